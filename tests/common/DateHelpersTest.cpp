@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include "DateHelpers.h"
+
+struct DateCase {
+    int date;
+    int time;
+    bool valid;
+    int year, month, day, hour, minute, second;
+};
+
+TEST(DateHelpers, ToDateTimeTable)
+{
+    const DateCase cases[] = {
+        {20240229, 235959, true, 2024, 2, 29, 23, 59, 59},  // leap day
+        {20230229, 0, false, 0, 0, 0, 0, 0, 0},             // no leap day in 2023
+        {20000229, 120000, true, 2000, 2, 29, 12, 0, 0},    // 400-year rule
+        {19000229, 0, false, 0, 0, 0, 0, 0, 0},             // 100-year rule
+        {20241231, 0, true, 2024, 12, 31, 0, 0, 0},
+        {20241301, 0, false, 0, 0, 0, 0, 0, 0},             // month 13
+        {20240400, 0, false, 0, 0, 0, 0, 0, 0},             // day 0
+        {20240431, 0, false, 0, 0, 0, 0, 0, 0},             // April has 30 days
+        {20240101, 240000, false, 0, 0, 0, 0, 0, 0},        // hour 24
+        {20240101, 6000, false, 0, 0, 0, 0, 0, 0},          // minute 60
+        {20240101, 61, false, 0, 0, 0, 0, 0, 0},            // second 61
+        {0, 0, false, 0, 0, 0, 0, 0, 0},
+    };
+    for (const DateCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.date << " " << c.time);
+        const QDateTime dt = toDateTime(c.date, c.time);
+        ASSERT_EQ(dt.isValid(), c.valid);
+        if (!c.valid)
+            continue;
+        EXPECT_EQ(dt.date(), QDate(c.year, c.month, c.day));
+        EXPECT_EQ(dt.time(), QTime(c.hour, c.minute, c.second));
+        EXPECT_EQ(dt.timeSpec(), Qt::LocalTime);
+    }
+}
+
+TEST(DateHelpers, ToDateIntRoundTrips)
+{
+    EXPECT_EQ(toDateInt(QDate(2024, 3, 5)), 20240305);
+    EXPECT_EQ(toDateInt(QDate(1999, 12, 31)), 19991231);
+    for (QDate d(2023, 12, 25); d < QDate(2024, 3, 5); d = d.addDays(1))
+        EXPECT_EQ(toDateTime(toDateInt(d), 0).date(), d);
+}
