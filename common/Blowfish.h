@@ -17,10 +17,18 @@ public:
 
     void decryptBlock(uint32_t &left, uint32_t &right) const;
     // Input length rounded up to 8; a short last block is completed with zeros.
+    // Empty when the key was refused.
     QByteArray decrypt(const QByteArray &data) const;
+    // Deciphers `size` bytes (a multiple of 8) in place; false when the key was refused.
+    bool decryptInPlace(uint8_t *data, size_t size) const;
 
 private:
-    // implementation-defined members
+    uint32_t feistel(uint32_t x) const;
+    void encryptBlock(uint32_t &left, uint32_t &right) const; // key schedule only
+
+    uint32_t m_p[18];
+    uint32_t m_s[4][256];
+    bool m_valid = false;
 };
 
 // Deciphers with the built-in key (key schedule built once per key).

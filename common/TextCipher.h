@@ -31,8 +31,15 @@ public:
 
     Error lastError() const;
 
+    // A compressed text never expands beyond this; larger claims fail the
+    // integrity check (lastError 3) before anything is allocated.
+    static constexpr int kMaxPlainBytes = 4 * 1024 * 1024;
+
 private:
-    // implementation-defined members
+    QByteArray m_keyBytes; // 8 bytes, least significant first; empty until setKey
+    CompressionMode m_compressionMode = CompressionAuto;
+    IntegrityMode m_integrityMode = ProtectionChecksum;
+    Error m_lastError = ErrorNoError;
 };
 
 // Wrappers under the product family's keys (see CipherKeys.h).
@@ -45,5 +52,6 @@ bool isEncryptedText(const QString &text);
 
 // Reads the edition file (an encryptText form of "oem_" and a number). Returns
 // the edition number, 0 when the deciphered rest is not a number, or `current`
-// when the file is missing, unreadable, oversized or not enciphered.
+// when the file is missing, unreadable, oversized (over 64 KiB), not enciphered
+// or does not decipher under either key.
 int readEditionCodeFile(const QString &path, int current);

@@ -7,7 +7,7 @@ PACKAGES=(
   qtbase5-dev qtmultimedia5-dev libqt5multimedia5-plugins qttools5-dev qttools5-dev-tools
   libavcodec-dev libavformat-dev libswscale-dev libavutil-dev ffmpeg
   libboost-thread-dev libboost-system-dev libboost-filesystem-dev libboost-date-time-dev libboost-locale-dev
-  libsqlite3-dev sqlite3 libgtest-dev libgmock-dev xvfb xauth libgl1-mesa-dri
+  libsqlite3-dev sqlite3 zlib1g-dev libgtest-dev libgmock-dev xvfb xauth libgl1-mesa-dri
   python3 python3-cryptography
 )
 
