@@ -1,0 +1,83 @@
+#pragma once
+// A media source turns a recording (one .ssf file, or a folder of them with
+// their .ttx or .idx side files) into time-ordered compressed packets of up
+// to 64 channels, forward or in reverse, at the chosen speed.
+//
+// Calling order the site keeps: createMediaSource; open; start; control and
+// query operations; stop; close; destroySite.
+//
+// Threads: control operations come from the site's GUI-thread callers, the
+// flow-control operations (setChannelReady, isChannelReady) from inside a
+// delivery and from the decode threads, the queries from the GUI and clock
+// threads.
+
+#include "DestroySite.h"
+#include "MediaSourceCodes.h"
+#include "MediaSourceInfo.h"
+#include "SpeedTable.h"
+
+#include <QtGlobal>
+
+class IMediaSource
+{
+public:
+    virtual ~IMediaSource() = default;
+
+    // Copies the record and starts the open worker (folder scan, then the
+    // playback loop on threads of their own).
+    virtual bool open(const MEDIASOURCEINFO *info) = 0;
+    virtual bool start() = 0;
+    // Ends the scan and the playback loop for good.
+    virtual bool stop() = 0;
+    // Joins the playback loop, then the open worker.
+    virtual void close() = 0;
+
+    // Repositioning operations. Each sends its SOURCE_NOTIFY_* code once per
+    // reader, in reader order.
+    virtual void seekTo(int year, int month, int day, int hour, int minute, int second) = 0;
+    virtual void gotoFileStart() = 0;
+    virtual void gotoFileEnd() = 0;
+    virtual void pause() = 0;
+    virtual void resume() = 0;
+    virtual void playForward(int ignored, int year, int month, int day, int hour, int minute, int second) = 0;
+    virtual void playReverse(int ignored, int year, int month, int day, int hour, int minute, int second) = 0;
+    // speedIndex into SPEED_TABLE; 7 pauses without repositioning.
+    virtual void setSpeed(int speedIndex, int ignored, int year, int month, int day, int hour, int minute,
+                          int second, bool ignoredFlag) = 0;
+
+    // True when the channel's reader has no open file.
+    virtual bool isChannelFinished(int channel) = 0;
+    virtual void finishChannel(int channel) = 0;
+    // A MediaSourceDirection value.
+    virtual void getDirection(int *direction) = 0;
+    virtual void getSpeedIndex(int *speedIndex) = 0;
+    virtual void setChannelFlagAt(int flag, int channel, int date) = 0;
+    virtual void setChannelFlag(int flag, int channel, int value) = 0;
+    virtual bool extraRequestA(int a, int b, int c, int d, int e) = 0;
+    virtual bool extraRequestB(int a, int b, int c) = 0;
+    virtual bool extraRequestC(int a, int b, int c) = 0;
+
+    // Flow control: a channel that is not ready is held (not delivered).
+    virtual bool setChannelReady(int channel, bool ready) = 0;
+    virtual bool isChannelReady(int channel) = 0;
+
+    virtual void setStartTime(quint64 ignored, int yyyymmdd, int hhmmss) = 0;
+    // Closes the readers of the channels in the mask.
+    virtual void removeChannels(quint64 channelMask) = 0;
+    // True when no reader has an open file.
+    virtual bool allChannelsFinished() = 0;
+    // Earliest recorded start and latest recorded end.
+    virtual bool getStartTime(int *yyyymmdd, int *hhmmss) = 0;
+    virtual bool getEndTime(int *yyyymmdd, int *hhmmss) = 0;
+    virtual void extraCommand(int a, int b, int c, int d) = 0;
+    virtual int extraQueryA(int a, int b, int c) = 0;
+    virtual int extraQueryB(int a, int b, int c) = 0;
+};
+
+// The file source; the only implementation.
+class MediaSource_SSFFile;
+
+// Kind MEDIA_SOURCE_SSF_FILE (4) makes a MediaSource_SSFFile that keeps
+// sourceKind as its number (SOURCE_KIND_FILE from the site), stores it in
+// *out and returns true; any other kind returns false and leaves *out alone.
+bool createMediaSource(IMediaSource **out, int ignored, int kind, int sourceKind);

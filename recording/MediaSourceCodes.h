@@ -1,0 +1,43 @@
+#pragma once
+// Codes a media source reports through MEDIASOURCEINFO::statusCallback and
+// MEDIASOURCEINFO::notifyCallback, and its direction values.
+
+#include <QtGlobal>
+
+// Third argument of the status callback.
+enum MediaSourceStatus : int {
+    // Protected recordings carry another password. Text: "Ch.%1" entries
+    // (channel + 1) joined by " / ".
+    SOURCE_STATUS_PASSWORD_MISMATCH = 6,
+    // No usable time table. Text: "Ch.%1" entries joined by " / ", or
+    // "There is no '*.ttx' file. Please create timetable.".
+    SOURCE_STATUS_NO_TIMETABLE = 11,
+    // The open worker's folder scan is over. Text: null.
+    SOURCE_STATUS_OPEN_FINISHED = 15,
+    // Known to the receivers with the text "File Open.\r\n%1"; no media
+    // source sends it.
+    SOURCE_STATUS_FILE_OPEN = 16,
+    // A reader closed an open .ssf file. Text: the file's path.
+    SOURCE_STATUS_FILE_FINISHED = 17,
+};
+
+// Fifth argument of the status callback: the number the source was created
+// with. The site creates its file source with this one.
+constexpr int SOURCE_KIND_FILE = 16;
+
+// Kind argument of createMediaSource that makes the file source.
+constexpr int MEDIA_SOURCE_SSF_FILE = 4;
+
+// First argument of the notify callback; the second is the reader's
+// channel and the third is always 1. Each is sent once per reader, after
+// all readers are repositioned and before they are made ready again.
+constexpr quint32 SOURCE_NOTIFY_SPEED = 0xAA060005u;      // setSpeed, index neither 7 nor 8
+constexpr quint32 SOURCE_NOTIFY_DIRECTION = 0xAA060007u;  // playForward (and setSpeed 8), playReverse
+constexpr quint32 SOURCE_NOTIFY_SEEK = 0xAA060009u;       // seekTo, gotoFileStart, gotoFileEnd
+
+// Reported by IMediaSource::getDirection.
+enum MediaSourceDirection : int {
+    SOURCE_DIRECTION_FORWARD = 0,
+    SOURCE_DIRECTION_REVERSE = 1,
+    SOURCE_DIRECTION_PAUSED = 4,
+};
