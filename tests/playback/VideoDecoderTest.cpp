@@ -20,6 +20,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/hwcontext.h>
 #include <libavutil/log.h>
 }
 
@@ -280,6 +281,10 @@ TEST_F(VideoDecoderTest, HardwareOpenFailsHereAndSoftwareTakesOver)
 {
     CodecPtr hardware = makeCodec(VCODEC_HARDWARE);
     EXPECT_FALSE(hardware->open(0));
+    if (av_hwdevice_find_type_by_name("vaapi") != AV_HWDEVICE_TYPE_NONE) {
+        // It got as far as the device: the decoder's VA-API configuration was found.
+        EXPECT_EQ(VCodecFFMpeg_Hw::hwPixelFormat.load(), AV_PIX_FMT_VAAPI);
+    }
     EXPECT_FALSE(hardware->open(1));
     VIDEOSTREAM stream;
     const auto units = accessUnits("main.h264");
