@@ -21,7 +21,7 @@ bool VCodecFFMpeg_Sw::open(AVCodecContext *newContext)
     codec = avcodec_find_decoder(context->codec_id);
     if (!codec)
         return false;
-    return openLocked(context, false);
+    return openLocked(context);
 }
 
 bool VCodecFFMpeg_Sw::open(int codecKind)
@@ -49,10 +49,10 @@ bool VCodecFFMpeg_Sw::open(int codecKind)
     } else {
         decodersupport::prepareContext(context);
     }
-    return openLocked(context, encoder);
+    return openLocked(context);
 }
 
-bool VCodecFFMpeg_Sw::openLocked(AVCodecContext *newContext, bool encoder)
+bool VCodecFFMpeg_Sw::openLocked(AVCodecContext *newContext)
 {
     if (avcodec_open2(newContext, codec, nullptr) < 0)
         return false;

@@ -23,7 +23,7 @@ public:
     AVFrame *lastFrame() override;
 
 private:
-    bool openLocked(AVCodecContext *newContext, bool encoder);
+    bool openLocked(AVCodecContext *newContext);
     void closeLocked();
 
     // Set by open, cleared by close (both under lock); read by the decode

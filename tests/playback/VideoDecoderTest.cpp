@@ -81,6 +81,21 @@ std::vector<QByteArray> splitAccessUnits(const QByteArray &stream, AVCodecID id)
     return units;
 }
 
+// Counts the coded slices of an access unit (Annex B start codes).
+int sliceCount(const QByteArray &unit, bool hevc)
+{
+    int slices = 0;
+    for (int i = 0; i + 3 < unit.size(); ++i) {
+        if (unit[i] != 0 || unit[i + 1] != 0 || unit[i + 2] != 1)
+            continue;
+        const uint8_t header = static_cast<uint8_t>(unit[i + 3]);
+        const int type = hevc ? (header >> 1) & 0x3f : header & 0x1f;
+        if (hevc ? type <= 21 : (type == 1 || type == 5))
+            ++slices;
+    }
+    return slices;
+}
+
 double psnr(const QByteArray &a, const QByteArray &b)
 {
     if (a.size() != b.size() || a.isEmpty())
@@ -254,8 +269,11 @@ TEST_P(DecodedPictures, EqualFfmpegsRgbaConversion)
     const SizeCase c = GetParam();
     const auto units = accessUnits(c.stream);
     ASSERT_GE(units.size(), 8u);
+    const bool hevc = QString(c.stream).endsWith(".hevc");
+    EXPECT_EQ(sliceCount(units[0], hevc), 4);
+    EXPECT_EQ(sliceCount(units[1], hevc), 4);
     CodecPtr codec = makeCodec(VCODEC_SOFTWARE);
-    ASSERT_TRUE(codec->open(QString(c.stream).endsWith(".hevc") ? 1 : 0));
+    ASSERT_TRUE(codec->open(hevc ? 1 : 0));
     int missing = 0;
     const auto pictures = decodeAll(codec.get(), units, c.requestedWidth, c.requestedHeight, &missing);
     // One picture per packet: nothing held back by frame threads or reordering.
