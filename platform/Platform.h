@@ -10,4 +10,9 @@ enum class ThreadPriority { Normal, AboveNormal, Highest };
 // lets an unprivileged process do so; returns false when it could not.
 bool setCurrentThreadPriority(ThreadPriority priority);
 
+// Name of the hardware video-decoding device type of this system, as FFmpeg
+// names its device types ("vaapi" on Linux). Kept as text so that this layer
+// needs no FFmpeg headers.
+const char *hardwareDecoderDeviceType();
+
 } // namespace platform

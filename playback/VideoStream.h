@@ -1,0 +1,30 @@
+#pragma once
+// The record a decode call works on: one compressed packet in, at most one
+// RGBA picture out. It owns nothing: the input belongs to the caller, the
+// picture to the decoder (valid until the decoder's next decode or close).
+
+#include <cstdint>
+
+struct VIDEOSTREAM {
+    virtual ~VIDEOSTREAM() = default;
+
+    // In.
+    const uint8_t *data = nullptr; // compressed packet (one access unit)
+    int length = 0;                // bytes at data
+    uint8_t hevc = 0;              // the packet's H.265 flag
+
+    // Out.
+    uint8_t *planes[3] = {nullptr, nullptr, nullptr}; // RGBA picture in planes[0]
+    int lineSizes[3] = {0, 0, 0};
+    int width = 0;      // 0 when no picture resulted
+    int height = 0;     // 0 when no picture resulted
+    int gotPicture = 0; // non-zero when a picture resulted
+    int result = 0;     // the decoder's return value
+    int pixelFormat = 0; // always AV_PIX_FMT_RGBA once a picture resulted
+    int byteSize = 0;   // width * height * 4
+
+    // Added by the decode worker before it feeds an export writer.
+    int time = 0;        // hhmmss
+    int date = 0;        // yyyymmdd
+    int millisecond = 0;
+};
