@@ -56,7 +56,7 @@ public:
     void resetAiSettings(bool featureEnabled);
 
     // Largest class-name file that parseAiLists reads.
-    static const qint64 maxClassNamesFileSize = 1024 * 1024;
+    static constexpr qint64 maxClassNamesFileSize = 1024 * 1024;
 
     // ---- Run-time members, never written to the file ----
     int editionCode = 0;         // set once by start-up, before other threads exist

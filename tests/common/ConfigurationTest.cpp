@@ -10,7 +10,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <ostream>
+#include <thread>
 
 #include "Configuration.h"
 #include "ConfigurationKeys.h"
@@ -586,6 +588,37 @@ TEST_F(ConfigurationTest, DateTimeTextFollowsTheSavedDateFormat)
     ASSERT_TRUE(writeFile(iniPath(), "[VIDEO]\nDATE_FORMAT=1\n"));
     config.load();
     EXPECT_EQ(config.dateTimeText(20240305, 70809), QStringLiteral("03-05-2024 07:08:09"));
+}
+
+TEST_F(ConfigurationTest, DecodeThreadsMayAskForTextsWhileTheGuiThreadLoads)
+{
+    // Decode threads call dateTimeText and editionString while the GUI thread
+    // loads and saves; under the thread sanitizer this shows any shared
+    // member they would read unsynchronised.
+    CConfiguration config;
+    config.editionCode = 250;
+    ASSERT_TRUE(writeFile(iniPath(), "[VIDEO]\nDATE_FORMAT=1\n"));
+    config.load();
+    std::atomic<bool> stop{false};
+    std::atomic<int> badTexts{0};
+    std::thread reader([&] {
+        while (!stop.load()) {
+            const QString text = config.dateTimeText(20240305, 70809);
+            if (text != QLatin1String("03-05-2024 07:08:09")
+                && text != QLatin1String("2024-03-05 07:08:09"))
+                ++badTexts;
+            if (config.editionString() != QLatin1String("zv(lite)"))
+                ++badTexts;
+        }
+    });
+    for (int i = 0; i < 4; ++i) {
+        config.dateFormat = i % 2;
+        config.save();
+        config.load();
+    }
+    stop = true;
+    reader.join();
+    EXPECT_EQ(badTexts.load(), 0);
 }
 
 // ---- Analysis lists ----
