@@ -189,8 +189,23 @@ bool CConfiguration::save()
 
     settings.sync();
     publishSharedValues();
-    if (settings.status() != QSettings::NoError) {
-        // Name the file only: the values include passwords.
+    // Name the file only: the values include passwords.
+    switch (settings.status()) {
+    case QSettings::NoError:
+        break;
+    case QSettings::FormatError: {
+        // QSettings wrote what it could parse (lines that are no settings are
+        // gone), and its first status sticks: check the write another way.
+        qWarning("Settings file %s held lines that are not settings; they were dropped",
+                 qUtf8Printable(path));
+        const QFileInfo file(path);
+        if (!file.isWritable() || !QFileInfo(file.absolutePath()).isWritable()) {
+            qWarning("Settings not saved: cannot write %s", qUtf8Printable(path));
+            return false;
+        }
+        break;
+    }
+    default:
         qWarning("Settings not saved: cannot write %s", qUtf8Printable(path));
         return false;
     }

@@ -33,6 +33,7 @@ public:
     // Writes every key; keys and groups of the file that we do not know are
     // kept. Returns false (and logs the file name, never a value) when the
     // file could not be written; the members keep their values either way.
+    // Lines of the file that are no settings at all are dropped (logged).
     bool save();
 
     // Full path of the settings file for the current product names and HOME.

@@ -497,6 +497,20 @@ TEST_F(ConfigurationTest, UnwritableTargetReportsFailureAndKeepsMembers)
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+TEST_F(ConfigurationTest, MalformedLinesDoNotCostTheSettingsAroundThem)
+{
+    ASSERT_TRUE(writeFile(iniPath(), "[VIDEO\nnot a setting\n[LIVEVIEW]\nLAYOUT=16\n"
+                                     "[GENERALS]\nRECORDING_FPS=12\n"));
+    CConfiguration config;
+    config.load();
+    EXPECT_EQ(config.recordingFps, 12);
+    EXPECT_TRUE(config.save());
+    QSettings saved(iniPath(), QSettings::IniFormat);
+    EXPECT_EQ(saved.value(QStringLiteral("LIVEVIEW/LAYOUT")).toInt(), 16);
+    EXPECT_EQ(saved.value(QStringLiteral("GENERALS/RECORDING_FPS")).toInt(), 12);
+    EXPECT_EQ(saved.value(QStringLiteral("ETC/PBSECONDBEFORE")).toInt(), 300);
+}
+
 // ---- Editions and the small operations ----
 
 struct EditionCase {
