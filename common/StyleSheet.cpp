@@ -1,0 +1,6 @@
+#include "StyleSheet.h"
+
+QString currentStyleSheet()
+{
+    return QString();
+}
