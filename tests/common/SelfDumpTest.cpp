@@ -56,6 +56,15 @@ void faultOnForbiddenPage()
     *static_cast<volatile int *>(g_forbiddenPage) = 1;
 }
 
+// Deep recursion that the compiler cannot turn into a loop.
+volatile int g_depthLimit = 1 << 30;
+int overflowStack(int depth)
+{
+    volatile char frame[1024];
+    frame[0] = static_cast<char>(depth);
+    return depth < g_depthLimit ? overflowStack(depth + 1) + frame[0] : 0;
+}
+
 QStringList dumpFiles(const QString &folder)
 {
     return QDir(folder).entryList({QStringLiteral("*.dmp")}, QDir::Files, QDir::Name);
@@ -172,12 +181,15 @@ TEST(SelfDump, EachCrashSignalIsReportedAndStillEndsTheProcess)
     struct Case {
         int signal;
         const char *marker;
+        bool sent; // raised by the process itself rather than a fault
         void (*crash)();
     } cases[] = {
-        {SIGABRT, "Signal: 6 (SIGABRT)\n", [] { std::abort(); }},
-        {SIGFPE, "Signal: 8 (SIGFPE)\n", [] { ::raise(SIGFPE); }},
-        {SIGBUS, "Signal: 7 (SIGBUS)\n", [] { ::raise(SIGBUS); }},
-        {SIGILL, "Signal: 4 (SIGILL)\n", [] { ::raise(SIGILL); }},
+        {SIGABRT, "Signal: 6 (SIGABRT)\n", true, [] { std::abort(); }},
+        {SIGFPE, "Signal: 8 (SIGFPE)\n", true, [] { ::raise(SIGFPE); }},
+        {SIGBUS, "Signal: 7 (SIGBUS)\n", true, [] { ::raise(SIGBUS); }},
+        {SIGILL, "Signal: 4 (SIGILL)\n", true, [] { ::raise(SIGILL); }},
+        // The handler runs on its own stack, so an exhausted one is reported too.
+        {SIGSEGV, "Signal: 11 (SIGSEGV)\n", false, [] { overflowStack(0); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.marker);
@@ -195,7 +207,8 @@ TEST(SelfDump, EachCrashSignalIsReportedAndStillEndsTheProcess)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QByteArray text = file.readAll();
         EXPECT_TRUE(text.contains(c.marker));
-        EXPECT_TRUE(text.contains("Sent by process: " + QByteArray::number(child.pid) + "\n"));
+        EXPECT_EQ(text.contains("Sent by process: " + QByteArray::number(child.pid) + "\n"), c.sent);
+        EXPECT_TRUE(text.contains("\nMemory map:\n"));
     }
 }
 
