@@ -45,6 +45,10 @@ CSelfDump::CSelfDump(const char *dumpFolder, const char *prefix, int mode, int s
 
     platform::CrashReportSettings settings;
     settings.prefix = prefix && *prefix ? cutText(prefix, kPrefixMax) : defaultPrefix(executable);
+    // The prefix is part of a file name: it must not lead into another folder.
+    for (char &c : settings.prefix)
+        if (c == '/')
+            c = '_';
 
     if (sizeLimit != kKeepSizeLimit)
         g_sizeLimit = sizeLimit;

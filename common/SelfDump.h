@@ -13,8 +13,9 @@ public:
 
     // dumpFolder: 8-bit path, at most 1023 bytes; null or empty means the
     //   executable's folder + "/dump". Created (0700) when missing.
-    // prefix: first part of every dump name, cut to 259 bytes; null or empty
-    //   means the executable's file name up to its first ".".
+    // prefix: first part of every dump name, cut to 259 bytes, "/" turned
+    //   into "_"; null or empty means the executable's file name up to its
+    //   first ".".
     // mode: -1 logs crashes without writing dumps.
     // sizeLimit: total bytes the dumps of this prefix may keep; 0x100000
     //   leaves the limit already in force (0x100000 at first).

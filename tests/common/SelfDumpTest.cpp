@@ -345,3 +345,27 @@ TEST(SelfDump, LocalTimeFollowsADaylightSavingChangeAfterConstruction)
     EXPECT_GE(stamp, change.addSecs(3600));
     EXPECT_LE(stamp, end.addSecs(3600));
 }
+
+TEST(SelfDump, LongPrefixIsCutAndStaysInTheFolder)
+{
+    QTemporaryDir temp;
+    const QString folder = temp.path() + QStringLiteral("/dump");
+    const QByteArray folder8 = folder.toLocal8Bit();
+    const QByteArray prefix = "../" + QByteArray(300, 'x');
+    const Child child = runChild([&] {
+        CSelfDump dump(folder8.constData(), prefix.constData(), 0, 0x100000, nullptr, nullptr);
+        ::raise(SIGSEGV);
+    });
+    EXPECT_EQ(child.signal, SIGSEGV);
+    // 259 bytes of prefix make a name too long for the file system: the
+    // failure is logged with the intended path, and nothing lands outside.
+    const QString cut = QStringLiteral(".._") + QString(256, QLatin1Char('x'));
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"dump"});
+    EXPECT_TRUE(dumpFiles(folder).isEmpty());
+    const QJsonArray log = readCrashLog(folder);
+    ASSERT_EQ(log.size(), 1);
+    const QJsonArray record = log.at(0).toArray();
+    EXPECT_EQ(valueOf(record, QStringLiteral("Prefix")), cut);
+    EXPECT_TRUE(valueOf(record, QStringLiteral("DumpPath")).startsWith(folder + '/' + cut + QStringLiteral("(1.1.4.74)_")));
+    EXPECT_EQ(valueOf(record, QStringLiteral("SuccessWriteDump")), QStringLiteral("no"));
+}
