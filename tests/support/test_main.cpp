@@ -12,6 +12,18 @@ using TestApplication = QApplication;
 using TestApplication = QCoreApplication;
 #endif
 
+// Read by LeakSanitizer in sanitizer builds. Qt 5.15's offscreen platform
+// plugin never frees its screen objects; the allocations below hang off them.
+// Leaks of our own objects still show, with our frames.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libqoffscreen.so\n"
+           "leak:QScreen::QScreen\n"
+           "leak:QPlatformScreen::QPlatformScreen\n"
+           "leak:QWindowSystemInterface::handleScreenAdded\n"
+           "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n";
+}
+
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
