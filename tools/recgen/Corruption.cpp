@@ -1,0 +1,167 @@
+// Corrupt variants of generated files, one fault at a time.
+#include "ByteWriter.h"
+#include "RecGen.h"
+
+#include <QMap>
+
+namespace recgen {
+namespace {
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+// Offset of the header record with `tag`, walking the sizes as written.
+int findRecord(const QByteArray &bytes, quint32 tag)
+{
+    if (bytes.size() < 40)
+        return -1;
+    const int end = 40 + int(getU32(bytes, 36));
+    int pos = 40;
+    while (pos + 8 <= bytes.size() && pos < end) {
+        const quint32 t = getU32(bytes, pos);
+        if (t == tag)
+            return pos;
+        if (t == TagDataUnit)
+            return -1;
+        const int size = int(getU32(bytes, pos + 4));
+        if (size < 8)
+            return -1;
+        pos += size;
+    }
+    return -1;
+}
+
+const QMap<QString, quint32> &tagNames()
+{
+    static const QMap<QString, quint32> names = {
+        {"container", TagContainer}, {"file", TagFile}, {"video", TagVideo}, {"audio", TagAudio},
+        {"iframe", TagIFrame}, {"event", TagEvent}, {"dataunit", TagDataUnit}, {"auth", TagAuth},
+        {"videoex", TagVideoEx}};
+    return names;
+}
+
+} // namespace
+
+bool corrupt(QByteArray &bytes, const FileInfo &file, const CorruptSpec &spec, int ttxVersion, QString *error)
+{
+    switch (spec.kind) {
+    case Corruption::Truncate:
+        if (spec.value < 0 || spec.value > bytes.size())
+            return fail(error, "truncation point outside the file");
+        bytes.truncate(int(spec.value));
+        return true;
+    case Corruption::RecordSize:
+    case Corruption::UnknownTag: {
+        const int at = findRecord(bytes, spec.tag);
+        if (at < 0)
+            return fail(error, "no such header record");
+        if (spec.kind == Corruption::RecordSize)
+            putU32(bytes, at + 4, quint32(qint32(spec.value)));
+        else
+            putU32(bytes, at, 0x12345678u);
+        return true;
+    }
+    case Corruption::ContainerSize:
+        if (bytes.size() < 40)
+            return fail(error, "file too short");
+        putU32(bytes, 36, quint32(qint32(spec.value)));
+        return true;
+    case Corruption::UnitLength:
+    case Corruption::EndMarker: {
+        if (spec.index < 0 || spec.index >= file.unitOffsets.size())
+            return fail(error, "no such unit");
+        const int at = int(file.unitOffsets[spec.index]);
+        if (file.version < kCurrentVersion) {
+            if (spec.kind == Corruption::EndMarker)
+                return fail(error, "old units have 2-byte lengths");
+            putU16(bytes, at, quint32(spec.value) & 0xffff);
+        } else {
+            putU32(bytes, at, spec.kind == Corruption::EndMarker ? kEndMarker : quint32(qint32(spec.value)));
+        }
+        return true;
+    }
+    case Corruption::TtxCount: {
+        const int nameAt = ttxVersion == 1 ? 6 : 5;
+        if (bytes.size() <= nameAt)
+            return fail(error, "time table too short");
+        const int n = quint8(bytes[nameAt]);
+        const int at = (ttxVersion == 1 ? 1498 : 1479) + n;
+        if (bytes.size() < at + 4)
+            return fail(error, "time table too short");
+        putU32(bytes, at, quint32(spec.value));
+        return true;
+    }
+    case Corruption::IdxCount:
+        if (bytes.size() < 10)
+            return fail(error, "index file too short");
+        putU16(bytes, 8, quint32(spec.value) & 0xffff);
+        return true;
+    case Corruption::RdxSize:
+        if (bytes.size() < 8)
+            return fail(error, "day map too short");
+        putU32(bytes, 4, quint32(qint32(spec.value)));
+        return true;
+    }
+    return fail(error, "unknown corruption");
+}
+
+bool parseCorruption(const QString &text, CorruptSpec &out, QString *error)
+{
+    const QStringList parts = text.split(':');
+    const QString kind = parts.value(0).toLower();
+    auto number = [&](int i, qint64 &v) {
+        bool ok = false;
+        const QString s = parts.value(i);
+        v = s.startsWith("0x", Qt::CaseInsensitive) ? qint64(s.mid(2).toULongLong(&ok, 16)) : s.toLongLong(&ok);
+        return ok;
+    };
+    auto tag = [&](int i) {
+        const QString name = parts.value(i).toLower();
+        if (!tagNames().contains(name))
+            return false;
+        out.tag = tagNames().value(name);
+        return true;
+    };
+    qint64 v = 0, idx = 0;
+    bool ok = false;
+    if (kind == "truncate" && parts.size() == 2) {
+        out.kind = Corruption::Truncate;
+        ok = number(1, out.value);
+    } else if (kind == "record-size" && parts.size() == 3) {
+        out.kind = Corruption::RecordSize;
+        ok = tag(1) && number(2, out.value);
+    } else if (kind == "unknown-tag" && parts.size() == 2) {
+        out.kind = Corruption::UnknownTag;
+        ok = tag(1);
+    } else if (kind == "container-size" && parts.size() == 2) {
+        out.kind = Corruption::ContainerSize;
+        ok = number(1, out.value);
+    } else if (kind == "unit-length" && parts.size() == 3) {
+        out.kind = Corruption::UnitLength;
+        ok = number(1, idx) && number(2, out.value);
+        out.index = int(idx);
+    } else if (kind == "end-marker" && parts.size() == 2) {
+        out.kind = Corruption::EndMarker;
+        ok = number(1, idx);
+        out.index = int(idx);
+    } else if (kind == "ttx-count" && parts.size() == 2) {
+        out.kind = Corruption::TtxCount;
+        ok = number(1, out.value);
+    } else if (kind == "idx-count" && parts.size() == 2) {
+        out.kind = Corruption::IdxCount;
+        ok = number(1, out.value);
+    } else if (kind == "rdx-size" && parts.size() == 2) {
+        out.kind = Corruption::RdxSize;
+        ok = number(1, out.value);
+    }
+    Q_UNUSED(v);
+    if (!ok && error)
+        *error = "bad corruption: " + text;
+    return ok;
+}
+
+} // namespace recgen
