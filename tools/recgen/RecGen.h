@@ -186,7 +186,7 @@ struct FolderSpec {
 };
 
 // Builds a folder of recordings; file k of a channel starts k * durationMs
-// after base.startTime. Backup names: CHcc_yyyymmdd_hhmmss.ssf; recorder
+// (rounded up to whole seconds) after base.startTime. Backup names: CHcc_yyyymmdd_hhmmss.ssf; recorder
 // names: yyyymmdd/[hh/]hhmmsscc.ssf with yyyymmdd/yyyymmdd.rdx.
 bool writeFolder(const QString &folder, const FolderSpec &spec, Manifest &manifest,
                  QString *error = nullptr);

@@ -125,7 +125,8 @@ bool writeFolder(const QString &folder, const FolderSpec &spec, Manifest &manife
         for (int k = 0; k < spec.filesPerChannel; ++k) {
             FileSpec fs = spec.base;
             fs.channel = ch;
-            const QDateTime start = base.addMSecs(qint64(k) * spec.base.durationMs);
+            // Files start on whole seconds: their names carry hhmmss.
+            const QDateTime start = base.addSecs(qint64(k) * ((spec.base.durationMs + 999) / 1000));
             fs.startDate = start.date();
             fs.startTime = start.time();
             fs.firstFrame = spec.base.firstFrame + k * frames;
