@@ -362,8 +362,11 @@ bool writeRecording(const QString &path, const FileSpec &spec, Manifest &manifes
     info.startTime = toTimeInt(spec.startTime);
     info.dataOffset = file.size();
     info.authRecordSize = authSize;
-    info.passwordField = spec.password.isEmpty() ? QByteArray(32, '\0') : passwordField(spec.password);
-    info.protectionFlag = spec.password.isEmpty() ? 0 : 1;
+    // Time tables copy the flag and field from the AUTH record; without one
+    // there is nothing to copy.
+    const bool authProtected = authSize > 0 && !spec.password.isEmpty();
+    info.passwordField = authProtected ? passwordField(spec.password) : QByteArray(32, '\0');
+    info.protectionFlag = authProtected ? 1 : 0;
     info.minuteMap = QByteArray(1440, '\0');
 
     const QDateTime start(spec.startDate, spec.startTime, Qt::UTC);

@@ -1,0 +1,124 @@
+#include "ByteWriter.h"
+#include "RecordingFixture.h"
+
+using namespace recgen;
+using namespace recgentest;
+
+namespace {
+
+struct Fixture {
+    QTemporaryDir dir;
+    FileSpec spec;
+    Manifest m;
+    QByteArray ssf, ttx0, ttx1, idx, rdx;
+    Fixture(int version = kCurrentVersion)
+    {
+        spec.video.width = 64;
+        spec.video.height = 48;
+        spec.durationMs = 400;
+        spec.version = version;
+        spec.recordOrder = {TagFile, TagVideo, TagAudio, TagAuth};
+        EXPECT_TRUE(writeRecording(dir.filePath("a.ssf"), spec, m));
+        ssf = readAll(dir.filePath("a.ssf"));
+        ttx1 = timeTableBytes(m.files[0], spec);
+        TtxOptions o;
+        o.version = 0;
+        ttx0 = timeTableBytes(m.files[0], spec, o);
+        idx = indexFileBytes(m.files[0], spec);
+        rdx = recordingMapBytes({m.files[0].minuteMap});
+    }
+};
+
+// Positions where two equal-length arrays differ.
+QVector<int> diff(const QByteArray &a, const QByteArray &b)
+{
+    QVector<int> out;
+    for (int i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i])
+            out.append(i);
+    return out;
+}
+
+} // namespace
+
+TEST(Corruption, EachKindChangesOnlyItsField)
+{
+    Fixture fx;
+    const FileInfo &f = fx.m.files[0];
+    const int fileRec = 40, videoRec = 40 + int(getU32(fx.ssf, 44));
+    const int unit2 = int(f.unitOffsets[2]);
+    struct Case {
+        const char *text;
+        QByteArray *source;
+        int ttxVersion;
+        int at;            // first byte of the changed field
+        quint32 expected;  // its new value (u32, or u16 for .idx)
+    };
+    const Case cases[] = {
+        {"record-size:video:7", &fx.ssf, 1, videoRec + 4, 7},
+        {"record-size:file:-1", &fx.ssf, 1, fileRec + 4, 0xFFFFFFFFu},
+        {"record-size:auth:100000", &fx.ssf, 1, int(f.dataOffset) - 8 - 53 + 4, 100000},
+        {"container-size:2000", &fx.ssf, 1, 36, 2000},
+        {"unknown-tag:video", &fx.ssf, 1, videoRec, 0x12345678u},
+        {"unit-length:2:0", &fx.ssf, 1, unit2, 0},
+        {"unit-length:2:-5", &fx.ssf, 1, unit2, quint32(-5)},
+        {"unit-length:2:4194305", &fx.ssf, 1, unit2, 4194305},
+        {"end-marker:2", &fx.ssf, 1, unit2, 0xFFFA0000u},
+        {"ttx-count:86401", &fx.ttx1, 1, 1498 + 3, 86401},
+        {"ttx-count:0x7fffffff", &fx.ttx0, 0, 1479 + 3, 0x7fffffffu},
+        {"idx-count:9", &fx.idx, 1, 8, 9},
+        {"rdx-size:1681", &fx.rdx, 1, 4, 1681},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        CorruptSpec spec;
+        ASSERT_TRUE(parseCorruption(c.text, spec));
+        QByteArray bytes = *c.source;
+        QString error;
+        ASSERT_TRUE(corrupt(bytes, f, spec, c.ttxVersion, &error)) << error.toStdString();
+        ASSERT_EQ(bytes.size(), c.source->size());
+        for (int i : diff(bytes, *c.source))
+            EXPECT_TRUE(i >= c.at && i < c.at + 4) << "byte " << i << " changed";
+        const quint32 value = c.source == &fx.idx ? (quint8(bytes[c.at]) | quint8(bytes[c.at + 1]) << 8)
+                                                  : getU32(bytes, c.at);
+        EXPECT_EQ(value, c.expected);
+    }
+}
+
+TEST(Corruption, TruncationAtAnyLength)
+{
+    Fixture fx;
+    for (qint64 n : {qint64(0), qint64(31), qint64(40), fx.m.files[0].dataOffset + 3, qint64(fx.ssf.size() - 1)}) {
+        QByteArray bytes = fx.ssf;
+        ASSERT_TRUE(corrupt(bytes, fx.m.files[0], CorruptSpec{Corruption::Truncate, n}));
+        EXPECT_EQ(bytes, fx.ssf.left(int(n)));
+    }
+    QByteArray bytes = fx.ssf;
+    EXPECT_FALSE(corrupt(bytes, fx.m.files[0], CorruptSpec{Corruption::Truncate, fx.ssf.size() + 1}));
+}
+
+TEST(Corruption, OldLayoutLengthsAreTwoBytes)
+{
+    Fixture fx(kOldVersion);
+    const FileInfo &f = fx.m.files[0];
+    QByteArray bytes = fx.ssf;
+    ASSERT_TRUE(corrupt(bytes, f, CorruptSpec{Corruption::UnitLength, 0, 0, 1}));
+    EXPECT_EQ(diff(bytes, fx.ssf).size(), 2 - (fx.ssf[int(f.unitOffsets[1]) + 1] == 0 ? 1 : 0));
+    EXPECT_EQ(bytes.mid(int(f.unitOffsets[1]), 2), QByteArray(2, '\0'));
+    EXPECT_FALSE(corrupt(bytes, f, CorruptSpec{Corruption::EndMarker, 0, 0, 1}));
+}
+
+TEST(Corruption, MissingSpotsAndBadTextsAreRefused)
+{
+    Fixture fx;
+    const FileInfo &f = fx.m.files[0];
+    QByteArray bytes = fx.ssf;
+    EXPECT_FALSE(corrupt(bytes, f, CorruptSpec{Corruption::UnitLength, 0, 0, f.unitOffsets.size()}));
+    EXPECT_FALSE(corrupt(bytes, f, CorruptSpec{Corruption::RecordSize, 9, TagEvent}));
+    QByteArray tiny("abc");
+    EXPECT_FALSE(corrupt(tiny, f, CorruptSpec{Corruption::TtxCount, 1}));
+    EXPECT_EQ(bytes, fx.ssf);
+    CorruptSpec s;
+    for (const char *text : {"", "truncate", "truncate:x", "record-size:nosuch:1", "unit-length:1", "melt:3"})
+        EXPECT_FALSE(parseCorruption(text, s)) << text;
+}
