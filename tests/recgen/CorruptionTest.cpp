@@ -68,6 +68,7 @@ TEST(Corruption, EachKindChangesOnlyItsField)
         {"ttx-count:0x7fffffff", &fx.ttx0, 0, 1479 + 3, 0x7fffffffu},
         {"idx-count:9", &fx.idx, 1, 8, 9},
         {"rdx-size:1681", &fx.rdx, 1, 4, 1681},
+        {"start-date:20241301", &fx.ssf, 1, fileRec + 19, 2024u | 13u << 16 | 1u << 24},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -83,6 +84,24 @@ TEST(Corruption, EachKindChangesOnlyItsField)
                                                   : getU32(bytes, c.at);
         EXPECT_EQ(value, c.expected);
     }
+}
+
+TEST(Corruption, NoKeyFlagsClearsOnlyTheKeyBits)
+{
+    Fixture fx;
+    const FileInfo &f = fx.m.files[0];
+    QByteArray bytes = fx.ssf;
+    CorruptSpec spec;
+    ASSERT_TRUE(parseCorruption("no-key-flags", spec));
+    ASSERT_TRUE(corrupt(bytes, f, spec));
+    QVector<int> keyFlagBytes;
+    for (const int i : f.unitIndexes)
+        if (fx.m.units[i].key)
+            keyFlagBytes.append(int(fx.m.units[i].offset) + 4);
+    EXPECT_FALSE(keyFlagBytes.isEmpty());
+    EXPECT_EQ(diff(bytes, fx.ssf), keyFlagBytes);
+    for (int at : keyFlagBytes)
+        EXPECT_EQ(quint8(bytes[at]), quint8(fx.ssf[at]) & 0x7f);
 }
 
 TEST(Corruption, TruncationAtAnyLength)

@@ -307,3 +307,62 @@ TEST(RecordingWriter, RefusesBadSpecs)
     EXPECT_TRUE(m.units.isEmpty());
     EXPECT_FALSE(QFile::exists(dir.filePath("a.ssf")));
 }
+
+TEST(RecordingWriter, UnitsOfAnotherStreamAreInterleaved)
+{
+    QTemporaryDir dir;
+    FileSpec spec;
+    spec.video.width = 64;
+    spec.video.height = 48;
+    spec.durationMs = 400; // 10 pictures
+    spec.otherStreamEvery = 3;
+    spec.audio.codec = AudioCodec::ALaw;
+    Manifest m;
+    const QString path = dir.filePath("a.ssf");
+    ASSERT_TRUE(writeOne(path, spec, m));
+    const QJsonArray units = walkWithPython(path)["units"].toArray();
+    int other = 0, audio = 0, video = 0;
+    for (const QJsonValue &v : units) {
+        const int stream = v.toArray()[2].toInt() & 0x0f;
+        other += stream == 7;
+        audio += stream == 1;
+        video += stream == 0;
+    }
+    EXPECT_EQ(video, 10);
+    EXPECT_EQ(other, 3);
+    EXPECT_EQ(audio, 10);
+    EXPECT_EQ(m.files[0].audioUnits, 10);
+    EXPECT_EQ(units.size(), m.units.size());
+}
+
+// Exactly 4 MiB is the largest unit readers take; one byte more must be
+// refused by them, so the generator writes both.
+TEST(RecordingWriter, FirstUnitPaddedToExactLengthStillDecodes)
+{
+    for (int length : {4194304, 4194305}) {
+        QTemporaryDir dir;
+        FileSpec spec;
+        spec.video.width = 64;
+        spec.video.height = 48;
+        spec.durationMs = 200;
+        spec.firstUnitLength = length;
+        Manifest m;
+        const QString path = dir.filePath("a.ssf");
+        ASSERT_TRUE(writeOne(path, spec, m));
+        const QJsonArray units = walkWithPython(path)["units"].toArray();
+        ASSERT_EQ(units.size(), 5);
+        EXPECT_EQ(units[0].toArray()[1].toInt(), length);
+        EXPECT_EQ(m.units[0].length, length);
+        const QString es = dir.filePath("a.h264");
+        QFile out(es);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(m.files[0].elementary);
+        out.close();
+        EXPECT_EQ(ffmpegFrameCount(es, "h264"), 5);
+    }
+    QTemporaryDir dir;
+    FileSpec tooSmall;
+    tooSmall.firstUnitLength = 20;
+    Manifest m;
+    EXPECT_FALSE(writeRecording(dir.filePath("a.ssf"), tooSmall, m));
+}

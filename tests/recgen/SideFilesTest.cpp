@@ -182,6 +182,12 @@ print(json.dumps({'tm': tm, 'wday': (t.tm_wday + 1) % 7, 'yday': t.tm_yday - 1, 
         EXPECT_EQ(entries[i].toArray()[0].toInt(), m.files[0].keyEntries[i].offset);
         EXPECT_EQ(entries[i].toArray()[1].toInt(), i * 400);
     }
+    // Repeated entries, as a recorder may write them.
+    const QByteArray twice = indexFileBytes(m.files[0], spec, 2);
+    ASSERT_EQ(twice.size(), 294 + 16 * 10);
+    EXPECT_EQ(quint8(twice[8]), 10);
+    EXPECT_EQ(twice.mid(294, 16), twice.mid(310, 16));
+    EXPECT_EQ(twice.mid(294, 16), indexFileBytes(m.files[0], spec).mid(294, 16));
 }
 
 TEST(RecordingMap, SixteenMapsAfterTheChannelBlocks)

@@ -105,6 +105,24 @@ bool corrupt(QByteArray &bytes, const FileInfo &file, const CorruptSpec &spec, i
             return fail(error, "day map too short");
         putU32(bytes, 4, quint32(qint32(spec.value)));
         return true;
+    case Corruption::StartDate: {
+        const int at = findRecord(bytes, TagFile);
+        if (at < 0 || bytes.size() < at + 23)
+            return fail(error, "no FILE record");
+        putU16(bytes, at + 19, quint32(spec.value / 10000) & 0xffff);
+        bytes[at + 21] = char((spec.value / 100) % 100);
+        bytes[at + 22] = char(spec.value % 100);
+        return true;
+    }
+    case Corruption::NoKeyFlags: {
+        const int flagsAt = file.version < kCurrentVersion ? 2 : 4;
+        for (qint64 offset : file.unitOffsets) {
+            if (offset + flagsAt >= bytes.size())
+                return fail(error, "unit outside the file");
+            bytes[int(offset + flagsAt)] = char(quint8(bytes[int(offset + flagsAt)]) & 0x7f);
+        }
+        return true;
+    }
     }
     return fail(error, "unknown corruption");
 }
@@ -157,6 +175,13 @@ bool parseCorruption(const QString &text, CorruptSpec &out, QString *error)
     } else if (kind == "rdx-size" && parts.size() == 2) {
         out.kind = Corruption::RdxSize;
         ok = number(1, out.value);
+    }
+    else if (kind == "start-date" && parts.size() == 2) {
+        out.kind = Corruption::StartDate;
+        ok = number(1, out.value);
+    } else if (kind == "no-key-flags" && parts.size() == 1) {
+        out.kind = Corruption::NoKeyFlags;
+        ok = true;
     }
     Q_UNUSED(v);
     if (!ok && error)

@@ -79,6 +79,13 @@ struct FileSpec {
     bool encipherKeyFrames = false;      // protection type 19 (needs a password)
     qint32 protectionValue = 0;
     bool endMarker = false;              // append a 0xFFFA0000 length after the data
+    // Every n-th video unit is followed by a small unit of `otherStream`,
+    // which is neither video nor audio (0: none).
+    int otherStreamEvery = 0;
+    quint8 otherStream = 7;
+    // Pads the first unit (a key frame) with trailing zero bytes, which
+    // Annex B allows, to this whole unit length (0: as encoded).
+    int firstUnitLength = 0;
 };
 
 struct KeyEntry {
@@ -166,7 +173,8 @@ struct TtxOptions {
     bool builtBeforeProtection = false;// flag 0 and offsets without the AUTH record
 };
 QByteArray timeTableBytes(const FileInfo &file, const FileSpec &spec, const TtxOptions &options = {});
-QByteArray indexFileBytes(const FileInfo &file, const FileSpec &spec);
+// `repeat` > 1 writes every entry that many times (equal milliseconds).
+QByteArray indexFileBytes(const FileInfo &file, const FileSpec &spec, int repeat = 1);
 // Day map of up to 16 channels: maps[c] is channel c's 1440-byte map.
 QByteArray recordingMapBytes(const QVector<QByteArray> &maps);
 
@@ -203,6 +211,8 @@ enum class Corruption {
     TtxCount,         // count field of a .ttx := value
     IdxCount,         // count field of an .idx := value
     RdxSize,          // data-size field of an .rdx := value
+    StartDate,        // FILE start year/month/day := value as yyyymmdd, unchecked
+    NoKeyFlags,       // clear the key flag of every unit
 };
 
 struct CorruptSpec {
@@ -218,7 +228,7 @@ bool corrupt(QByteArray &bytes, const FileInfo &file, const CorruptSpec &spec,
              int ttxVersion = 1, QString *error = nullptr);
 // Parses "truncate:N", "record-size:video:N", "container-size:N",
 // "unknown-tag:auth", "unit-length:I:N", "end-marker:I", "ttx-count:N",
-// "idx-count:N", "rdx-size:N".
+// "idx-count:N", "rdx-size:N", "start-date:YYYYMMDD", "no-key-flags".
 bool parseCorruption(const QString &text, CorruptSpec &out, QString *error = nullptr);
 
 // Date helpers of the format (calendar arithmetic, no time zone).

@@ -54,6 +54,7 @@ struct PendingUnit {
     quint32 timeMs = 0;
     bool video = true;
     bool key = false;
+    bool other = false;   // neither video nor audio
     QByteArray plain;
     QByteArray stored;
 };
@@ -162,7 +163,7 @@ QByteArray authRecord(const FileSpec &spec)
 
 QByteArray unitBytes(const FileSpec &spec, const PendingUnit &u)
 {
-    const quint8 stream = u.video ? spec.videoStream : spec.audioStream;
+    const quint8 stream = u.video ? spec.videoStream : u.other ? spec.otherStream : spec.audioStream;
     quint8 flags = stream & 0x0f;
     if (u.key)
         flags |= 0x80;
@@ -283,6 +284,23 @@ bool writeRecording(const QString &path, const FileSpec &spec, Manifest &manifes
         if (u.key && spec.encipherKeyFrames && u.stored.size() >= 32)
             u.stored.replace(0, 32, blowfishEncipher(key, u.stored.left(32)));
         units.append(u);
+        if (spec.otherStreamEvery > 0 && (i + 1) % spec.otherStreamEvery == 0) {
+            PendingUnit other;
+            other.timeMs = u.timeMs;
+            other.video = false;
+            other.other = true;
+            other.plain = QByteArray("META") + QByteArray::number(i);
+            other.stored = other.plain;
+            units.append(other);
+        }
+    }
+    if (spec.firstUnitLength > 0) {
+        // Grow the payload until the whole unit has the asked length.
+        const int natural = unitBytes(spec, units[0]).size();
+        if (spec.firstUnitLength < natural)
+            return setError(error, QString("first unit is already %1 bytes").arg(natural)), false;
+        units[0].plain.append(QByteArray(spec.firstUnitLength - natural, '\0'));
+        units[0].stored.append(QByteArray(spec.firstUnitLength - natural, '\0'));
     }
 
     if (spec.audio.codec != AudioCodec::None) {
@@ -375,7 +393,8 @@ bool writeRecording(const QString &path, const FileSpec &spec, Manifest &manifes
     QVector<UnitInfo> written;
     for (const PendingUnit &u : units) {
         const QByteArray bytes = unitBytes(spec, u);
-        if (bytes.size() > (spec.version < kCurrentVersion ? 0xffff : kMaxUnitLength))
+        // Units above 4 MiB are allowed on purpose (readers must refuse them).
+        if (spec.version < kCurrentVersion && bytes.size() > 0xffff)
             return setError(error, "a unit is too large for its length field"), false;
         const QDateTime t = start.addMSecs(u.timeMs);
         UnitInfo ui;
@@ -383,7 +402,7 @@ bool writeRecording(const QString &path, const FileSpec &spec, Manifest &manifes
         ui.offset = file.size();
         ui.length = bytes.size();
         ui.channel = spec.channel;
-        ui.stream = u.video ? spec.videoStream : spec.audioStream;
+        ui.stream = u.video ? spec.videoStream : u.other ? spec.otherStream : spec.audioStream;
         ui.video = u.video;
         ui.key = u.key;
         ui.unitTimeMs = u.timeMs;
@@ -399,7 +418,7 @@ bool writeRecording(const QString &path, const FileSpec &spec, Manifest &manifes
         if (u.video) {
             ++info.videoUnits;
             info.elementary.append(u.plain);
-        } else {
+        } else if (!u.other) {
             ++info.audioUnits;
         }
         info.endDate = ui.date;

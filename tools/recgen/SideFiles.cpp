@@ -65,14 +65,15 @@ QByteArray timeTableBytes(const FileInfo &file, const FileSpec &spec, const TtxO
     return w.bytes;
 }
 
-QByteArray indexFileBytes(const FileInfo &file, const FileSpec &spec)
+QByteArray indexFileBytes(const FileInfo &file, const FileSpec &spec, int repeat)
 {
+    repeat = std::max(1, repeat);
     const QDate d = spec.startDate;
     const QTime t = spec.startTime;
     ByteWriter w;
     w.i32(0);
     w.i32(0);
-    w.u16(quint16(file.keyEntries.size()));
+    w.u16(quint16(file.keyEntries.size() * repeat));
     w.i32(t.second());
     w.i32(t.minute());
     w.i32(t.hour());
@@ -86,10 +87,12 @@ QByteArray indexFileBytes(const FileInfo &file, const FileSpec &spec)
     w.i32(0);
     w.zeros(240);
     for (const KeyEntry &e : file.keyEntries) {
-        w.i32(qint32(e.offset));
-        w.i32(qint32(e.unitTimeMs));
-        w.i32(0);
-        w.i32(0);
+        for (int r = 0; r < repeat; ++r) {
+            w.i32(qint32(e.offset));
+            w.i32(qint32(e.unitTimeMs));
+            w.i32(0);
+            w.i32(0);
+        }
     }
     return w.bytes;
 }

@@ -76,6 +76,8 @@ int main(int argc, char **argv)
         {"unit-block", "Data units with a non-empty block."},
         {"order", "Header record order, e.g. auth,audio,video,file,iframe,event,videoex.", "list"},
         {"end-marker", "Append a 0xFFFA0000 end marker after the units."},
+        {"other-stream-every", "After every n-th picture add a unit of a stream that is neither video nor audio.", "n", "0"},
+        {"first-unit-length", "Pad the first unit (a key frame) to this whole length in bytes.", "n", "0"},
         {"ttx", "Time table version 0 or 1, or none.", "v", "1"},
         {"ttx-before-protection", "Time table written before protection (flag 0, offsets without AUTH)."},
         {"idx", "Also write .idx files in the backup layout / file mode."},
@@ -85,7 +87,7 @@ int main(int argc, char **argv)
         {"switch-codec", "Second and later files of a channel use the other codec."},
         {"corrupt", "Damage the first recording or its side file: truncate:N, record-size:TAG:N, "
                     "container-size:N, unknown-tag:TAG, unit-length:I:N, end-marker:I, ttx-count:N, "
-                    "idx-count:N, rdx-size:N.", "kind"},
+                    "idx-count:N, rdx-size:N, start-date:YYYYMMDD, no-key-flags.", "kind"},
         {"manifest", "Write the manifest as JSON to this file (- for standard output).", "file"},
         {"es-dir", "Write each file's raw elementary stream (.h264/.hevc) into this folder.", "dir"},
     };
@@ -142,6 +144,8 @@ int main(int argc, char **argv)
     base.unitExtension = parser.isSet("extension");
     base.unitBlock = parser.isSet("unit-block");
     base.endMarker = parser.isSet("end-marker");
+    base.otherStreamEvery = parser.value("other-stream-every").toInt();
+    base.firstUnitLength = parser.value("first-unit-length").toInt();
     if (parser.isSet("order")) {
         static const QMap<QString, quint32> tags = {{"file", TagFile}, {"video", TagVideo}, {"audio", TagAudio},
             {"auth", TagAuth}, {"iframe", TagIFrame}, {"event", TagEvent}, {"videoex", TagVideoEx}};
