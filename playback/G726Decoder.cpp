@@ -120,7 +120,7 @@ void G726Decoder::update(int code, int y, int dq, int dqSign, int sr, int dqsez)
     const bool transition = m_td == 1 && dq > dqthr;
 
     // Scale factor adaptation.
-    m_yu = std::clamp(y + (((kW[code] << 5) - y) >> 5), 544, 5120);
+    m_yu = std::clamp(y + ((kW[code] * 32 - y) >> 5), 544, 5120);
     m_yl = (m_yl + m_yu + ((-m_yl) >> 6)) & 0x7FFFF;
 
     // Predictor coefficients.
