@@ -57,7 +57,10 @@ int G726Decoder::fmult(int coefficient, const Float11 &value)
 {
     const int scaled = coefficient >> 2;
     const int magnitude = scaled >= 0 ? scaled : (-scaled) & 8191;
-    const int exponent = bitLength(magnitude);
+    // A coefficient that rounds to zero multiplies as the smallest one
+    // (exponent 1), as Sun's reference G.72x code does; decoders that take
+    // exponent 0 drift from it by one step now and then.
+    const int exponent = magnitude == 0 ? 1 : bitLength(magnitude);
     const int mantissa = magnitude == 0 ? 32 : (magnitude << 6) >> exponent;
 
     const int productExponent = exponent + value.exponent;

@@ -1,7 +1,8 @@
 #pragma once
 // ITU-T G.726 ADPCM decoder for 3-bit codes (24 kbit/s, the rate G.723
-// defined), with linear output. Fixed-point arithmetic as the
-// Recommendation's block descriptions give it.
+// defined), with linear output. Fixed-point arithmetic of the
+// Recommendation's block descriptions, bit for bit as Sun's reference G.72x
+// code (the one SoX ships) decodes.
 
 #include <cstdint>
 

@@ -9,6 +9,7 @@ PACKAGES=(
   libboost-thread-dev libboost-system-dev libboost-filesystem-dev libboost-date-time-dev libboost-locale-dev
   libsqlite3-dev sqlite3 zlib1g-dev libgtest-dev libgmock-dev xvfb xauth libgl1-mesa-dri
   python3 python3-cryptography
+  sox  # G.723 reference decoder for the audio codec tests
 )
 
 missing=()

@@ -2,8 +2,13 @@
 
 #include "ACodecTestHelpers.h"
 #include "G726Decoder.h"
+#include "TestSupport.h"
+
+#include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <random>
 
 using namespace acodectest;
@@ -21,6 +26,37 @@ QByteArray packLsbFirst(const std::vector<int> &codes)
                 bytes[int(pos / 8)] = char(bytes[int(pos / 8)] | (1 << (pos % 8)));
             }
     return bytes;
+}
+
+std::vector<int> unpackLsbFirst(const QByteArray &bytes)
+{
+    std::vector<int> codes(size_t(bytes.size()) * 8 / 3);
+    for (size_t i = 0; i < codes.size(); ++i)
+        for (int bit = 0; bit < 3; ++bit) {
+            const size_t pos = i * 3 + size_t(bit);
+            if (uint8_t(bytes[int(pos / 8)]) & (1 << (pos % 8)))
+                codes[i] |= 1 << bit;
+        }
+    return codes;
+}
+
+// SoX reads G.723 24 kbit/s (encoding 25) from Sun audio files.
+Samples soxDecode(const QByteArray &codes)
+{
+    QByteArray au(32, '\0');
+    std::memcpy(au.data(), ".snd", 4);
+    qToBigEndian<quint32>(32, au.data() + 4);
+    qToBigEndian<quint32>(quint32(codes.size()), au.data() + 8);
+    qToBigEndian<quint32>(25, au.data() + 12);
+    qToBigEndian<quint32>(8000, au.data() + 16);
+    qToBigEndian<quint32>(1, au.data() + 20);
+    const auto r = testsupport::runProcess(
+        QStringLiteral("sox"), {"-t", "au", "-", "-t", "raw", "-e", "signed", "-b", "16", "-L", "-"}, au + codes);
+    if (r.exitCode != 0) {
+        ADD_FAILURE() << "sox failed: " << r.standardError.toStdString();
+        return {};
+    }
+    return toSamples(r.standardOutput);
 }
 
 Samples decodeCodes(const std::vector<int> &codes)
@@ -78,9 +114,46 @@ TEST(ACodecG723, StateCarriesOverFromPacketToPacket)
     EXPECT_EQ(pieces, whole.samples);
 }
 
-// FFmpeg's G.726 coder rounds differently from the Recommendation in a few
-// places, so neither its codes nor its decoding match ours bit for bit; the
-// comparison is by signal-to-noise ratio. Measured on this tone: 21.6 dB
+// SoX decodes with Sun's reference G.72x code. Its samples are the
+// reconstruction times 4 wrapped to 16 bits where ours are clamped, so the
+// decoder's own values are compared. The answer tone with phase reversals
+// drives the tone detector and the predictor resets of modem signals.
+TEST(ACodecG723, DecodesBitExactlyAsSunsReferenceInSox)
+{
+    Samples answerTone(16000);
+    for (size_t i = 0; i < answerTone.size(); ++i)
+        answerTone[i] = static_cast<int16_t>(
+            std::lround(20000 * std::sin(2 * M_PI * 2100 * double(i) / 8000 + M_PI * double((i / 3600) % 2))));
+    const QStringList encode{"-c:a", "g726le", "-b:a", "24k", "-f", "g726le"};
+    const struct {
+        const char *name;
+        QByteArray codes;
+    } cases[] = {
+        {"two-tone signal", ffmpegFromPcm(encode, toBytes(tone(8000, 8000)))},
+        {"answer tone", ffmpegFromPcm(encode, toBytes(answerTone))},
+        {"random codes", randomBytes(6000, 17)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.codes.isEmpty());
+        const Samples reference = soxDecode(c.codes);
+        const std::vector<int> codes = unpackLsbFirst(c.codes);
+        ASSERT_EQ(reference.size(), codes.size());
+        G726Decoder decoder;
+        for (size_t i = 0; i < codes.size(); ++i) {
+            const auto wrapped = static_cast<int16_t>(static_cast<uint16_t>(decoder.decode(codes[i]) * 4));
+            if (wrapped != reference[i]) {
+                ADD_FAILURE() << "code " << i << ": " << wrapped << " != " << reference[i];
+                break;
+            }
+        }
+        EXPECT_EQ(decodeOnce(1, c.codes).samples, decodeCodes(codes));
+    }
+}
+
+// FFmpeg's G.726 coder rounds differently from Sun's in a few places, so
+// its decoding does not match ours bit for bit; the comparison is by
+// signal-to-noise ratio. Measured on this tone: 21.6 dB
 // against the tone, 25.0 dB against FFmpeg's own decoding of the same codes
 // (FFmpeg's round trip alone: 24.2 dB). A wrong bit order or table gives
 // noise (below 0 dB).
