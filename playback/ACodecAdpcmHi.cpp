@@ -28,7 +28,7 @@ bool ACodecAdpcmHi::decode(AUDIOFRAME *frame)
     }
     for (int f = 0; f < frames; ++f) {
         const uint8_t *block = frame->input + f * kFrameBytes + 4;  // frame header skipped
-        m_decoderCore->setState(readLe16(block), block[2]);
+        m_decoderCore->setState(acodec::readLe16(block), block[2]);
         const uint8_t *codes = block + 4;
         for (int i = 0; i < kFrameBytes - kHeaderBytes; ++i) {
             *out++ = m_decoderCore->decode(codes[i] >> 4);
@@ -60,8 +60,8 @@ bool ACodecAdpcmHi::encode(AUDIOFRAME *frame)
     out[7] = 0;
     const uint8_t *in = frame->input;
     for (int i = 0; i < codeBytes; ++i) {
-        const int high = m_encoderCore->encode(readLe16(in + 4 * i));
-        const int low = m_encoderCore->encode(readLe16(in + 4 * i + 2));
+        const int high = m_encoderCore->encode(acodec::readLe16(in + 4 * i));
+        const int low = m_encoderCore->encode(acodec::readLe16(in + 4 * i + 2));
         out[kHeaderBytes + i] = static_cast<uint8_t>((high << 4) | low);
     }
     m_output.deliver(frame, kHeaderBytes + codeBytes);

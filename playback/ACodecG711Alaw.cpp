@@ -45,7 +45,7 @@ bool ACodecG711Alaw::encode(AUDIOFRAME *frame)
         return false;
     }
     for (int i = 0; i < count; ++i) {
-        const int16_t sample = readLe16(frame->input + 2 * i);
+        const int16_t sample = acodec::readLe16(frame->input + 2 * i);
         out[i] = m_encodeMode == 0 ? g711::linearToAlaw(sample) : g711::linearToUlaw(sample);
     }
     m_output.deliver(frame, count);

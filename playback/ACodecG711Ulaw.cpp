@@ -36,7 +36,7 @@ bool ACodecG711Ulaw::encode(AUDIOFRAME *frame)
         return false;
     }
     for (int i = 0; i < count; ++i)
-        out[i] = m_encoder->encode(readLe16(frame->input + 2 * i));
+        out[i] = m_encoder->encode(acodec::readLe16(frame->input + 2 * i));
     m_output.deliver(frame, count);
     return true;
 }

@@ -43,8 +43,12 @@ private:
     std::vector<int16_t> m_buffer;
 };
 
+namespace acodec {
+
 // Little-endian 16-bit sample at p (input buffers need not be aligned).
 inline int16_t readLe16(const uint8_t *p)
 {
     return static_cast<int16_t>(p[0] | (p[1] << 8));
 }
+
+} // namespace acodec

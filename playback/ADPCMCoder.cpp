@@ -5,7 +5,7 @@
 
 void ADPCMCoder::decodeBlock(const uint8_t *block, int16_t *out) const
 {
-    int value = readLe16(block);
+    int value = acodec::readLe16(block);
     int index = adpcm::clampIndex(block[2]);
     *out++ = static_cast<int16_t>(value);
 
