@@ -1,0 +1,27 @@
+#pragma once
+// What the database managers need to know about the installation, in one
+// place: start-up fills it from the settings, tests fill it with their own.
+
+#include <QString>
+
+struct DatabaseContext {
+    // The user's home folder (Qt's home location by default).
+    QString homeFolder;
+    // Lower-case product folder of the running edition ("orva" until start-up
+    // sets the edition's name).
+    QString productFolder;
+    // Initial password of the administrator row of a new main database, from
+    // the installation's settings. Empty when the installation sets none.
+    QString initialAdminPassword;
+    // Edition number; -1 makes the main database manager read the edition
+    // file beside the executable.
+    int editionCode = -1;
+};
+
+DatabaseContext databaseContext();
+void setDatabaseContext(const DatabaseContext &context);
+
+// <home>/<product>/<product>.db
+QString mainDatabasePath();
+// <home>/<product>: the base of the log and metadata folders.
+QString productFolderPath();

@@ -1,0 +1,103 @@
+#pragma once
+// Helpers of the database tests: a private folder per test, the sqlite3
+// shell as the independent reader, and the SQL fixtures.
+
+#include "DatabaseContext.h"
+#include "TestSupport.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace dbtest {
+
+// Runs SQL with the sqlite3 shell on a file; returns its output lines.
+inline QStringList shell(const QString &file, const QString &sql)
+{
+    const testsupport::ProcessResult result =
+        testsupport::runProcess(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file}, sql.toUtf8());
+    EXPECT_EQ(result.exitCode, 0) << result.standardError.constData();
+    QStringList lines = QString::fromUtf8(result.standardOutput).split(QLatin1Char('\n'));
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+inline QString shellValue(const QString &file, const QString &sql)
+{
+    const QStringList lines = shell(file, sql);
+    return lines.isEmpty() ? QString() : lines.first();
+}
+
+inline QString dataPath(const QString &name)
+{
+    return testsupport::sourceDir() + QStringLiteral("/tests/database/data/") + name;
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Builds a database file from one of the SQL fixtures with the sqlite3 shell.
+inline void makeFixture(const QString &file, const QString &script)
+{
+    const testsupport::ProcessResult result = testsupport::runProcess(
+        QStringLiteral("sqlite3"), {QStringLiteral("-batch"), file}, readFile(dataPath(script)));
+    ASSERT_EQ(result.exitCode, 0) << result.standardError.constData();
+}
+
+// "name type[ default value]" of every column of a table, in order.
+inline QStringList columns(const QString &file, const QString &table)
+{
+    return shell(file, QStringLiteral("select name || ' ' || type || ifnull(' default ' || dflt_value, '') "
+                                      "from pragma_table_info('%1') order by cid;")
+                           .arg(table));
+}
+
+inline int userVersion(const QString &file)
+{
+    return shellValue(file, QStringLiteral("pragma user_version;")).toInt();
+}
+
+// A private folder with the product folder inside, installed as the
+// managers' context for the test's lifetime.
+class DatabaseTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_saved = databaseContext();
+        DatabaseContext context;
+        context.homeFolder = m_dir.path();
+        context.productFolder = QStringLiteral("orva");
+        context.initialAdminPassword = QStringLiteral("from-installation");
+        context.editionCode = 0;
+        setDatabaseContext(context);
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("orva")));
+    }
+    void TearDown() override { setDatabaseContext(m_saved); }
+
+    QString home() const { return m_dir.path(); }
+    QString path(const QString &name) const { return m_dir.path() + QLatin1Char('/') + name; }
+
+    void setEdition(int code)
+    {
+        DatabaseContext context = databaseContext();
+        context.editionCode = code;
+        setDatabaseContext(context);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    DatabaseContext m_saved;
+};
+
+} // namespace dbtest
