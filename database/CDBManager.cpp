@@ -257,10 +257,13 @@ int CDBManager::open(const QString &path, bool skipSchema)
 void CDBManager::createTables()
 {
     if (schematools::createTable(m_db, usersTable())) {
-        // The password is the installation's, never one built into the program.
+        // The password is the installation's, never one built into the program;
+        // without one the field is an empty text.
+        QByteArray password = databaseContext().initialAdminPassword.toUtf8();
+        if (password.isNull())
+            password = QByteArray("");
         m_db.execDML("insert into users (name, pass, permission, remark) values (?, ?, ?, ?);",
-                     {"admin", databaseContext().initialAdminPassword, 65535,
-                      "Default administrator account."});
+                     {"admin", password, 65535, "Default administrator account."});
     }
     for (const Table &table : groupAndSiteTables())
         schematools::createTable(m_db, table);

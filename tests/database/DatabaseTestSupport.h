@@ -8,11 +8,20 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
+
+// Readable failure messages for Qt texts.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace dbtest {
 
@@ -53,12 +62,28 @@ inline void makeFixture(const QString &file, const QString &script)
     ASSERT_EQ(result.exitCode, 0) << result.standardError.constData();
 }
 
-// "name type[ default value]" of every column of a table, in order.
+// "name type[ default value]" of every column of a table, in order. SQLite
+// reports standard type names in upper case; SQL type names ignore case.
 inline QStringList columns(const QString &file, const QString &table)
 {
-    return shell(file, QStringLiteral("select name || ' ' || type || ifnull(' default ' || dflt_value, '') "
+    return shell(file, QStringLiteral("select name || ' ' || lower(type) || ifnull(' default ' || dflt_value, '') "
                                       "from pragma_table_info('%1') order by cid;")
                            .arg(table));
+}
+
+// columns() of every table of a file, in one run of the shell.
+inline QMap<QString, QStringList> allColumns(const QString &file)
+{
+    QMap<QString, QStringList> tables;
+    const QStringList lines = shell(
+        file, QStringLiteral("select m.name || '|' || p.name || ' ' || lower(p.type) || ifnull(' default ' || p.dflt_value, '')"
+                             " from sqlite_master m join pragma_table_info(m.name) p"
+                             " where m.type = 'table' order by m.name, p.cid;"));
+    for (const QString &line : lines) {
+        const int bar = line.indexOf(QLatin1Char('|'));
+        tables[line.left(bar)] << line.mid(bar + 1);
+    }
+    return tables;
 }
 
 inline int userVersion(const QString &file)
