@@ -62,6 +62,7 @@ public:
 private:
     bool schemaIsCurrent();
     void createTables();
+    bool selectChannelRow(bool online, qint64 channelId, CHANNEL_DB_ITEM &out);
     qint64 insertChannelRow(const CHANNEL_DB_ITEM &item);
     bool insertDefaultChannels(SITE_DB_ITEM &site);
 

@@ -40,7 +40,12 @@ void readChannel(const CppSQLite3Query &query, CHANNEL_DB_ITEM &item)
     item.kind = 2;
 }
 
-// The column values of a channel record after siteid, in table order.
+// The channel columns after id, in table order, and a record's values for them.
+const char *const kChannelValueColumns[] = {
+    "siteid",       "name",        "seq",           "brightness", "contrast",    "hue",        "saturation",
+    "deinterlaced", "channel_lat", "channel_lng",   "channel_ang", "location_edit", "channel_ip", "channel_mac",
+    "select_area",  "cam_type",    "cam_detail",    "nickname",   "channel_comment"};
+
 CppSQLite3Values channelValues(const CHANNEL_DB_ITEM &item)
 {
     return {item.siteid,       item.name,        item.seq,         item.brightness,
@@ -111,16 +116,21 @@ void CDBManager::selectChannels(qint64 siteId, std::vector<CHANNEL_DB_ITEM *> &o
     }
 }
 
+bool CDBManager::selectChannelRow(bool online, qint64 channelId, CHANNEL_DB_ITEM &out)
+{
+    CppSQLite3Query query = m_db.execQuery(online ? "select * from channels_on where id=? order by seq asc;"
+                                                  : "select * from channels where id=? order by seq asc;",
+                                           {channelId});
+    if (query.eof())
+        return false;
+    readChannel(query, out);
+    return true;
+}
+
 bool CDBManager::selectChannel(qint64 channelId, CHANNEL_DB_ITEM &out)
 {
-    const char *sql = isOnline(channelId) ? "select * from channels_on where id=? order by seq asc;"
-                                          : "select * from channels where id=? order by seq asc;";
     try {
-        CppSQLite3Query query = m_db.execQuery(sql, {channelId});
-        if (query.eof())
-            return false;
-        readChannel(query, out);
-        return true;
+        return selectChannelRow(isOnline(channelId), channelId, out);
     } catch (const CppSQLite3Exception &) {
         return false;
     }
@@ -176,18 +186,35 @@ qint64 CDBManager::insertChannel(const CHANNEL_DB_ITEM &item)
 
 bool CDBManager::updateChannel(const CHANNEL_DB_ITEM &item)
 {
-    CppSQLite3Values values = channelValues(item);
-    values.push_back(item.id);
-    const char *sql =
-        isOnline(item.siteid)
-            ? "update channels_on set siteid=?, name=?, seq=?, brightness=?, contrast=?, hue=?, saturation=?,"
-              " deinterlaced=?, channel_lat=?, channel_lng=?, channel_ang=?, location_edit=?, channel_ip=?,"
-              " channel_mac=?, select_area=?, cam_type=?, cam_detail=?, nickname=?, channel_comment=? where id=?;"
-            : "update channels set siteid=?, name=?, seq=?, brightness=?, contrast=?, hue=?, saturation=?,"
-              " deinterlaced=?, channel_lat=?, channel_lng=?, channel_ang=?, location_edit=?, channel_ip=?,"
-              " channel_mac=?, select_area=?, cam_type=?, cam_detail=?, nickname=?, channel_comment=? where id=?;";
+    const bool online = isOnline(item.siteid);
     try {
-        return m_db.execDML(sql, values) > 0;
+        WriteTransaction transaction(m_db);
+        CHANNEL_DB_ITEM current;
+        if (!selectChannelRow(online, item.id, current))
+            return false;
+        // Only the columns whose value the caller changed are written, so a
+        // NULL, a wider number or a newer value another program stored in the
+        // other columns stays as it is.
+        const CppSQLite3Values wanted = channelValues(item);
+        const CppSQLite3Values stored = channelValues(current);
+        std::string sql = online ? "update channels_on set " : "update channels set ";
+        CppSQLite3Values values;
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            if (wanted[i] == stored[i])
+                continue;
+            if (!values.empty())
+                sql += ", ";
+            sql += kChannelValueColumns[i];
+            sql += "=?";
+            values.push_back(wanted[i]);
+        }
+        if (values.empty())
+            return true; // the row holds these values already
+        sql += " where id=?;";
+        values.push_back(item.id);
+        const bool changed = m_db.execDML(sql.c_str(), values) > 0;
+        transaction.commit();
+        return changed;
     } catch (const CppSQLite3Exception &) {
         return false;
     }

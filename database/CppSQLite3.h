@@ -53,6 +53,12 @@ public:
     CppSQLite3Value(const QString &text) : m_kind(text.isNull() ? Kind::Null : Kind::Text), m_text(text.toUtf8()) {}
     CppSQLite3Value(const std::string &utf8) : m_kind(Kind::Text), m_text(utf8.data(), int(utf8.size())) {}
 
+    bool operator==(const CppSQLite3Value &other) const
+    {
+        return m_kind == other.m_kind && m_int == other.m_int && m_real == other.m_real && m_text == other.m_text;
+    }
+    bool operator!=(const CppSQLite3Value &other) const { return !(*this == other); }
+
     Kind kind() const { return m_kind; }
     qint64 integer() const { return m_int; }
     double real() const { return m_real; }
