@@ -258,7 +258,8 @@ void CppSQLite3DB::open(const QString &path)
     const QByteArray utf8 = path.toUtf8();
     // Create a missing file ourselves so that it is private from the start;
     // SQLite gives its journals the permissions of the database file.
-    const bool created = platform::createOwnerOnlyFile(utf8.constData());
+    const bool special = utf8.isEmpty() || utf8 == ":memory:" || utf8.startsWith("file:");
+    const bool created = !special && platform::createOwnerOnlyFile(utf8.constData());
 
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open(utf8.constData(), &db);

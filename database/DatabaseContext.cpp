@@ -3,19 +3,20 @@
 #include <QStandardPaths>
 
 #include <mutex>
+#include <optional>
 
 namespace {
 
 std::mutex g_contextMutex;
+std::optional<DatabaseContext> g_override; // guarded by g_contextMutex
 
-DatabaseContext &storedContext()
+DatabaseContext defaultContext()
 {
-    static DatabaseContext context = [] {
-        DatabaseContext c;
-        c.homeFolder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-        c.productFolder = QStringLiteral("orva");
-        return c;
-    }();
+    DatabaseContext context;
+    context.homeFolder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    context.productFolder = QStringLiteral("orva");
+    context.initialAdminPassword = qEnvironmentVariable(kInitialAdminPasswordVariable);
+    context.editionCode = -1;
     return context;
 }
 
@@ -24,13 +25,19 @@ DatabaseContext &storedContext()
 DatabaseContext databaseContext()
 {
     std::lock_guard<std::mutex> lock(g_contextMutex);
-    return storedContext();
+    return g_override ? *g_override : defaultContext();
 }
 
 void setDatabaseContext(const DatabaseContext &context)
 {
     std::lock_guard<std::mutex> lock(g_contextMutex);
-    storedContext() = context;
+    g_override = context;
+}
+
+void resetDatabaseContext()
+{
+    std::lock_guard<std::mutex> lock(g_contextMutex);
+    g_override.reset();
 }
 
 QString productFolderPath()

@@ -199,6 +199,14 @@ TEST_F(CppSQLite3Test, NewFilesAreOwnerOnly)
     EXPECT_TRUE(QFileInfo(shared).permissions() & QFile::ReadOther);
 }
 
+TEST_F(CppSQLite3Test, InMemoryDatabasesMakeNoFile)
+{
+    CppSQLite3DB memory;
+    memory.open(QStringLiteral(":memory:"));
+    memory.execDML("create table t (x);");
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral(":memory:")));
+}
+
 TEST_F(CppSQLite3Test, WaitsForALockAnotherProgramHolds)
 {
     db.execDML("create table t (name text);");

@@ -99,7 +99,6 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        m_saved = databaseContext();
         DatabaseContext context;
         context.homeFolder = m_dir.path();
         context.productFolder = QStringLiteral("orva");
@@ -108,7 +107,7 @@ protected:
         setDatabaseContext(context);
         ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("orva")));
     }
-    void TearDown() override { setDatabaseContext(m_saved); }
+    void TearDown() override { resetDatabaseContext(); }
 
     QString home() const { return m_dir.path(); }
     QString path(const QString &name) const { return m_dir.path() + QLatin1Char('/') + name; }
@@ -122,7 +121,6 @@ protected:
 
 private:
     QTemporaryDir m_dir;
-    DatabaseContext m_saved;
 };
 
 } // namespace dbtest

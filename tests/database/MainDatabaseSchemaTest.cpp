@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <atomic>
+#include <thread>
+
 using dbtest::DatabaseTest;
 
 namespace {
@@ -100,6 +103,41 @@ TEST_F(MainDatabaseSchemaTest, WithoutAnInstallationPasswordTheAdminPasswordStay
               QStringList({QStringLiteral("admin|''")}));
 }
 
+TEST_F(MainDatabaseSchemaTest, TheInstallationSetsTheAdminPasswordByDefault)
+{
+    const QByteArray saved = qgetenv(kInitialAdminPasswordVariable);
+    qputenv(kInitialAdminPasswordVariable, "set-by-installer");
+    resetDatabaseContext();
+    const DatabaseContext defaults = databaseContext();
+    EXPECT_EQ(defaults.initialAdminPassword, QStringLiteral("set-by-installer"));
+    EXPECT_EQ(defaults.productFolder, QStringLiteral("orva"));
+    EXPECT_EQ(defaults.editionCode, -1);
+    if (saved.isNull())
+        qunsetenv(kInitialAdminPasswordVariable);
+    else
+        qputenv(kInitialAdminPasswordVariable, saved);
+}
+
+TEST_F(MainDatabaseSchemaTest, ConcurrentFirstOpensMakeOneAdminRow)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> ready{0};
+    for (int i = 0; i < 4; ++i) {
+        threads.emplace_back([&] {
+            ++ready;
+            while (ready.load() < 4) {
+            }
+            CDBManager manager;
+            manager.open(dbPath());
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(dbtest::shell(dbPath(), QStringLiteral("select count(*) from users; pragma user_version;")),
+              QStringList({QStringLiteral("1"), QStringLiteral("15")}));
+    EXPECT_EQ(schemaDump(dbPath()), golden());
+}
+
 TEST_F(MainDatabaseSchemaTest, SkipSchemaLeavesANewFileEmpty)
 {
     CDBManager manager;
@@ -143,6 +181,7 @@ TEST_F(MainDatabaseSchemaTest, OlderFilesUpgradeToTheListedColumns)
         const char *script;
         int version;
         std::vector<std::pair<QString, QStringList>> added; // table, columns appended
+        const char *extraSql = nullptr; // run on the fixture before the open
     };
     const std::vector<Case> cases = {
         {"main_v4.sql", 4,
@@ -167,6 +206,12 @@ TEST_F(MainDatabaseSchemaTest, OlderFilesUpgradeToTheListedColumns)
           {"channels_on", kChannelsSecond},
           {"favorite_scene", {}},
           {"bookmark", {}}}},
+        // Half-upgraded at version 11: the first new column of channels and
+        // the first of sites exist already; the rest still follow.
+        {"main_v11.sql", 11,
+         {{"channels", kChannelsFirst.mid(1) + kChannelsSecond}, {"sites", kSitesAdded.mid(1)}},
+         "alter table channels add column select_area text;"
+         "alter table sites add column modeltype integer default 0;"},
         // Left at 15 by a program that set the version first and stopped
         // half-way: two channel columns and the last tables are there, the
         // rest is not.
@@ -184,7 +229,10 @@ TEST_F(MainDatabaseSchemaTest, OlderFilesUpgradeToTheListedColumns)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.script);
         const QString file = path(QString::fromLatin1(c.script) + QStringLiteral(".db"));
+        QFile::remove(file);
         dbtest::makeFixture(file, QString::fromLatin1(c.script));
+        if (c.extraSql)
+            dbtest::shell(file, QString::fromLatin1(c.extraSql));
         const QString usersQuery = QStringLiteral("select id, name, pass, permission from users;");
         const QStringList usersBefore = dbtest::shell(file, usersQuery);
         const QMap<QString, QStringList> before = dbtest::allColumns(file);
