@@ -1,5 +1,7 @@
 #include "DatabaseContext.h"
 
+#include "common/Configuration.h"
+
 #include <QStandardPaths>
 
 #include <mutex>
@@ -14,9 +16,11 @@ DatabaseContext defaultContext()
 {
     DatabaseContext context;
     context.homeFolder = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-    context.productFolder = QStringLiteral("orva");
+    // Start-up sets the product names and the edition code once, before any
+    // database is opened.
+    context.productFolder = g_productFolder;
     context.initialAdminPassword = qEnvironmentVariable(kInitialAdminPasswordVariable);
-    context.editionCode = -1;
+    context.editionCode = g_configuration.editionCode;
     return context;
 }
 

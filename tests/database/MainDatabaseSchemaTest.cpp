@@ -1,5 +1,6 @@
 #include "CDBManager.h"
 #include "DatabaseTestSupport.h"
+#include "common/Configuration.h"
 
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -110,8 +111,8 @@ TEST_F(MainDatabaseSchemaTest, TheInstallationSetsTheAdminPasswordByDefault)
     resetDatabaseContext();
     const DatabaseContext defaults = databaseContext();
     EXPECT_EQ(defaults.initialAdminPassword, QStringLiteral("set-by-installer"));
-    EXPECT_EQ(defaults.productFolder, QStringLiteral("orva"));
-    EXPECT_EQ(defaults.editionCode, -1);
+    EXPECT_EQ(defaults.productFolder, g_productFolder);
+    EXPECT_EQ(defaults.editionCode, g_configuration.editionCode);
     if (saved.isNull())
         qunsetenv(kInitialAdminPasswordVariable);
     else
