@@ -2,8 +2,8 @@
 
 #include "DatabaseContext.h"
 #include "common/TextCipher.h"
+#include "platform/Platform.h"
 
-#include <QDir>
 #include <QFileInfo>
 
 namespace logdb {
@@ -77,9 +77,8 @@ qint64 insertRow(CppSQLite3DB &db, const char *table, const std::vector<schemato
 void openLogFile(CppSQLite3DB &db, const QString &path, bool skipSchema, const std::function<void()> &upgrade)
 {
     try {
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!QDir(folder).exists())
-            QDir().mkpath(folder);
+        // Private like the product folder; an existing folder keeps its mode.
+        platform::createFolderPath(QFileInfo(path).absolutePath().toStdString(), 0700);
         db.open(path);
         if (!skipSchema)
             upgrade();

@@ -126,8 +126,10 @@ TEST_F(LogDatabasesTest, NewFilesHaveTheirTablesAndVersions)
               kSiteBlock + QStringList({"det_object_id integer", "det_track_id integer", "det_prob float",
                                         "det_box_x integer", "det_box_y integer", "det_box_w integer",
                                         "det_box_h integer"}));
-    for (const QString &file : {logPath, metaPath, aiPath})
+    for (const QString &file : {logPath, metaPath, aiPath}) {
         EXPECT_FALSE(QFileInfo(file).permissions() & (QFile::ReadGroup | QFile::ReadOther)) << file.toStdString();
+        EXPECT_FALSE(QFileInfo(QFileInfo(file).absolutePath()).permissions() & (QFile::ReadGroup | QFile::ReadOther));
+    }
 }
 
 TEST_F(LogDatabasesTest, OlderFilesGainTheMissingColumns)
