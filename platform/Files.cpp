@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,6 +37,18 @@ bool createFolderPath(const std::string &path, unsigned mode)
             break;
     }
     return isFolder(path);
+}
+
+bool createOwnerOnlyFile(const char *path)
+{
+    if (!path || !*path)
+        return false;
+    // O_EXCL: never touch a file that is already there.
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
 }
 
 } // namespace platform

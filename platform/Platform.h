@@ -73,4 +73,8 @@ bool installCrashReporter(const CrashReportSettings &settings);
 int pruneCrashDumps(const char *folder, const char *prefix, long long sizeLimit,
                     const char *keepName);
 
+// Creates an empty file that only its owner may read and write. False when
+// the file exists already or cannot be made (missing folder, no permission).
+bool createOwnerOnlyFile(const char *path);
+
 } // namespace platform
