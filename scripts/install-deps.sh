@@ -10,6 +10,8 @@ PACKAGES=(
   libsqlite3-dev sqlite3 zlib1g-dev libgtest-dev libgmock-dev xvfb xauth libgl1-mesa-dri
   python3 python3-cryptography
 )
+# clang with its libFuzzer runtime for tools/run-fuzzers.sh.
+PACKAGES+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

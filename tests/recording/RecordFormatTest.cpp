@@ -7,6 +7,7 @@
 #include "TestSupport.h"
 
 #include <QBuffer>
+#include <QTextCodec>
 #include <gtest/gtest.h>
 #include <cstring>
 #include <vector>
@@ -410,6 +411,8 @@ TEST(CameraName, LegacyCodePageAndUtf8)
     const QByteArray cp949 = py.standardOutput;
     const QString expected = QStringLiteral("한글 카메라");
     ASSERT_NE(cp949, expected.toUtf8());
+    ASSERT_NE(QTextCodec::codecForName("CP949"), nullptr);
+    EXPECT_EQ(recformat::legacyNameCodec(), QTextCodec::codecForName("CP949"));
 
     FileFields legacy;
     legacy.name = cp949;
