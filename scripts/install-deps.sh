@@ -11,6 +11,8 @@ PACKAGES=(
   python3 python3-cryptography
   sox  # G.723 reference decoder for the audio codec tests
 )
+# clang with its libFuzzer runtime for tools/run-fuzzers.sh.
+PACKAGES+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${PACKAGES[@]}"; do

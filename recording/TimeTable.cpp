@@ -1,0 +1,242 @@
+#include "TimeTable.h"
+
+#include "ByteCursor.h"
+#include "SideFiles.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <cstring>
+
+namespace VORNE_STRUCTURE {
+
+void ORVA_TTXFILE::clear()
+{
+    version = 1;
+    date = 0;
+    channel = 0;
+    nameLength = 0;
+    std::memset(name, 0, sizeof name);
+    protectionFlag = 0;
+    std::memset(passwordField, 0, sizeof passwordField);
+    std::memset(minuteMap, 0, sizeof minuteMap);
+    gop = 0;
+    unitsPerSecond = 0;
+    std::memset(reserved, 0, sizeof reserved);
+    count = 0;
+    offsets.clear();
+    times.clear();
+}
+
+void ORVA_TTXFILE::setName(const QByteArray &utf8)
+{
+    const QByteArray cut = recformat::cutUtf8(utf8, recformat::TTX_NAME_SIZE);
+    std::memset(name, 0, sizeof name);
+    std::memcpy(name, cut.constData(), size_t(cut.size()));
+    nameLength = uint8_t(cut.size());
+}
+
+int ORVA_TTXFILE::parse(const uint8_t *data, size_t size)
+{
+    ByteCursor c(data, size);
+    ORVA_TTXFILE r;
+    r.version = (size > 0 && data[0] == 1) ? 1 : 0;
+    if (r.version == 1)
+        c.skip(1);
+    r.date = c.i32();
+    r.channel = c.u8();
+    r.setName(c.shortBytes());
+    r.protectionFlag = c.u8();
+    c.bytes(r.passwordField, sizeof r.passwordField);
+    c.bytes(r.minuteMap, sizeof r.minuteMap);
+    if (r.version == 1) {
+        r.gop = c.u8();
+        r.unitsPerSecond = c.u8();
+        for (int32_t &v : r.reserved)
+            v = c.i32();
+    }
+    r.count = c.u32();
+    if (!c.ok() || r.count > recformat::MAX_TTX_ENTRIES || c.remaining() / 8 < r.count)
+        return -1;
+    r.offsets.resize(int(r.count));
+    r.times.resize(int(r.count));
+    for (uint32_t i = 0; i < r.count; ++i) {
+        r.offsets[int(i)] = c.i32();
+        r.times[int(i)] = c.i32();
+    }
+    if (!c.ok())
+        return -1;
+    *this = r;
+    return int(c.pos());
+}
+
+QByteArray ORVA_TTXFILE::toBytes() const
+{
+    if (offsets.size() != times.size() || uint32_t(offsets.size()) != count || count > recformat::MAX_TTX_ENTRIES)
+        return QByteArray();
+    const QByteArray cutName = recformat::cutUtf8(nameBytes(), recformat::TTX_NAME_SIZE);
+    ByteWriter w;
+    w.u8(1);
+    w.i32(date);
+    w.u8(channel);
+    w.u8(uint8_t(cutName.size()));
+    w.bytes(cutName);
+    w.u8(protectionFlag);
+    w.bytes(passwordField, sizeof passwordField);
+    w.bytes(minuteMap, sizeof minuteMap);
+    w.u8(gop);
+    w.u8(unitsPerSecond);
+    for (int32_t v : reserved)
+        w.i32(v);
+    w.u32(count);
+    for (int i = 0; i < offsets.size(); ++i) {
+        w.i32(offsets[i]);
+        w.i32(times[i]);
+    }
+    return w.result();
+}
+
+QVector<int> ORVA_TTXFILE::entryDayOffsets() const
+{
+    QVector<int> days(times.size());
+    int day = 0;
+    for (int i = 0; i < times.size(); ++i) {
+        if (i > 0 && times[i] < times[i - 1])
+            ++day;
+        days[i] = day;
+    }
+    return days;
+}
+
+QVector<QDateTime> ORVA_TTXFILE::entryDateTimes() const
+{
+    const QDate start(date / 10000, date % 10000 / 100, date % 100);
+    if (!start.isValid())
+        return {};
+    const QVector<int> days = entryDayOffsets();
+    QVector<QDateTime> result(times.size());
+    for (int i = 0; i < times.size(); ++i) {
+        const int t = times[i];
+        const QTime clock(t / 10000, t % 10000 / 100, t % 100);
+        if (clock.isValid())
+            result[i] = QDateTime(start.addDays(days[i]), clock, Qt::LocalTime);
+    }
+    return result;
+}
+
+void VORNE_IDXFILE::clear()
+{
+    reserved0 = reserved4 = 0;
+    count = 0;
+    second = minute = hour = dayOfMonth = month = year = 0;
+    dayOfWeek = dayOfYear = daylightSaving = 0;
+    reserved46 = reserved50 = 0;
+    std::memset(blocks, 0, sizeof blocks);
+    entries.clear();
+}
+
+int VORNE_IDXFILE::parse(const uint8_t *data, size_t size)
+{
+    ByteCursor c(data, size);
+    VORNE_IDXFILE r;
+    r.reserved0 = c.i32();
+    r.reserved4 = c.i32();
+    r.count = c.u16();
+    r.second = c.i32();
+    r.minute = c.i32();
+    r.hour = c.i32();
+    r.dayOfMonth = c.i32();
+    r.month = c.i32();
+    r.year = int32_t(uint32_t(c.i32()) + 1900u);
+    r.dayOfWeek = c.i32();
+    r.dayOfYear = c.i32();
+    r.daylightSaving = c.i32();
+    r.reserved46 = c.i32();
+    r.reserved50 = c.i32();
+    c.bytes(r.blocks, sizeof r.blocks);
+    if (!c.ok() || c.remaining() / recformat::IDX_ENTRY_SIZE < r.count)
+        return -1;
+    r.entries.resize(r.count);
+    for (IDX_ENTRY &e : r.entries) {
+        e.offset = c.i32();
+        e.milliseconds = c.i32();
+        e.reserved0 = c.i32();
+        e.reserved1 = c.i32();
+    }
+    if (!c.ok())
+        return -1;
+    *this = r;
+    return int(recformat::IDX_HEADER_SIZE + recformat::IDX_ENTRY_SIZE * r.count);
+}
+
+bool VORNE_IDXFILE::entryClockTime(int index, recformat::ClockTime &out) const
+{
+    if (index < 0 || index >= entries.size() || month < 0 || month > 11)
+        return false;
+    return recformat::addMilliseconds(year, month + 1, dayOfMonth, hour, minute, second,
+                                      qint64(entries[index].milliseconds), out);
+}
+
+} // namespace VORNE_STRUCTURE
+
+namespace recformat {
+namespace {
+
+QByteArray readWhole(QFile &file)
+{
+    if (!file.isOpen() || !file.isReadable() || !file.seek(0))
+        return QByteArray();
+    return file.read(qMin(file.size(), MAX_SIDE_FILE_SIZE));
+}
+
+} // namespace
+
+bool readTimeTable(QFile &file, VORNE_STRUCTURE::ORVA_TTXFILE &record)
+{
+    const QByteArray bytes = readWhole(file);
+    return !bytes.isEmpty() && record.parse(bytes) >= 0 && record.count > 0;
+}
+
+bool readIndexFile(QFile &file, VORNE_STRUCTURE::VORNE_IDXFILE &record)
+{
+    const QByteArray bytes = readWhole(file);
+    return !bytes.isEmpty() && record.parse(bytes) >= 0 && record.count > 0;
+}
+
+bool loadTimeTableFor(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE &record)
+{
+    const QString path = sidefiles::findSideFile(ssfPath, QStringLiteral(".ttx"));
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && readTimeTable(file, record);
+}
+
+bool loadIndexFileFor(const QString &ssfPath, VORNE_STRUCTURE::VORNE_IDXFILE &record)
+{
+    const QString path = sidefiles::findSideFile(ssfPath, QStringLiteral(".idx"));
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && readIndexFile(file, record);
+}
+
+bool writeTimeTable(const QString &path, const VORNE_STRUCTURE::ORVA_TTXFILE &record)
+{
+    if (record.count == 0)
+        return false;
+    const QByteArray bytes = record.toBytes();
+    if (bytes.isEmpty())
+        return false;
+    // QSaveFile writes a temporary file beside the target and renames it
+    // over the target on commit; any failed write makes the commit fail.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace recformat

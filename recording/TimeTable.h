@@ -1,0 +1,140 @@
+#pragma once
+// Side files of a recording: the time table (.ttx), which this program reads
+// and writes, and the recorder's index file (.idx), which it only reads.
+// Both map times to the file offsets of key-frame data units.
+
+#include "RecordFormat.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+#include <cstdint>
+
+class QFile;
+
+namespace recformat {
+
+constexpr int MINUTES_PER_DAY = 1440;
+// One byte per minute of a day (hour*60 + minute): the recording type, 0 none.
+using MINUTE_MAP = uint8_t[MINUTES_PER_DAY];
+
+constexpr uint32_t MAX_TTX_ENTRIES = 86400;
+constexpr int TTX_NAME_SIZE = 128;
+constexpr size_t IDX_HEADER_SIZE = 294;
+constexpr size_t IDX_ENTRY_SIZE = 16;
+// Largest side file read into memory; bigger than any valid one.
+constexpr qint64 MAX_SIDE_FILE_SIZE = 4 * 1024 * 1024;
+
+} // namespace recformat
+
+namespace VORNE_STRUCTURE {
+
+class ORVA_TTXFILE : public StructureOperation
+{
+public:
+    ORVA_TTXFILE() { clear(); }
+
+    uint8_t version;
+    int32_t date;               // yyyymmdd of the recording's start
+    uint8_t channel;
+    uint8_t nameLength;
+    char name[recformat::TTX_NAME_SIZE];
+    uint8_t protectionFlag;     // non-zero: protected
+    uint8_t passwordField[recformat::PASSWORD_FIELD_SIZE];
+    recformat::MINUTE_MAP minuteMap;
+    uint8_t gop;
+    uint8_t unitsPerSecond;
+    int32_t reserved[4];
+    uint32_t count;
+    QVector<int32_t> offsets;   // of each key frame's data unit
+    QVector<int32_t> times;     // hhmmss of each key frame
+
+    void clear();
+
+    // Fills the record from a whole time table in data[0, size). Version 1
+    // when the first byte is 1, else version 0. Returns the bytes used, or -1
+    // when the count exceeds 86400 or the file is shorter than its fields
+    // and entries. A name longer than the name field is cut on a UTF-8
+    // boundary.
+    int parse(const uint8_t *data, size_t size);
+    int parse(const QByteArray &bytes) { return parse(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())); }
+
+    // The version 1 form of the record (the name cut to the name field on a
+    // UTF-8 boundary). Empty when the arrays disagree with each other or the
+    // count exceeds 86400.
+    QByteArray toBytes() const;
+
+    // Sets the name, cut to at most 128 bytes on a UTF-8 boundary.
+    void setName(const QByteArray &utf8);
+    QByteArray nameBytes() const { return QByteArray(name, nameLength); }
+
+    // Day of each entry relative to the start date: the times are hhmmss on
+    // that date and a time below its predecessor's means the recording
+    // crossed midnight.
+    QVector<int> entryDayOffsets() const;
+    // Local date and time of every entry; empty when the date is invalid.
+    QVector<QDateTime> entryDateTimes() const;
+};
+
+struct IDX_ENTRY {
+    int32_t offset = 0;       // of a key-frame data unit in the recording
+    int32_t milliseconds = 0; // since the start time
+    int32_t reserved0 = 0;
+    int32_t reserved1 = 0;
+};
+
+class VORNE_IDXFILE : public StructureOperation
+{
+public:
+    VORNE_IDXFILE() { clear(); }
+
+    int32_t reserved0;
+    int32_t reserved4;
+    uint16_t count;
+    int32_t second;
+    int32_t minute;
+    int32_t hour;
+    int32_t dayOfMonth;
+    int32_t month;          // 0..11
+    int32_t year;           // full year (1900 added)
+    int32_t dayOfWeek;
+    int32_t dayOfYear;
+    int32_t daylightSaving;
+    int32_t reserved46;
+    int32_t reserved50;
+    uint8_t blocks[240];
+    QVector<IDX_ENTRY> entries;
+
+    void clear();
+
+    // Fills the record from a whole index file; returns 294 + 16 x count, or
+    // -1 when the file is shorter than that.
+    int parse(const uint8_t *data, size_t size);
+    int parse(const QByteArray &bytes) { return parse(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())); }
+
+    // Date and time of an entry (start time plus its milliseconds); false
+    // when the start time is no valid date.
+    bool entryClockTime(int index, recformat::ClockTime &out) const;
+};
+
+} // namespace VORNE_STRUCTURE
+
+namespace recformat {
+
+// Read an open file whole and parse it; true when it parses and holds at
+// least one entry. An unopened file fails.
+bool readTimeTable(QFile &file, VORNE_STRUCTURE::ORVA_TTXFILE &record);
+bool readIndexFile(QFile &file, VORNE_STRUCTURE::VORNE_IDXFILE &record);
+
+// Find the recording's side file (see sidefiles::findSideFile), read and
+// parse it; true when it holds at least one entry.
+bool loadTimeTableFor(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE &record);
+bool loadIndexFileFor(const QString &ssfPath, VORNE_STRUCTURE::VORNE_IDXFILE &record);
+
+// Writes a version 1 time table: to a temporary file in the target's
+// folder, every write checked, then renamed over the target. Refuses a
+// record without entries or one that toBytes() refuses. The target is left
+// as it was on failure.
+bool writeTimeTable(const QString &path, const VORNE_STRUCTURE::ORVA_TTXFILE &record);
+
+} // namespace recformat
