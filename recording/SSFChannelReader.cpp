@@ -1,0 +1,669 @@
+#include "SSFChannelReader.h"
+
+#include "MediaSourceCodes.h"
+#include "SpeedTable.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QTime>
+
+#include <algorithm>
+#include <boost/date_time/gregorian/gregorian_types.hpp>
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
+namespace {
+
+using Time = SSFChannelReader::Time;
+
+uint32_t le32(const uint8_t *p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+Time fromClock(const recformat::ClockTime &t)
+{
+    return SSFChannelReader::makeTime(t.date, t.time, t.millisecond);
+}
+
+// Day folder of a recorder-layout file: its folder, or the one above when
+// that is an hour folder.
+int recorderDay(const QString &path)
+{
+    const QFileInfo file(path);
+    QDir dir = file.absoluteDir();
+    bool ok = false;
+    int day = dir.dirName().toInt(&ok);
+    if (!ok || day < 19700000) {
+        QDir parent = dir;
+        if (parent.cdUp()) {
+            day = parent.dirName().toInt(&ok);
+            if (!ok)
+                day = 0;
+        }
+    }
+    return day;
+}
+
+} // namespace
+
+SSFChannelReader::Time SSFChannelReader::makeTime(int yyyymmdd, int hhmmss, int millisecond)
+{
+    const int year = yyyymmdd / 10000;
+    const QDate date(year, yyyymmdd % 10000 / 100, yyyymmdd % 100);
+    const QTime clock(hhmmss / 10000, hhmmss % 10000 / 100, hhmmss % 100);
+    if (year < 1400 || year > 9999 || !date.isValid() || !clock.isValid() || hhmmss < 0 || millisecond < 0)
+        return Time(boost::posix_time::not_a_date_time);
+    const boost::gregorian::date d(boost::gregorian::greg_year(year),
+                                   boost::gregorian::greg_month(date.month()),
+                                   boost::gregorian::greg_day(date.day()));
+    return Time(d, boost::posix_time::time_duration(clock.hour(), clock.minute(), clock.second())
+                       + boost::posix_time::milliseconds(millisecond));
+}
+
+SSFChannelReader::SSFChannelReader(int channel_, const MEDIASOURCEINFO &info)
+    : channel(channel_)
+    , m_info(info)
+    , m_recordStart(boost::posix_time::not_a_date_time)
+    , m_recordEnd(boost::posix_time::not_a_date_time)
+    , m_unit(new uint8_t[UNIT_BUFFER_SIZE])
+    , m_currentTime(boost::posix_time::not_a_date_time)
+{
+}
+
+SSFChannelReader::~SSFChannelReader()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    deleteVideo();
+    m_file.close();
+}
+
+// ---------------------------------------------------------------- file list
+
+void SSFChannelReader::addRecordingFile(const QString &path)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    FileItem item;
+    item.path = path;
+    m_files.append(item);
+}
+
+void SSFChannelReader::addIndexFile(const QString &path)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_indexFiles.append(path);
+}
+
+void SSFChannelReader::addTimeTableFile(const QString &path)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_timeTableFiles.append(path);
+}
+
+QStringList SSFChannelReader::recordingFiles()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    QStringList list;
+    for (const FileItem &f : qAsConst(m_files))
+        list.append(f.path);
+    return list;
+}
+
+// Each file's side file is read once for its range; sorting, ranges and
+// seeks use the cached values.
+void SSFChannelReader::computeKeys()
+{
+    for (FileItem &f : m_files) {
+        if (f.keyed)
+            continue;
+        f.start = fileStartTime(f.path);
+        f.end = fileEndTime(f.path);
+        f.keyed = true;
+    }
+}
+
+void SSFChannelReader::sortFiles()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const QString current = (m_currentIndex >= 0 && m_currentIndex < m_files.size())
+                                ? m_files[m_currentIndex].path : QString();
+    computeKeys();
+    std::stable_sort(m_files.begin(), m_files.end(), [](const FileItem &a, const FileItem &b) {
+        const bool aValid = !a.start.is_special();
+        const bool bValid = !b.start.is_special();
+        if (aValid != bValid)
+            return aValid;
+        if (!aValid)
+            return false;
+        if (a.start != b.start)
+            return a.start < b.start;
+        // A file without a readable end sorts after one with.
+        const bool aEnd = !a.end.is_special();
+        const bool bEnd = !b.end.is_special();
+        if (aEnd != bEnd)
+            return aEnd;
+        return aEnd && a.end < b.end;
+    });
+    if (!current.isEmpty()) {
+        for (int i = 0; i < m_files.size(); ++i)
+            if (m_files[i].path == current)
+                m_currentIndex = i;
+    }
+}
+
+void SSFChannelReader::updateRecordRange()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    computeKeys();
+    m_recordStart = Time(boost::posix_time::not_a_date_time);
+    m_recordEnd = Time(boost::posix_time::not_a_date_time);
+    for (const FileItem &f : qAsConst(m_files)) {
+        if (!f.start.is_special() && (m_recordStart.is_special() || f.start < m_recordStart))
+            m_recordStart = f.start;
+        if (!f.end.is_special() && (m_recordEnd.is_special() || f.end > m_recordEnd))
+            m_recordEnd = f.end;
+    }
+}
+
+SSFChannelReader::Time SSFChannelReader::recordStart()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_recordStart;
+}
+
+SSFChannelReader::Time SSFChannelReader::recordEnd()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_recordEnd;
+}
+
+// Entries of a file's side file with their times. A .ttx entry whose time
+// of day is below its predecessor's lies on the next day.
+bool SSFChannelReader::loadEntries(const QString &path, QVector<Entry> &entries)
+{
+    entries.clear();
+    if (recorderLayout()) {
+        VORNE_STRUCTURE::VORNE_IDXFILE idx;
+        if (!recformat::loadIndexFileFor(path, idx))
+            return false;
+        entries.resize(idx.entries.size());
+        for (int i = 0; i < idx.entries.size(); ++i) {
+            entries[i].offset = idx.entries[i].offset;
+            recformat::ClockTime t;
+            if (idx.entryClockTime(i, t))
+                entries[i].time = fromClock(t);
+        }
+        return true;
+    }
+    VORNE_STRUCTURE::ORVA_TTXFILE ttx;
+    if (!recformat::loadTimeTableFor(path, ttx))
+        return false;
+    const QVector<int> days = ttx.entryDayOffsets();
+    const Time start = makeTime(ttx.date, 0);
+    entries.resize(ttx.offsets.size());
+    for (int i = 0; i < ttx.offsets.size(); ++i) {
+        entries[i].offset = ttx.offsets[i];
+        const Time t = makeTime(ttx.date, ttx.times[i]);
+        if (!start.is_special() && !t.is_special())
+            entries[i].time = t + boost::gregorian::days(days[i]);
+    }
+    return true;
+}
+
+SSFChannelReader::Time SSFChannelReader::fileStartTime(const QString &path)
+{
+    if (recorderLayout()) {
+        const int day = recorderDay(path);
+        if (day >= 20000102) {
+            bool ok = false;
+            const int hhmmss = QFileInfo(path).fileName().left(6).toInt(&ok);
+            return ok ? makeTime(day, hhmmss) : Time(boost::posix_time::not_a_date_time);
+        }
+    }
+    QVector<Entry> entries;
+    if (!loadEntries(path, entries) || entries.isEmpty())
+        return Time(boost::posix_time::not_a_date_time);
+    return entries.first().time;
+}
+
+SSFChannelReader::Time SSFChannelReader::fileEndTime(const QString &path)
+{
+    QVector<Entry> entries;
+    if (!loadEntries(path, entries) || entries.isEmpty())
+        return Time(boost::posix_time::not_a_date_time);
+    return entries.last().time;
+}
+
+// ---------------------------------------------------------------- playback
+
+void SSFChannelReader::selectFirstFile()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_currentIndex = 0;
+}
+
+int SSFChannelReader::currentFileIndex()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_currentIndex;
+}
+
+int SSFChannelReader::entryIndex()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_entryIndex;
+}
+
+int SSFChannelReader::entryCount()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_entries.size();
+}
+
+bool SSFChannelReader::stepFile()
+{
+    const int size = m_files.size();
+    if (m_direction == Forward) {
+        if (m_currentIndex >= size)
+            return false;
+        ++m_currentIndex;
+        return m_currentIndex < size;
+    }
+    if (m_direction == Reverse) {
+        if (m_currentIndex < 0)
+            return false;
+        --m_currentIndex;
+        return m_currentIndex >= 0;
+    }
+    return true;
+}
+
+void SSFChannelReader::reportStatus(int code, const QByteArray &text)
+{
+    if (m_info.statusCallback)
+        m_info.statusCallback(m_info.sourceId, m_info.channelMask, code, text.constData(), SOURCE_KIND_FILE,
+                              quint64(reinterpret_cast<quintptr>(m_info.owner)));
+}
+
+bool SSFChannelReader::readHeader()
+{
+    using namespace recformat;
+    uint8_t *buf = m_unit.get();
+    if (!m_file.seek(0) || m_file.read(reinterpret_cast<char *>(buf), qint64(HEADER_START), false)
+                               != qint64(HEADER_START))
+        return false;
+    const int32_t size = int32_t(le32(buf + LEADING_SIZE + 4));
+    if (size < 8 || qint64(size) > qint64(UNIT_BUFFER_SIZE) - qint64(HEADER_START))
+        return false;
+    if (m_file.read(reinterpret_cast<char *>(buf + HEADER_START), size, false) != size)
+        return false;
+    VORNE_STRUCTURE::HEADERUNIT header;
+    if (header.parse(buf, HEADER_START + size_t(size)) < 0)
+        return false;
+    m_header = header;
+    return m_file.seek(m_header.dataOffset());
+}
+
+bool SSFChannelReader::openFile(int index)
+{
+    // The previous file's table must never serve this one.
+    m_entries.clear();
+    m_ttx.clear();
+    m_idx.clear();
+
+    const QString path = m_files[index].path;
+    if (!m_file.open(path)) {
+        reportStatus(SOURCE_STATUS_FILE_FINISHED, path.toUtf8());
+        return false;
+    }
+    if (!readHeader()) {
+        m_file.close();
+        reportStatus(SOURCE_STATUS_FILE_FINISHED, path.toUtf8());
+        return false;
+    }
+    if (m_header.auth.isProtected() && !recformat::passwordMatches(m_header.auth.passwordField, m_info.password)) {
+        m_file.close();
+        reportStatus(SOURCE_STATUS_PASSWORD_MISMATCH, QStringLiteral("Ch.%1").arg(channel + 1).toUtf8());
+        return false;
+    }
+
+    bool loaded = false;
+    if (recorderLayout()) {
+        loaded = recformat::loadIndexFileFor(path, m_idx);
+        if (!loaded)
+            m_idx.clear();
+    } else {
+        loaded = recformat::loadTimeTableFor(path, m_ttx);
+        if (!loaded)
+            m_ttx.clear();
+    }
+    if (loaded)
+        loadEntries(path, m_entries);
+
+    if (m_direction == Forward)
+        m_entryIndex = 0;
+    else if (m_direction == Reverse)
+        m_entryIndex = m_entries.size() - 1;
+    return true;
+}
+
+bool SSFChannelReader::openCurrentFile()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    for (;;) {
+        if (m_currentIndex < 0 || m_currentIndex >= m_files.size())
+            return false;
+        if (openFile(m_currentIndex))
+            return true;
+        // Paused readers do not move through the list.
+        if (m_direction == Paused || !stepFile())
+            return false;
+    }
+}
+
+QString SSFChannelReader::closeCurrentFile()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const QString path = m_file.handle() ? m_file.path() : QString();
+    if (m_file.handle())
+        reportStatus(SOURCE_STATUS_FILE_FINISHED, path.toUtf8());
+    m_file.close();
+    return path;
+}
+
+SSFChannelReader::Time SSFChannelReader::currentTime()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_currentTime;
+}
+
+bool SSFChannelReader::isFinished()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_file.handle() == nullptr;
+}
+
+READVSTREAM *SSFChannelReader::currentVideo()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_currentVideo;
+}
+
+void SSFChannelReader::deleteVideo()
+{
+    delete m_currentVideo;
+    m_currentVideo = nullptr;
+}
+
+// Leaves the open file for the next one in the play direction. False when
+// the list is over: the reader then has no file and no time.
+bool SSFChannelReader::advanceFile()
+{
+    closeCurrentFile();
+    if (!stepFile() || !openCurrentFile()) {
+        m_file.close();
+        m_currentTime = Time(boost::posix_time::not_a_date_time);
+        return false;
+    }
+    return true;
+}
+
+void SSFChannelReader::readNextUnit()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    deleteVideo();
+    if (!m_file.handle())
+        return;
+
+    uint8_t *buf = m_unit.get();
+    for (;;) {
+        const int direction = m_direction;
+        const int speed = m_speedIndex;
+        const int n = m_entries.size();
+        if (speed != SPEED_INDEX_PAUSE && speed != SPEED_INDEX_NORMAL && n > 0) {
+            if (direction == Forward) {
+                if (m_entryIndex < 0)
+                    m_entryIndex = 0;
+                if (m_entryIndex >= n) {
+                    if (!advanceFile())
+                        return;
+                    continue;
+                }
+                const qint64 offset = m_entries[m_entryIndex++].offset;
+                if (!m_file.seek(offset))
+                    continue;
+            } else if (direction == Reverse) {
+                if (m_entryIndex >= n)
+                    m_entryIndex = n - 1;
+                if (m_entryIndex < 0) {
+                    if (!advanceFile())
+                        return;
+                    continue;
+                }
+                const qint64 offset = m_entries[m_entryIndex--].offset;
+                if (!m_file.seek(offset))
+                    continue;
+            } else {
+                return;
+            }
+        }
+
+        const bool readAhead = direction == Forward && speed == SPEED_INDEX_NORMAL;
+        bool endOfFile = m_file.read(reinterpret_cast<char *>(buf), 4, readAhead) != 4;
+        if (!endOfFile) {
+            const uint32_t length = le32(buf);
+            // A length that cannot be a unit leaves nothing to trust in the
+            // rest of the file.
+            if (length < recformat::MIN_UNIT_SIZE || length > recformat::MAX_UNIT_SIZE)
+                endOfFile = true;
+            else if (m_file.read(reinterpret_cast<char *>(buf + 4), qint64(length) - 4, readAhead)
+                     != qint64(length) - 4)
+                endOfFile = true;
+            else {
+                handleUnit(int(length));
+                return;
+            }
+        }
+        // A paused reader stays where it is.
+        if (direction == Paused)
+            return;
+        if (!advanceFile())
+            return;
+    }
+}
+
+void SSFChannelReader::handleUnit(int length)
+{
+    VORNE::REPLY_DATA unit;
+    if (recformat::parseDataUnit(unit, m_unit.get(), size_t(length)) < 0)
+        return;  // consumed, nothing to deliver
+    const int stream = unit.streamNumber();
+    recformat::ClockTime clock;
+    const bool timed = recformat::unitClockTime(m_header.file, unit.unitTime, clock);
+
+    if (stream == m_header.video.streamNumber) {
+        auto *packet = new READVSTREAM;
+        if (timed) {
+            const int second = clock.time % 100;
+            if (second == m_lastSecond) {
+                ++m_unitsInSecond;
+            } else {
+                // The first second seen has no count yet.
+                if (m_unitsInSecond > 0)
+                    m_unitsPerSecond = m_unitsInSecond;
+                m_unitsInSecond = 1;
+                m_lastSecond = second;
+            }
+        }
+        recformat::fillVideoPacket(m_header, unit, channel, m_unitsPerSecond, *packet);
+        if (timed) {
+            m_currentTime = fromClock(clock);
+        } else {
+            const QDateTime now = QDateTime::currentDateTime();
+            packet->date = now.date().year() * 10000 + now.date().month() * 100 + now.date().day();
+            packet->time = now.time().hour() * 10000 + now.time().minute() * 100 + now.time().second();
+            packet->millisecond = 0;
+        }
+        m_currentVideo = packet;
+    } else if (stream == m_header.audio.streamNumber) {
+        READASTREAM packet;
+        recformat::fillAudioPacket(m_header, unit, channel, packet);
+        if (timed) {
+            m_currentTime = fromClock(clock);
+        } else {
+            const QDateTime now = QDateTime::currentDateTime();
+            packet.date = now.date().year() * 10000 + now.date().month() * 100 + now.date().day();
+            packet.time = now.time().hour() * 10000 + now.time().minute() * 100 + now.time().second();
+        }
+        if (m_info.audioFrameCallback)
+            m_info.audioFrameCallback(&packet);
+    }
+}
+
+// ---------------------------------------------------------------- positioning
+
+// Forward: the file that holds the target at its first key frame at or after
+// it, else the first file after the target. Reverse: the file that holds it
+// at its last key frame at or before it, else the last file before it.
+void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    const Time target = makeTime(yyyymmdd, hhmmss);
+    if (target.is_special())
+        return;
+    m_currentTime = Time(boost::posix_time::not_a_date_time);
+    deleteVideo();
+    if (m_file.handle())
+        m_file.close();
+    computeKeys();
+
+    const bool reverse = m_direction == Reverse;
+    const int size = m_files.size();
+    int chosen = -1;
+    bool inside = false;
+    if (!reverse) {
+        for (int i = 0; i < size && chosen < 0; ++i) {
+            const FileItem &f = m_files[i];
+            if (f.start.is_special() || f.end.is_special() || f.end < target)
+                continue;
+            chosen = i;
+            inside = f.start <= target;
+        }
+    } else {
+        for (int i = size - 1; i >= 0 && chosen < 0; --i) {
+            const FileItem &f = m_files[i];
+            if (f.start.is_special() || f.end.is_special() || target < f.start)
+                continue;
+            chosen = i;
+            inside = target <= f.end;
+        }
+    }
+    if (chosen < 0) {
+        m_currentIndex = reverse ? -1 : size;
+        return;
+    }
+
+    m_currentIndex = chosen;
+    if (!openCurrentFile())
+        return;
+    if (m_currentIndex == chosen && inside && !m_entries.isEmpty()) {
+        int index = -1;
+        if (!reverse) {
+            for (int i = 0; i < m_entries.size(); ++i) {
+                if (!m_entries[i].time.is_special() && !(m_entries[i].time < target)) {
+                    index = i;
+                    break;
+                }
+            }
+        } else {
+            for (int i = m_entries.size() - 1; i >= 0; --i) {
+                if (!m_entries[i].time.is_special() && !(target < m_entries[i].time)) {
+                    index = i;
+                    break;
+                }
+            }
+        }
+        if (index >= 0)
+            m_entryIndex = index;
+    }
+    if (m_entryIndex >= 0 && m_entryIndex < m_entries.size())
+        m_file.seek(m_entries[m_entryIndex].offset);
+    readNextUnit();
+}
+
+void SSFChannelReader::reposition(int yyyymmdd, int hhmmss)
+{
+    seekToTime(yyyymmdd, hhmmss);
+}
+
+void SSFChannelReader::setSpeed(int speedIndex, int, int year, int month, int day, int hour, int minute,
+                                int second)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (speedIndex == SPEED_INDEX_PAUSE) {
+        m_direction = Paused;
+        m_speedIndex = SPEED_INDEX_PAUSE;
+        return;
+    }
+    m_direction = speedIndex < SPEED_INDEX_PAUSE ? Reverse : Forward;
+    m_speedIndex = speedIndex;
+    reposition(year * 10000 + month * 100 + day, hour * 10000 + minute * 100 + second);
+}
+
+void SSFChannelReader::playForward(int, int year, int month, int day, int hour, int minute, int second)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_speedIndex = SPEED_INDEX_NORMAL;
+    m_direction = Forward;
+    reposition(year * 10000 + month * 100 + day, hour * 10000 + minute * 100 + second);
+}
+
+void SSFChannelReader::playReverse(int, int year, int month, int day, int hour, int minute, int second)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_speedIndex = SPEED_INDEX_NORMAL - 2;
+    m_direction = Reverse;
+    reposition(year * 10000 + month * 100 + day, hour * 10000 + minute * 100 + second);
+}
+
+void SSFChannelReader::gotoFileStart()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_file.handle())
+        m_file.close();
+    deleteVideo();
+    if (!openCurrentFile())
+        return;
+    if (m_entries.isEmpty()) {
+        // No table: the first unit of the file.
+        m_entryIndex = -1;
+        m_file.seek(m_header.dataOffset());
+        readNextUnit();
+        return;
+    }
+    m_entryIndex = 0;
+    m_file.seek(m_entries.first().offset);
+    readNextUnit();
+}
+
+void SSFChannelReader::gotoFileEnd()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    // Nothing marks the end of a file without a table.
+    if (m_file.handle() && m_entries.isEmpty())
+        return;
+    if (m_file.handle())
+        m_file.close();
+    deleteVideo();
+    if (!openCurrentFile())
+        return;
+    if (m_entries.isEmpty()) {
+        m_file.seek(m_header.dataOffset());
+        readNextUnit();
+        return;
+    }
+    m_entryIndex = m_entries.size() - 1;
+    m_file.seek(m_entries.last().offset);
+    readNextUnit();
+}

@@ -1,0 +1,147 @@
+#pragma once
+// Reads the recordings of one channel, one data unit at a time, in time
+// order: forward unit by unit at normal speed, or hopping from key frame to
+// key frame (fast forward, every reverse speed). Video units wait as the
+// current packet until the media source delivers them; audio units go to
+// the audio callback at once. Each file it leaves is reported with status
+// 17, a protected file opened with another password with status 6.
+//
+// Lock order: media-source lock, then this reader's lock, then the file's.
+
+#include "MediaSourceInfo.h"
+#include "Packets.h"
+#include "RecordFormat.h"
+#include "SSFile.h"
+#include "TimeTable.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <atomic>
+#include <boost/date_time/posix_time/ptime.hpp>
+#include <memory>
+#include <mutex>
+
+class SSFChannelReader
+{
+public:
+    // Local calendar time with microsecond resolution; not_a_date_time when
+    // there is none.
+    using Time = boost::posix_time::ptime;
+
+    static constexpr int UNIT_BUFFER_SIZE = 4194304;
+
+    enum Direction : int { Forward = 0, Reverse = 1, Paused = 4 };
+
+    SSFChannelReader(int channel, const MEDIASOURCEINFO &info);
+    ~SSFChannelReader();
+
+    SSFChannelReader(const SSFChannelReader &) = delete;
+    SSFChannelReader &operator=(const SSFChannelReader &) = delete;
+
+    // ---- file list, filled by the folder scan before playback ----
+    void addRecordingFile(const QString &path);
+    void addIndexFile(const QString &path);
+    void addTimeTableFile(const QString &path);
+    // Orders the recordings by (start, end) of their side files; files
+    // whose side file cannot be read go last, in the order they came.
+    void sortFiles();
+    // Start of the first and end of the last file that have a readable
+    // side file.
+    void updateRecordRange();
+    Time recordStart();
+    Time recordEnd();
+    QStringList recordingFiles();
+
+    // ---- playback ----
+    void selectFirstFile();
+    // Opens the current file; a file that cannot be opened (missing,
+    // damaged header, another password) is reported and the next one in
+    // the play direction is tried. False when none opened.
+    bool openCurrentFile();
+    // Reports status 17 when a file was open; returns the path it closed.
+    QString closeCurrentFile();
+    // Reads one unit (or moves on to the next file first).
+    void readNextUnit();
+
+    Time currentTime();
+    bool isFinished();
+    // The video packet read last, owned by the reader until its next read.
+    READVSTREAM *currentVideo();
+
+    void seekToTime(int yyyymmdd, int hhmmss);
+    void setSpeed(int speedIndex, int reserved, int year, int month, int day, int hour, int minute, int second);
+    void playForward(int reserved, int year, int month, int day, int hour, int minute, int second);
+    void playReverse(int reserved, int year, int month, int day, int hour, int minute, int second);
+    void gotoFileStart();
+    void gotoFileEnd();
+
+    int direction() const { return m_direction; }
+    int speedIndex() const { return m_speedIndex; }
+    int currentFileIndex();
+    int entryIndex();
+    int entryCount();
+
+    const int channel;
+    // 1: the playback loop may deliver this channel (flow control).
+    std::atomic<quint8> readyFlag{0};
+
+    // Calendar time of yyyymmdd hhmmss plus milliseconds; not_a_date_time
+    // when it is no valid date (year 1400..9999) and time of day.
+    static Time makeTime(int yyyymmdd, int hhmmss, int millisecond = 0);
+
+private:
+    struct FileItem {
+        QString path;
+        bool keyed = false;   // start/end computed
+        Time start;           // of the first side-file entry
+        Time end;             // of the last one
+    };
+    struct Entry {
+        qint64 offset = 0;
+        Time time;
+    };
+
+    bool recorderLayout() const { return m_info.layoutMode == 2; }
+    void computeKeys();
+    Time fileStartTime(const QString &path);
+    Time fileEndTime(const QString &path);
+    bool loadEntries(const QString &path, QVector<Entry> &entries);
+    bool stepFile();
+    bool openFile(int index);
+    bool readHeader();
+    bool advanceFile();
+    void handleUnit(int length);
+    void deleteVideo();
+    void reportStatus(int code, const QByteArray &text);
+    void reposition(int yyyymmdd, int hhmmss);
+
+    std::recursive_mutex m_mutex;
+    MEDIASOURCEINFO m_info;
+
+    QVector<FileItem> m_files;
+    QStringList m_indexFiles;
+    QStringList m_timeTableFiles;
+    Time m_recordStart;
+    Time m_recordEnd;
+    int m_currentIndex = -1;
+
+    VORNE_STRUCTURE::ORVA_TTXFILE m_ttx;
+    VORNE_STRUCTURE::VORNE_IDXFILE m_idx;
+    QVector<Entry> m_entries;   // of the open file; cleared at every open
+    int m_entryIndex = -1;
+
+    std::unique_ptr<uint8_t[]> m_unit;
+    SSFile m_file;
+    READVSTREAM *m_currentVideo = nullptr;
+    VORNE_STRUCTURE::HEADERUNIT m_header;
+
+    Time m_currentTime;
+    std::atomic<int> m_speedIndex{8};
+    std::atomic<int> m_direction{Forward};
+
+    int m_lastSecond = -1;
+    int m_unitsInSecond = 0;
+    int m_unitsPerSecond = 1;
+};
