@@ -1,0 +1,839 @@
+// Channel reader on generated recordings: every unit in order, key-frame
+// hopping both ways, seeks, file changes, passwords, damaged units and the
+// delivered stream decoded by FFmpeg.
+
+#include "MediaSourceCodes.h"
+#include "RecGen.h"
+#include "SSFChannelReader.h"
+#include "SpeedTable.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <random>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+struct Status {
+    quint64 sourceId = 0;
+    quint64 mask = 0;
+    int code = 0;
+    QByteArray text;
+    int kind = 0;
+    quint64 owner = 0;
+};
+
+struct Delivered {
+    QByteArray payload;
+    int date = 0, time = 0, millisecond = 0;
+    int unitTime = 0;
+    bool key = false;
+    int flags = 0;
+    int width = 0, height = 0;
+    int channel = 0;
+    QByteArray camera;
+};
+
+// Records what a reader reports, as a media source would see it.
+struct Harness {
+    MEDIASOURCEINFO info;
+    std::vector<Status> statuses;
+    std::vector<READASTREAM> audio;
+    int ownerTag = 0;
+
+    explicit Harness(int layoutMode = 0, const QString &password = QString())
+    {
+        info.layoutMode = layoutMode;
+        info.password = password;
+        info.sourceId = 0x5151;
+        info.owner = &ownerTag;
+        info.channelMask = 0xFFFFFFFFFFFFFFFFull;
+        info.statusCallback = [this](quint64 id, quint64 mask, int code, const char *text, int kind, quint64 owner) {
+            statuses.push_back({id, mask, code, text ? QByteArray(text) : QByteArray(), kind, owner});
+        };
+        info.audioFrameCallback = [this](READASTREAM *p) { audio.push_back(*p); };
+    }
+
+    std::vector<QByteArray> texts(int code) const
+    {
+        std::vector<QByteArray> out;
+        for (const Status &s : statuses)
+            if (s.code == code)
+                out.push_back(s.text);
+        return out;
+    }
+};
+
+Delivered take(const READVSTREAM &p)
+{
+    Delivered d;
+    d.payload = p.data;
+    d.date = p.date;
+    d.time = p.time;
+    d.millisecond = p.millisecond;
+    d.unitTime = p.unitTime;
+    d.key = p.isKeyFrame != 0;
+    d.flags = p.flags;
+    d.width = p.width;
+    d.height = p.height;
+    d.channel = p.channel;
+    d.camera = p.cameraName;
+    EXPECT_EQ(p.length, uint32_t(p.data.size()));
+    return d;
+}
+
+// Collects the pending packet, reads on, until the reader runs out of files
+// (or `limit` packets).
+std::vector<Delivered> drain(SSFChannelReader &reader, size_t limit = 100000)
+{
+    std::vector<Delivered> out;
+    for (int guard = 0; guard < 200000 && out.size() < limit; ++guard) {
+        if (READVSTREAM *p = reader.currentVideo())
+            out.push_back(take(*p));
+        if (reader.isFinished())
+            break;
+        reader.readNextUnit();
+    }
+    return out;
+}
+
+void start(SSFChannelReader &reader)
+{
+    reader.selectFirstFile();
+    reader.openCurrentFile();
+    reader.readNextUnit();
+}
+
+recgen::FileSpec smallSpec(int fps = 25, int gop = 25, int durationMs = 2000)
+{
+    recgen::FileSpec s;
+    s.video.width = 160;
+    s.video.height = 120;
+    s.video.fps = fps;
+    s.video.gop = gop;
+    s.durationMs = durationMs;
+    return s;
+}
+
+// Writes one recording and its time table under dir.
+bool writeFile(const QString &path, const recgen::FileSpec &spec, recgen::Manifest &m)
+{
+    QString error;
+    if (!recgen::writeRecording(path, spec, m, &error)) {
+        ADD_FAILURE() << error.toStdString();
+        return false;
+    }
+    recgen::FileInfo &info = m.files.last();
+    info.ttxPath = path.left(path.size() - 4) + ".ttx";
+    QFile f(info.ttxPath);
+    const QByteArray ttx = recgen::timeTableBytes(info, spec);
+    return f.open(QIODevice::WriteOnly) && f.write(ttx) == ttx.size();
+}
+
+// Video units of the given files (in the given order) from the manifest.
+std::vector<const recgen::UnitInfo *> videoUnits(const recgen::Manifest &m, const std::vector<int> &files,
+                                                 bool keysOnly = false)
+{
+    std::vector<const recgen::UnitInfo *> out;
+    for (int f : files)
+        for (int u : m.files[f].unitIndexes) {
+            const recgen::UnitInfo &unit = m.units[u];
+            if (unit.video && (!keysOnly || unit.key))
+                out.push_back(&unit);
+        }
+    return out;
+}
+
+void expectSame(const Delivered &d, const recgen::UnitInfo &u, const std::string &where)
+{
+    EXPECT_EQ(d.payload, u.payload) << where;
+    EXPECT_EQ(d.date, u.date) << where;
+    EXPECT_EQ(d.time, u.time) << where;
+    EXPECT_EQ(d.millisecond, u.millisecond) << where;
+    EXPECT_EQ(d.unitTime, int(u.unitTimeMs)) << where;
+    EXPECT_EQ(d.key, u.key) << where;
+    EXPECT_EQ(d.channel, u.channel) << where;
+}
+
+void addShuffled(SSFChannelReader &reader, const recgen::Manifest &m)
+{
+    QStringList paths;
+    for (const recgen::FileInfo &f : m.files)
+        paths << f.path;
+    std::mt19937 rng(7);
+    std::shuffle(paths.begin(), paths.end(), rng);
+    std::reverse(paths.begin(), paths.end());
+    for (const QString &p : paths)
+        reader.addRecordingFile(p);
+}
+
+QByteArray framemd5(const QTemporaryDir &dir, const QString &name, const QByteArray &stream)
+{
+    const QString path = dir.filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(stream) != stream.size())
+        return QByteArray();
+    f.close();
+    const auto r = testsupport::runProcess(QStringLiteral("ffmpeg"),
+        {"-v", "error", "-nostdin", "-f", "h264", "-i", path, "-f", "framemd5", "-"});
+    EXPECT_EQ(r.exitCode, 0) << r.standardError.constData();
+    return r.standardOutput;
+}
+
+class ChannelReader : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        av_log_set_level(AV_LOG_ERROR);
+        ASSERT_TRUE(dir.isValid());
+    }
+    QTemporaryDir dir;
+};
+
+// ---------------------------------------------------------------- sequential
+
+TEST_F(ChannelReader, ForwardDeliversEveryUnitInOrderAndReportsEachFile)
+{
+    for (int fps : {25, 30}) {
+        SCOPED_TRACE(fps);
+        const QString folder = dir.filePath(QString("fps%1").arg(fps));
+        recgen::FolderSpec spec;
+        spec.filesPerChannel = 3;
+        spec.base = smallSpec(fps);
+        spec.base.audio.codec = recgen::AudioCodec::MuLaw;
+        recgen::Manifest m;
+        ASSERT_TRUE(recgen::writeFolder(folder, spec, m));
+
+        Harness h;
+        SSFChannelReader reader(0, h.info);
+        addShuffled(reader, m);
+        reader.sortFiles();
+        reader.updateRecordRange();
+        ASSERT_EQ(reader.recordingFiles(), QStringList({m.files[0].path, m.files[1].path, m.files[2].path}));
+        EXPECT_EQ(reader.recordStart(), SSFChannelReader::makeTime(20240131, 120000));
+        EXPECT_EQ(reader.recordEnd(), SSFChannelReader::makeTime(m.files[2].endDate, m.files[2].keyEntries.last().hhmmss));
+
+        start(reader);
+        const std::vector<Delivered> got = drain(reader);
+        const auto want = videoUnits(m, {0, 1, 2});
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            expectSame(got[i], *want[i], "unit " + std::to_string(i));
+
+        EXPECT_TRUE(reader.isFinished());
+        EXPECT_TRUE(reader.currentTime().is_not_a_date_time());
+        const auto closed = h.texts(SOURCE_STATUS_FILE_FINISHED);
+        ASSERT_EQ(closed.size(), 3u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(closed[i], m.files[i].path.toUtf8());
+        for (const Status &s : h.statuses) {
+            EXPECT_EQ(s.sourceId, 0x5151u);
+            EXPECT_EQ(s.mask, h.info.channelMask);
+            EXPECT_EQ(s.kind, SOURCE_KIND_FILE);
+            EXPECT_EQ(s.owner, quint64(reinterpret_cast<quintptr>(&h.ownerTag)));
+        }
+        // Audio went to the callback, all of it, in file order.
+        int audioUnits = 0;
+        for (const recgen::FileInfo &f : m.files)
+            audioUnits += f.audioUnits;
+        EXPECT_EQ(int(h.audio.size()), audioUnits);
+
+        // Nothing more once finished.
+        reader.readNextUnit();
+        EXPECT_EQ(reader.currentVideo(), nullptr);
+        EXPECT_EQ(h.texts(SOURCE_STATUS_FILE_FINISHED).size(), 3u);
+    }
+}
+
+TEST_F(ChannelReader, DeliveredPayloadsDecodeToTheSourceStream)
+{
+    recgen::FolderSpec spec;
+    spec.filesPerChannel = 2;
+    spec.base = smallSpec(25, 25, 1200);
+    recgen::Manifest m;
+    ASSERT_TRUE(recgen::writeFolder(dir.filePath("f"), spec, m));
+
+    Harness h;
+    SSFChannelReader reader(0, h.info);
+    addShuffled(reader, m);
+    reader.sortFiles();
+    start(reader);
+    QByteArray delivered;
+    for (const Delivered &d : drain(reader))
+        delivered += d.payload;
+    const QByteArray source = m.files[0].elementary + m.files[1].elementary;
+    const QByteArray a = framemd5(dir, "delivered.h264", delivered);
+    const QByteArray b = framemd5(dir, "source.h264", source);
+    EXPECT_FALSE(a.isEmpty());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.count("\n0,"), 2 * 30);  // every picture decoded
+}
+
+TEST_F(ChannelReader, AudioUnitsCarryCodecRateAndParameter)
+{
+    struct Case { recgen::AudioCodec codec; int type; int param; };
+    // A-law and mu-law are codec types 4 and 5 with a doubled sample size;
+    // DVI4 is type 3 with it as stored.
+    const Case cases[] = {
+        {recgen::AudioCodec::ALaw, 4, -1},
+        {recgen::AudioCodec::MuLaw, 5, -1},
+        {recgen::AudioCodec::Dvi4, 3, -1},
+    };
+    for (const Case &c : cases) {
+        recgen::FileSpec spec = smallSpec(25, 25, 1000);
+        spec.audio.codec = c.codec;
+        spec.audio.sampleRate = 16000;
+        recgen::Manifest m;
+        const QString path = dir.filePath(QString("a%1.ssf").arg(c.type));
+        ASSERT_TRUE(writeFile(path, spec, m));
+
+        Harness h;
+        SSFChannelReader reader(5, h.info);
+        reader.addRecordingFile(path);
+        reader.sortFiles();
+        start(reader);
+        drain(reader);
+
+        std::vector<const recgen::UnitInfo *> want;
+        for (const recgen::UnitInfo &u : m.units)
+            if (!u.video)
+                want.push_back(&u);
+        ASSERT_EQ(h.audio.size(), want.size()) << c.type;
+        ASSERT_FALSE(want.empty());
+        // The sample size byte as stored, read from the AUDIO record.
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        const int audioAt = bytes.indexOf(QByteArray::fromHex("0000f3ff"));
+        ASSERT_GT(audioAt, 0);
+        const int sampleSize = uint8_t(bytes[audioAt + 27]);
+        const int channels = uint8_t(bytes[audioAt + 28]);
+        const int expectParam = (c.type == 4 || c.type == 5) ? 2 * sampleSize : sampleSize;
+        for (size_t i = 0; i < want.size(); ++i) {
+            const READASTREAM &a = h.audio[i];
+            EXPECT_EQ(a.codecType, c.type);
+            EXPECT_EQ(a.sampleRate, 16000);
+            EXPECT_EQ(a.codecParam, expectParam);
+            EXPECT_EQ(a.audioChannels, channels);
+            EXPECT_EQ(a.channel, 5);
+            EXPECT_EQ(a.data, want[i]->payload);
+            EXPECT_EQ(a.length, uint32_t(a.data.size()));
+            EXPECT_EQ(a.date, want[i]->date);
+            EXPECT_EQ(a.time, want[i]->time);
+            EXPECT_EQ(a.millisecond, want[i]->millisecond);
+        }
+    }
+}
+
+TEST_F(ChannelReader, UnboundAudioCallbackIsNotCalledAndUnitsAreStillConsumed)
+{
+    recgen::FileSpec spec = smallSpec(25, 25, 1000);
+    spec.audio.codec = recgen::AudioCodec::ALaw;
+    recgen::Manifest m;
+    const QString path = dir.filePath("a.ssf");
+    ASSERT_TRUE(writeFile(path, spec, m));
+    Harness h;
+    h.info.audioFrameCallback.clear();
+    SSFChannelReader reader(0, h.info);
+    reader.addRecordingFile(path);
+    start(reader);
+    EXPECT_EQ(drain(reader).size(), size_t(m.files[0].videoUnits));
+}
+
+TEST_F(ChannelReader, UnitsOfAnotherStreamAreConsumedWithoutPacket)
+{
+    recgen::FileSpec spec = smallSpec(25, 25, 1000);
+    spec.otherStreamEvery = 3;
+    recgen::Manifest m;
+    const QString path = dir.filePath("o.ssf");
+    ASSERT_TRUE(writeFile(path, spec, m));
+    int others = 0;
+    for (const recgen::UnitInfo &u : m.units)
+        others += (!u.video && u.stream == spec.otherStream) ? 1 : 0;
+    ASSERT_GT(others, 0);
+
+    Harness h;
+    SSFChannelReader reader(0, h.info);
+    reader.addRecordingFile(path);
+    start(reader);
+    // Each call reads one unit; the foreign ones leave no packet.
+    int calls = 1, empty = 0;
+    std::vector<Delivered> got;
+    while (!reader.isFinished() && calls < 10000) {
+        if (READVSTREAM *p = reader.currentVideo())
+            got.push_back(take(*p));
+        else
+            ++empty;
+        reader.readNextUnit();
+        ++calls;
+    }
+    const auto want = videoUnits(m, {0});
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_EQ(got[i].payload, want[i]->payload);
+    EXPECT_EQ(empty, others);
+    EXPECT_TRUE(h.audio.empty());
+}
+
+// ---------------------------------------------------------------- key frames
+
+TEST_F(ChannelReader, HoppingDeliversExactlyTheKeyFramesBothWays)
+{
+    // Two files of 30 fps, GOP 25 (two key frames within some seconds),
+    // and a one-key-frame file last.
+    recgen::Manifest m;
+    recgen::FileSpec a = smallSpec(30, 25, 3000);
+    a.startTime = QTime(12, 0, 0);
+    recgen::FileSpec b = smallSpec(30, 25, 3000);
+    b.startTime = QTime(12, 0, 3);
+    recgen::FileSpec c = smallSpec(25, 25, 400);
+    c.startTime = QTime(12, 0, 7);
+    ASSERT_TRUE(writeFile(dir.filePath("a.ssf"), a, m));
+    ASSERT_TRUE(writeFile(dir.filePath("b.ssf"), b, m));
+    ASSERT_TRUE(writeFile(dir.filePath("c.ssf"), c, m));
+    ASSERT_EQ(m.files[2].keyEntries.size(), 1);
+    const auto keys = videoUnits(m, {0, 1, 2}, true);
+
+    for (int speed : {9, 10, 14}) {
+        SCOPED_TRACE(speed);
+        Harness h;
+        SSFChannelReader reader(0, h.info);
+        addShuffled(reader, m);
+        reader.sortFiles();
+        reader.setSpeed(speed, 0, 2024, 1, 31, 11, 0, 0);
+        const std::vector<Delivered> got = drain(reader);
+        ASSERT_EQ(got.size(), keys.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            expectSame(got[i], *keys[i], "key " + std::to_string(i));
+        EXPECT_EQ(h.texts(SOURCE_STATUS_FILE_FINISHED).size(), 3u);
+    }
+    for (int speed : {0, 4, 6}) {
+        SCOPED_TRACE(speed);
+        Harness h;
+        SSFChannelReader reader(0, h.info);
+        addShuffled(reader, m);
+        reader.sortFiles();
+        reader.setSpeed(speed, 0, 2024, 1, 31, 13, 0, 0);
+        const std::vector<Delivered> got = drain(reader);
+        ASSERT_EQ(got.size(), keys.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            expectSame(got[i], *keys[keys.size() - 1 - i], "key " + std::to_string(i));
+        const auto closed = h.texts(SOURCE_STATUS_FILE_FINISHED);
+        ASSERT_EQ(closed.size(), 3u);
+        EXPECT_EQ(closed[0], m.files[2].path.toUtf8());
+        EXPECT_EQ(closed[2], m.files[0].path.toUtf8());
+        EXPECT_TRUE(reader.isFinished());
+        EXPECT_TRUE(reader.currentTime().is_not_a_date_time());
+    }
+}
+
+TEST_F(ChannelReader, RecorderLayoutHopsByIndexFiles)
+{
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::RecorderHours;
+    spec.filesPerChannel = 2;
+    spec.channels = 2;
+    spec.base = smallSpec(25, 10, 2000);
+    recgen::Manifest m;
+    ASSERT_TRUE(recgen::writeFolder(dir.filePath("rec"), spec, m));
+    std::vector<int> files;
+    for (int i = 0; i < m.files.size(); ++i)
+        if (m.files[i].channel == 1)
+            files.push_back(i);
+    ASSERT_EQ(files.size(), 2u);
+
+    Harness h(2);
+    SSFChannelReader reader(1, h.info);
+    reader.addRecordingFile(m.files[files[1]].path);
+    reader.addRecordingFile(m.files[files[0]].path);
+    reader.sortFiles();
+    reader.updateRecordRange();
+    EXPECT_EQ(reader.recordStart(), SSFChannelReader::makeTime(20240131, 120000));
+    reader.setSpeed(10, 0, 2024, 1, 31, 12, 0, 0);
+    const auto keys = videoUnits(m, files, true);
+    const std::vector<Delivered> got = drain(reader);
+    ASSERT_EQ(got.size(), keys.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        expectSame(got[i], *keys[i], "key " + std::to_string(i));
+
+    // A seek between two key frames of the second file, both ways.
+    reader.playForward(0, 2024, 1, 31, 12, 0, 3);
+    ASSERT_NE(reader.currentVideo(), nullptr);
+    EXPECT_EQ(reader.currentVideo()->time, 120003);
+    EXPECT_EQ(reader.currentVideo()->millisecond, 200);  // keys every 400 ms
+    EXPECT_TRUE(reader.currentVideo()->isKeyFrame);
+    reader.playReverse(0, 2024, 1, 31, 12, 0, 3);
+    ASSERT_NE(reader.currentVideo(), nullptr);
+    EXPECT_EQ(reader.currentVideo()->time, 120002);
+    EXPECT_EQ(reader.currentVideo()->millisecond, 800);
+}
+
+// ---------------------------------------------------------------- seeks
+
+class ChannelReaderSeek : public ChannelReader
+{
+protected:
+    void SetUp() override
+    {
+        ChannelReader::SetUp();
+        // A: 12:00:00-12:00:03 25 fps; B: 12:00:10-12:00:13 30 fps (two key
+        // frames within some seconds); H: an hour from 13:00:00 at 1 fps,
+        // a key frame a minute; M: across midnight.
+        recgen::FileSpec a = smallSpec(25, 25, 4000);
+        recgen::FileSpec b = smallSpec(30, 25, 4000);
+        b.startTime = QTime(12, 0, 10);
+        recgen::FileSpec hour = smallSpec(1, 60, 3600 * 1000);
+        hour.video.width = 64;
+        hour.video.height = 64;
+        hour.startTime = QTime(13, 0, 0);
+        recgen::FileSpec mid = smallSpec(25, 25, 4000);
+        mid.startTime = QTime(23, 59, 58);
+        ASSERT_TRUE(writeFile(dir.filePath("CH01_a.ssf"), a, m));
+        ASSERT_TRUE(writeFile(dir.filePath("CH01_b.ssf"), b, m));
+        ASSERT_TRUE(writeFile(dir.filePath("CH01_h.ssf"), hour, m));
+        ASSERT_TRUE(writeFile(dir.filePath("CH01_m.ssf"), mid, m));
+        for (const recgen::UnitInfo &u : m.units)
+            if (u.video && u.key)
+                keys.push_back(&u);
+    }
+
+    // Oracle: key frames by the whole second their table entries carry.
+    static qint64 seconds(int date, int time)
+    {
+        const QDateTime t(QDate(date / 10000, date % 10000 / 100, date % 100),
+                          QTime(time / 10000, time % 10000 / 100, time % 100), Qt::UTC);
+        return t.toSecsSinceEpoch();
+    }
+    const recgen::UnitInfo *expected(bool reverse, int date, int time) const
+    {
+        const qint64 target = seconds(date, time);
+        const recgen::UnitInfo *found = nullptr;
+        for (const recgen::UnitInfo *k : keys) {
+            const qint64 t = seconds(k->date, k->time);
+            if (!reverse && t >= target)
+                return k;
+            if (reverse && t <= target)
+                found = k;
+        }
+        return found;
+    }
+
+    recgen::Manifest m;
+    std::vector<const recgen::UnitInfo *> keys;
+};
+
+TEST_F(ChannelReaderSeek, SeekTable)
+{
+    struct Case { const char *name; bool reverse; int date; int time; };
+    const Case cases[] = {
+        {"before all", false, 20240131, 110000},
+        {"before all, reverse", true, 20240131, 110000},
+        {"start of a file", false, 20240131, 120000},
+        {"inside a file", false, 20240131, 120002},
+        {"inside a file, reverse", true, 20240131, 120002},
+        {"between entries", false, 20240131, 120011},
+        {"between entries, reverse", true, 20240131, 120011},
+        {"last entry, reverse", true, 20240131, 120013},
+        {"in a gap", false, 20240131, 120007},
+        {"in a gap, reverse", true, 20240131, 120007},
+        {"40 minutes into an hour", false, 20240131, 134030},
+        {"40 minutes into an hour, reverse", true, 20240131, 134030},
+        {"after midnight", false, 20240201, 1},
+        {"after midnight, reverse", true, 20240201, 1},
+        {"after all", false, 20240201, 10000},
+        {"after all, reverse", true, 20240201, 10000},
+    };
+    Harness h;
+    SSFChannelReader reader(0, h.info);
+    addShuffled(reader, m);
+    reader.sortFiles();
+    reader.updateRecordRange();
+    EXPECT_EQ(reader.recordEnd(), SSFChannelReader::makeTime(20240201, 1));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int y = c.date / 10000, mo = c.date % 10000 / 100, d = c.date % 100;
+        const int hh = c.time / 10000, mi = c.time % 10000 / 100, s = c.time % 100;
+        if (c.reverse)
+            reader.playReverse(0, y, mo, d, hh, mi, s);
+        else
+            reader.playForward(0, y, mo, d, hh, mi, s);
+        const recgen::UnitInfo *want = expected(c.reverse, c.date, c.time);
+        if (!want) {
+            EXPECT_EQ(reader.currentVideo(), nullptr);
+            EXPECT_TRUE(reader.isFinished());
+            EXPECT_TRUE(reader.currentTime().is_not_a_date_time());
+            continue;
+        }
+        ASSERT_NE(reader.currentVideo(), nullptr);
+        const Delivered got = take(*reader.currentVideo());
+        expectSame(got, *want, c.name);
+        EXPECT_EQ(reader.currentTime(), SSFChannelReader::makeTime(want->date, want->time, want->millisecond));
+        // The next read goes on in the play direction.
+        reader.readNextUnit();
+        if (c.reverse) {
+            const recgen::UnitInfo *before = nullptr;
+            for (const recgen::UnitInfo *k : keys) {
+                if (k == want)
+                    break;
+                before = k;
+            }
+            if (before) {
+                ASSERT_NE(reader.currentVideo(), nullptr);
+                expectSame(take(*reader.currentVideo()), *before, "after the seek");
+            }
+        } else {
+            const int at = int(want - m.units.constData()) + 1;
+            ASSERT_NE(reader.currentVideo(), nullptr);
+            expectSame(take(*reader.currentVideo()), m.units[at], "after the seek");
+        }
+    }
+}
+
+TEST_F(ChannelReaderSeek, GotoFileStartAndEndAndPause)
+{
+    Harness h;
+    SSFChannelReader reader(0, h.info);
+    addShuffled(reader, m);
+    reader.sortFiles();
+    reader.playForward(0, 2024, 1, 31, 12, 0, 11);
+    ASSERT_EQ(reader.currentFileIndex(), 1);
+    const recgen::FileInfo &b = m.files[1];
+    const recgen::UnitInfo &firstOfB = m.units[b.unitIndexes.first()];
+    const recgen::UnitInfo *lastKeyOfB = nullptr;
+    for (int u : b.unitIndexes)
+        if (m.units[u].key)
+            lastKeyOfB = &m.units[u];
+
+    reader.gotoFileEnd();
+    ASSERT_NE(reader.currentVideo(), nullptr);
+    expectSame(take(*reader.currentVideo()), *lastKeyOfB, "file end");
+    reader.gotoFileStart();
+    ASSERT_NE(reader.currentVideo(), nullptr);
+    expectSame(take(*reader.currentVideo()), firstOfB, "file start");
+    EXPECT_EQ(reader.currentFileIndex(), 1);
+    // Reopening the same file is no file change.
+    EXPECT_TRUE(h.texts(SOURCE_STATUS_FILE_FINISHED).empty());
+
+    // Pause changes direction and speed only.
+    READVSTREAM *pending = reader.currentVideo();
+    reader.setSpeed(SPEED_INDEX_PAUSE, 0, 2024, 1, 31, 13, 0, 0);
+    EXPECT_EQ(reader.direction(), SSFChannelReader::Paused);
+    EXPECT_EQ(reader.speedIndex(), SPEED_INDEX_PAUSE);
+    EXPECT_EQ(reader.currentVideo(), pending);
+    EXPECT_EQ(reader.currentTime(), SSFChannelReader::makeTime(firstOfB.date, firstOfB.time, firstOfB.millisecond));
+    // Paused, the reader reads on within its file but never leaves it.
+    for (int i = 0; i < 500; ++i)
+        reader.readNextUnit();
+    EXPECT_EQ(reader.currentFileIndex(), 1);
+    EXPECT_FALSE(reader.isFinished());
+    EXPECT_TRUE(h.texts(SOURCE_STATUS_FILE_FINISHED).empty());
+
+    reader.setSpeed(SPEED_INDEX_NORMAL, 0, 2024, 1, 31, 13, 0, 0);
+    EXPECT_EQ(reader.direction(), SSFChannelReader::Forward);
+    ASSERT_NE(reader.currentVideo(), nullptr);
+    EXPECT_EQ(reader.currentVideo()->time, 130000);
+    EXPECT_EQ(reader.currentFileIndex(), 2);
+}
+
+// ---------------------------------------------------------------- bad input
+
+class ChannelReaderBadFiles : public ChannelReader
+{
+protected:
+    // Three consecutive files a, b, c of channel 2.
+    void SetUp() override
+    {
+        ChannelReader::SetUp();
+        for (int i = 0; i < 3; ++i) {
+            specs[i] = smallSpec(25, 25, 2000);
+            specs[i].channel = 2;
+            specs[i].startTime = QTime(12, 0, 2 * i);
+        }
+    }
+    void write(int i)
+    {
+        paths[i] = dir.filePath(QString("CH03_%1.ssf").arg(char('a' + i)));
+        ASSERT_TRUE(writeFile(paths[i], specs[i], m));
+    }
+    void writeAll()
+    {
+        for (int i = 0; i < 3; ++i)
+            write(i);
+    }
+    void rewrite(int i, const recgen::CorruptSpec &c)
+    {
+        QFile f(paths[i]);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        ASSERT_TRUE(recgen::corrupt(bytes, m.files[i], c));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    std::vector<Delivered> play(Harness &h, int speed = SPEED_INDEX_NORMAL)
+    {
+        reader.reset(new SSFChannelReader(2, h.info));
+        for (int i = 2; i >= 0; --i)
+            reader->addRecordingFile(paths[i]);
+        reader->sortFiles();
+        if (speed == SPEED_INDEX_NORMAL)
+            start(*reader);
+        else
+            reader->setSpeed(speed, 0, 2024, 1, 31, speed < 7 ? 13 : 11, 0, 0);
+        return drain(*reader);
+    }
+    void expectUnits(const std::vector<Delivered> &got, const std::vector<const recgen::UnitInfo *> &want)
+    {
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            expectSame(got[i], *want[i], "unit " + std::to_string(i));
+    }
+
+    recgen::FileSpec specs[3];
+    QString paths[3];
+    recgen::Manifest m;
+    std::unique_ptr<SSFChannelReader> reader;
+};
+
+TEST_F(ChannelReaderBadFiles, WrongPasswordReportsTheChannelAndPlaysOn)
+{
+    specs[0].password = "secret";
+    specs[1].password = "other";
+    specs[2].password = "secret";
+    writeAll();
+    for (int speed : {SPEED_INDEX_NORMAL, 10, 6}) {
+        SCOPED_TRACE(speed);
+        Harness h(0, "secret");
+        const auto got = play(h, speed);
+        expectUnits(got, speed == SPEED_INDEX_NORMAL ? videoUnits(m, {0, 2})
+                        : speed > 7 ? videoUnits(m, {0, 2}, true)
+                        : [&] { auto k = videoUnits(m, {0, 2}, true); std::reverse(k.begin(), k.end()); return k; }());
+        EXPECT_EQ(h.texts(SOURCE_STATUS_PASSWORD_MISMATCH), std::vector<QByteArray>{"Ch.3"});
+        EXPECT_EQ(h.texts(SOURCE_STATUS_FILE_FINISHED).size(), 2u);
+        EXPECT_TRUE(reader->isFinished());
+    }
+    // The right password opens every file.
+    Harness h(0, "other");
+    EXPECT_EQ(play(h).size(), videoUnits(m, {1}).size());
+    EXPECT_EQ(h.texts(SOURCE_STATUS_PASSWORD_MISMATCH).size(), 2u);
+}
+
+TEST_F(ChannelReaderBadFiles, BadUnitLengthEndsTheFile)
+{
+    writeAll();
+    // Unit 10 of the middle file: a length past the buffer, zero, below a
+    // unit's head, the end marker.
+    for (qint64 length : {qint64(4194305), qint64(0), qint64(5), qint64(-1)}) {
+        SCOPED_TRACE(length);
+        rewrite(1, {length < 0 ? recgen::Corruption::EndMarker : recgen::Corruption::UnitLength, length, 0, 10});
+        Harness h;
+        const auto got = play(h);
+        auto want = videoUnits(m, {0});
+        const auto b = videoUnits(m, {1});
+        want.insert(want.end(), b.begin(), b.begin() + 10);
+        const auto c = videoUnits(m, {2});
+        want.insert(want.end(), c.begin(), c.end());
+        expectUnits(got, want);
+        const auto closed = h.texts(SOURCE_STATUS_FILE_FINISHED);
+        ASSERT_EQ(closed.size(), 3u);
+        EXPECT_EQ(closed[1], paths[1].toUtf8());
+    }
+}
+
+TEST_F(ChannelReaderBadFiles, TruncatedFileLosesOnlyItsLastUnit)
+{
+    writeAll();
+    rewrite(0, {recgen::Corruption::Truncate, m.files[0].size - 3});
+    Harness h;
+    const auto got = play(h);
+    auto want = videoUnits(m, {0, 1, 2});
+    want.erase(want.begin() + m.files[0].videoUnits - 1);
+    expectUnits(got, want);
+}
+
+TEST_F(ChannelReaderBadFiles, MissingOrDamagedFilesArePassedOver)
+{
+    struct Case { const char *name; std::function<void()> spoil; };
+    const Case cases[] = {
+        {"missing", [&] { ASSERT_TRUE(QFile::remove(paths[1])); }},
+        {"header cut", [&] { rewrite(1, {recgen::Corruption::Truncate, 60}); }},
+        {"container size", [&] { rewrite(1, {recgen::Corruption::ContainerSize, 0x7FFFFFF0}); }},
+        {"record size", [&] { rewrite(1, {recgen::Corruption::RecordSize, 3, recgen::TagVideo}); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m = recgen::Manifest();
+        writeAll();
+        c.spoil();
+        for (int speed : {SPEED_INDEX_NORMAL, 12}) {
+            Harness h;
+            const auto got = play(h, speed);
+            expectUnits(got, videoUnits(m, {0, 2}, speed != SPEED_INDEX_NORMAL));
+            const auto closed = h.texts(SOURCE_STATUS_FILE_FINISHED);
+            // The spoiled file is reported as done too.
+            EXPECT_EQ(closed, (std::vector<QByteArray>{paths[0].toUtf8(), paths[1].toUtf8(), paths[2].toUtf8()}));
+            EXPECT_TRUE(h.texts(SOURCE_STATUS_PASSWORD_MISMATCH).empty());
+        }
+    }
+}
+
+TEST_F(ChannelReaderBadFiles, FileWithoutTableSortsLastAndIsReadUnitByUnit)
+{
+    writeAll();
+    // The first file loses its table: it sorts last and, even at a fast
+    // speed, is read unit by unit; the table of the file before it is not
+    // used for it.
+    ASSERT_TRUE(QFile::remove(m.files[0].ttxPath));
+    Harness h;
+    reader.reset(new SSFChannelReader(2, h.info));
+    reader->addRecordingFile(paths[0]);
+    reader->addRecordingFile(paths[2]);
+    reader->addRecordingFile(paths[1]);
+    reader->sortFiles();
+    EXPECT_EQ(reader->recordingFiles(), QStringList({paths[1], paths[2], paths[0]}));
+    reader->updateRecordRange();
+    EXPECT_EQ(reader->recordStart(), SSFChannelReader::makeTime(20240131, 120002));
+
+    reader->setSpeed(10, 0, 2024, 1, 31, 12, 0, 0);
+    auto want = videoUnits(m, {1, 2}, true);
+    const auto all = videoUnits(m, {0});
+    want.insert(want.end(), all.begin(), all.end());
+    expectUnits(drain(*reader), want);
+
+    // Without a table: to the start reads its first unit, to the end
+    // leaves the reader where it is.
+    Harness h2;
+    SSFChannelReader single(2, h2.info);
+    single.addRecordingFile(paths[0]);
+    single.sortFiles();
+    start(single);
+    for (int i = 0; i < 5; ++i)
+        single.readNextUnit();
+    const READVSTREAM *before = single.currentVideo();
+    ASSERT_NE(before, nullptr);
+    const int unitTime = before->unitTime;
+    single.gotoFileEnd();
+    ASSERT_EQ(single.currentVideo(), before);
+    EXPECT_EQ(single.currentVideo()->unitTime, unitTime);
+    single.gotoFileStart();
+    ASSERT_NE(single.currentVideo(), nullptr);
+    expectSame(take(*single.currentVideo()), *videoUnits(m, {0}).front(), "start");
+    // A seek cannot place a file without a table.
+    single.playForward(0, 2024, 1, 31, 12, 0, 1);
+    EXPECT_EQ(single.currentVideo(), nullptr);
+    EXPECT_TRUE(single.isFinished());
+}
+
+} // namespace
