@@ -542,21 +542,27 @@ void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss)
     const int size = m_files.size();
     int chosen = -1;
     bool inside = false;
-    if (!reverse) {
-        for (int i = 0; i < size && chosen < 0; ++i) {
-            const FileItem &f = m_files[i];
-            if (f.start.is_special() || f.end.is_special() || f.end < target)
-                continue;
+    auto usable = [](const FileItem &f) { return !f.start.is_special() && !f.end.is_special(); };
+    // The file that holds the target (with overlapping files: the first one
+    // forward, the last one in reverse).
+    for (int k = 0; k < size && chosen < 0; ++k) {
+        const int i = reverse ? size - 1 - k : k;
+        const FileItem &f = m_files[i];
+        if (usable(f) && !(target < f.start) && !(f.end < target)) {
             chosen = i;
-            inside = f.start <= target;
+            inside = true;
         }
-    } else {
-        for (int i = size - 1; i >= 0 && chosen < 0; --i) {
-            const FileItem &f = m_files[i];
-            if (f.start.is_special() || f.end.is_special() || target < f.start)
-                continue;
+    }
+    // Else the nearest file in the play direction.
+    for (int i = 0; i < size && chosen < 0 && !reverse; ++i) {
+        if (usable(m_files[i]) && target < m_files[i].start)
             chosen = i;
-            inside = target <= f.end;
+    }
+    if (chosen < 0 && reverse) {
+        for (int i = 0; i < size; ++i) {
+            const FileItem &f = m_files[i];
+            if (usable(f) && f.end < target && (chosen < 0 || !(f.end < m_files[chosen].end)))
+                chosen = i;
         }
     }
     if (chosen < 0) {

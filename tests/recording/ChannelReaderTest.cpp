@@ -16,7 +16,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <random>
 
 extern "C" {
@@ -647,6 +650,29 @@ TEST_F(ChannelReaderSeek, GotoFileStartAndEndAndPause)
     EXPECT_EQ(reader.currentFileIndex(), 2);
 }
 
+TEST_F(ChannelReader, SeekIntoOverlappingFilesFindsTheFileThatHoldsTheTarget)
+{
+    recgen::Manifest m;
+    recgen::FileSpec longer = smallSpec(5, 5, 20000);
+    recgen::FileSpec inner = smallSpec(25, 25, 3000);
+    inner.startTime = QTime(12, 0, 5);
+    ASSERT_TRUE(writeFile(dir.filePath("long.ssf"), longer, m));
+    ASSERT_TRUE(writeFile(dir.filePath("inner.ssf"), inner, m));
+    Harness h;
+    SSFChannelReader reader(0, h.info);
+    addShuffled(reader, m);
+    reader.sortFiles();
+    for (bool reverse : {false, true}) {
+        if (reverse)
+            reader.playReverse(0, 2024, 1, 31, 12, 0, 15);
+        else
+            reader.playForward(0, 2024, 1, 31, 12, 0, 15);
+        ASSERT_NE(reader.currentVideo(), nullptr) << reverse;
+        EXPECT_EQ(reader.currentVideo()->time, 120015) << reverse;
+        EXPECT_EQ(reader.currentFileIndex(), 0) << reverse;
+    }
+}
+
 // ---------------------------------------------------------------- bad input
 
 class ChannelReaderBadFiles : public ChannelReader
@@ -834,6 +860,64 @@ TEST_F(ChannelReaderBadFiles, FileWithoutTableSortsLastAndIsReadUnitByUnit)
     single.playForward(0, 2024, 1, 31, 12, 0, 1);
     EXPECT_EQ(single.currentVideo(), nullptr);
     EXPECT_TRUE(single.isFinished());
+}
+
+// ---------------------------------------------------------------- threads
+
+// The playback loop reads and delivers under the source lock while control
+// calls reposition under it and the channel choice polls without it.
+TEST_F(ChannelReader, ReadingSeekingAndPollingFromSeveralThreads)
+{
+    recgen::FolderSpec spec;
+    spec.filesPerChannel = 2;
+    spec.base = smallSpec(25, 5, 1000);
+    recgen::Manifest m;
+    ASSERT_TRUE(recgen::writeFolder(dir.filePath("t"), spec, m));
+    std::atomic<int> audioOrStatus{0};
+    Harness h;
+    h.info.statusCallback = [&](quint64, quint64, int, const char *, int, quint64) { ++audioOrStatus; };
+    SSFChannelReader reader(0, h.info);
+    addShuffled(reader, m);
+    reader.sortFiles();
+    reader.updateRecordRange();
+    start(reader);
+
+    std::recursive_mutex sourceLock;
+    std::atomic<bool> stop{false};
+    std::atomic<long> delivered{0};
+    std::thread loop([&] {
+        while (!stop) {
+            std::lock_guard<std::recursive_mutex> lock(sourceLock);
+            if (READVSTREAM *p = reader.currentVideo())
+                delivered += p->data.size() > 0 ? 1 : 0;
+            reader.readNextUnit();
+        }
+    });
+    std::thread poll([&] {
+        while (!stop) {
+            (void)reader.currentTime();
+            (void)reader.isFinished();
+            (void)reader.recordStart();
+            (void)reader.readyFlag.load();
+        }
+    });
+    const int speeds[] = {8, 10, 6, 8, 14, 0};
+    for (int i = 0; i < 60; ++i) {
+        std::lock_guard<std::recursive_mutex> lock(sourceLock);
+        reader.readyFlag = 0;
+        const int speed = speeds[i % 6];
+        if (i % 3 == 0)
+            reader.seekToTime(20240131, 120000 + i % 3);
+        else
+            reader.setSpeed(speed, 0, 2024, 1, 31, 12, 0, i % 2);
+        if (i % 10 == 9)
+            reader.gotoFileStart();
+        reader.readyFlag = 1;
+    }
+    stop = true;
+    loop.join();
+    poll.join();
+    EXPECT_GT(delivered.load(), 0);
 }
 
 } // namespace
