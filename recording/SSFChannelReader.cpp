@@ -481,6 +481,12 @@ void SSFChannelReader::handleUnit(int length)
     const int stream = unit.streamNumber();
     recformat::ClockTime clock;
     const bool timed = recformat::unitClockTime(m_header.file, unit.unitTime, clock);
+    // Without a valid start date in the header, the unit is placed from the
+    // side file's start so that the channel keeps its place in time order.
+    auto untimedPlace = [&]() {
+        if (m_currentIndex >= 0 && m_currentIndex < m_files.size() && !m_files[m_currentIndex].start.is_special())
+            m_currentTime = m_files[m_currentIndex].start + boost::posix_time::milliseconds(qint64(unit.unitTime));
+    };
 
     if (stream == m_header.video.streamNumber) {
         auto *packet = new READVSTREAM;
@@ -504,6 +510,7 @@ void SSFChannelReader::handleUnit(int length)
             packet->date = now.date().year() * 10000 + now.date().month() * 100 + now.date().day();
             packet->time = now.time().hour() * 10000 + now.time().minute() * 100 + now.time().second();
             packet->millisecond = 0;
+            untimedPlace();
         }
         m_currentVideo = packet;
     } else if (stream == m_header.audio.streamNumber) {
@@ -515,6 +522,7 @@ void SSFChannelReader::handleUnit(int length)
             const QDateTime now = QDateTime::currentDateTime();
             packet.date = now.date().year() * 10000 + now.date().month() * 100 + now.date().day();
             packet.time = now.time().hour() * 10000 + now.time().minute() * 100 + now.time().second();
+            untimedPlace();
         }
         if (m_info.audioFrameCallback)
             m_info.audioFrameCallback(&packet);

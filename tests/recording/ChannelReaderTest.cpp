@@ -789,6 +789,32 @@ TEST_F(ChannelReaderBadFiles, TruncatedFileLosesOnlyItsLastUnit)
     expectUnits(got, want);
 }
 
+TEST_F(ChannelReaderBadFiles, InvalidStartDateGivesTodayButKeepsTheChannelInTime)
+{
+    writeAll();
+    rewrite(1, {recgen::Corruption::StartDate, 20241399});
+    Harness h;
+    const QDate before = QDate::currentDate();
+    const auto got = play(h);
+    const QDate after = QDate::currentDate();
+    const auto want = videoUnits(m, {0, 1, 2});
+    ASSERT_EQ(got.size(), want.size());
+    const int firstOfB = m.files[0].videoUnits;
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_EQ(got[i].payload, want[i]->payload);
+        if (int(i) >= firstOfB && int(i) < firstOfB + m.files[1].videoUnits) {
+            EXPECT_TRUE(got[i].date == recgen::toDateInt(before) || got[i].date == recgen::toDateInt(after));
+            EXPECT_EQ(got[i].millisecond, 0);
+        } else {
+            expectSame(got[i], *want[i], "unit " + std::to_string(i));
+        }
+    }
+    // Placed from its time table: a seek into the file has a time to offer.
+    reader->playForward(0, 2024, 1, 31, 12, 0, 3);
+    ASSERT_NE(reader->currentVideo(), nullptr);
+    EXPECT_EQ(reader->currentTime(), SSFChannelReader::makeTime(20240131, 120003));
+}
+
 TEST_F(ChannelReaderBadFiles, MissingOrDamagedFilesArePassedOver)
 {
     struct Case { const char *name; std::function<void()> spoil; };
