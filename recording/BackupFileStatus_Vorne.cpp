@@ -1,0 +1,163 @@
+#include "BackupFileStatus_Vorne.h"
+
+#include "SideFiles.h"
+#include "TimeTableBuild.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kSsf = QStringLiteral(".ssf");
+const QString kTtx = QStringLiteral(".ttx");
+const QString kIdx = QStringLiteral(".idx");
+
+// Recordings of a folder, sorted by name without regard to case.
+QStringList recordingNames(const QString &folder)
+{
+    QStringList names;
+    const QStringList all = QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : all) {
+        if (sidefiles::hasExtension(name, kSsf))
+            names.append(name);
+    }
+    return names;
+}
+
+QString joinPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+bool recordingIsWritable(const QString &recordingPath)
+{
+    const QFileInfo info(recordingPath);
+    return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+}
+
+BackupFileStatus_Vorne::BackupFileStatus_Vorne() : m_writable(recordingIsWritable) {}
+
+BackupFileStatus *BackupFileStatus_Vorne::setSiteId(BackupFileStatus *id)
+{
+    BackupFileStatus *stored = id ? id : this;
+    m_siteId.store(stored);
+    return stored;
+}
+
+void BackupFileStatus_Vorne::setStatusFlag()
+{
+    quint8 expected = 0;
+    m_status.compare_exchange_strong(expected, 1);
+}
+
+void BackupFileStatus_Vorne::clearStatus()
+{
+    m_status.store(0);
+    m_counter16.store(0);
+    m_counter8.store(0);
+}
+
+qulonglong BackupFileStatus_Vorne::siteId() const
+{
+    return qulonglong(reinterpret_cast<quintptr>(m_siteId.load()));
+}
+
+bool BackupFileStatus_Vorne::makeIndexFolder(QString folder)
+{
+    for (const QString &name : recordingNames(folder)) {
+        if (isCancelled())
+            break;
+        buildTimeTable(joinPath(folder, name));
+        emit signalMakeIndexProgressValue(1);
+    }
+    emit signalFinishedCycle(siteId());
+    return !isCancelled();
+}
+
+bool BackupFileStatus_Vorne::makeIndexFiles(QString folder, QStringList files)
+{
+    QStringList wanted;
+    for (const QString &f : files)
+        wanted.append(QDir::cleanPath(f));
+    for (const QString &name : recordingNames(folder)) {
+        if (isCancelled())
+            break;
+        const QString path = joinPath(folder, name);
+        const QString clean = QDir::cleanPath(path);
+        int i = wanted.indexOf(clean);
+        if (i < 0) {
+            for (int k = 0; k < wanted.size() && i < 0; ++k) {
+                if (wanted[k].compare(clean, Qt::CaseInsensitive) == 0)
+                    i = k;
+            }
+        }
+        if (i < 0)
+            continue;
+        buildTimeTable(path);
+        emit signalMakeIndexProgressValue(i);
+    }
+    emit signalFinishedCycle(siteId());
+    return !isCancelled();
+}
+
+bool BackupFileStatus_Vorne::buildTimeTable(const QString &path)
+{
+    if (isCancelled())
+        return false;
+    if (!sidefiles::findSideFile(path, kIdx).isEmpty() && buildTimeTableFromIdx(path))
+        return true;
+    if (!m_writable(path))
+        return false;
+    if (!sidefiles::findSideFile(path, kTtx).isEmpty())
+        return true;
+    return buildFromScan(path);
+}
+
+bool BackupFileStatus_Vorne::buildFromScan(const QString &path)
+{
+    QFile file(path);
+    const qint64 size = file.size();
+    if (size < ttxbuild::MIN_RECORDING_SIZE || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    VORNE_STRUCTURE::HEADERUNIT header;
+    if (!recformat::readHeaderUnit(file, header))
+        return false;
+    VORNE_STRUCTURE::ORVA_TTXFILE record;
+    ttxbuild::fillHead(header, true, record);
+    if (ttxbuild::scanUnits(file, size, header, record, &m_cancelled) != ttxbuild::ScanResult::Ok)
+        return false;
+    file.close();
+    return recformat::writeTimeTable(sidefiles::sideFileForWriting(path, kTtx), record);
+}
+
+bool BackupFileStatus_Vorne::buildTimeTableFromIdx(const QString &path)
+{
+    if (isCancelled() || !m_writable(path))
+        return false;
+    if (!sidefiles::findSideFile(path, kTtx).isEmpty())
+        return true;
+    QFile file(path);
+    const qint64 size = file.size();
+    if (size < ttxbuild::MIN_RECORDING_SIZE || !file.open(QIODevice::ReadOnly))
+        return false;
+    VORNE_STRUCTURE::HEADERUNIT header;
+    const bool headerRead = recformat::readHeaderUnit(file, header);
+    file.close();
+    if (!headerRead)
+        return false;
+
+    const QString idxPath = sidefiles::findSideFile(path, kIdx);
+    QFile idxFile(idxPath);
+    VORNE_STRUCTURE::VORNE_IDXFILE index;
+    if (idxPath.isEmpty() || !idxFile.open(QIODevice::ReadOnly) || !recformat::readIndexFile(idxFile, index))
+        return false;
+
+    VORNE_STRUCTURE::ORVA_TTXFILE record;
+    ttxbuild::fillHead(header, false, record);
+    if (!ttxbuild::entriesFromIndex(index, header, size, record))
+        return false;
+    return recformat::writeTimeTable(sidefiles::sideFileForWriting(path, kTtx), record);
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Time-table builder for the recordings of this product family.
+//
+// A table comes from the recording's .idx file when there is one, else from
+// a scan of its data units. Recordings and index files are only read; a
+// table is written to a temporary file and renamed into place only when it
+// is complete, so a failed or cancelled build leaves no file behind and an
+// existing table is never rebuilt.
+
+#include "BackupFileStatus.h"
+
+#include <atomic>
+#include <functional>
+
+// Whether time tables may be written beside a recording.
+using WritableCheck = std::function<bool(const QString &recordingPath)>;
+// The recording and its folder are writable (false on read-only media).
+bool recordingIsWritable(const QString &recordingPath);
+
+class BackupFileStatus_Vorne : public BackupFileStatus
+{
+    Q_OBJECT
+public:
+    BackupFileStatus_Vorne();
+
+    BackupFileStatus *setSiteId(BackupFileStatus *id) override;
+    void setStatusFlag() override;
+    void clearStatus() override;
+    qulonglong siteId() const override;
+    bool makeIndexFiles(QString folder, QStringList files) override;
+    bool makeIndexFolder(QString folder) override;
+
+    // The table of one recording: from its .idx when that works, else by a
+    // scan. True when a table exists afterwards (built now or before).
+    bool buildTimeTable(const QString &path);
+    // The table from the recording's .idx alone.
+    bool buildTimeTableFromIdx(const QString &path);
+
+    void setWritableCheck(WritableCheck check) { m_writable = std::move(check); }
+
+private:
+    bool buildFromScan(const QString &path);
+
+    // Kept for the pack's bookkeeping; no build consults them.
+    std::atomic<quint8> m_status{1};
+    std::atomic<quint16> m_counter16{0};
+    std::atomic<quint8> m_counter8{0};
+    std::atomic<BackupFileStatus *> m_siteId{nullptr};
+    WritableCheck m_writable;
+};

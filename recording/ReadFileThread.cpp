@@ -1,0 +1,189 @@
+#include "ReadFileThread.h"
+
+#include "SideFiles.h"
+#include "TimeTable.h"
+#include "TimeTableBuild.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QSet>
+
+namespace {
+
+const QString kTtxFilter = QStringLiteral("*.ttx");
+const QString kIdxFilter = QStringLiteral("*.idx");
+
+QStringList listFiles(const QString &folder, const QString &pattern)
+{
+    QDir dir(folder);
+    return dir.entryList(QStringList(pattern), QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
+QString baseName(const QString &fileName)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? fileName.left(dot) : fileName;
+}
+
+// The files of a folder by name, for side-file look-ups without listing the
+// folder once per file: the exact name first, else one that differs in case.
+class FolderNames
+{
+public:
+    explicit FolderNames(const QString &folder)
+    {
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+        for (const QString &name : names) {
+            m_exact.insert(name);
+            m_folded.insert(name.toCaseFolded(), name);
+        }
+    }
+    QString find(const QString &name) const
+    {
+        if (m_exact.contains(name))
+            return name;
+        return m_folded.value(name.toCaseFolded());
+    }
+
+private:
+    QSet<QString> m_exact;
+    QHash<QString, QString> m_folded;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.read(recformat::MAX_SIDE_FILE_SIZE);
+}
+
+QString twoDigits(int v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+ReadFileThread::ReadFileThread(QObject *parent) : QObject(parent)
+{
+    writableCheck = [](const QString &path) {
+        const QFileInfo info(path);
+        return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+    };
+}
+
+void ReadFileThread::slotCheckBackupFile()
+{
+    if (mode == 2) {
+        slotReadFileFromIdx();
+        return;
+    }
+    const QStringList recordings = listFiles(folder, nameFilter);
+    if (recordings.isEmpty()) {
+        emit signalEndOfReadFileList();
+        return;
+    }
+    // By base name: a stray table must not hide a recording without one.
+    QSet<QString> tables;
+    for (const QString &name : listFiles(folder, kTtxFilter))
+        tables.insert(baseName(name).toCaseFolded());
+    bool missing = false;
+    for (const QString &name : recordings) {
+        if (!tables.contains(baseName(name).toCaseFolded())) {
+            missing = true;
+            break;
+        }
+    }
+    if (missing)
+        emit signalEndCheckFile(recordings.size());
+    else
+        slotReadFile(false);
+}
+
+void ReadFileThread::slotReadFile(bool _createTTXfile)
+{
+    const QDir dir(folder);
+    const QStringList tables = listFiles(folder, kTtxFilter);
+    const FolderNames names(folder);
+    for (const QString &name : tables) {
+        if (stop.load() == 1)
+            break;
+        const QString ttxPath = dir.filePath(name);
+        if (!_createTTXfile) {
+            const QString ssfName = names.find(baseName(name) + QStringLiteral(".ssf"));
+            if (!ssfName.isEmpty())
+                updateProtection(ttxPath, dir.filePath(ssfName));
+        }
+
+        const QByteArray bytes = readAll(ttxPath);
+        if (bytes.size() < 1441)
+            continue;
+        VORNE_STRUCTURE::ORVA_TTXFILE table;
+        if (table.parse(bytes) < 0 || table.count == 0)
+            continue;
+        QByteArray cameraName = table.nameBytes();
+        const int zero = cameraName.indexOf('\0');
+        if (zero >= 0)
+            cameraName.truncate(zero);
+        const int first = table.times[0];
+        // One pass, so that a "%1" in a camera name stays as it is.
+        const QString label = QStringLiteral("[CH:%1] %2 (%3:%4:%5)")
+                                  .arg(QString::number(int(table.channel) + 1), QString::fromUtf8(cameraName),
+                                       twoDigits(first / 10000), twoDigits(first / 100 % 100), twoDigits(first % 100));
+        emit signalAddItem(label, name, table.date, table.protectionFlag != 0);
+    }
+    emit signalEndOfReadFileList();
+}
+
+void ReadFileThread::updateProtection(const QString &ttxPath, const QString &ssfPath)
+{
+    QFile recording(ssfPath);
+    if (!recording.open(QIODevice::ReadOnly))
+        return;
+    VORNE_STRUCTURE::HEADERUNIT header;
+    const bool headerRead = recformat::readHeaderUnit(recording, header);
+    recording.close();
+    if (!headerRead || header.auth.protectionSwitch == 0)
+        return;
+    if (writableCheck && !writableCheck(ttxPath))
+        return;
+    const QByteArray before = readAll(ttxPath);
+    const QByteArray after = ttxbuild::patchProtection(before, header);
+    if (after.isEmpty() || after == before)
+        return;
+    QSaveFile out(ttxPath);
+    if (!out.open(QIODevice::WriteOnly))
+        return;
+    if (out.write(after) != after.size()) {
+        out.cancelWriting();
+        return;
+    }
+    out.commit();
+}
+
+void ReadFileThread::slotReadFileFromIdx()
+{
+    QFileInfo info(folder);
+    const QString dayFolder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+    int day = QFileInfo(dayFolder).fileName().toInt();
+    if (day < 19700000 && QFileInfo(dayFolder).isDir())
+        day = QFileInfo(QFileInfo(dayFolder).absolutePath()).fileName().toInt();
+    const int year = day / 10000, month = day / 100 % 100, dom = day % 100;
+
+    for (const QString &name : listFiles(dayFolder, kIdxFilter)) {
+        if (stop.load() == 1)
+            break;
+        const int hhmmss = name.left(6).toInt();
+        const int channel = name.mid(6, 2).toInt();
+        const QString label = QStringLiteral("[CH:%1] %3/%4/%5 (%6:%7:%8)")
+                                  .arg(twoDigits(channel + 1), QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')),
+                                       twoDigits(month), twoDigits(dom), twoDigits(hhmmss / 10000),
+                                       twoDigits(hhmmss / 100 % 100), twoDigits(hhmmss % 100));
+        emit signalAddItem(label, name, day, false);
+    }
+    emit signalEndOfReadFileList();
+}

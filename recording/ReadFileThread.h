@@ -1,0 +1,48 @@
+#pragma once
+// Lists the recordings of one folder for the recording list.
+//
+// Lives on a QThread of its own; other threads reach its slots through
+// queued connections or invocations. Backup folders are listed by their
+// time tables (.ttx), after carrying each recording's protection data into
+// its table; when recordings lack a table it asks for a build instead.
+// Recorder day folders are listed by their index files (.idx).
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+#include <functional>
+
+class ReadFileThread : public QObject
+{
+    Q_OBJECT
+public:
+    explicit ReadFileThread(QObject *parent = nullptr);
+
+    // Set before the thread starts.
+    QString folder;
+    QString nameFilter = QStringLiteral("*.ssf");
+    // 1 asks the scanner to stop; polled once per file, from any thread.
+    std::atomic<int> stop{0};
+    // 2: a recorder day (or hour) folder of .idx files; else a backup folder.
+    int mode = 0;
+
+    // Whether a table may be rewritten (false on read-only media: the
+    // folder is then listed without the rewrite). Set before the thread
+    // starts.
+    std::function<bool(const QString &path)> writableCheck;
+
+signals:
+    // label, side file name (no folder), date yyyymmdd, protected
+    void signalAddItem(QString, QString, qint32, bool);
+    // The backup folder holds this many recordings, not all with a table.
+    void signalEndCheckFile(int);
+    void signalEndOfReadFileList();
+
+public slots:
+    void slotCheckBackupFile();
+    void slotReadFile(bool _createTTXfile);
+    void slotReadFileFromIdx();
+
+private:
+    void updateProtection(const QString &ttxPath, const QString &ssfPath);
+};

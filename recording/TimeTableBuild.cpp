@@ -1,0 +1,230 @@
+#include "TimeTableBuild.h"
+
+#include <QIODevice>
+#include <QVector>
+#include <cstring>
+#include <limits>
+
+namespace ttxbuild {
+namespace {
+
+// Serves the small unit-head reads of a scan from a one-page window, so
+// that runs of small units (audio) cost one read and large units are
+// skipped by a seek instead of being read.
+class HeadReader
+{
+public:
+    explicit HeadReader(QIODevice &device) : m_device(device) {}
+
+    // Copies up to `want` bytes at `pos` into `out`; returns the count.
+    int read(qint64 pos, uint8_t *out, int want)
+    {
+        if (pos < m_start || pos + want > m_start + m_length) {
+            m_start = pos;
+            m_length = 0;
+            if (!m_device.seek(pos))
+                return 0;
+            const qint64 n = m_device.read(reinterpret_cast<char *>(m_buffer), sizeof m_buffer);
+            m_length = n > 0 ? n : 0;
+        }
+        const qint64 available = qMin<qint64>(want, m_start + m_length - pos);
+        if (available <= 0)
+            return 0;
+        std::memcpy(out, m_buffer + (pos - m_start), size_t(available));
+        return int(available);
+    }
+
+private:
+    QIODevice &m_device;
+    uint8_t m_buffer[4096];
+    qint64 m_start = 0;
+    qint64 m_length = 0;
+};
+
+// The last 20 measurements of a counter, averaged as the table stores them.
+class RecentValues
+{
+public:
+    // A counter is a byte; its value plus one counts when it is 1..127 as
+    // a signed byte.
+    void addCounter(uint8_t counter)
+    {
+        const int8_t v = int8_t(uint8_t(counter + 1));
+        if (v < 1)
+            return;
+        m_values.append(v);
+        while (m_values.size() > 20)
+            m_values.removeFirst();
+    }
+    uint8_t average() const
+    {
+        if (m_values.isEmpty())
+            return 30;
+        int sum = 0;
+        for (int v : m_values)
+            sum += v;
+        return uint8_t(sum / m_values.size());
+    }
+
+private:
+    QVector<int> m_values;
+};
+
+constexpr qint64 MAX_TABLE_OFFSET = std::numeric_limits<int32_t>::max();
+
+} // namespace
+
+uint8_t protectionFlag(int32_t protectionSwitch)
+{
+    if (protectionSwitch == 0)
+        return 0;
+    const uint8_t low = uint8_t(protectionSwitch & 0xFF);
+    return low != 0 ? low : 1;
+}
+
+void fillHead(const VORNE_STRUCTURE::HEADERUNIT &header, bool convertName, VORNE_STRUCTURE::ORVA_TTXFILE &record)
+{
+    record.clear();
+    const auto &file = header.file;
+    record.date = int32_t(file.year) * 10000 + file.month * 100 + file.day;
+    record.channel = file.channel;
+    const int nameLength = qMin<int>(file.nameLength, int(sizeof file.cameraName));
+    record.setName(convertName ? recformat::cameraNameText(file).toUtf8() : QByteArray(file.cameraName, nameLength));
+    record.protectionFlag = protectionFlag(header.auth.protectionSwitch);
+    std::memcpy(record.passwordField, header.auth.passwordField, sizeof record.passwordField);
+}
+
+ScanResult scanUnits(QIODevice &file, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
+                     VORNE_STRUCTURE::ORVA_TTXFILE &record, const std::atomic<bool> *cancel)
+{
+    const bool oldLayout = header.usesOldUnitLayout();
+    const int headSize = oldLayout ? 7 : 9;
+    const int videoStream = header.video.streamNumber & 0x0F;
+
+    HeadReader reader(file);
+    QVector<int32_t> offsets, times;
+    RecentValues gops, perSecond;
+    uint8_t gopCounter = 0, secondCounter = 0;
+    bool firstVideo = true;
+    int lastSecond = 0;
+
+    qint64 pos = header.dataOffset();
+    int polled = 0;
+    while (pos < fileSize && pos <= MAX_TABLE_OFFSET) {
+        if (cancel && (++polled & 63) == 0 && cancel->load(std::memory_order_relaxed))
+            return ScanResult::Cancelled;
+        uint8_t head[9] = {};
+        if (reader.read(pos, head, 9) < headSize)
+            break;
+        recformat::UnitHead unit;
+        if (recformat::parseUnitHead(head, sizeof head, oldLayout, unit) != recformat::UnitHeadResult::Ok)
+            break;
+        // A unit cut off by the end of the file (a full disk) cannot be
+        // played; neither it nor anything after it is indexed.
+        if (pos + qint64(unit.len) > fileSize)
+            break;
+        recformat::ClockTime t;
+        if (!recformat::unitClockTime(header.file, unit.unitTime, t))
+            break;
+        record.minuteMap[t.time / 10000 * 60 + t.time / 100 % 100] = 1;
+
+        if ((unit.flags & 0x0F) == videoStream) {
+            if (firstVideo || t.time != lastSecond) {
+                perSecond.addCounter(secondCounter);
+                secondCounter = 0;
+                lastSecond = t.time;
+                firstVideo = false;
+            } else {
+                ++secondCounter;
+            }
+            if (unit.flags & 0x80) {
+                if (uint32_t(offsets.size()) < recformat::MAX_TTX_ENTRIES) {
+                    offsets.append(int32_t(pos));
+                    times.append(t.time);
+                }
+                gops.addCounter(gopCounter);
+                gopCounter = 0;
+            } else {
+                ++gopCounter;
+            }
+        }
+        pos += unit.len;
+    }
+    if (cancel && cancel->load())
+        return ScanResult::Cancelled;
+    if (offsets.isEmpty())
+        return ScanResult::NoKeyFrame;
+    record.gop = gops.average();
+    record.unitsPerSecond = perSecond.average();
+    record.count = uint32_t(offsets.size());
+    record.offsets = offsets;
+    record.times = times;
+    return ScanResult::Ok;
+}
+
+bool entriesFromIndex(const VORNE_STRUCTURE::VORNE_IDXFILE &index, const VORNE_STRUCTURE::HEADERUNIT &header,
+                      qint64 fileSize, VORNE_STRUCTURE::ORVA_TTXFILE &record)
+{
+    const qint64 dataStart = header.dataOffset();
+    QVector<int32_t> offsets, times;
+    for (int i = 0; i < index.entries.size(); ++i) {
+        const VORNE_STRUCTURE::IDX_ENTRY &e = index.entries[i];
+        if (i > 0 && e.milliseconds == index.entries[i - 1].milliseconds)
+            continue;
+        // An index that outlived a cut recording points past its end.
+        if (qint64(e.offset) < dataStart || qint64(e.offset) >= fileSize)
+            continue;
+        recformat::ClockTime t;
+        if (!recformat::addMilliseconds(header.file.year, header.file.month, header.file.day, header.file.hour,
+                                        header.file.minute, header.file.second, qint64(e.milliseconds), t))
+            return false;
+        if (uint32_t(offsets.size()) >= recformat::MAX_TTX_ENTRIES)
+            break;
+        offsets.append(e.offset);
+        times.append(t.time);
+        record.minuteMap[t.time / 10000 * 60 + t.time / 100 % 100] = 1;
+    }
+    if (offsets.isEmpty())
+        return false;
+    record.gop = 30;
+    record.unitsPerSecond = 30;
+    record.count = uint32_t(offsets.size());
+    record.offsets = offsets;
+    record.times = times;
+    return true;
+}
+
+QByteArray patchProtection(const QByteArray &table, const VORNE_STRUCTURE::HEADERUNIT &header)
+{
+    VORNE_STRUCTURE::ORVA_TTXFILE parsed;
+    if (parsed.parse(table) < 0)
+        return QByteArray();
+    // Field positions from the bytes themselves: the stored name length may
+    // exceed what the record keeps.
+    const int base = parsed.version == 1 ? 1 : 0;
+    const int nameLength = uint8_t(table[base + 5]);
+    const int flagPos = base + 6 + nameLength;
+    const int fieldPos = flagPos + 1;
+    const int countPos = fieldPos + recformat::PASSWORD_FIELD_SIZE + recformat::MINUTES_PER_DAY
+                         + (parsed.version == 1 ? 18 : 0);
+    const int entriesPos = countPos + 4;
+
+    QByteArray out = table;
+    uint8_t *bytes = reinterpret_cast<uint8_t *>(out.data());
+    bytes[flagPos] = protectionFlag(header.auth.protectionSwitch);
+    std::memcpy(bytes + fieldPos, header.auth.passwordField, recformat::PASSWORD_FIELD_SIZE);
+    if (parsed.protectionFlag == 0 && parsed.count > 0) {
+        const uint32_t shift = uint32_t(header.auth.size);
+        for (uint32_t i = 0; i < parsed.count; ++i) {
+            uint8_t *p = bytes + entriesPos + 8 * i;
+            const uint32_t v = (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24) + shift;
+            p[0] = uint8_t(v);
+            p[1] = uint8_t(v >> 8);
+            p[2] = uint8_t(v >> 16);
+            p[3] = uint8_t(v >> 24);
+        }
+    }
+    return out;
+}
+
+} // namespace ttxbuild

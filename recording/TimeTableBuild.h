@@ -1,0 +1,58 @@
+#pragma once
+// Building time tables from a recording: by scanning its data units or from
+// the recorder's index file, and the protection patch the folder listing
+// applies to an existing table. Nothing here writes a file.
+
+#include "RecordFormat.h"
+#include "TimeTable.h"
+
+#include <QByteArray>
+#include <atomic>
+
+class QIODevice;
+
+namespace ttxbuild {
+
+// Recordings of this size or smaller hold no data unit worth a table.
+constexpr qint64 MIN_RECORDING_SIZE = 305;
+
+// The flag a time table carries for a recording: the low byte of the AUTH
+// switch, but never 0 for a protected recording (a 0 flag would make every
+// later listing shift the offsets again).
+uint8_t protectionFlag(int32_t protectionSwitch);
+
+// The head of a table (date, channel, name, protection) from a recording
+// header. convertName: the name as UTF-8 text (converted from the legacy
+// code page when stored so), else the stored bytes.
+void fillHead(const VORNE_STRUCTURE::HEADERUNIT &header, bool convertName, VORNE_STRUCTURE::ORVA_TTXFILE &record);
+
+enum class ScanResult { Ok, NoKeyFrame, Cancelled };
+
+// Reads the unit heads of an open recording of fileSize bytes and fills the
+// minute map, the key-frame entries and the GOP and units-per-second
+// averages of record. Only units of the video stream count toward the
+// entries and averages; every unit marks its minute. The scan ends at the
+// end marker, a length of 0, below the smallest unit or above 4 MiB, a unit
+// that runs past the end of the file, a unit time that gives no valid date,
+// or a read error; what was gathered before is kept. Entries beyond the
+// 86400 a table may hold, and units past 2 GiB (table offsets are 32-bit),
+// are not indexed. cancel, when set, is polled during the scan.
+ScanResult scanUnits(QIODevice &file, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
+                     VORNE_STRUCTURE::ORVA_TTXFILE &record, const std::atomic<bool> *cancel = nullptr);
+
+// Fills the entries and minute map of record from an index file: one entry
+// per index entry whose milliseconds differ from the entry before it, at the
+// recording's start time plus those milliseconds; entries that point
+// outside the recording's data are skipped. GOP and units per second 30.
+// False when no entry results.
+bool entriesFromIndex(const VORNE_STRUCTURE::VORNE_IDXFILE &index, const VORNE_STRUCTURE::HEADERUNIT &header,
+                      qint64 fileSize, VORNE_STRUCTURE::ORVA_TTXFILE &record);
+
+// The bytes of a time table with the recording's protection carried into
+// it: the flag and the 32-byte password field replaced and, when the table
+// was built before the recording was protected (flag 0), every entry offset
+// moved by the size of the AUTH record. Same version and length as given.
+// Empty when the table does not parse.
+QByteArray patchProtection(const QByteArray &table, const VORNE_STRUCTURE::HEADERUNIT &header);
+
+} // namespace ttxbuild
