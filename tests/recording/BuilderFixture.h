@@ -1,0 +1,174 @@
+#pragma once
+// Helpers of the time-table builder and folder scanner tests: generated
+// recordings, hashes, and the time table a recording should get, computed
+// here from the generator's record of every unit it wrote.
+
+#include "RecGen.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace buildertest {
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << qPrintable(path);
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+inline QByteArray sha256(const QString &path)
+{
+    return QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex();
+}
+
+inline QStringList folderFiles(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// A small, quick recording.
+inline recgen::FileSpec smallSpec()
+{
+    recgen::FileSpec s;
+    s.video.width = 160;
+    s.video.height = 120;
+    s.video.quality = 40;
+    s.durationMs = 3000;
+    return s;
+}
+
+class Bytes
+{
+public:
+    void u8(unsigned v) { m.append(char(uint8_t(v))); }
+    void i32(qint32 v)
+    {
+        const quint32 u = quint32(v);
+        for (int i = 0; i < 4; ++i)
+            u8((u >> (8 * i)) & 0xFF);
+    }
+    void raw(const QByteArray &b) { m.append(b); }
+    QByteArray m;
+};
+
+struct Expectation {
+    QByteArray name;          // as the table should store it
+    int unitLimit = 1 << 30;  // units counted from the start of the file
+    qint64 validEnd = -1;     // units must end at or before this offset
+};
+
+// The table a scan of the file's units should give: every unit marks its
+// minute; only video units count toward the entries, GOP and units per
+// second (last 20 measurements, each a byte counter plus one kept when it
+// is 1..127 as a signed byte; 30 when nothing was measured).
+inline QByteArray expectedScanTable(const recgen::Manifest &m, int fileIndex, const Expectation &e)
+{
+    const recgen::FileInfo &f = m.files[fileIndex];
+    QByteArray map(1440, '\0');
+    QVector<int> gops, secs;
+    QVector<QPair<qint32, qint32>> entries;
+    int gopCounter = 0, secCounter = 0, lastSecond = -1;
+    auto push = [](QVector<int> &list, int counter) {
+        const int v = qint8(quint8(counter + 1));
+        if (v >= 1 && v <= 127)
+            list.append(v);
+        if (list.size() > 20)
+            list.removeFirst();
+    };
+    for (int n = 0; n < f.unitIndexes.size() && n < e.unitLimit; ++n) {
+        const recgen::UnitInfo &u = m.units[f.unitIndexes[n]];
+        if (e.validEnd >= 0 && u.offset + u.length > e.validEnd)
+            break;
+        map[u.time / 10000 * 60 + u.time / 100 % 100] = 1;
+        if (!u.video)
+            continue;
+        if (lastSecond < 0 || u.time != lastSecond) {
+            push(secs, secCounter);
+            secCounter = 0;
+            lastSecond = u.time;
+        } else {
+            secCounter = (secCounter + 1) & 0xFF;
+        }
+        if (u.key) {
+            entries.append({qint32(u.offset), u.time});
+            push(gops, gopCounter);
+            gopCounter = 0;
+        } else {
+            gopCounter = (gopCounter + 1) & 0xFF;
+        }
+    }
+    if (entries.isEmpty())
+        return QByteArray();
+    auto mean = [](const QVector<int> &v) {
+        if (v.isEmpty())
+            return 30;
+        int sum = 0;
+        for (int x : v)
+            sum += x;
+        return sum / v.size();
+    };
+    Bytes b;
+    b.u8(1);
+    b.i32(f.startDate);
+    b.u8(f.channel);
+    b.u8(e.name.size());
+    b.raw(e.name);
+    b.u8(f.protectionFlag);
+    b.raw(f.passwordField);
+    b.raw(map);
+    b.u8(mean(gops));
+    b.u8(mean(secs));
+    b.raw(QByteArray(16, '\0'));
+    b.i32(entries.size());
+    for (const auto &entry : entries) {
+        b.i32(entry.first);
+        b.i32(entry.second);
+    }
+    return b.m;
+}
+
+// The table built from the recording's index file: one entry per key frame,
+// minutes of the entries only, GOP and units per second 30, the name bytes
+// as stored in the header.
+inline QByteArray expectedIndexTable(const recgen::FileInfo &f, const QByteArray &storedName)
+{
+    QByteArray map(1440, '\0');
+    for (const recgen::KeyEntry &k : f.keyEntries)
+        map[k.hhmmss / 10000 * 60 + k.hhmmss / 100 % 100] = 1;
+    Bytes b;
+    b.u8(1);
+    b.i32(f.startDate);
+    b.u8(f.channel);
+    b.u8(storedName.size());
+    b.raw(storedName);
+    b.u8(f.protectionFlag);
+    b.raw(f.passwordField);
+    b.raw(map);
+    b.u8(30);
+    b.u8(30);
+    b.raw(QByteArray(16, '\0'));
+    b.i32(f.keyEntries.size());
+    for (const recgen::KeyEntry &k : f.keyEntries) {
+        b.i32(qint32(k.offset));
+        b.i32(k.hhmmss);
+    }
+    return b.m;
+}
+
+inline QString ttxOf(const QString &ssf)
+{
+    return ssf.left(ssf.size() - 4) + ".ttx";
+}
+
+} // namespace buildertest

@@ -1,0 +1,479 @@
+// Time tables built from generated recordings, compared byte for byte with
+// the table computed from the generator's record of the units it wrote.
+
+#include "BackupFileStatusPack.h"
+#include "BackupFileStatus_Vorne.h"
+#include "BuilderFixture.h"
+#include "TimeTableBuild.h"
+
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace buildertest;
+
+namespace {
+
+struct ScanCase {
+    const char *name;
+    std::function<void(recgen::FileSpec &)> setup;
+    QByteArray expectedName;
+};
+
+recgen::FileSpec withFps(int fps, int gop, int durationMs)
+{
+    recgen::FileSpec s = smallSpec();
+    s.video.fps = fps;
+    s.video.gop = gop;
+    s.durationMs = durationMs;
+    return s;
+}
+
+void PrintTo(const ScanCase &c, std::ostream *os) { *os << c.name; }
+
+class ScanTableTest : public ::testing::TestWithParam<ScanCase>
+{
+};
+
+TEST_P(ScanTableTest, BuiltTableEqualsTheOneComputedFromTheUnits)
+{
+    QTemporaryDir dir;
+    recgen::FileSpec spec = smallSpec();
+    GetParam().setup(spec);
+    recgen::Manifest m;
+    const QString path = dir.filePath("rec.ssf");
+    QString error;
+    ASSERT_TRUE(recgen::writeRecording(path, spec, m, &error)) << qPrintable(error);
+    const QByteArray hash = sha256(path);
+
+    BackupFileStatus_Vorne builder;
+    ASSERT_TRUE(builder.buildTimeTable(path));
+
+    Expectation e;
+    e.name = GetParam().expectedName;
+    const QByteArray expected = expectedScanTable(m, 0, e);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(readFile(dir.filePath("rec.ttx")).toHex(), expected.toHex());
+    EXPECT_EQ(sha256(path), hash);
+    EXPECT_EQ(folderFiles(dir.path()), QStringList({"rec.ssf", "rec.ttx"}));
+}
+
+const QByteArray kGateUtf8("\xec\xa0\x95\xeb\xac\xb8"); // "정문"
+
+INSTANTIATE_TEST_SUITE_P(
+    Recordings, ScanTableTest,
+    ::testing::Values(
+        ScanCase{"fps25_gop25", [](recgen::FileSpec &s) { s = withFps(25, 25, 24000); }, "Cam"},
+        ScanCase{"fps30_gop10_alaw",
+                 [](recgen::FileSpec &s) {
+                     s = withFps(30, 10, 6000);
+                     s.audio.codec = recgen::AudioCodec::ALaw;
+                 },
+                 "Cam"},
+        ScanCase{"fps12_gop7_dvi4_reordered_extended",
+                 [](recgen::FileSpec &s) {
+                     s = withFps(12, 7, 5000);
+                     s.audio.codec = recgen::AudioCodec::Dvi4;
+                     s.recordOrder = {recgen::TagAuth, recgen::TagAudio, recgen::TagVideoEx, recgen::TagVideo,
+                                      recgen::TagFile};
+                     s.unitExtension = true;
+                     s.unitBlock = true;
+                     s.otherStreamEvery = 5;
+                     s.videoStream = 3;
+                     s.audioStream = 5;
+                 },
+                 "Cam"},
+        ScanCase{"old_layout",
+                 [](recgen::FileSpec &s) {
+                     s = withFps(15, 15, 4000);
+                     s.version = recgen::kOldVersion;
+                     s.audio.codec = recgen::AudioCodec::MuLaw;
+                 },
+                 "Cam"},
+        ScanCase{"protected_legacy_name_end_marker",
+                 [](recgen::FileSpec &s) {
+                     s = withFps(25, 50, 4000);
+                     s.password = "secret";
+                     s.encipherKeyFrames = true;
+                     s.cameraName = QByteArray("\xc1\xa4\xb9\xae");
+                     s.cameraNameUtf8 = false;
+                     s.endMarker = true;
+                     s.channel = 17;
+                 },
+                 kGateUtf8},
+        ScanCase{"across_midnight",
+                 [](recgen::FileSpec &s) {
+                     s = withFps(10, 10, 20000);
+                     s.startDate = QDate(2023, 12, 31);
+                     s.startTime = QTime(23, 59, 50);
+                 },
+                 "Cam"},
+        ScanCase{"all_in_one_second",
+                 [](recgen::FileSpec &s) {
+                     s = withFps(25, 25, 900);
+                 },
+                 "Cam"}),
+    [](const ::testing::TestParamInfo<ScanCase> &info) { return std::string(info.param.name); });
+
+TEST(TimeTableBuilder, AveragesOfASteadyRecording)
+{
+    // 25 units a second, a key frame every 25: once more than 20 seconds are
+    // measured the first, partial measurements have dropped out.
+    QTemporaryDir dir;
+    recgen::FileSpec spec = withFps(25, 25, 24000);
+    spec.audio.codec = recgen::AudioCodec::ALaw; // audio must not change them
+    recgen::Manifest m;
+    const QString path = dir.filePath("a.ssf");
+    ASSERT_TRUE(recgen::writeRecording(path, spec, m));
+    BackupFileStatus_Vorne builder;
+    ASSERT_TRUE(builder.buildTimeTable(path));
+    VORNE_STRUCTURE::ORVA_TTXFILE table;
+    ASSERT_GT(table.parse(readFile(dir.filePath("a.ttx"))), 0);
+    EXPECT_EQ(table.gop, 25);
+    EXPECT_EQ(table.unitsPerSecond, 25);
+    EXPECT_EQ(int(table.count), 24);
+
+    // Units all within one second, starting with a key frame.
+    recgen::FileSpec one = withFps(25, 100, 900);
+    ASSERT_TRUE(recgen::writeRecording(dir.filePath("b.ssf"), one, m));
+    ASSERT_TRUE(builder.buildTimeTable(dir.filePath("b.ssf")));
+    ASSERT_GT(table.parse(readFile(dir.filePath("b.ttx"))), 0);
+    EXPECT_EQ(table.gop, 1);
+    EXPECT_EQ(table.unitsPerSecond, 1);
+}
+
+// ---- damaged recordings ----
+
+struct DamageCase {
+    const char *name;
+    recgen::CorruptSpec corruption;
+    // Units before this index are indexed; -1: no table at all.
+    int unitsKept;
+    bool truncateTail = false;
+};
+
+void PrintTo(const DamageCase &c, std::ostream *os) { *os << c.name; }
+
+class DamagedRecordingTest : public ::testing::TestWithParam<DamageCase>
+{
+};
+
+TEST_P(DamagedRecordingTest, KeepsWhatComesBeforeTheDamageOrLeavesNoTable)
+{
+    const DamageCase &c = GetParam();
+    QTemporaryDir dir;
+    recgen::FileSpec spec = withFps(25, 10, 3000);
+    spec.audio.codec = recgen::AudioCodec::ALaw;
+    recgen::Manifest m;
+    const QString path = dir.filePath("rec.ssf");
+    ASSERT_TRUE(recgen::writeRecording(path, spec, m));
+    QByteArray bytes = readFile(path);
+    recgen::CorruptSpec corruption = c.corruption;
+    if (c.truncateTail)
+        corruption.value = m.files[0].size - 100;
+    QString error;
+    ASSERT_TRUE(recgen::corrupt(bytes, m.files[0], corruption, 1, &error)) << qPrintable(error);
+    writeFile(path, bytes);
+    const QByteArray hash = sha256(path);
+
+    BackupFileStatus_Vorne builder;
+    const bool built = builder.buildTimeTable(path);
+    EXPECT_EQ(sha256(path), hash);
+    if (c.unitsKept < 0 && !c.truncateTail) {
+        EXPECT_FALSE(built);
+        EXPECT_EQ(folderFiles(dir.path()), QStringList({"rec.ssf"}));
+        return;
+    }
+    ASSERT_TRUE(built);
+    Expectation e;
+    e.name = "Cam";
+    if (c.truncateTail)
+        e.validEnd = bytes.size();
+    else
+        e.unitLimit = c.unitsKept;
+    EXPECT_EQ(readFile(dir.filePath("rec.ttx")).toHex(), expectedScanTable(m, 0, e).toHex());
+}
+
+recgen::CorruptSpec corruption(recgen::Corruption kind, qint64 value = 0, int index = 0)
+{
+    recgen::CorruptSpec s;
+    s.kind = kind;
+    s.value = value;
+    s.index = index;
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, DamagedRecordingTest,
+    ::testing::Values(
+        DamageCase{"no_key_frame", corruption(recgen::Corruption::NoKeyFlags), -1},
+        DamageCase{"invalid_date", corruption(recgen::Corruption::StartDate, 20230230), -1},
+        DamageCase{"year_zero", corruption(recgen::Corruption::StartDate, 101), -1},
+        DamageCase{"negative_length_mid_file", corruption(recgen::Corruption::UnitLength, -20, 37), 37},
+        DamageCase{"zero_length_mid_file", corruption(recgen::Corruption::UnitLength, 0, 41), 41},
+        DamageCase{"tiny_length_mid_file", corruption(recgen::Corruption::UnitLength, 5, 30), 30},
+        DamageCase{"oversized_length_mid_file", corruption(recgen::Corruption::UnitLength, 4194305, 52), 52},
+        DamageCase{"negative_length_first_unit", corruption(recgen::Corruption::UnitLength, -1, 0), -1},
+        DamageCase{"end_marker_mid_file", corruption(recgen::Corruption::EndMarker, 0, 44), 44},
+        DamageCase{"truncated_tail", corruption(recgen::Corruption::Truncate), 0, true},
+        DamageCase{"truncated_in_first_unit", corruption(recgen::Corruption::Truncate, 320), -1},
+        DamageCase{"truncated_to_300_bytes", corruption(recgen::Corruption::Truncate, 300), -1},
+        DamageCase{"container_size_too_large", corruption(recgen::Corruption::ContainerSize, 0x7FFFFFF0), -1}),
+    [](const ::testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });
+
+TEST(TimeTableBuilder, NoTableWhenNothingUsableAndNoFileLeftBehind)
+{
+    QTemporaryDir dir;
+    recgen::Manifest m;
+    const QString path = dir.filePath("rec.ssf");
+    ASSERT_TRUE(recgen::writeRecording(path, smallSpec(), m));
+    // A size that fits no header: nothing is read, nothing written.
+    writeFile(dir.filePath("tiny.ssf"), QByteArray(304, '\x01'));
+    BackupFileStatus_Vorne builder;
+    EXPECT_FALSE(builder.buildTimeTable(dir.filePath("tiny.ssf")));
+    EXPECT_FALSE(builder.buildTimeTable(dir.filePath("missing.ssf")));
+
+    // Read-only media: no table, the recording untouched.
+    builder.setWritableCheck([](const QString &) { return false; });
+    EXPECT_FALSE(builder.buildTimeTable(path));
+    EXPECT_EQ(folderFiles(dir.path()), QStringList({"rec.ssf", "tiny.ssf"}));
+}
+
+TEST(TimeTableBuilder, AnExistingTableIsNeverRebuilt)
+{
+    QTemporaryDir dir;
+    recgen::Manifest m;
+    const QString path = dir.filePath("rec.ssf");
+    ASSERT_TRUE(recgen::writeRecording(path, smallSpec(), m));
+    // Found by a case-insensitive match too.
+    writeFile(dir.filePath("REC.TTX"), "not a table");
+    BackupFileStatus_Vorne builder;
+    EXPECT_TRUE(builder.buildTimeTable(path));
+    EXPECT_EQ(readFile(dir.filePath("REC.TTX")), QByteArray("not a table"));
+    EXPECT_EQ(folderFiles(dir.path()), QStringList({"REC.TTX", "rec.ssf"}));
+}
+
+TEST(TimeTableBuilder, ScanCanBeCancelled)
+{
+    QTemporaryDir dir;
+    recgen::Manifest m;
+    const QString path = dir.filePath("rec.ssf");
+    ASSERT_TRUE(recgen::writeRecording(path, withFps(30, 30, 4000), m));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    VORNE_STRUCTURE::HEADERUNIT header;
+    ASSERT_TRUE(recformat::readHeaderUnit(file, header));
+    VORNE_STRUCTURE::ORVA_TTXFILE record;
+    std::atomic<bool> cancel{true};
+    EXPECT_EQ(ttxbuild::scanUnits(file, file.size(), header, record, &cancel), ttxbuild::ScanResult::Cancelled);
+    cancel = false;
+    EXPECT_EQ(ttxbuild::scanUnits(file, file.size(), header, record, &cancel), ttxbuild::ScanResult::Ok);
+}
+
+// ---- from index files ----
+
+TEST(TimeTableBuilder, FromIndexFileWithRepeatedEntriesWrittenOnce)
+{
+    QTemporaryDir dir;
+    recgen::FileSpec spec = withFps(25, 25, 5000);
+    spec.cameraName = QByteArray("\xc1\xa4\xb9\xae");
+    spec.cameraNameUtf8 = false;
+    spec.password = "pw";
+    recgen::Manifest m;
+    const QString path = dir.filePath("rec.ssf");
+    ASSERT_TRUE(recgen::writeRecording(path, spec, m));
+    writeFile(dir.filePath("rec.idx"), recgen::indexFileBytes(m.files[0], spec, 2));
+    const QByteArray hash = sha256(path), idxHash = sha256(dir.filePath("rec.idx"));
+
+    BackupFileStatus_Vorne builder;
+    ASSERT_TRUE(builder.buildTimeTable(path));
+    // The name stays in the header's code page.
+    EXPECT_EQ(readFile(dir.filePath("rec.ttx")).toHex(), expectedIndexTable(m.files[0], spec.cameraName).toHex());
+    EXPECT_EQ(sha256(path), hash);
+    EXPECT_EQ(sha256(dir.filePath("rec.idx")), idxHash);
+}
+
+TEST(TimeTableBuilder, UnreadableIndexFallsBackToTheScan)
+{
+    QTemporaryDir dir;
+    recgen::FileSpec spec = withFps(25, 10, 3000);
+    recgen::Manifest m;
+    const QString path = dir.filePath("rec.ssf");
+    ASSERT_TRUE(recgen::writeRecording(path, spec, m));
+    QByteArray idx = recgen::indexFileBytes(m.files[0], spec);
+    recgen::CorruptSpec c;
+    c.kind = recgen::Corruption::IdxCount;
+    c.value = 60000; // more entries than the file holds
+    ASSERT_TRUE(recgen::corrupt(idx, m.files[0], c));
+    writeFile(dir.filePath("REC.IDX"), idx);
+
+    BackupFileStatus_Vorne builder;
+    ASSERT_TRUE(builder.buildTimeTable(path));
+    Expectation e;
+    e.name = "Cam";
+    EXPECT_EQ(readFile(dir.filePath("rec.ttx")).toHex(), expectedScanTable(m, 0, e).toHex());
+}
+
+TEST(TimeTableBuilder, IndexEntriesPastACutRecordingAreLeftOut)
+{
+    QTemporaryDir dir;
+    recgen::FileSpec spec = withFps(25, 25, 4000);
+    recgen::Manifest m;
+    const QString path = dir.filePath("rec.ssf");
+    ASSERT_TRUE(recgen::writeRecording(path, spec, m));
+    const recgen::FileInfo &f = m.files[0];
+    ASSERT_EQ(f.keyEntries.size(), 4);
+    writeFile(dir.filePath("rec.idx"), recgen::indexFileBytes(f, spec));
+    writeFile(path, readFile(path).left(int(f.keyEntries[2].offset)));
+
+    BackupFileStatus_Vorne builder;
+    ASSERT_TRUE(builder.buildTimeTable(path));
+    VORNE_STRUCTURE::ORVA_TTXFILE table;
+    ASSERT_GT(table.parse(readFile(dir.filePath("rec.ttx"))), 0);
+    ASSERT_EQ(int(table.count), 2);
+    EXPECT_EQ(table.offsets[1], qint32(f.keyEntries[1].offset));
+}
+
+TEST(TimeTableBuilder, IndexOfARecordingWithAnInvalidDateGivesNoTable)
+{
+    QTemporaryDir dir;
+    recgen::FileSpec spec = smallSpec();
+    recgen::Manifest m;
+    const QString path = dir.filePath("rec.ssf");
+    ASSERT_TRUE(recgen::writeRecording(path, spec, m));
+    writeFile(dir.filePath("rec.idx"), recgen::indexFileBytes(m.files[0], spec));
+    QByteArray bytes = readFile(path);
+    ASSERT_TRUE(recgen::corrupt(bytes, m.files[0], corruption(recgen::Corruption::StartDate, 20231301)));
+    writeFile(path, bytes);
+    BackupFileStatus_Vorne builder;
+    EXPECT_FALSE(builder.buildTimeTable(path));
+    EXPECT_EQ(folderFiles(dir.path()), QStringList({"rec.idx", "rec.ssf"}));
+}
+
+// ---- folders and the driver ----
+
+recgen::Manifest backupFolder(const QString &folder, int channels, int files)
+{
+    recgen::FolderSpec fs;
+    fs.channels = channels;
+    fs.filesPerChannel = files;
+    fs.base = smallSpec();
+    fs.base.durationMs = 2000;
+    fs.ttxVersion = -1;
+    recgen::Manifest m;
+    QString error;
+    EXPECT_TRUE(recgen::writeFolder(folder, fs, m, &error)) << qPrintable(error);
+    return m;
+}
+
+TEST(TimeTableBuilder, FolderBuildsOnlyTheMissingTables)
+{
+    QTemporaryDir dir;
+    const recgen::Manifest m = backupFolder(dir.path(), 2, 1);
+    writeFile(ttxOf(m.files[0].path), "kept");
+    writeFile(dir.filePath("notes.ssf.txt"), "not a recording");
+
+    BackupFileStatus_Vorne builder;
+    builder.setSiteId(nullptr);
+    QSignalSpy progress(&builder, &BackupFileStatus::signalMakeIndexProgressValue);
+    QSignalSpy finished(&builder, &BackupFileStatus::signalFinishedCycle);
+    EXPECT_TRUE(builder.makeIndexFolder(dir.path()));
+    EXPECT_EQ(progress.count(), 2);
+    EXPECT_EQ(progress.at(0).at(0).toInt(), 1);
+    ASSERT_EQ(finished.count(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toULongLong(), qulonglong(reinterpret_cast<quintptr>(&builder)));
+    EXPECT_EQ(readFile(ttxOf(m.files[0].path)), QByteArray("kept"));
+    Expectation e;
+    e.name = "Cam2";
+    EXPECT_EQ(readFile(ttxOf(m.files[1].path)).toHex(), expectedScanTable(m, 1, e).toHex());
+}
+
+TEST(TimeTableBuilder, ListedFilesOnly)
+{
+    QTemporaryDir dir;
+    const recgen::Manifest m = backupFolder(dir.path(), 3, 1);
+    BackupFileStatus_Vorne builder;
+    QSignalSpy progress(&builder, &BackupFileStatus::signalMakeIndexProgressValue);
+    EXPECT_TRUE(builder.makeIndexFiles(dir.path(), {m.files[2].path.toUpper().replace(dir.path().toUpper(), dir.path())}));
+    EXPECT_EQ(progress.count(), 1);
+    EXPECT_FALSE(QFile::exists(ttxOf(m.files[0].path)));
+    EXPECT_FALSE(QFile::exists(ttxOf(m.files[1].path)));
+    EXPECT_TRUE(QFile::exists(ttxOf(m.files[2].path)));
+}
+
+TEST(TimeTableBuilder, CancelEndsTheFolderBetweenRecordings)
+{
+    QTemporaryDir dir;
+    const recgen::Manifest m = backupFolder(dir.path(), 3, 1);
+    BackupFileStatus_Vorne builder;
+    QObject::connect(&builder, &BackupFileStatus::signalMakeIndexProgressValue, &builder,
+                     [&builder] { builder.cancel(); }, Qt::DirectConnection);
+    EXPECT_FALSE(builder.makeIndexFolder(dir.path()));
+    EXPECT_TRUE(QFile::exists(ttxOf(m.files[0].path)));
+    EXPECT_FALSE(QFile::exists(ttxOf(m.files[1].path)));
+    EXPECT_FALSE(QFile::exists(ttxOf(m.files[2].path)));
+}
+
+TEST(BackupFileStatusPack, RunsTheJobAndReleasesItsBuilders)
+{
+    QTemporaryDir dir;
+    const recgen::Manifest m = backupFolder(dir.path(), 3, 1);
+    BackupFileStatusPack pack;
+    QObject owner;
+    pack.setIndexJob(dir.path(), 1, &owner);
+    EXPECT_EQ(pack.folder(), dir.path());
+    EXPECT_EQ(pack.owner(), &owner);
+    QSignalSpy progress(&pack, &BackupFileStatusPack::signalTTXProgress);
+    pack.start();
+    EXPECT_TRUE(pack.isRunning());
+    EXPECT_EQ(progress.count(), 3);
+    ASSERT_EQ(pack.builders().size(), 1);
+    for (const recgen::FileInfo &f : m.files)
+        EXPECT_TRUE(QFile::exists(ttxOf(f.path)));
+    pack.start(); // running: nothing more
+    EXPECT_EQ(pack.builders().size(), 1);
+    pack.destroy();
+    EXPECT_FALSE(pack.isRunning());
+    EXPECT_TRUE(pack.builders().isEmpty());
+}
+
+TEST(BackupFileStatusPack, CancelledJobBuildsNothingAndANewJobRuns)
+{
+    QTemporaryDir dir;
+    const recgen::Manifest m = backupFolder(dir.path(), 2, 1);
+    BackupFileStatusPack pack;
+    pack.setIndexJob(dir.path(), 1, nullptr);
+    pack.cancel();
+    pack.start();
+    pack.destroy();
+    for (const recgen::FileInfo &f : m.files)
+        EXPECT_FALSE(QFile::exists(ttxOf(f.path)));
+    pack.setIndexJob(dir.path(), 0, nullptr);
+    pack.start();
+    pack.destroy();
+    for (const recgen::FileInfo &f : m.files)
+        EXPECT_TRUE(QFile::exists(ttxOf(f.path)));
+}
+
+TEST(BackupFileStatusPack, UnknownFileTypeBuildsNothing)
+{
+    QTemporaryDir dir;
+    const recgen::Manifest m = backupFolder(dir.path(), 1, 1);
+    BackupFileStatusPack pack;
+    pack.setIndexJob(dir.path(), 3, nullptr);
+    pack.start();
+    EXPECT_TRUE(pack.isRunning());
+    EXPECT_TRUE(pack.builders().isEmpty());
+    EXPECT_FALSE(QFile::exists(ttxOf(m.files[0].path)));
+    pack.destroy();
+}
+
+TEST(ProtectionFlag, NeverZeroForAProtectedRecording)
+{
+    EXPECT_EQ(ttxbuild::protectionFlag(0), 0);
+    EXPECT_EQ(ttxbuild::protectionFlag(1), 1);
+    EXPECT_EQ(ttxbuild::protectionFlag(0x1234), 0x34);
+    EXPECT_EQ(ttxbuild::protectionFlag(0x100), 1);
+    EXPECT_EQ(ttxbuild::protectionFlag(int32_t(0x80000000u)), 1);
+}
+
+} // namespace
