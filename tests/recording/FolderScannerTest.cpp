@@ -1,0 +1,396 @@
+// The folder scanner on its own thread, wired as the main window wires it.
+
+#include "BackupFileStatusPack.h"
+#include "BuilderFixture.h"
+#include "ReadFileThread.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QThread>
+#include <QtTest/QTest>
+#include <cstring>
+#include <sys/stat.h>
+
+using namespace buildertest;
+
+namespace {
+
+// Receives the scanner's signals on the test's thread (queued), as the
+// main window does.
+class Relay : public QObject
+{
+    Q_OBJECT
+signals:
+    void signalAddItem(QString, QString, qint32, bool);
+    void signalEndCheckFile(int);
+    void signalEndOfReadFileList();
+};
+
+struct ScanResult {
+    QStringList labels;
+    QList<QList<QVariant>> items;
+    QList<int> checks;
+    int ends = 0;
+};
+
+class Scanner
+{
+public:
+    explicit Scanner(const QString &folder, int mode = 0)
+    {
+        worker = new ReadFileThread;
+        worker->folder = folder;
+        worker->mode = mode;
+        QObject::connect(worker, &ReadFileThread::signalAddItem, &relay, &Relay::signalAddItem);
+        QObject::connect(worker, &ReadFileThread::signalEndCheckFile, &relay, &Relay::signalEndCheckFile);
+        QObject::connect(worker, &ReadFileThread::signalEndOfReadFileList, &relay, &Relay::signalEndOfReadFileList);
+        QObject::connect(&thread, &QThread::started, worker, &ReadFileThread::slotCheckBackupFile);
+        worker->moveToThread(&thread);
+    }
+    ~Scanner()
+    {
+        worker->stop = 1;
+        thread.quit();
+        thread.wait();
+        delete worker;
+    }
+
+    // Runs until the listing ends or a build is asked for.
+    ScanResult run()
+    {
+        thread.start();
+        return collect();
+    }
+    ScanResult relist()
+    {
+        QMetaObject::invokeMethod(worker, "slotReadFile", Qt::QueuedConnection, Q_ARG(bool, true));
+        return collect();
+    }
+
+    ReadFileThread *worker;
+    QThread thread;
+    Relay relay;
+
+private:
+    ScanResult collect()
+    {
+        QSignalSpy items(&relay, &Relay::signalAddItem);
+        QSignalSpy checks(&relay, &Relay::signalEndCheckFile);
+        QSignalSpy ends(&relay, &Relay::signalEndOfReadFileList);
+        QElapsedTimer timer;
+        timer.start();
+        while (ends.isEmpty() && checks.isEmpty() && timer.elapsed() < 20000)
+            QTest::qWait(2);
+        // Anything sent after the first end would show here.
+        QTest::qWait(20);
+        ScanResult r;
+        for (const QList<QVariant> &item : items) {
+            r.labels.append(item.at(0).toString());
+            r.items.append(item);
+        }
+        for (const QList<QVariant> &c : checks)
+            r.checks.append(c.at(0).toInt());
+        r.ends = ends.count();
+        return r;
+    }
+};
+
+recgen::FolderSpec backupSpec(int channels, int files)
+{
+    recgen::FolderSpec fs;
+    fs.channels = channels;
+    fs.filesPerChannel = files;
+    fs.base = smallSpec();
+    fs.base.durationMs = 1000;
+    fs.base.startTime = QTime(9, 5, 3);
+    fs.base.cameraName = "Gate";
+    return fs;
+}
+
+recgen::Manifest writeBackup(const QString &folder, const recgen::FolderSpec &fs)
+{
+    recgen::Manifest m;
+    QString error;
+    EXPECT_TRUE(recgen::writeFolder(folder, fs, m, &error)) << qPrintable(error);
+    return m;
+}
+
+QString fileName(const QString &path)
+{
+    return QFileInfo(path).fileName();
+}
+
+ino_t inode(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST(FolderScanner, ListsEveryTableWithItsLabel)
+{
+    QTemporaryDir dir;
+    const recgen::Manifest m = writeBackup(dir.path(), backupSpec(3, 1));
+    Scanner scanner(dir.path());
+    const ScanResult r = scanner.run();
+    EXPECT_EQ(r.labels, QStringList({"[CH:1] Gate (09:05:03)", "[CH:2] Gate (09:05:03)", "[CH:3] Gate (09:05:03)"}));
+    ASSERT_EQ(r.items.size(), 3);
+    EXPECT_EQ(r.items[0].at(1).toString(), fileName(m.files[0].ttxPath));
+    EXPECT_EQ(r.items[0].at(2).toInt(), 20240131);
+    EXPECT_FALSE(r.items[0].at(3).toBool());
+    EXPECT_TRUE(r.checks.isEmpty());
+    EXPECT_EQ(r.ends, 1);
+}
+
+TEST(FolderScanner, MissingTablesAskForABuild)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &, const recgen::Manifest &)> change;
+        bool asks;
+    };
+    const QVector<Case> cases = {
+        {"one table missing", [](const QString &, const recgen::Manifest &m) { QFile::remove(m.files[1].ttxPath); },
+         true},
+        {"a stray table in its place",
+         [](const QString &d, const recgen::Manifest &m) {
+             QFile::rename(m.files[1].ttxPath, d + "/stray.ttx");
+         },
+         true},
+        {"a table that differs in case",
+         [](const QString &d, const recgen::Manifest &m) {
+             QFile::rename(m.files[1].ttxPath, d + "/" + fileName(m.files[1].ttxPath).toLower());
+         },
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const recgen::Manifest m = writeBackup(dir.path(), backupSpec(3, 1));
+        c.change(dir.path(), m);
+        Scanner scanner(dir.path());
+        const ScanResult r = scanner.run();
+        if (c.asks) {
+            EXPECT_EQ(r.checks, QList<int>({3}));
+            EXPECT_TRUE(r.items.isEmpty());
+            EXPECT_EQ(r.ends, 0);
+        } else {
+            EXPECT_TRUE(r.checks.isEmpty());
+            EXPECT_EQ(r.items.size(), 3);
+            EXPECT_EQ(r.ends, 1);
+        }
+    }
+}
+
+TEST(FolderScanner, EmptyFolderOnlyEndsTheListing)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("notes.txt"), "x");
+    Scanner scanner(dir.path());
+    const ScanResult r = scanner.run();
+    EXPECT_TRUE(r.items.isEmpty());
+    EXPECT_TRUE(r.checks.isEmpty());
+    EXPECT_EQ(r.ends, 1);
+}
+
+TEST(FolderScanner, BuildThenListAgain)
+{
+    QTemporaryDir dir;
+    recgen::FolderSpec fs = backupSpec(2, 1);
+    fs.ttxVersion = -1;
+    fs.base.cameraName = "Lobby %1";
+    const recgen::Manifest m = writeBackup(dir.path(), fs);
+    Scanner scanner(dir.path());
+    ScanResult r = scanner.run();
+    ASSERT_EQ(r.checks, QList<int>({2}));
+
+    BackupFileStatusPack pack;
+    QSignalSpy progress(&pack, &BackupFileStatusPack::signalTTXProgress);
+    pack.setIndexJob(dir.path(), 1, nullptr);
+    pack.start();
+    pack.destroy();
+    EXPECT_EQ(progress.count(), 2);
+
+    r = scanner.relist();
+    EXPECT_EQ(r.labels, QStringList({"[CH:1] Lobby %1 (09:05:03)", "[CH:2] Lobby %1 (09:05:03)"}));
+    EXPECT_EQ(r.ends, 1);
+}
+
+// A protected recording whose table was made before it was protected.
+struct ProtectedFolder {
+    QTemporaryDir dir;
+    recgen::Manifest m;
+    recgen::FileSpec spec;
+    QString ssf, ttx;
+
+    explicit ProtectedFolder(int ttxVersion = 1, qint32 authSwitch = 1)
+    {
+        spec = smallSpec();
+        spec.password = "secret";
+        spec.cameraName = "Door";
+        ssf = dir.filePath("CH01_20240131_120000.ssf");
+        ttx = ttxOf(ssf);
+        EXPECT_TRUE(recgen::writeRecording(ssf, spec, m));
+        recgen::TtxOptions o;
+        o.version = ttxVersion;
+        o.builtBeforeProtection = true;
+        writeFile(ttx, recgen::timeTableBytes(m.files[0], spec, o));
+        if (authSwitch != 1)
+            setAuthSwitch(authSwitch);
+    }
+
+    // Rewrites the AUTH switch of the recording (record offset 17).
+    void setAuthSwitch(qint32 value)
+    {
+        QByteArray bytes = readFile(ssf);
+        int pos = 40;
+        for (;;) {
+            const quint32 tag = *reinterpret_cast<const quint32 *>(bytes.constData() + pos);
+            const qint32 size = *reinterpret_cast<const qint32 *>(bytes.constData() + pos + 4);
+            ASSERT_NE(tag, quint32(recgen::TagDataUnit));
+            if (tag == recgen::TagAuth) {
+                std::memcpy(bytes.data() + pos + 17, &value, 4);
+                break;
+            }
+            pos += size;
+        }
+        writeFile(ssf, bytes);
+    }
+
+    QByteArray tableAfterProtection(int version) const
+    {
+        recgen::TtxOptions o;
+        o.version = version;
+        return recgen::timeTableBytes(m.files[0], spec, o);
+    }
+};
+
+TEST(FolderScanner, ProtectionIsCarriedIntoTheTableOnce)
+{
+    for (int version : {1, 0}) {
+        SCOPED_TRACE(version);
+        ProtectedFolder f(version);
+        const QByteArray ssfHash = sha256(f.ssf);
+        Scanner first(f.dir.path());
+        ScanResult r = first.run();
+        ASSERT_EQ(r.items.size(), 1);
+        EXPECT_TRUE(r.items[0].at(3).toBool());
+        EXPECT_EQ(readFile(f.ttx).toHex(), f.tableAfterProtection(version).toHex());
+
+        // The next listing finds nothing to change and rewrites nothing.
+        const ino_t before = inode(f.ttx);
+        Scanner second(f.dir.path());
+        r = second.run();
+        EXPECT_EQ(r.items.size(), 1);
+        EXPECT_EQ(inode(f.ttx), before);
+        EXPECT_EQ(readFile(f.ttx).toHex(), f.tableAfterProtection(version).toHex());
+        EXPECT_EQ(sha256(f.ssf), ssfHash);
+        EXPECT_EQ(folderFiles(f.dir.path()), QStringList({fileName(f.ssf), fileName(f.ttx)}));
+    }
+}
+
+TEST(FolderScanner, SwitchWithALowZeroByteShiftsOffsetsOnlyOnce)
+{
+    ProtectedFolder f(1, 0x100);
+    for (int listing = 0; listing < 3; ++listing) {
+        Scanner scanner(f.dir.path());
+        const ScanResult r = scanner.run();
+        ASSERT_EQ(r.items.size(), 1);
+        EXPECT_TRUE(r.items[0].at(3).toBool());
+    }
+    // Flag 1 instead of the switch's low byte; offsets moved once.
+    EXPECT_EQ(readFile(f.ttx).toHex(), f.tableAfterProtection(1).toHex());
+}
+
+TEST(FolderScanner, ReadOnlyMediaIsListedWithoutTheRewrite)
+{
+    ProtectedFolder f;
+    const QByteArray before = readFile(f.ttx);
+    Scanner scanner(f.dir.path());
+    scanner.worker->writableCheck = [](const QString &) { return false; };
+    const ScanResult r = scanner.run();
+    ASSERT_EQ(r.items.size(), 1);
+    EXPECT_FALSE(r.items[0].at(3).toBool()); // as the table says
+    EXPECT_EQ(readFile(f.ttx), before);
+    EXPECT_EQ(r.ends, 1);
+}
+
+TEST(FolderScanner, BrokenTablesAreSkipped)
+{
+    QTemporaryDir dir;
+    recgen::FolderSpec fs = backupSpec(4, 1);
+    fs.base.password = "pw"; // the rewrite path meets the broken table too
+    const recgen::Manifest m = writeBackup(dir.path(), fs);
+    QByteArray bad = readFile(m.files[1].ttxPath);
+    recgen::CorruptSpec c;
+    c.kind = recgen::Corruption::TtxCount;
+    c.value = 86401;
+    ASSERT_TRUE(recgen::corrupt(bad, m.files[1], c));
+    writeFile(m.files[1].ttxPath, bad);
+    const QByteArray badHash = sha256(m.files[1].ttxPath);
+    writeFile(m.files[2].ttxPath, readFile(m.files[2].ttxPath).left(1440));
+
+    Scanner scanner(dir.path());
+    const ScanResult r = scanner.run();
+    EXPECT_EQ(r.labels, QStringList({"[CH:1] Gate (09:05:03)", "[CH:4] Gate (09:05:03)"}));
+    EXPECT_EQ(r.ends, 1);
+    EXPECT_EQ(sha256(m.files[1].ttxPath), badHash);
+}
+
+TEST(FolderScanner, RecorderDayAndHourFolders)
+{
+    for (recgen::Layout layout : {recgen::Layout::Recorder, recgen::Layout::RecorderHours}) {
+        QTemporaryDir dir;
+        recgen::FolderSpec fs;
+        fs.layout = layout;
+        fs.channels = 2;
+        fs.filesPerChannel = 2;
+        fs.base = smallSpec();
+        fs.base.durationMs = 2000;
+        recgen::Manifest m;
+        ASSERT_TRUE(recgen::writeFolder(dir.path(), fs, m));
+        const QString folder = dir.filePath(layout == recgen::Layout::Recorder ? "20240131" : "20240131/12");
+        Scanner scanner(folder, 2);
+        const ScanResult r = scanner.run();
+        EXPECT_EQ(r.labels, QStringList({"[CH:01] 2024/01/31 (12:00:00)", "[CH:02] 2024/01/31 (12:00:00)",
+                                         "[CH:01] 2024/01/31 (12:00:02)", "[CH:02] 2024/01/31 (12:00:02)"}));
+        ASSERT_EQ(r.items.size(), 4);
+        EXPECT_EQ(r.items[3].at(1).toString(), "12000201.idx");
+        EXPECT_EQ(r.items[3].at(2).toInt(), 20240131);
+        EXPECT_FALSE(r.items[3].at(3).toBool());
+        EXPECT_EQ(r.ends, 1);
+    }
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("20240131"));
+    writeFile(dir.filePath("20240131/12000003.idx"), "");
+    Scanner scanner(dir.filePath("20240131"), 2);
+    EXPECT_EQ(scanner.run().labels, QStringList({"[CH:04] 2024/01/31 (12:00:00)"}));
+}
+
+TEST(FolderScanner, StopFlagEndsTheListing)
+{
+    QTemporaryDir dir;
+    writeBackup(dir.path(), backupSpec(3, 1));
+    {
+        Scanner scanner(dir.path());
+        scanner.worker->stop = 1;
+        const ScanResult r = scanner.run();
+        EXPECT_TRUE(r.items.isEmpty());
+        EXPECT_EQ(r.ends, 1);
+    }
+    {
+        Scanner scanner(dir.path());
+        ReadFileThread *worker = scanner.worker;
+        // Set from the scanner's thread right after its first report.
+        QObject::connect(worker, &ReadFileThread::signalAddItem, worker, [worker] { worker->stop = 1; },
+                         Qt::DirectConnection);
+        const ScanResult r = scanner.run();
+        EXPECT_EQ(r.items.size(), 1);
+        EXPECT_EQ(r.ends, 1);
+    }
+}
+
+} // namespace
+
+#include "FolderScannerTest.moc"
