@@ -1,5 +1,6 @@
 #include "BackupFileStatus_Vorne.h"
 
+#include "FolderNames.h"
 #include "SideFiles.h"
 #include "TimeTableBuild.h"
 
@@ -28,6 +29,16 @@ QStringList recordingNames(const QString &folder)
 QString joinPath(const QString &folder, const QString &name)
 {
     return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+QString folderOf(const QString &path)
+{
+    return QFileInfo(path).path();
+}
+
+QString fileNameOf(const QString &path)
+{
+    return QFileInfo(path).fileName();
 }
 
 } // namespace
@@ -67,10 +78,11 @@ qulonglong BackupFileStatus_Vorne::siteId() const
 
 bool BackupFileStatus_Vorne::makeIndexFolder(QString folder)
 {
+    const FolderNames names(folder);
     for (const QString &name : recordingNames(folder)) {
         if (isCancelled())
             break;
-        buildTimeTable(joinPath(folder, name));
+        build(joinPath(folder, name), names);
         emit signalMakeIndexProgressValue(1);
     }
     emit signalFinishedCycle(siteId());
@@ -79,6 +91,7 @@ bool BackupFileStatus_Vorne::makeIndexFolder(QString folder)
 
 bool BackupFileStatus_Vorne::makeIndexFiles(QString folder, QStringList files)
 {
+    const FolderNames names(folder);
     QStringList wanted;
     for (const QString &f : files)
         wanted.append(QDir::cleanPath(f));
@@ -96,7 +109,7 @@ bool BackupFileStatus_Vorne::makeIndexFiles(QString folder, QStringList files)
         }
         if (i < 0)
             continue;
-        buildTimeTable(path);
+        build(path, names);
         emit signalMakeIndexProgressValue(i);
     }
     emit signalFinishedCycle(siteId());
@@ -105,13 +118,24 @@ bool BackupFileStatus_Vorne::makeIndexFiles(QString folder, QStringList files)
 
 bool BackupFileStatus_Vorne::buildTimeTable(const QString &path)
 {
+    return build(path, FolderNames(folderOf(path)));
+}
+
+bool BackupFileStatus_Vorne::buildTimeTableFromIdx(const QString &path)
+{
+    return buildFromIdx(path, FolderNames(folderOf(path)));
+}
+
+bool BackupFileStatus_Vorne::build(const QString &path, const FolderNames &names)
+{
     if (isCancelled())
         return false;
-    if (!sidefiles::findSideFile(path, kIdx).isEmpty() && buildTimeTableFromIdx(path))
+    const QString name = fileNameOf(path);
+    if (!names.sideFile(name, kIdx).isEmpty() && buildFromIdx(path, names))
         return true;
     if (!m_writable(path))
         return false;
-    if (!sidefiles::findSideFile(path, kTtx).isEmpty())
+    if (!names.sideFile(name, kTtx).isEmpty())
         return true;
     return buildFromScan(path);
 }
@@ -130,14 +154,15 @@ bool BackupFileStatus_Vorne::buildFromScan(const QString &path)
     if (ttxbuild::scanUnits(file, size, header, record, &m_cancelled) != ttxbuild::ScanResult::Ok)
         return false;
     file.close();
-    return recformat::writeTimeTable(sidefiles::sideFileForWriting(path, kTtx), record);
+    return recformat::writeTimeTable(sidefiles::replaceExtension(path, kTtx), record);
 }
 
-bool BackupFileStatus_Vorne::buildTimeTableFromIdx(const QString &path)
+bool BackupFileStatus_Vorne::buildFromIdx(const QString &path, const FolderNames &names)
 {
+    const QString name = fileNameOf(path);
     if (isCancelled() || !m_writable(path))
         return false;
-    if (!sidefiles::findSideFile(path, kTtx).isEmpty())
+    if (!names.sideFile(name, kTtx).isEmpty())
         return true;
     QFile file(path);
     const qint64 size = file.size();
@@ -149,15 +174,15 @@ bool BackupFileStatus_Vorne::buildTimeTableFromIdx(const QString &path)
     if (!headerRead)
         return false;
 
-    const QString idxPath = sidefiles::findSideFile(path, kIdx);
-    QFile idxFile(idxPath);
+    const QString idxName = names.sideFile(name, kIdx);
+    QFile idxFile(joinPath(folderOf(path), idxName));
     VORNE_STRUCTURE::VORNE_IDXFILE index;
-    if (idxPath.isEmpty() || !idxFile.open(QIODevice::ReadOnly) || !recformat::readIndexFile(idxFile, index))
+    if (idxName.isEmpty() || !idxFile.open(QIODevice::ReadOnly) || !recformat::readIndexFile(idxFile, index))
         return false;
 
     VORNE_STRUCTURE::ORVA_TTXFILE record;
     ttxbuild::fillHead(header, false, record);
     if (!ttxbuild::entriesFromIndex(index, header, size, record))
         return false;
-    return recformat::writeTimeTable(sidefiles::sideFileForWriting(path, kTtx), record);
+    return recformat::writeTimeTable(sidefiles::replaceExtension(path, kTtx), record);
 }

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <functional>
 
+class FolderNames;
+
 // Whether time tables may be written beside a recording.
 using WritableCheck = std::function<bool(const QString &recordingPath)>;
 // The recording and its folder are writable (false on read-only media).
@@ -39,6 +41,8 @@ public:
     void setWritableCheck(WritableCheck check) { m_writable = std::move(check); }
 
 private:
+    bool build(const QString &path, const FolderNames &names);
+    bool buildFromIdx(const QString &path, const FolderNames &names);
     bool buildFromScan(const QString &path);
 
     // Kept for the pack's bookkeeping; no build consults them.

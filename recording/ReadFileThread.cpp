@@ -1,5 +1,6 @@
 #include "ReadFileThread.h"
 
+#include "FolderNames.h"
 #include "SideFiles.h"
 #include "TimeTable.h"
 #include "TimeTableBuild.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSaveFile>
 #include <QSet>
 
@@ -27,31 +27,6 @@ QString baseName(const QString &fileName)
     const int dot = fileName.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? fileName.left(dot) : fileName;
 }
-
-// The files of a folder by name, for side-file look-ups without listing the
-// folder once per file: the exact name first, else one that differs in case.
-class FolderNames
-{
-public:
-    explicit FolderNames(const QString &folder)
-    {
-        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-        for (const QString &name : names) {
-            m_exact.insert(name);
-            m_folded.insert(name.toCaseFolded(), name);
-        }
-    }
-    QString find(const QString &name) const
-    {
-        if (m_exact.contains(name))
-            return name;
-        return m_folded.value(name.toCaseFolded());
-    }
-
-private:
-    QSet<QString> m_exact;
-    QHash<QString, QString> m_folded;
-};
 
 QByteArray readAll(const QString &path)
 {
@@ -114,7 +89,7 @@ void ReadFileThread::slotReadFile(bool _createTTXfile)
             break;
         const QString ttxPath = dir.filePath(name);
         if (!_createTTXfile) {
-            const QString ssfName = names.find(baseName(name) + QStringLiteral(".ssf"));
+            const QString ssfName = names.sideFile(name, QStringLiteral(".ssf"));
             if (!ssfName.isEmpty())
                 updateProtection(ttxPath, dir.filePath(ssfName));
         }

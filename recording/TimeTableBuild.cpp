@@ -4,17 +4,19 @@
 #include <QVector>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace ttxbuild {
 namespace {
 
-// Serves the small unit-head reads of a scan from a one-page window, so
-// that runs of small units (audio) cost one read and large units are
-// skipped by a seek instead of being read.
+// Serves the small unit-head reads of a scan from a 64 KiB window: runs of
+// small units cost one read call, and units larger than the window are
+// skipped by a seek instead of being read. Read calls, not bytes copied,
+// are what a scan of a cached recording spends its time on.
 class HeadReader
 {
 public:
-    explicit HeadReader(QIODevice &device) : m_device(device) {}
+    explicit HeadReader(QIODevice &device) : m_device(device), m_buffer(65536) {}
 
     // Copies up to `want` bytes at `pos` into `out`; returns the count.
     int read(qint64 pos, uint8_t *out, int want)
@@ -24,19 +26,19 @@ public:
             m_length = 0;
             if (!m_device.seek(pos))
                 return 0;
-            const qint64 n = m_device.read(reinterpret_cast<char *>(m_buffer), sizeof m_buffer);
+            const qint64 n = m_device.read(reinterpret_cast<char *>(m_buffer.data()), qint64(m_buffer.size()));
             m_length = n > 0 ? n : 0;
         }
         const qint64 available = qMin<qint64>(want, m_start + m_length - pos);
         if (available <= 0)
             return 0;
-        std::memcpy(out, m_buffer + (pos - m_start), size_t(available));
+        std::memcpy(out, m_buffer.data() + (pos - m_start), size_t(available));
         return int(available);
     }
 
 private:
     QIODevice &m_device;
-    uint8_t m_buffer[4096];
+    std::vector<uint8_t> m_buffer;
     qint64 m_start = 0;
     qint64 m_length = 0;
 };
@@ -68,6 +70,36 @@ public:
 
 private:
     QVector<int> m_values;
+};
+
+// Time of day of a unit. Units of the start day are computed directly;
+// only a recording that runs past midnight takes the calendar path.
+class UnitClock
+{
+public:
+    explicit UnitClock(const VORNE_STRUCTURE::FILE_PROPERTIES_OBJECT &file) : m_file(file)
+    {
+        recformat::ClockTime start;
+        m_valid = recformat::unitClockTime(file, 0, start);
+        m_startMs = (qint64(file.hour) * 3600 + file.minute * 60 + file.second) * 1000;
+    }
+    bool timeOf(uint32_t unitTime, recformat::ClockTime &t) const
+    {
+        if (!m_valid)
+            return false;
+        const qint64 ms = m_startMs + unitTime;
+        if (ms >= 86400000)
+            return recformat::unitClockTime(m_file, unitTime, t);
+        const int secs = int(ms / 1000);
+        t.time = secs / 3600 * 10000 + secs % 3600 / 60 * 100 + secs % 60;
+        t.millisecond = int(ms % 1000);
+        return true;
+    }
+
+private:
+    const VORNE_STRUCTURE::FILE_PROPERTIES_OBJECT &m_file;
+    qint64 m_startMs = 0;
+    bool m_valid = false;
 };
 
 constexpr qint64 MAX_TABLE_OFFSET = std::numeric_limits<int32_t>::max();
@@ -102,6 +134,7 @@ ScanResult scanUnits(QIODevice &file, qint64 fileSize, const VORNE_STRUCTURE::HE
     const int videoStream = header.video.streamNumber & 0x0F;
 
     HeadReader reader(file);
+    const UnitClock clock(header.file);
     QVector<int32_t> offsets, times;
     RecentValues gops, perSecond;
     uint8_t gopCounter = 0, secondCounter = 0;
@@ -124,7 +157,7 @@ ScanResult scanUnits(QIODevice &file, qint64 fileSize, const VORNE_STRUCTURE::HE
         if (pos + qint64(unit.len) > fileSize)
             break;
         recformat::ClockTime t;
-        if (!recformat::unitClockTime(header.file, unit.unitTime, t))
+        if (!clock.timeOf(unit.unitTime, t))
             break;
         record.minuteMap[t.time / 10000 * 60 + t.time / 100 % 100] = 1;
 
