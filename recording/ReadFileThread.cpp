@@ -88,10 +88,11 @@ void ReadFileThread::slotReadFile(bool _createTTXfile)
         if (stop.load() == 1)
             break;
         const QString ttxPath = dir.filePath(name);
+        bool recordingProtected = false;
         if (!_createTTXfile) {
             const QString ssfName = names.sideFile(name, QStringLiteral(".ssf"));
             if (!ssfName.isEmpty())
-                updateProtection(ttxPath, dir.filePath(ssfName));
+                recordingProtected = updateProtection(ttxPath, dir.filePath(ssfName));
         }
 
         const QByteArray bytes = readAll(ttxPath);
@@ -109,35 +110,38 @@ void ReadFileThread::slotReadFile(bool _createTTXfile)
         const QString label = QStringLiteral("[CH:%1] %2 (%3:%4:%5)")
                                   .arg(QString::number(int(table.channel) + 1), QString::fromUtf8(cameraName),
                                        twoDigits(first / 10000), twoDigits(first / 100 % 100), twoDigits(first % 100));
-        emit signalAddItem(label, name, table.date, table.protectionFlag != 0);
+        // The recording's own switch counts too: on read-only media its
+        // table may still be the one made before it was protected.
+        emit signalAddItem(label, name, table.date, table.protectionFlag != 0 || recordingProtected);
     }
     emit signalEndOfReadFileList();
 }
 
-void ReadFileThread::updateProtection(const QString &ttxPath, const QString &ssfPath)
+bool ReadFileThread::updateProtection(const QString &ttxPath, const QString &ssfPath)
 {
     QFile recording(ssfPath);
     if (!recording.open(QIODevice::ReadOnly))
-        return;
+        return false;
     VORNE_STRUCTURE::HEADERUNIT header;
     const bool headerRead = recformat::readHeaderUnit(recording, header);
     recording.close();
     if (!headerRead || header.auth.protectionSwitch == 0)
-        return;
+        return false;
     if (writableCheck && !writableCheck(ttxPath))
-        return;
+        return true;
     const QByteArray before = readAll(ttxPath);
     const QByteArray after = ttxbuild::patchProtection(before, header);
     if (after.isEmpty() || after == before)
-        return;
+        return true;
+    // Through a temporary file: a table is never left half written.
     QSaveFile out(ttxPath);
     if (!out.open(QIODevice::WriteOnly))
-        return;
-    if (out.write(after) != after.size()) {
+        return true;
+    if (out.write(after) != after.size())
         out.cancelWriting();
-        return;
-    }
-    out.commit();
+    else
+        out.commit();
+    return true;
 }
 
 void ReadFileThread::slotReadFileFromIdx()

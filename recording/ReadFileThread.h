@@ -44,5 +44,7 @@ public slots:
     void slotReadFileFromIdx();
 
 private:
-    void updateProtection(const QString &ttxPath, const QString &ssfPath);
+    // Carries a protected recording's password field and flag into its
+    // table; true when the recording is protected.
+    bool updateProtection(const QString &ttxPath, const QString &ssfPath);
 };
