@@ -245,8 +245,10 @@ struct ProtectedFolder {
         QByteArray bytes = readFile(ssf);
         int pos = 40;
         for (;;) {
-            const quint32 tag = *reinterpret_cast<const quint32 *>(bytes.constData() + pos);
-            const qint32 size = *reinterpret_cast<const qint32 *>(bytes.constData() + pos + 4);
+            quint32 tag = 0;
+            qint32 size = 0;
+            std::memcpy(&tag, bytes.constData() + pos, 4);
+            std::memcpy(&size, bytes.constData() + pos + 4, 4);
             ASSERT_NE(tag, quint32(recgen::TagDataUnit));
             if (tag == recgen::TagAuth) {
                 std::memcpy(bytes.data() + pos + 17, &value, 4);
