@@ -6,13 +6,11 @@
 #include "VCodecFFMpeg_Sw.h"
 
 #include "TestSupport.h"
+#include "VideoTestStreams.h"
 
 #include <gtest/gtest.h>
 
 #include <QByteArray>
-#include <QFile>
-#include <QMap>
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <memory>
@@ -25,6 +23,8 @@ extern "C" {
 }
 
 namespace {
+
+using videotest::psnr;
 
 struct Picture {
     int width = 0;
@@ -48,39 +48,6 @@ CodecPtr makeCodec(int kind)
     return CodecPtr(codec);
 }
 
-// Splits an elementary stream into access units the way a recorder stores
-// them: one picture per packet, parameter sets in-band.
-std::vector<QByteArray> splitAccessUnits(const QByteArray &stream, AVCodecID id)
-{
-    std::vector<QByteArray> units;
-    AVCodecParserContext *parser = av_parser_init(id);
-    AVCodecContext *context = avcodec_alloc_context3(nullptr);
-    QByteArray padded = stream;
-    padded.append(QByteArray(AV_INPUT_BUFFER_PADDING_SIZE, '\0'));
-    const uint8_t *data = reinterpret_cast<const uint8_t *>(padded.constData());
-    int remaining = stream.size();
-    auto parse = [&](int size) {
-        uint8_t *out = nullptr;
-        int outSize = 0;
-        const int used = av_parser_parse2(parser, context, &out, &outSize, data, size,
-                                          AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
-        if (outSize > 0)
-            units.emplace_back(reinterpret_cast<const char *>(out), outSize);
-        return std::make_pair(used, outSize);
-    };
-    while (remaining > 0) {
-        const int used = parse(remaining).first;
-        data += used;
-        remaining -= used;
-    }
-    while (parse(0).second > 0) {
-        // Flushing hands out the last access unit.
-    }
-    av_parser_close(parser);
-    avcodec_free_context(&context);
-    return units;
-}
-
 // Counts the coded slices of an access unit (Annex B start codes).
 int sliceCount(const QByteArray &unit, bool hevc)
 {
@@ -96,122 +63,31 @@ int sliceCount(const QByteArray &unit, bool hevc)
     return slices;
 }
 
-double psnr(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size() || a.isEmpty())
-        return 0.0;
-    double sum = 0;
-    for (int i = 0; i < a.size(); ++i) {
-        const double d = static_cast<uint8_t>(a[i]) - static_cast<uint8_t>(b[i]);
-        sum += d * d;
-    }
-    if (sum == 0)
-        return INFINITY;
-    const double mse = sum / a.size();
-    return 10.0 * std::log10(255.0 * 255.0 / mse);
-}
-
 class VideoDecoderTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
         av_log_set_level(AV_LOG_FATAL);
-        dir = new QTemporaryDir;
-        ASSERT_TRUE(dir->isValid());
+        streams = new videotest::TestStreams;
+        ASSERT_TRUE(streams->isValid());
     }
     static void TearDownTestSuite()
     {
-        delete dir;
-        dir = nullptr;
+        delete streams;
+        streams = nullptr;
     }
 
-    // Streams of testsrc2 pictures with 4 slices per picture, parameter sets
-    // before every key frame, no B-frames (recorders send none).
-    static QString streamPath(const QString &name)
-    {
-        const QString path = dir->filePath(name);
-        if (QFile::exists(path))
-            return path;
-        QStringList args{"-v", "error", "-f", "lavfi", "-i"};
-        if (name == "main.h264") {
-            args << "testsrc2=size=320x240:rate=25" << "-frames:v" << "8" << "-c:v" << "libx264"
-                 << "-pix_fmt" << "yuv420p" << "-x264-params"
-                 << "slices=4:repeat-headers=1:bframes=0:keyint=4" << "-bsf:v"
-                 << "h264_mp4toannexb" << "-f" << "h264";
-        } else if (name == "small.h264") {
-            args << "testsrc2=size=176x144:rate=25" << "-frames:v" << "4" << "-c:v" << "libx264"
-                 << "-pix_fmt" << "yuv420p" << "-x264-params"
-                 << "slices=4:repeat-headers=1:bframes=0:keyint=4" << "-bsf:v"
-                 << "h264_mp4toannexb" << "-f" << "h264";
-        } else if (name == "main.hevc") {
-            args << "testsrc2=size=320x240:rate=25" << "-frames:v" << "8" << "-c:v" << "libx265"
-                 << "-pix_fmt" << "yuv420p" << "-x265-params"
-                 << "repeat-headers=1:bframes=0:keyint=4:slices=4:log-level=error" << "-f"
-                 << "hevc";
-        }
-        args << "-y" << path;
-        const auto result = testsupport::runProcess("ffmpeg", args);
-        EXPECT_EQ(result.exitCode, 0) << result.standardError.constData();
-        return path;
-    }
+    using RefSize = videotest::TestStreams::RefSize;
 
-    static std::vector<QByteArray> accessUnits(const QString &name)
-    {
-        QFile file(streamPath(name));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return splitAccessUnits(file.readAll(),
-                                name.endsWith(".hevc") ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264);
-    }
-
-    // ffmpeg's pictures of a stream, optionally scaled, as RGBA.
-    struct RefSize {
-        int width, height;
-        bool scale; // without scale the pictures keep the stream's size, width x height
-    };
-
-    static QString referencePath(const QString &name, const RefSize &size)
-    {
-        return dir->filePath(QString("%1_%2x%3_%4.rgba")
-                                 .arg(name)
-                                 .arg(size.width)
-                                 .arg(size.height)
-                                 .arg(size.scale));
-    }
-
-    // ffmpeg's pictures of a stream as RGBA; every size a test needs in one run.
+    static std::vector<QByteArray> accessUnits(const QString &name) { return streams->accessUnits(name); }
     static void prepareReferences(const QString &name, const std::vector<RefSize> &sizes)
     {
-        QStringList args{"-v", "error", "-i", streamPath(name)};
-        bool needed = false;
-        for (const RefSize &size : sizes) {
-            if (QFile::exists(referencePath(name, size)))
-                continue;
-            needed = true;
-            if (size.scale)
-                args << "-s" << QString("%1x%2").arg(size.width).arg(size.height);
-            args << "-sws_flags" << "bilinear" << "-pix_fmt" << "rgba" << "-fps_mode"
-                 << "passthrough" << "-f" << "rawvideo" << "-y" << referencePath(name, size);
-        }
-        if (!needed)
-            return;
-        const auto result = testsupport::runProcess("ffmpeg", args);
-        EXPECT_EQ(result.exitCode, 0) << result.standardError.constData();
+        streams->prepareReferences(name, sizes);
     }
-
     static std::vector<QByteArray> reference(const QString &name, int width, int height,
                                              bool scale = true)
     {
-        const RefSize size{width, height, scale};
-        prepareReferences(name, {size});
-        QFile file(referencePath(name, size));
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        const QByteArray all = file.readAll();
-        std::vector<QByteArray> frames;
-        const int frameSize = width * height * 4;
-        for (int at = 0; frameSize > 0 && at + frameSize <= all.size(); at += frameSize)
-            frames.push_back(all.mid(at, frameSize));
-        EXPECT_TRUE(frameSize > 0 && all.size() % frameSize == 0);
-        return frames;
+        return streams->reference(name, width, height, scale);
     }
 
     // Feeds packets the way the decode worker does: output size before each.
@@ -250,10 +126,10 @@ protected:
         }
     }
 
-    static QTemporaryDir *dir;
+    static videotest::TestStreams *streams;
 };
 
-QTemporaryDir *VideoDecoderTest::dir = nullptr;
+videotest::TestStreams *VideoDecoderTest::streams = nullptr;
 
 struct SizeCase {
     const char *stream;

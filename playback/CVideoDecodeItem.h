@@ -1,0 +1,218 @@
+#pragma once
+// The video worker of one channel of a file site. The site hands it its own
+// copy of every video packet of the channel; the worker queues them, holds
+// each one back until the site's playback clock reaches it, deciphers the
+// protected part of key frames, decodes to RGBA and hands the picture to the
+// SITEINFO video callback, on its own thread.
+//
+// Calls from the site come under the site's per-channel lock; the worker's
+// own locks are taken inside. The callbacks (video, low water, end of data)
+// and the clock run on the decode thread with no worker lock held, except
+// IPlaybackClock::setClock (see there). Since join() is called under the
+// channel lock, the callbacks must not take that lock; checkWaterLevel is
+// safe to call from them without it.
+//
+// Order of use: constructor; setLowWaterCallback, setEndOfDataCallback;
+// start; setFilePlayback, setPlayMode, setChannelName, setDisplaySize; any
+// other; requestStop, join, delete.
+
+#include "SiteInfo.h"
+
+#include <QtGlobal>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/function.hpp>
+#include <boost/thread/thread.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class ISite;
+class IPlaybackClock;
+class IVCodec;
+class OCThermalImaging;
+class READVSTREAM;
+struct VIDEOSTREAM;
+
+class CVideoDecodeItem
+{
+public:
+    using ChannelCallback = boost::function<void(int channel)>;
+    using Time = boost::posix_time::ptime;
+
+    // Queue bounds: reading of the channel is paused at the capacity and
+    // resumed below a third of it.
+    static constexpr int kFileCapacity = 60;
+    static constexpr int kLiveCapacity = 30;
+    // How far the clock may lag behind a packet before it is presented.
+    static constexpr int kPlayToleranceMs = 240;
+    static constexpr int kStepToleranceMs = 33;
+    // Poll interval while a packet is held back.
+    static constexpr int kPollMs = 10;
+    // Protection type of key frames whose first 32 bytes are enciphered.
+    static constexpr int kProtectedKeyFrame = 19;
+    static constexpr int kProtectedPrefixBytes = 32;
+
+    // Packet flag bits.
+    static constexpr int kFlagKeyFrame = 1;
+    static constexpr int kFlagH264 = 2;
+    static constexpr int kFlagH265 = 4;
+    static constexpr int kFlagThermal = 0x20;
+
+    // Copies info (for its video callback). exportMode 1 decodes without
+    // pacing and calls the video callback for every picture (batch
+    // conversion). Takes the decoder settings from g_configuration: call on
+    // the thread that loads the settings.
+    CVideoDecodeItem(int channel, ISite *site, const SITEINFO *info, quint8 exportMode);
+    virtual ~CVideoDecodeItem();
+    CVideoDecodeItem(const CVideoDecodeItem &) = delete;
+    CVideoDecodeItem &operator=(const CVideoDecodeItem &) = delete;
+
+    // Fired with the channel after every decode attempt.
+    void setLowWaterCallback(ChannelCallback callback);
+    // Fired with the channel each time the thread finds the queue empty.
+    void setEndOfDataCallback(ChannelCallback callback);
+
+    // Starts accepting packets and the decode thread (once). The clock is
+    // not owned and must outlive join(); null decodes without pacing.
+    void start(IPlaybackClock *clock, int displayMode);
+    // False (live sources) also lowers the capacity to 30 and paces by the
+    // stream's own frame rate instead of the clock.
+    void setFilePlayback(bool on);
+    void setPlayMode(int mode);
+    void setChannelName(std::string name);
+    // scale: pictures for the screen are decoded at (about) width x height.
+    void setDisplaySize(bool scale, int width, int height);
+    // Scaled pictures are at least 320 x 240.
+    void setMinDecodeSize(bool on);
+
+    // 1 when the queue holds its capacity or more (reading disabled), 2 when
+    // it holds fewer than a third (reading enabled), else 0.
+    int checkWaterLevel();
+    // Takes ownership. Dropped while not started or stopping, and after a
+    // flush until a key frame arrives while the queue is below half full.
+    void enqueue(READVSTREAM *packet);
+    // Drops every queued packet and the packet in the thread's hands; waits
+    // for the next key frame.
+    void flush();
+
+    bool isReadingEnabled() const { return readingEnabled.load(); }
+    void setReadingEnabled(bool on) { readingEnabled.store(on); }
+
+    // Time of the packet being paced; not-a-time when the queue was empty
+    // or flushed.
+    Time pendingTime() const { return pending.load(); }
+    // Time and unit time of the last picture handed on.
+    Time presentedTime() const { return presented.load(); }
+    int presentedUnitTime() const { return presentedUnit.load(); }
+    // Forgets the presented picture; a picture decoded before the call does
+    // not set the times afterwards.
+    void resetPresented();
+
+    // Asks for one picture at the packet's full size, delivered through the
+    // video callback with isCapture set. False (and nothing asked) when the
+    // channel has no decoder yet or, in file playback, nothing queued.
+    bool requestCapture();
+
+    // Makes the thread leave at its next check and wakes it; does not wait.
+    void requestStop();
+    // Stops and joins the thread, releases the decoder, empties the queue.
+    void join();
+
+    // Time of a packet's yyyymmdd / hhmmss / millisecond; not-a-time for a
+    // date of 0 or no calendar date with a year of 1400 to 9999.
+    static Time packetTime(int date, int time, int millisecond);
+
+private:
+    using PacketPtr = std::shared_ptr<READVSTREAM>;
+
+    // Settings the decode thread reads, copied once on the constructing
+    // thread: g_configuration is written by the GUI thread without a lock.
+    struct DecodeSettings {
+        bool hardwareFirst = false;
+        bool fixedDecodeSize = false;
+        int fixedWidth = 0;
+        int fixedHeight = 0;
+    };
+
+    enum class Pacing { Present, Hold };
+
+    void runDecode();
+    // pacedClock: the clock value the decision was made on.
+    Pacing pace(const READVSTREAM &packet, const Time &time, quint64 generation, Time *pacedClock);
+    // Makes the decoder for the packet's codec, or a new one when a key
+    // frame comes in another codec than the decoder's.
+    void ensureDecoder(const READVSTREAM &packet);
+    // The payload to decode, its protected prefix deciphered.
+    static QByteArray decodablePayload(const READVSTREAM &packet);
+    void sourceSize(const READVSTREAM &packet, int *width, int *height) const;
+    void scaledSize(int packetWidth, int packetHeight, int *width, int *height) const;
+    void deliverCapture(const READVSTREAM &packet, const QByteArray &payload, int width, int height,
+                        bool alreadyDecoded);
+    // Decodes for the screen; reuses a capture's decode of the same packet.
+    bool decodePicture(const READVSTREAM &packet, const QByteArray &payload, int width, int height,
+                       bool alreadyDecoded, VIDEOSTREAM *stream, float temperatures[3]);
+    void paceLive(const READVSTREAM &packet, int width, qint64 elapsedMs);
+    int meanFps(int value, bool reset);
+    void fireEndOfData();
+    bool isCurrent(quint64 generation) const; // queueLock held
+
+    // Fixed after construction.
+    const int channel;
+    ISite *const site;
+    SITEINFO siteInfo;
+    DecodeSettings settings;
+
+    // Guarded by queueLock.
+    mutable std::mutex queueLock;
+    std::condition_variable queueCondition;
+    std::deque<PacketPtr> queue;
+    // Bumped by flush, join and resetPresented: the thread drops a packet or
+    // picture taken before the bump.
+    quint64 generation = 0;
+    bool awaitKeyFrame = false;
+    bool discarding = true;     // until start
+    ChannelCallback endOfDataCallback;
+    ChannelCallback lowWaterCallback;
+
+    // Written by one thread, read by another.
+    std::atomic<bool> stopping{true};
+    std::atomic<IPlaybackClock *> clock{nullptr};
+    std::atomic<int> displayMode{0};
+    std::atomic<bool> filePlayback{false};
+    std::atomic<int> playMode{0};
+    std::atomic<quint8> exportMode{0};
+    std::atomic<bool> readingEnabled{false};
+    std::atomic<bool> captureRequested{false};
+    std::atomic<bool> minDecodeSize{false};
+    std::atomic<int> capacity{kFileCapacity};
+    std::atomic<bool> hasDecoder{false};
+    std::atomic<Time> pending{Time(boost::date_time::not_a_date_time)};
+    std::atomic<Time> presented{Time(boost::date_time::not_a_date_time)};
+    std::atomic<int> presentedUnit{0};
+    std::atomic<int> fps{0};
+    // Display size: written together under displayLock, read as a whole.
+    mutable std::mutex displayLock;
+    bool scaleToDisplay = true;
+    int displayWidth = 0;
+    int displayHeight = 0;
+    std::string channelName; // guarded by displayLock; the export overlay reads it
+
+    // Decode thread only (and join, after the thread has ended).
+    std::unique_ptr<boost::thread> thread;
+    IVCodec *codec = nullptr;
+    int codecKind = -1;          // 0 H.264, 1 H.265 of the open decoder
+    std::unique_ptr<OCThermalImaging> thermal;
+    int lastWidth = 0;
+    int lastHeight = 0;
+    bool paceOverrun = false;
+    std::vector<int> fpsHistory;
+    // While stepping: the clock value at which this channel last presented,
+    // so that one step presents one picture.
+    Time stepClock{boost::date_time::not_a_date_time};
+};

@@ -1,0 +1,17 @@
+#pragma once
+// The site's playback clock as the decode workers see it: a date and time
+// that the site advances at the chosen speed, or not-a-time until the first
+// paced picture sets it.
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
+class IPlaybackClock
+{
+public:
+    virtual ~IPlaybackClock() = default;
+
+    // Called on decode threads. Neither may take any lock but the clock's
+    // own: a worker sets the clock while it holds its queue lock.
+    virtual boost::posix_time::ptime getClock() const = 0;
+    virtual void setClock(const boost::posix_time::ptime &time) = 0;
+};
