@@ -88,11 +88,10 @@ QString TestStreams::streamPath(const QString &name)
              << "-pix_fmt" << "yuv420p" << "-x264-params"
              << "slices=4:repeat-headers=1:bframes=0:keyint=12:min-keyint=12:scenecut=0:ref=3"
              << "-bsf:v" << "h264_mp4toannexb" << "-f" << "h264";
-    } else if (name == "steps.hevc") {
-        args << "testsrc2=size=320x240:rate=30" << "-frames:v" << "24" << "-c:v" << "libx265"
-             << "-pix_fmt" << "yuv420p" << "-x265-params"
-             << "repeat-headers=1:bframes=0:keyint=12:min-keyint=12:scenecut=0:ref=3:slices=4:log-level=error"
-             << "-f" << "hevc";
+    } else if (name == "intra.h264") {
+        args << "testsrc2=size=320x240:rate=30" << "-frames:v" << "8" << "-c:v" << "libx264"
+             << "-pix_fmt" << "yuv420p" << "-x264-params" << "repeat-headers=1:bframes=0:keyint=1"
+             << "-bsf:v" << "h264_mp4toannexb" << "-f" << "h264";
     }
     args << "-y" << path;
     const auto result = testsupport::runProcess("ffmpeg", args);

@@ -40,7 +40,7 @@ public:
     //   small.h264             176x144, 25 fps, 4 pictures
     //   steps.h264             320x240, 30 fps, 24 pictures, key frame every 12,
     //                          three reference pictures
-    //   steps.hevc             the same in H.265
+    //   intra.h264             320x240, 30 fps, 8 pictures, all key frames
     QString streamPath(const QString &name);
     std::vector<QByteArray> accessUnits(const QString &name);
 

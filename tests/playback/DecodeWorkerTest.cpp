@@ -1,0 +1,870 @@
+// The decode worker driven by a fake playback clock. Pacing is decided on
+// clock values only: a test waits until the worker has looked at the clock
+// again with the packet in hand, never for a stretch of wall time.
+
+#include "CVideoDecodeItem.h"
+#include "FakeSite.h"
+#include "IPlaybackClock.h"
+#include "OCThermalImaging.h"
+#include "Packets.h"
+#include "VideoTestStreams.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/bind/bind.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <future>
+#include <mutex>
+#include <thread>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+using boost::posix_time::milliseconds;
+using boost::posix_time::ptime;
+using videotest::psnr;
+
+const ptime kNoTime{boost::date_time::not_a_date_time};
+constexpr auto kPatience = std::chrono::seconds(20); // only against hangs
+
+// A clock the test sets by hand. It counts the worker's reads, and can hold
+// a read until the test lets it go.
+class FakeClock : public IPlaybackClock
+{
+public:
+    ptime getClock() const override
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ++reads;
+        changed.notify_all();
+        if (gateArmed) {
+            gateArmed = false;
+            gateHeld = true;
+            changed.notify_all();
+            changed.wait(lock, [&] { return !gateHeld; });
+        }
+        return value;
+    }
+    void setClock(const ptime &time) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        value = time;
+        ++sets;
+    }
+
+    void set(const ptime &time)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        value = time;
+    }
+    ptime get() const
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return value;
+    }
+    int setCount() const
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return sets;
+    }
+    // Waits until the worker has read the clock `more` more times.
+    bool waitReads(int more) const
+    {
+        std::unique_lock<std::mutex> lock(m);
+        const quint64 target = reads + more;
+        return changed.wait_for(lock, kPatience, [&] { return reads >= target; });
+    }
+    // The next read blocks until release(); waits until it is blocked.
+    void armGate()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        gateArmed = true;
+    }
+    bool waitGateHeld()
+    {
+        std::unique_lock<std::mutex> lock(m);
+        return changed.wait_for(lock, kPatience, [&] { return gateHeld; });
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        gateHeld = false;
+        changed.notify_all();
+    }
+
+private:
+    mutable std::mutex m;
+    mutable std::condition_variable changed;
+    ptime value = kNoTime;
+    mutable quint64 reads = 0;
+    int sets = 0;
+    mutable bool gateArmed = false;
+    mutable bool gateHeld = false;
+};
+
+struct Shot {
+    int date = 0, time = 0, millisecond = 0;
+    int width = 0, height = 0, sourceWidth = 0, sourceHeight = 0;
+    bool capture = false;
+    int kind = 0;
+    float maxTemperature = 0;
+    QByteArray rgba;
+};
+
+// Receives the worker's pictures as the display frame would: copies them.
+class Recorder
+{
+public:
+    void onVideo(PUSHVIDEO *video, bool isCapture)
+    {
+        Shot shot;
+        shot.date = video->date;
+        shot.time = video->time;
+        shot.millisecond = video->millisecond;
+        shot.width = video->width;
+        shot.height = video->height;
+        shot.sourceWidth = video->sourceWidth;
+        shot.sourceHeight = video->sourceHeight;
+        shot.capture = isCapture;
+        shot.kind = video->kind;
+        shot.maxTemperature = video->maxTemperature;
+        shot.rgba = QByteArray(reinterpret_cast<const char *>(video->pixels), video->byteSize);
+        EXPECT_EQ(video->byteSize, video->width * video->height * 4);
+        std::lock_guard<std::mutex> lock(m);
+        shots.push_back(shot);
+        changed.notify_all();
+    }
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        shots.clear();
+    }
+    bool waitCount(size_t count)
+    {
+        std::unique_lock<std::mutex> lock(m);
+        return changed.wait_for(lock, kPatience, [&] { return shots.size() >= count; });
+    }
+    std::vector<Shot> all()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return shots;
+    }
+    size_t count()
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return shots.size();
+    }
+
+private:
+    std::mutex m;
+    std::condition_variable changed;
+    std::vector<Shot> shots;
+};
+
+// Packet times: 2024-01-02 10:00:00 plus the offset.
+const ptime kBase = CVideoDecodeItem::packetTime(20240102, 100000, 0);
+
+READVSTREAM *makePacket(const QByteArray &payload, ptime time, bool key, int flags = 2, int width = 320,
+                        int height = 240)
+{
+    auto *packet = new READVSTREAM;
+    packet->data = payload;
+    packet->length = payload.size();
+    packet->width = width;
+    packet->height = height;
+    if (!time.is_not_a_date_time()) {
+        const auto day = time.date();
+        const auto clock = time.time_of_day();
+        packet->date = day.year() * 10000 + day.month() * 100 + day.day();
+        packet->time = clock.hours() * 10000 + clock.minutes() * 100 + clock.seconds();
+        packet->millisecond = static_cast<int>(clock.total_milliseconds() % 1000);
+    }
+    packet->flags = flags | (key ? 1 : 0);
+    packet->isKeyFrame = key ? 1 : 0;
+    packet->unitsPerSecond = 30;
+    return packet;
+}
+
+bool isKeyUnit(const QByteArray &unit, bool hevc)
+{
+    for (int i = 0; i + 3 < unit.size(); ++i) {
+        if (unit[i] != 0 || unit[i + 1] != 0 || unit[i + 2] != 1)
+            continue;
+        const uint8_t header = static_cast<uint8_t>(unit[i + 3]);
+        if (hevc ? ((header >> 1) & 0x3f) >= 16 && ((header >> 1) & 0x3f) <= 21 : (header & 0x1f) == 5)
+            return true;
+    }
+    return false;
+}
+
+// 30 frames a second as a recorder stamps them: 0, 33, 67, 100, ... ms.
+ptime frameTime(int index)
+{
+    return kBase + milliseconds(index * 1000 / 30);
+}
+
+class DecodeWorkerTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        av_log_set_level(AV_LOG_FATAL);
+        streams = new videotest::TestStreams;
+        ASSERT_TRUE(streams->isValid());
+    }
+    static void TearDownTestSuite()
+    {
+        delete streams;
+        streams = nullptr;
+    }
+
+    void TearDown() override { stopWorker(); }
+
+    void startWorker(int playMode, int displayWidth = 0, int displayHeight = 0, bool scale = true,
+                     quint8 exportMode = 0)
+    {
+        SITEINFO info;
+        info.videoCallback = boost::bind(&Recorder::onVideo, &recorder, boost::placeholders::_1,
+                                         boost::placeholders::_2);
+        worker = std::make_unique<CVideoDecodeItem>(0, &site, &info, exportMode);
+        worker->setLowWaterCallback([this](int) { ++lowWaterCount; });
+        worker->setEndOfDataCallback([this](int) { ++endOfDataCount; });
+        worker->start(&clock, 0);
+        worker->setFilePlayback(true);
+        worker->setPlayMode(playMode);
+        worker->setChannelName(" [CH:1]");
+        worker->setDisplaySize(scale, displayWidth, displayHeight);
+    }
+
+    void stopWorker()
+    {
+        if (!worker)
+            return;
+        worker->requestStop();
+        worker->join();
+        worker.reset();
+    }
+
+    // Enqueues units of a stream, frame i at frameTime(first + i).
+    void feed(const std::vector<QByteArray> &units, bool hevc, int first = 0, int from = 0, int to = -1)
+    {
+        if (to < 0)
+            to = static_cast<int>(units.size());
+        for (int i = from; i < to; ++i)
+            worker->enqueue(makePacket(units[i], frameTime(first + i), isKeyUnit(units[i], hevc),
+                                       hevc ? 4 : 2));
+    }
+
+    // True once the worker has the packet of `time` in hand and has held it
+    // through two more looks at the clock. In pause the worker reports no
+    // pending time: two looks at the clock with a packet in hand tell.
+    bool heldAt(const ptime &time, bool paused = false)
+    {
+        if (paused)
+            return clock.waitReads(2);
+        for (int tries = 0; tries < 2000; ++tries) {
+            if (worker->pendingTime() == time)
+                return clock.waitReads(2) && worker->pendingTime() == time;
+            if (!clock.waitReads(1))
+                return false;
+        }
+        return false;
+    }
+
+    static videotest::TestStreams *streams;
+    FakeClock clock;
+    Recorder recorder;
+    FakeSite site;
+    std::unique_ptr<CVideoDecodeItem> worker;
+    std::atomic<int> lowWaterCount{0};
+    std::atomic<int> endOfDataCount{0};
+};
+
+videotest::TestStreams *DecodeWorkerTest::streams = nullptr;
+
+TEST_F(DecodeWorkerTest, PacketTimeRejectsDatesThatAreNoCalendarDates)
+{
+    EXPECT_EQ(CVideoDecodeItem::packetTime(20240229, 235959, 999),
+              ptime(boost::gregorian::date(2024, 2, 29),
+                    boost::posix_time::hours(23) + boost::posix_time::minutes(59)
+                        + boost::posix_time::seconds(59) + milliseconds(999)));
+    for (int date : {0, 20230229, 20240431, 20241301, 20240100, 13991231, 100000101, -20240101})
+        EXPECT_TRUE(CVideoDecodeItem::packetTime(date, 0, 0).is_not_a_date_time()) << date;
+}
+
+struct LevelCase {
+    bool filePlayback;
+    int queued;
+    int level;
+    bool readingEnabled; // after the check (starts as false)
+};
+
+class WaterLevels : public DecodeWorkerTest, public ::testing::WithParamInterface<LevelCase>
+{
+};
+
+TEST_P(WaterLevels, FollowTheQueueCapacity)
+{
+    const LevelCase c = GetParam();
+    startWorker(PLAY_MODE_PAUSE);
+    worker->setFilePlayback(c.filePlayback);
+    clock.set(kBase);
+    for (int i = 0; i < c.queued; ++i)
+        worker->enqueue(makePacket(QByteArray(8, '\1'), kBase + milliseconds(i), true, 0));
+    worker->setReadingEnabled(!c.readingEnabled);
+    EXPECT_EQ(worker->checkWaterLevel(), c.level);
+    EXPECT_EQ(worker->isReadingEnabled(), c.level == 0 ? !c.readingEnabled : c.readingEnabled);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, WaterLevels,
+    ::testing::Values(LevelCase{true, 0, 2, true}, LevelCase{true, 19, 2, true}, LevelCase{true, 20, 0, false},
+                      LevelCase{true, 59, 0, false}, LevelCase{true, 60, 1, false},
+                      LevelCase{true, 61, 1, false}, LevelCase{false, 9, 2, true},
+                      LevelCase{false, 10, 0, false}, LevelCase{false, 30, 1, false}),
+    [](const ::testing::TestParamInfo<LevelCase> &info) {
+        return std::string(info.param.filePlayback ? "file_" : "live_") + std::to_string(info.param.queued);
+    });
+
+TEST_F(DecodeWorkerTest, LowWaterCallbackSeesTheQueueDrainBelowAThird)
+{
+    std::mutex m;
+    std::condition_variable changed;
+    std::vector<int> levels;
+    SITEINFO info;
+    worker = std::make_unique<CVideoDecodeItem>(3, &site, &info, 0);
+    // As the site does: release the channel once the level reads 2.
+    worker->setLowWaterCallback([&](int channel) {
+        EXPECT_EQ(channel, 3);
+        const int level = worker->checkWaterLevel();
+        std::lock_guard<std::mutex> lock(m);
+        levels.push_back(level);
+        changed.notify_all();
+    });
+    worker->start(&clock, 0);
+    worker->setFilePlayback(true);
+    worker->setPlayMode(PLAY_MODE_PAUSE);
+    clock.set(kBase);
+    int holds = 0;
+    for (int i = 0; i < 61; ++i) {
+        // The site checks before it adds.
+        if (worker->checkWaterLevel() == 1)
+            ++holds;
+        worker->enqueue(makePacket(QByteArray(8, '\1'), kBase + milliseconds(i), true, 0));
+    }
+    EXPECT_EQ(holds, 1); // the 61st found the queue full; it is queued all the same
+    EXPECT_FALSE(worker->isReadingEnabled());
+    // Undecodable packets: the callback fires for every attempt all the same.
+    worker->setPlayMode(PLAY_MODE_FORWARD);
+    clock.set(kBase + milliseconds(1000));
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(changed.wait_for(lock, kPatience, [&] { return levels.size() >= 61; }));
+    }
+    stopWorker();
+    ASSERT_EQ(levels.size(), 61u);
+    // 60 left after the first, ..., 19 left after the 42nd.
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const int left = 60 - static_cast<int>(i);
+        EXPECT_EQ(levels[i], left >= 60 ? 1 : left >= 20 ? 0 : 2) << "with " << left << " left";
+    }
+}
+
+TEST_F(DecodeWorkerTest, AfterAFlushOnlyAKeyFrameOpensTheQueue)
+{
+    const auto units = streams->accessUnits("steps.h264");
+    ASSERT_EQ(units.size(), 24u);
+    ASSERT_TRUE(isKeyUnit(units[12], false));
+    startWorker(PLAY_MODE_FORWARD);
+    clock.set(frameTime(0));
+
+    // Not started yet: a packet before start is dropped (covered by the fresh
+    // worker below); a running worker takes frames 0..3 in order.
+    feed(units, false, 0, 0, 4);
+    ASSERT_TRUE(recorder.waitCount(4));
+    worker->resetPresented();
+    worker->flush();
+    EXPECT_TRUE(worker->pendingTime().is_not_a_date_time());
+    EXPECT_TRUE(worker->presentedTime().is_not_a_date_time());
+    clock.set(frameTime(12));
+    feed(units, false, 0, 4, 12);  // P frames: dropped
+    feed(units, false, 0, 12, 16); // key frame, then its P frames
+    ASSERT_TRUE(recorder.waitCount(8));
+    const auto shots = recorder.all();
+    ASSERT_EQ(shots.size(), 8u);
+    const auto expected = streams->reference("steps.h264", 320, 240, false);
+    for (int i = 0; i < 8; ++i) {
+        const int frame = i < 4 ? i : 8 + i;
+        const ptime want = frameTime(frame);
+        EXPECT_EQ(CVideoDecodeItem::packetTime(shots[i].date, shots[i].time, shots[i].millisecond), want) << i;
+        EXPECT_GT(psnr(shots[i].rgba, expected[frame]), 45.0) << "frame " << frame;
+    }
+    EXPECT_EQ(worker->presentedTime(), frameTime(15));
+
+    // A worker that was never started drops everything.
+    SITEINFO info;
+    CVideoDecodeItem idle(1, &site, &info, 0);
+    idle.enqueue(makePacket(units[0], frameTime(0), true));
+    idle.setFilePlayback(true);
+    EXPECT_EQ(idle.checkWaterLevel(), 2);
+}
+
+struct PaceCase {
+    const char *name;
+    int mode;
+    int aheadMs;      // packet time minus clock
+    bool presented;   // at once, without moving the clock
+};
+
+class Pacing : public DecodeWorkerTest, public ::testing::WithParamInterface<PaceCase>
+{
+};
+
+TEST_P(Pacing, HoldsUntilTheClockIsWithinTolerance)
+{
+    const PaceCase c = GetParam();
+    const auto units = streams->accessUnits("steps.h264");
+    startWorker(c.mode);
+    clock.set(frameTime(0) - milliseconds(c.aheadMs));
+    worker->enqueue(makePacket(units[0], frameTime(0), true));
+    if (c.presented) {
+        ASSERT_TRUE(recorder.waitCount(1));
+    } else {
+        ASSERT_TRUE(heldAt(frameTime(0), c.mode == PLAY_MODE_PAUSE));
+        EXPECT_EQ(recorder.count(), 0u);
+        EXPECT_TRUE(worker->presentedTime().is_not_a_date_time());
+        // The clock reaches it: presented.
+        clock.set(frameTime(0));
+        if (c.mode == PLAY_MODE_PAUSE)
+            worker->setPlayMode(PLAY_MODE_FORWARD);
+        ASSERT_TRUE(recorder.waitCount(1));
+    }
+    EXPECT_EQ(worker->presentedTime(), frameTime(0));
+    EXPECT_EQ(clock.setCount(), 0); // a set clock is never moved by the worker
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tolerances, Pacing,
+    ::testing::Values(PaceCase{"forward_240", PLAY_MODE_FORWARD, 240, true},
+                      PaceCase{"forward_241", PLAY_MODE_FORWARD, 241, false},
+                      PaceCase{"forward_late", PLAY_MODE_FORWARD, -5000, true},
+                      PaceCase{"reverse_240", PLAY_MODE_REVERSE, -240, true},
+                      PaceCase{"reverse_241", PLAY_MODE_REVERSE, -241, false},
+                      PaceCase{"reverse_late", PLAY_MODE_REVERSE, 5000, true},
+                      PaceCase{"step_forward_33", PLAY_MODE_STEP_FORWARD, 33, true},
+                      PaceCase{"step_forward_34", PLAY_MODE_STEP_FORWARD, 34, false},
+                      PaceCase{"step_backward_33", PLAY_MODE_STEP_BACKWARD, -33, true},
+                      PaceCase{"step_backward_34", PLAY_MODE_STEP_BACKWARD, -34, false},
+                      PaceCase{"pause", PLAY_MODE_PAUSE, 0, false}),
+    [](const ::testing::TestParamInfo<PaceCase> &info) { return std::string(info.param.name); });
+
+TEST_F(DecodeWorkerTest, FirstPacketSetsAnUnsetClockAndTimelessPacketsPass)
+{
+    const auto units = streams->accessUnits("steps.h264");
+    startWorker(PLAY_MODE_FORWARD);
+    // No date: presented at once, the clock left unset.
+    worker->enqueue(makePacket(units[0], kNoTime, true));
+    ASSERT_TRUE(recorder.waitCount(1));
+    EXPECT_TRUE(clock.get().is_not_a_date_time());
+    EXPECT_EQ(clock.setCount(), 0);
+    // The first dated packet starts the clock at its own time.
+    worker->enqueue(makePacket(units[1], frameTime(1), false));
+    ASSERT_TRUE(recorder.waitCount(2));
+    EXPECT_EQ(clock.get(), frameTime(1));
+    EXPECT_EQ(clock.setCount(), 1);
+    // Frame 9 is 267 ms ahead of the clock the worker set: held.
+    worker->enqueue(makePacket(units[2], frameTime(9), false));
+    ASSERT_TRUE(heldAt(frameTime(9)));
+    EXPECT_EQ(recorder.count(), 2u);
+}
+
+struct StepCase {
+    const char *name;
+    int mode;
+};
+
+class Stepping : public DecodeWorkerTest, public ::testing::WithParamInterface<StepCase>
+{
+};
+
+TEST_P(Stepping, OneStepPresentsOnePictureOfA30FpsStream)
+{
+    const bool backward = GetParam().mode == PLAY_MODE_STEP_BACKWARD;
+    // Backward steps need pictures that decode alone: take only key frames
+    // of an intra stream, newest first.
+    const auto units = streams->accessUnits("intra.h264");
+    ASSERT_EQ(units.size(), 8u);
+    startWorker(GetParam().mode);
+    std::vector<int> order;
+    for (int i = 0; i < 8; ++i)
+        order.push_back(backward ? 7 - i : i);
+    for (int frame : order)
+        worker->enqueue(makePacket(units[frame], frameTime(frame), true));
+    // As the site steps: the clock goes to the worker's pending packet.
+    clock.set(frameTime(order[0]));
+    for (size_t step = 0; step + 1 < order.size(); ++step) {
+        ASSERT_TRUE(recorder.waitCount(step + 1));
+        ASSERT_TRUE(heldAt(frameTime(order[step + 1]))) << "step " << step;
+        ASSERT_EQ(recorder.count(), step + 1) << "step " << step;
+        EXPECT_EQ(worker->presentedTime(), frameTime(order[step]));
+        clock.set(worker->pendingTime());
+    }
+    ASSERT_TRUE(recorder.waitCount(order.size()));
+    const auto shots = recorder.all();
+    for (size_t i = 0; i < shots.size(); ++i)
+        EXPECT_EQ(CVideoDecodeItem::packetTime(shots[i].date, shots[i].time, shots[i].millisecond),
+                  frameTime(order[i]));
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, Stepping,
+                         ::testing::Values(StepCase{"forward", PLAY_MODE_STEP_FORWARD},
+                                           StepCase{"backward", PLAY_MODE_STEP_BACKWARD}),
+                         [](const ::testing::TestParamInfo<StepCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(DecodeWorkerTest, FlushWhilePacingKeepsTheFreshKeyFrameAndDropsTheStalePacket)
+{
+    const auto units = streams->accessUnits("steps.h264");
+    const auto expected = streams->reference("steps.h264", 320, 240, false);
+    startWorker(PLAY_MODE_FORWARD);
+    clock.set(frameTime(0));
+    feed(units, false, 0, 0, 2);
+    ASSERT_TRUE(recorder.waitCount(2));
+
+    // The worker takes frame 2 and reads the clock for it; meanwhile a seek
+    // flushes the queue and the new position's key frame arrives.
+    clock.armGate();
+    worker->enqueue(makePacket(units[2], frameTime(2), false));
+    ASSERT_TRUE(clock.waitGateHeld());
+    worker->resetPresented();
+    worker->flush();
+    clock.set(frameTime(12));
+    worker->enqueue(makePacket(units[12], frameTime(12), true));
+    worker->enqueue(makePacket(units[13], frameTime(13), false));
+    clock.release();
+
+    ASSERT_TRUE(recorder.waitCount(4));
+    const auto shots = recorder.all();
+    ASSERT_EQ(shots.size(), 4u);
+    EXPECT_EQ(CVideoDecodeItem::packetTime(shots[2].date, shots[2].time, shots[2].millisecond), frameTime(12));
+    EXPECT_EQ(CVideoDecodeItem::packetTime(shots[3].date, shots[3].time, shots[3].millisecond), frameTime(13));
+    EXPECT_GT(psnr(shots[2].rgba, expected[12]), 45.0);
+    EXPECT_GT(psnr(shots[3].rgba, expected[13]), 45.0);
+    EXPECT_EQ(worker->presentedTime(), frameTime(13));
+}
+
+TEST_F(DecodeWorkerTest, FlushesRacingThePacketFeedNeverLeaveAStaleTime)
+{
+    // Key frames only, so that every packet decodes on its own.
+    const auto units = streams->accessUnits("intra.h264");
+    startWorker(PLAY_MODE_FORWARD);
+    std::mutex sourceLock; // the media source's lock: flushes and deliveries take turns
+    std::atomic<int> epoch{0};
+    std::atomic<bool> done{false};
+    auto epochTime = [](int e, int i) { return kBase + boost::posix_time::seconds(10 * e) + milliseconds(33 * i); };
+
+    std::thread feeder([&] {
+        int i = 0;
+        while (!done.load()) {
+            {
+                std::lock_guard<std::mutex> lock(sourceLock);
+                // A full queue holds the channel, as the site does.
+                if (worker->checkWaterLevel() != 1) {
+                    const int e = epoch.load();
+                    worker->enqueue(makePacket(units[i % units.size()], epochTime(e, i % 50), true));
+                    ++i;
+                }
+            }
+            std::this_thread::yield();
+        }
+    });
+
+    int staleSeen = 0;
+    for (int e = 1; e <= 150; ++e) {
+        {
+            std::lock_guard<std::mutex> lock(sourceLock);
+            worker->resetPresented();
+            worker->flush();
+            clock.set(kNoTime);
+            epoch.store(e);
+        }
+        // Every time the worker reports from now on belongs to epoch e.
+        for (int look = 0; look < 20; ++look) {
+            const ptime presented = worker->presentedTime();
+            const ptime pending = worker->pendingTime();
+            const ptime start = epochTime(e, 0);
+            if (!presented.is_not_a_date_time() && presented < start)
+                ++staleSeen;
+            if (!pending.is_not_a_date_time() && pending < start)
+                ++staleSeen;
+            const ptime now = clock.get();
+            if (!now.is_not_a_date_time() && now < start)
+                ++staleSeen;
+            std::this_thread::yield();
+        }
+    }
+    done.store(true);
+    feeder.join();
+    EXPECT_EQ(staleSeen, 0);
+
+    // After the last flush the fresh key frame is presented.
+    {
+        std::lock_guard<std::mutex> lock(sourceLock);
+        worker->resetPresented();
+        worker->flush();
+        clock.set(kNoTime);
+    }
+    const size_t before = recorder.count();
+    worker->enqueue(makePacket(units[0], epochTime(200, 0), true));
+    ASSERT_TRUE(recorder.waitCount(before + 1));
+    for (int i = 0; i < 2000 && worker->presentedTime() != epochTime(200, 0); ++i)
+        clock.waitReads(1);
+    EXPECT_EQ(worker->presentedTime(), epochTime(200, 0));
+}
+
+TEST_F(DecodeWorkerTest, CaptureWhilePausedIsFullSizeAndLeavesLaterPicturesIntact)
+{
+    {
+        const char *name = "steps.h264";
+        const bool hevc = QString(name).endsWith(".hevc");
+        const auto units = streams->accessUnits(name);
+        streams->prepareReferences(name, {{320, 240, false}, {160, 120, true}});
+        const auto full = streams->reference(name, 320, 240, false);
+        const auto small = streams->reference(name, 160, 120);
+        recorder.clear();
+        startWorker(PLAY_MODE_FORWARD, 160, 120);
+        EXPECT_FALSE(worker->requestCapture()); // nothing decoded yet
+        clock.set(frameTime(0));
+        feed(units, hevc);
+        // Frames up to 233 ms are due, frame 8 (267 ms) is held.
+        ASSERT_TRUE(recorder.waitCount(8));
+        ASSERT_TRUE(heldAt(frameTime(8)));
+        worker->setPlayMode(PLAY_MODE_PAUSE);
+        ASSERT_TRUE(worker->requestCapture());
+        ASSERT_TRUE(recorder.waitCount(9));
+        ASSERT_TRUE(worker->requestCapture()); // twice on the same paused packet
+        ASSERT_TRUE(recorder.waitCount(10));
+        EXPECT_TRUE(clock.waitReads(2));
+        EXPECT_EQ(recorder.count(), 10u); // paused: nothing else
+        worker->setPlayMode(PLAY_MODE_FORWARD);
+        clock.set(frameTime(23));
+        ASSERT_TRUE(recorder.waitCount(26));
+
+        const auto shots = recorder.all();
+        ASSERT_EQ(shots.size(), 26u);
+        int frame = 0;
+        for (size_t i = 0; i < shots.size(); ++i) {
+            const Shot &shot = shots[i];
+            if (i == 8 || i == 9) {
+                EXPECT_TRUE(shot.capture);
+                EXPECT_EQ(shot.width, 320);
+                EXPECT_EQ(shot.height, 240);
+                EXPECT_EQ(CVideoDecodeItem::packetTime(shot.date, shot.time, shot.millisecond), frameTime(8));
+                EXPECT_GT(psnr(shot.rgba, full[8]), 45.0) << "capture " << i;
+                continue;
+            }
+            EXPECT_FALSE(shot.capture);
+            EXPECT_EQ(shot.width, 160);
+            EXPECT_EQ(shot.height, 120);
+            EXPECT_EQ(shot.sourceWidth, 320);
+            EXPECT_GT(psnr(shot.rgba, small[frame]), 40.0) << "frame " << frame;
+            ++frame;
+        }
+        stopWorker();
+    }
+}
+
+TEST_F(DecodeWorkerTest, ProtectedKeyFramesAreDecipheredOnTheWorkersCopy)
+{
+    const auto units = streams->accessUnits("steps.h264");
+    const auto full = streams->reference("steps.h264", 320, 240, false);
+    // Encipher the first 32 bytes of the key frame as a recorder does.
+    const auto enciphered = testsupport::runPython(
+        "import sys\n"
+        "from cryptography.hazmat.primitives.ciphers import Cipher, modes\n"
+        "try:\n"
+        "    from cryptography.hazmat.decrepit.ciphers.algorithms import Blowfish\n"
+        "except ImportError:\n"
+        "    from cryptography.hazmat.primitives.ciphers.algorithms import Blowfish\n"
+        "data = sys.stdin.buffer.read()\n"
+        "e = Cipher(Blowfish(bytes.fromhex('5e6f7081')), modes.ECB()).encryptor()\n"
+        "sys.stdout.buffer.write(e.update(data[:32]) + e.finalize() + data[32:])\n",
+        {}, units[0]);
+    ASSERT_EQ(enciphered.exitCode, 0) << enciphered.standardError.constData();
+    ASSERT_EQ(enciphered.standardOutput.size(), units[0].size());
+    ASSERT_NE(enciphered.standardOutput.left(32), units[0].left(32));
+    ASSERT_TRUE(units[0].startsWith(QByteArray("\0\0\0\1", 4)));
+
+    startWorker(PLAY_MODE_FORWARD);
+    clock.set(frameTime(0));
+    READVSTREAM *key = makePacket(enciphered.standardOutput, frameTime(0), true);
+    key->protectionType = CVideoDecodeItem::kProtectedKeyFrame;
+    worker->enqueue(key);
+    // A protected key frame that is plain already (starts 00 00 00 01) is left alone.
+    READVSTREAM *plain = makePacket(units[0], frameTime(1), true);
+    plain->protectionType = CVideoDecodeItem::kProtectedKeyFrame;
+    worker->enqueue(plain);
+    // Too short to hold an enciphered prefix: passed on as it is, no picture.
+    READVSTREAM *tiny = makePacket(QByteArray(20, '\x33'), frameTime(2), true);
+    tiny->protectionType = CVideoDecodeItem::kProtectedKeyFrame;
+    worker->enqueue(tiny);
+    worker->enqueue(makePacket(units[1], frameTime(3), false));
+    ASSERT_TRUE(recorder.waitCount(3));
+    const auto shots = recorder.all();
+    ASSERT_EQ(shots.size(), 3u);
+    EXPECT_GT(psnr(shots[0].rgba, full[0]), 45.0);
+    EXPECT_GT(psnr(shots[1].rgba, full[0]), 45.0);
+    EXPECT_GT(psnr(shots[2].rgba, full[1]), 45.0);
+}
+
+struct SizeCase {
+    const char *name;
+    int declaredWidth, declaredHeight;
+    bool scale;
+    int displayWidth, displayHeight;
+    bool minDecodeSize;
+    int width, height, sourceWidth;
+};
+
+class OutputSizes : public DecodeWorkerTest, public ::testing::WithParamInterface<SizeCase>
+{
+};
+
+TEST_P(OutputSizes, FollowTheDisplayAndTheDeclaredSize)
+{
+    const SizeCase c = GetParam();
+    const auto units = streams->accessUnits("steps.h264");
+    startWorker(PLAY_MODE_FORWARD, c.displayWidth, c.displayHeight, c.scale);
+    worker->setMinDecodeSize(c.minDecodeSize);
+    clock.set(frameTime(0));
+    worker->enqueue(makePacket(units[0], frameTime(0), true, 2, c.declaredWidth, c.declaredHeight));
+    ASSERT_TRUE(recorder.waitCount(1));
+    const Shot shot = recorder.all()[0];
+    EXPECT_EQ(shot.width, c.width);
+    EXPECT_EQ(shot.height, c.height);
+    EXPECT_EQ(shot.sourceWidth, c.sourceWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, OutputSizes,
+    ::testing::Values(SizeCase{"display_half", 320, 240, true, 160, 120, false, 160, 120, 320},
+                      SizeCase{"display_none", 320, 240, true, 0, 0, false, 320, 240, 320},
+                      SizeCase{"display_larger", 320, 240, true, 640, 480, false, 320, 240, 320},
+                      SizeCase{"hd_to_tile", 1920, 1080, true, 640, 360, false, 640, 360, 1920},
+                      SizeCase{"odd_aspect", 352, 240, true, 0, 0, false, 352, 240, 352},
+                      SizeCase{"portrait_tile", 320, 240, true, 100, 200, false, 100, 74, 320},
+                      SizeCase{"min_size", 320, 240, true, 160, 120, true, 320, 240, 320},
+                      SizeCase{"half_width_layout", 960, 1080, false, 160, 120, false, 1920, 1080, 1920},
+                      SizeCase{"no_declared_size", 0, 0, true, 160, 120, false, 320, 240, 0}),
+    [](const ::testing::TestParamInfo<SizeCase> &info) { return std::string(info.param.name); });
+
+TEST_F(DecodeWorkerTest, ACodecChangeAtAKeyFrameGetsANewDecoder)
+{
+    const auto h264 = streams->accessUnits("main.h264");
+    const auto hevc = streams->accessUnits("main.hevc");
+    const auto expected = streams->reference("main.hevc", 320, 240, false);
+    startWorker(PLAY_MODE_FORWARD);
+    clock.set(frameTime(0));
+    for (int i = 0; i < 4; ++i)
+        worker->enqueue(makePacket(h264[i], frameTime(i), i == 0, 2));
+    for (int i = 0; i < 4; ++i)
+        worker->enqueue(makePacket(hevc[i], frameTime(4 + i), i == 0, 4));
+    ASSERT_TRUE(recorder.waitCount(8));
+    const auto shots = recorder.all();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_GT(psnr(shots[4 + i].rgba, expected[i]), 45.0) << "hevc picture " << i;
+}
+
+TEST_F(DecodeWorkerTest, ThermalPacketsBecomeOverlayPictures)
+{
+    QByteArray raw;
+    for (int i = 0; i < OCThermalImaging::kFrameWidth * OCThermalImaging::kFrameHeight; ++i) {
+        const uint16_t value = static_cast<uint16_t>(3000 + i % 256);
+        raw.append(static_cast<char>(value & 0xff)).append(static_cast<char>(value >> 8));
+    }
+    startWorker(PLAY_MODE_FORWARD);
+    clock.set(frameTime(0));
+    worker->enqueue(makePacket(raw, frameTime(0), true, CVideoDecodeItem::kFlagThermal, 80, 60));
+    // All values equal: the converter refuses the frame, and no picture follows.
+    worker->enqueue(makePacket(QByteArray(raw.size(), '\x10'), frameTime(1), true,
+                               CVideoDecodeItem::kFlagThermal, 80, 60));
+    worker->enqueue(makePacket(raw, frameTime(2), true, CVideoDecodeItem::kFlagThermal, 80, 60));
+    ASSERT_TRUE(recorder.waitCount(2));
+    const auto shots = recorder.all();
+    ASSERT_EQ(shots.size(), 2u);
+    for (const Shot &shot : shots) {
+        EXPECT_EQ(shot.kind, 1);
+        EXPECT_EQ(shot.width, 80);
+        EXPECT_EQ(shot.height, 60);
+        EXPECT_NE(shot.maxTemperature, 0.0f);
+    }
+    EXPECT_EQ(CVideoDecodeItem::packetTime(shots[1].date, shots[1].time, shots[1].millisecond), frameTime(2));
+    // The picture is the converter's own rendering of the frame.
+    OCThermalImaging converter;
+    uint8_t *picture = nullptr;
+    double maxC = 0, minC = 0, meanC = 0;
+    ASSERT_TRUE(converter.convert(reinterpret_cast<const uint8_t *>(raw.constData()), raw.size(), &picture, 80,
+                                  60, &maxC, &minC, &meanC));
+    EXPECT_EQ(shots[0].rgba, QByteArray(reinterpret_cast<const char *>(picture), 80 * 60 * 4));
+    EXPECT_FLOAT_EQ(shots[0].maxTemperature, static_cast<float>(maxC));
+}
+
+struct StopCase {
+    const char *name;
+    int mode;
+    int aheadMs;
+    int packets;
+};
+
+class Stopping : public DecodeWorkerTest, public ::testing::WithParamInterface<StopCase>
+{
+};
+
+TEST_P(Stopping, ReturnsFromAnyState)
+{
+    const StopCase c = GetParam();
+    startWorker(c.mode);
+    clock.set(kBase - milliseconds(c.aheadMs));
+    for (int i = 0; i < c.packets; ++i)
+        worker->enqueue(makePacket(QByteArray(8, '\1'), kBase + milliseconds(i), true, 0));
+    if (c.packets > 0) {
+        ASSERT_TRUE(heldAt(kBase, c.mode == PLAY_MODE_PAUSE));
+    } else {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (endOfDataCount.load() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        ASSERT_GT(endOfDataCount.load(), 0);
+    }
+    const int ended = endOfDataCount.load();
+    // Guard against a hang only; how fast it returns is no test's business.
+    auto stopped = std::async(std::launch::async, [&] {
+        worker->requestStop();
+        worker->join();
+    });
+    ASSERT_EQ(stopped.wait_for(kPatience), std::future_status::ready);
+    EXPECT_LE(endOfDataCount.load(), ended + 1);
+    const int after = endOfDataCount.load();
+    worker->enqueue(makePacket(QByteArray(8, '\1'), kBase, true, 0)); // dropped
+    EXPECT_EQ(endOfDataCount.load(), after);
+    worker.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(States, Stopping,
+                         ::testing::Values(StopCase{"waiting_on_the_clock", PLAY_MODE_FORWARD, 5000, 3},
+                                           StopCase{"paused", PLAY_MODE_PAUSE, 0, 3},
+                                           StopCase{"queue_full", PLAY_MODE_PAUSE, 0, 70},
+                                           StopCase{"idle", PLAY_MODE_FORWARD, 0, 0}),
+                         [](const ::testing::TestParamInfo<StopCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
