@@ -314,14 +314,39 @@ class WaterLevels : public DecodeWorkerTest, public ::testing::WithParamInterfac
 TEST_P(WaterLevels, FollowTheQueueCapacity)
 {
     const LevelCase c = GetParam();
-    startWorker(PLAY_MODE_PAUSE);
+    // The worker is kept busy in its low-water callback while the queue fills.
+    std::mutex m;
+    std::condition_variable changed;
+    bool busy = false;
+    bool released = false;
+    SITEINFO info;
+    worker = std::make_unique<CVideoDecodeItem>(0, &site, &info, 0);
+    worker->setLowWaterCallback([&](int) {
+        std::unique_lock<std::mutex> lock(m);
+        busy = true;
+        changed.notify_all();
+        changed.wait(lock, [&] { return released; });
+    });
+    worker->start(&clock, 0);
     worker->setFilePlayback(c.filePlayback);
-    clock.set(kBase);
+    worker->setPlayMode(PLAY_MODE_FORWARD);
+    clock.set(kBase + milliseconds(1000));
+    worker->enqueue(makePacket(QByteArray(8, '\1'), kBase, true, 0));
+    {
+        std::unique_lock<std::mutex> lock(m);
+        ASSERT_TRUE(changed.wait_for(lock, kPatience, [&] { return busy; }));
+    }
     for (int i = 0; i < c.queued; ++i)
         worker->enqueue(makePacket(QByteArray(8, '\1'), kBase + milliseconds(i), true, 0));
     worker->setReadingEnabled(!c.readingEnabled);
     EXPECT_EQ(worker->checkWaterLevel(), c.level);
     EXPECT_EQ(worker->isReadingEnabled(), c.level == 0 ? !c.readingEnabled : c.readingEnabled);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        released = true;
+        changed.notify_all();
+    }
+    stopWorker();
 }
 
 INSTANTIATE_TEST_SUITE_P(
