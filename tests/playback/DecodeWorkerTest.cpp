@@ -5,13 +5,19 @@
 #include "CVideoDecodeItem.h"
 #include "FakeSite.h"
 #include "IPlaybackClock.h"
+#include "IVCodec.h"
 #include "OCThermalImaging.h"
 #include "Packets.h"
+#include "VideoStream.h"
 #include "VideoTestStreams.h"
+
+#include "RecGen.h"
 
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QTemporaryDir>
 
 #include <boost/bind/bind.hpp>
 
@@ -891,5 +897,67 @@ INSTANTIATE_TEST_SUITE_P(States, Stopping,
                          [](const ::testing::TestParamInfo<StopCase> &info) {
                              return std::string(info.param.name);
                          });
+
+} // namespace
+
+namespace {
+
+// A protected recording from our generator: its key frames carry their first
+// 32 bytes enciphered, as stored in the file. The worker must give the
+// pictures a decoder gives for the plain units.
+TEST_F(DecodeWorkerTest, ProtectedRecordingDecodesLikeItsPlainUnits)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    recgen::FileSpec spec;
+    spec.video.fps = 30;
+    spec.video.gop = 10;
+    spec.durationMs = 1000;
+    spec.password = "secret";
+    spec.encipherKeyFrames = true;
+    recgen::Manifest manifest;
+    QString error;
+    ASSERT_TRUE(recgen::writeRecording(folder.filePath("CH00.ssf"), spec, manifest, &error))
+        << error.toStdString();
+
+    std::vector<recgen::UnitInfo> units;
+    for (const recgen::UnitInfo &unit : manifest.units)
+        if (unit.video)
+            units.push_back(unit);
+    ASSERT_GE(units.size(), 20u);
+    int enciphered = 0;
+    for (const auto &unit : units)
+        enciphered += unit.key && unit.payload != unit.plain;
+    ASSERT_GE(enciphered, 2);
+
+    // The plain units through a decoder of their own.
+    std::vector<QByteArray> expected;
+    IVCodec *reference = openVideoDecoder(false, 0);
+    for (const auto &unit : units) {
+        VIDEOSTREAM stream;
+        stream.data = reinterpret_cast<const uint8_t *>(unit.plain.constData());
+        stream.length = unit.plain.size();
+        reference->setOutputSize(0, 0);
+        ASSERT_TRUE(reference->decodeScaled(&stream));
+        ASSERT_TRUE(stream.gotPicture);
+        expected.emplace_back(reinterpret_cast<const char *>(stream.planes[0]), stream.byteSize);
+    }
+    reference->close();
+    destroyVCodec(&reference);
+
+    startWorker(PLAY_MODE_FORWARD);
+    clock.set(CVideoDecodeItem::packetTime(units.back().date, units.back().time, units.back().millisecond));
+    for (const auto &unit : units) {
+        auto *packet = makePacket(unit.payload, CVideoDecodeItem::packetTime(unit.date, unit.time, unit.millisecond),
+                                  unit.key);
+        packet->protectionType = unit.key ? recgen::kProtectionKeyFrames : 0;
+        worker->enqueue(packet);
+    }
+    ASSERT_TRUE(recorder.waitCount(units.size()));
+    const auto shots = recorder.all();
+    ASSERT_EQ(shots.size(), units.size());
+    for (size_t i = 0; i < shots.size(); ++i)
+        EXPECT_EQ(shots[i].rgba, expected[i]) << "unit " << i;
+}
 
 } // namespace
