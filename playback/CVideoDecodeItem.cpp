@@ -326,7 +326,7 @@ void CVideoDecodeItem::runDecode()
         }
 
         Time pacedClock;
-        if (pace(*packet, time, taken, &pacedClock) == Pacing::Hold) {
+        if (pace(time, taken, &pacedClock) == Pacing::Hold) {
             std::unique_lock<std::mutex> lock(queueLock);
             queueCondition.wait_for(lock, std::chrono::milliseconds(kPollMs), [&] {
                 return stopping.load() || generation != taken || captureRequested.load();
@@ -371,8 +371,8 @@ void CVideoDecodeItem::runDecode()
             presentedUnit.store(packet->unitTime);
         }
         const int mode = playMode.load();
-        if (mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD)
-            stepClock = pacedClock;
+        const bool stepping = mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD;
+        stepClock = stepping ? pacedClock : kNoTime;
 
         PUSHVIDEO video;
         video.site = site;
@@ -415,10 +415,8 @@ void CVideoDecodeItem::runDecode()
     }
 }
 
-CVideoDecodeItem::Pacing CVideoDecodeItem::pace(const READVSTREAM &packet, const Time &time, quint64 taken,
-                                                Time *pacedClock)
+CVideoDecodeItem::Pacing CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
 {
-    Q_UNUSED(packet);
     *pacedClock = kNoTime;
     IPlaybackClock *playbackClock = clock.load();
     if (exportMode.load() != 0 || !filePlayback.load() || !playbackClock)

@@ -144,7 +144,7 @@ private:
 
     void runDecode();
     // pacedClock: the clock value the decision was made on.
-    Pacing pace(const READVSTREAM &packet, const Time &time, quint64 generation, Time *pacedClock);
+    Pacing pace(const Time &time, quint64 generation, Time *pacedClock);
     // Makes the decoder for the packet's codec, or a new one when a key
     // frame comes in another codec than the decoder's.
     void ensureDecoder(const READVSTREAM &packet);

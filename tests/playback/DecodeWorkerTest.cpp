@@ -620,27 +620,43 @@ TEST_F(DecodeWorkerTest, FlushesRacingThePacketFeedNeverLeaveAStaleTime)
     });
 
     int staleSeen = 0;
+    auto look = [&](int e) {
+        const ptime start = epochTime(e, 0);
+        for (const ptime &reported : {worker->presentedTime(), worker->pendingTime(), clock.get()})
+            if (!reported.is_not_a_date_time() && reported < start)
+                ++staleSeen;
+        std::this_thread::yield();
+    };
     for (int e = 1; e <= 150; ++e) {
         {
             std::lock_guard<std::mutex> lock(sourceLock);
+            const int ended = endOfDataCount.load();
             worker->resetPresented();
             worker->flush();
-            clock.set(kNoTime);
+            // Odd rounds: the first packet starts the clock; even rounds:
+            // every packet is due, so the worker is mostly decoding.
+            clock.set(e % 2 ? kNoTime : epochTime(e, 100));
             epoch.store(e);
+            // No packet can arrive now. Once the worker has finished what it
+            // had in hand it finds the queue empty (unless it idled there
+            // already): nothing of that packet may show in its times.
+            const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+            while (endOfDataCount.load() == ended && std::chrono::steady_clock::now() < limit)
+                std::this_thread::yield();
+            EXPECT_TRUE(worker->presentedTime().is_not_a_date_time()) << "round " << e;
+            EXPECT_TRUE(worker->pendingTime().is_not_a_date_time()) << "round " << e;
+            look(e);
         }
-        // Every time the worker reports from now on belongs to epoch e.
-        for (int look = 0; look < 20; ++look) {
-            const ptime presented = worker->presentedTime();
-            const ptime pending = worker->pendingTime();
-            const ptime start = epochTime(e, 0);
-            if (!presented.is_not_a_date_time() && presented < start)
-                ++staleSeen;
-            if (!pending.is_not_a_date_time() && pending < start)
-                ++staleSeen;
-            const ptime now = clock.get();
-            if (!now.is_not_a_date_time() && now < start)
-                ++staleSeen;
-            std::this_thread::yield();
+        // Let the round play a little before the next flush.
+        const size_t shown = recorder.count();
+        bool playing = true;
+        while (playing && recorder.count() < shown + 2) {
+            look(e);
+            playing = recorder.waitCount(recorder.count() + 1);
+        }
+        if (!playing) {
+            ADD_FAILURE() << "round " << e << " presented nothing";
+            break;
         }
     }
     done.store(true);
