@@ -1,0 +1,163 @@
+#pragma once
+// The media source for recorded files. open() creates one channel reader per
+// channel of the mask and starts the open worker, which scans the folder,
+// hands every recording to the reader of its channel and then starts the
+// playback loop. The loop delivers the pending video units of all channels
+// in time order: earliest first when playing forward, latest first in
+// reverse (and while paused), ties to the lower channel.
+//
+// Locking: the source lock (recursive) guards the reader list and is held
+// around every delivery, every control operation and every query that walks
+// the readers; inside it each reader takes its own lock, and inside that its
+// file's. stop() never takes the source lock, so a callback fired under it
+// may stop the source; close() must not be called from a callback.
+
+#include "IMediaSource.h"
+#include "SSFChannelReader.h"
+
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class MediaSource_SSFFile : public IMediaSource
+{
+public:
+    explicit MediaSource_SSFFile(int sourceKind);
+    ~MediaSource_SSFFile() override;
+
+    MediaSource_SSFFile(const MediaSource_SSFFile &) = delete;
+    MediaSource_SSFFile &operator=(const MediaSource_SSFFile &) = delete;
+
+    bool open(const MEDIASOURCEINFO *info) override;
+    bool start() override;
+    bool stop() override;
+    void close() override;
+
+    void seekTo(int year, int month, int day, int hour, int minute, int second) override;
+    void gotoFileStart() override;
+    void gotoFileEnd() override;
+    void pause() override;
+    void resume() override;
+    void playForward(int ignored, int year, int month, int day, int hour, int minute, int second) override;
+    void playReverse(int ignored, int year, int month, int day, int hour, int minute, int second) override;
+    void setSpeed(int speedIndex, int ignored, int year, int month, int day, int hour, int minute, int second,
+                  bool ignoredFlag) override;
+
+    bool isChannelFinished(int channel) override;
+    void finishChannel(int channel) override;
+    void getDirection(int *direction) override;
+    void getSpeedIndex(int *speedIndex) override;
+    void setChannelFlagAt(int flag, int channel, int date) override;
+    void setChannelFlag(int flag, int channel, int value) override;
+    bool extraRequestA(int a, int b, int c, int d, int e) override;
+    bool extraRequestB(int a, int b, int c) override;
+    bool extraRequestC(int a, int b, int c) override;
+
+    bool setChannelReady(int channel, bool ready) override;
+    bool isChannelReady(int channel) override;
+
+    void setStartTime(quint64 ignored, int yyyymmdd, int hhmmss) override;
+    void removeChannels(quint64 channelMask) override;
+    bool allChannelsFinished() override;
+    bool getStartTime(int *yyyymmdd, int *hhmmss) override;
+    bool getEndTime(int *yyyymmdd, int *hhmmss) override;
+    void extraCommand(int a, int b, int c, int d) override;
+    int extraQueryA(int a, int b, int c) override;
+    int extraQueryB(int a, int b, int c) override;
+
+    // Body of the open-worker thread.
+    virtual void openWorker();
+
+    // The channel the loop would deliver next, or -1.
+    int pickNextChannel();
+    int pickNextChannelReverse();
+
+    // For tools and tests: the loop has prepared its readers (and applied
+    // the control calls made during the scan); the loop found nothing to
+    // deliver on its last pass and waits for a control call.
+    bool isPlaybackStarted() const { return m_started; }
+    bool isIdle() const { return m_idle; }
+    int sourceKind() const { return m_sourceKind; }
+
+private:
+    using Time = SSFChannelReader::Time;
+
+    struct Slot {
+        std::shared_ptr<SSFChannelReader> reader;
+        int channel = 0;
+        bool removed = false;
+        // The reader's pending time and end state, refreshed after every
+        // call that can move it (all such calls are made under the lock).
+        bool hasTime = false;
+        Time time;
+        bool finished = true;
+    };
+
+    enum class OpKind { Seek, FileStart, FileEnd, Forward, Reverse, Speed };
+    struct Op {
+        OpKind kind = OpKind::Seek;
+        int speedIndex = 0;
+        int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    };
+
+    class SourceLock;
+    class Walk;
+    friend class SourceLock;
+    friend class Walk;
+
+    void scanBackupFolder(const QString &path);
+    void scanRecordingFolder(const QString &path);
+    void prepareReadersAndStart();
+    void addFileToChannel(int channel, const QString &recording, const QString &sideFile, bool indexFile);
+    void reportStatus(int code, const QByteArray &text);
+
+    void playbackLoop();
+    void startPlayback();
+    int pickSlot(bool reverse) const;
+    void deliver(int slotIndex);
+    void refresh(Slot &slot);
+    void control(const Op &op);
+    void apply(const Op &op);
+    void setAllReady(quint8 value);
+    Slot *firstSlotOf(int channel);
+    void compact();
+    void wakeLoop();
+
+    const int m_sourceKind;
+    std::atomic<bool> m_active{false};
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_opened{false};
+    MEDIASOURCEINFO m_info;
+    std::atomic<quint64> m_channelMask{0};
+
+    std::recursive_mutex m_lock;           // the source lock
+    std::atomic<int> m_waiters{0};         // threads waiting for the source lock
+    int m_walkDepth = 0;                   // walks of m_slots in progress (under the lock)
+    std::vector<Slot> m_slots;             // ascending channel order
+
+    std::atomic<int> m_speedIndex{SPEED_INDEX_NORMAL};
+    std::atomic<int> m_direction{SOURCE_DIRECTION_FORWARD};
+
+    // Control calls made before the loop has started; applied when it starts.
+    bool m_hasPendingMode = false;
+    Op m_pendingMode;
+    bool m_hasPendingPosition = false;
+    Op m_pendingPosition;
+    bool m_pausePending = false;
+
+    std::atomic<bool> m_started{false};
+    std::atomic<bool> m_idle{false};
+
+    std::mutex m_wakeMutex;
+    std::condition_variable m_wake;
+    std::atomic<quint64> m_wakeCount{0};
+
+    std::mutex m_threadMutex;               // starting and stopping the loop
+    std::thread m_worker;
+    std::thread m_loop;
+};

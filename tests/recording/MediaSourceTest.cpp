@@ -1,0 +1,583 @@
+// File media source on generated folders: time order over channels in both
+// directions, flow control, pause, repositioning notifications, the open
+// worker's statuses and folder layouts.
+
+#include "MediaSourceTestSupport.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+using namespace mstest;
+
+namespace {
+
+class MediaSource : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        av_log_set_level(AV_LOG_ERROR);
+        ASSERT_TRUE(dir.isValid());
+    }
+
+    // Four channels at 25, 10, 25 and 30 units per second, two files each:
+    // channels 0 and 2 tie on every unit, the others interleave with them
+    // and tie with them on some.
+    QString writeFourChannels(recgen::Manifest &m)
+    {
+        const QString folder = dir.filePath(QStringLiteral("four"));
+        QDir().mkpath(folder);
+        const int fps[4] = {25, 10, 25, 30};
+        for (int ch = 0; ch < 4; ++ch) {
+            for (int k = 0; k < 2; ++k) {
+                const QTime start = QTime(12, 0, 0).addSecs(2 * k + (ch == 1 ? 1 : 0));
+                const recgen::FileSpec spec = smallSpec(ch, fps[ch], 2000, start);
+                EXPECT_TRUE(writeBackupFile(folder + "/" + backupName(ch, start), spec, m));
+            }
+        }
+        return folder;
+    }
+
+    QTemporaryDir dir;
+};
+
+bool sameOrder(const std::vector<Unit> &got, const std::vector<Unit> &want)
+{
+    EXPECT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
+        if (!(got[i] == want[i])) {
+            ADD_FAILURE() << "first difference at " << i << ": got " << got[i] << ", want " << want[i];
+            return false;
+        }
+    }
+    return got.size() == want.size();
+}
+
+} // namespace
+
+TEST_F(MediaSource, ForwardDeliversAllChannelsInTimeOrderTiesToTheLowerChannel)
+{
+    recgen::Manifest m;
+    const QString folder = writeFourChannels(m);
+    std::vector<Unit> want = manifestUnits(m);
+    sortForward(want);
+    // The fixture does have ties between channels 0 and 2.
+    ASSERT_EQ(want[0].channel, 0);
+    ASSERT_EQ(want[1].channel, 2);
+    ASSERT_EQ(want[0].key3(), want[1].key3());
+
+    Recorder rec;
+    SourcePtr source = makeSource();
+    ASSERT_TRUE(source);
+    const MEDIASOURCEINFO info = rec.info(folder, 0xF);
+    ASSERT_TRUE(source->open(&info));
+    ASSERT_TRUE(waitIdle(*source, rec));
+    EXPECT_TRUE(sameOrder(rec.units(), want));
+    EXPECT_TRUE(source->allChannelsFinished());
+
+    int date = 0, time = 0;
+    ASSERT_TRUE(source->getStartTime(&date, &time));
+    EXPECT_EQ(date, 20240131);
+    EXPECT_EQ(time, 120000);
+    ASSERT_TRUE(source->getEndTime(&date, &time));
+    EXPECT_EQ(time, 120004);  // channel 1's last key frame
+}
+
+TEST_F(MediaSource, ReverseDeliversKeyFramesLatestFirstTiesToTheLowerChannel)
+{
+    recgen::Manifest m;
+    const QString folder = writeFourChannels(m);
+
+    Recorder rec;
+    SourcePtr source = makeSource();
+    const MEDIASOURCEINFO info = rec.info(folder, 0xF);
+    ASSERT_TRUE(source->open(&info));
+    source->pause();
+    ASSERT_TRUE(waitFor([&] { return rec.finishedOpen() && source->isPlaybackStarted(); }));
+    rec.clear();
+    int date = 0, time = 0;
+    ASSERT_TRUE(source->getEndTime(&date, &time));
+    source->playReverse(0, date / 10000, date % 10000 / 100, date % 100, time / 10000, time % 10000 / 100,
+                        time % 100);
+    ASSERT_TRUE(waitIdle(*source, rec));
+
+    std::vector<Unit> want = manifestUnits(m, true);
+    sortReverse(want);
+    EXPECT_TRUE(sameOrder(rec.units(), want));
+    int direction = -1;
+    source->getDirection(&direction);
+    EXPECT_EQ(direction, SOURCE_DIRECTION_REVERSE);
+    EXPECT_TRUE(source->allChannelsFinished());
+}
+
+TEST_F(MediaSource, HeldChannelWaitsWhileTheOthersGoOnAndResumesAtItsPendingUnit)
+{
+    recgen::Manifest m;
+    const QString folder = writeFourChannels(m);
+    std::vector<Unit> want = manifestUnits(m);
+    sortForward(want);
+
+    Recorder rec;
+    SourcePtr source = makeSource();
+    MediaSource_SSFFile *raw = source.get();
+    bool held = false;
+    // Like a decode worker whose queue is full, from inside the delivery.
+    rec.onVideo = [&](const READVSTREAM &p) {
+        if (p.channel == 1 && !held) {
+            held = true;
+            raw->setChannelReady(1, false);
+        }
+    };
+    const MEDIASOURCEINFO info = rec.info(folder, 0xF);
+    ASSERT_TRUE(source->open(&info));
+    ASSERT_TRUE(waitIdle(*source, rec));
+
+    std::vector<Unit> others;
+    for (const Unit &u : want)
+        if (u.channel != 1)
+            others.push_back(u);
+    std::vector<Unit> got = rec.units();
+    std::vector<Unit> gotOthers;
+    for (const Unit &u : got)
+        if (u.channel != 1)
+            gotOthers.push_back(u);
+    EXPECT_EQ(ofChannel(got, 1).size(), 1u);
+    EXPECT_TRUE(sameOrder(gotOthers, others));
+    EXPECT_FALSE(source->isChannelReady(1));
+    EXPECT_FALSE(source->isChannelFinished(1));
+    EXPECT_TRUE(source->isChannelFinished(0));
+
+    ASSERT_TRUE(source->setChannelReady(1, true));
+    EXPECT_TRUE(source->isChannelReady(1));
+    ASSERT_TRUE(waitFor([&] { return source->isChannelFinished(1); }));
+    ASSERT_TRUE(waitIdle(*source, rec));
+    EXPECT_TRUE(sameOrder(ofChannel(rec.units(), 1), ofChannel(want, 1)));
+
+    // Channels that are not open: ignored, ready answers true.
+    EXPECT_TRUE(source->setChannelReady(40, true));
+    EXPECT_FALSE(source->isChannelReady(40));
+    EXPECT_TRUE(source->isChannelFinished(40));
+}
+
+TEST_F(MediaSource, PauseStopsDeliveryAndResumeContinuesWithoutRepositioning)
+{
+    recgen::Manifest m;
+    const QString folder = writeFourChannels(m);
+    std::vector<Unit> want = manifestUnits(m);
+    sortForward(want);
+
+    Recorder rec;
+    SourcePtr source = makeSource();
+    MediaSource_SSFFile *raw = source.get();
+    int count = 0;
+    rec.onVideo = [&](const READVSTREAM &) {
+        if (++count == 50)
+            raw->pause();
+    };
+    const MEDIASOURCEINFO info = rec.info(folder, 0xF);
+    ASSERT_TRUE(source->open(&info));
+    ASSERT_TRUE(waitIdle(*source, rec));
+    EXPECT_EQ(rec.units().size(), 50u);
+    for (int ch = 0; ch < 4; ++ch)
+        EXPECT_FALSE(source->isChannelReady(ch));
+    EXPECT_TRUE(rec.notes().empty());
+
+    source->resume();
+    ASSERT_TRUE(waitFor([&] { return source->allChannelsFinished(); }));
+    ASSERT_TRUE(waitIdle(*source, rec));
+    EXPECT_TRUE(sameOrder(rec.units(), want));
+    EXPECT_TRUE(rec.notes().empty());
+}
+
+TEST_F(MediaSource, RepositioningSendsOneNotificationPerReaderAndMakesAllReady)
+{
+    recgen::Manifest m;
+    const QString folder = writeFourChannels(m);
+
+    Recorder rec;
+    SourcePtr source = makeSource();
+    MediaSource_SSFFile *raw = source.get();
+    // The site's handler holds channels from inside the notification; the
+    // operation makes them ready afterwards all the same.
+    rec.onNote = [&](const Note &n) { raw->setChannelReady(int(n.channel), false); };
+    const MEDIASOURCEINFO info = rec.info(folder, 0xF);
+    ASSERT_TRUE(source->open(&info));
+    ASSERT_TRUE(waitIdle(*source, rec));
+
+    struct Case {
+        const char *name;
+        std::function<void()> call;
+        quint32 code;      // 0: no notification
+        int direction;
+        int speed;
+    };
+    const std::vector<Case> cases = {
+        {"seekTo", [&] { source->seekTo(2024, 1, 31, 12, 0, 2); }, SOURCE_NOTIFY_SEEK, 0, 8},
+        {"setSpeed 10", [&] { source->setSpeed(10, 0, 2024, 1, 31, 12, 0, 1, false); }, SOURCE_NOTIFY_SPEED, 0, 10},
+        {"setSpeed 8", [&] { source->setSpeed(8, 0, 2024, 1, 31, 12, 0, 1, false); }, SOURCE_NOTIFY_DIRECTION, 0, 8},
+        {"setSpeed 3", [&] { source->setSpeed(3, 0, 2024, 1, 31, 12, 0, 3, false); }, SOURCE_NOTIFY_SPEED, 1, 3},
+        {"setSpeed 7", [&] { source->setSpeed(7, 0, 2024, 1, 31, 12, 0, 3, false); }, 0, 4, 7},
+        {"setSpeed 99", [&] { source->setSpeed(99, 0, 2024, 1, 31, 12, 0, 1, false); }, SOURCE_NOTIFY_SPEED, 0, 14},
+        {"playReverse", [&] { source->playReverse(0, 2024, 1, 31, 12, 0, 3); }, SOURCE_NOTIFY_DIRECTION, 1, 14},
+        {"playForward", [&] { source->playForward(0, 2024, 1, 31, 12, 0, 0); }, SOURCE_NOTIFY_DIRECTION, 0, 14},
+        {"gotoFileStart", [&] { source->gotoFileStart(); }, SOURCE_NOTIFY_SEEK, 0, 14},
+        {"gotoFileEnd", [&] { source->gotoFileEnd(); }, SOURCE_NOTIFY_SEEK, 0, 14},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        source->pause();
+        source->setChannelReady(2, true);
+        rec.clear();
+        c.call();
+        const std::vector<Note> notes = rec.notes();
+        if (c.code == 0) {
+            EXPECT_TRUE(notes.empty());
+        } else {
+            ASSERT_EQ(notes.size(), 4u);
+            for (int ch = 0; ch < 4; ++ch) {
+                EXPECT_EQ(notes[size_t(ch)].code, c.code);
+                EXPECT_EQ(notes[size_t(ch)].channel, quint32(ch));
+                EXPECT_EQ(notes[size_t(ch)].flag, 1);
+                EXPECT_TRUE(source->isChannelReady(ch));
+            }
+        }
+        int direction = -1, speed = -1;
+        source->getDirection(&direction);
+        source->getSpeedIndex(&speed);
+        EXPECT_EQ(direction, c.direction);
+        EXPECT_EQ(speed, c.speed);
+        source->resume();
+        ASSERT_TRUE(waitIdle(*source, rec));
+    }
+}
+
+TEST_F(MediaSource, SeekAndStartTimeDeliverFromTheTarget)
+{
+    recgen::Manifest m;
+    const QString folder = writeFourChannels(m);
+    std::vector<Unit> want = manifestUnits(m);
+    sortForward(want);
+    std::vector<Unit> fromTwo;
+    for (const Unit &u : want)
+        if (u.time >= 120002)
+            fromTwo.push_back(u);
+
+    {
+        // Start time given in the record: one seek there before anything is
+        // delivered, one notification per reader.
+        Recorder rec;
+        SourcePtr source = makeSource();
+        MEDIASOURCEINFO info = rec.info(folder, 0xF);
+        info.startDate = 20240131;
+        info.startTime = 120002;
+        ASSERT_TRUE(source->open(&info));
+        ASSERT_TRUE(waitIdle(*source, rec));
+        EXPECT_TRUE(sameOrder(rec.units(), fromTwo));
+        const std::vector<Note> notes = rec.notes();
+        ASSERT_EQ(notes.size(), 4u);
+        for (const Note &n : notes)
+            EXPECT_EQ(n.code, SOURCE_NOTIFY_SEEK);
+    }
+    {
+        // Start time and a speed change set while the worker scans (here
+        // from its own report): they take effect when the loop starts.
+        recgen::Manifest empty;
+        ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(5, QTime(12, 0, 0)), smallSpec(5, 10, 1000), empty,
+                                    true, true));
+        Recorder rec;
+        SourcePtr source = makeSource();
+        MediaSource_SSFFile *raw = source.get();
+        MEDIASOURCEINFO info = rec.info(folder, 0xF);
+        const SourceStatusCallback record = info.statusCallback;
+        info.statusCallback = [raw, record](quint64 id, quint64 mask, int code, const char *text, int kind,
+                                            quint64 owner) {
+            record(id, mask, code, text, kind, owner);
+            if (code == SOURCE_STATUS_NO_TIMETABLE) {
+                raw->setStartTime(0, 1900, 120001);  // ignored
+                raw->setStartTime(0, 20240131, 120002);
+                raw->setSpeed(10, 0, 2024, 1, 31, 12, 0, 3, false);
+                raw->setSpeed(8, 0, 2024, 1, 31, 12, 0, 2, false);
+                EXPECT_TRUE(raw->allChannelsFinished());
+            }
+        };
+        ASSERT_TRUE(source->open(&info));
+        ASSERT_TRUE(waitIdle(*source, rec));
+        EXPECT_TRUE(sameOrder(rec.units(), fromTwo));
+        const std::vector<Note> notes = rec.notes();
+        ASSERT_EQ(notes.size(), 8u);  // the start seek, then the last speed change
+        for (size_t i = 0; i < notes.size(); ++i)
+            EXPECT_EQ(notes[i].code, i < 4 ? SOURCE_NOTIFY_SEEK : SOURCE_NOTIFY_DIRECTION);
+        QFile::remove(empty.files[0].path);
+        QFile::remove(empty.files[0].ttxPath);
+    }
+    {
+        // A seek during playback: the same units from the target on.
+        Recorder rec;
+        SourcePtr source = makeSource();
+        const MEDIASOURCEINFO info = rec.info(folder, 0xF);
+        ASSERT_TRUE(source->open(&info));
+        ASSERT_TRUE(waitIdle(*source, rec));
+        rec.clear();
+        source->seekTo(2024, 1, 31, 12, 0, 2);
+        ASSERT_TRUE(waitIdle(*source, rec));
+        EXPECT_TRUE(sameOrder(rec.units(), fromTwo));
+    }
+}
+
+TEST_F(MediaSource, RemovedChannelReportsItsOpenFileAndIsNoLongerDelivered)
+{
+    recgen::Manifest m;
+    const QString folder = writeFourChannels(m);
+
+    Recorder rec;
+    SourcePtr source = makeSource();
+    MediaSource_SSFFile *raw = source.get();
+    rec.onVideo = [&](const READVSTREAM &p) {
+        if (p.channel == 3)
+            raw->pause();
+    };
+    const MEDIASOURCEINFO info = rec.info(folder, 0xF);
+    ASSERT_TRUE(source->open(&info));
+    ASSERT_TRUE(waitIdle(*source, rec));
+    rec.onVideo = nullptr;
+    const size_t before = rec.statuses().size();
+
+    source->removeChannels(quint64(1) << 1 | quint64(1) << 40);
+    const std::vector<Status> statuses = rec.statuses();
+    ASSERT_EQ(statuses.size(), before + 1);
+    EXPECT_EQ(statuses.back().code, SOURCE_STATUS_FILE_FINISHED);
+    EXPECT_TRUE(QByteArray(statuses.back().text).endsWith(backupName(1, QTime(12, 0, 1)).toUtf8()));
+    EXPECT_TRUE(source->isChannelFinished(1));
+    EXPECT_FALSE(source->isChannelReady(1));
+
+    rec.clear();
+    source->resume();
+    ASSERT_TRUE(waitIdle(*source, rec));
+    const std::vector<Unit> got = rec.units();
+    EXPECT_FALSE(got.empty());
+    EXPECT_TRUE(ofChannel(got, 1).empty());
+    // Seeks go on for the remaining channels only.
+    rec.clear();
+    source->seekTo(2024, 1, 31, 12, 0, 0);
+    EXPECT_EQ(rec.notes().size(), 3u);
+}
+
+// ---------------------------------------------------------------- open worker
+
+TEST_F(MediaSource, PasswordMismatchAndEmptyTimeTableAreReportedBeforeOpenFinished)
+{
+    const QString folder = dir.filePath(QStringLiteral("mixed"));
+    QDir().mkpath(folder);
+    recgen::Manifest m;
+    for (int k = 0; k < 2; ++k) {
+        recgen::FileSpec locked = smallSpec(0, 10, 1000, QTime(12, 0, k));
+        locked.password = "other";
+        ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(0, QTime(12, 0, k)), locked, m));
+    }
+    ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(1, QTime(12, 0, 0)), smallSpec(1, 10, 1000), m,
+                                true, true));
+    recgen::Manifest good;
+    ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(2, QTime(12, 0, 0)), smallSpec(2, 10, 1000), good));
+    // Upper-case extension, same channel: still a recording.
+    recgen::Manifest upper;
+    ASSERT_TRUE(writeBackupFile(folder + "/CH03_20240131_120001.SSF", smallSpec(2, 10, 1000, QTime(12, 0, 1)),
+                                upper));
+    // Without a time table: left out silently.
+    recgen::Manifest bare;
+    ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(3, QTime(12, 0, 0)), smallSpec(3, 10, 1000), bare,
+                                false));
+
+    Recorder rec;
+    SourcePtr source = makeSource();
+    const MEDIASOURCEINFO info = rec.info(folder, 0xF, 0, QStringLiteral("mine"));
+    ASSERT_TRUE(source->open(&info));
+    ASSERT_TRUE(waitIdle(*source, rec));
+
+    const std::vector<Status> s = rec.workerStatuses();
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_EQ(s[0].code, SOURCE_STATUS_PASSWORD_MISMATCH);
+    EXPECT_EQ(s[0].text, QByteArray("Ch.1 / Ch.1"));
+    EXPECT_EQ(s[1].code, SOURCE_STATUS_NO_TIMETABLE);
+    EXPECT_EQ(s[1].text, QByteArray("Ch.2"));
+    EXPECT_EQ(s[2].code, SOURCE_STATUS_OPEN_FINISHED);
+    EXPECT_TRUE(s[2].nullText);
+    EXPECT_EQ(s[2].kind, SOURCE_KIND_FILE);
+    EXPECT_EQ(s[2].mask, 0xFu);
+    // Only channel 2's two files play.
+    std::vector<Unit> want = manifestUnits(good);
+    const std::vector<Unit> more = manifestUnits(upper);
+    want.insert(want.end(), more.begin(), more.end());
+    EXPECT_TRUE(sameOrder(rec.units(), want));
+}
+
+TEST_F(MediaSource, MissingPathReportsOnlyOpenFinished)
+{
+    for (int layout : {0, 2}) {
+        SCOPED_TRACE(layout);
+        Recorder rec;
+        SourcePtr source = makeSource();
+        const MEDIASOURCEINFO info = rec.info(dir.filePath(QStringLiteral("nowhere")), 0xF, layout);
+        ASSERT_TRUE(source->open(&info));
+        ASSERT_TRUE(waitFor([&] { return rec.finishedOpen(); }));
+        source->stop();
+        source->close();
+        const std::vector<Status> s = rec.statuses();
+        ASSERT_EQ(s.size(), 1u);
+        EXPECT_EQ(s[0].code, SOURCE_STATUS_OPEN_FINISHED);
+        EXPECT_TRUE(s[0].nullText);
+        EXPECT_FALSE(source->isPlaybackStarted());
+        // Control calls on a source that never plays do nothing harmful.
+        source->seekTo(2024, 1, 31, 12, 0, 0);
+        EXPECT_TRUE(source->allChannelsFinished());
+        int date = 0, time = 0;
+        EXPECT_FALSE(source->getStartTime(&date, &time));
+    }
+}
+
+TEST_F(MediaSource, SingleFileOpensEveryFileOfItsChannel)
+{
+    const QString folder = dir.filePath(QStringLiteral("backup"));
+    recgen::FolderSpec spec;
+    spec.channels = 3;
+    spec.filesPerChannel = 2;
+    spec.base = smallSpec(0, 10, 1000);
+    recgen::Manifest m;
+    ASSERT_TRUE(recgen::writeFolder(folder, spec, m));
+    QString second;
+    QString otherTable;
+    for (const recgen::FileInfo &f : m.files) {
+        if (f.channel == 1)
+            second = f.path;   // the later file of channel 1
+        if (f.channel == 2)
+            otherTable = f.ttxPath;
+    }
+
+    std::vector<Unit> want;
+    for (const Unit &u : manifestUnits(m))
+        if (u.channel == 1)
+            want.push_back(u);
+    sortForward(want);
+    {
+        Recorder rec;
+        SourcePtr source = makeSource();
+        const MEDIASOURCEINFO info = rec.info(second);
+        ASSERT_TRUE(source->open(&info));
+        ASSERT_TRUE(waitIdle(*source, rec));
+        EXPECT_TRUE(sameOrder(rec.units(), want));
+        const std::vector<Status> s = rec.workerStatuses();
+        ASSERT_EQ(s.size(), 1u);
+        EXPECT_EQ(s[0].code, SOURCE_STATUS_OPEN_FINISHED);
+    }
+    // Another channel's recording without its table is reported, and the
+    // chosen channel still plays.
+    ASSERT_TRUE(QFile::remove(otherTable));
+    {
+        Recorder rec;
+        SourcePtr source = makeSource();
+        const MEDIASOURCEINFO info = rec.info(second, quint64(1) << 1);
+        ASSERT_TRUE(source->open(&info));
+        ASSERT_TRUE(waitIdle(*source, rec));
+        EXPECT_TRUE(sameOrder(rec.units(), want));
+        const std::vector<Status> s = rec.workerStatuses();
+        ASSERT_EQ(s.size(), 2u);
+        EXPECT_EQ(s[0].code, SOURCE_STATUS_NO_TIMETABLE);
+        EXPECT_EQ(s[0].text, QByteArray("There is no '*.ttx' file. Please create timetable."));
+        EXPECT_EQ(s[1].code, SOURCE_STATUS_OPEN_FINISHED);
+    }
+}
+
+TEST_F(MediaSource, RecorderDayFolderOpensByTheChannelInTheFileNames)
+{
+    const QString folder = dir.filePath(QStringLiteral("rec"));
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Recorder;
+    spec.channels = 2;
+    spec.filesPerChannel = 2;
+    spec.base = smallSpec(0, 10, 1000);
+    recgen::Manifest m;
+    ASSERT_TRUE(recgen::writeFolder(folder, spec, m));
+    const QString day = folder + "/20240131";
+    // Channel 0's later file renamed to channel 5: the name decides.
+    ASSERT_TRUE(QFile::rename(day + "/12000100.ssf", day + "/12000105.SSF"));
+    ASSERT_TRUE(QFile::rename(day + "/12000100.idx", day + "/12000105.idx"));
+
+    std::vector<Unit> want;
+    for (const recgen::FileInfo &f : m.files) {
+        const bool moved = f.path.endsWith(QLatin1String("12000100.ssf"));
+        for (int index : f.unitIndexes) {
+            const recgen::UnitInfo &u = m.units[index];
+            if (!u.video)
+                continue;
+            Unit x{moved ? 5 : f.channel, u.date, u.time, u.millisecond, u.key, u.payload};
+            want.push_back(x);
+        }
+    }
+    sortForward(want);
+
+    for (const QString &path : {day, day + "/12000001.ssf"}) {
+        SCOPED_TRACE(path.toStdString());
+        Recorder rec;
+        SourcePtr source = makeSource();
+        const MEDIASOURCEINFO info = rec.info(path, ~quint64(0), 2);
+        ASSERT_TRUE(source->open(&info));
+        ASSERT_TRUE(waitIdle(*source, rec));
+        EXPECT_TRUE(sameOrder(rec.units(), want));
+        const std::vector<Status> s = rec.statuses();
+        int finished = 0;
+        for (const Status &x : s) {
+            EXPECT_TRUE(x.code == SOURCE_STATUS_OPEN_FINISHED || x.code == SOURCE_STATUS_FILE_FINISHED);
+            finished += x.code == SOURCE_STATUS_OPEN_FINISHED;
+        }
+        EXPECT_EQ(finished, 1);
+    }
+}
+
+TEST_F(MediaSource, StopDuringTheScanKeepsTheLoopFromStarting)
+{
+    recgen::Manifest m;
+    const QString folder = writeFourChannels(m);
+    recgen::Manifest empty;
+    ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(5, QTime(12, 0, 0)), smallSpec(5, 10, 1000), empty,
+                                true, true));
+    Recorder rec;
+    SourcePtr source = makeSource();
+    MediaSource_SSFFile *raw = source.get();
+    MEDIASOURCEINFO info = rec.info(folder, 0xFF);
+    const SourceStatusCallback record = info.statusCallback;
+    // Stopped from the scan's own report, before the readers are prepared.
+    info.statusCallback = [raw, record](quint64 id, quint64 mask, int code, const char *text, int kind,
+                                        quint64 owner) {
+        record(id, mask, code, text, kind, owner);
+        if (code == SOURCE_STATUS_NO_TIMETABLE)
+            raw->stop();
+    };
+    ASSERT_TRUE(source->open(&info));
+    ASSERT_TRUE(waitFor([&] { return rec.finishedOpen(); }));
+    source->close();
+    EXPECT_FALSE(source->isPlaybackStarted());
+    EXPECT_TRUE(rec.units().empty());
+    const std::vector<Status> s = rec.statuses();
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].text, QByteArray("Ch.6"));
+    EXPECT_EQ(s[1].code, SOURCE_STATUS_OPEN_FINISHED);
+}
+
+TEST(MediaSourceFactoryFile, KindFourMakesTheFileSourceWithItsNumber)
+{
+    IMediaSource *out = nullptr;
+    ASSERT_TRUE(createMediaSource(&out, 0, MEDIA_SOURCE_SSF_FILE, 23));
+    auto *file = dynamic_cast<MediaSource_SSFFile *>(out);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(file->sourceKind(), 23);
+    int direction = -1, speed = -1;
+    out->getDirection(&direction);
+    out->getSpeedIndex(&speed);
+    EXPECT_EQ(direction, SOURCE_DIRECTION_FORWARD);
+    EXPECT_EQ(speed, SPEED_INDEX_NORMAL);
+    // Released without ever being opened.
+    EXPECT_TRUE(destroySite(&out));
+}
