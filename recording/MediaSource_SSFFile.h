@@ -81,6 +81,8 @@ public:
     // the control calls made during the scan); the loop found nothing to
     // deliver on its last pass and waits for a control call.
     bool isPlaybackStarted() const { return m_started; }
+    // The playback loop has been started (set before it runs) and not stopped.
+    bool isRunning() const { return m_running; }
     bool isIdle() const { return m_idle; }
     int sourceKind() const { return m_sourceKind; }
 

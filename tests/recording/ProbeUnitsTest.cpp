@@ -1,0 +1,182 @@
+// The probe's units command on a generated four-channel folder: every
+// delivered unit as a JSON line, in the order the media source delivers
+// them, statuses, and the summary.
+
+#include "MediaSourceTestSupport.h"
+#include "TestSupport.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+using namespace mstest;
+
+namespace {
+
+QString probePath()
+{
+    return testsupport::binaryDir() + QStringLiteral("/tools/probe/probe");
+}
+
+struct ProbeRun {
+    int exitCode = -1;
+    std::vector<QJsonObject> units, statuses;
+    QJsonObject summary;
+    QByteArray error;
+};
+
+ProbeRun runProbe(const QStringList &args)
+{
+    ProbeRun run;
+    const testsupport::ProcessResult r = testsupport::runProcess(probePath(), QStringList{"units"} + args);
+    run.exitCode = r.exitCode;
+    run.error = r.standardError;
+    for (const QByteArray &line : r.standardOutput.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QJsonParseError e;
+        const QJsonDocument doc = QJsonDocument::fromJson(line, &e);
+        EXPECT_EQ(e.error, QJsonParseError::NoError) << line.constData();
+        const QJsonObject o = doc.object();
+        const QString type = o.value("type").toString();
+        if (type == "unit")
+            run.units.push_back(o);
+        else if (type == "status")
+            run.statuses.push_back(o);
+        else if (type == "summary")
+            run.summary = o;
+        else
+            ADD_FAILURE() << "unexpected line " << line.constData();
+    }
+    return run;
+}
+
+void expectUnits(const std::vector<QJsonObject> &got, const std::vector<Unit> &want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QJsonObject &g = got[i];
+        const Unit &w = want[i];
+        EXPECT_EQ(g.value("channel").toInt(), w.channel);
+        EXPECT_EQ(g.value("date").toInt(), w.date);
+        EXPECT_EQ(g.value("time").toInt(), w.time);
+        EXPECT_EQ(g.value("ms").toInt(), w.millisecond);
+        EXPECT_EQ(g.value("key").toBool(), w.key);
+        EXPECT_EQ(g.value("size").toInt(), w.payload.size());
+        EXPECT_EQ(g.value("sha256").toString().toLatin1(),
+                  QCryptographicHash::hash(w.payload, QCryptographicHash::Sha256).toHex());
+    }
+}
+
+void expectSummary(const QJsonObject &summary, const std::vector<Unit> &want)
+{
+    std::map<int, int> counts;
+    for (const Unit &u : want)
+        ++counts[u.channel];
+    EXPECT_EQ(summary.value("units").toInt(), int(want.size()));
+    const QJsonObject channels = summary.value("channels").toObject();
+    EXPECT_EQ(channels.size(), int(counts.size()));
+    for (const auto &c : counts)
+        EXPECT_EQ(channels.value(QString::number(c.first)).toInt(), c.second) << c.first;
+    auto first = want.front().key3(), last = want.front().key3();
+    for (const Unit &u : want) {
+        first = std::min(first, u.key3());
+        last = std::max(last, u.key3());
+    }
+    const QJsonObject from = summary.value("from").toObject(), to = summary.value("to").toObject();
+    EXPECT_EQ(std::make_tuple(from.value("date").toInt(), from.value("time").toInt(), from.value("ms").toInt()),
+              first);
+    EXPECT_EQ(std::make_tuple(to.value("date").toInt(), to.value("time").toInt(), to.value("ms").toInt()), last);
+}
+
+class ProbeUnits : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        av_log_set_level(AV_LOG_ERROR);
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QFileInfo::exists(probePath()));
+        folder = dir.filePath(QStringLiteral("four"));
+        QDir().mkpath(folder);
+        const int fps[4] = {25, 10, 25, 30};
+        for (int ch = 0; ch < 4; ++ch) {
+            for (int k = 0; k < 2; ++k) {
+                const QTime start = QTime(12, 0, 0).addSecs(2 * k + (ch == 3 ? 1 : 0));
+                ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(ch, start),
+                                            smallSpec(ch, fps[ch], 2000, start), manifest));
+            }
+        }
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    recgen::Manifest manifest;
+};
+
+} // namespace
+
+TEST_F(ProbeUnits, ForwardPrintsEveryUnitInTimeOrder)
+{
+    const ProbeRun run = runProbe({folder, "--channels", "0xF"});
+    ASSERT_EQ(run.exitCode, 0) << run.error.constData();
+    std::vector<Unit> want = manifestUnits(manifest);
+    sortForward(want);
+    expectUnits(run.units, want);
+    expectSummary(run.summary, want);
+    // Status 15 once; every file reported when it ends.
+    int finished = 0, files = 0;
+    for (const QJsonObject &s : run.statuses) {
+        finished += s.value("code").toInt() == SOURCE_STATUS_OPEN_FINISHED;
+        files += s.value("code").toInt() == SOURCE_STATUS_FILE_FINISHED;
+        if (s.value("code").toInt() == SOURCE_STATUS_OPEN_FINISHED)
+            EXPECT_TRUE(s.value("text").isNull());
+    }
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(files, 8);
+}
+
+TEST_F(ProbeUnits, ReversePrintsKeyFramesLatestFirst)
+{
+    const ProbeRun run = runProbe({folder, "--reverse"});
+    ASSERT_EQ(run.exitCode, 0) << run.error.constData();
+    std::vector<Unit> want = manifestUnits(manifest, true);
+    sortReverse(want);
+    expectUnits(run.units, want);
+    expectSummary(run.summary, want);
+}
+
+TEST_F(ProbeUnits, SeekAndChannelMaskLimitWhatIsPrinted)
+{
+    const ProbeRun run = runProbe({folder, "--seek", "20240131", "120002", "--channels", "5"});
+    ASSERT_EQ(run.exitCode, 0) << run.error.constData();
+    std::vector<Unit> want;
+    for (const Unit &u : manifestUnits(manifest))
+        if ((u.channel == 0 || u.channel == 2) && u.time >= 120002)
+            want.push_back(u);
+    sortForward(want);
+    expectUnits(run.units, want);
+}
+
+TEST(ProbeCommandLine, ErrorsGoToStandardErrorWithNonZeroExit)
+{
+    QTemporaryDir dir;
+    for (const QStringList &args : {QStringList{"units"}, QStringList{"units", dir.filePath("missing")},
+                                    QStringList{"units", dir.path(), "--speed", "3"},
+                                    QStringList{"units", dir.path(), "--bogus"}, QStringList{"frobnicate"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const testsupport::ProcessResult r = testsupport::runProcess(probePath(), args);
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_TRUE(r.standardOutput.isEmpty());
+        EXPECT_FALSE(r.standardError.isEmpty());
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+// Subcommands of the probe. Each takes its own arguments (after the
+// subcommand's name), writes JSON lines to standard output and errors to
+// standard error, and returns the process exit code.
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QStringList>
+
+namespace probe {
+
+int unitsCommand(const QStringList &args);
+
+// One JSON object on one line of standard output, written whole.
+void printLine(const QJsonObject &object);
+// An error message on standard error; returns the exit code for it.
+int fail(const QString &message, int code = 2);
+
+} // namespace probe

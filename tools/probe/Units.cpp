@@ -1,0 +1,245 @@
+// probe units: every unit the media source delivers, in delivery order.
+
+#include "Probe.h"
+
+#include "MediaSource_SSFFile.h"
+#include "Packets.h"
+#include "SideFiles.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <tuple>
+
+namespace probe {
+
+namespace {
+
+struct Options {
+    QString path;
+    bool reverse = false;
+    int speed = 1;
+    bool seek = false;
+    int seekDate = 0, seekTime = 0;
+    QString password;
+    quint64 channels = ~quint64(0);
+    int layout = -1;  // -1: from the side files found
+};
+
+bool parseInt(const QString &text, int &out)
+{
+    bool ok = false;
+    out = text.toInt(&ok);
+    return ok;
+}
+
+// Recorder layout when the recordings have .idx and no .ttx side files.
+int guessLayout(const QString &path)
+{
+    QFileInfoList recordings;
+    const QFileInfo target(path);
+    if (target.isDir()) {
+        for (const QFileInfo &entry : QDir(path).entryInfoList(QDir::Files, QDir::Name))
+            if (sidefiles::hasExtension(entry.fileName(), QStringLiteral(".ssf")))
+                recordings << entry;
+    } else {
+        recordings << target;
+    }
+    bool idx = false;
+    for (const QFileInfo &r : recordings) {
+        if (!sidefiles::findSideFile(r.filePath(), QStringLiteral(".ttx")).isEmpty())
+            return 0;
+        idx = idx || !sidefiles::findSideFile(r.filePath(), QStringLiteral(".idx")).isEmpty();
+    }
+    return idx ? 2 : 0;
+}
+
+QString parse(const QStringList &args, Options &o)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const auto next = [&](QString &out) {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        QString value;
+        if (a == QLatin1String("--reverse")) {
+            o.reverse = true;
+        } else if (a == QLatin1String("--speed")) {
+            if (!next(value) || !parseInt(value, o.speed) || o.speed < 1 || o.speed > 64
+                || (o.speed & (o.speed - 1)) != 0)
+                return QStringLiteral("--speed takes 1, 2, 4, 8, 16, 32 or 64");
+        } else if (a == QLatin1String("--seek")) {
+            QString date, time;
+            if (!next(date) || !next(time) || !parseInt(date, o.seekDate) || !parseInt(time, o.seekTime))
+                return QStringLiteral("--seek takes YYYYMMDD HHMMSS");
+            o.seek = true;
+        } else if (a == QLatin1String("--password")) {
+            if (!next(o.password))
+                return QStringLiteral("--password takes a value");
+        } else if (a == QLatin1String("--channels")) {
+            bool ok = false;
+            if (next(value))
+                o.channels = value.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                                 ? value.mid(2).toULongLong(&ok, 16) : value.toULongLong(&ok, 10);
+            if (!ok)
+                return QStringLiteral("--channels takes a mask (decimal or 0x hex)");
+        } else if (a == QLatin1String("--layout")) {
+            if (!next(value) || (value != QLatin1String("backup") && value != QLatin1String("recorder")))
+                return QStringLiteral("--layout takes backup or recorder");
+            o.layout = value == QLatin1String("recorder") ? 2 : 0;
+        } else if (a.startsWith(QLatin1String("--")) || !o.path.isEmpty()) {
+            return QStringLiteral("unexpected argument '%1'").arg(a);
+        } else {
+            o.path = a;
+        }
+    }
+    if (o.path.isEmpty())
+        return QStringLiteral("units needs a PATH");
+    return QString();
+}
+
+int log2(int n)
+{
+    int k = 0;
+    while (n > 1) {
+        n >>= 1;
+        ++k;
+    }
+    return k;
+}
+
+struct Summary {
+    std::mutex mutex;
+    std::map<int, int> perChannel;
+    int total = 0;
+    bool any = false;
+    std::tuple<int, int, int> from, to;
+
+    void add(int channel, int date, int time, int ms)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++perChannel[channel];
+        ++total;
+        const auto t = std::make_tuple(date, time, ms);
+        if (!any || t < from)
+            from = t;
+        if (!any || t > to)
+            to = t;
+        any = true;
+    }
+};
+
+QJsonObject timeObject(const std::tuple<int, int, int> &t)
+{
+    return QJsonObject{{"date", std::get<0>(t)}, {"time", std::get<1>(t)}, {"ms", std::get<2>(t)}};
+}
+
+} // namespace
+
+int unitsCommand(const QStringList &args)
+{
+    Options o;
+    const QString error = parse(args, o);
+    if (!error.isEmpty())
+        return fail(error);
+    if (!QFileInfo::exists(o.path))
+        return fail(QStringLiteral("no such file or folder: %1").arg(o.path), 1);
+
+    IMediaSource *created = nullptr;
+    if (!createMediaSource(&created, 0, MEDIA_SOURCE_SSF_FILE, SOURCE_KIND_FILE))
+        return fail(QStringLiteral("cannot create the media source"), 1);
+    MediaSource_SSFFile *source = static_cast<MediaSource_SSFFile *>(created);
+
+    const bool control = o.reverse || o.seek || o.speed != 1;
+    // Without a control call every unit counts; with one, those from its
+    // notifications on (anything before comes from the start of playback).
+    std::atomic<bool> printing{!control};
+    std::atomic<bool> openFinished{false};
+    Summary summary;
+
+    MEDIASOURCEINFO info;
+    info.path = o.path;
+    info.password = o.password;
+    info.channelMask = o.channels;
+    info.layoutMode = o.layout >= 0 ? o.layout : guessLayout(o.path);
+    info.videoFrameCallback = [&](READVSTREAM *p) {
+        if (!printing)
+            return;
+        summary.add(p->channel, p->date, p->time, p->millisecond);
+        printLine(QJsonObject{
+            {"type", "unit"}, {"channel", p->channel}, {"date", p->date}, {"time", p->time},
+            {"ms", p->millisecond}, {"key", p->isKeyFrame != 0}, {"size", p->data.size()},
+            {"sha256", QString::fromLatin1(QCryptographicHash::hash(p->data, QCryptographicHash::Sha256).toHex())}});
+    };
+    info.audioFrameCallback = [&](READASTREAM *p) {
+        if (!printing)
+            return;
+        printLine(QJsonObject{{"type", "audio"}, {"channel", p->channel}, {"date", p->date}, {"time", p->time},
+                              {"size", p->data.size()}});
+    };
+    info.statusCallback = [&](quint64, quint64, int code, const char *text, int, quint64) {
+        printLine(QJsonObject{{"type", "status"}, {"code", code},
+                              {"text", text ? QJsonValue(QString::fromUtf8(text)) : QJsonValue()}});
+        if (code == SOURCE_STATUS_OPEN_FINISHED)
+            openFinished = true;
+    };
+    info.notifyCallback = [&](quint32, quint32, int) { printing = true; };
+
+    const auto waitUntil = [](const std::function<bool()> &condition) {
+        while (!condition())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+
+    source->open(&info);
+    if (control)
+        source->pause();
+    waitUntil([&] { return bool(openFinished); });
+    if (source->isRunning()) {
+        waitUntil([&] { return source->isPlaybackStarted(); });
+        if (control) {
+            int date = o.seekDate, time = o.seekTime;
+            const bool haveTime = o.seek || (o.reverse ? source->getEndTime(&date, &time)
+                                                       : source->getStartTime(&date, &time));
+            const int y = date / 10000, mo = date % 10000 / 100, d = date % 100;
+            const int h = time / 10000, mi = time % 10000 / 100, s = time % 100;
+            if (!haveTime) {
+                source->resume();
+            } else if (o.speed == 1 && o.reverse) {
+                source->playReverse(0, y, mo, d, h, mi, s);
+            } else if (o.speed != 1) {
+                const int index = o.reverse ? SPEED_INDEX_PAUSE - 1 - log2(o.speed)
+                                            : SPEED_INDEX_NORMAL + log2(o.speed);
+                source->setSpeed(index, 0, y, mo, d, h, mi, s, false);
+            } else {
+                source->seekTo(y, mo, d, h, mi, s);
+            }
+        }
+        waitUntil([&] { return source->isIdle(); });
+    }
+    source->stop();
+    source->close();
+    destroySite(&created);
+
+    QJsonObject channels;
+    for (const auto &c : summary.perChannel)
+        channels.insert(QString::number(c.first), c.second);
+    QJsonObject line{{"type", "summary"}, {"units", summary.total}, {"channels", channels}};
+    if (summary.any) {
+        line.insert("from", timeObject(summary.from));
+        line.insert("to", timeObject(summary.to));
+    }
+    printLine(line);
+    return 0;
+}
+
+} // namespace probe

@@ -1,0 +1,74 @@
+// probe: drives the engine without a window, for tests and diagnosis.
+//
+//   probe units PATH [--reverse] [--speed N] [--seek YYYYMMDD HHMMSS]
+//                    [--password P] [--channels MASK] [--layout backup|recorder]
+
+#include "Probe.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <mutex>
+
+namespace probe {
+
+namespace {
+std::mutex outputMutex;
+}
+
+void printLine(const QJsonObject &object)
+{
+    const QByteArray line = QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    std::lock_guard<std::mutex> lock(outputMutex);
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fflush(stdout);
+}
+
+int fail(const QString &message, int code)
+{
+    const QByteArray text = "probe: " + message.toUtf8() + '\n';
+    std::lock_guard<std::mutex> lock(outputMutex);
+    std::fwrite(text.constData(), 1, size_t(text.size()), stderr);
+    return code;
+}
+
+} // namespace probe
+
+namespace {
+
+void usage()
+{
+    std::fputs("usage: probe <command> [arguments]\n"
+               "commands:\n"
+               "  units PATH [--reverse] [--speed N] [--seek YYYYMMDD HHMMSS] [--password P]\n"
+               "        [--channels MASK] [--layout backup|recorder]\n"
+               "      plays a recording or folder through the media source to its end and prints\n"
+               "      every delivered unit and status, then a summary; N is 1, 2, 4 .. 64\n",
+               stderr);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments();
+    args.removeFirst();
+    if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
+        usage();
+        return args.isEmpty() ? 2 : 0;
+    }
+    const std::map<QString, std::function<int(const QStringList &)>> commands = {
+        {QStringLiteral("units"), probe::unitsCommand},
+    };
+    const QString name = args.takeFirst();
+    const auto command = commands.find(name);
+    if (command == commands.end()) {
+        usage();
+        return probe::fail(QStringLiteral("unknown command '%1'").arg(name));
+    }
+    return command->second(args);
+}
