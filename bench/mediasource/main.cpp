@@ -1,0 +1,173 @@
+// Delivers a generated folder of recordings (64 channels by default) to a
+// consumer that only counts, as fast as the playback loop allows, and sets
+// the rate against reading the same files' bytes sequentially in this run.
+//
+//   bench_mediasource [--channels N] [--seconds S] [--fps F] [--size WxH]
+//                     [--folder DIR]   (DIR is generated when it is empty)
+
+#include "MediaSource_SSFFile.h"
+#include "Packets.h"
+#include "RecGen.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+long residentKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+QStringList recordings(const QString &folder)
+{
+    QStringList out;
+    for (const QFileInfo &f : QDir(folder).entryInfoList({QStringLiteral("*.ssf")}, QDir::Files, QDir::Name))
+        out << f.filePath();
+    return out;
+}
+
+// Best of three sequential passes over every file, in 1 MiB reads.
+double sequentialBytesPerSecond(const QStringList &files, qint64 &total)
+{
+    std::vector<char> buffer(1 << 20);
+    double best = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        QElapsedTimer timer;
+        timer.start();
+        total = 0;
+        for (const QString &path : files) {
+            QFile f(path);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            for (;;) {
+                const qint64 n = f.read(buffer.data(), qint64(buffer.size()));
+                if (n <= 0)
+                    break;
+                total += n;
+            }
+        }
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        best = std::max(best, total / seconds);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    av_log_set_level(AV_LOG_ERROR);
+    int channels = 64, seconds = 10, fps = 30, width = 320, height = 240;
+    QString folder;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        const QString &a = args[i];
+        const QString &v = args[i + 1];
+        if (a == "--channels") channels = v.toInt();
+        else if (a == "--seconds") seconds = v.toInt();
+        else if (a == "--fps") fps = v.toInt();
+        else if (a == "--folder") folder = v;
+        else if (a == "--size") {
+            width = v.section('x', 0, 0).toInt();
+            height = v.section('x', 1, 1).toInt();
+        } else {
+            std::fprintf(stderr, "unknown option %s\n", qPrintable(a));
+            return 2;
+        }
+    }
+    QTemporaryDir temp;
+    if (folder.isEmpty())
+        folder = temp.path();
+    if (recordings(folder).isEmpty()) {
+        recgen::FolderSpec spec;
+        spec.channels = channels;
+        spec.filesPerChannel = 1;
+        spec.base.video.width = width;
+        spec.base.video.height = height;
+        spec.base.video.fps = fps;
+        spec.base.video.gop = fps;
+        spec.base.durationMs = seconds * 1000;
+        recgen::Manifest manifest;
+        QString error;
+        QElapsedTimer t;
+        t.start();
+        if (!recgen::writeFolder(folder, spec, manifest, &error)) {
+            std::fprintf(stderr, "generating failed: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("generated %d channels x %d s at %d fps, %dx%d in %.1f s\n", channels, seconds, fps, width,
+                    height, t.elapsed() / 1000.0);
+    }
+    const QStringList files = recordings(folder);
+    qint64 fileBytes = 0;
+    const double sequential = sequentialBytesPerSecond(files, fileBytes);
+
+    IMediaSource *created = nullptr;
+    createMediaSource(&created, 0, MEDIA_SOURCE_SSF_FILE, SOURCE_KIND_FILE);
+    auto *source = static_cast<MediaSource_SSFFile *>(created);
+    std::atomic<qint64> units{0}, payload{0};
+    std::atomic<bool> opened{false};
+    MEDIASOURCEINFO info;
+    info.path = folder;
+    info.channelMask = channels >= 64 ? ~quint64(0) : ((quint64(1) << channels) - 1);
+    info.videoFrameCallback = [&](READVSTREAM *p) {
+        units.fetch_add(1, std::memory_order_relaxed);
+        payload.fetch_add(p->data.size(), std::memory_order_relaxed);
+    };
+    info.statusCallback = [&](quint64, quint64, int code, const char *, int, quint64) {
+        if (code == SOURCE_STATUS_OPEN_FINISHED)
+            opened = true;
+    };
+    const long rssBefore = residentKiB();
+    QElapsedTimer total;
+    total.start();
+    source->open(&info);
+    while (!source->isPlaybackStarted() && !(opened && !source->isRunning()))
+        std::this_thread::yield();
+    const double scanSeconds = total.nsecsElapsed() / 1e9;
+    QElapsedTimer play;
+    play.start();
+    long rssPeak = residentKiB();
+    while (!source->isIdle() || !source->allChannelsFinished()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        rssPeak = std::max(rssPeak, residentKiB());
+    }
+    const double playSeconds = play.nsecsElapsed() / 1e9;
+    source->stop();
+    source->close();
+    destroySite(&created);
+
+    const double unitRate = units / playSeconds;
+    const double byteRate = fileBytes / playSeconds;
+    std::printf("files: %d, %.1f MiB, %lld video units (%.1f KiB average payload)\n", files.size(),
+                fileBytes / 1048576.0, (long long)units.load(), units ? payload / 1024.0 / units : 0.0);
+    std::printf("scan and reader preparation: %.3f s\n", scanSeconds);
+    std::printf("delivery: %.3f s, %.0f units/s, %.1f MiB/s of file bytes\n", playSeconds, unitRate,
+                byteRate / 1048576.0);
+    std::printf("sequential read: %.1f MiB/s\n", sequential / 1048576.0);
+    std::printf("ratio delivery/sequential (bytes per second): %.3f\n", byteRate / sequential);
+    std::printf("resident memory: %.1f MiB before open, %.1f MiB peak while playing, %.2f MiB per channel\n",
+                rssBefore / 1024.0, rssPeak / 1024.0, (rssPeak - rssBefore) / 1024.0 / channels);
+    return 0;
+}
