@@ -310,19 +310,18 @@ void MediaSource_SSFFile::scanRecordingFolder(const QString &path)
 void MediaSource_SSFFile::prepareReadersAndStart()
 {
     // The readers read their side files here; the source lock is held only
-    // to pick each reader, so control calls are not held up by the disk.
-    for (size_t i = 0;; ++i) {
+    // to list them, so control calls are not held up by the disk. A reader
+    // removed meanwhile lives on in the list's copy until it is sorted.
+    std::vector<std::shared_ptr<SSFChannelReader>> readers;
+    {
+        SourceLock lock(*this);
+        for (const Slot &slot : m_slots)
+            if (!slot.removed)
+                readers.push_back(slot.reader);
+    }
+    for (const std::shared_ptr<SSFChannelReader> &reader : readers) {
         if (!m_active)
             return;
-        std::shared_ptr<SSFChannelReader> reader;
-        {
-            SourceLock lock(*this);
-            if (i >= m_slots.size())
-                break;
-            if (m_slots[i].removed)
-                continue;
-            reader = m_slots[i].reader;
-        }
         reader->sortFiles();
         reader->updateRecordRange();
     }
@@ -544,7 +543,9 @@ void MediaSource_SSFFile::control(const Op &op)
 {
     SourceLock lock(*this);
     if (!m_started) {
-        // Still scanning: remember the call for the start of the loop.
+        // Still scanning: remember the call for the start of the loop. It
+        // makes every channel ready when it is applied, ending a pause.
+        m_pausePending = false;
         if (op.kind == OpKind::Seek || op.kind == OpKind::FileStart || op.kind == OpKind::FileEnd) {
             m_pendingPosition = op;
             m_hasPendingPosition = true;

@@ -72,6 +72,29 @@ double sequentialBytesPerSecond(const QStringList &files, qint64 &total)
     return best;
 }
 
+// The same files read unit by unit by one channel reader each, one file
+// after the other, with no merging: what the loop adds shows against it.
+double readerUnitsPerSecond(const QStringList &files, qint64 &units)
+{
+    MEDIASOURCEINFO info;
+    QElapsedTimer timer;
+    timer.start();
+    units = 0;
+    for (const QString &path : files) {
+        SSFChannelReader reader(0, info);
+        reader.addRecordingFile(path);
+        reader.selectFirstFile();
+        reader.openCurrentFile();
+        reader.readNextUnit();
+        while (!reader.isFinished()) {
+            if (reader.currentVideo())
+                ++units;
+            reader.readNextUnit();
+        }
+    }
+    return units / (timer.nsecsElapsed() / 1e9);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -122,6 +145,8 @@ int main(int argc, char **argv)
     const QStringList files = recordings(folder);
     qint64 fileBytes = 0;
     const double sequential = sequentialBytesPerSecond(files, fileBytes);
+    qint64 readerUnits = 0;
+    const double readerRate = readerUnitsPerSecond(files, readerUnits);
 
     IMediaSource *created = nullptr;
     createMediaSource(&created, 0, MEDIA_SOURCE_SSF_FILE, SOURCE_KIND_FILE);
@@ -167,6 +192,8 @@ int main(int argc, char **argv)
                 byteRate / 1048576.0);
     std::printf("sequential read: %.1f MiB/s\n", sequential / 1048576.0);
     std::printf("ratio delivery/sequential (bytes per second): %.3f\n", byteRate / sequential);
+    std::printf("one reader per file, no merging: %.0f units/s; ratio delivery/readers: %.3f\n", readerRate,
+                unitRate / readerRate);
     std::printf("resident memory: %.1f MiB before open, %.1f MiB peak while playing, %.2f MiB per channel\n",
                 rssBefore / 1024.0, rssPeak / 1024.0, (rssPeak - rssBefore) / 1024.0 / channels);
     return 0;

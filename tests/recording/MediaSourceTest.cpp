@@ -328,6 +328,27 @@ TEST_F(MediaSource, SeekAndStartTimeDeliverFromTheTarget)
     }
 }
 
+TEST_F(MediaSource, EndLimitHoldsEachChannelPastItWhileTheOthersCatchUp)
+{
+    recgen::Manifest m;
+    const QString folder = writeFourChannels(m);
+    std::vector<Unit> want;
+    for (const Unit &u : manifestUnits(m))
+        if (u.key3() <= std::make_tuple(20240131, 120001, 0))
+            want.push_back(u);
+    sortForward(want);
+
+    Recorder rec;
+    SourcePtr source = makeSource();
+    MEDIASOURCEINFO info = rec.info(folder, 0xF);
+    info.endDate = 20240131;
+    info.endTime = 120001;
+    ASSERT_TRUE(source->open(&info));
+    ASSERT_TRUE(waitIdle(*source, rec));
+    // Channel 0 passing the limit first must not hold back channels 1 to 3.
+    EXPECT_TRUE(sameOrder(rec.units(), want));
+}
+
 TEST_F(MediaSource, RemovedChannelReportsItsOpenFileAndIsNoLongerDelivered)
 {
     recgen::Manifest m;
