@@ -138,8 +138,9 @@ TEST_F(ProbeUnits, ForwardPrintsEveryUnitInTimeOrder)
     for (const QJsonObject &s : run.statuses) {
         finished += s.value("code").toInt() == SOURCE_STATUS_OPEN_FINISHED;
         files += s.value("code").toInt() == SOURCE_STATUS_FILE_FINISHED;
-        if (s.value("code").toInt() == SOURCE_STATUS_OPEN_FINISHED)
+        if (s.value("code").toInt() == SOURCE_STATUS_OPEN_FINISHED) {
             EXPECT_TRUE(s.value("text").isNull());
+        }
     }
     EXPECT_EQ(finished, 1);
     EXPECT_EQ(files, 8);
