@@ -27,6 +27,7 @@ void SSFile::close()
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_file.reset();
     m_start = m_end = 0;
+    m_endReached = false;
 }
 
 QFile *SSFile::handle()
@@ -61,9 +62,14 @@ void SSFile::refill()
         m_end -= m_start;
         m_start = 0;
     }
-    const qint64 got = m_file->read(m_buffer.get() + m_end, BUFFER_SIZE - m_end);
+    const qint64 want = BUFFER_SIZE - m_end;
+    const qint64 got = m_file->read(m_buffer.get() + m_end, want);
     if (got > 0)
         m_end += got;
+    // A short read is the end of the file: the rest of it is buffered now,
+    // and refilling again would only move it about for every small read.
+    if (got < want)
+        m_endReached = true;
 }
 
 qint64 SSFile::read(char *buffer, qint64 length, bool readAhead)
@@ -73,7 +79,7 @@ qint64 SSFile::read(char *buffer, qint64 length, bool readAhead)
         return 0;
     if (length < 0 || (length > 0 && !buffer))
         return -1;
-    if (readAhead && buffered() < REFILL_BELOW)
+    if (readAhead && buffered() < REFILL_BELOW && !m_endReached)
         refill();
 
     // Buffered bytes come first even for a direct read: they are the next
@@ -108,6 +114,7 @@ bool SSFile::seek(qint64 offset, int origin)
         return false;
     }
     m_start = m_end = 0;
+    m_endReached = false;
     if (target < 0)
         return false;
     return m_file->seek(target);

@@ -54,5 +54,6 @@ private:
     std::unique_ptr<char[]> m_buffer;
     qint64 m_start = 0;              // next byte to deliver
     qint64 m_end = 0;                // end of the valid bytes
+    bool m_endReached = false;       // the buffer holds the file up to its end
     QString m_path;
 };
