@@ -2,7 +2,7 @@
 // consumer that only counts, as fast as the playback loop allows, and sets
 // the rate against reading the same files' bytes sequentially in this run.
 //
-//   bench_mediasource [--channels N] [--seconds S] [--fps F] [--size WxH]
+//   bench_mediasource [--channels N] [--seconds S] [--fps F] [--size WxH] [--quality CRF]
 //                     [--folder DIR]   (DIR is generated when it is empty)
 
 #include "MediaSource_SSFFile.h"
@@ -27,13 +27,14 @@ extern "C" {
 
 namespace {
 
-long residentKiB()
+// VmRSS, or VmHWM (the peak so far) with peak true.
+long residentKiB(bool peak = false)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
+        if (line.startsWith(peak ? "VmHWM:" : "VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     return -1;
 }
@@ -101,7 +102,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     av_log_set_level(AV_LOG_ERROR);
-    int channels = 64, seconds = 10, fps = 30, width = 320, height = 240;
+    int channels = 64, seconds = 10, fps = 30, width = 320, height = 240, quality = 30;
     QString folder;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -111,6 +112,7 @@ int main(int argc, char **argv)
         else if (a == "--seconds") seconds = v.toInt();
         else if (a == "--fps") fps = v.toInt();
         else if (a == "--folder") folder = v;
+        else if (a == "--quality") quality = v.toInt();
         else if (a == "--size") {
             width = v.section('x', 0, 0).toInt();
             height = v.section('x', 1, 1).toInt();
@@ -130,6 +132,7 @@ int main(int argc, char **argv)
         spec.base.video.height = height;
         spec.base.video.fps = fps;
         spec.base.video.gop = fps;
+        spec.base.video.quality = quality;
         spec.base.durationMs = seconds * 1000;
         recgen::Manifest manifest;
         QString error;
@@ -164,20 +167,24 @@ int main(int argc, char **argv)
         if (code == SOURCE_STATUS_OPEN_FINISHED)
             opened = true;
     };
+    {
+        // Restart the peak count here (Linux: "5" resets VmHWM to VmRSS).
+        QFile reset(QStringLiteral("/proc/self/clear_refs"));
+        if (reset.open(QIODevice::WriteOnly))
+            reset.write("5");
+    }
     const long rssBefore = residentKiB();
     QElapsedTimer total;
     total.start();
     source->open(&info);
     while (!source->isPlaybackStarted() && !(opened && !source->isRunning()))
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double scanSeconds = total.nsecsElapsed() / 1e9;
     QElapsedTimer play;
     play.start();
-    long rssPeak = residentKiB();
-    while (!source->isIdle() || !source->allChannelsFinished()) {
+    while (!source->isIdle() || !source->allChannelsFinished())
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        rssPeak = std::max(rssPeak, residentKiB());
-    }
+    const long rssPeak = residentKiB(true);
     const double playSeconds = play.nsecsElapsed() / 1e9;
     source->stop();
     source->close();
@@ -194,7 +201,7 @@ int main(int argc, char **argv)
     std::printf("ratio delivery/sequential (bytes per second): %.3f\n", byteRate / sequential);
     std::printf("one reader per file, no merging: %.0f units/s; ratio delivery/readers: %.3f\n", readerRate,
                 unitRate / readerRate);
-    std::printf("resident memory: %.1f MiB before open, %.1f MiB peak while playing, %.2f MiB per channel\n",
+    std::printf("resident memory: %.1f MiB before open, %.1f MiB peak, %.2f MiB per channel\n",
                 rssBefore / 1024.0, rssPeak / 1024.0, (rssPeak - rssBefore) / 1024.0 / channels);
     return 0;
 }
