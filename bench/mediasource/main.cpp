@@ -148,13 +148,12 @@ int main(int argc, char **argv)
     const QStringList files = recordings(folder);
     qint64 fileBytes = 0;
     const double sequential = sequentialBytesPerSecond(files, fileBytes);
-    qint64 readerUnits = 0;
-    const double readerRate = readerUnitsPerSecond(files, readerUnits);
 
     IMediaSource *created = nullptr;
     createMediaSource(&created, 0, MEDIA_SOURCE_SSF_FILE, SOURCE_KIND_FILE);
     auto *source = static_cast<MediaSource_SSFFile *>(created);
     std::atomic<qint64> units{0}, payload{0};
+    std::atomic<quint64> played{0};   // channels that delivered units
     std::atomic<bool> opened{false};
     MEDIASOURCEINFO info;
     info.path = folder;
@@ -162,6 +161,7 @@ int main(int argc, char **argv)
     info.videoFrameCallback = [&](READVSTREAM *p) {
         units.fetch_add(1, std::memory_order_relaxed);
         payload.fetch_add(p->data.size(), std::memory_order_relaxed);
+        played.fetch_or(quint64(1) << p->channel, std::memory_order_relaxed);
     };
     info.statusCallback = [&](quint64, quint64, int code, const char *, int, quint64) {
         if (code == SOURCE_STATUS_OPEN_FINISHED)
@@ -190,6 +190,10 @@ int main(int argc, char **argv)
     source->close();
     destroySite(&created);
 
+    // After the source, so that its memory figures start from a clean heap.
+    qint64 readerUnits = 0;
+    const double readerRate = readerUnitsPerSecond(files, readerUnits);
+
     const double unitRate = units / playSeconds;
     const double byteRate = fileBytes / playSeconds;
     std::printf("files: %d, %.1f MiB, %lld video units (%.1f KiB average payload)\n", files.size(),
@@ -201,7 +205,9 @@ int main(int argc, char **argv)
     std::printf("ratio delivery/sequential (bytes per second): %.3f\n", byteRate / sequential);
     std::printf("one reader per file, no merging: %.0f units/s; ratio delivery/readers: %.3f\n", readerRate,
                 unitRate / readerRate);
-    std::printf("resident memory: %.1f MiB before open, %.1f MiB peak, %.2f MiB per channel\n",
-                rssBefore / 1024.0, rssPeak / 1024.0, (rssPeak - rssBefore) / 1024.0 / channels);
+    const int playedChannels = qPopulationCount(played.load());
+    std::printf("resident memory: %.1f MiB before open, %.1f MiB peak, %.2f MiB per playing channel (%d)\n",
+                rssBefore / 1024.0, rssPeak / 1024.0,
+                (rssPeak - rssBefore) / 1024.0 / qMax(1, playedChannels), playedChannels);
     return 0;
 }
