@@ -1,0 +1,573 @@
+// The file site: lifecycle, channels, packets in, flow control and the
+// per-channel requests. Clock, control and time queries are in
+// CSSFFileSiteClock.cpp.
+
+#include "CSSFFileSite.h"
+
+#include "CVideoDecodeItem.h"
+#include "Packets.h"
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+quint64 channelBit(int channel)
+{
+    return quint64(1) << channel;
+}
+
+bool isChannel(int channel)
+{
+    return channel >= 0 && channel < CSSFFileSite::kChannelCount;
+}
+
+} // namespace
+
+CSSFFileSite::CSSFFileSite() = default;
+
+CSSFFileSite::~CSSFFileSite()
+{
+    // A site that was opened but never closed still releases its threads.
+    close();
+    stopClock();
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+void CSSFFileSite::reset(int)
+{
+    m_calendar = CALENDARDATA();
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+        // Meant for a site that was never opened: nothing to stop or free.
+        if (m_stopped.load() && m_source.load() == nullptr)
+            m_workers[size_t(channel)].store(nullptr);
+    }
+    m_counter = 0;
+}
+
+void CSSFFileSite::open(const SITEINFO *info)
+{
+    if (info == nullptr)
+        return;
+    // reopen passes our own record.
+    const SITEINFO given = *info;
+
+    std::lock_guard<std::mutex> siteLock(m_siteLock);
+    m_counter = 0;
+    startClock();
+
+    m_info = given;
+    m_endDate.store(m_info.endDate);
+    m_endTime.store(m_info.endTime);
+    m_stopped.store(false);
+    m_convertMode = m_info.convertMode;
+
+    openChannels(m_info.channelMask);
+
+    m_sourceInfo.owner = m_info.owner;
+    m_sourceInfo.sourceId = m_info.siteKey;
+    m_sourceInfo.siteName = m_info.siteName;
+    m_sourceInfo.path = m_info.siteAddress;
+    m_sourceInfo.userId = m_info.userId;
+    m_sourceInfo.password = m_info.password;
+    m_sourceInfo.port = m_info.port;
+    m_sourceInfo.kind = m_info.siteKind;
+    m_sourceInfo.layoutMode = m_info.layoutMode;
+    m_sourceInfo.startDate = m_info.startDate;
+    m_sourceInfo.startTime = m_info.startTime;
+    m_sourceInfo.channelMask = m_info.channelMask;
+    m_sourceInfo.openParam = m_info.openParam;
+    std::memcpy(m_sourceInfo.channelFlags.data(), m_info.streamType.data(), m_sourceInfo.channelFlags.size());
+    m_sourceInfo.deviceFlag = m_info.deviceFlag;
+    m_sourceInfo.spareText1 = m_info.spareText1;
+    m_sourceInfo.spareText2 = m_info.spareText2;
+    m_sourceInfo.spareText3 = m_info.spareText3;
+    m_sourceInfo.statusCallback = m_info.statusCallback;
+    m_sourceInfo.recDateInfoCallback = m_info.recDateInfoCallback;
+    m_sourceInfo.recordTableInfoCallback = m_info.recordTableInfoCallback;
+    m_sourceInfo.snapshotCallback = m_info.snapshotCallback;
+    m_sourceInfo.videoFrameCallback = [this](READVSTREAM *packet) { onVideoPacket(packet); };
+    m_sourceInfo.audioFrameCallback = [this](READASTREAM *packet) { onAudioPacket(packet); };
+    m_sourceInfo.calendarCallback = [this](CALENDARDATA *block) { onCalendarData(block); };
+    m_sourceInfo.sourceResetCallback = [this] { onSourceReset(); };
+    m_sourceInfo.timeTableCallback = [this](TIMETABLEDATA *table) { onTimeTableData(table); };
+    m_sourceInfo.notifyCallback = [this](quint32 code, quint32 channel, int flag) {
+        onChannelNotify(code, int(channel), flag);
+    };
+
+    if (m_source.load() == nullptr) {
+        IMediaSource *created = nullptr;
+        if (createMediaSource(&created, 0, MEDIA_SOURCE_SSF_FILE, SOURCE_KIND_FILE) && created != nullptr) {
+            // Published before open: the source's threads call back at once.
+            m_source.store(created);
+            created->open(&m_sourceInfo);
+            created->start();
+        }
+    }
+
+    m_timeTableCallback = m_info.timeTableDataCallback;
+    m_calendarCallback = m_info.calendarDataCallback;
+}
+
+void CSSFFileSite::reopen()
+{
+    open(&m_info);
+}
+
+void CSSFFileSite::stop()
+{
+    m_stopped.store(true);
+    stopClock();
+    {
+        std::lock_guard<std::mutex> siteLock(m_siteLock);
+        if (IMediaSource *src = source())
+            src->stop();
+    }
+    // Waking the audio thread belongs to the audio path (not built yet).
+}
+
+void CSSFFileSite::close()
+{
+    // Callers stop first; a close without it must not leave threads behind.
+    if (!m_stopped.load())
+        stop();
+    stopClock();
+
+    IMediaSource *src = nullptr;
+    {
+        std::lock_guard<std::mutex> siteLock(m_siteLock);
+        src = source();
+        if (src) {
+            // Joins the open worker and the playback loop: no packet and no
+            // notification comes in after this.
+            src->stop();
+            src->close();
+        }
+    }
+
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+        if (CVideoDecodeItem *item = worker(channel))
+            item->requestStop();
+    }
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+        if (CVideoDecodeItem *item = worker(channel)) {
+            item->join();
+            m_workers[size_t(channel)].store(nullptr);
+            delete item;
+        }
+    }
+
+    // Released only now: the decode threads called it for flow control.
+    if (src) {
+        std::lock_guard<std::mutex> siteLock(m_siteLock);
+        m_source.store(nullptr);
+        destroySite(&src);
+    }
+    flushAudioQueue();
+}
+
+// ---------------------------------------------------------------- channels
+
+int CSSFFileSite::openChannels(quint64 channelMask)
+{
+    if (m_stopped.load())
+        return 0;
+    m_sourceInfo.channelMask |= channelMask;
+    m_info.channelMask |= channelMask;
+    if (IMediaSource *src = source())
+        src->setStartTime(channelMask, 0, 0);
+
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        if (!(channelMask & channelBit(channel)))
+            continue;
+        std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+        if (worker(channel) != nullptr)
+            continue;
+        auto *item = new CVideoDecodeItem(channel, this, &m_info, m_convertMode);
+        item->setLowWaterCallback([this](int c) { onLowWater(c); });
+        item->setEndOfDataCallback([this](int c) { onEndOfData(c); });
+        item->start(this, displayMode);
+        item->setFilePlayback(true);
+        item->setPlayMode(m_playMode.load());
+        item->setChannelName(QStringLiteral("%1 [CH:%2]").arg(m_info.siteName).arg(channel + 1).toStdString());
+        item->setDisplaySize(true, m_displayWidth[size_t(channel)], m_displayHeight[size_t(channel)]);
+        m_workers[size_t(channel)].store(item);
+    }
+    return 0;
+}
+
+void CSSFFileSite::openChannelsAt(quint64 channelMask, quint64, int yyyymmdd, int hhmmss)
+{
+    m_info.startDate = yyyymmdd;
+    m_info.startTime = hhmmss;
+    m_sourceInfo.startDate = yyyymmdd;
+    m_sourceInfo.startTime = hhmmss;
+    openChannels(channelMask & ~m_info.channelMask);
+}
+
+void CSSFFileSite::closeChannels(quint64 channelMask)
+{
+    if (m_stopped.load())
+        return;
+    // The readers go first, under the source lock: no packet of these
+    // channels is delivered afterwards.
+    if (IMediaSource *src = source())
+        src->removeChannels(channelMask);
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        if (!(channelMask & channelBit(channel)))
+            continue;
+        std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+        if (CVideoDecodeItem *item = worker(channel))
+            item->requestStop();
+    }
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        if (!(channelMask & channelBit(channel)))
+            continue;
+        std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+        if (CVideoDecodeItem *item = worker(channel)) {
+            item->join();
+            m_workers[size_t(channel)].store(nullptr);
+            delete item;
+        }
+    }
+    m_sourceInfo.channelMask &= ~channelMask;
+    m_info.channelMask &= ~channelMask;
+}
+
+void CSSFFileSite::closeChannel(int channel)
+{
+    const quint64 bit = channelBit(channel & 63);
+    m_sourceInfo.channelMask &= ~bit;
+    closeChannels(bit);
+}
+
+bool CSSFFileSite::isEmpty()
+{
+    return m_sourceInfo.channelMask == 0;
+}
+
+// ---------------------------------------------------------------- packets in
+
+void CSSFFileSite::onVideoPacket(READVSTREAM *packet)
+{
+    if (packet == nullptr || m_stopped.load())
+        return;
+    const int endDate = m_endDate.load();
+    if (endDate > 2000) {
+        const int endTime = m_endTime.load();
+        if (endDate < packet->date || (endDate == packet->date && endTime < packet->time))
+            return;
+    }
+    const int channel = packet->channel;
+    if (!isChannel(channel))
+        return;
+
+    // Our own copy, not sharing the reader's buffer.
+    std::unique_ptr<READVSTREAM> copy(new READVSTREAM(*packet));
+    copy->data = QByteArray(packet->data.constData(), packet->data.size());
+    copy->cameraName = QByteArray(packet->cameraName.constData(), packet->cameraName.size());
+    copy->reservedText = QByteArray(packet->reservedText.constData(), packet->reservedText.size());
+
+    int level = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+        CVideoDecodeItem *item = worker(channel);
+        if (m_stopped.load() || item == nullptr)
+            return;
+        level = item->checkWaterLevel();
+        item->enqueue(copy.release());
+    }
+    // The packet that found the queue full is still queued; hold the channel
+    // until the worker drains it (onLowWater).
+    if (level == 1) {
+        if (IMediaSource *src = source())
+            src->setChannelReady(channel, false);
+    }
+}
+
+void CSSFFileSite::onAudioPacket(READASTREAM *packet)
+{
+    // Seam of the audio path: it will queue a copy for the audio thread.
+    Q_UNUSED(packet);
+}
+
+void CSSFFileSite::flushAudioQueue()
+{
+    // Seam of the audio path: it will empty the audio queue.
+}
+
+// Decode thread, no site lock held. Joining a worker happens under its
+// channel lock, so this must not take it; checkWaterLevel needs none.
+void CSSFFileSite::onLowWater(int channel)
+{
+    IMediaSource *src = source();
+    CVideoDecodeItem *item = isChannel(channel) ? worker(channel) : nullptr;
+    if (src && item && item->checkWaterLevel() == 2)
+        src->setChannelReady(channel, true);
+}
+
+void CSSFFileSite::onEndOfData(int channel)
+{
+    IMediaSource *src = source();
+    if (src && src->isChannelFinished(channel))
+        src->finishChannel(channel);
+}
+
+// Caller's thread, source lock held, once per reader after a repositioning.
+int CSSFFileSite::onChannelNotify(quint32, int channel, int)
+{
+    setClock(Time(boost::date_time::not_a_date_time));
+    CVideoDecodeItem *item = isChannel(channel) ? worker(channel) : nullptr;
+    if (item == nullptr)
+        return -2;
+    item->resetPresented();
+    const bool reading = item->isReadingEnabled();
+    item->flush();
+    if (!reading) {
+        if (IMediaSource *src = source())
+            src->setChannelReady(channel, true);
+        item->setReadingEnabled(true);
+    }
+    return 0;
+}
+
+void CSSFFileSite::onCalendarData(const CALENDARDATA *block)
+{
+    if (block == nullptr)
+        return;
+    m_calendar = *block;
+    if (m_calendarCallback)
+        m_calendarCallback();
+}
+
+void CSSFFileSite::onTimeTableData(const TIMETABLEDATA *table)
+{
+    if (table == nullptr)
+        return;
+    m_timeTable = *table;
+    if (m_timeTableCallback)
+        m_timeTableCallback(m_info.siteKey);
+}
+
+// ---------------------------------------------------------------- per channel
+
+void CSSFFileSite::setChannelStream(int streamType, int channel, int date, int time)
+{
+    if (!isChannel(channel))
+        return;
+    m_info.streamType[size_t(channel)] = quint8(streamType);
+    m_sourceInfo.channelFlags[size_t(channel)] = quint8(streamType);
+    if (date == 0 && time == 0) {
+        if (!getChannelPlayDateTime(channel, &date, &time)) {
+            date = m_info.startDate;
+            time = m_info.startTime;
+        }
+    }
+    m_info.startDate = date;
+    m_info.startTime = time;
+    m_sourceInfo.startDate = date;
+    m_sourceInfo.startTime = time;
+    // Only live sites switch the stream at the source.
+}
+
+int CSSFFileSite::getChannelStream(int channel)
+{
+    if (!isChannel(channel))
+        return 0;
+    return int(qint8(m_info.streamType[size_t(channel)]));
+}
+
+void CSSFFileSite::setChannelStreamAt(int streamType, int channel, int value)
+{
+    if (!isChannel(channel))
+        return;
+    m_info.streamType[size_t(channel)] = quint8(streamType);
+    m_sourceInfo.channelFlags[size_t(channel)] = quint8(streamType);
+    if (IMediaSource *src = source())
+        src->setChannelFlag(streamType, channel, value);
+}
+
+void CSSFFileSite::setChannelDisplaySize(int flag, int channel, int width, int height)
+{
+    if (!isChannel(channel))
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+    m_displayWidth[size_t(channel)] = width;
+    m_displayHeight[size_t(channel)] = height;
+    if (CVideoDecodeItem *item = worker(channel))
+        item->setDisplaySize(flag != 0, width, height);
+}
+
+void CSSFFileSite::setChannelMinDecodeSize(int channel, bool on)
+{
+    if (!isChannel(channel))
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+    if (CVideoDecodeItem *item = worker(channel))
+        item->setMinDecodeSize(on);
+}
+
+void CSSFFileSite::setChannelTitle(int channel, std::string, int, int)
+{
+    channelNoop(channel);
+}
+
+void CSSFFileSite::channelNoop(int channel)
+{
+    if (!isChannel(channel))
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+}
+
+bool CSSFFileSite::requestCapture(int channel)
+{
+    if (!isChannel(channel))
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+    CVideoDecodeItem *item = worker(channel);
+    return item != nullptr && item->requestCapture();
+}
+
+// Export forwarding to the workers joins with the export writers; until then
+// a site exports nothing.
+void CSSFFileSite::startExport(QString path, int channel, int type, int mode, int fps)
+{
+    Q_UNUSED(path);
+    Q_UNUSED(type);
+    Q_UNUSED(mode);
+    Q_UNUSED(fps);
+    if (m_stopped.load() || !isChannel(channel))
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+}
+
+void CSSFFileSite::stopExport(int channel)
+{
+    if (m_stopped.load() || !isChannel(channel))
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+}
+
+bool CSSFFileSite::isExporting(int channel)
+{
+    if (m_stopped.load() || !isChannel(channel))
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+    return false;
+}
+
+void CSSFFileSite::flushDecoders()
+{
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+        if (CVideoDecodeItem *item = worker(channel))
+            item->flush();
+    }
+}
+
+void CSSFFileSite::setDecoderOption(int value, void *data)
+{
+    m_decoderOptionValue = value;
+    m_decoderOptionData = data;
+}
+
+// ---------------------------------------------------------------- others
+
+void CSSFFileSite::setLiveStorage(QString, bool enable, bool)
+{
+    m_liveStorage = enable;
+}
+
+bool CSSFFileSite::isLiveStorageEnabled()
+{
+    return m_liveStorage;
+}
+
+int CSSFFileSite::counterValue()
+{
+    return m_counter;
+}
+
+SITEINFO *CSSFFileSite::getSiteInfo()
+{
+    return &m_info;
+}
+
+bool CSSFFileSite::allChannelsFinished()
+{
+    IMediaSource *src = source();
+    return src == nullptr || src->allChannelsFinished();
+}
+
+bool CSSFFileSite::sourceRequestA(int a, int b, int c, int d, int e)
+{
+    flushDecoders();
+    IMediaSource *src = source();
+    return src != nullptr && src->extraRequestA(a, b, c, d, e);
+}
+
+bool CSSFFileSite::sourceRequestB(int a, int b, int c)
+{
+    IMediaSource *src = source();
+    return src != nullptr && src->extraRequestB(a, b, c);
+}
+
+bool CSSFFileSite::sourceRequestC(int a, int b, int c)
+{
+    IMediaSource *src = source();
+    return src == nullptr || src->extraRequestC(a, b, c);
+}
+
+// A file site has none of the device sessions (calendar, time table,
+// thumbnails, recording dates): these find nothing to act on.
+void CSSFFileSite::dropCalendarSession() {}
+void CSSFFileSite::dropThumbSession() {}
+void CSSFFileSite::dropRecDateSession() {}
+void CSSFFileSite::restartThumbSession() {}
+void CSSFFileSite::restartRecDateSession() {}
+int CSSFFileSite::queryThumbSession(int, int, int) { return 0; }
+int CSSFFileSite::queryRecDateSession(int, int, int) { return 0; }
+void CSSFFileSite::recDateSessionCommand(int, int, int, int) {}
+
+void CSSFFileSite::takeCalendarData(CALENDARDATA *out)
+{
+    if (out)
+        *out = m_calendar;
+    dropCalendarSession();
+}
+
+void CSSFFileSite::takeTimeTableData(TIMETABLEDATA *out)
+{
+    if (m_stopped.load())
+        return;
+    if (out)
+        *out = m_timeTable;
+}
+
+int CSSFFileSite::getTimeTableValue()
+{
+    return m_timeTable.value;
+}
+
+void CSSFFileSite::requestMonthCalendar(int) {}
+void CSSFFileSite::setChannelHidden(int, bool) {}
+void CSSFFileSite::setAudioChannel(int) {}
+void CSSFFileSite::setAudioEnabled(bool) {}
+void CSSFFileSite::sendAudio(const void *, int, int) {}
+void CSSFFileSite::resetChannel(int, int) {}
+
+bool CSSFFileSite::isChannelActive(int)
+{
+    return true;
+}
+
+bool CSSFFileSite::getChannelState(int, quint64 *channelMask)
+{
+    if (channelMask)
+        *channelMask = 0;
+    return true;
+}

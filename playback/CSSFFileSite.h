@@ -1,0 +1,254 @@
+#pragma once
+// The site of recorded files: owns one media source (MediaSource_SSFFile),
+// one decode worker per open channel and the playback clock the workers pace
+// by. Packets come in on the media source's playback thread and go to the
+// worker of their channel; a worker whose queue is full holds its channel's
+// reading until it drains below a third.
+//
+// Locks, outermost first (never the other way round):
+//   m_siteLock             open, the media-source part of stop and close, and
+//                          the conversion step of the time queries;
+//   m_channelLocks[n]      every site access to worker n; one at a time;
+//   media source lock      (inside the source) around each delivery and each
+//                          repositioning; it calls onVideoPacket, which takes
+//                          a channel lock, and onChannelNotify, which takes
+//                          none. So no thread may wait for the source while
+//                          it holds a channel lock: setChannelReady is called
+//                          after the channel lock is released;
+//   worker queue lock      (inside the worker); it may call setClock;
+//   m_clockLock            setting and advancing the clock.
+// m_positionLock guards the play position and the seek time and nests inside
+// nothing else it could wait for.
+//
+// Threads: the caller's GUI thread for every ISite operation; the media
+// source's playback thread (onVideoPacket), the caller's thread during a
+// repositioning (onChannelNotify, under the source lock); the decode threads
+// (onLowWater, onEndOfData, getClock, setClock); the clock thread.
+
+#include "IMediaSource.h"
+#include "IPlaybackClock.h"
+#include "ISite.h"
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+class CVideoDecodeItem;
+class READASTREAM;
+
+class CSSFFileSite : public ISite, public IPlaybackClock
+{
+public:
+    using Time = boost::posix_time::ptime;
+
+    static constexpr int kChannelCount = 64;
+    // Clock thread pass.
+    static constexpr int kClockPassMs = 30;
+    // The clock follows the decoders when they are further apart than this.
+    static constexpr int kResyncMs = 3000;
+
+    CSSFFileSite();
+    ~CSSFFileSite() override;
+    CSSFFileSite(const CSSFFileSite &) = delete;
+    CSSFFileSite &operator=(const CSSFFileSite &) = delete;
+
+    // ---- ISite: lifecycle and channels ----
+    void reset(int ignored) override;
+    void stop() override;
+    void close() override;
+    void open(const SITEINFO *info) override;
+    void reopen() override;
+
+    // ---- ISite: playback control and time queries ----
+    // Flushes the workers, then repositions every reader at the target (an
+    // invalid calendar date or time of day is ignored).
+    void seek(int year, int month, int day, int hour, int minute, int second, bool isDst) override;
+    bool getSeekTime(int *year, int *month, int *day, int *hour, int *minute, int *second) override;
+    bool getPlayDateTime(int *yyyymmdd, int *hhmmss) override;
+    bool getPlayTime(int *year, int *month, int *day, int *hour, int *minute, int *second) override;
+    bool getChannelPlayDateTime(int channel, int *yyyymmdd, int *hhmmss) override;
+    bool getChannelPlayTime(int channel, int *year, int *month, int *day, int *hour, int *minute,
+                            int *second) override;
+    void dropCalendarSession() override;
+    void takeCalendarData(CALENDARDATA *out) override;
+
+    void playForward() override;
+    void playReverse() override;
+    void stepForward() override;
+    void stepBackward() override;
+    // Repositions at the present play position (see currentPosition) unless
+    // the change stays among the reverse or among the fast-forward speeds.
+    // -2 when there is no position to reposition at; nothing changes then.
+    int setSpeed(int speedIndex, bool isDst) override;
+    void pause() override;
+    void resume() override;
+    void getPlayMode(int *mode) override;
+    void getSpeedIndex(int *speedIndex) override;
+
+    void setChannelStream(int streamType, int channel, int date, int time) override;
+    int getChannelStream(int channel) override;
+    void setChannelStreamAt(int streamType, int channel, int value) override;
+    void requestMonthCalendar(int yyyymmdd) override;
+    void takeTimeTableData(TIMETABLEDATA *out) override;
+    int getTimeTableValue() override;
+
+    void closeChannel(int channel) override;
+    void closeChannels(quint64 channelMask) override;
+    int openChannels(quint64 channelMask) override;
+    bool isEmpty() override;
+    bool sourceRequestA(int a, int b, int c, int d, int e) override;
+    bool sourceRequestB(int a, int b, int c) override;
+    void setDecoderOption(int value, void *data) override;
+
+    void startExport(QString path, int channel, int type, int mode, int fps) override;
+    void stopExport(int channel) override;
+    bool isExporting(int channel) override;
+    void openChannelsAt(quint64 channelMask, quint64 openParam, int yyyymmdd, int hhmmss) override;
+    bool sourceRequestC(int a, int b, int c) override;
+    int counterValue() override;
+    void setChannelHidden(int channel, bool hidden) override;
+    void flushDecoders() override;
+    void setAudioChannel(int channel) override;
+    void setAudioEnabled(bool on) override;
+    void sendAudio(const void *data, int length, int channel) override;
+    bool getRecordStartTime(int *yyyymmdd, int *hhmmss) override;
+    bool getRecordEndTime(int *yyyymmdd, int *hhmmss) override;
+    void recDateSessionCommand(int a, int b, int c, int d) override;
+    void restartThumbSession() override;
+    void restartRecDateSession() override;
+    bool allChannelsFinished() override;
+    SITEINFO *getSiteInfo() override;
+    int queryThumbSession(int a, int b, int c) override;
+    int queryRecDateSession(int a, int b, int c) override;
+    void dropThumbSession() override;
+    void dropRecDateSession() override;
+
+    void onVideoPacket(READVSTREAM *packet) override;
+    void setChannelDisplaySize(int flag, int channel, int width, int height) override;
+    bool requestCapture(int channel) override;
+    void resetChannel(int channel, int flag) override;
+    bool isChannelActive(int channel) override;
+    bool getChannelState(int kind, quint64 *channelMask) override;
+    int onChannelNotify(quint32 code, int channel, int flag) override;
+    void setLiveStorage(QString path, bool enable, bool keyFramesOnly) override;
+    bool isLiveStorageEnabled() override;
+    void setChannelMinDecodeSize(int channel, bool on) override;
+    void setChannelTitle(int channel, std::string title, int a, int b) override;
+    void channelNoop(int channel) override;
+
+    // ---- the file site's own ----
+    void onCalendarData(const CALENDARDATA *block);
+    void onTimeTableData(const TIMETABLEDATA *table);
+    // The play position with milliseconds and the presented unit time.
+    bool getPlayPosition(int *year, int *month, int *day, int *hour, int *minute, int *second,
+                         int *millisecond, int *unitTime);
+    // The time the next step goes to: the pending time of the channel that
+    // is furthest behind in the play direction.
+    bool getNextPosition(int *year, int *month, int *day, int *hour, int *minute, int *second,
+                         int *millisecond, int *unitTime);
+    void onSourceReset();
+    // Sound packets of the readers. The audio path is not built yet: they
+    // are dropped here.
+    void onAudioPacket(READASTREAM *packet);
+
+    // ---- IPlaybackClock (decode threads) ----
+    Time getClock() const override;
+    void setClock(const Time &time) override;
+
+private:
+    // Play position and the unit time of the picture it came from.
+    struct Position {
+        Time time{boost::date_time::not_a_date_time};
+        int unitTime = 0;
+    };
+    enum class Pick { Latest, Earliest };
+
+    // Clock.
+    void startClock();
+    void stopClock();
+    void advanceClock(int milliseconds);
+    void runPlaybackClock();
+    void resyncClock();
+
+    // Flushes the workers and repositions every reader at the present play
+    // position, playing forward or in reverse at x1, then enters playMode.
+    void reposition(bool reverse, int playMode);
+    // Sets the clock to where the next step goes, when that is known.
+    void stepClockToNext();
+    void flushDecodeItems();
+    void flushAudioQueue();
+    void applyPlayMode();
+    // Where playForward, playReverse and setSpeed reposition: the presented
+    // picture chosen by the play mode, else the start time (which seek
+    // updates). False when neither is known.
+    bool currentPosition(Position *out);
+    // The presented time of the open channels picked by `pick`.
+    Position presentedPosition(Pick pick);
+    // Stores the position and splits it; false when it is not a valid time or
+    // the site is stopped.
+    bool publishPosition(const Position &position, int *year, int *month, int *day, int *hour,
+                         int *minute, int *second, int *millisecond, int *unitTime);
+
+    void onLowWater(int channel);
+    void onEndOfData(int channel);
+
+    CVideoDecodeItem *worker(int channel) const { return m_workers[size_t(channel)].load(); }
+    IMediaSource *source() const { return m_source.load(); }
+
+    // Site lock: open, close, and the source pointer's creation and release.
+    std::mutex m_siteLock;
+    std::atomic<bool> m_stopped{true};
+    // Created by the first open, released by close (after every thread that
+    // could call it has been joined).
+    std::atomic<IMediaSource *> m_source{nullptr};
+
+    // Written on the GUI thread only (open, seek, channel operations); the
+    // workers copy m_info when they are made.
+    SITEINFO m_info;
+    MEDIASOURCEINFO m_sourceInfo;
+    // The end limit of m_info, read by the playback thread.
+    std::atomic<int> m_endDate{0};
+    std::atomic<int> m_endTime{0};
+    quint8 m_convertMode = 0;
+
+    // Worker n: written under channel lock n on the GUI thread; read there,
+    // and by callbacks that run while the worker exists.
+    std::array<std::atomic<CVideoDecodeItem *>, kChannelCount> m_workers{};
+    std::array<std::recursive_mutex, kChannelCount> m_channelLocks;
+    // Display size for workers made later; GUI thread only.
+    std::array<int, kChannelCount> m_displayWidth{};
+    std::array<int, kChannelCount> m_displayHeight{};
+
+    // Clock: set and advanced under m_clockLock, read without it.
+    mutable std::recursive_mutex m_clockLock;
+    std::atomic<Time> m_clock{Time(boost::date_time::not_a_date_time)};
+    std::thread m_clockThread;          // GUI thread only
+    std::atomic<bool> m_clockStop{false};
+    std::mutex m_clockWaitLock;         // for the pass sleep, so stop wakes it
+    std::condition_variable m_clockWake;
+
+    std::atomic<int> m_speedIndex{SPEED_INDEX_NORMAL};
+    std::atomic<int> m_playMode{PLAY_MODE_FORWARD};
+    std::atomic<int> m_reverse{0};
+
+    // Guarded by m_positionLock (the clock thread writes the play position
+    // while stepping).
+    std::mutex m_positionLock;
+    Position m_playPosition;
+    Time m_seekTime{boost::date_time::not_a_date_time};
+
+    // Device-site records; the file source never fills them. GUI thread.
+    CALENDARDATA m_calendar;
+    TIMETABLEDATA m_timeTable;
+    SiteCalendarCallback m_calendarCallback;
+    SiteTimeTableCallback m_timeTableCallback;
+
+    bool m_liveStorage = false;
+    int m_decoderOptionValue = 0;
+    void *m_decoderOptionData = nullptr;
+    int m_counter = 0;
+};

@@ -1,0 +1,603 @@
+// The file site on generated recordings: what it presents, in which order,
+// while playing, pausing, stepping, changing speed and seeking; its
+// channels; and that stop and close come back from every state.
+
+#include "FileSiteTestSupport.h"
+
+#include "MediaSourceCodes.h"
+
+#include <QElapsedTimer>
+
+#include <map>
+#include <tuple>
+
+using namespace sitetest;
+
+namespace {
+
+struct FolderKind {
+    int channels;
+    recgen::VideoCodec codec;
+    const char *name;
+};
+
+const FolderKind kH264One{1, recgen::VideoCodec::H264, "H264x1"};
+const FolderKind kHevcOne{1, recgen::VideoCodec::HEVC, "HEVCx1"};
+const FolderKind kH264Four{4, recgen::VideoCodec::H264, "H264x4"};
+const FolderKind kHevcFour{4, recgen::VideoCodec::HEVC, "HEVCx4"};
+
+// Folders are generated once per test program.
+const Folder &folder(const FolderKind &kind)
+{
+    static std::mutex mutex;
+    static std::map<std::tuple<int, int>, std::shared_ptr<Folder>> folders;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto &slot = folders[std::make_tuple(kind.channels, int(kind.codec))];
+    if (!slot)
+        slot = makeFolder(kind.channels, kind.codec);
+    return *slot;
+}
+
+quint64 maskOf(int channels)
+{
+    return channels >= 64 ? ~quint64(0) : (quint64(1) << channels) - 1;
+}
+
+std::ostream &operator<<(std::ostream &os, const FolderKind &k)
+{
+    return os << k.name;
+}
+
+// Every picture of the channel comes strictly later (forward) or strictly
+// earlier (reverse) than the one before.
+void expectMonotonic(const std::vector<Picture> &pictures, bool forward)
+{
+    for (size_t i = 1; i < pictures.size(); ++i) {
+        const bool ordered = forward ? pictures[i].time > pictures[i - 1].time : pictures[i].time < pictures[i - 1].time;
+        EXPECT_TRUE(ordered) << "picture " << i << " at " << pictures[i].time << " after "
+                             << pictures[i - 1].time;
+    }
+}
+
+bool isKeyFrameTime(const Time &t)
+{
+    return (t - at(120000)).total_milliseconds() % kGopMs == 0;
+}
+
+// The first picture of a channel from a phase on that lies near the target
+// (within two GOPs after it). Pictures from the old position that were
+// already on their way when the phase began lie further off and are passed
+// over; a picture from the GOP after the target's is not.
+Picture firstNear(Recorder &rec, int channel, int phase, const Time &target)
+{
+    for (const Picture &p : rec.pictures(channel, phase))
+        if (p.time >= target && msBetween(p.time, target) < 2 * kGopMs)
+            return p;
+    return Picture();
+}
+
+// The pictures of a channel from a phase on, from the first that lies at the
+// target.
+std::vector<Picture> fromTarget(Recorder &rec, int channel, int phase, const Time &target)
+{
+    std::vector<Picture> out;
+    for (const Picture &p : rec.pictures(channel, phase))
+        if (!out.empty() || p.time == target)
+            out.push_back(p);
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- forward play
+
+class ForwardPlay : public ::testing::TestWithParam<FolderKind>
+{
+};
+
+TEST_P(ForwardPlay, PresentsEveryPictureInTimeOrderFromTheStart)
+{
+    const FolderKind kind = GetParam();
+    Recorder rec;
+    SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec);
+    ASSERT_TRUE(site);
+    constexpr size_t kWanted = 12;
+    ASSERT_TRUE(waitFor([&] {
+        for (int c = 0; c < kind.channels; ++c)
+            if (rec.count(c) < kWanted)
+                return false;
+        return true;
+    }));
+    for (int c = 0; c < kind.channels; ++c) {
+        SCOPED_TRACE(c);
+        const std::vector<Picture> pictures = rec.pictures(c);
+        ASSERT_GE(pictures.size(), kWanted);
+        EXPECT_EQ(pictures[0].time, at(120000));
+        // x1: nothing skipped, every picture one frame after the last.
+        for (size_t i = 1; i < kWanted; ++i)
+            EXPECT_EQ(msBetween(pictures[i].time, pictures[i - 1].time), kFrameMs) << "picture " << i;
+        EXPECT_EQ(pictures[0].width, 64);
+        EXPECT_EQ(pictures[0].height, 64);
+    }
+
+    int mode = -1, index = -1;
+    site->getPlayMode(&mode);
+    site->getSpeedIndex(&index);
+    EXPECT_EQ(mode, PLAY_MODE_FORWARD);
+    EXPECT_EQ(index, SPEED_INDEX_NORMAL);
+
+    int date = 0, time = 0;
+    ASSERT_TRUE(site->getPlayDateTime(&date, &time));
+    EXPECT_EQ(date, kDate);
+    EXPECT_GE(time, 120000);
+    EXPECT_LE(time, 120004);
+    ASSERT_TRUE(site->getRecordStartTime(&date, &time));
+    EXPECT_EQ(date, kDate);
+    EXPECT_EQ(time, 120000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recordings, ForwardPlay, ::testing::Values(kH264One, kHevcOne, kH264Four, kHevcFour),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(FileSite, PlaysAFolderToItsEndAndReportsTheOpen)
+{
+    Recorder rec;
+    // Starting late keeps the test short.
+    SitePtr site = openSite(folder(kH264One).path, 1, rec, kDate, 120002);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return !rec.pictures(0).empty() && rec.pictures(0).back().time == at(120003, 950); }));
+    const std::vector<Picture> pictures = rec.pictures(0);
+    EXPECT_EQ(pictures.front().time, at(120002));
+    EXPECT_EQ(pictures.size(), size_t(2 * kFps));
+    expectMonotonic(pictures, true);
+    EXPECT_TRUE(rec.hasStatus(SOURCE_STATUS_OPEN_FINISHED));
+    ASSERT_TRUE(waitFor([&] { return site->allChannelsFinished(); }));
+}
+
+// ---------------------------------------------------------------- pause, resume
+
+TEST(FileSite, PauseShowsNothingAndResumeContinuesWithoutAGap)
+{
+    Recorder rec;
+    SitePtr site = openSite(folder(kH264One).path, 1, rec);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 4; }));
+    site->pause();
+    int mode = -1;
+    site->getPlayMode(&mode);
+    EXPECT_EQ(mode, PLAY_MODE_PAUSE);
+    // One picture may have been on its way.
+    const size_t atPause = rec.count(0);
+    const size_t settled = settle(rec, 400);
+    EXPECT_LE(settled, atPause + 1);
+    // Long enough for the paused worker's queue to fill and hold the reader.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(rec.count(0), settled);
+
+    site->resume();
+    site->getPlayMode(&mode);
+    EXPECT_EQ(mode, PLAY_MODE_FORWARD);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) >= settled + 15; }));
+    const std::vector<Picture> pictures = rec.pictures(0);
+    for (size_t i = 1; i < pictures.size(); ++i)
+        EXPECT_EQ(msBetween(pictures[i].time, pictures[i - 1].time), kFrameMs) << "picture " << i;
+}
+
+// ---------------------------------------------------------------- stepping
+
+TEST(FileSite, EachStepForwardPresentsExactlyOnePicture)
+{
+    Recorder rec;
+    SitePtr site = openSite(folder(kH264One).path, 1, rec);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 3; }));
+    site->pause();
+    settle(rec);
+
+    Time previous;
+    for (int step = 0; step < 5; ++step) {
+        SCOPED_TRACE(step);
+        const int phase = rec.mark();
+        site->stepForward();
+        ASSERT_TRUE(waitFor([&] { return rec.count(0, phase) >= 1; }));
+        settle(rec, 250);
+        const std::vector<Picture> shown = rec.pictures(0, phase);
+        ASSERT_EQ(shown.size(), 1u);
+        if (step > 0)
+            EXPECT_EQ(msBetween(shown[0].time, previous), kFrameMs);
+        previous = shown[0].time;
+        int mode = -1;
+        site->getPlayMode(&mode);
+        EXPECT_EQ(mode, PLAY_MODE_STEP_FORWARD);
+    }
+}
+
+TEST(FileSite, EachStepBackPresentsExactlyOneEarlierKeyFrame)
+{
+    Recorder rec;
+    SitePtr site = openSite(folder(kHevcOne).path, 1, rec, kDate, 120003);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 3; }));
+    site->pause();
+    settle(rec);
+
+    Time previous;
+    for (int step = 0; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        const int phase = rec.mark();
+        site->stepBackward();
+        ASSERT_TRUE(waitFor([&] { return rec.count(0, phase) >= 1; }));
+        settle(rec, 250);
+        const std::vector<Picture> shown = rec.pictures(0, phase);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(isKeyFrameTime(shown[0].time)) << shown[0].time;
+        if (step > 0)
+            EXPECT_EQ(msBetween(previous, shown[0].time), kGopMs);
+        previous = shown[0].time;
+        int mode = -1;
+        site->getPlayMode(&mode);
+        EXPECT_EQ(mode, PLAY_MODE_STEP_BACKWARD);
+    }
+}
+
+// ---------------------------------------------------------------- speeds
+
+struct SpeedCase {
+    int index;
+    int startTime;
+};
+
+class SpeedPlay : public ::testing::TestWithParam<SpeedCase>
+{
+};
+
+// Fast forward and every reverse speed go from key frame to key frame in the
+// play direction.
+TEST_P(SpeedPlay, KeyFramesInThePlayDirection)
+{
+    const SpeedCase c = GetParam();
+    const bool reverse = c.index < SPEED_INDEX_PAUSE;
+    Recorder rec;
+    SitePtr site = openSite(folder(kH264Four).path, maskOf(4), rec, kDate, c.startTime);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.count(3) >= 1; }));
+    site->pause();
+    settle(rec);
+    const int phase = rec.mark();
+    EXPECT_NE(site->setSpeed(c.index, false), -2);
+    int index = -1, mode = -1;
+    site->getSpeedIndex(&index);
+    site->getPlayMode(&mode);
+    EXPECT_EQ(index, c.index);
+    EXPECT_EQ(mode, reverse ? PLAY_MODE_REVERSE : PLAY_MODE_FORWARD);
+
+    ASSERT_TRUE(waitFor([&] {
+        for (int ch = 0; ch < 4; ++ch)
+            if (rec.count(ch, phase) < 4)
+                return false;
+        return true;
+    }));
+    for (int ch = 0; ch < 4; ++ch) {
+        SCOPED_TRACE(ch);
+        const std::vector<Picture> pictures = rec.pictures(ch, phase);
+        expectMonotonic(pictures, !reverse);
+        for (const Picture &p : pictures)
+            EXPECT_TRUE(isKeyFrameTime(p.time)) << p.time;
+        // Readers reposition to the second: forward from its first key
+        // frame, in reverse from its last.
+        if (reverse)
+            EXPECT_LT(pictures[0].time, at(c.startTime + 1));
+        else
+            EXPECT_EQ(pictures[0].time, at(c.startTime));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, SpeedPlay,
+                         ::testing::Values(SpeedCase{0, 120003}, SpeedCase{1, 120003}, SpeedCase{2, 120003},
+                                           SpeedCase{3, 120003}, SpeedCase{4, 120003}, SpeedCase{5, 120003},
+                                           SpeedCase{6, 120003}, SpeedCase{10, 120000}, SpeedCase{14, 120000}),
+                         [](const auto &info) { return "Index" + std::to_string(info.param.index); });
+
+TEST(FileSite, PlayReverseAtNormalSpeedGoesBackFromThePresentPicture)
+{
+    Recorder rec;
+    SitePtr site = openSite(folder(kH264One).path, 1, rec, kDate, 120002);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 6; }));
+    const int phase = rec.mark();
+    site->playReverse();
+    int index = -1;
+    site->getSpeedIndex(&index);
+    EXPECT_EQ(index, 6);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0, phase) >= 3; }));
+    std::vector<Picture> pictures = rec.pictures(0, phase);
+    // A picture on its way before the change may come first.
+    if (!isKeyFrameTime(pictures[0].time))
+        pictures.erase(pictures.begin());
+    // From the last key frame of the present picture's second.
+    EXPECT_GE(pictures[0].time, at(120002));
+    EXPECT_LT(pictures[0].time, at(120003));
+    for (const Picture &p : pictures)
+        EXPECT_TRUE(isKeyFrameTime(p.time)) << p.time;
+    expectMonotonic(pictures, false);
+}
+
+// ---------------------------------------------------------------- seeking
+
+struct SeekCase {
+    int startTime;
+    int target;
+};
+
+class SeekPlay : public ::testing::TestWithParam<SeekCase>
+{
+};
+
+TEST_P(SeekPlay, FirstPictureComesFromTheTargetsGop)
+{
+    const SeekCase c = GetParam();
+    Recorder rec;
+    SitePtr site = openSite(folder(kH264Four).path, maskOf(4), rec, kDate, c.startTime);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.count(3) >= 3; }));
+
+    const int phase = rec.mark();
+    site->seek(2024, 1, 31, c.target / 10000, c.target / 100 % 100, c.target % 100, false);
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    ASSERT_TRUE(site->getSeekTime(&y, &mo, &d, &h, &mi, &s));
+    EXPECT_EQ(std::make_tuple(y, mo, d, h * 10000 + mi * 100 + s), std::make_tuple(2024, 1, 31, c.target));
+
+    ASSERT_TRUE(waitFor([&] {
+        for (int ch = 0; ch < 4; ++ch)
+            if (rec.count(ch, phase) < 4)
+                return false;
+        return true;
+    }));
+    for (int ch = 0; ch < 4; ++ch) {
+        SCOPED_TRACE(ch);
+        EXPECT_EQ(firstNear(rec, ch, phase, at(c.target)).time, at(c.target));
+        const std::vector<Picture> after = fromTarget(rec, ch, phase, at(c.target));
+        EXPECT_GE(after.size(), 2u);
+        expectMonotonic(after, true);
+    }
+    int date = 0, time = 0;
+    ASSERT_TRUE(site->getPlayDateTime(&date, &time));
+    EXPECT_GE(time, c.target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, SeekPlay,
+                         ::testing::Values(SeekCase{120000, 120003}, SeekCase{120003, 120001}),
+                         [](const auto &info) { return info.param.startTime < info.param.target ? "Ahead" : "Back"; });
+
+TEST(FileSite, BeforeAnyPictureAfterASeekThePlayTimeIsUnknown)
+{
+    Recorder rec;
+    SitePtr site = openSite(folder(kH264One).path, 1, rec);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 2; }));
+    site->pause();
+    settle(rec);
+    site->seek(2024, 1, 31, 12, 0, 2, false);
+    // Paused: nothing is presented at the new position.
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    EXPECT_FALSE(site->getPlayTime(&y, &mo, &d, &h, &mi, &s));
+    EXPECT_TRUE(site->getSeekTime(&y, &mo, &d, &h, &mi, &s));
+}
+
+// A speed change right after a seek repositions at the seek target, not at a
+// position some earlier query saw.
+TEST(FileSite, SpeedChangeRightAfterASeekKeepsTheNewPosition)
+{
+    for (int index : {10, 8, 4}) {
+        SCOPED_TRACE(index);
+        Recorder rec;
+        SitePtr site = openSite(folder(kH264One).path, 1, rec);
+        ASSERT_TRUE(site);
+        ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 3; }));
+        int date = 0, time = 0;
+        ASSERT_TRUE(site->getPlayDateTime(&date, &time));
+        ASSERT_TRUE(site->getChannelPlayDateTime(0, &date, &time));
+
+        const int phase = rec.mark();
+        site->seek(2024, 1, 31, 12, 0, 2, false);
+        EXPECT_NE(site->setSpeed(index, false), -2);
+        ASSERT_TRUE(waitFor([&] { return rec.count(0, phase) >= 3; }));
+        const bool reverse = index < SPEED_INDEX_PAUSE;
+        const Picture first = firstNear(rec, 0, phase, at(120002));
+        // Forward from the target's key frame; in reverse from the last key
+        // frame of the target's second.
+        if (reverse)
+            EXPECT_LT(first.time, at(120003));
+        else
+            EXPECT_EQ(first.time, at(120002));
+        ASSERT_FALSE(first.time.is_not_a_date_time());
+        // Once the new position has begun, nothing comes from the old one.
+        // (Readers reposition to the second, so forward play may show the
+        // target's first pictures twice.)
+        const std::vector<Picture> after = fromTarget(rec, 0, phase, first.time);
+        EXPECT_GE(after.size(), 2u);
+        for (const Picture &p : after) {
+            if (reverse)
+                EXPECT_LT(p.time, at(120003)) << p.time;
+            else
+                EXPECT_GE(p.time, at(120002)) << p.time;
+        }
+    }
+}
+
+TEST(FileSite, SetSpeedWithoutAnyPositionChangesNothing)
+{
+    Recorder rec;
+    // A folder that does not exist: nothing is ever presented, and no start
+    // time was given.
+    QTemporaryDir dir;
+    SitePtr site = openSite(dir.path() + QStringLiteral("/missing"), 1, rec);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.hasStatus(SOURCE_STATUS_OPEN_FINISHED); }));
+    EXPECT_EQ(site->setSpeed(10, false), -2);
+    int index = -1;
+    site->getSpeedIndex(&index);
+    EXPECT_EQ(index, SPEED_INDEX_NORMAL);
+    int date = 0, time = 0;
+    EXPECT_FALSE(site->getPlayDateTime(&date, &time));
+    EXPECT_FALSE(site->getRecordStartTime(&date, &time));
+}
+
+// ---------------------------------------------------------------- channels
+
+TEST(FileSite, ChannelOperations)
+{
+    Recorder rec;
+    SitePtr site = openSite(folder(kH264Four).path, maskOf(4), rec, 0, 0, [](ISite &s) {
+        // Before open: no channel opens; the display size is kept for later.
+        s.openChannels(0xF0);
+        EXPECT_EQ(s.getSiteInfo()->channelMask, 0u);
+        s.setChannelDisplaySize(1, 2, 32, 32);
+    });
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.count(2) >= 2 && rec.count(0) >= 2; }));
+    EXPECT_EQ(rec.pictures(2)[0].width, 32);
+    EXPECT_EQ(rec.pictures(2)[0].height, 32);
+    EXPECT_EQ(rec.pictures(0)[0].width, 64);
+
+    EXPECT_FALSE(site->requestCapture(7));
+    site->pause();
+    settle(rec);
+    // Paused: the capture comes from the held packet, at full size.
+    ASSERT_TRUE(site->requestCapture(2));
+    ASSERT_TRUE(waitFor([&] { return !rec.pictures(2, 0, true).empty(); }));
+    EXPECT_EQ(rec.pictures(2, 0, true)[0].width, 64);
+
+    site->closeChannel(1);
+    EXPECT_EQ(site->getSiteInfo()->channelMask, 0xDu);
+    EXPECT_FALSE(site->isEmpty());
+    site->closeChannels(0xD);
+    EXPECT_EQ(site->getSiteInfo()->channelMask, 0u);
+    EXPECT_TRUE(site->isEmpty());
+    EXPECT_FALSE(site->requestCapture(2));
+
+    site->stop();
+    // After stop nothing opens or closes.
+    site->openChannels(1);
+    EXPECT_EQ(site->getSiteInfo()->channelMask, 0u);
+}
+
+TEST(FileSite, EmptyMaskStartsNothingButTheSourceStillReports)
+{
+    Recorder rec;
+    SitePtr site = openSite(folder(kH264One).path, 0, rec);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.hasStatus(SOURCE_STATUS_OPEN_FINISHED); }));
+    EXPECT_TRUE(site->isEmpty());
+    EXPECT_FALSE(site->requestCapture(0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(rec.count(), 0u);
+}
+
+TEST(FileSite, FactoryMakesAFileSite)
+{
+    ISite *site = nullptr;
+    ASSERT_TRUE(createSite(&site, SITE_TYPE_FILE, 3, 9));
+    ASSERT_NE(site, nullptr);
+    EXPECT_EQ(site->siteType, SITE_TYPE_FILE);
+    EXPECT_EQ(site->displayMode, 3);
+    EXPECT_EQ(site->reservedValue, 9);
+    EXPECT_TRUE(site->isEmpty());
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    EXPECT_FALSE(site->getSeekTime(&y, &mo, &d, &h, &mi, &s));
+    EXPECT_FALSE(site->getPlayTime(&y, &mo, &d, &h, &mi, &s));
+    // Never opened: stop and close have nothing to release.
+    site->stop();
+    site->close();
+    destroySite(&site);
+}
+
+// ---------------------------------------------------------------- stop, close
+
+enum class State { Playing, Paused, FullQueue, Stepping, SteppingBack, FastForward, Reverse64, SlowReceiver };
+
+class StopFrom : public ::testing::TestWithParam<State>
+{
+};
+
+// The bound is the requirement itself: callers stop and close sites on the
+// GUI thread.
+TEST_P(StopFrom, StopAndCloseReturnWithinASecond)
+{
+    const State state = GetParam();
+    Recorder rec;
+    if (state == State::SlowReceiver)
+        rec.onPicture = [](const Picture &) { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
+    SitePtr site = openSite(folder(kH264Four).path, maskOf(4), rec, kDate, 120001);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 2; }));
+    switch (state) {
+    case State::Playing:
+    case State::SlowReceiver:
+        break;
+    case State::Paused:
+        site->pause();
+        break;
+    case State::FullQueue:
+        site->pause();
+        // The source delivers until every worker's queue is full.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        break;
+    case State::Stepping:
+        site->stepForward();
+        site->stepForward();
+        break;
+    case State::SteppingBack:
+        site->stepBackward();
+        break;
+    case State::FastForward:
+        site->setSpeed(SPEED_INDEX_LAST, false);
+        break;
+    case State::Reverse64:
+        site->setSpeed(SPEED_INDEX_FIRST, false);
+        break;
+    }
+    ISite *raw = site.release();
+    QElapsedTimer timer;
+    timer.start();
+    raw->stop();
+    const qint64 stopMs = timer.restart();
+    raw->close();
+    const qint64 closeMs = timer.elapsed();
+    destroySite(&raw);
+    EXPECT_LT(stopMs, 1000);
+    EXPECT_LT(closeMs, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(States, StopFrom,
+                         ::testing::Values(State::Playing, State::Paused, State::FullQueue, State::Stepping,
+                                           State::SteppingBack, State::FastForward, State::Reverse64,
+                                           State::SlowReceiver),
+                         [](const auto &info) {
+                             switch (info.param) {
+                             case State::Playing: return "Playing";
+                             case State::Paused: return "Paused";
+                             case State::FullQueue: return "FullQueue";
+                             case State::Stepping: return "Stepping";
+                             case State::SteppingBack: return "SteppingBack";
+                             case State::FastForward: return "FastForward";
+                             case State::Reverse64: return "Reverse64";
+                             case State::SlowReceiver: return "SlowReceiver";
+                             }
+                             return "";
+                         });
+
+TEST(FileSite, AfterStopNoPictureComesAndQueriesFail)
+{
+    Recorder rec;
+    SitePtr site = openSite(folder(kH264One).path, 1, rec);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 2; }));
+    site->stop();
+    const size_t atStop = settle(rec, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // A picture being decoded at the stop may still come; no more after it.
+    EXPECT_EQ(rec.count(0), atStop);
+    int date = 0, time = 0;
+    EXPECT_FALSE(site->getPlayDateTime(&date, &time));
+}

@@ -1,0 +1,228 @@
+#pragma once
+// Helpers for the file-site tests: generated recordings, a site made through
+// the factory, and a recorder of the pictures and statuses it reports, safe
+// to read from the test thread while the site's threads fire.
+
+#include "ISite.h"
+#include "RecGen.h"
+#include "SiteRecords.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace sitetest {
+
+using Time = boost::posix_time::ptime;
+
+// The generated recordings: 20 pictures a second, a key frame every half
+// second, 4 seconds from 2024-01-31 12:00:00.
+constexpr int kFps = 20;
+constexpr int kGop = 10;
+constexpr int kFrameMs = 1000 / kFps;
+constexpr int kGopMs = kGop * kFrameMs;
+constexpr int kDurationMs = 4000;
+constexpr int kDate = 20240131;
+
+inline Time at(int hhmmss, int millisecond = 0)
+{
+    return Time(boost::gregorian::date(2024, 1, 31),
+                boost::posix_time::hours(hhmmss / 10000) + boost::posix_time::minutes(hhmmss / 100 % 100)
+                    + boost::posix_time::seconds(hhmmss % 100) + boost::posix_time::milliseconds(millisecond));
+}
+
+inline qint64 msBetween(const Time &later, const Time &earlier)
+{
+    return (later - earlier).total_milliseconds();
+}
+
+struct Picture {
+    int channel = 0;
+    Time time;
+    int width = 0, height = 0;
+    bool capture = false;
+    // Pictures delivered before this count of the recorder's mark() belong to
+    // an earlier phase of the test.
+    int phase = 0;
+};
+
+// Generates a backup folder once per codec and channel count.
+struct Folder {
+    QTemporaryDir dir;
+    recgen::Manifest manifest;
+    QString path;
+};
+
+inline std::shared_ptr<Folder> makeFolder(int channels, recgen::VideoCodec codec)
+{
+    auto folder = std::make_shared<Folder>();
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.channels = channels;
+    spec.filesPerChannel = 1;
+    spec.base.video.codec = codec;
+    spec.base.video.width = 64;
+    spec.base.video.height = 64;
+    spec.base.video.fps = kFps;
+    spec.base.video.gop = kGop;
+    spec.base.durationMs = kDurationMs;
+    spec.base.startDate = QDate(2024, 1, 31);
+    spec.base.startTime = QTime(12, 0, 0);
+    folder->path = folder->dir.path() + QStringLiteral("/rec");
+    QString error;
+    if (!recgen::writeFolder(folder->path, spec, folder->manifest, &error)) {
+        ADD_FAILURE() << error.toStdString();
+        return nullptr;
+    }
+    return folder;
+}
+
+// Records what the site reports.
+class Recorder
+{
+public:
+    // Runs on the decode thread inside the video callback, outside the lock.
+    std::function<void(const Picture &)> onPicture;
+
+    void bind(SITEINFO &info)
+    {
+        info.videoCallback = [this](PUSHVIDEO *video, bool isCapture) {
+            Picture p;
+            p.channel = video->channel;
+            p.time = at(video->time, video->millisecond);
+            if (video->date != kDate)
+                p.time = Time(boost::date_time::not_a_date_time);
+            p.width = video->width;
+            p.height = video->height;
+            p.capture = isCapture;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                p.phase = m_phase;
+                m_pictures.push_back(p);
+            }
+            if (onPicture)
+                onPicture(p);
+        };
+        info.statusCallback = [this](quint64, quint64, int code, const char *, int, quint64) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_statuses.push_back(code);
+        };
+    }
+
+    // Starts a new phase; returns its number.
+    int mark()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return ++m_phase;
+    }
+
+    std::vector<Picture> pictures(int channel = -1, int fromPhase = 0, bool captures = false)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<Picture> out;
+        for (const Picture &p : m_pictures)
+            if ((channel < 0 || p.channel == channel) && p.phase >= fromPhase && p.capture == captures)
+                out.push_back(p);
+        return out;
+    }
+
+    size_t count(int channel = -1, int fromPhase = 0) { return pictures(channel, fromPhase).size(); }
+
+    bool hasStatus(int code)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (int c : m_statuses)
+            if (c == code)
+                return true;
+        return false;
+    }
+
+private:
+    std::mutex m_mutex;
+    int m_phase = 0;
+    std::vector<Picture> m_pictures;
+    std::vector<int> m_statuses;
+};
+
+inline bool waitFor(const std::function<bool()> &condition, int seconds = 20)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Waits until no picture has come for `quietMs`; the count then.
+inline size_t settle(Recorder &rec, int quietMs = 300, int channel = -1)
+{
+    size_t last = rec.count(channel);
+    auto quietSince = std::chrono::steady_clock::now();
+    const auto end = quietSince + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        const size_t now = rec.count(channel);
+        if (now != last) {
+            last = now;
+            quietSince = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(quietMs)) {
+            break;
+        }
+    }
+    return last;
+}
+
+struct SiteDeleter {
+    void operator()(ISite *site) const
+    {
+        if (!site)
+            return;
+        site->stop();
+        site->close();
+        destroySite(&site);
+    }
+};
+using SitePtr = std::unique_ptr<ISite, SiteDeleter>;
+
+// Opens a file site on the folder as the display frame does.
+inline SitePtr openSite(const QString &path, quint64 mask, Recorder &rec, int startDate = 0, int startTime = 0,
+                        const std::function<void(ISite &)> &beforeOpen = {})
+{
+    ISite *raw = nullptr;
+    if (!createSite(&raw, SITE_TYPE_FILE, 0, 0) || raw == nullptr) {
+        ADD_FAILURE() << "createSite made no site";
+        return SitePtr();
+    }
+    SitePtr site(raw);
+    site->reset(0);
+    if (beforeOpen)
+        beforeOpen(*site);
+    SITEINFO info;
+    info.siteAddress = path;
+    info.siteKind = SITE_KIND_FILE;
+    info.channelMask = mask;
+    info.cameraCount = 1;
+    info.startDate = startDate;
+    info.startTime = startTime;
+    info.siteKey = 5;
+    for (auto &b : info.streamType)
+        b = 1;
+    rec.bind(info);
+    site->open(&info);
+    return site;
+}
+
+} // namespace sitetest
