@@ -155,6 +155,10 @@ public:
     // are dropped here.
     void onAudioPacket(READASTREAM *packet);
 
+    // How often the clock has jumped to the decoders since construction (for
+    // tools and benchmarks).
+    int resyncCount() const { return m_resyncs.load(); }
+
     // ---- IPlaybackClock (decode threads) ----
     Time getClock() const override;
     void setClock(const Time &time) override;
@@ -230,6 +234,8 @@ private:
     std::atomic<bool> m_clockStop{false};
     std::mutex m_clockWaitLock;         // for the pass sleep, so stop wakes it
     std::condition_variable m_clockWake;
+
+    std::atomic<int> m_resyncs{0};
 
     std::atomic<int> m_speedIndex{SPEED_INDEX_NORMAL};
     std::atomic<int> m_playMode{PLAY_MODE_FORWARD};

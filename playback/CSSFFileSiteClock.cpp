@@ -155,8 +155,10 @@ void CSSFFileSite::resyncClock()
     if (now.is_not_a_date_time())
         return;
     const qint64 apartMs = (target - now).total_milliseconds();
-    if (apartMs > kResyncMs || apartMs < -kResyncMs)
+    if (apartMs > kResyncMs || apartMs < -kResyncMs) {
         m_clock.store(target);
+        ++m_resyncs;
+    }
 }
 
 // ---------------------------------------------------------------- workers

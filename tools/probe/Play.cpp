@@ -1,0 +1,343 @@
+// probe play: opens a recording or folder as a file site and plays it as the
+// display frame would: at a speed and direction, after a seek, with steps,
+// for a number of seconds; then prints what each channel presented.
+//
+//   probe play PATH [--speed N] [--step K] [--seek YYYYMMDD HHMMSS]
+//                   [--password P] [--seconds S] [--framemd5]
+//                   [--channels MASK] [--layout backup|recorder]
+//
+// N is a multiple of normal speed: 1, 2, 4 .. 64 forward, -1 .. -64 in
+// reverse, 0 paused. K steps after the play time: K > 0 forward, K < 0 back.
+//
+// Lines: {"type":"status"} for every status of the media source,
+// {"type":"picture"} for every picture with --framemd5 (md5 of its RGBA
+// bytes), {"type":"step"} per step, {"type":"stop"} with the stop and close
+// times, {"type":"channel"} per channel (count, first and last time,
+// pictures out of order, largest gap), and {"type":"summary"} with the clock
+// resyncs.
+
+#include "PlayCommand.h"
+#include "Probe.h"
+
+#include "CSSFFileSite.h"
+#include "MediaSourceCodes.h"
+#include "SideFiles.h"
+#include "SiteRecords.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QJsonObject>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <tuple>
+
+namespace probe {
+
+namespace {
+
+struct PlayOptions {
+    QString path;
+    int speed = 1;
+    int steps = 0;
+    bool seek = false;
+    int seekDate = 0, seekTime = 0;
+    QString password;
+    double seconds = 2.0;
+    bool frameMd5 = false;
+    quint64 channels = ~quint64(0);
+    int layout = -1;  // -1: from the side files found
+};
+
+bool parseInt(const QString &text, int &out)
+{
+    bool ok = false;
+    out = text.toInt(&ok);
+    return ok;
+}
+
+// The speed index of a multiple of normal speed; -1 when there is none.
+int speedIndexOf(int multiple)
+{
+    for (int index = SPEED_INDEX_FIRST; index <= SPEED_INDEX_LAST; ++index)
+        if (SPEED_TABLE[size_t(index)] == multiple)
+            return index;
+    return -1;
+}
+
+// Recorder layout when the recordings have .idx and no .ttx side files.
+int guessPlayLayout(const QString &path)
+{
+    QFileInfoList recordings;
+    const QFileInfo target(path);
+    if (target.isDir()) {
+        for (const QFileInfo &entry : QDir(path).entryInfoList(QDir::Files, QDir::Name))
+            if (sidefiles::hasExtension(entry.fileName(), QStringLiteral(".ssf")))
+                recordings << entry;
+    } else {
+        recordings << target;
+    }
+    bool idx = false;
+    for (const QFileInfo &r : recordings) {
+        if (!sidefiles::findSideFile(r.filePath(), QStringLiteral(".ttx")).isEmpty())
+            return 0;
+        idx = idx || !sidefiles::findSideFile(r.filePath(), QStringLiteral(".idx")).isEmpty();
+    }
+    return idx ? 2 : 0;
+}
+
+QString parsePlay(const QStringList &args, PlayOptions &o)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const auto next = [&](QString &out) {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        QString value;
+        if (a == QLatin1String("--speed")) {
+            if (!next(value) || !parseInt(value, o.speed) || speedIndexOf(o.speed) < 0)
+                return QStringLiteral("--speed takes 0, 1, 2, 4 .. 64 or -1, -2 .. -64");
+        } else if (a == QLatin1String("--step")) {
+            if (!next(value) || !parseInt(value, o.steps) || o.steps < -1000 || o.steps > 1000)
+                return QStringLiteral("--step takes a count from -1000 to 1000");
+        } else if (a == QLatin1String("--seek")) {
+            QString date, time;
+            if (!next(date) || !next(time) || !parseInt(date, o.seekDate) || !parseInt(time, o.seekTime))
+                return QStringLiteral("--seek takes YYYYMMDD HHMMSS");
+            o.seek = true;
+        } else if (a == QLatin1String("--password")) {
+            if (!next(o.password))
+                return QStringLiteral("--password takes a value");
+        } else if (a == QLatin1String("--seconds")) {
+            bool ok = false;
+            if (next(value))
+                o.seconds = value.toDouble(&ok);
+            if (!ok || o.seconds < 0 || o.seconds > 3600)
+                return QStringLiteral("--seconds takes a number from 0 to 3600");
+        } else if (a == QLatin1String("--framemd5")) {
+            o.frameMd5 = true;
+        } else if (a == QLatin1String("--channels")) {
+            bool ok = false;
+            if (next(value))
+                o.channels = value.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                                 ? value.mid(2).toULongLong(&ok, 16) : value.toULongLong(&ok, 10);
+            if (!ok)
+                return QStringLiteral("--channels takes a mask (decimal or 0x hex)");
+        } else if (a == QLatin1String("--layout")) {
+            if (!next(value) || (value != QLatin1String("backup") && value != QLatin1String("recorder")))
+                return QStringLiteral("--layout takes backup or recorder");
+            o.layout = value == QLatin1String("recorder") ? 2 : 0;
+        } else if (a.startsWith(QLatin1String("--")) || !o.path.isEmpty()) {
+            return QStringLiteral("unexpected argument '%1'").arg(a);
+        } else {
+            o.path = a;
+        }
+    }
+    if (o.path.isEmpty())
+        return QStringLiteral("play needs a PATH");
+    return QString();
+}
+
+using Stamp = std::tuple<int, int, int>;  // date, time, millisecond
+
+qint64 toMs(const Stamp &s)
+{
+    const QDate date(std::get<0>(s) / 10000, std::get<0>(s) / 100 % 100, std::get<0>(s) % 100);
+    const int t = std::get<1>(s);
+    return date.toJulianDay() * 86400000LL
+        + ((t / 10000) * 3600 + (t / 100 % 100) * 60 + t % 100) * 1000LL + std::get<2>(s);
+}
+
+QJsonObject stampObject(const Stamp &s)
+{
+    return QJsonObject{{"date", std::get<0>(s)}, {"time", std::get<1>(s)}, {"ms", std::get<2>(s)}};
+}
+
+struct ChannelLog {
+    int pictures = 0;
+    Stamp first, last;
+    int outOfOrder = 0;   // against the play direction at the time
+    qint64 largestGapMs = 0;
+};
+
+class PictureLog
+{
+public:
+    std::atomic<bool> reverse{false};
+    std::atomic<int> total{0};
+
+    void add(int channel, const Stamp &stamp)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ChannelLog &c = m_channels[channel];
+        if (c.pictures > 0) {
+            const qint64 step = toMs(stamp) - toMs(c.last);
+            if (reverse ? step > 0 : step < 0)
+                ++c.outOfOrder;
+            c.largestGapMs = std::max(c.largestGapMs, step < 0 ? -step : step);
+        } else {
+            c.first = stamp;
+        }
+        c.last = stamp;
+        ++c.pictures;
+        ++total;
+    }
+
+    std::map<int, ChannelLog> channels()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_channels;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::map<int, ChannelLog> m_channels;
+};
+
+bool waitUntil(const std::function<bool()> &condition, int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Waits until no picture came for quietMs (at most ten seconds).
+void settle(PictureLog &log, int quietMs)
+{
+    int last = log.total;
+    auto quietSince = std::chrono::steady_clock::now();
+    const auto end = quietSince + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (log.total != last) {
+            last = log.total;
+            quietSince = std::chrono::steady_clock::now();
+        } else if (std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(quietMs)) {
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int playCommand(const QStringList &args)
+{
+    PlayOptions o;
+    const QString error = parsePlay(args, o);
+    if (!error.isEmpty())
+        return fail(error);
+    if (!QFileInfo::exists(o.path))
+        return fail(QStringLiteral("no such file or folder: %1").arg(o.path), 1);
+
+    ISite *site = nullptr;
+    if (!createSite(&site, SITE_TYPE_FILE, 0, 0) || site == nullptr)
+        return fail(QStringLiteral("cannot create the site"), 1);
+    auto *fileSite = static_cast<CSSFFileSite *>(site);
+    site->reset(0);
+
+    PictureLog log;
+    std::atomic<bool> openFinished{false};
+
+    SITEINFO info;
+    info.siteAddress = o.path;
+    info.password = o.password;
+    info.siteKind = SITE_KIND_FILE;
+    info.layoutMode = o.layout >= 0 ? o.layout : guessPlayLayout(o.path);
+    info.channelMask = o.channels;
+    info.cameraCount = 1;
+    info.streamType.fill(1);
+    info.videoCallback = [&](PUSHVIDEO *video, bool isCapture) {
+        if (isCapture)
+            return;
+        const Stamp stamp{video->date, video->time, video->millisecond};
+        log.add(video->channel, stamp);
+        if (!o.frameMd5)
+            return;
+        const QByteArray pixels(reinterpret_cast<const char *>(video->pixels), video->byteSize);
+        printLine(QJsonObject{
+            {"type", "picture"}, {"channel", video->channel}, {"date", video->date}, {"time", video->time},
+            {"ms", video->millisecond}, {"width", video->width}, {"height", video->height},
+            {"md5", QString::fromLatin1(QCryptographicHash::hash(pixels, QCryptographicHash::Md5).toHex())}});
+    };
+    info.statusCallback = [&](quint64, quint64, int code, const char *text, int, quint64) {
+        printLine(QJsonObject{{"type", "status"}, {"code", code},
+                              {"text", text ? QJsonValue(QString::fromUtf8(text)) : QJsonValue()}});
+        if (code == SOURCE_STATUS_OPEN_FINISHED)
+            openFinished = true;
+    };
+
+    site->open(&info);
+    waitUntil([&] { return bool(openFinished); }, 30000);
+
+    if (o.seek) {
+        site->seek(o.seekDate / 10000, o.seekDate / 100 % 100, o.seekDate % 100, o.seekTime / 10000,
+                   o.seekTime / 100 % 100, o.seekTime % 100, false);
+    }
+    if (o.speed != 1) {
+        const int index = speedIndexOf(o.speed);
+        log.reverse = index < SPEED_INDEX_PAUSE;
+        // Without a seek the speed change needs a presented picture to
+        // reposition at.
+        if (site->setSpeed(index, false) == -2) {
+            waitUntil([&] { return log.total > 0; }, 10000);
+            site->setSpeed(index, false);
+        }
+    }
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(qint64(o.seconds * 1000)));
+
+    if (o.steps != 0) {
+        site->pause();
+        settle(log, 300);
+        log.reverse = o.steps < 0;
+        const int count = o.steps < 0 ? -o.steps : o.steps;
+        for (int n = 1; n <= count; ++n) {
+            const int before = log.total;
+            if (o.steps > 0)
+                site->stepForward();
+            else
+                site->stepBackward();
+            waitUntil([&] { return log.total > before; }, 5000);
+            settle(log, 150);
+            printLine(QJsonObject{{"type", "step"}, {"n", n}, {"pictures", int(log.total) - before}});
+        }
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    site->stop();
+    const qint64 stopMs = timer.restart();
+    site->close();
+    const qint64 closeMs = timer.elapsed();
+    const int resyncs = fileSite->resyncCount();
+    destroySite(&site);
+    printLine(QJsonObject{{"type", "stop"}, {"stop_ms", stopMs}, {"close_ms", closeMs}});
+
+    for (const auto &entry : log.channels()) {
+        const ChannelLog &c = entry.second;
+        printLine(QJsonObject{{"type", "channel"},
+                              {"channel", entry.first},
+                              {"pictures", c.pictures},
+                              {"first", stampObject(c.first)},
+                              {"last", stampObject(c.last)},
+                              {"out_of_order", c.outOfOrder},
+                              {"largest_gap_ms", c.largestGapMs}});
+    }
+    printLine(QJsonObject{{"type", "summary"}, {"pictures", int(log.total)}, {"resyncs", resyncs}});
+    return 0;
+}
+
+} // namespace probe
