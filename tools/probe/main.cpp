@@ -2,7 +2,10 @@
 //
 //   probe units PATH [--reverse] [--speed N] [--seek YYYYMMDD HHMMSS]
 //                    [--password P] [--channels MASK] [--layout backup|recorder]
+//   probe play PATH [--speed N] [--step K] [--seek YYYYMMDD HHMMSS] [--password P]
+//                   [--seconds S] [--framemd5] [--channels MASK] [--layout backup|recorder]
 
+#include "PlayCommand.h"
 #include "Probe.h"
 
 #include <QCoreApplication>
@@ -46,7 +49,12 @@ void usage()
                "  units PATH [--reverse] [--speed N] [--seek YYYYMMDD HHMMSS] [--password P]\n"
                "        [--channels MASK] [--layout backup|recorder]\n"
                "      plays a recording or folder through the media source to its end and prints\n"
-               "      every delivered unit and status, then a summary; N is 1, 2, 4 .. 64\n",
+               "      every delivered unit and status, then a summary; N is 1, 2, 4 .. 64\n"
+               "  play PATH [--speed N] [--step K] [--seek YYYYMMDD HHMMSS] [--password P]\n"
+               "        [--seconds S] [--framemd5] [--channels MASK] [--layout backup|recorder]\n"
+               "      plays a recording or folder through a file site for S seconds (default 2) at\n"
+               "      N times normal speed (negative: reverse, 0: paused), then K steps (negative:\n"
+               "      back), and prints per channel the pictures presented, then a summary\n",
                stderr);
 }
 
@@ -63,6 +71,7 @@ int main(int argc, char **argv)
     }
     const std::map<QString, std::function<int(const QStringList &)>> commands = {
         {QStringLiteral("units"), probe::unitsCommand},
+        {QStringLiteral("play"), probe::playCommand},
     };
     const QString name = args.takeFirst();
     const auto command = commands.find(name);
