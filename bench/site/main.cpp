@@ -1,0 +1,262 @@
+// The file site on a generated folder (16 channels of 1920x1080 H.264 at
+// 30 pictures a second by default):
+//   1. decode throughput without pacing (conversion mode), against
+//      `ffmpeg -threads 1 -f null` on one channel's stream times the cores;
+//   2. real-time play at x1: pictures presented against pictures due, and
+//      clock resyncs;
+//   3. seek latency: from seek to every channel's first picture, against
+//      ffmpeg decoding one GOP;
+//   4. resident memory per open channel while playing.
+//
+//   bench_site [--channels N] [--seconds S] [--size WxH] [--fps F]
+//              [--play-seconds S] [--folder DIR]  (DIR is generated when empty)
+
+#include "CSSFFileSite.h"
+#include "RecGen.h"
+#include "SiteRecords.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+long residentKiB()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+struct Counts {
+    std::mutex mutex;
+    std::vector<int> perChannel = std::vector<int>(64, 0);
+    std::vector<qint64> firstAtNs = std::vector<qint64>(64, -1);
+    std::atomic<int> total{0};
+    QElapsedTimer clock;
+
+    void add(int channel)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (channel < 0 || channel >= 64)
+            return;
+        if (perChannel[size_t(channel)]++ == 0)
+            firstAtNs[size_t(channel)] = clock.nsecsElapsed();
+        ++total;
+    }
+    void reset()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::fill(perChannel.begin(), perChannel.end(), 0);
+        std::fill(firstAtNs.begin(), firstAtNs.end(), -1);
+        total = 0;
+        clock.restart();
+    }
+};
+
+struct Site {
+    ISite *site = nullptr;
+    ~Site()
+    {
+        if (site) {
+            site->stop();
+            site->close();
+            destroySite(&site);
+        }
+    }
+};
+
+void openSite(Site &s, const QString &folder, int channels, quint8 convertMode, Counts &counts)
+{
+    createSite(&s.site, SITE_TYPE_FILE, 0, 0);
+    s.site->reset(0);
+    SITEINFO info;
+    info.siteAddress = folder;
+    info.siteKind = SITE_KIND_FILE;
+    info.channelMask = channels >= 64 ? ~quint64(0) : (quint64(1) << channels) - 1;
+    info.convertMode = convertMode;
+    info.streamType.fill(1);
+    info.videoCallback = [&counts](PUSHVIDEO *video, bool isCapture) {
+        if (!isCapture)
+            counts.add(video->channel);
+    };
+    s.site->open(&info);
+}
+
+bool waitFor(const std::function<bool()> &condition, int seconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Seconds ffmpeg itself reports for decoding the stream (-benchmark rtime,
+// without the process start), best of three runs.
+double ffmpegSeconds(const QString &stream, const QStringList &extra)
+{
+    double best = -1;
+    for (int run = 0; run < 3; ++run) {
+        QProcess p;
+        p.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-nostats", "-benchmark", "-threads", "1", "-f", "h264",
+                                                      "-i", stream}
+                                              + extra + QStringList{"-f", "null", "-"});
+        if (!p.waitForFinished(600000) || p.exitCode() != 0)
+            return -1;
+        const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
+        const int at = out.indexOf("rtime=");
+        if (at < 0)
+            return -1;
+        const double s = out.mid(at + 6).split('s').first().toDouble();
+        if (best < 0 || s < best)
+            best = s;
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    av_log_set_level(AV_LOG_ERROR);
+    int channels = 16, seconds = 20, fps = 30, width = 1920, height = 1080;
+    int playSeconds = 20;
+    QString folder;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        const QString &a = args[i];
+        const QString &v = args[i + 1];
+        if (a == "--channels") channels = v.toInt();
+        else if (a == "--seconds") seconds = v.toInt();
+        else if (a == "--fps") fps = v.toInt();
+        else if (a == "--play-seconds") playSeconds = v.toInt();
+        else if (a == "--size") { width = v.section('x', 0, 0).toInt(); height = v.section('x', 1, 1).toInt(); }
+        else if (a == "--folder") folder = v;
+    }
+    channels = std::max(1, std::min(channels, 64));
+
+    QTemporaryDir temp;
+    if (folder.isEmpty())
+        folder = temp.path() + "/rec";
+    recgen::Manifest manifest;
+    QString esPath = temp.path() + "/ch0.h264";
+    if (!QDir(folder).exists() || QDir(folder).entryList(QDir::Files).isEmpty()) {
+        QElapsedTimer t;
+        t.start();
+        recgen::FolderSpec spec;
+        spec.channels = channels;
+        spec.base.video.width = width;
+        spec.base.video.height = height;
+        spec.base.video.fps = fps;
+        spec.base.video.gop = fps;
+        spec.base.durationMs = seconds * 1000;
+        QString error;
+        if (!recgen::writeFolder(folder, spec, manifest, &error)) {
+            std::fprintf(stderr, "bench_site: %s\n", qPrintable(error));
+            return 1;
+        }
+        std::printf("generated %d channels x %d s of %dx%d at %d fps in %.1f s\n", channels, seconds, width, height,
+                    fps, t.nsecsElapsed() / 1e9);
+        QFile es(esPath);
+        if (es.open(QIODevice::WriteOnly))
+            es.write(manifest.files[0].elementary);
+    } else {
+        esPath.clear();
+    }
+    const int framesPerChannel = seconds * fps;
+    const int cores = int(std::thread::hardware_concurrency());
+
+    // 1. Throughput without pacing.
+    {
+        Counts counts;
+        counts.clock.start();
+        Site s;
+        openSite(s, folder, channels, 1, counts);
+        waitFor([&] { return counts.total >= channels * framesPerChannel; }, 600);
+        const double elapsed = counts.clock.nsecsElapsed() / 1e9;
+        const double rate = counts.total / elapsed;
+        std::printf("throughput: %d pictures in %.2f s = %.0f pictures/s (%d channels, RGBA at full size)\n",
+                    int(counts.total), elapsed, rate, channels);
+        if (!esPath.isEmpty()) {
+            const double ff = ffmpegSeconds(esPath, {});
+            if (ff > 0) {
+                const double ffRate = framesPerChannel / ff;
+                std::printf("ffmpeg -threads 1 -f null: %.0f pictures/s per process; x %d cores = %.0f; "
+                            "site/ceiling = %.2f\n",
+                            ffRate, cores, ffRate * cores, rate / (ffRate * cores));
+            }
+        }
+    }
+
+    // 2 and 4. Real time at x1, and memory.
+    {
+        const long before = residentKiB();
+        Counts counts;
+        counts.clock.start();
+        Site s;
+        openSite(s, folder, channels, 0, counts);
+        waitFor([&] { return counts.total > 0; }, 60);
+        counts.reset();
+        const int span = std::min(playSeconds, seconds - 1);
+        std::this_thread::sleep_for(std::chrono::seconds(span));
+        const int presented = counts.total;
+        const long during = residentKiB();
+        const double due = double(channels) * fps * span;
+        const int resyncs = static_cast<CSSFFileSite *>(s.site)->resyncCount();
+        std::printf("real time x1, %d s: presented %d of %.0f due (%.1f%%), clock resyncs %d\n", span, presented,
+                    due, 100.0 * presented / due, resyncs);
+        std::printf("resident memory: %ld KiB before, %ld KiB playing = %.0f KiB per channel\n", before, during,
+                    double(during - before) / channels);
+
+        // 3. Seek latency, at a few targets in the middle.
+        for (int target : {seconds / 4, seconds / 2, seconds / 4 * 3}) {
+            counts.reset();
+            s.site->seek(2024, 1, 31, 12, target / 60, target % 60, false);
+            const bool all = waitFor([&] {
+                std::lock_guard<std::mutex> lock(counts.mutex);
+                for (int c = 0; c < channels; ++c)
+                    if (counts.firstAtNs[size_t(c)] < 0)
+                        return false;
+                return true;
+            }, 30);
+            qint64 slowest = 0;
+            {
+                std::lock_guard<std::mutex> lock(counts.mutex);
+                for (int c = 0; c < channels; ++c)
+                    slowest = std::max(slowest, counts.firstAtNs[size_t(c)]);
+            }
+            std::printf("seek to 12:%02d:%02d: every channel's first picture after %.1f ms%s\n", target / 60,
+                        target % 60, slowest / 1e6, all ? "" : " (not all channels)");
+        }
+        if (!esPath.isEmpty()) {
+            const double gop = ffmpegSeconds(esPath, {"-frames:v", QString::number(fps)});
+            const double one = ffmpegSeconds(esPath, {"-frames:v", "1"});
+            if (gop > 0 && one > 0)
+                std::printf("ffmpeg one GOP (%d pictures): %.1f ms; one picture: %.1f ms (decode time ffmpeg reports)\n",
+                            fps, gop * 1000, one * 1000);
+        }
+    }
+    return 0;
+}
