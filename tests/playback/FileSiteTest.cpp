@@ -298,22 +298,21 @@ INSTANTIATE_TEST_SUITE_P(Speeds, SpeedPlay,
                                            SpeedCase{6, 120003}, SpeedCase{10, 120000}, SpeedCase{14, 120000}),
                          [](const auto &info) { return "Index" + std::to_string(info.param.index); });
 
-TEST(FileSite, PlayReverseAtNormalSpeedGoesBackFromThePresentPicture)
+TEST(FileSite, PlayReverseGoesBackFromThePresentPicture)
 {
     Recorder rec;
     SitePtr site = openSite(folder(kH264One).path, 1, rec, kDate, 120002);
     ASSERT_TRUE(site);
     ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 6; }));
+    site->pause();
+    settle(rec);
     const int phase = rec.mark();
     site->playReverse();
     int index = -1;
     site->getSpeedIndex(&index);
     EXPECT_EQ(index, 6);
     ASSERT_TRUE(waitFor([&] { return rec.count(0, phase) >= 3; }));
-    std::vector<Picture> pictures = rec.pictures(0, phase);
-    // A picture on its way before the change may come first.
-    if (!isKeyFrameTime(pictures[0].time))
-        pictures.erase(pictures.begin());
+    const std::vector<Picture> pictures = rec.pictures(0, phase);
     // From the last key frame of the present picture's second.
     EXPECT_GE(pictures[0].time, at(120002));
     EXPECT_LT(pictures[0].time, at(120003));
@@ -347,10 +346,13 @@ TEST_P(SeekPlay, FirstPictureComesFromTheTargetsGop)
     ASSERT_TRUE(site->getSeekTime(&y, &mo, &d, &h, &mi, &s));
     EXPECT_EQ(std::make_tuple(y, mo, d, h * 10000 + mi * 100 + s), std::make_tuple(2024, 1, 31, c.target));
 
+    // Pictures from the old position may come first; wait for the new one.
     ASSERT_TRUE(waitFor([&] {
-        for (int ch = 0; ch < 4; ++ch)
-            if (rec.count(ch, phase) < 4)
+        for (int ch = 0; ch < 4; ++ch) {
+            const Time first = firstNear(rec, ch, phase, at(c.target)).time;
+            if (first.is_not_a_date_time() || fromTarget(rec, ch, phase, first).size() < 2)
                 return false;
+        }
         return true;
     }));
     for (int ch = 0; ch < 4; ++ch) {
@@ -401,7 +403,11 @@ TEST(FileSite, SpeedChangeRightAfterASeekKeepsTheNewPosition)
         const int phase = rec.mark();
         site->seek(2024, 1, 31, 12, 0, 2, false);
         EXPECT_NE(site->setSpeed(index, false), -2);
-        ASSERT_TRUE(waitFor([&] { return rec.count(0, phase) >= 3; }));
+        // Pictures from the old position may come first; wait for the new one.
+        ASSERT_TRUE(waitFor([&] {
+            const Time first = firstNear(rec, 0, phase, at(120002)).time;
+            return !first.is_not_a_date_time() && fromTarget(rec, 0, phase, first).size() >= 2;
+        }));
         const bool reverse = index < SPEED_INDEX_PAUSE;
         const Picture first = firstNear(rec, 0, phase, at(120002));
         // Forward from the target's key frame; in reverse from the last key
