@@ -1,0 +1,114 @@
+#include "CAVI_Core.h"
+
+#include "CAviEncoder.h"
+
+#include <QtGlobal>
+
+CAVI_Core::CAVI_Core() = default;
+
+CAVI_Core::~CAVI_Core()
+{
+    if (!closed)
+        close();
+}
+
+bool CAVI_Core::open(const EXPORTPARAMS &params)
+{
+    if (!closed)
+        close();
+    path = params.path;
+    width_ = params.width;
+    height_ = params.height;
+    fps = params.fps > 0 ? params.fps : 30;
+    counter = -1;
+    started = false;
+    // Taken now so that an unusable folder is reported at once.
+    if (!file.create(path)) {
+        qWarning("AVI export: cannot create a file in the folder of %s", path.c_str());
+        return false;
+    }
+    encoder.reset(new CAviEncoder);
+    encoder->init(1);
+    closed = false;
+    return true;
+}
+
+void CAVI_Core::close()
+{
+    if (closed)
+        return;
+    closed = true;
+    if (started)
+        finishFile();
+    started = false;
+    encoder.reset();
+    file.discard(); // no picture ever came
+}
+
+int64_t CAVI_Core::fileSize()
+{
+    return encoder ? encoder->size() : 0;
+}
+
+bool CAVI_Core::writeFrame(const EXPORTFRAME &frame)
+{
+    if (closed || frame.data == nullptr || frame.width <= 0 || frame.height <= 0
+        || int64_t(frame.length) < int64_t(frame.width) * frame.height * 4)
+        return false;
+    if (started && (frame.width != width_ || frame.height != height_)) {
+        if (!finishFile())
+            return false;
+        if (!file.create(path)) {
+            fail("cannot create the continuation file");
+            return false;
+        }
+        encoder.reset(new CAviEncoder);
+        encoder->init(1);
+    }
+    if (!started && !startFile(frame.width, frame.height))
+        return false;
+    if (!encoder->writePicture(frame.width, frame.height, frame.data)) {
+        fail("cannot write a picture");
+        return false;
+    }
+    return true;
+}
+
+bool CAVI_Core::startFile(int frameWidth, int frameHeight)
+{
+    width_ = frameWidth;
+    height_ = frameHeight;
+    // The temporary name has another extension: the container follows the
+    // name the file will have.
+    if (!encoder->open(file.temporaryPath(), path, width_, height_, fps)) {
+        fail("cannot start the file");
+        return false;
+    }
+    started = true;
+    return true;
+}
+
+bool CAVI_Core::finishFile()
+{
+    started = false;
+    if (!encoder->close()) {
+        fail("cannot finish the file");
+        return false;
+    }
+    const int index = file.commit(counter + 1);
+    if (index < 0) {
+        fail("cannot rename the finished file");
+        return false;
+    }
+    counter = index;
+    return true;
+}
+
+void CAVI_Core::fail(const char *what)
+{
+    qWarning("AVI export of %s: %s", path.c_str(), what);
+    encoder.reset();
+    file.discard();
+    started = false;
+    closed = true;
+}

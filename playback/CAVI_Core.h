@@ -1,0 +1,44 @@
+#pragma once
+// AVI export writer: re-encodes the decoded RGBA pictures (with the time
+// overlay the decode worker draws) through CAviEncoder. The file is made at
+// the first picture; a new picture size finishes it and begins the next.
+
+#include "ExportFile.h"
+#include "IExport.h"
+
+#include <memory>
+#include <string>
+
+class CAviEncoder;
+
+class CAVI_Core : public IExport
+{
+public:
+    CAVI_Core();
+    ~CAVI_Core() override;
+
+    bool open(const EXPORTPARAMS &params) override;
+    void close() override;
+    bool writeFrame(const EXPORTFRAME &frame) override;
+    bool isOpen() override { return !closed; }
+    int width() override { return width_; }
+    int height() override { return height_; }
+    int64_t fileSize() override;
+    int type() override { return TYPE_AVI; }
+
+private:
+    bool startFile(int frameWidth, int frameHeight);
+    bool finishFile();
+    void fail(const char *what);
+
+    int type_ = TYPE_AVI;
+    bool closed = true;
+    bool started = false;          // the encoder has a file
+    std::string path;              // the first file's path
+    int width_ = 0;                // the current file's picture size
+    int height_ = 0;
+    int counter = -1;              // numbered name of the last file finished (0: the path itself)
+    int fps = 30;
+    ExportFile file;               // the current file's temporary name
+    std::unique_ptr<CAviEncoder> encoder;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// Encodes RGBA pictures into a video file with libavcodec / libavformat: the
+// container is chosen by a file name, its default video codec encodes
+// (MPEG-4 part 2 for AVI). Pictures are scaled to the configured recording
+// size (RECORDING_WIDTH / RECORDING_HEIGHT, -1 keeps the picture's size).
+
+#include "FFmpegHandles.h"
+
+#include <cstdint>
+#include <string>
+
+class CAviEncoder
+{
+public:
+    CAviEncoder() = default;
+    ~CAviEncoder();
+    CAviEncoder(const CAviEncoder &) = delete;
+    CAviEncoder &operator=(const CAviEncoder &) = delete;
+
+    // inputMode 1: top-down RGBA, the only mode.
+    void init(int inputMode);
+    // Writes to fileName; the container is the one nameForFormat asks for.
+    // False (nothing open) when the file, encoder or header fails.
+    bool open(const std::string &fileName, const std::string &nameForFormat, int width, int height, int fps);
+    // False when nothing is open, the picture is unusable or a write failed.
+    bool writePicture(int width, int height, const uint8_t *pixels);
+    // Drains the encoder and finishes the file; false when a write failed.
+    // Safe to call when nothing is open.
+    bool close();
+    // Bytes written so far.
+    int64_t size() const;
+    int width() const { return encodeWidth; }
+    int height() const { return encodeHeight; }
+
+private:
+    // Writes every packet the encoder has ready; flush drains it to the end.
+    bool writePackets();
+    void release();
+
+    std::string fileName;
+    const AVOutputFormat *format = nullptr;
+    ffhandles::OutputPtr output;
+    AVStream *stream = nullptr;
+    ffhandles::CodecContextPtr encoder;
+    ffhandles::FramePtr frame;          // encoding size, the encoder's pixel format
+    ffhandles::PacketPtr packet;
+    SwsContext *scaler = nullptr;       // owned
+    int encodeWidth = 0, encodeHeight = 0;
+    int sourceWidth = 0, sourceHeight = 0;
+    int inputMode = 1;
+    int64_t nextPts = 0;                // frames sent so far
+    bool headerWritten = false;
+};

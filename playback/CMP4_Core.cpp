@@ -1,0 +1,275 @@
+#include "CMP4_Core.h"
+
+#include "AnnexB.h"
+
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+namespace {
+
+constexpr AVRational kMillisecond{1, 1000};
+constexpr uint8_t kStartCode[4] = {0, 0, 0, 1};
+
+void appendUnit(std::vector<uint8_t> &out, const uint8_t *data, int size)
+{
+    out.insert(out.end(), kStartCode, kStartCode + 4);
+    out.insert(out.end(), data, data + size);
+}
+
+} // namespace
+
+CMP4_Core::~CMP4_Core()
+{
+    if (!closed)
+        close();
+}
+
+bool CMP4_Core::open(const EXPORTPARAMS &params)
+{
+    if (!closed)
+        close();
+    path = params.path;
+    fps = params.fps > 0 ? params.fps : 30;
+    counter = -1;
+    started = false;
+    width_ = height_ = 0;
+    vps.clear();
+    sps.clear();
+    pps.clear();
+    setsCodec = -1;
+    // The file itself is made by the first key frame; the temporary name is
+    // taken now so that an unusable folder is reported at once.
+    if (!file.create(path)) {
+        qWarning("MP4 export: cannot create a file in the folder of %s", path.c_str());
+        return false;
+    }
+    closed = false;
+    return true;
+}
+
+void CMP4_Core::close()
+{
+    if (closed)
+        return;
+    closed = true;
+    if (started)
+        finishFile();
+    started = false;
+    file.discard(); // a file that never got a picture
+}
+
+int64_t CMP4_Core::fileSize()
+{
+    return output && output->pb ? avio_tell(output->pb) : 0;
+}
+
+bool CMP4_Core::haveParameterSets(bool hevc) const
+{
+    return !sps.empty() && !pps.empty() && (!hevc || !vps.empty());
+}
+
+bool CMP4_Core::writeFrame(const EXPORTFRAME &frame)
+{
+    if (closed || frame.data == nullptr || frame.length <= 0 || (frame.codec != 0 && frame.codec != 1))
+        return false;
+    const bool hevc = frame.codec == 1;
+    const std::vector<annexb::NalUnit> units = annexb::split(frame.data, frame.length, hevc);
+    if (frame.codec != setsCodec) {
+        vps.clear();
+        sps.clear();
+        pps.clear();
+        setsCodec = frame.codec;
+    }
+
+    bool hasPicture = false, idr = false, sync = false, hasAud = false;
+    for (const annexb::NalUnit &unit : units) {
+        const uint8_t *bytes = frame.data + unit.offset;
+        if (annexb::isPicture(unit.type, hevc)) {
+            hasPicture = true;
+            idr = idr || annexb::isIdr(unit.type, hevc);
+            sync = sync || annexb::isRandomAccess(unit.type, hevc);
+        } else if (unit.type == (hevc ? annexb::kHevcAud : annexb::kH264Aud)) {
+            hasAud = true;
+        } else if (hevc ? unit.type == annexb::kHevcVps : false) {
+            vps.assign(bytes, bytes + unit.size);
+        } else if (unit.type == (hevc ? annexb::kHevcSps : annexb::kH264Sps)) {
+            sps.assign(bytes, bytes + unit.size);
+        } else if (unit.type == (hevc ? annexb::kHevcPps : annexb::kH264Pps)) {
+            pps.assign(bytes, bytes + unit.size);
+        }
+    }
+
+    // A new picture size or codec ends the file; this frame may begin the next.
+    if (started && (frame.width != width_ || frame.height != height_ || frame.codec != codec)) {
+        if (!writeHeld(std::max(1, frame.duration + carriedMs)) || !finishFile())
+            return false;
+        started = false;
+        if (!file.create(path)) {
+            fail("cannot create the continuation file");
+            return false;
+        }
+    }
+
+    if (!started) {
+        // Only an IDR picture decodes without what came before it.
+        if (!idr || !haveParameterSets(hevc))
+            return false;
+        if (!startFile(frame))
+            return false;
+    }
+
+    if (!hasPicture) {
+        // Parameter sets or SEI alone: kept in mind, nothing to store.
+        carriedMs += std::max(0, frame.duration);
+        return true;
+    }
+
+    // The frame's duration is the time since the previous frame, so it is
+    // the duration of the sample held back.
+    if (held && !writeHeld(std::max(1, frame.duration + carriedMs)))
+        return false;
+    carriedMs = 0;
+
+    ffhandles::PacketPtr packet(av_packet_alloc());
+    int rc;
+    if (hasAud) {
+        // Access-unit delimiters have no place in an MP4 sample.
+        std::vector<uint8_t> bytes;
+        bytes.reserve(size_t(frame.length) + 16);
+        for (const annexb::NalUnit &unit : units)
+            if (unit.type != (hevc ? annexb::kHevcAud : annexb::kH264Aud))
+                appendUnit(bytes, frame.data + unit.offset, unit.size);
+        rc = av_new_packet(packet.get(), int(bytes.size()));
+        if (rc >= 0)
+            std::memcpy(packet->data, bytes.data(), bytes.size());
+    } else {
+        rc = av_new_packet(packet.get(), frame.length);
+        if (rc >= 0)
+            std::memcpy(packet->data, frame.data, size_t(frame.length));
+    }
+    if (rc < 0) {
+        fail("out of memory");
+        return false;
+    }
+    if (sync)
+        packet->flags |= AV_PKT_FLAG_KEY;
+    held = std::move(packet);
+    return true;
+}
+
+bool CMP4_Core::startFile(const EXPORTFRAME &frame)
+{
+    const bool hevc = frame.codec == 1;
+    AVFormatContext *context = nullptr;
+    if (avformat_alloc_output_context2(&context, nullptr, "mp4", nullptr) < 0 || context == nullptr) {
+        fail("no mp4 muxer");
+        return false;
+    }
+    output.reset(context);
+    stream = avformat_new_stream(context, nullptr);
+    if (stream == nullptr) {
+        fail("cannot add the video stream");
+        return false;
+    }
+    AVCodecParameters *par = stream->codecpar;
+    par->codec_type = AVMEDIA_TYPE_VIDEO;
+    par->codec_id = hevc ? AV_CODEC_ID_HEVC : AV_CODEC_ID_H264;
+    par->width = frame.width;
+    par->height = frame.height;
+    // Annex B parameter sets: the muxer turns them into the avcC / hvcC
+    // record (profile and level from the stream) and every sample's start
+    // codes into 4-byte lengths, one per NAL unit.
+    std::vector<uint8_t> extradata;
+    if (hevc)
+        appendUnit(extradata, vps.data(), int(vps.size()));
+    appendUnit(extradata, sps.data(), int(sps.size()));
+    appendUnit(extradata, pps.data(), int(pps.size()));
+    par->extradata = static_cast<uint8_t *>(av_mallocz(extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+    if (par->extradata == nullptr) {
+        fail("out of memory");
+        return false;
+    }
+    std::memcpy(par->extradata, extradata.data(), extradata.size());
+    par->extradata_size = int(extradata.size());
+    stream->time_base = kMillisecond;
+    stream->avg_frame_rate = AVRational{fps, 1};
+
+    if (avio_open2(&context->pb, file.temporaryPath().c_str(), AVIO_FLAG_WRITE, nullptr, nullptr) < 0) {
+        fail("cannot open the file");
+        return false;
+    }
+    if (avformat_write_header(context, nullptr) < 0) {
+        fail("cannot write the file header");
+        return false;
+    }
+    started = true;
+    codec = frame.codec;
+    width_ = frame.width;
+    height_ = frame.height;
+    nextPtsMs = 0;
+    lastDurationMs = 0;
+    carriedMs = 0;
+    held.reset();
+    return true;
+}
+
+bool CMP4_Core::writeHeld(int durationMs)
+{
+    if (!held)
+        return true;
+    ffhandles::PacketPtr packet = std::move(held);
+    packet->stream_index = stream->index;
+    packet->pts = packet->dts = nextPtsMs;
+    packet->duration = durationMs;
+    nextPtsMs += durationMs;
+    lastDurationMs = durationMs;
+    av_packet_rescale_ts(packet.get(), kMillisecond, stream->time_base);
+    const int rc = av_write_frame(output.get(), packet.get());
+    if (rc < 0 || output->pb->error < 0) {
+        fail("cannot write a sample");
+        return false;
+    }
+    return true;
+}
+
+bool CMP4_Core::finishFile()
+{
+    const int last = lastDurationMs > 0 ? lastDurationMs : std::max(1, 1000 / fps);
+    if (!writeHeld(last))
+        return false;
+    if (av_write_trailer(output.get()) < 0 || output->pb->error < 0) {
+        fail("cannot finish the file");
+        return false;
+    }
+    if (avio_closep(&output->pb) < 0) {
+        fail("cannot close the file");
+        return false;
+    }
+    output.reset();
+    stream = nullptr;
+    started = false;
+    const int index = file.commit(counter + 1);
+    if (index < 0) {
+        fail("cannot rename the finished file");
+        return false;
+    }
+    counter = index;
+    return true;
+}
+
+void CMP4_Core::fail(const char *what)
+{
+    qWarning("MP4 export of %s: %s", path.c_str(), what);
+    held.reset();
+    output.reset();
+    stream = nullptr;
+    file.discard();
+    started = false;
+    closed = true;
+}

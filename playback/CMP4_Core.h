@@ -1,0 +1,62 @@
+#pragma once
+// MP4 export writer: stores the channel's H.264 or H.265 stream as it came,
+// without decoding or re-encoding, through libavformat's mp4 muxer. A file
+// begins at the first IDR picture whose parameter sets are known (from the
+// same packet or an earlier one); that picture is the file's first sample.
+
+#include "ExportFile.h"
+#include "FFmpegHandles.h"
+#include "IExport.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CMP4_Core : public IExport
+{
+public:
+    CMP4_Core() = default;
+    ~CMP4_Core() override;
+
+    bool open(const EXPORTPARAMS &params) override;
+    void close() override;
+    bool writeFrame(const EXPORTFRAME &frame) override;
+    bool isOpen() override { return !closed; }
+    int width() override { return width_; }
+    int height() override { return height_; }
+    int64_t fileSize() override;
+    int type() override { return TYPE_MP4; }
+
+private:
+    using Bytes = std::vector<uint8_t>;
+
+    bool haveParameterSets(bool hevc) const;
+    bool startFile(const EXPORTFRAME &frame);
+    // Writes the sample held back for its duration.
+    bool writeHeld(int durationMs);
+    // Ends the current file and gives it its final name.
+    bool finishFile();
+    // A write failed: drops the file and closes the writer.
+    void fail(const char *what);
+
+    int type_ = TYPE_MP4;
+    bool closed = true;
+    bool started = false;        // a file is being written
+    std::string path;            // the first file's path
+    int width_ = 0;              // the current file's picture size
+    int height_ = 0;
+    int counter = -1;            // numbered name of the last file finished (0: the path itself)
+    int codec = 0;               // codec of the current file
+    int fps = 30;
+
+    ExportFile file;             // the current file's temporary name
+    ffhandles::OutputPtr output;
+    AVStream *stream = nullptr;
+    ffhandles::PacketPtr held;   // the last sample, written once its duration is known
+    int64_t nextPtsMs = 0;       // time of the next sample in the file
+    int lastDurationMs = 0;
+    int carriedMs = 0;           // durations of frames that held no picture
+
+    Bytes vps, sps, pps;         // the last parameter sets seen, without start codes
+    int setsCodec = -1;          // their codec
+};

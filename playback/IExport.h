@@ -1,0 +1,75 @@
+#pragma once
+// Export writers: the decode worker of a channel feeds one of these while an
+// export runs. CMP4_Core stores the channel's compressed H.264 / H.265
+// stream unchanged in an MP4 file; CAVI_Core re-encodes the decoded RGBA
+// pictures into a file whose container the file name selects (MPEG-4 video
+// in AVI for ".avi").
+//
+// Both continue in a new file when the picture size changes. Files are
+// written under a temporary name beside the target and renamed at the end to
+// the first free name: the path itself, then "name(1).ext", "name(2).ext" and
+// so on. An existing file is never overwritten.
+//
+// Threads: a writer has no lock of its own; its owner serialises the calls
+// (open and close on the caller's thread, writeFrame on the decode thread).
+
+#include "DestroySite.h"
+
+#include <cstdint>
+#include <string>
+
+// Given to IExport::open.
+struct EXPORTPARAMS
+{
+    std::string path;   // UTF-8
+    int fps = 0;        // frame rate of the output; 0 or less: 30
+    int width = 0;      // the decode worker passes 0 (the pictures' size)
+    int height = 0;
+};
+
+// One frame handed to IExport::writeFrame, built on the feeder's stack; the
+// writer copies what it keeps.
+struct EXPORTFRAME
+{
+    int width = 0;            // picture size
+    int height = 0;
+    int length = 0;           // bytes at data
+    int duration = 0;         // ms since the previous frame handed over; MP4 only
+    int codec = 0;            // 0 H.264, 1 H.265
+    const uint8_t *data = nullptr; // MP4: the compressed packet (Annex B); AVI: RGBA, top row first
+};
+
+class IExport
+{
+public:
+    enum Type : int { TYPE_MP4 = 0, TYPE_AVI = 1 };
+
+    virtual ~IExport() = default;
+
+    // False (and still closed) when the target folder cannot take the file.
+    virtual bool open(const EXPORTPARAMS &params) = 0;
+    // Finishes the current file and renames it to its final name.
+    virtual void close() = 0;
+    // False when the frame was not written: either refused (an MP4 writer
+    // waits for a key frame with its parameter sets; isOpen stays true) or
+    // the write failed (disk full, folder gone), which closes the writer and
+    // removes the unfinished file: isOpen turns false.
+    virtual bool writeFrame(const EXPORTFRAME &frame) = 0;
+    virtual bool isOpen() = 0;
+    // Size of the current file's pictures.
+    virtual int width() = 0;
+    virtual int height() = 0;
+    // Bytes written to the current file so far.
+    virtual int64_t fileSize() = 0;
+    virtual int type() = 0;
+};
+
+// Type 0 makes a CMP4_Core, 1 a CAVI_Core; any other type returns false and
+// leaves *out untouched.
+bool createExport(IExport **out, int type);
+
+// Close first.
+inline bool destroyExport(IExport **p)
+{
+    return destroySite(p);
+}

@@ -1,0 +1,504 @@
+// Export writers against ffprobe / ffmpeg: the MP4 writer must store the
+// stream so that it decodes to the source's pictures from the first key
+// frame on; the AVI writer must give a clean MPEG-4 file with every picture.
+
+#include "CAVI_Core.h"
+#include "CMP4_Core.h"
+#include "Configuration.h"
+#include "ExportFile.h"
+#include "ExportTestStreams.h"
+#include "IExport.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <csignal>
+#include <map>
+#include <memory>
+
+#include <sys/resource.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+using namespace exporttest;
+
+// Readable failure messages.
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+struct ExportDeleter {
+    void operator()(IExport *e) const
+    {
+        e->close();
+        destroyExport(&e);
+    }
+};
+using ExportPtr = std::unique_ptr<IExport, ExportDeleter>;
+
+ExportPtr makeExport(int type)
+{
+    IExport *e = nullptr;
+    EXPECT_TRUE(createExport(&e, type));
+    return ExportPtr(e);
+}
+
+double psnr(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size() || a.isEmpty())
+        return 0.0;
+    double sum = 0;
+    for (int i = 0; i < a.size(); ++i) {
+        const double d = double(quint8(a[i])) - double(quint8(b[i]));
+        sum += d * d;
+    }
+    return sum == 0 ? INFINITY : 10.0 * std::log10(255.0 * 255.0 * a.size() / sum);
+}
+
+// Streams are made once per process, on first use.
+QTemporaryDir &streamDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+const SourceStream &stream(const QString &name)
+{
+    static std::map<QString, SourceStream> streams;
+    auto it = streams.find(name);
+    if (it != streams.end())
+        return it->second;
+    av_log_set_level(AV_LOG_FATAL);
+    SourceStream s;
+    if (name == "h264")
+        s = makeStream(streamDir(), name, recgen::VideoCodec::H264, 320, 240, 40, 25, 10);
+    else if (name == "hevc")
+        s = makeStream(streamDir(), name, recgen::VideoCodec::HEVC, 320, 240, 30, 25, 10);
+    else if (name == "small")
+        s = makeStream(streamDir(), name, recgen::VideoCodec::H264, 160, 120, 10, 25, 5);
+    return streams.emplace(name, s).first->second;
+}
+
+const std::vector<QByteArray> &pictures(const QString &name)
+{
+    static std::map<QString, std::vector<QByteArray>> cache;
+    auto it = cache.find(name);
+    if (it == cache.end()) {
+        const SourceStream &s = stream(name);
+        it = cache.emplace(name, decodeToRgba(s.elementaryPath, s.width, s.height)).first;
+    }
+    return it->second;
+}
+
+EXPORTFRAME packetFrame(const SourceStream &s, int index)
+{
+    const SourceFrame &f = s.frames[size_t(index)];
+    EXPORTFRAME frame;
+    frame.width = s.width;
+    frame.height = s.height;
+    frame.length = f.data.size();
+    frame.duration = f.durationMs;
+    frame.codec = s.hevc ? 1 : 0;
+    frame.data = reinterpret_cast<const uint8_t *>(f.data.constData());
+    return frame;
+}
+
+EXPORTFRAME pictureFrame(const QString &name, int index)
+{
+    const SourceStream &s = stream(name);
+    const QByteArray &rgba = pictures(name)[size_t(index)];
+    EXPORTFRAME frame;
+    frame.width = s.width;
+    frame.height = s.height;
+    frame.length = rgba.size();
+    frame.duration = 40;
+    frame.data = reinterpret_cast<const uint8_t *>(rgba.constData());
+    return frame;
+}
+
+// The frame a decode worker would hand to a writer of that type.
+EXPORTFRAME frameFor(int type, const QString &name, int index)
+{
+    return type == IExport::TYPE_MP4 ? packetFrame(stream(name), index) : pictureFrame(name, index);
+}
+
+bool openExport(IExport *e, const QString &path, int fps = 25)
+{
+    EXPORTPARAMS params;
+    params.path = path.toStdString();
+    params.fps = fps;
+    return e->open(params);
+}
+
+QString extension(int type)
+{
+    return type == IExport::TYPE_MP4 ? ".mp4" : ".avi";
+}
+
+// A tmpfs mounted for one test (root only); unmounted at the end.
+class TmpfsMount
+{
+public:
+    TmpfsMount(const QString &folder, const QString &options) : folder(folder)
+    {
+        QDir().mkpath(folder);
+        mounted = ::geteuid() == 0
+            && testsupport::runProcess("mount", {"-t", "tmpfs", "-o", options, "tmpfs", folder}).exitCode == 0;
+    }
+    ~TmpfsMount()
+    {
+        if (mounted)
+            testsupport::runProcess("umount", {folder});
+    }
+    bool mounted = false;
+
+private:
+    QString folder;
+};
+
+} // namespace
+
+// ---- MP4: stream copy ---------------------------------------------------------
+
+class Mp4StreamCopy : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(Mp4StreamCopy, StartsAtTheFirstKeyFrameAndDecodesToTheSourcePictures)
+{
+    const SourceStream &s = stream(GetParam());
+    ASSERT_EQ(s.frames.size(), s.hevc ? 30u : 40u);
+    ASSERT_TRUE(s.frames[10].key);
+    QTemporaryDir out;
+    const QString path = out.filePath("clip.mp4");
+    ExportPtr e = makeExport(IExport::TYPE_MP4);
+    ASSERT_TRUE(openExport(e.get(), path));
+
+    // Starting between key frames: refused until the key frame, still open.
+    for (int i = 3; i < 10; ++i) {
+        EXPECT_FALSE(e->writeFrame(packetFrame(s, i))) << i;
+        EXPECT_TRUE(e->isOpen());
+    }
+    for (size_t i = 10; i < s.frames.size(); ++i)
+        EXPECT_TRUE(e->writeFrame(packetFrame(s, int(i)))) << i;
+    EXPECT_EQ(e->width(), 320);
+    EXPECT_GT(e->fileSize(), 0);
+    e->close();
+    EXPECT_FALSE(e->isOpen());
+
+    EXPECT_EQ(fileNames(out.path()), QStringList{"clip.mp4"});
+    const int written = int(s.frames.size()) - 10;
+    const auto info = probe(path);
+    const auto sourceInfo = probe(s.elementaryPath);
+    EXPECT_EQ(info["codec_name"], s.hevc ? "hevc" : "h264");
+    EXPECT_EQ(info["width"], "320");
+    EXPECT_EQ(info["height"], "240");
+    EXPECT_EQ(info["nb_read_frames"], QString::number(written));
+    for (const char *entry : {"profile", "level", "pix_fmt"})
+        EXPECT_EQ(info[entry], sourceInfo[entry]) << entry;
+    const auto check = testsupport::runProcess("ffmpeg", {"-v", "error", "-i", path, "-f", "null", "-"});
+    EXPECT_EQ(check.exitCode, 0);
+    EXPECT_TRUE(check.standardError.isEmpty()) << check.standardError.constData();
+    // 40 ms per picture, the last one included.
+    EXPECT_DOUBLE_EQ(info["duration"].toDouble(), written * 0.04);
+
+    const QStringList source = frameHashes(s.elementaryPath);
+    ASSERT_EQ(source.size(), int(s.frames.size()));
+    EXPECT_EQ(frameHashes(path), source.mid(10));
+
+    // Sync samples exactly at the key frames.
+    const QStringList flags = packetFlags(path);
+    ASSERT_EQ(flags.size(), written);
+    for (int i = 0; i < written; ++i)
+        EXPECT_EQ(flags[i].startsWith('K'), s.frames[size_t(i) + 10].key) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, Mp4StreamCopy, ::testing::Values("h264", "hevc"));
+
+TEST(Mp4Export, TakesParameterSetsFromAnEarlierPacket)
+{
+    const SourceStream &s = stream("h264");
+    // Split the key frame: delimiter and parameter sets alone, then the slices.
+    const QByteArray key = s.frames[0].data;
+    int firstSlice = -1;
+    for (int i = 0; i + 3 < key.size() && firstSlice < 0; ++i)
+        if (key[i] == 0 && key[i + 1] == 0 && key[i + 2] == 1 && (key[i + 3] & 0x1f) == 5)
+            firstSlice = i;
+    ASSERT_GT(firstSlice, 0);
+    const QByteArray head = key.left(firstSlice);
+    const QByteArray slices = key.mid(firstSlice);
+    QTemporaryDir out;
+    const QString path = out.filePath("split.mp4");
+    ExportPtr e = makeExport(IExport::TYPE_MP4);
+    ASSERT_TRUE(openExport(e.get(), path));
+    EXPORTFRAME frame = packetFrame(s, 0);
+    frame.data = reinterpret_cast<const uint8_t *>(head.constData());
+    frame.length = head.size();
+    EXPECT_FALSE(e->writeFrame(frame)); // no picture to start with
+    frame.data = reinterpret_cast<const uint8_t *>(slices.constData());
+    frame.length = slices.size();
+    EXPECT_TRUE(e->writeFrame(frame));
+    for (int i = 1; i < 10; ++i)
+        EXPECT_TRUE(e->writeFrame(packetFrame(s, i)));
+    e->close();
+    EXPECT_EQ(frameHashes(path), frameHashes(s.elementaryPath).mid(0, 10));
+}
+
+TEST(Mp4Export, NothingWrittenWithoutAKeyFrameLeavesNoFile)
+{
+    const SourceStream &s = stream("h264");
+    QTemporaryDir out;
+    ExportPtr e = makeExport(IExport::TYPE_MP4);
+    ASSERT_TRUE(openExport(e.get(), out.filePath("clip.mp4")));
+    for (int i = 1; i < 10; ++i)
+        EXPECT_FALSE(e->writeFrame(packetFrame(s, i)));
+    e->close();
+    EXPECT_TRUE(fileNames(out.path()).isEmpty());
+}
+
+// ---- AVI: re-encoding -----------------------------------------------------------
+
+struct AviCase {
+    int recordingWidth, recordingHeight, fps;
+    const char *size, *width, *height, *rate;
+};
+
+class AviExport : public ::testing::TestWithParam<AviCase> {
+protected:
+    void TearDown() override
+    {
+        g_configuration.recordingWidth = -1;
+        g_configuration.recordingHeight = -1;
+    }
+};
+
+TEST_P(AviExport, EncodesEveryPictureAtTheConfiguredSizeAndRate)
+{
+    const AviCase c = GetParam();
+    g_configuration.recordingWidth = c.recordingWidth;
+    g_configuration.recordingHeight = c.recordingHeight;
+    const std::vector<QByteArray> &source = pictures("h264");
+    ASSERT_GE(source.size(), 20u);
+    QTemporaryDir out;
+    const QString path = out.filePath("clip.avi");
+    ExportPtr e = makeExport(IExport::TYPE_AVI);
+    ASSERT_TRUE(openExport(e.get(), path, c.fps));
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(e->writeFrame(pictureFrame("h264", i))) << i;
+    e->close();
+
+    EXPECT_EQ(fileNames(out.path()), QStringList{"clip.avi"});
+    const auto info = probe(path);
+    EXPECT_EQ(info["codec_name"], "mpeg4");
+    EXPECT_EQ(info["width"], c.width);
+    EXPECT_EQ(info["height"], c.height);
+    EXPECT_EQ(info["r_frame_rate"], c.rate);
+    EXPECT_EQ(info["nb_read_frames"], "20");
+    const auto check = testsupport::runProcess("ffmpeg", {"-v", "error", "-i", path, "-f", "null", "-"});
+    EXPECT_EQ(check.exitCode, 0);
+    EXPECT_TRUE(check.standardError.isEmpty()) << check.standardError.constData();
+
+    // The pictures themselves, at the source size.
+    const auto r = testsupport::runProcess("ffmpeg", {"-v", "error", "-i", path, "-vf", "scale=320:240",
+                                                      "-f", "rawvideo", "-pix_fmt", "rgba", "-"});
+    ASSERT_EQ(r.standardOutput.size(), 20 * 320 * 240 * 4);
+    for (int i = 0; i < 20; i += 7)
+        EXPECT_GT(psnr(r.standardOutput.mid(i * 320 * 240 * 4, 320 * 240 * 4), source[size_t(i)]), 25.0) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, AviExport,
+                         ::testing::Values(AviCase{-1, -1, 25, "picture", "320", "240", "25/1"},
+                                           AviCase{160, 120, 30, "configured", "160", "120", "30/1"}),
+                         [](const auto &info) { return std::string(info.param.size); });
+
+// ---- Both writers: names, failures ------------------------------------------------
+
+class BothWriters : public ::testing::TestWithParam<int> {};
+
+TEST_P(BothWriters, SizeChangesContinueInTheNextFreeNumberedFile)
+{
+    const int type = GetParam();
+    QTemporaryDir out;
+    const QString base = out.filePath("clip" + extension(type));
+    const QString taken = out.filePath("clip(2)" + extension(type));
+    QFile keep(taken);
+    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
+    keep.write("keep");
+    keep.close();
+
+    ExportPtr e = makeExport(type);
+    ASSERT_TRUE(openExport(e.get(), base));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(e->writeFrame(frameFor(type, "h264", i)));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(e->writeFrame(frameFor(type, "small", i)));
+    EXPECT_EQ(e->width(), 160);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(e->writeFrame(frameFor(type, "h264", i)));
+    e->close();
+
+    const QString ext = extension(type);
+    QStringList expected{"clip" + ext, "clip(1)" + ext, "clip(2)" + ext, "clip(3)" + ext};
+    expected.sort();
+    EXPECT_EQ(fileNames(out.path()), expected);
+    struct Expect { QString name, width, frames; };
+    for (const Expect &x : {Expect{"clip", "320", "10"}, Expect{"clip(1)", "160", "5"}, Expect{"clip(3)", "320", "10"}}) {
+        const QString path = out.filePath(x.name + ext);
+        const auto info = probe(path);
+        EXPECT_EQ(info["width"], x.width) << x.name.toStdString();
+        EXPECT_EQ(info["nb_read_frames"], x.frames) << x.name.toStdString();
+    }
+    ASSERT_TRUE(keep.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keep.readAll(), "keep");
+}
+
+TEST_P(BothWriters, AnExistingFileIsNeverOverwritten)
+{
+    const int type = GetParam();
+    QTemporaryDir out;
+    const QString base = out.filePath("clip" + extension(type));
+    QFile existing(base);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("mine");
+    existing.close();
+
+    ExportPtr e = makeExport(type);
+    ASSERT_TRUE(openExport(e.get(), base));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(e->writeFrame(frameFor(type, "h264", i)));
+    e->close();
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), "mine");
+    EXPECT_EQ(probe(out.filePath("clip(1)" + extension(type)))["nb_read_frames"], "5");
+    EXPECT_EQ(fileNames(out.path()).size(), 2);
+}
+
+TEST_P(BothWriters, NonAsciiPathsAreKeptAsTheyAre)
+{
+    const int type = GetParam();
+    QTemporaryDir out;
+    const QString folder = out.filePath(QString::fromUtf8("출력 폴더"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString name = QString::fromUtf8("카메라 1 – été") + extension(type);
+    ExportPtr e = makeExport(type);
+    ASSERT_TRUE(openExport(e.get(), folder + "/" + name));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(e->writeFrame(frameFor(type, "h264", i)));
+    e->close();
+    EXPECT_EQ(fileNames(folder), QStringList{name});
+    EXPECT_EQ(probe(folder + "/" + name)["nb_read_frames"], "3");
+}
+
+TEST_P(BothWriters, AnUnusableFolderFailsToOpen)
+{
+    const int type = GetParam();
+    QTemporaryDir out;
+    QFile plain(out.filePath("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    for (const QString &path : {out.filePath("missing/clip" + extension(type)),
+                                out.filePath("plain/clip" + extension(type)), QString()}) {
+        ExportPtr e = makeExport(type);
+        EXPECT_FALSE(openExport(e.get(), path)) << path.toStdString();
+        EXPECT_FALSE(e->isOpen());
+        EXPECT_FALSE(e->writeFrame(frameFor(type, "h264", 0)));
+    }
+    // A read-only file system refuses even root.
+    const QString readOnly = out.filePath("ro");
+    TmpfsMount mount(readOnly, "ro,size=64k");
+    if (mount.mounted) {
+        ExportPtr e = makeExport(type);
+        EXPECT_FALSE(openExport(e.get(), readOnly + "/clip" + extension(type)));
+        EXPECT_FALSE(e->isOpen());
+    }
+    EXPECT_EQ(fileNames(out.path()), QStringList{"plain"});
+}
+
+// Feeds frames until a write fails; the writer must say so, close itself
+// and leave no file behind.
+void expectWriteFailure(int type, const QString &folder)
+{
+    ExportPtr e = makeExport(type);
+    ASSERT_TRUE(openExport(e.get(), folder + "/clip" + extension(type)));
+    // Round and round the stream until the disk is full.
+    const int count = type == IExport::TYPE_MP4 ? 40 : 20;
+    int failedAt = -1;
+    for (int i = 0; i < 5000 && failedAt < 0; ++i)
+        if (!e->writeFrame(frameFor(type, "h264", i % count)))
+            failedAt = i;
+    EXPECT_GT(failedAt, 0) << "no write failed";
+    EXPECT_FALSE(e->isOpen());
+    EXPECT_FALSE(e->writeFrame(frameFor(type, "h264", 0)));
+    e->close();
+    EXPECT_TRUE(fileNames(folder).isEmpty()) << fileNames(folder).join(' ').toStdString();
+}
+
+TEST_P(BothWriters, AFullDiskIsReportedAndLeavesNoFile)
+{
+    const int type = GetParam();
+    frameFor(type, "h264", 0); // make the stream before the disk fills
+    QTemporaryDir out;
+    const QString folder = out.filePath("tiny");
+    TmpfsMount mount(folder, "size=48k");
+    if (!mount.mounted)
+        GTEST_SKIP() << "cannot mount a tmpfs here; the file-size limit test covers this";
+    expectWriteFailure(type, folder);
+}
+
+TEST_P(BothWriters, AWriteErrorIsReportedAndLeavesNoFile)
+{
+    const int type = GetParam();
+    frameFor(type, "h264", 0);
+    QTemporaryDir out;
+    // A file-size limit makes writes past 48 KiB fail as a full disk does.
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 48 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    expectWriteFailure(type, out.path());
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, BothWriters, ::testing::Values(int(IExport::TYPE_MP4), int(IExport::TYPE_AVI)),
+                         [](const auto &info) { return std::string(info.param == 0 ? "Mp4" : "Avi"); });
+
+// ---- Factory and names ------------------------------------------------------------------
+
+TEST(CreateExport, MakesTheWriterOfTheType)
+{
+    for (int type : {0, 1}) {
+        IExport *e = nullptr;
+        ASSERT_TRUE(createExport(&e, type));
+        EXPECT_EQ(e->type(), type);
+        EXPECT_FALSE(e->isOpen());
+        EXPECT_EQ(e->fileSize(), 0);
+        destroyExport(&e);
+    }
+    for (int type : {-1, 2}) {
+        IExport *sentinel = reinterpret_cast<IExport *>(0x1);
+        IExport *e = sentinel;
+        EXPECT_FALSE(createExport(&e, type));
+        EXPECT_EQ(e, sentinel);
+    }
+}
+
+TEST(ExportFileNames, NumberGoesBeforeTheFileNamesExtension)
+{
+    struct Case { const char *base; int index; const char *expected; };
+    for (const Case &c : {Case{"/x/clip.mp4", 0, "/x/clip.mp4"}, Case{"/x/clip.mp4", 2, "/x/clip(2).mp4"},
+                          Case{"/x/clip.MP4", 10, "/x/clip(10).MP4"}, Case{"/x/a.b/clip", 1, "/x/a.b/clip(1)"},
+                          Case{"/x/.clip", 1, "/x/.clip(1)"}, Case{"clip.tar.avi", 3, "clip.tar(3).avi"}})
+        EXPECT_EQ(ExportFile::numberedPath(c.base, c.index), c.expected) << c.base;
+}
