@@ -1,0 +1,172 @@
+// Times the export writers against ffmpeg doing the same job in the same run.
+//   bench_export [--seconds N] [--avi-frames N] [--runs N]
+// MP4: a 1920x1080 H.264 recording through CMP4_Core against
+//      `ffmpeg -f h264 -i stream -c copy out.mp4`.
+// AVI: decoded RGBA pictures through CAVI_Core against
+//      `ffmpeg -f rawvideo -pix_fmt rgba -i pictures -c:v mpeg4` with the same
+//      size, bit rate and group of pictures.
+// ffmpeg's times include its process start; each side takes its best run.
+
+#include "IExport.h"
+#include "RecGen.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080, kFps = 25;
+
+double bestOf(int runs, const std::function<bool()> &job)
+{
+    double best = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!job())
+            return -1;
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+bool runFfmpeg(const QStringList &args)
+{
+    QProcess p;
+    p.start("ffmpeg", QStringList{"-v", "error", "-nostdin", "-y"} + args);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+        std::fprintf(stderr, "ffmpeg failed: %s\n", p.readAllStandardError().constData());
+        return false;
+    }
+    return true;
+}
+
+bool exportFrames(int type, const QString &path, const std::vector<EXPORTFRAME> &frames)
+{
+    QFile::remove(path);
+    IExport *writer = nullptr;
+    if (!createExport(&writer, type))
+        return false;
+    EXPORTPARAMS params;
+    params.path = path.toStdString();
+    params.fps = kFps;
+    bool ok = writer->open(params);
+    for (const EXPORTFRAME &f : frames)
+        ok = ok && writer->writeFrame(f);
+    writer->close();
+    destroyExport(&writer);
+    return ok;
+}
+
+int argValue(const QStringList &args, const QString &name, int fallback)
+{
+    const int i = args.indexOf(name);
+    return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const int seconds = argValue(args, "--seconds", 20);
+    const int aviFrames = argValue(args, "--avi-frames", 100);
+    const int runs = argValue(args, "--runs", 3);
+    av_log_set_level(AV_LOG_ERROR);
+
+    QTemporaryDir dir;
+    recgen::FileSpec spec;
+    spec.video.width = kWidth;
+    spec.video.height = kHeight;
+    spec.video.fps = kFps;
+    spec.video.gop = kFps;
+    spec.video.quality = 23;
+    spec.durationMs = seconds * 1000;
+    recgen::Manifest manifest;
+    QString error;
+    std::printf("making a %dx%d H.264 recording of %d s...\n", kWidth, kHeight, seconds);
+    if (!recgen::writeRecording(dir.filePath("rec.ssf"), spec, manifest, &error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    const recgen::FileInfo &file = manifest.files.first();
+    const QString stream = dir.filePath("rec.h264");
+    QFile es(stream);
+    es.open(QIODevice::WriteOnly);
+    es.write(file.elementary);
+    es.close();
+
+    std::vector<EXPORTFRAME> packets;
+    quint32 previous = 0;
+    for (int index : file.unitIndexes) {
+        const recgen::UnitInfo &unit = manifest.units[index];
+        if (!unit.video)
+            continue;
+        EXPORTFRAME f;
+        f.width = kWidth;
+        f.height = kHeight;
+        f.length = unit.plain.size();
+        f.duration = packets.empty() ? 0 : int(unit.unitTimeMs - previous);
+        f.data = reinterpret_cast<const uint8_t *>(unit.plain.constData());
+        previous = unit.unitTimeMs;
+        packets.push_back(f);
+    }
+
+    const double mp4Ours = bestOf(runs, [&] { return exportFrames(0, dir.filePath("ours.mp4"), packets); });
+    const double mp4Ffmpeg = bestOf(runs, [&] {
+        return runFfmpeg({"-f", "h264", "-r", QString::number(kFps), "-i", stream, "-c", "copy", dir.filePath("ff.mp4")});
+    });
+    std::printf("MP4 copy, %zu frames (%.1f MB): ours %.1f ms, ffmpeg -c copy %.1f ms, ratio %.2f\n", packets.size(),
+                file.elementary.size() / 1e6, mp4Ours, mp4Ffmpeg, mp4Ours / mp4Ffmpeg);
+
+    // The decoded pictures, once, for both encoders.
+    const QString raw = dir.filePath("pictures.rgba");
+    if (!runFfmpeg({"-i", stream, "-frames:v", QString::number(aviFrames), "-f", "rawvideo", "-pix_fmt", "rgba", raw}))
+        return 1;
+    QFile rawFile(raw);
+    rawFile.open(QIODevice::ReadOnly);
+    const QByteArray pictures = rawFile.readAll();
+    const int pictureBytes = kWidth * kHeight * 4;
+    std::vector<EXPORTFRAME> rgba;
+    for (int at = 0; at + pictureBytes <= pictures.size(); at += pictureBytes) {
+        EXPORTFRAME f;
+        f.width = kWidth;
+        f.height = kHeight;
+        f.length = pictureBytes;
+        f.duration = 1000 / kFps;
+        f.data = reinterpret_cast<const uint8_t *>(pictures.constData() + at);
+        rgba.push_back(f);
+    }
+    const double aviOurs = bestOf(runs, [&] { return exportFrames(1, dir.filePath("ours.avi"), rgba); });
+    const double aviFfmpeg = bestOf(runs, [&] {
+        return runFfmpeg({"-f", "rawvideo", "-pix_fmt", "rgba", "-s", QString("%1x%2").arg(kWidth).arg(kHeight), "-r",
+                          QString::number(kFps), "-i", raw, "-c:v", "mpeg4", "-b:v", "4194304", "-g",
+                          QString::number(kFps), "-qmin", "10", "-qmax", "31", "-sws_flags", "bilinear",
+                          dir.filePath("ff.avi")});
+    });
+    std::printf("AVI mpeg4, %zu frames: ours %.1f ms, ffmpeg -c:v mpeg4 %.1f ms, ratio %.2f\n", rgba.size(), aviOurs,
+                aviFfmpeg, aviOurs / aviFfmpeg);
+    const double start = bestOf(runs, [&] {
+        return runFfmpeg({"-f", "lavfi", "-i", "color=size=16x16", "-frames:v", "1", "-f", "null", "-"});
+    });
+    std::printf("ffmpeg process start (one 16x16 picture to null): %.1f ms\n", start);
+    std::printf("file sizes: ours.mp4 %lld, ff.mp4 %lld, ours.avi %lld, ff.avi %lld\n",
+                QFileInfo(dir.filePath("ours.mp4")).size(), QFileInfo(dir.filePath("ff.mp4")).size(),
+                QFileInfo(dir.filePath("ours.avi")).size(), QFileInfo(dir.filePath("ff.avi")).size());
+    return 0;
+}
