@@ -165,6 +165,8 @@ int main(int argc, char **argv)
         return runFfmpeg({"-f", "lavfi", "-i", "color=size=16x16", "-frames:v", "1", "-f", "null", "-"});
     });
     std::printf("ffmpeg process start (one 16x16 picture to null): %.1f ms\n", start);
+    std::printf("ratios without ffmpeg's start: MP4 %.2f, AVI %.2f\n", mp4Ours / std::max(1.0, mp4Ffmpeg - start),
+                aviOurs / std::max(1.0, aviFfmpeg - start));
     std::printf("file sizes: ours.mp4 %lld, ff.mp4 %lld, ours.avi %lld, ff.avi %lld\n",
                 QFileInfo(dir.filePath("ours.mp4")).size(), QFileInfo(dir.filePath("ff.mp4")).size(),
                 QFileInfo(dir.filePath("ours.avi")).size(), QFileInfo(dir.filePath("ff.avi")).size());
