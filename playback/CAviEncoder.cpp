@@ -108,7 +108,8 @@ bool CAviEncoder::open(const std::string &name, const std::string &nameForFormat
         return false;
     }
 
-    if (avio_open2(&context->pb, fileName.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr) < 0) {
+    // "file:" keeps a colon in the name from selecting another protocol.
+    if (avio_open2(&context->pb, ("file:" + fileName).c_str(), AVIO_FLAG_WRITE, nullptr, nullptr) < 0) {
         qWarning("Export: cannot open %s", fileName.c_str());
         release();
         return false;

@@ -200,7 +200,9 @@ bool CMP4_Core::startFile(const EXPORTFRAME &frame)
     stream->time_base = kMillisecond;
     stream->avg_frame_rate = AVRational{fps, 1};
 
-    if (avio_open2(&context->pb, file.temporaryPath().c_str(), AVIO_FLAG_WRITE, nullptr, nullptr) < 0) {
+    // "file:" keeps a colon in the name from selecting another protocol.
+    const std::string url = "file:" + file.temporaryPath();
+    if (avio_open2(&context->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr) < 0) {
         fail("cannot open the file");
         return false;
     }

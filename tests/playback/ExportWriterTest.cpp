@@ -388,7 +388,8 @@ TEST_P(BothWriters, NonAsciiPathsAreKeptAsTheyAre)
     QTemporaryDir out;
     const QString folder = out.filePath(QString::fromUtf8("출력 폴더"));
     ASSERT_TRUE(QDir().mkpath(folder));
-    const QString name = QString::fromUtf8("카메라 1 – été") + extension(type);
+    // A colon must not make FFmpeg take the name for another protocol.
+    const QString name = QString::fromUtf8("카메라 1 – été 12:30:00") + extension(type);
     ExportPtr e = makeExport(type);
     ASSERT_TRUE(openExport(e.get(), folder + "/" + name));
     for (int i = 0; i < 3; ++i)
