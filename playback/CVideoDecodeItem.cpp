@@ -2,6 +2,8 @@
 
 #include "Blowfish.h"
 #include "Configuration.h"
+#include "ExportOverlay.h"
+#include "IExport.h"
 #include "IPlaybackClock.h"
 #include "ISite.h"
 #include "IVCodec.h"
@@ -16,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstring>
 
 namespace pt = boost::posix_time;
@@ -220,6 +223,10 @@ void CVideoDecodeItem::join()
         thread->join();
         thread.reset();
     }
+    {
+        std::lock_guard<std::mutex> lock(exportLock);
+        releaseExporter();
+    }
     if (codec) {
         codec->close();
         destroyVCodec(&codec);
@@ -392,15 +399,21 @@ void CVideoDecodeItem::runDecode()
         video.maxTemperature = temperatures[1];
         video.meanTemperature = temperatures[2];
 
-        if (exportMode.load() == 1) {
-            // Batch conversion: every picture, and the export writer after the
-            // callback (the writer joins here).
+        const bool batch = exportMode.load() == 1;
+        if (batch) {
+            // Batch conversion: every picture, the callback before the writer.
             fps.store(packet->unitsPerSecond);
             if (siteInfo.videoCallback)
                 siteInfo.videoCallback(&video, false);
             lastWidth = width;
             lastHeight = height;
-        } else {
+        }
+        {
+            std::lock_guard<std::mutex> lock(exportLock);
+            if (exporter)
+                feedExporter(*packet, payload, stream, time);
+        }
+        if (!batch) {
             video.overlayMargins = overlayMarginsOf(*packet);
             video.kind = isThermal(*packet) ? 1 : 0;
             if (filePlayback.load())
@@ -604,6 +617,8 @@ bool CVideoDecodeItem::decodePicture(const READVSTREAM &packet, const QByteArray
         std::lock_guard<std::mutex> lock(displayLock);
         fullSize = !scaleToDisplay;
     }
+    // A writer gets the pictures at the packet's size.
+    fullSize = fullSize || exporting.load();
     int outputWidth = width;
     int outputHeight = height;
     if (!fullSize)
@@ -650,4 +665,92 @@ int CVideoDecodeItem::meanFps(int value, bool reset)
     for (int sample : fpsHistory)
         sum += sample;
     return static_cast<int>(sum / static_cast<qint64>(fpsHistory.size()));
+}
+
+bool CVideoDecodeItem::startExport(const QString &path, int type, quint8 mode, int rate)
+{
+    std::lock_guard<std::mutex> lock(exportLock);
+    releaseExporter();
+    exportMode.store(mode);
+    IExport *writer = nullptr;
+    if (!createExport(&writer, type == IExport::TYPE_AVI ? IExport::TYPE_AVI : IExport::TYPE_MP4))
+        return false;
+    if (rate <= 0)
+        rate = fps.load() > 0 ? fps.load() : 30;
+    if (rate >= 26)
+        rate = 30;
+    EXPORTPARAMS params;
+    params.path = path.toUtf8().toStdString();
+    params.fps = rate;
+    if (!writer->open(params)) {
+        destroyExport(&writer);
+        return false;
+    }
+    exporter = writer;
+    exportPreviousTime = kNoTime;
+    exporting.store(true);
+    return true;
+}
+
+void CVideoDecodeItem::stopExport()
+{
+    std::lock_guard<std::mutex> lock(exportLock);
+    releaseExporter();
+    exportMode.store(0);
+}
+
+bool CVideoDecodeItem::isExporting()
+{
+    std::lock_guard<std::mutex> lock(exportLock);
+    return exporter != nullptr && exporter->isOpen();
+}
+
+void CVideoDecodeItem::releaseExporter()
+{
+    exporting.store(false);
+    if (exporter) {
+        exporter->close();
+        destroyExport(&exporter);
+        exporter = nullptr;
+    }
+    exportPreviousTime = kNoTime;
+    std::vector<uint8_t>().swap(overlayPicture);
+}
+
+void CVideoDecodeItem::feedExporter(const READVSTREAM &packet, const QByteArray &payload,
+                                    const VIDEOSTREAM &stream, const Time &time)
+{
+    const bool mp4 = exporter->type() == IExport::TYPE_MP4;
+    const bool first = exportPreviousTime.is_not_a_date_time();
+    EXPORTFRAME frame;
+    frame.width = stream.width;
+    frame.height = stream.height;
+    frame.codec = codecKindOf(packet) == 1 ? 1 : 0;
+    if (!first && !time.is_not_a_date_time()) {
+        const bool reverse = filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE;
+        const qint64 elapsed = reverse ? millisecondsBetween(exportPreviousTime, time)
+                                       : millisecondsBetween(time, exportPreviousTime);
+        frame.duration = static_cast<int>(std::clamp<qint64>(elapsed, 0, INT_MAX));
+    }
+    if (mp4) {
+        // The deciphered packet: a protected key frame must not reach the file enciphered.
+        frame.data = reinterpret_cast<const uint8_t *>(payload.constData());
+        frame.length = payload.size();
+    } else if (first) {
+        frame.data = stream.planes[0];
+        frame.length = stream.byteSize;
+    } else {
+        // The overlay goes into a copy: the screen gets the picture as decoded.
+        overlayPicture.assign(stream.planes[0], stream.planes[0] + stream.byteSize);
+        std::string name;
+        {
+            std::lock_guard<std::mutex> lock(displayLock);
+            name = channelName;
+        }
+        drawExportOverlay(overlayPicture.data(), stream.width, stream.height, name, packet.date, packet.time);
+        frame.data = overlayPicture.data();
+        frame.length = stream.byteSize;
+    }
+    const bool written = exporter->writeFrame(frame);
+    exportPreviousTime = written ? time : kNoTime;
 }

@@ -18,6 +18,7 @@
 
 #include "SiteInfo.h"
 
+#include <QString>
 #include <QtGlobal>
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
@@ -32,6 +33,7 @@
 #include <string>
 #include <vector>
 
+class IExport;
 class ISite;
 class IPlaybackClock;
 class IVCodec;
@@ -119,9 +121,23 @@ public:
     // channel has no decoder yet or, in file playback, nothing queued.
     bool requestCapture();
 
+    // Starts an export of the channel's pictures, ending a running one: type
+    // 1 AVI (decoded pictures with a time overlay), any other MP4 (the
+    // compressed stream). path is UTF-8 text. mode 1 is batch conversion: no
+    // pacing, and the video callback sees each picture before the writer.
+    // fps 0 or less takes the measured rate (30 without one); 26 or more is
+    // 30. False when the writer cannot open its file (no export then; the
+    // mode is set all the same).
+    bool startExport(const QString &path, int type, quint8 mode, int fps);
+    // Finishes the export's file; back to mode 0.
+    void stopExport();
+    // An export runs: false once stopped and after a failed write.
+    bool isExporting();
+
     // Makes the thread leave at its next check and wakes it; does not wait.
     void requestStop();
-    // Stops and joins the thread, releases the decoder, empties the queue.
+    // Stops and joins the thread, finishes an export, releases the decoder,
+    // empties the queue.
     void join();
 
     // Time of a packet's yyyymmdd / hhmmss / millisecond; not-a-time for a
@@ -158,6 +174,10 @@ private:
     bool decodePicture(const READVSTREAM &packet, const QByteArray &payload, int width, int height,
                        bool alreadyDecoded, VIDEOSTREAM *stream, float temperatures[3]);
     void paceLive(const READVSTREAM &packet, int width, qint64 elapsedMs);
+    // Hands a picture (AVI) or its packet (MP4) to the writer; exportLock held.
+    void feedExporter(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
+                      const Time &time);
+    void releaseExporter(); // exportLock held
     int meanFps(int value, bool reset);
     void fireEndOfData();
     bool isCurrent(quint64 generation) const; // queueLock held
@@ -202,6 +222,16 @@ private:
     int displayWidth = 0;
     int displayHeight = 0;
     std::string channelName; // guarded by displayLock; the export overlay reads it
+
+    // Guarded by exportLock; the decode thread holds it while feeding.
+    std::mutex exportLock;
+    IExport *exporter = nullptr;
+    // Time of the last frame the writer took; not-a-time before the first
+    // and after a refused frame.
+    Time exportPreviousTime{boost::date_time::not_a_date_time};
+    std::vector<uint8_t> overlayPicture; // the AVI picture with its overlay
+    // An exporter exists: pictures are decoded at the packet's size.
+    std::atomic<bool> exporting{false};
 
     // Decode thread only (and join, after the thread has ended).
     std::unique_ptr<boost::thread> thread;

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <boost/bind/bind.hpp>
@@ -974,6 +976,159 @@ TEST_F(DecodeWorkerTest, ProtectedRecordingDecodesLikeItsPlainUnits)
     ASSERT_EQ(shots.size(), units.size());
     for (size_t i = 0; i < shots.size(); ++i)
         EXPECT_EQ(shots[i].rgba, expected[i]) << "unit " << i;
+}
+
+} // namespace
+
+// ---- Export feed ----------------------------------------------------------------
+
+namespace {
+
+QStringList exportHashes(const QString &path)
+{
+    const auto r = testsupport::runProcess("ffmpeg", {"-v", "error", "-i", path, "-f", "framemd5", "-"});
+    EXPECT_EQ(r.exitCode, 0) << r.standardError.constData();
+    QStringList hashes;
+    for (const QByteArray &line : r.standardOutput.split('\n'))
+        if (!line.startsWith('#') && !line.trimmed().isEmpty())
+            hashes << QString::fromLatin1(line.split(',').last().trimmed());
+    return hashes;
+}
+
+QString probeStream(const QString &path, const QString &entries)
+{
+    const auto r = testsupport::runProcess("ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0",
+                                                       "-show_entries", "stream=" + entries, "-of", "csv=p=0", path});
+    EXPECT_EQ(r.exitCode, 0) << r.standardError.constData();
+    return QString::fromUtf8(r.standardOutput).trimmed();
+}
+
+class ExportFeed : public DecodeWorkerTest
+{
+protected:
+    // Waits until the worker has gone through every queued packet.
+    bool waitDrained(int endsBefore)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (endOfDataCount.load() <= endsBefore && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return endOfDataCount.load() > endsBefore;
+    }
+    QTemporaryDir out;
+};
+
+// A protected recording exported to MP4 in batch mode: the file holds the
+// deciphered stream from the first key frame on.
+TEST_F(ExportFeed, Mp4OfAProtectedRecordingHoldsThePlainStream)
+{
+    recgen::FileSpec spec;
+    spec.video.fps = 30;
+    spec.video.gop = 10;
+    spec.durationMs = 1000;
+    spec.password = "secret";
+    spec.encipherKeyFrames = true;
+    recgen::Manifest manifest;
+    ASSERT_TRUE(recgen::writeRecording(out.filePath("CH00.ssf"), spec, manifest));
+    std::vector<recgen::UnitInfo> units;
+    for (const recgen::UnitInfo &unit : manifest.units)
+        if (unit.video)
+            units.push_back(unit);
+    ASSERT_EQ(units.size(), 30u);
+    QFile plain(out.filePath("plain.h264"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    for (const auto &unit : units)
+        plain.write(unit.plain);
+    plain.close();
+
+    startWorker(PLAY_MODE_FORWARD, 0, 0, true, 1);
+    const QString path = out.filePath("export.mp4");
+    ASSERT_TRUE(worker->startExport(path, 0, 1, 30));
+    EXPECT_TRUE(worker->isExporting());
+    const int ends = endOfDataCount.load();
+    // Start between key frames: the file begins at unit 10.
+    for (size_t i = 5; i < units.size(); ++i) {
+        const auto &unit = units[i];
+        auto *packet = makePacket(unit.payload, CVideoDecodeItem::packetTime(unit.date, unit.time, unit.millisecond),
+                                  unit.key);
+        packet->protectionType = unit.key ? recgen::kProtectionKeyFrames : 0;
+        worker->enqueue(packet);
+    }
+    ASSERT_TRUE(waitDrained(ends));
+    worker->stopExport();
+    EXPECT_FALSE(worker->isExporting());
+    EXPECT_EQ(exportHashes(path), exportHashes(plain.fileName()).mid(10));
+    // 20 pictures 33 or 34 ms apart, the last one 33 ms long.
+    const QStringList info = probeStream(path, "codec_name,nb_read_frames,duration").split(',');
+    ASSERT_EQ(info.size(), 3);
+    EXPECT_EQ(info[0], "h264");
+    EXPECT_EQ(info[2], "20");
+    EXPECT_NEAR(info[1].toDouble(), 20 / 30.0, 0.002);
+}
+
+struct AviFeedCase {
+    const char *name;
+    int fps;
+    const char *rate;
+};
+
+class AviFeed : public ExportFeed, public ::testing::WithParamInterface<AviFeedCase>
+{
+};
+
+// Playback with a small tile: the writer still gets every picture at the
+// stream's size, at the frame rate asked for (26 and more become 30).
+TEST_P(AviFeed, WritesEveryPictureAtTheStreamsSize)
+{
+    const auto units = streams->accessUnits("main.h264");
+    ASSERT_EQ(units.size(), 8u);
+    startWorker(PLAY_MODE_FORWARD, 160, 120);
+    clock.set(frameTime(100));
+    const QString path = out.filePath("export.avi");
+    ASSERT_TRUE(worker->startExport(path, 1, 0, GetParam().fps));
+    const int ends = endOfDataCount.load();
+    feed(units, false);
+    ASSERT_TRUE(waitDrained(ends));
+    ASSERT_TRUE(recorder.waitCount(8));
+    EXPECT_TRUE(worker->isExporting());
+    worker->stopExport();
+    EXPECT_FALSE(worker->isExporting());
+    EXPECT_EQ(probeStream(path, "codec_name,width,height,r_frame_rate,nb_read_frames"),
+              QString("mpeg4,320,240,%1,8").arg(GetParam().rate));
+    // Once the export has stopped, the tile's size again.
+    const int before = int(recorder.count());
+    feed(units, false, 8);
+    ASSERT_TRUE(recorder.waitCount(before + 8));
+    EXPECT_EQ(recorder.all().back().width, 160);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, AviFeed,
+                         ::testing::Values(AviFeedCase{"asked", 25, "25/1"}, AviFeedCase{"above_25", 60, "30/1"},
+                                           AviFeedCase{"measured", 0, "30/1"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(ExportFeed, AnUnusableFolderStartsNoExport)
+{
+    startWorker(PLAY_MODE_FORWARD);
+    for (int type : {0, 1}) {
+        EXPECT_FALSE(worker->startExport(out.filePath("missing/export.mp4"), type, 0, 30));
+        EXPECT_FALSE(worker->isExporting());
+    }
+    worker->stopExport();
+    EXPECT_FALSE(worker->isExporting());
+}
+
+TEST_F(ExportFeed, JoinFinishesTheExportsFile)
+{
+    const auto units = streams->accessUnits("main.h264");
+    startWorker(PLAY_MODE_FORWARD);
+    clock.set(frameTime(100));
+    const QString path = out.filePath("export.mp4");
+    ASSERT_TRUE(worker->startExport(path, 0, 0, 30));
+    const int ends = endOfDataCount.load();
+    feed(units, false);
+    ASSERT_TRUE(waitDrained(ends));
+    stopWorker();
+    EXPECT_EQ(probeStream(path, "nb_read_frames"), "8");
 }
 
 } // namespace
