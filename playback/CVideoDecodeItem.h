@@ -3,7 +3,8 @@
 // copy of every video packet of the channel; the worker queues them, holds
 // each one back until the site's playback clock reaches it, deciphers the
 // protected part of key frames, decodes to RGBA and hands the picture to the
-// SITEINFO video callback, on its own thread.
+// SITEINFO video callback, on its own thread. While an export runs it also
+// hands every picture (AVI) or its packet (MP4) to an export writer.
 //
 // Calls from the site come under the site's per-channel lock; the worker's
 // own locks are taken inside. The callbacks (video, low water, end of data)
@@ -223,7 +224,8 @@ private:
     int displayHeight = 0;
     std::string channelName; // guarded by displayLock; the export overlay reads it
 
-    // Guarded by exportLock; the decode thread holds it while feeding.
+    // Guarded by exportLock; the decode thread holds it while feeding (and
+    // takes displayLock inside it for the channel name).
     std::mutex exportLock;
     IExport *exporter = nullptr;
     // Time of the last frame the writer took; not-a-time before the first
