@@ -432,17 +432,15 @@ bool CSSFFileSite::requestCapture(int channel)
     return item != nullptr && item->requestCapture();
 }
 
-// Export forwarding to the workers joins with the export writers; until then
-// a site exports nothing.
 void CSSFFileSite::startExport(QString path, int channel, int type, int mode, int fps)
 {
-    Q_UNUSED(path);
-    Q_UNUSED(type);
-    Q_UNUSED(mode);
-    Q_UNUSED(fps);
     if (m_stopped.load() || !isChannel(channel))
         return;
     std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+    CVideoDecodeItem *item = worker(channel);
+    // The interface has no result: a refused start shows as isExporting() false.
+    if (item && !item->startExport(path, type, quint8(mode), fps))
+        qWarning("export of channel %d could not start", channel);
 }
 
 void CSSFFileSite::stopExport(int channel)
@@ -450,6 +448,8 @@ void CSSFFileSite::stopExport(int channel)
     if (m_stopped.load() || !isChannel(channel))
         return;
     std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+    if (CVideoDecodeItem *item = worker(channel))
+        item->stopExport();
 }
 
 bool CSSFFileSite::isExporting(int channel)
@@ -457,7 +457,8 @@ bool CSSFFileSite::isExporting(int channel)
     if (m_stopped.load() || !isChannel(channel))
         return false;
     std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
-    return false;
+    CVideoDecodeItem *item = worker(channel);
+    return item != nullptr && item->isExporting();
 }
 
 void CSSFFileSite::flushDecoders()

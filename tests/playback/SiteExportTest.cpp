@@ -1,0 +1,94 @@
+// A channel exported through the site, as the batch converter does it: the
+// site forwards the request to the channel's decode worker, which feeds the
+// writer from the pictures it decodes.
+
+#include "ExportTestStreams.h"
+#include "FileSiteTestSupport.h"
+#include "IExport.h"
+#include "MediaSourceCodes.h"
+
+#include <QDir>
+#include <QFile>
+
+using namespace sitetest;
+
+namespace {
+
+SitePtr openConversionSite(const QString &path, Recorder &rec)
+{
+    ISite *raw = nullptr;
+    if (!createSite(&raw, SITE_TYPE_FILE, 0, 0) || raw == nullptr)
+        return SitePtr();
+    SitePtr site(raw);
+    site->reset(0);
+    SITEINFO info;
+    info.siteAddress = path;
+    info.siteKind = SITE_KIND_FILE;
+    info.channelIndex = 0;
+    info.channelMask = 1;
+    info.cameraCount = 1;
+    info.convertMode = 1;
+    for (auto &b : info.streamType)
+        b = 1;
+    rec.bind(info);
+    site->open(&info);
+    return site;
+}
+
+} // namespace
+
+TEST(SiteExport, Mp4OfAChannelHoldsTheSourcePicturesFromAKeyFrameOn)
+{
+    const auto folder = makeFolder(1, recgen::VideoCodec::H264);
+    ASSERT_TRUE(folder);
+    QTemporaryDir out;
+    const QString source = out.path() + "/source.h264";
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(folder->manifest.files[0].elementary);
+    }
+    const QStringList sourceHashes = exporttest::frameHashes(source);
+    ASSERT_EQ(sourceHashes.size(), kDurationMs / kFrameMs);
+
+    Recorder rec;
+    SitePtr site = openConversionSite(folder->path, rec);
+    ASSERT_TRUE(site);
+    const QString target = out.path() + "/ch01.mp4";
+    site->startExport(target, 0, IExport::TYPE_MP4, 1, kFps);
+    EXPECT_TRUE(site->isExporting(0));
+    ASSERT_TRUE(waitFor([&] { return rec.hasStatus(SOURCE_STATUS_FILE_FINISHED); }));
+    settle(rec);
+    site->stopExport(0);
+    EXPECT_FALSE(site->isExporting(0));
+    site.reset();
+
+    ASSERT_TRUE(QFile::exists(target)) << exporttest::fileNames(out.path()).join(' ').toStdString();
+    const QStringList exported = exporttest::frameHashes(target);
+    // Pictures decoded before the request are not exported: the file starts
+    // at a key frame and then holds every later picture.
+    ASSERT_GE(exported.size(), sourceHashes.size() / 2);
+    const int first = sourceHashes.size() - exported.size();
+    EXPECT_EQ(first % kGop, 0);
+    EXPECT_EQ(exported, sourceHashes.mid(first));
+    EXPECT_EQ(exporttest::probe(target).value("codec_name"), "h264");
+}
+
+TEST(SiteExport, RequestsOnAChannelWithoutWorkerOrAStoppedSiteDoNothing)
+{
+    const auto folder = makeFolder(1, recgen::VideoCodec::H264);
+    ASSERT_TRUE(folder);
+    QTemporaryDir out;
+    Recorder rec;
+    SitePtr site = openConversionSite(folder->path, rec);
+    ASSERT_TRUE(site);
+
+    site->startExport(out.path() + "/other.avi", 5, IExport::TYPE_AVI, 1, kFps);
+    EXPECT_FALSE(site->isExporting(5));
+
+    site->stop();
+    site->startExport(out.path() + "/stopped.avi", 0, IExport::TYPE_AVI, 1, kFps);
+    EXPECT_FALSE(site->isExporting(0));
+    site.reset();
+    EXPECT_TRUE(exporttest::fileNames(out.path()).isEmpty());
+}
