@@ -65,7 +65,7 @@ const Folder &oneChannel()
 
 TEST(ProbePlay, ForwardThenSeekShowTheSamePictures)
 {
-    const PlayRun forward = runPlay({oneChannel().path, "--seconds", "1.5", "--framemd5"});
+    const PlayRun forward = runPlay({oneChannel().path, "--seconds", "2.5", "--framemd5"});
     ASSERT_EQ(forward.exitCode, 0) << forward.error.constData();
     ASSERT_EQ(forward.channels.size(), 1u);
     const QJsonObject channel = forward.channels[0];
@@ -80,7 +80,7 @@ TEST(ProbePlay, ForwardThenSeekShowTheSamePictures)
         md5At[offsetMs(p)] = p.value("md5").toString();
     }
 
-    const PlayRun seek = runPlay({oneChannel().path, "--seek", "20240131", "120001", "--seconds", "0.2",
+    const PlayRun seek = runPlay({oneChannel().path, "--seek", "20240131", "120001", "--seconds", "1",
                                   "--framemd5"});
     ASSERT_EQ(seek.exitCode, 0) << seek.error.constData();
     ASSERT_FALSE(seek.pictures.empty());
@@ -105,7 +105,7 @@ TEST(ProbePlay, StepsAndReverse)
         EXPECT_EQ(s.value("pictures").toInt(), 1) << s.value("n").toInt();
 
     const PlayRun reverse =
-        runPlay({oneChannel().path, "--seek", "20240131", "120003", "--speed", "-2", "--seconds", "1"});
+        runPlay({oneChannel().path, "--seek", "20240131", "120003", "--speed", "-2", "--seconds", "1.5"});
     ASSERT_EQ(reverse.exitCode, 0) << reverse.error.constData();
     ASSERT_EQ(reverse.channels.size(), 1u);
     const QJsonObject channel = reverse.channels[0];
