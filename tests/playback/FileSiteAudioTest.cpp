@@ -138,9 +138,9 @@ TEST(FileSiteSound, SwitchedOffDecodesNothing)
     Receiver sound;
     SitePtr site = openWithSound(folder->path, 1, rec, sound, [](ISite &s) { s.setAudioEnabled(false); });
     ASSERT_TRUE(site);
+    // Every picture, and so every sound unit before the last one, was read.
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) == size_t(kAudioDurationMs / kFrameMs); }));
     ASSERT_TRUE(waitFor([&] { return site->allChannelsFinished(); }));
-    settle(rec);
-    EXPECT_GT(rec.count(0), 0u);
     EXPECT_TRUE(sound.blocks().empty());
 }
 
