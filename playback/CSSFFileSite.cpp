@@ -45,6 +45,7 @@ void CSSFFileSite::reset(int)
             m_workers[size_t(channel)].store(nullptr);
     }
     m_counter = 0;
+    m_audio.reset();
 }
 
 void CSSFFileSite::open(const SITEINFO *info)
@@ -65,6 +66,8 @@ void CSSFFileSite::open(const SITEINFO *info)
     m_convertMode = m_info.convertMode;
 
     openChannels(m_info.channelMask);
+    m_audio.setCallback(m_info.audioCallback);
+    m_audio.start();
 
     m_sourceInfo.owner = m_info.owner;
     m_sourceInfo.sourceId = m_info.siteKey;
@@ -125,7 +128,7 @@ void CSSFFileSite::stop()
         if (IMediaSource *src = source())
             src->stop();
     }
-    // Waking the audio thread belongs to the audio path (not built yet).
+    m_audio.requestStop();
 }
 
 void CSSFFileSite::close()
@@ -167,7 +170,7 @@ void CSSFFileSite::close()
         m_source.store(nullptr);
         destroySite(&src);
     }
-    flushAudioQueue();
+    m_audio.join();
 }
 
 // ---------------------------------------------------------------- channels
@@ -291,13 +294,12 @@ void CSSFFileSite::onVideoPacket(READVSTREAM *packet)
 
 void CSSFFileSite::onAudioPacket(READASTREAM *packet)
 {
-    // Seam of the audio path: it will queue a copy for the audio thread.
-    Q_UNUSED(packet);
+    m_audio.push(packet);
 }
 
 void CSSFFileSite::flushAudioQueue()
 {
-    // Seam of the audio path: it will empty the audio queue.
+    m_audio.flush();
 }
 
 // Decode thread, no site lock held. Joining a worker happens under its
@@ -556,8 +558,13 @@ int CSSFFileSite::getTimeTableValue()
 
 void CSSFFileSite::requestMonthCalendar(int) {}
 void CSSFFileSite::setChannelHidden(int, bool) {}
+// The receiver picks the channel it plays from each block, so every
+// channel's sound is decoded.
 void CSSFFileSite::setAudioChannel(int) {}
-void CSSFFileSite::setAudioEnabled(bool) {}
+void CSSFFileSite::setAudioEnabled(bool on)
+{
+    m_audio.setEnabled(on);
+}
 void CSSFFileSite::sendAudio(const void *, int, int) {}
 void CSSFFileSite::resetChannel(int, int) {}
 

@@ -23,10 +23,12 @@
 // Threads: the caller's GUI thread for every ISite operation; the media
 // source's playback thread (onVideoPacket), the caller's thread during a
 // repositioning (onChannelNotify, under the source lock); the decode threads
-// (onLowWater, onEndOfData, getClock, setClock); the clock thread.
+// (onLowWater, onEndOfData, getClock, setClock); the clock thread; the audio
+// thread of m_audio (its lock stands alone, see CSiteAudioPath).
 
 #include "IMediaSource.h"
 #include "IPlaybackClock.h"
+#include "CSiteAudioPath.h"
 #include "ISite.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
@@ -151,8 +153,7 @@ public:
     bool getNextPosition(int *year, int *month, int *day, int *hour, int *minute, int *second,
                          int *millisecond, int *unitTime);
     void onSourceReset();
-    // Sound packets of the readers. The audio path is not built yet: they
-    // are dropped here.
+    // Sound packets of the readers: a copy goes to the audio thread's queue.
     void onAudioPacket(READASTREAM *packet);
 
     // How often the clock has jumped to the decoders since construction (for
@@ -257,4 +258,7 @@ private:
     int m_decoderOptionValue = 0;
     void *m_decoderOptionData = nullptr;
     int m_counter = 0;
+
+    // Started by open, stopped by stop, joined (codecs and queue freed) by close.
+    CSiteAudioPath m_audio{this};
 };

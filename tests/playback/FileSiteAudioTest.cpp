@@ -1,0 +1,163 @@
+// The file site's sound, end to end: generated recordings read by the media
+// source, decoded on the site's audio thread, and handed to the audio
+// callback exactly as audioop decodes the recorded bytes.
+
+#include "FileSiteTestSupport.h"
+#include "SiteAudioTestSupport.h"
+
+#include <map>
+
+using namespace sitetest;
+using namespace audiotest;
+using recgen::AudioCodec;
+
+namespace {
+
+constexpr int kAudioDurationMs = 1500;
+
+struct AudioFolder {
+    QTemporaryDir dir;
+    recgen::Manifest manifest;
+    QString path;
+};
+
+std::unique_ptr<AudioFolder> makeAudioFolder(AudioCodec codec, int channels)
+{
+    auto folder = std::make_unique<AudioFolder>();
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.channels = channels;
+    spec.base.video.width = 32;
+    spec.base.video.height = 32;
+    spec.base.video.fps = kFps;
+    spec.base.video.gop = kGop;
+    spec.base.durationMs = kAudioDurationMs;
+    spec.base.audio.codec = codec;
+    spec.base.audio.sampleRate = 8000;
+    folder->path = folder->dir.path() + QStringLiteral("/rec");
+    QString error;
+    if (!recgen::writeFolder(folder->path, spec, folder->manifest, &error)) {
+        ADD_FAILURE() << error.toStdString();
+        return nullptr;
+    }
+    return folder;
+}
+
+// The recorded sound bytes of each channel, in file order.
+std::map<int, std::vector<QByteArray>> soundOf(const recgen::Manifest &manifest)
+{
+    std::map<int, std::vector<QByteArray>> out;
+    for (const recgen::UnitInfo &u : manifest.units)
+        if (!u.video && u.stream == 1)
+            out[u.channel].push_back(u.payload);
+    return out;
+}
+
+SitePtr openWithSound(const QString &path, quint64 mask, Recorder &rec, Receiver &sound,
+                      const std::function<void(ISite &)> &beforeOpen = {})
+{
+    ISite *raw = nullptr;
+    if (!createSite(&raw, SITE_TYPE_FILE, 0, 0) || raw == nullptr) {
+        ADD_FAILURE() << "createSite made no site";
+        return SitePtr();
+    }
+    SitePtr site(raw);
+    site->reset(0);
+    if (beforeOpen)
+        beforeOpen(*site);
+    SITEINFO info;
+    info.siteAddress = path;
+    info.siteKind = SITE_KIND_FILE;
+    info.channelMask = mask;
+    info.cameraCount = 2;
+    for (auto &b : info.streamType)
+        b = 1;
+    rec.bind(info);
+    sound.bind(info.audioCallback);
+    site->open(&info);
+    return site;
+}
+
+class SiteSound : public ::testing::TestWithParam<AudioCodec>
+{
+};
+
+} // namespace
+
+TEST_P(SiteSound, EveryRecordedBlockReachesTheCallbackDecoded)
+{
+    const AudioCodec codec = GetParam();
+    auto folder = makeAudioFolder(codec, 2);
+    ASSERT_TRUE(folder);
+    const auto recorded = soundOf(folder->manifest);
+    ASSERT_EQ(recorded.size(), 2u);
+    size_t total = 0;
+    for (const auto &entry : recorded)
+        total += entry.second.size();
+
+    Recorder rec;
+    Receiver sound;
+    SitePtr site = openWithSound(folder->path, 3, rec, sound);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(sound.waitBlocks(total));
+    ASSERT_TRUE(waitFor([&] { return site->allChannelsFinished(); }));
+
+    EXPECT_EQ(sound.blocks().size(), total);
+    for (const auto &entry : recorded) {
+        SCOPED_TRACE(entry.first);
+        const std::vector<Block> blocks = sound.blocksOf(entry.first);
+        ASSERT_EQ(blocks.size(), entry.second.size());
+        for (const Block &b : blocks) {
+            EXPECT_EQ(b.site, site.get());
+            EXPECT_EQ(b.bitsPerSample, 16);
+            EXPECT_EQ(b.sampleRate, 8000);
+            EXPECT_EQ(b.channels, 1);
+        }
+        const QByteArray reference = referencePcm(codec, joined(entry.second));
+        ASSERT_FALSE(reference.isEmpty());
+        EXPECT_TRUE(joinedPcm(blocks) == reference);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, SiteSound, ::testing::Values(AudioCodec::ALaw, AudioCodec::MuLaw, AudioCodec::Dvi4),
+                         [](const ::testing::TestParamInfo<AudioCodec> &info) {
+                             switch (info.param) {
+                             case AudioCodec::ALaw: return std::string("Alaw");
+                             case AudioCodec::MuLaw: return std::string("Mulaw");
+                             case AudioCodec::Dvi4: return std::string("Dvi4");
+                             default: return std::string("None");
+                             }
+                         });
+
+// With the sound switched off the pictures still play and no block comes.
+TEST(FileSiteSound, SwitchedOffDecodesNothing)
+{
+    auto folder = makeAudioFolder(AudioCodec::ALaw, 1);
+    ASSERT_TRUE(folder);
+    Recorder rec;
+    Receiver sound;
+    SitePtr site = openWithSound(folder->path, 1, rec, sound, [](ISite &s) { s.setAudioEnabled(false); });
+    ASSERT_TRUE(site);
+    // Every picture, and so every sound unit before the last one, was read.
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) == size_t(kAudioDurationMs / kFrameMs); }));
+    ASSERT_TRUE(waitFor([&] { return site->allChannelsFinished(); }));
+    EXPECT_TRUE(sound.blocks().empty());
+}
+
+// Stop and close come back while the audio thread is held in the callback
+// by a slow receiver, once that receiver lets go.
+TEST(FileSiteSound, CloseWhileTheReceiverHoldsTheAudioThread)
+{
+    auto folder = makeAudioFolder(AudioCodec::Dvi4, 1);
+    ASSERT_TRUE(folder);
+    Recorder rec;
+    Receiver sound;
+    sound.close();
+    SitePtr site = openWithSound(folder->path, 1, rec, sound);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(sound.waitEntered(1));
+    site->stop();
+    sound.open();
+    site->close();
+    EXPECT_LE(sound.blocks().size(), 1u);
+}
