@@ -4,7 +4,10 @@
 //                    [--password P] [--channels MASK] [--layout backup|recorder]
 //   probe play PATH [--speed N] [--step K] [--seek YYYYMMDD HHMMSS] [--password P]
 //                   [--seconds S] [--framemd5] [--channels MASK] [--layout backup|recorder]
+//   probe scan PATH [--recorder]
+//   probe build-tables PATH
 
+#include "FolderCommands.h"
 #include "PlayCommand.h"
 #include "Probe.h"
 
@@ -54,7 +57,13 @@ void usage()
                "        [--seconds S] [--framemd5] [--channels MASK] [--layout backup|recorder]\n"
                "      plays a recording or folder through a file site for S seconds (default 2) at\n"
                "      N times normal speed (negative: reverse, 0: paused), then K steps (negative:\n"
-               "      back), and prints per channel the pictures presented, then a summary\n",
+               "      back), and prints per channel the pictures presented, then a summary\n"
+               "  scan PATH [--recorder]\n"
+               "      lists a backup folder (or a recorder folder's .idx files) through the folder\n"
+               "      scanner: label, channel, start and end, protection; or the missing tables\n"
+               "  build-tables PATH\n"
+               "      builds the missing .ttx files of a folder (or of one recording) and prints\n"
+               "      each table written or refused\n",
                stderr);
 }
 
@@ -72,6 +81,8 @@ int main(int argc, char **argv)
     const std::map<QString, std::function<int(const QStringList &)>> commands = {
         {QStringLiteral("units"), probe::unitsCommand},
         {QStringLiteral("play"), probe::playCommand},
+        {QStringLiteral("scan"), probe::scanCommand},
+        {QStringLiteral("build-tables"), probe::buildTablesCommand},
     };
     const QString name = args.takeFirst();
     const auto command = commands.find(name);

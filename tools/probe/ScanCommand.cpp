@@ -1,0 +1,198 @@
+// probe scan: the folder scanner run as the main window runs it, on a thread
+// of its own, its signals collected through queued connections.
+//
+//   probe scan PATH [--recorder]
+//
+// PATH is a folder, or a recording whose folder is scanned and of which only
+// that recording is reported. --recorder lists a recorder day (or hour)
+// folder by its .idx files; without it the folder is a backup folder.
+// Note that scanning a backup folder carries the protection data of each
+// recording into its time table, as the player does.
+//
+// Lines: {"type":"item"} per recording listed (label, side file, recording,
+// channel, date, start and end, protected); {"type":"tables_missing"} when
+// the scanner asks for time tables to be built instead of listing (with the
+// recordings that have none); {"type":"end"} last, with the number listed
+// and whether the scanner's end signal came.
+
+#include "FolderCommands.h"
+#include "Probe.h"
+
+#include "FolderNames.h"
+#include "ReadFileThread.h"
+#include "RecordFormat.h"
+#include "SideFiles.h"
+#include "TimeTable.h"
+
+#include <QDate>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QThread>
+
+namespace probe {
+
+namespace {
+
+QJsonObject stamp(int date, int time)
+{
+    return QJsonObject{{"date", date}, {"time", time}};
+}
+
+// Start and end of a time table: its first and last entries, the day moving
+// on where the times wrap past midnight.
+void tableItem(const QString &path, QJsonObject &item)
+{
+    QFile file(path);
+    VORNE_STRUCTURE::ORVA_TTXFILE table;
+    if (!file.open(QIODevice::ReadOnly) || !recformat::readTimeTable(file, table)) {
+        item["table_error"] = QStringLiteral("cannot read the time table");
+        return;
+    }
+    item["channel"] = int(table.channel);
+    item["camera"] = QString::fromUtf8(table.nameBytes().split('\0').first());
+    item["entries"] = int(table.count);
+    const QVector<int> days = table.entryDayOffsets();
+    const QDate start(table.date / 10000, table.date / 100 % 100, table.date % 100);
+    const int lastDays = days.isEmpty() ? 0 : days.last();
+    const QDate end = start.isValid() ? start.addDays(lastDays) : QDate();
+    item["start"] = stamp(table.date, table.times.first());
+    item["end"] = stamp(end.isValid() ? end.year() * 10000 + end.month() * 100 + end.day() : table.date,
+                        table.times.last());
+}
+
+// Channel from the index file's name (hhmmsscc.idx), times from its entries.
+void indexItem(const QString &path, QJsonObject &item)
+{
+    item["channel"] = QFileInfo(path).fileName().mid(6, 2).toInt();
+    QFile file(path);
+    VORNE_STRUCTURE::VORNE_IDXFILE index;
+    if (!file.open(QIODevice::ReadOnly) || !recformat::readIndexFile(file, index)) {
+        item["index_error"] = QStringLiteral("cannot read the index file");
+        return;
+    }
+    item["entries"] = index.entries.size();
+    recformat::ClockTime first, last;
+    if (index.entryClockTime(0, first) && index.entryClockTime(index.entries.size() - 1, last)) {
+        item["start"] = stamp(first.date, first.time);
+        item["end"] = stamp(last.date, last.time);
+    } else {
+        item["index_error"] = QStringLiteral("the index file's start is no valid date");
+    }
+}
+
+QString baseName(const QString &fileName)
+{
+    const int dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? fileName.left(dot) : fileName;
+}
+
+} // namespace
+
+int scanCommand(const QStringList &args)
+{
+    QString path;
+    bool recorder = false;
+    for (const QString &a : args) {
+        if (a == QLatin1String("--recorder"))
+            recorder = true;
+        else if (a.startsWith(QLatin1String("--")) || !path.isEmpty())
+            return fail(QStringLiteral("unexpected argument '%1'").arg(a));
+        else
+            path = a;
+    }
+    if (path.isEmpty())
+        return fail(QStringLiteral("scan needs a PATH"));
+    const QFileInfo target(path);
+    if (!target.exists())
+        return fail(QStringLiteral("no such file or folder: %1").arg(path), 1);
+    const QString folder = target.isDir() ? target.absoluteFilePath() : target.absolutePath();
+    // A recording named on the command line: only its own side file counts.
+    const QString onlyBase = target.isDir() ? QString() : baseName(target.fileName()).toCaseFolded();
+    if (!QDir(folder).isReadable())
+        return fail(QStringLiteral("cannot read the folder %1").arg(folder), 1);
+
+    auto *scanner = new ReadFileThread;
+    scanner->folder = folder;
+    scanner->nameFilter = QStringLiteral("*.ssf");
+    scanner->mode = recorder ? 2 : 0;
+
+    QThread thread;
+    scanner->moveToThread(&thread);
+    QObject collector;
+    QEventLoop loop;
+    int listed = 0;
+    bool endSignal = false;
+    bool tablesMissing = false;
+
+    // Read once: looking a recording up must not list the folder per item.
+    const FolderNames names(folder);
+
+    QObject::connect(&thread, &QThread::started, scanner, &ReadFileThread::slotCheckBackupFile);
+    // Runs after the scan on the scanner's thread; queued behind every signal
+    // of the scan, so it ends the wait even when no end signal comes.
+    QObject::connect(
+        &thread, &QThread::started, scanner,
+        [&] { QMetaObject::invokeMethod(&collector, [&] { loop.quit(); }, Qt::QueuedConnection); },
+        Qt::DirectConnection);
+
+    QObject::connect(
+        scanner, &ReadFileThread::signalAddItem, &collector,
+        [&](QString label, QString sideFile, qint32 date, bool isProtected) {
+            if (!onlyBase.isEmpty() && baseName(sideFile).toCaseFolded() != onlyBase)
+                return;
+            QJsonObject item{{"type", "item"},     {"label", label},          {"side_file", sideFile},
+                             {"date", int(date)},  {"protected", isProtected}};
+            const QString recording = names.sideFile(sideFile, QStringLiteral(".ssf"));
+            item["recording"] = recording.isEmpty() ? QJsonValue() : QJsonValue(recording);
+            const QString sidePath = QDir(folder).filePath(sideFile);
+            if (recorder)
+                indexItem(sidePath, item);
+            else
+                tableItem(sidePath, item);
+            printLine(item);
+            ++listed;
+        },
+        Qt::QueuedConnection);
+    QObject::connect(
+        scanner, &ReadFileThread::signalEndCheckFile, &collector,
+        [&](int recordings) {
+            tablesMissing = true;
+            QJsonArray without;
+            for (const QString &name : QDir(folder).entryList({QStringLiteral("*.ssf")}, QDir::Files,
+                                                              QDir::Name | QDir::IgnoreCase)) {
+                if (names.sideFile(name, QStringLiteral(".ttx")).isEmpty())
+                    without.append(name);
+            }
+            printLine(QJsonObject{{"type", "tables_missing"}, {"recordings", recordings}, {"without_table", without}});
+            loop.quit();
+        },
+        Qt::QueuedConnection);
+    QObject::connect(
+        scanner, &ReadFileThread::signalEndOfReadFileList, &collector,
+        [&] {
+            endSignal = true;
+            loop.quit();
+        },
+        Qt::QueuedConnection);
+
+    thread.start();
+    loop.exec();
+    scanner->stop = 1;
+    thread.quit();
+    thread.wait();
+    delete scanner;
+
+    printLine(QJsonObject{{"type", "end"},
+                          {"folder", folder},
+                          {"layout", recorder ? "recorder" : "backup"},
+                          {"listed", listed},
+                          {"tables_missing", tablesMissing},
+                          {"end_signal", endSignal}});
+    return 0;
+}
+
+} // namespace probe
