@@ -36,7 +36,7 @@ std::vector<Frame> ffmpegRgbaFrames(const QString &stream)
 
 } // namespace
 
-TEST(ProbePlay, FrameMd5MatchesFfmpegDecodeOfTheSourceStreams)
+TEST(ProbePlayAgainstFfmpeg, FrameMd5MatchesTheDecodeOfTheSourceStreams)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
