@@ -7,6 +7,7 @@
 //   probe scan PATH [--recorder]
 //   probe build-tables PATH
 
+#include "ExportCommand.h"
 #include "FolderCommands.h"
 #include "PlayCommand.h"
 #include "Probe.h"
@@ -83,6 +84,7 @@ int main(int argc, char **argv)
         {QStringLiteral("play"), probe::playCommand},
         {QStringLiteral("scan"), probe::scanCommand},
         {QStringLiteral("build-tables"), probe::buildTablesCommand},
+        {QStringLiteral("export"), probe::exportCommand},
     };
     const QString name = args.takeFirst();
     const auto command = commands.find(name);

@@ -1,0 +1,139 @@
+// probe export: one channel written through a file site's export, checked
+// with ffprobe and against ffmpeg's decode of the generator's streams.
+
+#include "ProbeFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonArray>
+
+using namespace probetest;
+
+namespace {
+
+struct Probed {
+    QString codec;
+    int width = 0, height = 0, frames = -1;
+};
+
+Probed ffprobe(const QString &file)
+{
+    const auto r = testsupport::runProcess(
+        "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                    "stream=codec_name,width,height,nb_read_frames", "-of", "json", file});
+    EXPECT_EQ(r.exitCode, 0) << r.standardError.constData();
+    const QJsonObject stream =
+        QJsonDocument::fromJson(r.standardOutput).object().value("streams").toArray().first().toObject();
+    return Probed{stream.value("codec_name").toString(), stream.value("width").toInt(),
+                  stream.value("height").toInt(), stream.value("nb_read_frames").toString().toInt()};
+}
+
+// MD5 of every decoded picture, in order.
+QStringList decodedMd5(const QStringList &input)
+{
+    const auto r = testsupport::runProcess("ffmpeg", QStringList{"-v", "error", "-nostdin"} + input
+                                                         + QStringList{"-f", "framemd5", "-"});
+    EXPECT_EQ(r.exitCode, 0) << r.standardError.constData();
+    QStringList md5;
+    for (const QByteArray &line : r.standardOutput.split('\n'))
+        if (!line.isEmpty() && !line.startsWith('#'))
+            md5 << QString::fromLatin1(line.split(',').last().trimmed());
+    return md5;
+}
+
+class ProbeExport : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        folder = dir.filePath("rec");
+        recgen::FolderSpec spec;
+        spec.layout = recgen::Layout::Backup;
+        spec.channels = 2;
+        spec.filesPerChannel = 2;
+        spec.base = smallSpec(0, 1000, 176, 144, 10);
+        QString error;
+        ASSERT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
+    }
+
+    QTemporaryDir dir;
+    QString folder;
+    recgen::Manifest manifest;
+};
+
+} // namespace
+
+TEST_F(ProbeExport, Mp4HoldsTheChannelsStreamUnchanged)
+{
+    const QString out = dir.filePath("ch1.mp4");
+    const ProbeRun run = runProbe({"export", folder, "--channel", "1", "--mp4", out});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.constData();
+    const QJsonObject file = run.single("file");
+    EXPECT_EQ(file.value("path").toString(), QFileInfo(out).absoluteFilePath());
+    EXPECT_EQ(file.value("bytes").toInt(), QFileInfo(out).size());
+
+    QByteArray stream;
+    int units = 0;
+    for (const recgen::FileInfo &f : manifest.files) {
+        if (f.channel == 1) {
+            stream += f.elementary;
+            units += f.videoUnits;
+        }
+    }
+    EXPECT_EQ(run.single("summary").value("pictures").toInt(), units);
+    const Probed probed = ffprobe(out);
+    EXPECT_EQ(probed.codec, "h264");
+    EXPECT_EQ(probed.width, 176);
+    EXPECT_EQ(probed.height, 144);
+    EXPECT_EQ(probed.frames, units);
+
+    const QString es = dir.filePath("ch1.h264");
+    ASSERT_TRUE(writeFile(es, stream));
+    const QStringList fromSource = decodedMd5({"-f", "h264", "-i", es});
+    ASSERT_EQ(fromSource.size(), units);
+    EXPECT_EQ(decodedMd5({"-i", out}), fromSource);
+
+    // The writer never overwrites: a second export goes to "ch1(1).mp4".
+    const QByteArray first = readAll(out);
+    const ProbeRun again = runProbe({"export", folder, "--channel", "1", "--mp4", out});
+    ASSERT_EQ(again.exitCode, 0) << again.standardError.constData();
+    EXPECT_EQ(again.single("file").value("path").toString(), QFileInfo(dir.filePath("ch1(1).mp4")).absoluteFilePath());
+    EXPECT_EQ(readAll(out), first);
+}
+
+TEST_F(ProbeExport, AviOfTheFirstSecond)
+{
+    const QString out = dir.filePath("ch0.avi");
+    const ProbeRun run = runProbe({"export", folder + "/CH01_20240131_120000.ssf", "--channel", "0", "--avi", out,
+                                   "--seconds", "0.6"});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.constData();
+    const QJsonObject summary = run.single("summary");
+    EXPECT_EQ(summary.value("pictures").toInt(), 15);
+    EXPECT_EQ(summary.value("last").toObject().value("ms").toInt(), 560);
+    EXPECT_EQ(run.single("file").value("path").toString(), QFileInfo(out).absoluteFilePath());
+    const Probed probed = ffprobe(out);
+    EXPECT_EQ(probed.codec, "mpeg4");
+    EXPECT_EQ(probed.width, 176);
+    EXPECT_EQ(probed.height, 144);
+    EXPECT_EQ(probed.frames, 15);
+}
+
+TEST_F(ProbeExport, BadArgumentsWriteNothing)
+{
+    const QList<QStringList> cases = {
+        {"export", folder, "--mp4", dir.filePath("a.mp4")},
+        {"export", folder, "--channel", "64", "--mp4", dir.filePath("a.mp4")},
+        {"export", folder, "--channel", "0"},
+        {"export", folder, "--channel", "0", "--mp4", dir.filePath("a.mp4"), "--avi", dir.filePath("a.avi")},
+        {"export", folder, "--channel", "0", "--mp4", dir.filePath("missing/a.mp4")},
+        {"export", dir.filePath("missing"), "--channel", "0", "--mp4", dir.filePath("a.mp4")},
+    };
+    for (const QStringList &args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const ProbeRun r = runProbe(args);
+        EXPECT_GT(r.exitCode, 0);
+        EXPECT_TRUE(r.standardError.startsWith("probe: ")) << r.standardError.constData();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}

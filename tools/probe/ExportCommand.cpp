@@ -1,0 +1,295 @@
+// probe export: one channel of a recording or folder written to an MP4 or
+// AVI file through a file site's export, as the batch converter does: a
+// conversion site (no pacing) on that channel, ISite::startExport right
+// after open, ISite::stopExport once the channel's data is over (or S
+// seconds of recording have been exported).
+//
+//   probe export PATH --channel C (--mp4 OUT | --avi OUT) [--seconds S]
+//                [--password P] [--layout backup|recorder]
+//
+// C counts from 0. The writer never overwrites: OUT may end up as
+// "name(1).mp4", and a picture-size change continues in a numbered file, so
+// the files written are found by comparing OUT's folder before and after.
+//
+// Lines: {"type":"status"} for every status of the media source,
+// {"type":"file"} per file written (path and bytes), {"type":"summary"}
+// with the pictures decoded and their first and last time.
+
+#include "ExportCommand.h"
+#include "Probe.h"
+
+#include "ISite.h"
+#include "MediaSourceCodes.h"
+#include "SideFiles.h"
+#include "SiteRecords.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QSet>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <tuple>
+
+namespace probe {
+
+namespace {
+
+struct ExportOptions {
+    QString path;
+    int channel = -1;
+    int type = -1;   // 0 MP4, 1 AVI
+    QString out;
+    double seconds = -1;  // < 0: to the end
+    QString password;
+    int layout = -1;
+};
+
+QString parseExport(const QStringList &args, ExportOptions &o)
+{
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const auto next = [&](QString &out) {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        QString value;
+        if (a == QLatin1String("--channel")) {
+            bool ok = false;
+            if (next(value))
+                o.channel = value.toInt(&ok);
+            if (!ok || o.channel < 0 || o.channel > 63)
+                return QStringLiteral("--channel takes a channel from 0 to 63");
+        } else if (a == QLatin1String("--mp4") || a == QLatin1String("--avi")) {
+            if (o.type >= 0)
+                return QStringLiteral("give one of --mp4 and --avi");
+            if (!next(o.out) || o.out.isEmpty())
+                return QStringLiteral("%1 takes an output file").arg(a);
+            o.type = a == QLatin1String("--mp4") ? 0 : 1;
+        } else if (a == QLatin1String("--seconds")) {
+            bool ok = false;
+            if (next(value))
+                o.seconds = value.toDouble(&ok);
+            if (!ok || o.seconds <= 0 || o.seconds > 86400)
+                return QStringLiteral("--seconds takes a number above 0");
+        } else if (a == QLatin1String("--password")) {
+            if (!next(o.password))
+                return QStringLiteral("--password takes a value");
+        } else if (a == QLatin1String("--layout")) {
+            if (!next(value) || (value != QLatin1String("backup") && value != QLatin1String("recorder")))
+                return QStringLiteral("--layout takes backup or recorder");
+            o.layout = value == QLatin1String("recorder") ? 2 : 0;
+        } else if (a.startsWith(QLatin1String("--")) || !o.path.isEmpty()) {
+            return QStringLiteral("unexpected argument '%1'").arg(a);
+        } else {
+            o.path = a;
+        }
+    }
+    if (o.path.isEmpty())
+        return QStringLiteral("export needs a PATH");
+    if (o.channel < 0)
+        return QStringLiteral("export needs --channel C");
+    if (o.type < 0)
+        return QStringLiteral("export needs --mp4 OUT or --avi OUT");
+    return QString();
+}
+
+// Recorder layout when the recordings have .idx and no .ttx side files.
+int guessExportLayout(const QString &path)
+{
+    QFileInfoList recordings;
+    const QFileInfo target(path);
+    if (target.isDir()) {
+        for (const QFileInfo &entry : QDir(path).entryInfoList(QDir::Files, QDir::Name))
+            if (sidefiles::hasExtension(entry.fileName(), QStringLiteral(".ssf")))
+                recordings << entry;
+    } else {
+        recordings << target;
+    }
+    bool idx = false;
+    for (const QFileInfo &r : recordings) {
+        if (!sidefiles::findSideFile(r.filePath(), QStringLiteral(".ttx")).isEmpty())
+            return 0;
+        idx = idx || !sidefiles::findSideFile(r.filePath(), QStringLiteral(".idx")).isEmpty();
+    }
+    return idx ? 2 : 0;
+}
+
+using Stamp = std::tuple<int, int, int>;  // date, time, millisecond
+
+qint64 toMs(const Stamp &s)
+{
+    const QDate date(std::get<0>(s) / 10000, std::get<0>(s) / 100 % 100, std::get<0>(s) % 100);
+    const int t = std::get<1>(s);
+    return date.toJulianDay() * 86400000LL + ((t / 10000) * 3600 + (t / 100 % 100) * 60 + t % 100) * 1000LL
+        + std::get<2>(s);
+}
+
+QJsonObject stampObject(const Stamp &s)
+{
+    return QJsonObject{{"date", std::get<0>(s)}, {"time", std::get<1>(s)}, {"ms", std::get<2>(s)}};
+}
+
+struct PictureCount {
+    std::mutex mutex;
+    int pictures = 0;
+    Stamp first{}, last{};
+    std::atomic<int> total{0};
+    std::atomic<bool> pastLimit{false};
+    std::atomic<bool> released{false};  // the export is stopped after the limit
+};
+
+bool waitUntil(const std::function<bool()> &condition, int milliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+QSet<QString> filesIn(const QString &folder)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    return QSet<QString>(names.begin(), names.end());
+}
+
+} // namespace
+
+int exportCommand(const QStringList &args)
+{
+    ExportOptions o;
+    const QString error = parseExport(args, o);
+    if (!error.isEmpty())
+        return fail(error);
+    if (!QFileInfo::exists(o.path))
+        return fail(QStringLiteral("no such file or folder: %1").arg(o.path), 1);
+    const QFileInfo out(o.out);
+    const QString outFolder = out.absolutePath();
+    if (!QFileInfo(outFolder).isDir())
+        return fail(QStringLiteral("no such folder for the export: %1").arg(outFolder), 1);
+    if (out.isDir())
+        return fail(QStringLiteral("the export target is a folder: %1").arg(o.out), 1);
+    const QSet<QString> before = filesIn(outFolder);
+
+    ISite *site = nullptr;
+    if (!createSite(&site, SITE_TYPE_FILE, 0, 0) || site == nullptr)
+        return fail(QStringLiteral("cannot create the site"), 1);
+    site->reset(0);
+
+    PictureCount count;
+    std::atomic<bool> openFinished{false};
+    const quint64 mask = quint64(1) << o.channel;
+
+    SITEINFO info;
+    info.siteAddress = o.path;
+    info.password = o.password;
+    info.siteKind = SITE_KIND_FILE;
+    info.layoutMode = o.layout >= 0 ? o.layout : guessExportLayout(o.path);
+    info.channelIndex = quint64(o.channel);
+    info.channelMask = mask;
+    info.cameraCount = 1;
+    info.convertMode = 1;
+    info.streamType.fill(1);
+    // Conversion mode hands each picture to this callback before the writer:
+    // the first picture past the limit waits here until the export is
+    // stopped, so the file ends exactly at the limit.
+    info.videoCallback = [&](PUSHVIDEO *video, bool isCapture) {
+        if (isCapture || video->channel != o.channel || count.pastLimit)
+            return;
+        const Stamp stamp{video->date, video->time, video->millisecond};
+        {
+            std::lock_guard<std::mutex> lock(count.mutex);
+            if (count.pictures > 0 && o.seconds > 0 && toMs(stamp) - toMs(count.first) >= qint64(o.seconds * 1000)) {
+                count.pastLimit = true;
+            } else {
+                if (count.pictures == 0)
+                    count.first = stamp;
+                count.last = stamp;
+                ++count.pictures;
+                ++count.total;
+                return;
+            }
+        }
+        waitUntil([&] { return bool(count.released); }, 10000);
+    };
+    info.statusCallback = [&](quint64, quint64, int code, const char *text, int, quint64) {
+        printLine(QJsonObject{{"type", "status"}, {"code", code},
+                              {"text", text ? QJsonValue(QString::fromUtf8(text)) : QJsonValue()}});
+        if (code == SOURCE_STATUS_OPEN_FINISHED)
+            openFinished = true;
+    };
+
+    site->open(&info);
+    site->startExport(out.absoluteFilePath(), o.channel, o.type, 1, 0);
+    const bool started = site->isExporting(o.channel);
+
+    // Until the channel's data is over (or the limit is passed) and no
+    // picture came for a while: the decode queue is empty then.
+    const auto quietFor = std::chrono::milliseconds(300);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    int lastTotal = -1;
+    auto quietSince = std::chrono::steady_clock::now();
+    while (started && std::chrono::steady_clock::now() < deadline && !count.pastLimit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (count.total != lastTotal) {
+            lastTotal = count.total;
+            quietSince = std::chrono::steady_clock::now();
+            continue;
+        }
+        const bool over = openFinished && site->allChannelsFinished();
+        if (over && std::chrono::steady_clock::now() - quietSince > quietFor)
+            break;
+        if (!site->isExporting(o.channel))
+            break;  // the writer gave up (a failed write)
+    }
+    const bool exporting = site->isExporting(o.channel);
+    if (exporting)
+        site->stopExport(o.channel);
+    count.released = true;
+    site->flushDecoders();
+    site->closeChannels(mask);
+    site->stop();
+    site->close();
+    destroySite(&site);
+
+    if (!started)
+        return fail(QStringLiteral("cannot write the export file %1").arg(o.out), 1);
+
+    QStringList written;
+    for (const QString &name : filesIn(outFolder)) {
+        if (!before.contains(name) && !name.startsWith(QLatin1Char('.')))
+            written << name;
+    }
+    written.sort();
+    for (const QString &name : written) {
+        const QFileInfo file(QDir(outFolder).filePath(name));
+        printLine(QJsonObject{{"type", "file"}, {"path", file.absoluteFilePath()}, {"bytes", file.size()}});
+    }
+    std::lock_guard<std::mutex> lock(count.mutex);
+    QJsonObject summary{{"type", "summary"},
+                        {"channel", o.channel},
+                        {"format", o.type == 0 ? "mp4" : "avi"},
+                        {"pictures", count.pictures},
+                        {"files", written.size()},
+                        {"completed", exporting}};
+    if (count.pictures > 0) {
+        summary["first"] = stampObject(count.first);
+        summary["last"] = stampObject(count.last);
+    }
+    printLine(summary);
+    if (!exporting)
+        return fail(QStringLiteral("the export stopped early (write failure)"), 1);
+    return 0;
+}
+
+} // namespace probe
