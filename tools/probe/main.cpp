@@ -6,6 +6,7 @@
 //                   [--seconds S] [--framemd5] [--channels MASK] [--layout backup|recorder]
 //   probe scan PATH [--recorder]
 //   probe build-tables PATH
+//   probe export PATH --channel C (--mp4|--avi) OUT [--seconds S] [--password P]
 
 #include "ExportCommand.h"
 #include "FolderCommands.h"
@@ -64,7 +65,11 @@ void usage()
                "      scanner: label, channel, start and end, protection; or the missing tables\n"
                "  build-tables PATH\n"
                "      builds the missing .ttx files of a folder (or of one recording) and prints\n"
-               "      each table written or refused\n",
+               "      each table written or refused\n"
+               "  export PATH --channel C (--mp4|--avi) OUT [--seconds S] [--password P]\n"
+               "        [--layout backup|recorder]\n"
+               "      writes channel C (from 0) to an MP4 (stream copy) or AVI file through the\n"
+               "      site's export, to the end or for S seconds of recording; prints the files\n",
                stderr);
 }
 
