@@ -101,26 +101,6 @@ QString parseExport(const QStringList &args, ExportOptions &o)
     return QString();
 }
 
-// Recorder layout when the recordings have .idx and no .ttx side files.
-int guessExportLayout(const QString &path)
-{
-    QFileInfoList recordings;
-    const QFileInfo target(path);
-    if (target.isDir()) {
-        for (const QFileInfo &entry : QDir(path).entryInfoList(QDir::Files, QDir::Name))
-            if (sidefiles::hasExtension(entry.fileName(), QStringLiteral(".ssf")))
-                recordings << entry;
-    } else {
-        recordings << target;
-    }
-    bool idx = false;
-    for (const QFileInfo &r : recordings) {
-        if (!sidefiles::findSideFile(r.filePath(), QStringLiteral(".ttx")).isEmpty())
-            return 0;
-        idx = idx || !sidefiles::findSideFile(r.filePath(), QStringLiteral(".idx")).isEmpty();
-    }
-    return idx ? 2 : 0;
-}
 
 using Stamp = std::tuple<int, int, int>;  // date, time, millisecond
 
@@ -194,7 +174,7 @@ int exportCommand(const QStringList &args)
     info.siteAddress = o.path;
     info.password = o.password;
     info.siteKind = SITE_KIND_FILE;
-    info.layoutMode = o.layout >= 0 ? o.layout : guessExportLayout(o.path);
+    info.layoutMode = o.layout >= 0 ? o.layout : guessLayout(o.path);
     info.channelIndex = quint64(o.channel);
     info.channelMask = mask;
     info.cameraCount = 1;

@@ -55,12 +55,6 @@ struct PlayOptions {
     int layout = -1;  // -1: from the side files found
 };
 
-bool parseInt(const QString &text, int &out)
-{
-    bool ok = false;
-    out = text.toInt(&ok);
-    return ok;
-}
 
 // The speed index of a multiple of normal speed; -1 when there is none.
 int speedIndexOf(int multiple)
@@ -71,26 +65,6 @@ int speedIndexOf(int multiple)
     return -1;
 }
 
-// Recorder layout when the recordings have .idx and no .ttx side files.
-int guessPlayLayout(const QString &path)
-{
-    QFileInfoList recordings;
-    const QFileInfo target(path);
-    if (target.isDir()) {
-        for (const QFileInfo &entry : QDir(path).entryInfoList(QDir::Files, QDir::Name))
-            if (sidefiles::hasExtension(entry.fileName(), QStringLiteral(".ssf")))
-                recordings << entry;
-    } else {
-        recordings << target;
-    }
-    bool idx = false;
-    for (const QFileInfo &r : recordings) {
-        if (!sidefiles::findSideFile(r.filePath(), QStringLiteral(".ttx")).isEmpty())
-            return 0;
-        idx = idx || !sidefiles::findSideFile(r.filePath(), QStringLiteral(".idx")).isEmpty();
-    }
-    return idx ? 2 : 0;
-}
 
 QString parsePlay(const QStringList &args, PlayOptions &o)
 {
@@ -255,7 +229,7 @@ int playCommand(const QStringList &args)
     info.siteAddress = o.path;
     info.password = o.password;
     info.siteKind = SITE_KIND_FILE;
-    info.layoutMode = o.layout >= 0 ? o.layout : guessPlayLayout(o.path);
+    info.layoutMode = o.layout >= 0 ? o.layout : guessLayout(o.path);
     info.channelMask = o.channels;
     info.cameraCount = 1;
     info.streamType.fill(1);

@@ -16,4 +16,10 @@ void printLine(const QJsonObject &object);
 // An error message on standard error; returns the exit code for it.
 int fail(const QString &message, int code = 2);
 
+// A decimal int argument; false when the text is not one.
+bool parseInt(const QString &text, int &out);
+// The folder layout of a recording or folder: 2 (recorder) when the
+// recordings have .idx and no .ttx side files, else 0 (backup).
+int guessLayout(const QString &path);
+
 } // namespace probe

@@ -33,33 +33,7 @@ struct Options {
     int layout = -1;  // -1: from the side files found
 };
 
-bool parseInt(const QString &text, int &out)
-{
-    bool ok = false;
-    out = text.toInt(&ok);
-    return ok;
-}
 
-// Recorder layout when the recordings have .idx and no .ttx side files.
-int guessLayout(const QString &path)
-{
-    QFileInfoList recordings;
-    const QFileInfo target(path);
-    if (target.isDir()) {
-        for (const QFileInfo &entry : QDir(path).entryInfoList(QDir::Files, QDir::Name))
-            if (sidefiles::hasExtension(entry.fileName(), QStringLiteral(".ssf")))
-                recordings << entry;
-    } else {
-        recordings << target;
-    }
-    bool idx = false;
-    for (const QFileInfo &r : recordings) {
-        if (!sidefiles::findSideFile(r.filePath(), QStringLiteral(".ttx")).isEmpty())
-            return 0;
-        idx = idx || !sidefiles::findSideFile(r.filePath(), QStringLiteral(".idx")).isEmpty();
-    }
-    return idx ? 2 : 0;
-}
 
 QString parse(const QStringList &args, Options &o)
 {
