@@ -40,14 +40,11 @@ namespace probe {
 
 namespace {
 
-struct ExportOptions {
-    QString path;
+struct ExportOptions : SourceOptions {
     int channel = -1;
     int type = -1;   // 0 MP4, 1 AVI
     QString out;
     double seconds = -1;  // < 0: to the end
-    QString password;
-    int layout = -1;
 };
 
 QString parseExport(const QStringList &args, ExportOptions &o)
@@ -79,17 +76,13 @@ QString parseExport(const QStringList &args, ExportOptions &o)
                 o.seconds = value.toDouble(&ok);
             if (!ok || o.seconds <= 0 || o.seconds > 86400)
                 return QStringLiteral("--seconds takes a number above 0");
-        } else if (a == QLatin1String("--password")) {
-            if (!next(o.password))
-                return QStringLiteral("--password takes a value");
-        } else if (a == QLatin1String("--layout")) {
-            if (!next(value) || (value != QLatin1String("backup") && value != QLatin1String("recorder")))
-                return QStringLiteral("--layout takes backup or recorder");
-            o.layout = value == QLatin1String("recorder") ? 2 : 0;
-        } else if (a.startsWith(QLatin1String("--")) || !o.path.isEmpty()) {
-            return QStringLiteral("unexpected argument '%1'").arg(a);
         } else {
-            o.path = a;
+            QString error;
+            const int taken = takeSourceOption(args, i, OptionPassword | OptionLayout | OptionPath, o, error);
+            if (taken < 0)
+                return error;
+            if (taken == 0)
+                return QStringLiteral("unexpected argument '%1'").arg(a);
         }
     }
     if (o.path.isEmpty())

@@ -42,17 +42,11 @@ namespace probe {
 
 namespace {
 
-struct PlayOptions {
-    QString path;
+struct PlayOptions : SourceOptions {
     int speed = 1;
     int steps = 0;
-    bool seek = false;
-    int seekDate = 0, seekTime = 0;
-    QString password;
     double seconds = 2.0;
     bool frameMd5 = false;
-    quint64 channels = ~quint64(0);
-    int layout = -1;  // -1: from the side files found
 };
 
 
@@ -83,14 +77,6 @@ QString parsePlay(const QStringList &args, PlayOptions &o)
         } else if (a == QLatin1String("--step")) {
             if (!next(value) || !parseInt(value, o.steps) || o.steps < -1000 || o.steps > 1000)
                 return QStringLiteral("--step takes a count from -1000 to 1000");
-        } else if (a == QLatin1String("--seek")) {
-            QString date, time;
-            if (!next(date) || !next(time) || !parseInt(date, o.seekDate) || !parseInt(time, o.seekTime))
-                return QStringLiteral("--seek takes YYYYMMDD HHMMSS");
-            o.seek = true;
-        } else if (a == QLatin1String("--password")) {
-            if (!next(o.password))
-                return QStringLiteral("--password takes a value");
         } else if (a == QLatin1String("--seconds")) {
             bool ok = false;
             if (next(value))
@@ -99,21 +85,13 @@ QString parsePlay(const QStringList &args, PlayOptions &o)
                 return QStringLiteral("--seconds takes a number from 0 to 3600");
         } else if (a == QLatin1String("--framemd5")) {
             o.frameMd5 = true;
-        } else if (a == QLatin1String("--channels")) {
-            bool ok = false;
-            if (next(value))
-                o.channels = value.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
-                                 ? value.mid(2).toULongLong(&ok, 16) : value.toULongLong(&ok, 10);
-            if (!ok)
-                return QStringLiteral("--channels takes a mask (decimal or 0x hex)");
-        } else if (a == QLatin1String("--layout")) {
-            if (!next(value) || (value != QLatin1String("backup") && value != QLatin1String("recorder")))
-                return QStringLiteral("--layout takes backup or recorder");
-            o.layout = value == QLatin1String("recorder") ? 2 : 0;
-        } else if (a.startsWith(QLatin1String("--")) || !o.path.isEmpty()) {
-            return QStringLiteral("unexpected argument '%1'").arg(a);
         } else {
-            o.path = a;
+            QString error;
+            const int taken = takeSourceOption(args, i, OptionAll, o, error);
+            if (taken < 0)
+                return error;
+            if (taken == 0)
+                return QStringLiteral("unexpected argument '%1'").arg(a);
         }
     }
     if (o.path.isEmpty())

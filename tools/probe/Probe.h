@@ -18,6 +18,23 @@ int fail(const QString &message, int code = 2);
 
 // A decimal int argument; false when the text is not one.
 bool parseInt(const QString &text, int &out);
+// Options every engine subcommand reads the same way.
+struct SourceOptions {
+    QString path;
+    QString password;
+    bool seek = false;
+    int seekDate = 0, seekTime = 0;
+    quint64 channels = ~quint64(0);
+    int layout = -1;  // -1: from the side files found
+};
+
+enum SourceOption { OptionSeek = 1, OptionPassword = 2, OptionChannels = 4, OptionLayout = 8, OptionPath = 16, OptionAll = 31 };
+
+// Takes args[i] (and its values, advancing i) when it is one of the
+// `allowed` source options. Returns 1 when taken, 0 when it is no such
+// option, -1 with `error` set when its value is bad.
+int takeSourceOption(const QStringList &args, int &i, int allowed, SourceOptions &o, QString &error);
+
 // The folder layout of a recording or folder: 2 (recorder) when the
 // recordings have .idx and no .ttx side files, else 0 (backup).
 int guessLayout(const QString &path);

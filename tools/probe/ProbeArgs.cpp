@@ -14,6 +14,51 @@ bool parseInt(const QString &text, int &out)
     return ok;
 }
 
+int takeSourceOption(const QStringList &args, int &i, int allowed, SourceOptions &o, QString &error)
+{
+    const QString &a = args[i];
+    const auto next = [&](QString &out) {
+        if (i + 1 >= args.size())
+            return false;
+        out = args[++i];
+        return true;
+    };
+    QString value;
+    if ((allowed & OptionSeek) && a == QLatin1String("--seek")) {
+        QString date, time;
+        if (!next(date) || !next(time) || !parseInt(date, o.seekDate) || !parseInt(time, o.seekTime)) {
+            error = QStringLiteral("--seek takes YYYYMMDD HHMMSS");
+            return -1;
+        }
+        o.seek = true;
+    } else if ((allowed & OptionPassword) && a == QLatin1String("--password")) {
+        if (!next(o.password)) {
+            error = QStringLiteral("--password takes a value");
+            return -1;
+        }
+    } else if ((allowed & OptionChannels) && a == QLatin1String("--channels")) {
+        bool ok = false;
+        if (next(value))
+            o.channels = value.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
+                             ? value.mid(2).toULongLong(&ok, 16) : value.toULongLong(&ok, 10);
+        if (!ok) {
+            error = QStringLiteral("--channels takes a mask (decimal or 0x hex)");
+            return -1;
+        }
+    } else if ((allowed & OptionLayout) && a == QLatin1String("--layout")) {
+        if (!next(value) || (value != QLatin1String("backup") && value != QLatin1String("recorder"))) {
+            error = QStringLiteral("--layout takes backup or recorder");
+            return -1;
+        }
+        o.layout = value == QLatin1String("recorder") ? 2 : 0;
+    } else if ((allowed & OptionPath) && !a.startsWith(QLatin1String("--")) && o.path.isEmpty()) {
+        o.path = a;
+    } else {
+        return 0;
+    }
+    return 1;
+}
+
 int guessLayout(const QString &path)
 {
     QFileInfoList recordings;

@@ -22,15 +22,9 @@ namespace probe {
 
 namespace {
 
-struct Options {
-    QString path;
+struct Options : SourceOptions {
     bool reverse = false;
     int speed = 1;
-    bool seek = false;
-    int seekDate = 0, seekTime = 0;
-    QString password;
-    quint64 channels = ~quint64(0);
-    int layout = -1;  // -1: from the side files found
 };
 
 
@@ -52,29 +46,13 @@ QString parse(const QStringList &args, Options &o)
             if (!next(value) || !parseInt(value, o.speed) || o.speed < 1 || o.speed > 64
                 || (o.speed & (o.speed - 1)) != 0)
                 return QStringLiteral("--speed takes 1, 2, 4, 8, 16, 32 or 64");
-        } else if (a == QLatin1String("--seek")) {
-            QString date, time;
-            if (!next(date) || !next(time) || !parseInt(date, o.seekDate) || !parseInt(time, o.seekTime))
-                return QStringLiteral("--seek takes YYYYMMDD HHMMSS");
-            o.seek = true;
-        } else if (a == QLatin1String("--password")) {
-            if (!next(o.password))
-                return QStringLiteral("--password takes a value");
-        } else if (a == QLatin1String("--channels")) {
-            bool ok = false;
-            if (next(value))
-                o.channels = value.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)
-                                 ? value.mid(2).toULongLong(&ok, 16) : value.toULongLong(&ok, 10);
-            if (!ok)
-                return QStringLiteral("--channels takes a mask (decimal or 0x hex)");
-        } else if (a == QLatin1String("--layout")) {
-            if (!next(value) || (value != QLatin1String("backup") && value != QLatin1String("recorder")))
-                return QStringLiteral("--layout takes backup or recorder");
-            o.layout = value == QLatin1String("recorder") ? 2 : 0;
-        } else if (a.startsWith(QLatin1String("--")) || !o.path.isEmpty()) {
-            return QStringLiteral("unexpected argument '%1'").arg(a);
         } else {
-            o.path = a;
+            QString error;
+            const int taken = takeSourceOption(args, i, OptionAll, o, error);
+            if (taken < 0)
+                return error;
+            if (taken == 0)
+                return QStringLiteral("unexpected argument '%1'").arg(a);
         }
     }
     if (o.path.isEmpty())
