@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <atomic>
 #include <memory>
@@ -940,6 +941,12 @@ TEST_F(ChannelReader, ReadingSeekingAndPollingFromSeveralThreads)
             reader.gotoFileStart();
         reader.readyFlag = 1;
     }
+    // The control loop may hold the lock throughout; playback must still
+    // deliver once it lets go. Wait for that with a generous deadline.
+    const long afterControl = delivered.load();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (delivered.load() == afterControl && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     stop = true;
     loop.join();
     poll.join();
