@@ -170,7 +170,7 @@ int main(int argc, char **argv)
         spec.base.video.width = width;
         spec.base.video.height = height;
         spec.base.video.fps = fps;
-        spec.base.video.gop = fps;
+        spec.base.video.gop = 2 * fps; // a 2-second GOP, as recorders write
         spec.base.durationMs = seconds * 1000;
         QString error;
         if (!recgen::writeFolder(folder, spec, manifest, &error)) {
@@ -188,22 +188,41 @@ int main(int argc, char **argv)
     const int framesPerChannel = seconds * fps;
     const int cores = int(std::thread::hardware_concurrency());
 
-    // 1. Throughput without pacing.
+    // 1. Throughput without pacing, from the first picture to the last so
+    //    the folder scan is not counted.
     {
         Counts counts;
         counts.clock.start();
         Site s;
         openSite(s, folder, channels, 1, counts);
         waitFor([&] { return counts.total >= channels * framesPerChannel; }, 600);
-        const double elapsed = counts.clock.nsecsElapsed() / 1e9;
+        const double end = counts.clock.nsecsElapsed() / 1e9;
+        qint64 firstNs = -1;
+        {
+            std::lock_guard<std::mutex> lock(counts.mutex);
+            for (int c = 0; c < channels; ++c)
+                if (counts.firstAtNs[size_t(c)] >= 0 && (firstNs < 0 || counts.firstAtNs[size_t(c)] < firstNs))
+                    firstNs = counts.firstAtNs[size_t(c)];
+        }
+        const double elapsed = end - std::max<qint64>(firstNs, 0) / 1e9;
         const double rate = counts.total / elapsed;
-        std::printf("throughput: %d pictures in %.2f s = %.0f pictures/s (%d channels, RGBA at full size)\n",
-                    int(counts.total), elapsed, rate, channels);
+        std::printf("throughput: %d pictures in %.2f s = %.0f pictures/s (%d channels, RGBA at full size; "
+                    "open took %.2f s)\n",
+                    int(counts.total), elapsed, rate, channels, std::max<qint64>(firstNs, 0) / 1e9);
         if (!esPath.isEmpty()) {
             const double ff = ffmpegSeconds(esPath, {});
             if (ff > 0) {
                 const double ffRate = framesPerChannel / ff;
                 std::printf("ffmpeg -threads 1 -f null: %.0f pictures/s per process; x %d cores = %.0f; "
+                            "site/ceiling = %.2f\n",
+                            ffRate, cores, ffRate * cores, rate / (ffRate * cores));
+            }
+            // The site hands out RGBA pictures, so the same conversion in
+            // ffmpeg gives the like-for-like ceiling.
+            const double ffRgba = ffmpegSeconds(esPath, {"-pix_fmt", "rgba"});
+            if (ffRgba > 0) {
+                const double ffRate = framesPerChannel / ffRgba;
+                std::printf("ffmpeg -threads 1 -pix_fmt rgba -f null: %.0f pictures/s per process; x %d cores = %.0f; "
                             "site/ceiling = %.2f\n",
                             ffRate, cores, ffRate * cores, rate / (ffRate * cores));
             }
@@ -251,11 +270,13 @@ int main(int argc, char **argv)
                         target % 60, slowest / 1e6, all ? "" : " (not all channels)");
         }
         if (!esPath.isEmpty()) {
-            const double gop = ffmpegSeconds(esPath, {"-frames:v", QString::number(fps)});
+            const double gop = ffmpegSeconds(esPath, {"-frames:v", QString::number(2 * fps)});
             const double one = ffmpegSeconds(esPath, {"-frames:v", "1"});
             if (gop > 0 && one > 0)
                 std::printf("ffmpeg one GOP (%d pictures): %.1f ms; one picture: %.1f ms (decode time ffmpeg reports)\n",
-                            fps, gop * 1000, one * 1000);
+                            2 * fps, gop * 1000, one * 1000);
+            if (gop > 0)
+                std::printf("seek goal (1.2 x GOP + 30 ms): %.1f ms\n", 1.2 * gop * 1000 + 30);
         }
     }
     return 0;
