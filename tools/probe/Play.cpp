@@ -64,12 +64,7 @@ QString parsePlay(const QStringList &args, PlayOptions &o)
 {
     for (int i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
-        const auto next = [&](QString &out) {
-            if (i + 1 >= args.size())
-                return false;
-            out = args[++i];
-            return true;
-        };
+        const auto next = [&](QString &out) { return nextArgument(args, i, out); };
         QString value;
         if (a == QLatin1String("--speed")) {
             if (!next(value) || !parseInt(value, o.speed) || speedIndexOf(o.speed) < 0)

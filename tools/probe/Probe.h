@@ -18,6 +18,8 @@ int fail(const QString &message, int code = 2);
 
 // A decimal int argument; false when the text is not one.
 bool parseInt(const QString &text, int &out);
+// The value after args[i] into `out`, advancing i; false at the end.
+bool nextArgument(const QStringList &args, int &i, QString &out);
 // Options every engine subcommand reads the same way.
 struct SourceOptions {
     QString path;

@@ -14,15 +14,18 @@ bool parseInt(const QString &text, int &out)
     return ok;
 }
 
+bool nextArgument(const QStringList &args, int &i, QString &out)
+{
+    if (i + 1 >= args.size())
+        return false;
+    out = args[++i];
+    return true;
+}
+
 int takeSourceOption(const QStringList &args, int &i, int allowed, SourceOptions &o, QString &error)
 {
     const QString &a = args[i];
-    const auto next = [&](QString &out) {
-        if (i + 1 >= args.size())
-            return false;
-        out = args[++i];
-        return true;
-    };
+    const auto next = [&](QString &out) { return nextArgument(args, i, out); };
     QString value;
     if ((allowed & OptionSeek) && a == QLatin1String("--seek")) {
         QString date, time;
