@@ -21,7 +21,10 @@ extern "C" const char *__lsan_default_suppressions()
            "leak:QScreen::QScreen\n"
            "leak:QPlatformScreen::QPlatformScreen\n"
            "leak:QWindowSystemInterface::handleScreenAdded\n"
-           "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n";
+           "leak:QtSharedPointer::ExternalRefCountData::getAndRef\n"
+           // libx265 3.5 keeps a few allocations past x265_encoder_close;
+           // the generator's HEVC encoding goes through it.
+           "leak:libx265.so\n";
 }
 
 int main(int argc, char **argv)

@@ -43,6 +43,13 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
 
 } // namespace
 
+// Read by LeakSanitizer in sanitizer builds: libx265 3.5 keeps a few
+// allocations past x265_encoder_close.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libx265.so\n";
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
