@@ -120,8 +120,6 @@ int scanCommand(const QStringList &args)
     scanner->nameFilter = QStringLiteral("*.ssf");
     scanner->mode = recorder ? 2 : 0;
 
-    QThread thread;
-    scanner->moveToThread(&thread);
     QObject collector;
     QEventLoop loop;
     int listed = 0;
@@ -131,13 +129,6 @@ int scanCommand(const QStringList &args)
     // Read once: looking a recording up must not list the folder per item.
     const FolderNames names(folder);
 
-    QObject::connect(&thread, &QThread::started, scanner, &ReadFileThread::slotCheckBackupFile);
-    // Runs after the scan on the scanner's thread; queued behind every signal
-    // of the scan, so it ends the wait even when no end signal comes.
-    QObject::connect(
-        &thread, &QThread::started, scanner,
-        [&] { QMetaObject::invokeMethod(&collector, [&] { loop.quit(); }, Qt::QueuedConnection); },
-        Qt::DirectConnection);
 
     QObject::connect(
         scanner, &ReadFileThread::signalAddItem, &collector,
@@ -179,11 +170,19 @@ int scanCommand(const QStringList &args)
         },
         Qt::QueuedConnection);
 
-    thread.start();
+    // The scan runs on a thread of its own without an event loop; nothing is
+    // posted to it, so stopping it is the flag and a join.
+    QThread *thread = QThread::create([&] {
+        scanner->slotCheckBackupFile();
+        // Queued behind every signal of the scan, so it ends the wait even
+        // when no end signal comes.
+        QMetaObject::invokeMethod(&collector, [&] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    thread->start();
     loop.exec();
     scanner->stop = 1;
-    thread.quit();
-    thread.wait();
+    thread->wait();
+    delete thread;
     delete scanner;
 
     printLine(QJsonObject{{"type", "end"},
