@@ -20,7 +20,7 @@ runtime_dir=$(mktemp -d)
 chmod 700 "$runtime_dir"
 trap 'rm -rf "$runtime_dir"' EXIT
 export XDG_RUNTIME_DIR="$runtime_dir" QT_QPA_PLATFORM=offscreen
-# Debian's Qt, GLib and x265 are not built with the sanitizer; the file names
+# Debian's Qt and x265 are not built with the sanitizer; the file names
 # what it cannot see inside them.
 export TSAN_OPTIONS="suppressions=$PWD/tools/tsan-qt.supp second_deadlock_stack=1"
 export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
