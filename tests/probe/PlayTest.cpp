@@ -80,5 +80,10 @@ TEST(ProbePlayAgainstFfmpeg, FrameMd5MatchesTheDecodeOfTheSourceStreams)
             EXPECT_EQ(got[i].value("md5").toString(), want[i].md5);
         }
     }
-    EXPECT_EQ(play.single("summary").value("pictures").toInt(), int(pictures.size()));
+    const QJsonObject summary = play.single("summary");
+    EXPECT_EQ(summary.value("pictures").toInt(), int(pictures.size()));
+    // Every picture came, so none counts as dropped.
+    EXPECT_EQ(summary.value("drops").toInt(-1), 0);
+    for (const QJsonObject &channel : play.ofType("channel"))
+        EXPECT_EQ(channel.value("drops").toInt(-1), 0);
 }

@@ -13,7 +13,9 @@
 //
 // Lines: {"type":"status"} for every status of the media source,
 // {"type":"file"} per file written (path and bytes), {"type":"summary"}
-// with the pictures decoded and their first and last time.
+// with the pictures decoded and their first and last time. "completed" is
+// true for a finished export that wrote a file and a picture and left no
+// recording out for its password; any other export is an error (exit 1).
 
 #include "ExportCommand.h"
 #include "Probe.h"
@@ -157,6 +159,7 @@ int exportCommand(const QStringList &args)
     PictureCount count;
     std::atomic<bool> openFinished{false};
     const quint64 mask = quint64(1) << o.channel;
+    PasswordRefusals refusals(mask);
 
     SITEINFO info;
     info.siteAddress = o.path;
@@ -193,6 +196,7 @@ int exportCommand(const QStringList &args)
     info.statusCallback = [&](quint64, quint64, int code, const char *text, int, quint64) {
         printLine(QJsonObject{{"type", "status"}, {"code", code},
                               {"text", text ? QJsonValue(QString::fromUtf8(text)) : QJsonValue()}});
+        refusals.onStatus(code, text);
         if (code == SOURCE_STATUS_OPEN_FINISHED)
             openFinished = true;
     };
@@ -244,12 +248,14 @@ int exportCommand(const QStringList &args)
         printLine(QJsonObject{{"type", "file"}, {"path", file.absoluteFilePath()}, {"bytes", file.size()}});
     }
     std::lock_guard<std::mutex> lock(count.mutex);
+    const bool empty = written.isEmpty() || count.pictures == 0;
+    const QString refused = refusals.message(!empty);
     QJsonObject summary{{"type", "summary"},
                         {"channel", o.channel},
                         {"format", o.type == 0 ? "mp4" : "avi"},
                         {"pictures", count.pictures},
                         {"files", written.size()},
-                        {"completed", exporting}};
+                        {"completed", exporting && !empty && refused.isEmpty()}};
     if (count.pictures > 0) {
         summary["first"] = stampObject(count.first);
         summary["last"] = stampObject(count.last);
@@ -257,6 +263,15 @@ int exportCommand(const QStringList &args)
     printLine(summary);
     if (!exporting)
         return fail(QStringLiteral("the export stopped early (write failure)"), 1);
+    if (empty) {
+        return fail(QStringLiteral("nothing exported from channel %1%2")
+                        .arg(o.channel)
+                        .arg(refused.isEmpty() ? QString() : QStringLiteral(": ") + refused),
+                    1);
+    }
+    // Part of the channel was left out.
+    if (!refused.isEmpty())
+        return fail(QStringLiteral("export incomplete: ") + refused, 1);
     return 0;
 }
 

@@ -13,9 +13,14 @@
 // {"type":"picture"} for every picture with --framemd5 (md5 of its RGBA
 // bytes), {"type":"step"} per step, {"type":"stop"} with the stop and close
 // times, {"type":"channel"} per channel (count, first and last time,
-// pictures out of order, largest gap), and {"type":"summary"} with the clock
-// resyncs.
+// pictures out of order, largest gap, drops), and {"type":"summary"} with
+// the clock resyncs and the drops of all channels. Drops are counted only
+// while playing forward at normal speed (null otherwise), see DropCount.h.
+//
+// A requested channel refused for its password is an error (exit 1) after
+// the lines of the channels that played.
 
+#include "DropCount.h"
 #include "PlayCommand.h"
 #include "Probe.h"
 
@@ -114,6 +119,7 @@ struct ChannelLog {
     Stamp first, last;
     int outOfOrder = 0;   // against the play direction at the time
     qint64 largestGapMs = 0;
+    DropCounter drops;
 };
 
 class PictureLog
@@ -121,11 +127,16 @@ class PictureLog
 public:
     std::atomic<bool> reverse{false};
     std::atomic<int> total{0};
+    std::atomic<bool> countDrops{false};
 
-    void add(int channel, const Stamp &stamp)
+    void add(int channel, const Stamp &stamp, int unitsPerSecond)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ChannelLog &c = m_channels[channel];
+        // Pictures still on their way from before a seek are not part of
+        // the run that starts at the seek time.
+        if (countDrops && toMs(stamp) >= m_dropsFromMs)
+            c.drops.add(toMs(stamp), unitsPerSecond);
         if (c.pictures > 0) {
             const qint64 step = toMs(stamp) - toMs(c.last);
             if (reverse ? step > 0 : step < 0)
@@ -139,6 +150,15 @@ public:
         ++total;
     }
 
+    // Drop counting starts over at the first picture at or after `from`.
+    void restartDrops(const Stamp &from)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_dropsFromMs = toMs(from);
+        for (auto &entry : m_channels)
+            entry.second.drops.restart();
+    }
+
     std::map<int, ChannelLog> channels()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -148,6 +168,7 @@ public:
 private:
     std::mutex m_mutex;
     std::map<int, ChannelLog> m_channels;
+    qint64 m_dropsFromMs = 0;
 };
 
 bool waitUntil(const std::function<bool()> &condition, int milliseconds)
@@ -196,6 +217,10 @@ int playCommand(const QStringList &args)
     site->reset(0);
 
     PictureLog log;
+    // Drops mean something only in forward play at normal speed.
+    const bool dropsCounted = o.speed == 1;
+    log.countDrops = dropsCounted;
+    PasswordRefusals refusals(o.channels);
     std::atomic<bool> openFinished{false};
 
     SITEINFO info;
@@ -210,7 +235,7 @@ int playCommand(const QStringList &args)
         if (isCapture)
             return;
         const Stamp stamp{video->date, video->time, video->millisecond};
-        log.add(video->channel, stamp);
+        log.add(video->channel, stamp, video->fps);
         if (!o.frameMd5)
             return;
         const QByteArray pixels(reinterpret_cast<const char *>(video->pixels), video->byteSize);
@@ -222,6 +247,7 @@ int playCommand(const QStringList &args)
     info.statusCallback = [&](quint64, quint64, int code, const char *text, int, quint64) {
         printLine(QJsonObject{{"type", "status"}, {"code", code},
                               {"text", text ? QJsonValue(QString::fromUtf8(text)) : QJsonValue()}});
+        refusals.onStatus(code, text);
         if (code == SOURCE_STATUS_OPEN_FINISHED)
             openFinished = true;
     };
@@ -230,6 +256,7 @@ int playCommand(const QStringList &args)
     waitUntil([&] { return bool(openFinished); }, 30000);
 
     if (o.seek) {
+        log.restartDrops(Stamp{o.seekDate, o.seekTime, 0});
         site->seek(o.seekDate / 10000, o.seekDate / 100 % 100, o.seekDate % 100, o.seekTime / 10000,
                    o.seekTime / 100 % 100, o.seekTime % 100, false);
     }
@@ -247,6 +274,7 @@ int playCommand(const QStringList &args)
     std::this_thread::sleep_for(std::chrono::milliseconds(qint64(o.seconds * 1000)));
 
     if (o.steps != 0) {
+        log.countDrops = false;
         site->pause();
         settle(log, 300);
         log.reverse = o.steps < 0;
@@ -273,17 +301,26 @@ int playCommand(const QStringList &args)
     destroySite(&site);
     printLine(QJsonObject{{"type", "stop"}, {"stop_ms", stopMs}, {"close_ms", closeMs}});
 
+    int drops = 0;
     for (const auto &entry : log.channels()) {
         const ChannelLog &c = entry.second;
+        drops += c.drops.drops();
         printLine(QJsonObject{{"type", "channel"},
                               {"channel", entry.first},
                               {"pictures", c.pictures},
                               {"first", stampObject(c.first)},
                               {"last", stampObject(c.last)},
                               {"out_of_order", c.outOfOrder},
-                              {"largest_gap_ms", c.largestGapMs}});
+                              {"largest_gap_ms", c.largestGapMs},
+                              {"drops", dropsCounted ? QJsonValue(c.drops.drops()) : QJsonValue()}});
     }
-    printLine(QJsonObject{{"type", "summary"}, {"pictures", int(log.total)}, {"resyncs", resyncs}});
+    printLine(QJsonObject{{"type", "summary"},
+                          {"pictures", int(log.total)},
+                          {"resyncs", resyncs},
+                          {"drops", dropsCounted ? QJsonValue(drops) : QJsonValue()}});
+    const QString refused = refusals.message(log.total > 0);
+    if (!refused.isEmpty())
+        return fail(refused, 1);
     return 0;
 }
 

@@ -7,6 +7,9 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <mutex>
+#include <set>
+
 namespace probe {
 
 int unitsCommand(const QStringList &args);
@@ -40,5 +43,24 @@ int takeSourceOption(const QStringList &args, int &i, int allowed, SourceOptions
 // The folder layout of a recording or folder: 2 (recorder) when the
 // recordings have .idx and no .ttx side files, else 0 (backup).
 int guessLayout(const QString &path);
+
+// Channels the media source refused for a wrong or missing password
+// (status 6, text "Ch.%1" entries), kept from its status reports, which
+// come on its own threads.
+class PasswordRefusals
+{
+public:
+    explicit PasswordRefusals(quint64 requested) : m_requested(requested) {}
+    void onStatus(int code, const char *text);
+    // The message for standard error when a requested channel was refused,
+    // or when a refusal came and nothing was delivered; else empty.
+    QString message(bool anyDelivered) const;
+
+private:
+    const quint64 m_requested;
+    mutable std::mutex m_mutex;
+    std::set<int> m_channels;  // from 0
+    bool m_seen = false;
+};
 
 } // namespace probe

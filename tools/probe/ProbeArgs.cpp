@@ -1,9 +1,11 @@
 #include "Probe.h"
 
+#include "MediaSourceCodes.h"
 #include "SideFiles.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace probe {
 
@@ -80,6 +82,37 @@ int guessLayout(const QString &path)
         idx = idx || !sidefiles::findSideFile(r.filePath(), QStringLiteral(".idx")).isEmpty();
     }
     return idx ? 2 : 0;
+}
+
+void PasswordRefusals::onStatus(int code, const char *text)
+{
+    if (code != SOURCE_STATUS_PASSWORD_MISMATCH)
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_seen = true;
+    static const QRegularExpression entry(QStringLiteral("Ch\\.(\\d+)"));
+    auto it = entry.globalMatch(QString::fromUtf8(text ? text : ""));
+    while (it.hasNext()) {
+        const int channel = it.next().captured(1).toInt() - 1;
+        if (channel >= 0 && channel < 64 && (m_requested >> channel & 1))
+            m_channels.insert(channel);
+    }
+}
+
+QString PasswordRefusals::message(bool anyDelivered) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_channels.empty()) {
+        QStringList names;
+        for (int channel : m_channels)
+            names << QString::number(channel);
+        return QStringLiteral("wrong or missing password: the protected recordings of channel%1 %2 (from 0) "
+                              "were left out")
+            .arg(m_channels.size() > 1 ? QStringLiteral("s") : QString(), names.join(QStringLiteral(", ")));
+    }
+    if (m_seen && !anyDelivered)
+        return QStringLiteral("wrong or missing password: nothing was delivered");
+    return QString();
 }
 
 } // namespace probe

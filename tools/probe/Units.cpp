@@ -113,6 +113,7 @@ int unitsCommand(const QStringList &args)
     std::atomic<bool> printing{!control};
     std::atomic<bool> openFinished{false};
     Summary summary;
+    PasswordRefusals refusals(o.channels);
 
     MEDIASOURCEINFO info;
     info.path = o.path;
@@ -137,6 +138,7 @@ int unitsCommand(const QStringList &args)
     info.statusCallback = [&](quint64, quint64, int code, const char *text, int, quint64) {
         printLine(QJsonObject{{"type", "status"}, {"code", code},
                               {"text", text ? QJsonValue(QString::fromUtf8(text)) : QJsonValue()}});
+        refusals.onStatus(code, text);
         if (code == SOURCE_STATUS_OPEN_FINISHED)
             openFinished = true;
     };
@@ -186,6 +188,11 @@ int unitsCommand(const QStringList &args)
         line.insert("to", timeObject(summary.to));
     }
     printLine(line);
+    // A requested channel refused for its password is an error, after the
+    // units of the channels that played.
+    const QString refused = refusals.message(summary.any);
+    if (!refused.isEmpty())
+        return fail(refused, 1);
     return 0;
 }
 

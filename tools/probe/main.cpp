@@ -7,6 +7,7 @@
 //   probe scan PATH [--recorder]
 //   probe build-tables PATH
 //   probe export PATH --channel C (--mp4|--avi) OUT [--seconds S] [--password P]
+//                [--layout backup|recorder]
 
 #include "ExportCommand.h"
 #include "FolderCommands.h"
@@ -59,7 +60,8 @@ void usage()
                "        [--seconds S] [--framemd5] [--channels MASK] [--layout backup|recorder]\n"
                "      plays a recording or folder through a file site for S seconds (default 2) at\n"
                "      N times normal speed (negative: reverse, 0: paused), then K steps (negative:\n"
-               "      back), and prints per channel the pictures presented, then a summary\n"
+               "      back), and prints per channel the pictures presented and the drops, then a\n"
+               "      summary; a channel refused for its password is an error (exit 1)\n"
                "  scan PATH [--recorder]\n"
                "      lists a backup folder (or a recorder folder's .idx files) through the folder\n"
                "      scanner: label, channel, start and end, protection; or the missing tables\n"
