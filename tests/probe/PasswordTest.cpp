@@ -60,51 +60,61 @@ bool hasPasswordStatus(const ProbeRun &run)
     return false;
 }
 
-} // namespace
-
-TEST_F(ProbeProtected, PlayAndUnitsReportRefusedChannelsAsErrors)
+// The refusal of channel 1 for each way of asking, through `command`.
+void checkRefusals(const QString &command, const QString &folder)
 {
     struct Case {
         QStringList options;
         int exitCode;
+        bool statusLine;  // the refusal of channel 1 (named "Ch.2")
         std::vector<int> played;
         QString message;  // expected on standard error, empty: nothing there
     };
     const QString refusedOne = "wrong or missing password: the protected recordings of channel 1 (from 0)";
     const Case cases[] = {
-        {{}, 1, {0}, refusedOne},
-        {{"--password", "wrong"}, 1, {0}, refusedOne},
-        {{"--password", "pw"}, 0, {0, 1}, {}},
+        {{}, 1, true, {0}, refusedOne},
+        {{"--password", "wrong"}, 1, true, {0}, refusedOne},
+        {{"--password", "pw"}, 0, false, {0, 1}, {}},
         // The refused channel was not asked for.
-        {{"--password", "wrong", "--channels", "1"}, 0, {0}, {}},
+        {{"--password", "wrong", "--channels", "1"}, 0, true, {0}, {}},
         // Only the refused channel asked for: nothing plays.
-        {{"--password", "wrong", "--channels", "0x2"}, 1, {}, refusedOne},
+        {{"--password", "wrong", "--channels", "0x2"}, 1, true, {}, refusedOne},
     };
-    for (const QString command : {"play", "units"}) {
-        for (const Case &c : cases) {
-            QStringList args{command, folder};
-            if (command == "play")
-                args << "--seconds" << "1";
-            args << c.options;
-            SCOPED_TRACE(args.join(' ').toStdString());
-            const ProbeRun run = runProbe(args);
-            EXPECT_EQ(run.exitCode, c.exitCode) << run.standardError.constData();
-            EXPECT_EQ(playedChannels(command, run), c.played);
-            // The status lines stay, and the summary is still written.
-            EXPECT_EQ(hasPasswordStatus(run), c.exitCode != 0);
-            EXPECT_EQ(run.ofType("summary").size(), 1u);
-            if (c.message.isEmpty()) {
-                EXPECT_TRUE(run.standardError.isEmpty()) << run.standardError.constData();
-            } else {
-                EXPECT_TRUE(run.standardError.startsWith("probe: " + c.message.toUtf8()))
-                    << run.standardError.constData();
-            }
-            if (command == "play" && c.exitCode == 0) {
-                for (const QJsonObject &line : run.ofType("channel"))
-                    EXPECT_EQ(line.value("drops").toInt(-1), 0);
-            }
+    for (const Case &c : cases) {
+        QStringList args{command, folder};
+        if (command == "play")
+            args << "--seconds" << "0.5";
+        args << c.options;
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const ProbeRun run = runProbe(args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.standardError.constData();
+        EXPECT_EQ(playedChannels(command, run), c.played);
+        // The status lines stay, and the summary is still written.
+        EXPECT_EQ(hasPasswordStatus(run), c.statusLine);
+        EXPECT_EQ(run.ofType("summary").size(), 1u);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(run.standardError.isEmpty()) << run.standardError.constData();
+        } else {
+            EXPECT_TRUE(run.standardError.startsWith("probe: " + c.message.toUtf8()))
+                << run.standardError.constData();
+        }
+        if (command == "play" && c.exitCode == 0) {
+            for (const QJsonObject &line : run.ofType("channel"))
+                EXPECT_EQ(line.value("drops").toInt(-1), 0);
         }
     }
+}
+
+} // namespace
+
+TEST_F(ProbeProtected, PlayReportsRefusedChannelsAsErrors)
+{
+    checkRefusals("play", folder);
+}
+
+TEST_F(ProbeProtected, UnitsReportsRefusedChannelsAsErrors)
+{
+    checkRefusals("units", folder);
 }
 
 TEST_F(ProbeProtected, ExportOfARefusedChannelIsAnErrorAndWritesNothing)

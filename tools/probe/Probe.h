@@ -53,14 +53,15 @@ public:
     explicit PasswordRefusals(quint64 requested) : m_requested(requested) {}
     void onStatus(int code, const char *text);
     // The message for standard error when a requested channel was refused,
-    // or when a refusal came and nothing was delivered; else empty.
+    // or when a refusal naming no channel came and nothing was delivered;
+    // else empty.
     QString message(bool anyDelivered) const;
 
 private:
     const quint64 m_requested;
     mutable std::mutex m_mutex;
     std::set<int> m_channels;  // from 0
-    bool m_seen = false;
+    bool m_unnamed = false;
 };
 
 } // namespace probe

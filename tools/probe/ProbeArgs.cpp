@@ -89,14 +89,17 @@ void PasswordRefusals::onStatus(int code, const char *text)
     if (code != SOURCE_STATUS_PASSWORD_MISMATCH)
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_seen = true;
     static const QRegularExpression entry(QStringLiteral("Ch\\.(\\d+)"));
     auto it = entry.globalMatch(QString::fromUtf8(text ? text : ""));
+    bool named = false;
     while (it.hasNext()) {
         const int channel = it.next().captured(1).toInt() - 1;
+        named = true;
+        // The source names refused channels whether requested or not.
         if (channel >= 0 && channel < 64 && (m_requested >> channel & 1))
             m_channels.insert(channel);
     }
+    m_unnamed = m_unnamed || !named;
 }
 
 QString PasswordRefusals::message(bool anyDelivered) const
@@ -110,7 +113,7 @@ QString PasswordRefusals::message(bool anyDelivered) const
                               "were left out")
             .arg(m_channels.size() > 1 ? QStringLiteral("s") : QString(), names.join(QStringLiteral(", ")));
     }
-    if (m_seen && !anyDelivered)
+    if (m_unnamed && !anyDelivered)
         return QStringLiteral("wrong or missing password: nothing was delivered");
     return QString();
 }
