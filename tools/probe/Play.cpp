@@ -105,7 +105,9 @@ qint64 toMs(const Stamp &s)
 {
     const QDate date(std::get<0>(s) / 10000, std::get<0>(s) / 100 % 100, std::get<0>(s) % 100);
     const int t = std::get<1>(s);
-    return date.toJulianDay() * 86400000LL
+    // An invalid date (a typed seek, a damaged unit) counts as day 0
+    // rather than overflowing.
+    return (date.isValid() ? date.toJulianDay() : 0) * 86400000LL
         + ((t / 10000) * 3600 + (t / 100 % 100) * 60 + t % 100) * 1000LL + std::get<2>(s);
 }
 
