@@ -33,16 +33,16 @@ bool CAVI_Core::open(const EXPORTPARAMS &params)
     return true;
 }
 
-void CAVI_Core::close()
+bool CAVI_Core::close()
 {
     if (closed)
-        return;
+        return true;
     closed = true;
-    if (started)
-        finishFile();
+    const bool ok = !started || finishFile();
     started = false;
     encoder.reset();
     file.discard(); // no picture ever came
+    return ok;
 }
 
 int64_t CAVI_Core::fileSize()

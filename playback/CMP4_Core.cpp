@@ -53,15 +53,15 @@ bool CMP4_Core::open(const EXPORTPARAMS &params)
     return true;
 }
 
-void CMP4_Core::close()
+bool CMP4_Core::close()
 {
     if (closed)
-        return;
+        return true;
     closed = true;
-    if (started)
-        finishFile();
+    const bool ok = !started || finishFile();
     started = false;
     file.discard(); // a file that never got a picture
+    return ok;
 }
 
 int64_t CMP4_Core::fileSize()

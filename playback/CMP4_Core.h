@@ -19,7 +19,7 @@ public:
     ~CMP4_Core() override;
 
     bool open(const EXPORTPARAMS &params) override;
-    void close() override;
+    bool close() override;
     bool writeFrame(const EXPORTFRAME &frame) override;
     bool isOpen() override { return !closed; }
     int width() override { return width_; }

@@ -445,13 +445,13 @@ void CSSFFileSite::startExport(QString path, int channel, int type, int mode, in
         qWarning("export of channel %d could not start", channel);
 }
 
-void CSSFFileSite::stopExport(int channel)
+bool CSSFFileSite::stopExport(int channel)
 {
     if (m_stopped.load() || !isChannel(channel))
-        return;
+        return true;
     std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
-    if (CVideoDecodeItem *item = worker(channel))
-        item->stopExport();
+    CVideoDecodeItem *item = worker(channel);
+    return item == nullptr || item->stopExport();
 }
 
 bool CSSFFileSite::isExporting(int channel)

@@ -107,7 +107,7 @@ public:
     void setDecoderOption(int value, void *data) override;
 
     void startExport(QString path, int channel, int type, int mode, int fps) override;
-    void stopExport(int channel) override;
+    bool stopExport(int channel) override;
     bool isExporting(int channel) override;
     void openChannelsAt(quint64 channelMask, quint64 openParam, int yyyymmdd, int hhmmss) override;
     bool sourceRequestC(int a, int b, int c) override;
@@ -159,6 +159,8 @@ public:
     // How often the clock has jumped to the decoders since construction (for
     // tools and benchmarks).
     int resyncCount() const { return m_resyncs.load(); }
+    // Sound packets waiting for the audio thread (for tests and tools).
+    int queuedAudioPackets() const { return m_audio.queuedPackets(); }
 
     // ---- IPlaybackClock (decode threads) ----
     Time getClock() const override;

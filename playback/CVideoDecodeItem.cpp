@@ -324,7 +324,10 @@ void CVideoDecodeItem::runDecode()
             payloadReady = true;
         };
 
-        if (captureRequested.load() && hasDecoder.load() && !isThermal(*packet)) {
+        if (captureRequested.load() && !hasDecoder.load()) {
+            // The decoder went away since the request: nothing can answer it.
+            captureRequested.store(false);
+        } else if (captureRequested.load() && !isThermal(*packet)) {
             captureRequested.store(false);
             preparePayload();
             deliverCapture(*packet, payload, width, height, decodedForCapture == packet);
@@ -491,6 +494,8 @@ void CVideoDecodeItem::ensureDecoder(const READVSTREAM &packet)
         destroyVCodec(&codec);
         codec = nullptr;
     }
+    // Null when no decoder opens (an unknown codec kind): no pictures and no
+    // captures then; the next packet tries again.
     codec = openVideoDecoder(settings.hardwareFirst, kind);
     codecKind = kind;
     hasDecoder.store(codec != nullptr);
@@ -692,11 +697,12 @@ bool CVideoDecodeItem::startExport(const QString &path, int type, quint8 mode, i
     return true;
 }
 
-void CVideoDecodeItem::stopExport()
+bool CVideoDecodeItem::stopExport()
 {
     std::lock_guard<std::mutex> lock(exportLock);
-    releaseExporter();
+    const bool kept = releaseExporter();
     exportMode.store(0);
+    return kept;
 }
 
 bool CVideoDecodeItem::isExporting()
@@ -705,16 +711,19 @@ bool CVideoDecodeItem::isExporting()
     return exporter != nullptr && exporter->isOpen();
 }
 
-void CVideoDecodeItem::releaseExporter()
+bool CVideoDecodeItem::releaseExporter()
 {
     exporting.store(false);
+    bool kept = true;
     if (exporter) {
-        exporter->close();
+        // A writer that is no longer open closed itself on a failed write.
+        kept = exporter->isOpen() && exporter->close();
         destroyExport(&exporter);
         exporter = nullptr;
     }
     exportPreviousTime = kNoTime;
     std::vector<uint8_t>().swap(overlayPicture);
+    return kept;
 }
 
 void CVideoDecodeItem::feedExporter(const READVSTREAM &packet, const QByteArray &payload,

@@ -119,7 +119,8 @@ public:
 
     // Asks for one picture at the packet's full size, delivered through the
     // video callback with isCapture set. False (and nothing asked) when the
-    // channel has no decoder yet or, in file playback, nothing queued.
+    // channel has no decoder (none yet, or it did not open) or, in file
+    // playback, nothing queued.
     bool requestCapture();
 
     // Starts an export of the channel's pictures, ending a running one: type
@@ -130,8 +131,10 @@ public:
     // 30. False when the writer cannot open its file (no export then; the
     // mode is set all the same).
     bool startExport(const QString &path, int type, quint8 mode, int fps);
-    // Finishes the export's file; back to mode 0.
-    void stopExport();
+    // Finishes the export's file; back to mode 0. False when the file could
+    // not be finished, or an earlier write failed and ended the export; true
+    // when it was kept or no export ran.
+    bool stopExport();
     // An export runs: false once stopped and after a failed write.
     bool isExporting();
 
@@ -178,7 +181,8 @@ private:
     // Hands a picture (AVI) or its packet (MP4) to the writer; exportLock held.
     void feedExporter(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
                       const Time &time);
-    void releaseExporter(); // exportLock held
+    // exportLock held. False when the writer's file was lost (see stopExport).
+    bool releaseExporter();
     int meanFps(int value, bool reset);
     void fireEndOfData();
     bool isCurrent(quint64 generation) const; // queueLock held

@@ -48,8 +48,10 @@ public:
 
     // False (and still closed) when the target folder cannot take the file.
     virtual bool open(const EXPORTPARAMS &params) = 0;
-    // Finishes the current file and renames it to its final name.
-    virtual void close() = 0;
+    // Finishes the current file and renames it to its final name. True when
+    // the file was kept, or when nothing was open; false when finishing
+    // failed (the unfinished file is removed then). Closed either way.
+    virtual bool close() = 0;
     // False when the frame was not written: either refused (an MP4 writer
     // waits for a key frame with its parameter sets; isOpen stays true) or
     // the write failed (disk full, folder gone), which closes the writer and

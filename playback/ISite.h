@@ -91,7 +91,10 @@ public:
     // type 0 MP4, 1 AVI; mode 1 writes every picture without pacing; fps <= 0
     // takes the channel's measured rate.
     virtual void startExport(QString path, int channel, int type, int mode, int fps) = 0;
-    virtual void stopExport(int channel) = 0;
+    // Finishes the channel's export. False when its file could not be
+    // finished or an earlier write failed (the file is gone then); true when
+    // the file was kept or no export ran.
+    virtual bool stopExport(int channel) = 0;
     virtual bool isExporting(int channel) = 0;
     virtual void openChannelsAt(quint64 channelMask, quint64 openParam, int yyyymmdd, int hhmmss) = 0;
     virtual bool sourceRequestC(int a, int b, int c) = 0;

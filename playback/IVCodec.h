@@ -44,6 +44,6 @@ bool destroyVCodec(IVCodec **p);
 
 // Makes and opens a channel's decoder for codecKind 0 (H.264) or 1 (HEVC):
 // the hardware decoder first when hardwareFirst is set, and the software
-// decoder when that is not asked for or does not open. Never null; a software
-// decoder that did not open (an unknown codec kind) yields no pictures.
+// decoder when that is not asked for or does not open. Null when no decoder
+// opens (an unknown codec kind included): an unopened one decodes nothing.
 IVCodec *openVideoDecoder(bool hardwareFirst, int codecKind);

@@ -31,9 +31,13 @@ IVCodec *openVideoDecoder(bool hardwareFirst, int codecKind)
         destroyVCodec(&codec);
         codec = nullptr;
     }
-    createVCodec(&codec, VCODEC_SOFTWARE);
     // Kind 2 is the encoder, which decodes nothing: only the decoder kinds open.
-    if (codecKind == 0 || codecKind == 1)
-        codec->open(codecKind);
-    return codec;
+    if (codecKind != 0 && codecKind != 1)
+        return nullptr;
+    createVCodec(&codec, VCODEC_SOFTWARE);
+    if (codec->open(codecKind))
+        return codec;
+    codec->close();
+    destroyVCodec(&codec);
+    return nullptr;
 }

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -833,6 +834,33 @@ TEST_F(DecodeWorkerTest, ACodecChangeAtAKeyFrameGetsANewDecoder)
         EXPECT_GT(psnr(shots[4 + i].rgba, expected[i]), 45.0) << "hevc picture " << i;
 }
 
+// Packets of no known codec open no decoder: they give no picture, and a
+// capture asked for meanwhile is refused rather than left waiting.
+TEST_F(DecodeWorkerTest, WithoutAnOpenDecoderACaptureIsRefused)
+{
+    const auto units = streams->accessUnits("main.h264");
+    startWorker(PLAY_MODE_FORWARD);
+    clock.set(frameTime(0));
+    // Flags 0: neither H.264 nor H.265.
+    worker->enqueue(makePacket(units[0], frameTime(0), true, 0));
+    worker->enqueue(makePacket(units[1], frameTime(20), false, 0));
+    // The first packet has been through the decoder; the second waits.
+    ASSERT_TRUE(heldAt(frameTime(20)));
+    EXPECT_FALSE(worker->requestCapture());
+    EXPECT_EQ(recorder.count(), 0u);
+
+    // A stream of a known codec opens a decoder and can be captured again.
+    clock.set(frameTime(21));
+    feed(units, false, 21);
+    ASSERT_TRUE(recorder.waitCount(units.size()));
+    worker->setPlayMode(PLAY_MODE_PAUSE);
+    feed(units, false, 21 + int(units.size()));
+    ASSERT_TRUE(heldAt(frameTime(21 + int(units.size())), true));
+    ASSERT_TRUE(worker->requestCapture());
+    ASSERT_TRUE(recorder.waitCount(units.size() + 1));
+    EXPECT_TRUE(recorder.all().back().capture);
+}
+
 TEST_F(DecodeWorkerTest, ThermalPacketsBecomeOverlayPictures)
 {
     QByteArray raw;
@@ -1054,7 +1082,7 @@ TEST_F(ExportFeed, Mp4OfAProtectedRecordingHoldsThePlainStream)
         worker->enqueue(packet);
     }
     ASSERT_TRUE(waitDrained(ends));
-    worker->stopExport();
+    EXPECT_TRUE(worker->stopExport());
     EXPECT_FALSE(worker->isExporting());
     EXPECT_EQ(exportHashes(path), exportHashes(plain.fileName()).mid(10));
     // 20 pictures 33 or 34 ms apart, the last one 33 ms long.
@@ -1090,7 +1118,7 @@ TEST_P(AviFeed, WritesEveryPictureAtTheStreamsSize)
     ASSERT_TRUE(waitDrained(ends));
     ASSERT_TRUE(recorder.waitCount(8));
     EXPECT_TRUE(worker->isExporting());
-    worker->stopExport();
+    EXPECT_TRUE(worker->stopExport());
     EXPECT_FALSE(worker->isExporting());
     EXPECT_EQ(probeStream(path, "codec_name,width,height,r_frame_rate,nb_read_frames"),
               QString("mpeg4,320,240,%1,8").arg(GetParam().rate));
@@ -1115,6 +1143,63 @@ TEST_F(ExportFeed, AnUnusableFolderStartsNoExport)
     }
     worker->stopExport();
     EXPECT_FALSE(worker->isExporting());
+}
+
+// Stopping tells whether the file was kept: true for a finished file and
+// when no export runs, false when the file could not be finished (gone then).
+TEST_F(ExportFeed, StopReportsWhetherTheFileWasKept)
+{
+    const auto units = streams->accessUnits("main.h264");
+    const size_t count = units.size();
+    startWorker(PLAY_MODE_FORWARD);
+    clock.set(frameTime(100));
+    EXPECT_TRUE(worker->stopExport()); // none running
+    const QString folder = out.filePath("target");
+    const QString path = folder + "/export.mp4";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(worker->startExport(path, 0, 0, 30));
+    feed(units, false);
+    // The writer gets each picture before the screen does.
+    ASSERT_TRUE(recorder.waitCount(count));
+    EXPECT_TRUE(worker->stopExport());
+    EXPECT_EQ(probeStream(path, "nb_read_frames"), "8");
+    ASSERT_TRUE(QFile::remove(path));
+
+    ASSERT_TRUE(worker->startExport(path, 0, 0, 30));
+    feed(units, false, int(count));
+    ASSERT_TRUE(recorder.waitCount(2 * count));
+    EXPECT_TRUE(worker->isExporting());
+    // The unfinished file vanishes with its folder: it cannot be renamed
+    // into place.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_FALSE(worker->stopExport());
+    EXPECT_FALSE(worker->isExporting());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+}
+
+// A write that fails ends the export: the worker no longer reports one, and
+// stopping then says the file was lost.
+TEST_F(ExportFeed, AFailedWriteEndsTheExport)
+{
+    const auto h264 = streams->accessUnits("main.h264");
+    const auto hevc = streams->accessUnits("main.hevc");
+    startWorker(PLAY_MODE_FORWARD);
+    clock.set(frameTime(100));
+    const QString folder = out.filePath("target");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(worker->startExport(folder + "/export.mp4", 0, 0, 30));
+    feed(h264, false);
+    ASSERT_TRUE(recorder.waitCount(h264.size()));
+    EXPECT_TRUE(worker->isExporting());
+    // With the folder gone, the codec change can neither put the first file
+    // in place nor begin the next one.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    feed(hevc, true, int(h264.size()));
+    ASSERT_TRUE(recorder.waitCount(h264.size() + hevc.size()));
+    EXPECT_FALSE(worker->isExporting());
+    EXPECT_FALSE(worker->stopExport());
+    EXPECT_TRUE(QDir(out.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 }
 
 TEST_F(ExportFeed, JoinFinishesTheExportsFile)

@@ -21,6 +21,7 @@
 #include <csignal>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include <sys/resource.h>
 
@@ -471,6 +472,75 @@ TEST_P(BothWriters, AWriteErrorIsReportedAndLeavesNoFile)
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 }
+
+// Closing tells whether the file was kept: true for a finished file and for
+// a writer with nothing open, false when finishing failed, which leaves no
+// file behind.
+enum class FinishFault { None, FolderReplaced, TrailerTooBig };
+
+struct FinishCase {
+    const char *name;
+    FinishFault fault;
+};
+
+class FinishingWriters : public ::testing::TestWithParam<std::tuple<int, FinishCase>> {};
+
+TEST_P(FinishingWriters, CloseReportsWhetherTheFileWasKept)
+{
+    const int type = std::get<0>(GetParam());
+    const FinishFault fault = std::get<1>(GetParam()).fault;
+    frameFor(type, "h264", 0);
+    QTemporaryDir out;
+    const QString folder = out.filePath("target");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ExportPtr e = makeExport(type);
+    EXPECT_TRUE(e->close()); // never opened
+    ASSERT_TRUE(openExport(e.get(), folder + "/clip" + extension(type)));
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(e->writeFrame(frameFor(type, "h264", i)));
+
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (fault == FinishFault::FolderReplaced) {
+        // The folder and the unfinished file vanish (root ignores
+        // permissions, so that is how the rename is made to fail); an empty
+        // folder of the same name takes its place.
+        ASSERT_TRUE(QDir(folder).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(folder));
+    } else if (fault == FinishFault::TrailerTooBig) {
+        // What is written so far fits; the rest of the file (held sample,
+        // index) does not, as on a disk that fills up at the end.
+        rlimit small = old;
+        small.rlim_cur = rlim_t(e->fileSize());
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    const bool kept = e->close();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(e->isOpen());
+    EXPECT_TRUE(e->close()); // nothing open any more
+    const QStringList names = fileNames(folder);
+    if (fault == FinishFault::None) {
+        EXPECT_TRUE(kept);
+        EXPECT_EQ(names, QStringList{"clip" + extension(type)});
+        EXPECT_EQ(probe(folder + "/clip" + extension(type))["nb_read_frames"], "12");
+    } else {
+        EXPECT_FALSE(kept);
+        EXPECT_TRUE(names.isEmpty()) << names.join(' ').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FinishingWriters,
+    ::testing::Combine(::testing::Values(int(IExport::TYPE_MP4), int(IExport::TYPE_AVI)),
+                       ::testing::Values(FinishCase{"Finished", FinishFault::None},
+                                         FinishCase{"FolderReplaced", FinishFault::FolderReplaced},
+                                         FinishCase{"TrailerTooBig", FinishFault::TrailerTooBig})),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param) == 0 ? "Mp4" : "Avi") + std::get<1>(info.param).name;
+    });
 
 INSTANTIATE_TEST_SUITE_P(Types, BothWriters, ::testing::Values(int(IExport::TYPE_MP4), int(IExport::TYPE_AVI)),
                          [](const auto &info) { return std::string(info.param == 0 ? "Mp4" : "Avi"); });

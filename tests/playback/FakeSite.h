@@ -54,7 +54,7 @@ public:
     bool sourceRequestB(int, int, int) override { return false; }
     void setDecoderOption(int, void *) override {}
     void startExport(QString, int, int, int, int) override {}
-    void stopExport(int) override {}
+    bool stopExport(int) override { return true; }
     bool isExporting(int) override { return false; }
     void openChannelsAt(quint64, quint64, int, int) override {}
     bool sourceRequestC(int, int, int) override { return false; }

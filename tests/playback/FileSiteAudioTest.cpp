@@ -5,6 +5,8 @@
 #include "FileSiteTestSupport.h"
 #include "SiteAudioTestSupport.h"
 
+#include "CSSFFileSite.h"
+
 #include <map>
 
 using namespace sitetest;
@@ -21,7 +23,7 @@ struct AudioFolder {
     QString path;
 };
 
-std::unique_ptr<AudioFolder> makeAudioFolder(AudioCodec codec, int channels)
+std::unique_ptr<AudioFolder> makeAudioFolder(AudioCodec codec, int channels, int toneHz = 440)
 {
     auto folder = std::make_unique<AudioFolder>();
     recgen::FolderSpec spec;
@@ -34,6 +36,7 @@ std::unique_ptr<AudioFolder> makeAudioFolder(AudioCodec codec, int channels)
     spec.base.durationMs = kAudioDurationMs;
     spec.base.audio.codec = codec;
     spec.base.audio.sampleRate = 8000;
+    spec.base.audio.toneHz = toneHz;
     folder->path = folder->dir.path() + QStringLiteral("/rec");
     QString error;
     if (!recgen::writeFolder(folder->path, spec, folder->manifest, &error)) {
@@ -160,4 +163,51 @@ TEST(FileSiteSound, CloseWhileTheReceiverHoldsTheAudioThread)
     sound.open();
     site->close();
     EXPECT_LE(sound.blocks().size(), 1u);
+}
+
+// A seek empties the sound queue at once: afterwards comes the block the
+// audio thread already had in hand, then only sound from the new position.
+TEST(FileSiteSound, ASeekEmptiesTheQueueAndTheSoundFollowsTheNewPosition)
+{
+    // A 1 Hz tone: every 40 ms block of a second sounds different.
+    auto folder = makeAudioFolder(AudioCodec::ALaw, 1, 1);
+    ASSERT_TRUE(folder);
+    int recorded = 0;
+    std::vector<QByteArray> fromTarget;
+    for (const recgen::UnitInfo &u : folder->manifest.units) {
+        if (u.video || u.stream != 1)
+            continue;
+        ++recorded;
+        if (u.unitTimeMs >= 1000)
+            fromTarget.push_back(u.payload);
+    }
+    ASSERT_FALSE(fromTarget.empty());
+
+    Recorder rec;
+    Receiver sound;
+    sound.close(); // the audio thread waits in the callback, sound piles up
+    SitePtr site = openWithSound(folder->path, 1, rec, sound);
+    ASSERT_TRUE(site);
+    auto *fileSite = dynamic_cast<CSSFFileSite *>(site.get());
+    ASSERT_NE(fileSite, nullptr);
+    ASSERT_TRUE(sound.waitEntered(1));
+    // Every block read: one in the callback, the rest queued.
+    ASSERT_TRUE(waitFor([&] { return fileSite->queuedAudioPackets() == recorded - 1; }));
+
+    site->seek(2024, 1, 31, 12, 0, 1, false);
+    // Nothing from before the seek is left. The readers may already have
+    // sent sound from the new position, but no more than there is of it.
+    const int queued = fileSite->queuedAudioPackets();
+    EXPECT_LE(queued, int(fromTarget.size()));
+
+    sound.open();
+    ASSERT_TRUE(sound.waitBlocks(1 + fromTarget.size()));
+    ASSERT_TRUE(waitFor([&] { return site->allChannelsFinished(); }));
+    settle(rec);
+
+    const std::vector<Block> blocks = sound.blocksOf(0);
+    ASSERT_EQ(blocks.size(), 1 + fromTarget.size());
+    const QByteArray reference = referencePcm(AudioCodec::ALaw, joined(fromTarget));
+    ASSERT_FALSE(reference.isEmpty());
+    EXPECT_TRUE(joinedPcm(std::vector<Block>(blocks.begin() + 1, blocks.end())) == reference);
 }

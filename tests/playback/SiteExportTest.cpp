@@ -59,7 +59,7 @@ TEST(SiteExport, Mp4OfAChannelHoldsTheSourcePicturesFromAKeyFrameOn)
     EXPECT_TRUE(site->isExporting(0));
     ASSERT_TRUE(waitFor([&] { return rec.hasStatus(SOURCE_STATUS_FILE_FINISHED); }));
     settle(rec);
-    site->stopExport(0);
+    EXPECT_TRUE(site->stopExport(0));
     EXPECT_FALSE(site->isExporting(0));
     site.reset();
 
@@ -85,6 +85,7 @@ TEST(SiteExport, RequestsOnAChannelWithoutWorkerOrAStoppedSiteDoNothing)
 
     site->startExport(out.path() + "/other.avi", 5, IExport::TYPE_AVI, 1, kFps);
     EXPECT_FALSE(site->isExporting(5));
+    EXPECT_TRUE(site->stopExport(5)); // nothing to finish
 
     site->stop();
     site->startExport(out.path() + "/stopped.avi", 0, IExport::TYPE_AVI, 1, kFps);

@@ -212,6 +212,11 @@ TEST_F(VideoDecoderTest, FactoryMakesKnownKindsOnly)
 
     IVCodec *none = nullptr;
     EXPECT_TRUE(destroyVCodec(&none));
+
+    // A kind that names no decoder opens none: no decoder, not an unopened one.
+    for (bool hardwareFirst : {false, true})
+        for (int kind : {-1, 2, 7})
+            EXPECT_EQ(openVideoDecoder(hardwareFirst, kind), nullptr) << kind;
 }
 
 TEST_F(VideoDecoderTest, UnopenedDecoderRefusesAndLeavesRecordUntouched)
