@@ -224,9 +224,10 @@ int exportCommand(const QStringList &args)
         if (!site->isExporting(o.channel))
             break;  // the writer gave up (a failed write)
     }
-    const bool exporting = site->isExporting(o.channel);
-    if (exporting)
-        site->stopExport(o.channel);
+    bool exporting = site->isExporting(o.channel);
+    // Finishing the file (index, trailer, rename) can fail too.
+    if (exporting && !site->stopExport(o.channel))
+        exporting = false;
     count.released = true;
     site->flushDecoders();
     site->closeChannels(mask);
@@ -262,7 +263,7 @@ int exportCommand(const QStringList &args)
     }
     printLine(summary);
     if (!exporting)
-        return fail(QStringLiteral("the export stopped early (write failure)"), 1);
+        return fail(QStringLiteral("the export failed: a write or finishing the file did not succeed"), 1);
     if (empty) {
         return fail(QStringLiteral("nothing exported from channel %1%2")
                         .arg(o.channel)
