@@ -1,15 +1,17 @@
 // The file site on a generated folder (16 channels of 1920x1080 H.264 at
-// 30 pictures a second by default):
+// 30 pictures a second, 22 seconds long, by default):
 //   1. decode throughput without pacing (conversion mode), against
 //      `ffmpeg -threads 1 -f null` on one channel's stream times the cores;
-//   2. real-time play at x1: pictures presented against pictures due, and
-//      clock resyncs;
+//   2. real-time play at x1 over a window of picture time: per channel the
+//      pictures presented with a time in the window against those due,
+//      drops (gaps), duplicates or out-of-order pictures, and clock resyncs;
 //   3. seek latency: from seek to every channel's first picture, against
 //      ffmpeg decoding one GOP;
 //   4. resident memory per open channel while playing.
 //
 //   bench_site [--channels N] [--seconds S] [--size WxH] [--fps F]
-//              [--play-seconds S] [--folder DIR]  (DIR is generated when empty)
+//              [--play-seconds S] [--folder DIR]  (DIR is generated when empty;
+//              a given folder must hold S seconds from 12:00:00 of 2024-01-31)
 
 #include "CSSFFileSite.h"
 #include "RecGen.h"
@@ -22,9 +24,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -46,20 +51,35 @@ long residentKiB()
     return -1;
 }
 
+// A presented picture: its time (milliseconds of the day) and when it came.
+struct Shown {
+    qint64 pictureMs;
+    qint64 arrivedNs;
+};
+
 struct Counts {
     std::mutex mutex;
     std::vector<int> perChannel = std::vector<int>(64, 0);
     std::vector<qint64> firstAtNs = std::vector<qint64>(64, -1);
+    // Every picture per channel, in the order presented.
+    std::vector<std::vector<Shown>> shown = std::vector<std::vector<Shown>>(64);
+    std::vector<qint64> latest = std::vector<qint64>(64, -1);
     std::atomic<int> total{0};
     QElapsedTimer clock;
 
-    void add(int channel)
+    void add(const PUSHVIDEO &video)
     {
+        const int channel = video.channel;
         std::lock_guard<std::mutex> lock(mutex);
         if (channel < 0 || channel >= 64)
             return;
+        const qint64 now = clock.nsecsElapsed();
         if (perChannel[size_t(channel)]++ == 0)
-            firstAtNs[size_t(channel)] = clock.nsecsElapsed();
+            firstAtNs[size_t(channel)] = now;
+        const qint64 ms = qint64(video.time / 10000 * 3600 + video.time / 100 % 100 * 60 + video.time % 100) * 1000
+                          + video.millisecond;
+        shown[size_t(channel)].push_back(Shown{ms, now});
+        latest[size_t(channel)] = std::max(latest[size_t(channel)], ms);
         ++total;
     }
     void reset()
@@ -67,10 +87,54 @@ struct Counts {
         std::lock_guard<std::mutex> lock(mutex);
         std::fill(perChannel.begin(), perChannel.end(), 0);
         std::fill(firstAtNs.begin(), firstAtNs.end(), -1);
+        for (auto &v : shown)
+            v.clear();
+        std::fill(latest.begin(), latest.end(), -1);
         total = 0;
         clock.restart();
     }
+    // The latest picture time a channel has presented, -1 before any.
+    qint64 latestMs(int channel)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return latest[size_t(channel)];
+    }
 };
+
+// One channel's pictures with a time in [startMs, endMs): those presented
+// in time order, duplicates or out of order, and drops: pictures due in the
+// window that never came (gaps of more than 1.5 frame intervals, also at the
+// window's edges).
+struct WindowCount {
+    int presented = 0;
+    int duplicates = 0;
+    int drops = 0;
+    qint64 firstNs = -1, lastNs = -1;
+};
+
+WindowCount countWindow(const std::vector<Shown> &shown, qint64 startMs, qint64 endMs, int fps)
+{
+    WindowCount w;
+    const double interval = 1000.0 / fps;
+    auto missing = [&](double gap) { return gap > 1.5 * interval ? int(std::lround(gap / interval)) - 1 : 0; };
+    double previous = startMs - interval;
+    for (const Shown &s : shown) {
+        if (s.pictureMs < startMs || s.pictureMs >= endMs)
+            continue;
+        if (s.pictureMs <= previous) {
+            ++w.duplicates;
+            continue;
+        }
+        w.drops += missing(s.pictureMs - previous);
+        previous = double(s.pictureMs);
+        ++w.presented;
+        if (w.firstNs < 0)
+            w.firstNs = s.arrivedNs;
+        w.lastNs = std::max(w.lastNs, s.arrivedNs);
+    }
+    w.drops += missing(endMs - previous);
+    return w;
+}
 
 struct Site {
     ISite *site = nullptr;
@@ -96,9 +160,15 @@ void openSite(Site &s, const QString &folder, int channels, quint8 convertMode, 
     info.streamType.fill(1);
     info.videoCallback = [&counts](PUSHVIDEO *video, bool isCapture) {
         if (!isCapture)
-            counts.add(video->channel);
+            counts.add(*video);
     };
     s.site->open(&info);
+}
+
+QString clockTime(qint64 msOfDay)
+{
+    const qint64 s = msOfDay / 1000;
+    return QString::asprintf("%02lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
 }
 
 bool waitFor(const std::function<bool()> &condition, int seconds)
@@ -141,7 +211,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     av_log_set_level(AV_LOG_ERROR);
-    int channels = 16, seconds = 20, fps = 30, width = 1920, height = 1080;
+    // Two seconds more than the real-time window: play begins a little into
+    // the first second, and the window starts at the next whole second.
+    int channels = 16, seconds = 22, fps = 30, width = 1920, height = 1080;
     int playSeconds = 20;
     QString folder;
     const QStringList args = app.arguments();
@@ -236,16 +308,54 @@ int main(int argc, char **argv)
         counts.clock.start();
         Site s;
         openSite(s, folder, channels, 0, counts);
-        waitFor([&] { return counts.total > 0; }, 60);
-        counts.reset();
-        const int span = std::min(playSeconds, seconds - 1);
-        std::this_thread::sleep_for(std::chrono::seconds(span));
-        const int presented = counts.total;
+        auto everyChannel = [&](const std::function<bool(int)> &test) {
+            for (int c = 0; c < channels; ++c)
+                if (!test(c))
+                    return false;
+            return true;
+        };
+        waitFor([&] { return everyChannel([&](int c) { return counts.latestMs(c) >= 0; }); }, 60);
+        // The window of picture time starts at the next whole second after
+        // every channel has begun, and ends before the recording does.
+        qint64 latest = 0;
+        for (int c = 0; c < channels; ++c)
+            latest = std::max(latest, counts.latestMs(c));
+        const qint64 startMs = (latest / 1000 + 1) * 1000;
+        const qint64 recordingEndMs = 12 * 3600 * 1000 + qint64(seconds) * 1000;
+        const int span = std::min<qint64>(playSeconds, (recordingEndMs - startMs - 1) / 1000);
+        const qint64 endMs = startMs + qint64(span) * 1000;
+        auto *site = static_cast<CSSFFileSite *>(s.site);
+        // Resyncs from the window's start on.
+        waitFor([&] { return everyChannel([&](int c) { return counts.latestMs(c) >= startMs - 1000 / fps; }); },
+                5);
+        const int resyncsBefore = site->resyncCount();
+        // Until every channel has shown a picture past the window.
+        const bool passed =
+            waitFor([&] { return everyChannel([&](int c) { return counts.latestMs(c) >= endMs; }); }, span + 5);
+        const int resyncs = site->resyncCount() - resyncsBefore;
         const long during = residentKiB();
-        const double due = double(channels) * fps * span;
-        const int resyncs = static_cast<CSSFFileSite *>(s.site)->resyncCount();
-        std::printf("real time x1, %d s: presented %d of %.0f due (%.1f%%), clock resyncs %d\n", span, presented,
-                    due, 100.0 * presented / due, resyncs);
+
+        long presented = 0, duplicates = 0, drops = 0;
+        qint64 firstNs = -1, lastNs = -1;
+        {
+            std::lock_guard<std::mutex> lock(counts.mutex);
+            for (int c = 0; c < channels; ++c) {
+                const WindowCount w = countWindow(counts.shown[size_t(c)], startMs, endMs, fps);
+                presented += w.presented;
+                duplicates += w.duplicates;
+                drops += w.drops;
+                if (w.firstNs >= 0 && (firstNs < 0 || w.firstNs < firstNs))
+                    firstNs = w.firstNs;
+                lastNs = std::max(lastNs, w.lastNs);
+            }
+        }
+        const long due = long(channels) * fps * span;
+        std::printf("real time x1, %d cores, %d channels, %d s of picture time (%s to %s%s): "
+                    "presented %ld of %ld due = %.4f (goal >= 0.99), drops %ld, duplicates or out of order %ld, "
+                    "clock resyncs %d (goal 0); window presented over %.2f s of wall time\n",
+                    cores, channels, span, qPrintable(clockTime(startMs)), qPrintable(clockTime(endMs)), passed ? "" : ", not every channel got there",
+                    presented, due, due > 0 ? double(presented) / due : 0.0, drops, duplicates, resyncs,
+                    firstNs >= 0 ? (lastNs - firstNs) / 1e9 : 0.0);
         std::printf("resident memory: %ld KiB before, %ld KiB playing = %.0f KiB per channel\n", before, during,
                     double(during - before) / channels);
 

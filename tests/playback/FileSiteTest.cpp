@@ -64,27 +64,34 @@ bool isKeyFrameTime(const Time &t)
     return (t - at(120000)).total_milliseconds() % kGopMs == 0;
 }
 
-// The first picture of a channel from a phase on that lies near the target
-// (within two GOPs after it). Pictures from the old position that were
-// already on their way when the phase began lie further off and are passed
-// over; a picture from the GOP after the target's is not.
-Picture firstNear(Recorder &rec, int channel, int phase, const Time &target)
+// The key frame at or before the time: the start of its GOP.
+Time gopStartOf(const Time &t)
 {
-    for (const Picture &p : rec.pictures(channel, phase))
-        if (p.time >= target && msBetween(p.time, target) < 2 * kGopMs)
-            return p;
-    return Picture();
+    const qint64 ms = msBetween(t, at(120000));
+    return at(120000) + boost::posix_time::milliseconds(ms - ms % kGopMs);
 }
 
-// The pictures of a channel from a phase on, from the first that lies at the
-// target.
-std::vector<Picture> fromTarget(Recorder &rec, int channel, int phase, const Time &target)
+// The pictures of a channel from a phase on, less one already on its way
+// when the phase began: the picture one frame after the channel's last one
+// before the phase, which passed the decoder's flush check just before a
+// seek. Nothing else from before the phase is passed over.
+std::vector<Picture> sincePhase(Recorder &rec, int channel, int phase)
 {
-    std::vector<Picture> out;
-    for (const Picture &p : rec.pictures(channel, phase))
-        if (!out.empty() || p.time == target)
-            out.push_back(p);
-    return out;
+    const std::vector<Picture> all = rec.pictures(channel);
+    size_t first = 0;
+    while (first < all.size() && all[first].phase < phase)
+        ++first;
+    if (first > 0 && first < all.size() && msBetween(all[first].time, all[first - 1].time) == kFrameMs)
+        ++first;
+    return std::vector<Picture>(all.begin() + std::ptrdiff_t(first), all.end());
+}
+
+bool eachChannelHas(Recorder &rec, int channels, int phase, size_t wanted)
+{
+    for (int c = 0; c < channels; ++c)
+        if (sincePhase(rec, c, phase).size() < wanted)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -328,17 +335,21 @@ struct SeekCase {
     int target;
 };
 
-class SeekPlay : public ::testing::TestWithParam<SeekCase>
+class SeekPlay : public ::testing::TestWithParam<std::tuple<FolderKind, SeekCase>>
 {
 };
 
+// After a seek while playing, every picture comes from the target's GOP on:
+// the first is its key frame, and nothing from the old position follows.
 TEST_P(SeekPlay, FirstPictureComesFromTheTargetsGop)
 {
-    const SeekCase c = GetParam();
+    const FolderKind kind = std::get<0>(GetParam());
+    const SeekCase c = std::get<1>(GetParam());
+    const Time gopStart = gopStartOf(at(c.target));
     Recorder rec;
-    SitePtr site = openSite(folder(kH264Four).path, maskOf(4), rec, kDate, c.startTime);
+    SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec, kDate, c.startTime);
     ASSERT_TRUE(site);
-    ASSERT_TRUE(waitFor([&] { return rec.count(3) >= 3; }));
+    ASSERT_TRUE(waitFor([&] { return eachChannelHas(rec, kind.channels, 0, 3); }));
 
     const int phase = rec.mark();
     site->seek(2024, 1, 31, c.target / 10000, c.target / 100 % 100, c.target % 100, false);
@@ -346,21 +357,14 @@ TEST_P(SeekPlay, FirstPictureComesFromTheTargetsGop)
     ASSERT_TRUE(site->getSeekTime(&y, &mo, &d, &h, &mi, &s));
     EXPECT_EQ(std::make_tuple(y, mo, d, h * 10000 + mi * 100 + s), std::make_tuple(2024, 1, 31, c.target));
 
-    // Pictures from the old position may come first; wait for the new one.
-    ASSERT_TRUE(waitFor([&] {
-        for (int ch = 0; ch < 4; ++ch) {
-            const Time first = firstNear(rec, ch, phase, at(c.target)).time;
-            if (first.is_not_a_date_time() || fromTarget(rec, ch, phase, first).size() < 2)
-                return false;
-        }
-        return true;
-    }));
-    for (int ch = 0; ch < 4; ++ch) {
+    ASSERT_TRUE(waitFor([&] { return eachChannelHas(rec, kind.channels, phase, 4); }));
+    for (int ch = 0; ch < kind.channels; ++ch) {
         SCOPED_TRACE(ch);
-        EXPECT_EQ(firstNear(rec, ch, phase, at(c.target)).time, at(c.target));
-        const std::vector<Picture> after = fromTarget(rec, ch, phase, at(c.target));
-        EXPECT_GE(after.size(), 2u);
-        expectMonotonic(after, true);
+        const std::vector<Picture> pictures = sincePhase(rec, ch, phase);
+        EXPECT_EQ(pictures[0].time, gopStart);
+        for (const Picture &p : pictures)
+            EXPECT_GE(p.time, gopStart) << p.time;
+        expectMonotonic(pictures, true);
     }
     int date = 0, time = 0;
     ASSERT_TRUE(site->getPlayDateTime(&date, &time));
@@ -368,8 +372,13 @@ TEST_P(SeekPlay, FirstPictureComesFromTheTargetsGop)
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, SeekPlay,
-                         ::testing::Values(SeekCase{120000, 120003}, SeekCase{120003, 120001}),
-                         [](const auto &info) { return info.param.startTime < info.param.target ? "Ahead" : "Back"; });
+                         ::testing::Combine(::testing::Values(kH264One, kHevcOne, kH264Four, kHevcFour),
+                                            ::testing::Values(SeekCase{120000, 120003}, SeekCase{120003, 120001})),
+                         [](const auto &info) {
+                             const SeekCase &c = std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param).name)
+                                    + (c.startTime < c.target ? "Ahead" : "Back");
+                         });
 
 TEST(FileSite, BeforeAnyPictureAfterASeekThePlayTimeIsUnknown)
 {
@@ -387,49 +396,63 @@ TEST(FileSite, BeforeAnyPictureAfterASeekThePlayTimeIsUnknown)
 }
 
 // A speed change right after a seek repositions at the seek target, not at a
-// position some earlier query saw.
-TEST(FileSite, SpeedChangeRightAfterASeekKeepsTheNewPosition)
-{
-    for (int index : {10, 8, 4}) {
-        SCOPED_TRACE(index);
-        Recorder rec;
-        SitePtr site = openSite(folder(kH264One).path, 1, rec);
-        ASSERT_TRUE(site);
-        ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 3; }));
-        int date = 0, time = 0;
-        ASSERT_TRUE(site->getPlayDateTime(&date, &time));
-        ASSERT_TRUE(site->getChannelPlayDateTime(0, &date, &time));
 
-        const int phase = rec.mark();
-        site->seek(2024, 1, 31, 12, 0, 2, false);
-        EXPECT_NE(site->setSpeed(index, false), -2);
-        // Pictures from the old position may come first; wait for the new one.
-        ASSERT_TRUE(waitFor([&] {
-            const Time first = firstNear(rec, 0, phase, at(120002)).time;
-            return !first.is_not_a_date_time() && fromTarget(rec, 0, phase, first).size() >= 2;
-        }));
-        const bool reverse = index < SPEED_INDEX_PAUSE;
-        const Picture first = firstNear(rec, 0, phase, at(120002));
-        // Forward from the target's key frame; in reverse from the last key
-        // frame of the target's second.
-        if (reverse)
-            EXPECT_LT(first.time, at(120003));
-        else
-            EXPECT_EQ(first.time, at(120002));
-        ASSERT_FALSE(first.time.is_not_a_date_time());
-        // Once the new position has begun, nothing comes from the old one.
-        // (Readers reposition to the second, so forward play may show the
-        // target's first pictures twice.)
-        const std::vector<Picture> after = fromTarget(rec, 0, phase, first.time);
-        EXPECT_GE(after.size(), 2u);
-        for (const Picture &p : after) {
-            if (reverse)
+class SpeedAfterSeek : public ::testing::TestWithParam<std::tuple<FolderKind, int>>
+{
+};
+
+// A speed change right after a seek repositions at the seek target, not at a
+// position some earlier query saw (here the recording's first second).
+TEST_P(SpeedAfterSeek, KeepsTheNewPosition)
+{
+    const FolderKind kind = std::get<0>(GetParam());
+    const int index = std::get<1>(GetParam());
+    const bool reverse = index < SPEED_INDEX_PAUSE;
+    const Time target = at(120002);
+    const Time gopStart = gopStartOf(target);
+    Recorder rec;
+    SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return eachChannelHas(rec, kind.channels, 0, 3); }));
+    int date = 0, time = 0;
+    ASSERT_TRUE(site->getPlayDateTime(&date, &time));
+    ASSERT_TRUE(site->getChannelPlayDateTime(0, &date, &time));
+    ASSERT_EQ(time, 120000);
+
+    const int phase = rec.mark();
+    site->seek(2024, 1, 31, 12, 0, 2, false);
+    EXPECT_NE(site->setSpeed(index, false), -2);
+    // Fast forward reaches the end after four key frames; reverse has six.
+    ASSERT_TRUE(waitFor([&] { return eachChannelHas(rec, kind.channels, phase, reverse ? 5 : 4); }));
+    for (int ch = 0; ch < kind.channels; ++ch) {
+        SCOPED_TRACE(ch);
+        const std::vector<Picture> pictures = sincePhase(rec, ch, phase);
+        if (!reverse) {
+            // From the target's GOP on, nothing earlier. (Readers reposition
+            // to the second, so the target's first pictures may come twice.)
+            EXPECT_GE(pictures[0].time, gopStart);
+            EXPECT_LT(pictures[0].time, gopStart + boost::posix_time::milliseconds(kGopMs));
+            for (const Picture &p : pictures)
+                EXPECT_GE(p.time, gopStart) << p.time;
+        } else {
+            // Back from the last key frame of the target's second; nothing
+            // after that second.
+            EXPECT_GE(pictures[0].time, target);
+            EXPECT_LT(pictures[0].time, at(120003));
+            for (const Picture &p : pictures)
                 EXPECT_LT(p.time, at(120003)) << p.time;
-            else
-                EXPECT_GE(p.time, at(120002)) << p.time;
+            EXPECT_LT(pictures.back().time, pictures[0].time);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Speeds, SpeedAfterSeek,
+                         ::testing::Combine(::testing::Values(kH264One, kHevcOne, kH264Four, kHevcFour),
+                                            ::testing::Values(10, SPEED_INDEX_NORMAL, 4)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name) + "Index"
+                                    + std::to_string(std::get<1>(info.param));
+                         });
 
 TEST(FileSite, SetSpeedWithoutAnyPositionChangesNothing)
 {
