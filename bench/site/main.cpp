@@ -64,6 +64,7 @@ struct Counts {
     // Every picture per channel, in the order presented.
     std::vector<std::vector<Shown>> shown = std::vector<std::vector<Shown>>(64);
     std::vector<qint64> latest = std::vector<qint64>(64, -1);
+    std::vector<qint64> firstMs = std::vector<qint64>(64, -1);
     std::atomic<int> total{0};
     QElapsedTimer clock;
 
@@ -74,10 +75,12 @@ struct Counts {
         if (channel < 0 || channel >= 64)
             return;
         const qint64 now = clock.nsecsElapsed();
-        if (perChannel[size_t(channel)]++ == 0)
-            firstAtNs[size_t(channel)] = now;
         const qint64 ms = qint64(video.time / 10000 * 3600 + video.time / 100 % 100 * 60 + video.time % 100) * 1000
                           + video.millisecond;
+        if (perChannel[size_t(channel)]++ == 0) {
+            firstAtNs[size_t(channel)] = now;
+            firstMs[size_t(channel)] = ms;
+        }
         shown[size_t(channel)].push_back(Shown{ms, now});
         latest[size_t(channel)] = std::max(latest[size_t(channel)], ms);
         ++total;
@@ -90,6 +93,7 @@ struct Counts {
         for (auto &v : shown)
             v.clear();
         std::fill(latest.begin(), latest.end(), -1);
+        std::fill(firstMs.begin(), firstMs.end(), -1);
         total = 0;
         clock.restart();
     }
@@ -210,6 +214,7 @@ double ffmpegSeconds(const QString &stream, const QStringList &extra)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     av_log_set_level(AV_LOG_ERROR);
     // Two seconds more than the real-time window: play begins a little into
     // the first second, and the window starts at the next whole second.
@@ -315,20 +320,24 @@ int main(int argc, char **argv)
             return true;
         };
         waitFor([&] { return everyChannel([&](int c) { return counts.latestMs(c) >= 0; }); }, 60);
+        auto *site = static_cast<CSSFFileSite *>(s.site);
+        // Resyncs from the moment every channel has begun (at most the
+        // window's start) on.
+        const int resyncsBefore = site->resyncCount();
         // The window of picture time starts at the next whole second after
-        // every channel has begun, and ends before the recording does.
-        qint64 latest = 0;
-        for (int c = 0; c < channels; ++c)
-            latest = std::max(latest, counts.latestMs(c));
-        const qint64 startMs = (latest / 1000 + 1) * 1000;
+        // every channel's first picture, and ends before the recording does.
+        // Pictures are counted by their time, so those of the window a
+        // channel has already shown count too.
+        qint64 lastFirst = 0;
+        {
+            std::lock_guard<std::mutex> lock(counts.mutex);
+            for (int c = 0; c < channels; ++c)
+                lastFirst = std::max(lastFirst, counts.firstMs[size_t(c)]);
+        }
+        const qint64 startMs = (lastFirst / 1000 + 1) * 1000;
         const qint64 recordingEndMs = 12 * 3600 * 1000 + qint64(seconds) * 1000;
         const int span = std::min<qint64>(playSeconds, (recordingEndMs - startMs - 1) / 1000);
         const qint64 endMs = startMs + qint64(span) * 1000;
-        auto *site = static_cast<CSSFFileSite *>(s.site);
-        // Resyncs from the window's start on.
-        waitFor([&] { return everyChannel([&](int c) { return counts.latestMs(c) >= startMs - 1000 / fps; }); },
-                5);
-        const int resyncsBefore = site->resyncCount();
         // Until every channel has shown a picture past the window.
         const bool passed =
             waitFor([&] { return everyChannel([&](int c) { return counts.latestMs(c) >= endMs; }); }, span + 5);
@@ -350,12 +359,17 @@ int main(int argc, char **argv)
             }
         }
         const long due = long(channels) * fps * span;
+        QString note;
+        if (span < playSeconds)
+            note += QStringLiteral("; the recording ends too soon for %1 s").arg(playSeconds);
+        if (!passed)
+            note += QStringLiteral("; not every channel got past the window");
         std::printf("real time x1, %d cores, %d channels, %d s of picture time (%s to %s%s): "
                     "presented %ld of %ld due = %.4f (goal >= 0.99), drops %ld, duplicates or out of order %ld, "
-                    "clock resyncs %d (goal 0); window presented over %.2f s of wall time\n",
-                    cores, channels, span, qPrintable(clockTime(startMs)), qPrintable(clockTime(endMs)), passed ? "" : ", not every channel got there",
-                    presented, due, due > 0 ? double(presented) / due : 0.0, drops, duplicates, resyncs,
-                    firstNs >= 0 ? (lastNs - firstNs) / 1e9 : 0.0);
+                    "clock resyncs %d (goal 0; %d since open); window presented over %.2f s of wall time\n",
+                    cores, channels, span, qPrintable(clockTime(startMs)), qPrintable(clockTime(endMs)),
+                    qPrintable(note), presented, due, due > 0 ? double(presented) / due : 0.0, drops, duplicates,
+                    resyncs, site->resyncCount(), firstNs >= 0 ? (lastNs - firstNs) / 1e9 : 0.0);
         std::printf("resident memory: %ld KiB before, %ld KiB playing = %.0f KiB per channel\n", before, during,
                     double(during - before) / channels);
 

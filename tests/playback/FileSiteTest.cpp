@@ -71,19 +71,29 @@ Time gopStartOf(const Time &t)
     return at(120000) + boost::posix_time::milliseconds(ms - ms % kGopMs);
 }
 
-// The pictures of a channel from a phase on, less one already on its way
-// when the phase began: the picture one frame after the channel's last one
-// before the phase, which passed the decoder's flush check just before a
-// seek. Nothing else from before the phase is passed over.
+// The pictures of a channel from a phase on, less those that still carry on
+// the play before the phase: a run that begins one frame after the channel's
+// last picture before the phase, each one frame after the other. (The
+// decoder hands out what it took before a repositioning.) A picture from
+// anywhere else, such as the start of an earlier second, ends the run.
 std::vector<Picture> sincePhase(Recorder &rec, int channel, int phase)
 {
     const std::vector<Picture> all = rec.pictures(channel);
     size_t first = 0;
     while (first < all.size() && all[first].phase < phase)
         ++first;
-    if (first > 0 && first < all.size() && msBetween(all[first].time, all[first - 1].time) == kFrameMs)
+    while (first > 0 && first < all.size() && msBetween(all[first].time, all[first - 1].time) == kFrameMs)
         ++first;
     return std::vector<Picture>(all.begin() + std::ptrdiff_t(first), all.end());
+}
+
+// "phase:time" of each picture, for failure messages.
+std::string describe(const std::vector<Picture> &pictures)
+{
+    std::string out;
+    for (const Picture &p : pictures)
+        out += std::to_string(p.phase) + ":" + boost::posix_time::to_simple_string(p.time.time_of_day()) + " ";
+    return out;
 }
 
 bool eachChannelHas(Recorder &rec, int channels, int phase, size_t wanted)
@@ -254,7 +264,7 @@ struct SpeedCase {
     int startTime;
 };
 
-class SpeedPlay : public ::testing::TestWithParam<SpeedCase>
+class SpeedPlay : public ::testing::TestWithParam<std::tuple<FolderKind, SpeedCase>>
 {
 };
 
@@ -262,12 +272,13 @@ class SpeedPlay : public ::testing::TestWithParam<SpeedCase>
 // play direction.
 TEST_P(SpeedPlay, KeyFramesInThePlayDirection)
 {
-    const SpeedCase c = GetParam();
+    const FolderKind kind = std::get<0>(GetParam());
+    const SpeedCase c = std::get<1>(GetParam());
     const bool reverse = c.index < SPEED_INDEX_PAUSE;
     Recorder rec;
-    SitePtr site = openSite(folder(kH264Four).path, maskOf(4), rec, kDate, c.startTime);
+    SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec, kDate, c.startTime);
     ASSERT_TRUE(site);
-    ASSERT_TRUE(waitFor([&] { return rec.count(3) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return rec.count(kind.channels - 1) >= 1; }));
     site->pause();
     settle(rec);
     const int phase = rec.mark();
@@ -279,12 +290,12 @@ TEST_P(SpeedPlay, KeyFramesInThePlayDirection)
     EXPECT_EQ(mode, reverse ? PLAY_MODE_REVERSE : PLAY_MODE_FORWARD);
 
     ASSERT_TRUE(waitFor([&] {
-        for (int ch = 0; ch < 4; ++ch)
+        for (int ch = 0; ch < kind.channels; ++ch)
             if (rec.count(ch, phase) < 4)
                 return false;
         return true;
     }));
-    for (int ch = 0; ch < 4; ++ch) {
+    for (int ch = 0; ch < kind.channels; ++ch) {
         SCOPED_TRACE(ch);
         const std::vector<Picture> pictures = rec.pictures(ch, phase);
         expectMonotonic(pictures, !reverse);
@@ -300,10 +311,16 @@ TEST_P(SpeedPlay, KeyFramesInThePlayDirection)
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, SpeedPlay,
-                         ::testing::Values(SpeedCase{0, 120003}, SpeedCase{1, 120003}, SpeedCase{2, 120003},
-                                           SpeedCase{3, 120003}, SpeedCase{4, 120003}, SpeedCase{5, 120003},
-                                           SpeedCase{6, 120003}, SpeedCase{10, 120000}, SpeedCase{14, 120000}),
-                         [](const auto &info) { return "Index" + std::to_string(info.param.index); });
+                         ::testing::Combine(::testing::Values(kH264Four, kHevcFour),
+                                            ::testing::Values(SpeedCase{0, 120003}, SpeedCase{1, 120003},
+                                                              SpeedCase{2, 120003}, SpeedCase{3, 120003},
+                                                              SpeedCase{4, 120003}, SpeedCase{5, 120003},
+                                                              SpeedCase{6, 120003}, SpeedCase{10, 120000},
+                                                              SpeedCase{14, 120000})),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name) + "Index"
+                                    + std::to_string(std::get<1>(info.param).index);
+                         });
 
 TEST(FileSite, PlayReverseGoesBackFromThePresentPicture)
 {
@@ -360,6 +377,7 @@ TEST_P(SeekPlay, FirstPictureComesFromTheTargetsGop)
     ASSERT_TRUE(waitFor([&] { return eachChannelHas(rec, kind.channels, phase, 4); }));
     for (int ch = 0; ch < kind.channels; ++ch) {
         SCOPED_TRACE(ch);
+        SCOPED_TRACE(describe(rec.pictures(ch)));
         const std::vector<Picture> pictures = sincePhase(rec, ch, phase);
         EXPECT_EQ(pictures[0].time, gopStart);
         for (const Picture &p : pictures)
@@ -422,11 +440,24 @@ TEST_P(SpeedAfterSeek, KeepsTheNewPosition)
     const int phase = rec.mark();
     site->seek(2024, 1, 31, 12, 0, 2, false);
     EXPECT_NE(site->setSpeed(index, false), -2);
-    // Fast forward reaches the end after four key frames; reverse has six.
-    ASSERT_TRUE(waitFor([&] { return eachChannelHas(rec, kind.channels, phase, reverse ? 5 : 4); }));
+    if (reverse) {
+        // Until reverse play has gone back past the target.
+        ASSERT_TRUE(waitFor([&] {
+            for (int ch = 0; ch < kind.channels; ++ch) {
+                const std::vector<Picture> pictures = sincePhase(rec, ch, phase);
+                if (pictures.empty() || !(pictures.back().time < target))
+                    return false;
+            }
+            return true;
+        }));
+    } else {
+        // Fast forward reaches the end after four key frames.
+        ASSERT_TRUE(waitFor([&] { return eachChannelHas(rec, kind.channels, phase, 4); }));
+    }
     for (int ch = 0; ch < kind.channels; ++ch) {
         SCOPED_TRACE(ch);
         const std::vector<Picture> pictures = sincePhase(rec, ch, phase);
+        SCOPED_TRACE(describe(rec.pictures(ch)));
         if (!reverse) {
             // From the target's GOP on, nothing earlier. (Readers reposition
             // to the second, so the target's first pictures may come twice.)
@@ -436,12 +467,12 @@ TEST_P(SpeedAfterSeek, KeepsTheNewPosition)
                 EXPECT_GE(p.time, gopStart) << p.time;
         } else {
             // Back from the last key frame of the target's second; nothing
-            // after that second.
+            // after that second. (Pictures the seek sent forward from the
+            // target may come first.)
             EXPECT_GE(pictures[0].time, target);
             EXPECT_LT(pictures[0].time, at(120003));
             for (const Picture &p : pictures)
                 EXPECT_LT(p.time, at(120003)) << p.time;
-            EXPECT_LT(pictures.back().time, pictures[0].time);
         }
     }
 }
@@ -545,7 +576,7 @@ TEST(FileSite, FactoryMakesAFileSite)
 
 enum class State { Playing, Paused, FullQueue, Stepping, SteppingBack, FastForward, Reverse64, SlowReceiver };
 
-class StopFrom : public ::testing::TestWithParam<State>
+class StopFrom : public ::testing::TestWithParam<std::tuple<FolderKind, State>>
 {
 };
 
@@ -553,11 +584,12 @@ class StopFrom : public ::testing::TestWithParam<State>
 // GUI thread.
 TEST_P(StopFrom, StopAndCloseReturnWithinASecond)
 {
-    const State state = GetParam();
+    const FolderKind kind = std::get<0>(GetParam());
+    const State state = std::get<1>(GetParam());
     Recorder rec;
     if (state == State::SlowReceiver)
         rec.onPicture = [](const Picture &) { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
-    SitePtr site = openSite(folder(kH264Four).path, maskOf(4), rec, kDate, 120001);
+    SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec, kDate, 120001);
     ASSERT_TRUE(site);
     ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 2; }));
     switch (state) {
@@ -598,22 +630,33 @@ TEST_P(StopFrom, StopAndCloseReturnWithinASecond)
     EXPECT_LT(closeMs, 1000);
 }
 
+namespace {
+
+const char *stateName(State state)
+{
+    switch (state) {
+    case State::Playing: return "Playing";
+    case State::Paused: return "Paused";
+    case State::FullQueue: return "FullQueue";
+    case State::Stepping: return "Stepping";
+    case State::SteppingBack: return "SteppingBack";
+    case State::FastForward: return "FastForward";
+    case State::Reverse64: return "Reverse64";
+    case State::SlowReceiver: return "SlowReceiver";
+    }
+    return "";
+}
+
+} // namespace
+
 INSTANTIATE_TEST_SUITE_P(States, StopFrom,
-                         ::testing::Values(State::Playing, State::Paused, State::FullQueue, State::Stepping,
-                                           State::SteppingBack, State::FastForward, State::Reverse64,
-                                           State::SlowReceiver),
+                         ::testing::Combine(::testing::Values(kH264Four, kHevcFour),
+                                            ::testing::Values(State::Playing, State::Paused, State::FullQueue,
+                                                              State::Stepping, State::SteppingBack,
+                                                              State::FastForward, State::Reverse64,
+                                                              State::SlowReceiver)),
                          [](const auto &info) {
-                             switch (info.param) {
-                             case State::Playing: return "Playing";
-                             case State::Paused: return "Paused";
-                             case State::FullQueue: return "FullQueue";
-                             case State::Stepping: return "Stepping";
-                             case State::SteppingBack: return "SteppingBack";
-                             case State::FastForward: return "FastForward";
-                             case State::Reverse64: return "Reverse64";
-                             case State::SlowReceiver: return "SlowReceiver";
-                             }
-                             return "";
+                             return std::string(std::get<0>(info.param).name) + stateName(std::get<1>(info.param));
                          });
 
 TEST(FileSite, AfterStopNoPictureComesAndQueriesFail)
