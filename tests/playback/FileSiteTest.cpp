@@ -220,8 +220,9 @@ TEST(FileSite, EachStepForwardPresentsExactlyOnePicture)
         settle(rec, 250);
         const std::vector<Picture> shown = rec.pictures(0, phase);
         ASSERT_EQ(shown.size(), 1u);
-        if (step > 0)
+        if (step > 0) {
             EXPECT_EQ(msBetween(shown[0].time, previous), kFrameMs);
+        }
         previous = shown[0].time;
         int mode = -1;
         site->getPlayMode(&mode);
@@ -248,8 +249,9 @@ TEST(FileSite, EachStepBackPresentsExactlyOneEarlierKeyFrame)
         const std::vector<Picture> shown = rec.pictures(0, phase);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_TRUE(isKeyFrameTime(shown[0].time)) << shown[0].time;
-        if (step > 0)
+        if (step > 0) {
             EXPECT_EQ(msBetween(previous, shown[0].time), kGopMs);
+        }
         previous = shown[0].time;
         int mode = -1;
         site->getPlayMode(&mode);
