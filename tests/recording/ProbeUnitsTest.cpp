@@ -146,6 +146,16 @@ TEST_F(ProbeUnits, ForwardPrintsEveryUnitInTimeOrder)
     EXPECT_EQ(files, 8);
 }
 
+TEST_F(ProbeUnits, SummaryOnlyCountsWhatTheFullListingPrints)
+{
+    const ProbeRun run = runProbe({folder, "--summary"});
+    ASSERT_EQ(run.exitCode, 0) << run.error.constData();
+    EXPECT_TRUE(run.units.empty());
+    std::vector<Unit> want = manifestUnits(manifest);
+    sortForward(want);
+    expectSummary(run.summary, want);
+}
+
 TEST_F(ProbeUnits, ReversePrintsKeyFramesLatestFirst)
 {
     const ProbeRun run = runProbe({folder, "--reverse"});

@@ -24,10 +24,9 @@ namespace {
 
 struct Options : SourceOptions {
     bool reverse = false;
+    bool summaryOnly = false;  // count only: no line per unit
     int speed = 1;
 };
-
-
 
 QString parse(const QStringList &args, Options &o)
 {
@@ -37,6 +36,8 @@ QString parse(const QStringList &args, Options &o)
         QString value;
         if (a == QLatin1String("--reverse")) {
             o.reverse = true;
+        } else if (a == QLatin1String("--summary")) {
+            o.summaryOnly = true;
         } else if (a == QLatin1String("--speed")) {
             if (!next(value) || !parseInt(value, o.speed) || o.speed < 1 || o.speed > 64
                 || (o.speed & (o.speed - 1)) != 0)
@@ -124,13 +125,15 @@ int unitsCommand(const QStringList &args)
         if (!printing)
             return;
         summary.add(p->channel, p->date, p->time, p->millisecond);
+        if (o.summaryOnly)
+            return;
         printLine(QJsonObject{
             {"type", "unit"}, {"channel", p->channel}, {"date", p->date}, {"time", p->time},
             {"ms", p->millisecond}, {"key", p->isKeyFrame != 0}, {"size", p->data.size()},
             {"sha256", QString::fromLatin1(QCryptographicHash::hash(p->data, QCryptographicHash::Sha256).toHex())}});
     };
     info.audioFrameCallback = [&](READASTREAM *p) {
-        if (!printing)
+        if (!printing || o.summaryOnly)
             return;
         printLine(QJsonObject{{"type", "audio"}, {"channel", p->channel}, {"date", p->date}, {"time", p->time},
                               {"size", p->data.size()}});

@@ -1,6 +1,6 @@
 // probe: drives the engine without a window, for tests and diagnosis.
 //
-//   probe units PATH [--reverse] [--speed N] [--seek YYYYMMDD HHMMSS]
+//   probe units PATH [--reverse] [--summary] [--speed N] [--seek YYYYMMDD HHMMSS]
 //                    [--password P] [--channels MASK] [--layout backup|recorder]
 //   probe play PATH [--speed N] [--step K] [--seek YYYYMMDD HHMMSS] [--password P]
 //                   [--seconds S] [--framemd5] [--channels MASK] [--layout backup|recorder]
@@ -52,10 +52,11 @@ void usage()
 {
     std::fputs("usage: probe <command> [arguments]\n"
                "commands:\n"
-               "  units PATH [--reverse] [--speed N] [--seek YYYYMMDD HHMMSS] [--password P]\n"
+               "  units PATH [--reverse] [--summary] [--speed N] [--seek YYYYMMDD HHMMSS] [--password P]\n"
                "        [--channels MASK] [--layout backup|recorder]\n"
                "      plays a recording or folder through the media source to its end and prints\n"
-               "      every delivered unit and status, then a summary; N is 1, 2, 4 .. 64\n"
+               "      every delivered unit and status, then a summary (--summary: the summary\n"
+               "      and statuses only); N is 1, 2, 4 .. 64\n"
                "  play PATH [--speed N] [--step K] [--seek YYYYMMDD HHMMSS] [--password P]\n"
                "        [--seconds S] [--framemd5] [--channels MASK] [--layout backup|recorder]\n"
                "      plays a recording or folder through a file site for S seconds (default 2) at\n"
