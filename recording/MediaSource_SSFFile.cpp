@@ -378,6 +378,14 @@ void MediaSource_SSFFile::startPlayback()
         m_hasPendingMode = m_hasPendingPosition = false;
         if (m_pausePending)
             setAllReady(0);
+        for (int channel = 0; channel < 64; ++channel) {
+            const quint64 bit = quint64(1) << channel;
+            if (!(m_pendingReadySet & bit))
+                continue;
+            if (Slot *slot = firstSlotOf(channel))
+                slot->reader->readyFlag = (m_pendingReadyValue & bit) ? 1 : 0;
+        }
+        m_pendingReadySet = m_pendingReadyValue = 0;
     }
     m_started = true;
 }
@@ -544,8 +552,10 @@ void MediaSource_SSFFile::control(const Op &op)
     SourceLock lock(*this);
     if (!m_started) {
         // Still scanning: remember the call for the start of the loop. It
-        // makes every channel ready when it is applied, ending a pause.
+        // makes every channel ready when it is applied, ending a pause and
+        // any channel's hold.
         m_pausePending = false;
+        m_pendingReadySet = 0;
         if (op.kind == OpKind::Seek || op.kind == OpKind::FileStart || op.kind == OpKind::FileEnd) {
             m_pendingPosition = op;
             m_hasPendingPosition = true;
@@ -632,8 +642,10 @@ void MediaSource_SSFFile::pause()
 {
     SourceLock lock(*this);
     setAllReady(0);
-    if (!m_started)
+    if (!m_started) {
         m_pausePending = true;
+        m_pendingReadySet = 0;
+    }
 }
 
 void MediaSource_SSFFile::resume()
@@ -641,6 +653,7 @@ void MediaSource_SSFFile::resume()
     SourceLock lock(*this);
     setAllReady(1);
     m_pausePending = false;
+    m_pendingReadySet = 0;
     wakeLoop();
 }
 
@@ -657,6 +670,13 @@ bool MediaSource_SSFFile::setChannelReady(int channel, bool ready)
     SourceLock lock(*this);
     if (Slot *slot = firstSlotOf(channel)) {
         slot->reader->readyFlag = ready ? 1 : 0;
+        if (!m_started) {
+            // The loop's start makes every channel ready; this hold or
+            // release is applied after that.
+            const quint64 bit = quint64(1) << slot->channel;
+            m_pendingReadySet |= bit;
+            m_pendingReadyValue = ready ? (m_pendingReadyValue | bit) : (m_pendingReadyValue & ~bit);
+        }
         if (ready)
             wakeLoop();
     }

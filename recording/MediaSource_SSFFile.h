@@ -151,6 +151,10 @@ private:
     bool m_hasPendingPosition = false;
     Op m_pendingPosition;
     bool m_pausePending = false;
+    // Readiness of single channels set during the scan after the last call
+    // that sets every channel's; applied last. Bit = channel.
+    quint64 m_pendingReadySet = 0;
+    quint64 m_pendingReadyValue = 0;
 
     std::atomic<bool> m_started{false};
     std::atomic<bool> m_idle{false};

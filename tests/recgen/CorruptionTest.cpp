@@ -86,6 +86,66 @@ TEST(Corruption, EachKindChangesOnlyItsField)
     }
 }
 
+TEST(Corruption, OverrunsMakeALengthClaimOneByteTooMany)
+{
+    QTemporaryDir dir;
+    FileSpec spec;
+    spec.video.width = 64;
+    spec.video.height = 48;
+    spec.durationMs = 400;
+    spec.unitExtension = true;
+    spec.unitBlock = true;
+    Manifest m;
+    ASSERT_TRUE(writeRecording(dir.filePath("a.ssf"), spec, m));
+    const QByteArray ssf = readAll(dir.filePath("a.ssf"));
+    const FileInfo &f = m.files[0];
+    const int unit2 = int(f.unitOffsets[2]);
+    // FILE record first: name length at 47, then "Cam", the second text's
+    // length and "UTF-8". A unit with extension and block: head 9,
+    // extension 5, block marker, 4 bytes, length 2, "xy" (ends at 22),
+    // extra length 3, "klm" (ends at 26).
+    struct Case {
+        const char *text;
+        int at;
+        int width;
+        quint32 expected;
+    } cases[] = {
+        {"text-overrun:name", 40 + 47, 1, 3 + 1 + 5 + 1},
+        {"text-overrun:second", 40 + 47 + 1 + 3, 1, 5 + 1},
+        {"block-overrun:2", unit2, 4, 22 - 1},
+        {"extra-overrun:2", unit2, 4, 26 - 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        CorruptSpec cs;
+        ASSERT_TRUE(parseCorruption(c.text, cs));
+        QByteArray bytes = ssf;
+        QString error;
+        ASSERT_TRUE(corrupt(bytes, f, cs, 1, &error)) << error.toStdString();
+        ASSERT_EQ(bytes.size(), ssf.size());
+        const QVector<int> changed = diff(bytes, ssf);
+        ASSERT_FALSE(changed.isEmpty());
+        for (int i : changed)
+            EXPECT_TRUE(i >= c.at && i < c.at + c.width) << "byte " << i << " changed";
+        EXPECT_EQ(c.width == 1 ? quint32(quint8(bytes[c.at])) : getU32(bytes, c.at), c.expected);
+    }
+
+    // Units without a block or extra data, and old units, have nothing to overrun.
+    Fixture plain, old(kOldVersion);
+    for (Corruption kind : {Corruption::BlockOverrun, Corruption::ExtraOverrun}) {
+        QByteArray bytes = plain.ssf;
+        EXPECT_FALSE(corrupt(bytes, plain.m.files[0], CorruptSpec{kind, 0, 0, 1}));
+        EXPECT_EQ(bytes, plain.ssf);
+        bytes = old.ssf;
+        EXPECT_FALSE(corrupt(bytes, old.m.files[0], CorruptSpec{kind, 0, 0, 1}));
+        bytes = ssf;
+        EXPECT_FALSE(corrupt(bytes, f, CorruptSpec{kind, 0, 0, f.unitOffsets.size()}));
+    }
+    CorruptSpec s;
+    for (const char *text : {"text-overrun", "text-overrun:third", "block-overrun", "extra-overrun:x"})
+        EXPECT_FALSE(parseCorruption(text, s)) << text;
+}
+
 TEST(Corruption, NoKeyFlagsClearsOnlyTheKeyBits)
 {
     Fixture fx;

@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <atomic>
+
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -161,6 +164,80 @@ TEST_F(MediaSource, HeldChannelWaitsWhileTheOthersGoOnAndResumesAtItsPendingUnit
     EXPECT_TRUE(source->setChannelReady(40, true));
     EXPECT_FALSE(source->isChannelReady(40));
     EXPECT_TRUE(source->isChannelFinished(40));
+}
+
+TEST_F(MediaSource, FlowControlSetDuringTheScanTakesEffectWhenTheLoopStarts)
+{
+    recgen::Manifest m;
+    const QString folder = writeFourChannels(m);
+    // A recording with an empty table: the scan reports it before the
+    // readers are prepared, and the calls are made from that report.
+    recgen::Manifest empty;
+    ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(5, QTime(12, 0, 0)), smallSpec(5, 10, 1000), empty,
+                                true, true));
+    std::vector<Unit> want = manifestUnits(m);
+    sortForward(want);
+
+    struct Case {
+        const char *name;
+        std::function<void(MediaSource_SSFFile &)> duringScan;
+        std::vector<int> held;
+    };
+    const Case cases[] = {
+        {"one channel held", [](MediaSource_SSFFile &s) { s.setChannelReady(1, false); }, {1}},
+        {"paused, one channel let go",
+         [](MediaSource_SSFFile &s) {
+             s.pause();
+             s.setChannelReady(2, true);
+         },
+         {0, 1, 3}},
+        // A repositioning makes every channel ready, as it does while playing.
+        {"held, then repositioned",
+         [](MediaSource_SSFFile &s) {
+             s.setChannelReady(1, false);
+             s.gotoFileStart();
+         },
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder rec;
+        SourcePtr source = makeSource();
+        MediaSource_SSFFile *raw = source.get();
+        std::atomic<bool> calledDuringScan{false};
+        MEDIASOURCEINFO info = rec.info(folder, 0xF);
+        const SourceStatusCallback record = info.statusCallback;
+        info.statusCallback = [&, raw, record](quint64 id, quint64 mask, int code, const char *text, int kind,
+                                               quint64 owner) {
+            record(id, mask, code, text, kind, owner);
+            if (code == SOURCE_STATUS_NO_TIMETABLE) {
+                calledDuringScan = !raw->isPlaybackStarted();
+                c.duringScan(*raw);
+            }
+        };
+        ASSERT_TRUE(source->open(&info));
+        ASSERT_TRUE(waitIdle(*source, rec));
+        ASSERT_TRUE(calledDuringScan);
+
+        const std::vector<Unit> got = rec.units();
+        for (int ch = 0; ch < 4; ++ch) {
+            SCOPED_TRACE(ch);
+            const bool held = std::find(c.held.begin(), c.held.end(), ch) != c.held.end();
+            EXPECT_EQ(source->isChannelReady(ch), !held);
+            if (held)
+                EXPECT_TRUE(ofChannel(got, ch).empty());
+            else
+                EXPECT_TRUE(sameOrder(ofChannel(got, ch), ofChannel(want, ch)));
+        }
+
+        // Made ready again, a held channel delivers from its first unit.
+        for (int ch : c.held)
+            ASSERT_TRUE(source->setChannelReady(ch, true));
+        ASSERT_TRUE(waitFor([&] { return source->allChannelsFinished(); }));
+        ASSERT_TRUE(waitIdle(*source, rec));
+        for (int ch = 0; ch < 4; ++ch)
+            EXPECT_TRUE(sameOrder(ofChannel(rec.units(), ch), ofChannel(want, ch))) << "channel " << ch;
+    }
 }
 
 TEST_F(MediaSource, PauseStopsDeliveryAndResumeContinuesWithoutRepositioning)

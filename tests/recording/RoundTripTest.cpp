@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "TimeTable.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -457,4 +458,77 @@ TEST(GeneratedCorruptions, AreRefusedWithoutReadingOutOfBounds)
     ASSERT_TRUE(recgen::corrupt(badIdx, info, cs, 1));
     VORNE_IDXFILE x;
     EXPECT_EQ(x.parse(badIdx), -1);
+}
+
+TEST(GeneratedCorruptions, TextsAndUnitPartsRunningPastTheirRecordAreRefused)
+{
+    // Each overrun is by one byte and the file goes on after it: only a
+    // parser bounded by the record or unit, not by the bytes it was given,
+    // refuses these.
+    QTemporaryDir dir;
+    recgen::FileSpec spec;
+    spec.durationMs = 1000;
+    spec.video.width = 64;
+    spec.video.height = 48;
+    spec.recordOrder = {recgen::TagFile, recgen::TagVideo, recgen::TagAudio, recgen::TagAuth};
+    spec.audio.codec = recgen::AudioCodec::ALaw;
+    spec.unitExtension = true;
+    spec.unitBlock = true;
+    Generated g;
+    ASSERT_TRUE(generate(dir, spec, g));
+    const recgen::FileInfo &info = g.info();
+
+    // Walks the units of a file whose header parses; returns how many parse.
+    auto unitsParsed = [](const std::vector<uint8_t> &exact, qint64 dataOffset) {
+        size_t pos = size_t(dataOffset);
+        int units = 0;
+        while (pos < exact.size()) {
+            VORNE::REPLY_DATA r;
+            const int used = recformat::parseDataUnit(r, exact.data() + pos, exact.size() - pos);
+            if (used < 0)
+                break;
+            pos += size_t(used);
+            ++units;
+        }
+        return units;
+    };
+    const std::vector<uint8_t> intact(g.bytes.begin(), g.bytes.end());
+    ASSERT_EQ(unitsParsed(intact, info.dataOffset), info.unitOffsets.size());
+
+    struct Case {
+        const char *spec;
+        bool headerFails; // else: the unit walk stops at the damaged unit
+    } cases[] = {
+        {"text-overrun:name", true},
+        {"text-overrun:second", true},
+        {"block-overrun:0", false},
+        {"block-overrun:7", false},
+        {"extra-overrun:3", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.spec);
+        recgen::CorruptSpec cs;
+        QString error;
+        ASSERT_TRUE(recgen::parseCorruption(QString::fromLatin1(c.spec), cs, &error)) << error.toStdString();
+        QByteArray bytes = g.bytes;
+        ASSERT_TRUE(recgen::corrupt(bytes, info, cs, 1, &error)) << error.toStdString();
+        const std::vector<uint8_t> exact(bytes.begin(), bytes.end());
+        HEADERUNIT h;
+        const int end = h.parse(exact.data(), exact.size());
+        QBuffer device(&bytes);
+        ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+        HEADERUNIT fromDevice;
+        if (c.headerFails) {
+            EXPECT_EQ(end, -1);
+            EXPECT_FALSE(recformat::readHeaderUnit(device, fromDevice));
+            continue;
+        }
+        ASSERT_EQ(end, int(info.dataOffset));
+        EXPECT_TRUE(recformat::readHeaderUnit(device, fromDevice));
+        EXPECT_EQ(unitsParsed(exact, info.dataOffset), cs.index);
+        // The damaged unit itself, with the rest of the file behind it.
+        const size_t at = size_t(info.unitOffsets[cs.index]);
+        VORNE::REPLY_DATA r;
+        EXPECT_EQ(recformat::parseDataUnit(r, exact.data() + at, exact.size() - at), -1);
+    }
 }

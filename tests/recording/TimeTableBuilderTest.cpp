@@ -6,6 +6,7 @@
 #include "BuilderFixture.h"
 #include "TimeTableBuild.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QSignalSpy>
 
@@ -267,6 +268,58 @@ TEST(TimeTableBuilder, ScanCanBeCancelled)
     EXPECT_EQ(ttxbuild::scanUnits(file, file.size(), header, record, &cancel), ttxbuild::ScanResult::Cancelled);
     cancel = false;
     EXPECT_EQ(ttxbuild::scanUnits(file, file.size(), header, record, &cancel), ttxbuild::ScanResult::Ok);
+}
+
+// Raises the cancel flag on the scan's first read of the units and keeps
+// the furthest byte the scan has read.
+class CancellingDevice : public QBuffer
+{
+public:
+    CancellingDevice(QByteArray *bytes, std::atomic<bool> &cancel) : QBuffer(bytes), m_cancel(cancel) {}
+    bool armed = false;
+    qint64 furthest = 0;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = QBuffer::readData(data, maxSize);
+        if (armed) {
+            m_cancel = true;
+            furthest = qMax(furthest, pos() + qMax<qint64>(n, 0));
+        }
+        return n;
+    }
+
+private:
+    std::atomic<bool> &m_cancel;
+};
+
+TEST(TimeTableBuilder, CancelRaisedDuringTheScanEndsItEarly)
+{
+    // Long enough that a scan heeding the flag within a few dozen units
+    // (read 64 KiB at a time) stops well before the middle of the file.
+    QTemporaryDir dir;
+    recgen::Manifest m;
+    const QString path = dir.filePath("rec.ssf");
+    ASSERT_TRUE(recgen::writeRecording(path, withFps(25, 25, 60000), m));
+    QByteArray bytes = readFile(path);
+    const recgen::FileInfo &f = m.files[0];
+    ASSERT_GT(f.unitOffsets.size(), 65);
+    ASSERT_LT(f.unitOffsets[64] + 65536, bytes.size() / 2);
+
+    std::atomic<bool> cancel{false};
+    CancellingDevice device(&bytes, cancel);
+    ASSERT_TRUE(device.open(QIODevice::ReadOnly));
+    VORNE_STRUCTURE::HEADERUNIT header;
+    ASSERT_TRUE(recformat::readHeaderUnit(device, header));
+    device.armed = true;
+    VORNE_STRUCTURE::ORVA_TTXFILE record;
+    EXPECT_EQ(ttxbuild::scanUnits(device, bytes.size(), header, record, &cancel), ttxbuild::ScanResult::Cancelled);
+    // Stopped early, and nothing gathered was kept.
+    EXPECT_GT(device.furthest, 0);
+    EXPECT_LT(device.furthest, bytes.size() / 2);
+    EXPECT_EQ(record.count, 0u);
+    EXPECT_TRUE(record.offsets.isEmpty());
 }
 
 // ---- from index files ----

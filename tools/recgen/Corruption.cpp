@@ -123,6 +123,62 @@ bool corrupt(QByteArray &bytes, const FileInfo &file, const CorruptSpec &spec, i
         }
         return true;
     }
+    case Corruption::TextOverrun: {
+        const int at = findRecord(bytes, TagFile);
+        if (at < 0)
+            return fail(error, "no FILE record");
+        const int end = at + int(getU32(bytes, at + 4));
+        if (end > bytes.size())
+            return fail(error, "FILE record past the end of the file");
+        if (spec.index != 0 && spec.index != 1)
+            return fail(error, "no such text");
+        int lengthAt = at + 47; // camera name length
+        if (spec.index == 1 && lengthAt < end)
+            lengthAt += 1 + quint8(bytes[lengthAt]);
+        if (lengthAt >= end)
+            return fail(error, "FILE record too short");
+        // The text then takes every byte after its length byte, and one more.
+        const int claimed = end - lengthAt;
+        if (claimed > 255)
+            return fail(error, "record too long for a text to run past it");
+        bytes[lengthAt] = char(claimed);
+        return true;
+    }
+    case Corruption::BlockOverrun:
+    case Corruption::ExtraOverrun: {
+        if (spec.index < 0 || spec.index >= file.unitOffsets.size())
+            return fail(error, "no such unit");
+        if (file.version < kCurrentVersion)
+            return fail(error, "old units have no block or extra data");
+        const int at = int(file.unitOffsets[spec.index]);
+        if (at + 9 > bytes.size())
+            return fail(error, "unit outside the file");
+        const int unitEnd = int(qMin<qint64>(qint64(at) + getU32(bytes, at), bytes.size()));
+        int p = at + 9;
+        if (quint8(bytes[at + 4]) & 0x40)
+            p += 5;
+        if (p >= unitEnd)
+            return fail(error, "unit too short");
+        const bool hasBlock = bytes.at(p++) != char(0);
+        int partEnd = -1;
+        if (hasBlock) {
+            const int lengthAt = p + 4;
+            if (lengthAt >= unitEnd)
+                return fail(error, "unit too short");
+            p = lengthAt + 1 + quint8(bytes[lengthAt]);
+            if (spec.kind == Corruption::BlockOverrun && p > lengthAt + 1)
+                partEnd = p;
+        }
+        if (spec.kind == Corruption::ExtraOverrun && p < unitEnd && bytes.at(p) != char(0))
+            partEnd = p + 1 + quint8(bytes[p]);
+        if (partEnd < 0)
+            return fail(error, spec.kind == Corruption::BlockOverrun ? "the unit has no block data"
+                                                                      : "the unit has no extra data");
+        if (partEnd > unitEnd)
+            return fail(error, "unit already damaged");
+        putU32(bytes, at, quint32(partEnd - 1 - at));
+        return true;
+    }
     }
     return fail(error, "unknown corruption");
 }
@@ -182,6 +238,15 @@ bool parseCorruption(const QString &text, CorruptSpec &out, QString *error)
     } else if (kind == "no-key-flags" && parts.size() == 1) {
         out.kind = Corruption::NoKeyFlags;
         ok = true;
+    } else if (kind == "text-overrun" && parts.size() == 2) {
+        out.kind = Corruption::TextOverrun;
+        const QString text = parts[1].toLower();
+        out.index = text == "second" ? 1 : 0;
+        ok = text == "name" || text == "second";
+    } else if ((kind == "block-overrun" || kind == "extra-overrun") && parts.size() == 2) {
+        out.kind = kind == "block-overrun" ? Corruption::BlockOverrun : Corruption::ExtraOverrun;
+        ok = number(1, idx);
+        out.index = int(idx);
     }
     Q_UNUSED(v);
     if (!ok && error)

@@ -213,6 +213,10 @@ enum class Corruption {
     RdxSize,          // data-size field of an .rdx := value
     StartDate,        // FILE start year/month/day := value as yyyymmdd, unchecked
     NoKeyFlags,       // clear the key flag of every unit
+    TextOverrun,      // FILE text `index` (0 camera name, 1 second text): its
+                      // length byte claims one byte more than the record holds
+    BlockOverrun,     // unit `index`'s length cut so its block data ends one byte past it
+    ExtraOverrun,     // unit `index`'s length cut so its extra data ends one byte past it
 };
 
 struct CorruptSpec {
@@ -228,7 +232,8 @@ bool corrupt(QByteArray &bytes, const FileInfo &file, const CorruptSpec &spec,
              int ttxVersion = 1, QString *error = nullptr);
 // Parses "truncate:N", "record-size:video:N", "container-size:N",
 // "unknown-tag:auth", "unit-length:I:N", "end-marker:I", "ttx-count:N",
-// "idx-count:N", "rdx-size:N", "start-date:YYYYMMDD", "no-key-flags".
+// "idx-count:N", "rdx-size:N", "start-date:YYYYMMDD", "no-key-flags",
+// "text-overrun:name|second", "block-overrun:I", "extra-overrun:I".
 bool parseCorruption(const QString &text, CorruptSpec &out, QString *error = nullptr);
 
 // Date helpers of the format (calendar arithmetic, no time zone).
