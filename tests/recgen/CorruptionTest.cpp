@@ -182,7 +182,7 @@ TEST(Corruption, OldLayoutLengthsAreTwoBytes)
     const FileInfo &f = fx.m.files[0];
     QByteArray bytes = fx.ssf;
     ASSERT_TRUE(corrupt(bytes, f, CorruptSpec{Corruption::UnitLength, 0, 0, 1}));
-    EXPECT_EQ(diff(bytes, fx.ssf).size(), 2 - (fx.ssf[int(f.unitOffsets[1]) + 1] == 0 ? 1 : 0));
+    EXPECT_EQ(diff(bytes, fx.ssf).size(), 2 - (fx.ssf.at(int(f.unitOffsets[1]) + 1) == 0 ? 1 : 0));
     EXPECT_EQ(bytes.mid(int(f.unitOffsets[1]), 2), QByteArray(2, '\0'));
     EXPECT_FALSE(corrupt(bytes, f, CorruptSpec{Corruption::EndMarker, 0, 0, 1}));
 }

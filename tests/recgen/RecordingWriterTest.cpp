@@ -75,8 +75,9 @@ TEST_P(VideoStreams, DecodeWithFfmpegAndCarryParameterSets)
         EXPECT_EQ(u.unitTimeMs, quint32(i * 1000 / c.fps));
         const QVector<int> types = nalTypes(u.plain, hevc);
         ASSERT_FALSE(types.isEmpty());
-        if (c.aud)
+        if (c.aud) {
             EXPECT_EQ(types.first(), hevc ? 35 : 9) << i;
+        }
         const int slices = std::count_if(types.begin(), types.end(), [&](int t) { return hevc ? t < 32 : (t == 1 || t == 5); });
         EXPECT_EQ(slices, c.slices) << i;
         if (u.key) {
@@ -169,8 +170,9 @@ TEST_P(RecordingLayout, IndependentWalkMatchesManifest)
         EXPECT_EQ(bool(flags & 0x40), c.extension && c.version >= 30);
         EXPECT_EQ(quint32(u[3].toDouble()), e.unitTimeMs);
         EXPECT_EQ(u[4].toString(), sha256(e.payload));
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(e.unitTimeMs, m.units[i - 1].unitTimeMs);
+        }
         audioUnits += e.video ? 0 : 1;
     }
     EXPECT_EQ(audioUnits, c.audio == AudioCodec::None ? 0 : 30); // 40 ms blocks over 1.2 s
