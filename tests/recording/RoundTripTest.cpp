@@ -106,6 +106,22 @@ QByteArray framemd5(const QTemporaryDir &dir, const QString &name, const QByteAr
     return r.standardOutput;
 }
 
+// Walks the units of a file whose header parses; returns how many parse.
+int unitsParsed(const std::vector<uint8_t> &exact, qint64 dataOffset)
+{
+    size_t pos = size_t(dataOffset);
+    int units = 0;
+    while (pos < exact.size()) {
+        VORNE::REPLY_DATA r;
+        const int used = recformat::parseDataUnit(r, exact.data() + pos, exact.size() - pos);
+        if (used < 0)
+            break;
+        pos += size_t(used);
+        ++units;
+    }
+    return units;
+}
+
 } // namespace
 
 TEST(GeneratedRecording, HeaderAndEveryUnitParse)
@@ -414,17 +430,7 @@ TEST(GeneratedCorruptions, AreRefusedWithoutReadingOutOfBounds)
             continue;
         }
         ASSERT_GE(end, 0) << c.spec;
-        size_t pos = size_t(h.dataOffset());
-        int units = 0;
-        while (pos < exact.size()) {
-            VORNE::REPLY_DATA r;
-            const int used = recformat::parseDataUnit(r, exact.data() + pos, exact.size() - pos);
-            if (used < 0)
-                break;
-            pos += size_t(used);
-            ++units;
-        }
-        EXPECT_EQ(units, cs.index) << c.spec;
+        EXPECT_EQ(unitsParsed(exact, h.dataOffset()), cs.index) << c.spec;
     }
 
     // Truncated anywhere inside the units: the walk ends without a bad read.
@@ -478,20 +484,6 @@ TEST(GeneratedCorruptions, TextsAndUnitPartsRunningPastTheirRecordAreRefused)
     ASSERT_TRUE(generate(dir, spec, g));
     const recgen::FileInfo &info = g.info();
 
-    // Walks the units of a file whose header parses; returns how many parse.
-    auto unitsParsed = [](const std::vector<uint8_t> &exact, qint64 dataOffset) {
-        size_t pos = size_t(dataOffset);
-        int units = 0;
-        while (pos < exact.size()) {
-            VORNE::REPLY_DATA r;
-            const int used = recformat::parseDataUnit(r, exact.data() + pos, exact.size() - pos);
-            if (used < 0)
-                break;
-            pos += size_t(used);
-            ++units;
-        }
-        return units;
-    };
     const std::vector<uint8_t> intact(g.bytes.begin(), g.bytes.end());
     ASSERT_EQ(unitsParsed(intact, info.dataOffset), info.unitOffsets.size());
 
