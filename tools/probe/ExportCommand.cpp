@@ -74,12 +74,9 @@ QString parseExport(const QStringList &args, ExportOptions &o)
             if (!ok || o.seconds <= 0 || o.seconds > 86400)
                 return QStringLiteral("--seconds takes a number above 0");
         } else {
-            QString error;
-            const int taken = takeSourceOption(args, i, OptionPassword | OptionLayout | OptionPath, o, error);
-            if (taken < 0)
+            const QString error = takeSourceOptionOrRefuse(args, i, OptionPassword | OptionLayout | OptionPath, o);
+            if (!error.isEmpty())
                 return error;
-            if (taken == 0)
-                return QStringLiteral("unexpected argument '%1'").arg(a);
         }
     }
     if (o.path.isEmpty())
@@ -91,21 +88,6 @@ QString parseExport(const QStringList &args, ExportOptions &o)
     return QString();
 }
 
-
-using Stamp = std::tuple<int, int, int>;  // date, time, millisecond
-
-qint64 toMs(const Stamp &s)
-{
-    const QDate date(std::get<0>(s) / 10000, std::get<0>(s) / 100 % 100, std::get<0>(s) % 100);
-    const int t = std::get<1>(s);
-    return date.toJulianDay() * 86400000LL + ((t / 10000) * 3600 + (t / 100 % 100) * 60 + t % 100) * 1000LL
-        + std::get<2>(s);
-}
-
-QJsonObject stampObject(const Stamp &s)
-{
-    return QJsonObject{{"date", std::get<0>(s)}, {"time", std::get<1>(s)}, {"ms", std::get<2>(s)}};
-}
 
 struct PictureCount {
     std::mutex mutex;

@@ -86,34 +86,14 @@ QString parsePlay(const QStringList &args, PlayOptions &o)
         } else if (a == QLatin1String("--framemd5")) {
             o.frameMd5 = true;
         } else {
-            QString error;
-            const int taken = takeSourceOption(args, i, OptionAll, o, error);
-            if (taken < 0)
+            const QString error = takeSourceOptionOrRefuse(args, i, OptionAll, o);
+            if (!error.isEmpty())
                 return error;
-            if (taken == 0)
-                return QStringLiteral("unexpected argument '%1'").arg(a);
         }
     }
     if (o.path.isEmpty())
         return QStringLiteral("play needs a PATH");
     return QString();
-}
-
-using Stamp = std::tuple<int, int, int>;  // date, time, millisecond
-
-qint64 toMs(const Stamp &s)
-{
-    const QDate date(std::get<0>(s) / 10000, std::get<0>(s) / 100 % 100, std::get<0>(s) % 100);
-    const int t = std::get<1>(s);
-    // An invalid date (a typed seek, a damaged unit) counts as day 0
-    // rather than overflowing.
-    return (date.isValid() ? date.toJulianDay() : 0) * 86400000LL
-        + ((t / 10000) * 3600 + (t / 100 % 100) * 60 + t % 100) * 1000LL + std::get<2>(s);
-}
-
-QJsonObject stampObject(const Stamp &s)
-{
-    return QJsonObject{{"date", std::get<0>(s)}, {"time", std::get<1>(s)}, {"ms", std::get<2>(s)}};
 }
 
 struct ChannelLog {

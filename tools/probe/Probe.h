@@ -9,6 +9,7 @@
 
 #include <mutex>
 #include <set>
+#include <tuple>
 
 namespace probe {
 
@@ -23,6 +24,13 @@ int fail(const QString &message, int code = 2);
 bool parseInt(const QString &text, int &out);
 // The value after args[i] into `out`, advancing i; false at the end.
 bool nextArgument(const QStringList &args, int &i, QString &out);
+
+// A unit's or picture's date (YYYYMMDD), time (HHMMSS) and millisecond.
+using Stamp = std::tuple<int, int, int>;
+// Milliseconds since day 0 of the Julian calendar; an invalid date (a typed
+// seek, a damaged unit) counts as day 0 rather than overflowing.
+qint64 toMs(const Stamp &s);
+QJsonObject stampObject(const Stamp &s);
 // Options every engine subcommand reads the same way.
 struct SourceOptions {
     QString path;
@@ -39,6 +47,9 @@ enum SourceOption { OptionSeek = 1, OptionPassword = 2, OptionChannels = 4, Opti
 // `allowed` source options. Returns 1 when taken, 0 when it is no such
 // option, -1 with `error` set when its value is bad.
 int takeSourceOption(const QStringList &args, int &i, int allowed, SourceOptions &o, QString &error);
+// The same for an argument no subcommand option took: an error text when it
+// is no allowed source option either (or its value is bad), else empty.
+QString takeSourceOptionOrRefuse(const QStringList &args, int &i, int allowed, SourceOptions &o);
 
 // The folder layout of a recording or folder: 2 (recorder) when the
 // recordings have .idx and no .ttx side files, else 0 (backup).

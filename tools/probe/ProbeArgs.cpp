@@ -3,6 +3,7 @@
 #include "MediaSourceCodes.h"
 #include "SideFiles.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -62,6 +63,30 @@ int takeSourceOption(const QStringList &args, int &i, int allowed, SourceOptions
         return 0;
     }
     return 1;
+}
+
+QString takeSourceOptionOrRefuse(const QStringList &args, int &i, int allowed, SourceOptions &o)
+{
+    QString error;
+    const int taken = takeSourceOption(args, i, allowed, o, error);
+    if (taken < 0)
+        return error;
+    if (taken == 0)
+        return QStringLiteral("unexpected argument '%1'").arg(args[i]);
+    return QString();
+}
+
+qint64 toMs(const Stamp &s)
+{
+    const QDate date(std::get<0>(s) / 10000, std::get<0>(s) / 100 % 100, std::get<0>(s) % 100);
+    const int t = std::get<1>(s);
+    return (date.isValid() ? date.toJulianDay() : 0) * 86400000LL
+        + ((t / 10000) * 3600 + (t / 100 % 100) * 60 + t % 100) * 1000LL + std::get<2>(s);
+}
+
+QJsonObject stampObject(const Stamp &s)
+{
+    return QJsonObject{{"date", std::get<0>(s)}, {"time", std::get<1>(s)}, {"ms", std::get<2>(s)}};
 }
 
 int guessLayout(const QString &path)

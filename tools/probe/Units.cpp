@@ -43,12 +43,9 @@ QString parse(const QStringList &args, Options &o)
                 || (o.speed & (o.speed - 1)) != 0)
                 return QStringLiteral("--speed takes 1, 2, 4, 8, 16, 32 or 64");
         } else {
-            QString error;
-            const int taken = takeSourceOption(args, i, OptionAll, o, error);
-            if (taken < 0)
+            const QString error = takeSourceOptionOrRefuse(args, i, OptionAll, o);
+            if (!error.isEmpty())
                 return error;
-            if (taken == 0)
-                return QStringLiteral("unexpected argument '%1'").arg(a);
         }
     }
     if (o.path.isEmpty())
@@ -86,11 +83,6 @@ struct Summary {
         any = true;
     }
 };
-
-QJsonObject timeObject(const std::tuple<int, int, int> &t)
-{
-    return QJsonObject{{"date", std::get<0>(t)}, {"time", std::get<1>(t)}, {"ms", std::get<2>(t)}};
-}
 
 } // namespace
 
@@ -187,8 +179,8 @@ int unitsCommand(const QStringList &args)
         channels.insert(QString::number(c.first), c.second);
     QJsonObject line{{"type", "summary"}, {"units", summary.total}, {"channels", channels}};
     if (summary.any) {
-        line.insert("from", timeObject(summary.from));
-        line.insert("to", timeObject(summary.to));
+        line.insert("from", stampObject(summary.from));
+        line.insert("to", stampObject(summary.to));
     }
     printLine(line);
     // A requested channel refused for its password is an error, after the
