@@ -45,6 +45,29 @@ protected:
         return folder;
     }
 
+    // A recording whose table has no entries: the scan reports it before the
+    // readers are prepared, which lets a test act during the scan.
+    recgen::Manifest addRecordingWithoutEntries(const QString &folder)
+    {
+        recgen::Manifest empty;
+        EXPECT_TRUE(writeBackupFile(folder + "/" + backupName(5, QTime(12, 0, 0)), smallSpec(5, 10, 1000), empty,
+                                    true, true));
+        return empty;
+    }
+
+    // Runs `hook` from the scan's report of that recording.
+    static void callDuringScan(MEDIASOURCEINFO &info, MediaSource_SSFFile *source,
+                               std::function<void(MediaSource_SSFFile &)> hook)
+    {
+        const SourceStatusCallback record = info.statusCallback;
+        info.statusCallback = [source, record, hook](quint64 id, quint64 mask, int code, const char *text, int kind,
+                                                     quint64 owner) {
+            record(id, mask, code, text, kind, owner);
+            if (code == SOURCE_STATUS_NO_TIMETABLE)
+                hook(*source);
+        };
+    }
+
     QTemporaryDir dir;
 };
 
@@ -170,11 +193,8 @@ TEST_F(MediaSource, FlowControlSetDuringTheScanTakesEffectWhenTheLoopStarts)
 {
     recgen::Manifest m;
     const QString folder = writeFourChannels(m);
-    // A recording with an empty table: the scan reports it before the
-    // readers are prepared, and the calls are made from that report.
-    recgen::Manifest empty;
-    ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(5, QTime(12, 0, 0)), smallSpec(5, 10, 1000), empty,
-                                true, true));
+    // The calls are made from the scan's report of this recording.
+    addRecordingWithoutEntries(folder);
     std::vector<Unit> want = manifestUnits(m);
     sortForward(want);
 
@@ -206,15 +226,10 @@ TEST_F(MediaSource, FlowControlSetDuringTheScanTakesEffectWhenTheLoopStarts)
         MediaSource_SSFFile *raw = source.get();
         std::atomic<bool> calledDuringScan{false};
         MEDIASOURCEINFO info = rec.info(folder, 0xF);
-        const SourceStatusCallback record = info.statusCallback;
-        info.statusCallback = [&, raw, record](quint64 id, quint64 mask, int code, const char *text, int kind,
-                                               quint64 owner) {
-            record(id, mask, code, text, kind, owner);
-            if (code == SOURCE_STATUS_NO_TIMETABLE) {
-                calledDuringScan = !raw->isPlaybackStarted();
-                c.duringScan(*raw);
-            }
-        };
+        callDuringScan(info, raw, [&](MediaSource_SSFFile &s) {
+            calledDuringScan = !s.isPlaybackStarted();
+            c.duringScan(s);
+        });
         ASSERT_TRUE(source->open(&info));
         ASSERT_TRUE(waitIdle(*source, rec));
         ASSERT_TRUE(calledDuringScan);
@@ -362,25 +377,17 @@ TEST_F(MediaSource, SeekAndStartTimeDeliverFromTheTarget)
     {
         // Start time and a speed change set while the worker scans (here
         // from its own report): they take effect when the loop starts.
-        recgen::Manifest empty;
-        ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(5, QTime(12, 0, 0)), smallSpec(5, 10, 1000), empty,
-                                    true, true));
+        const recgen::Manifest empty = addRecordingWithoutEntries(folder);
         Recorder rec;
         SourcePtr source = makeSource();
-        MediaSource_SSFFile *raw = source.get();
         MEDIASOURCEINFO info = rec.info(folder, 0xF);
-        const SourceStatusCallback record = info.statusCallback;
-        info.statusCallback = [raw, record](quint64 id, quint64 mask, int code, const char *text, int kind,
-                                            quint64 owner) {
-            record(id, mask, code, text, kind, owner);
-            if (code == SOURCE_STATUS_NO_TIMETABLE) {
-                raw->setStartTime(0, 1900, 120001);  // ignored
-                raw->setStartTime(0, 20240131, 120002);
-                raw->setSpeed(10, 0, 2024, 1, 31, 12, 0, 3, false);
-                raw->setSpeed(8, 0, 2024, 1, 31, 12, 0, 2, false);
-                EXPECT_TRUE(raw->allChannelsFinished());
-            }
-        };
+        callDuringScan(info, source.get(), [](MediaSource_SSFFile &s) {
+            s.setStartTime(0, 1900, 120001);  // ignored
+            s.setStartTime(0, 20240131, 120002);
+            s.setSpeed(10, 0, 2024, 1, 31, 12, 0, 3, false);
+            s.setSpeed(8, 0, 2024, 1, 31, 12, 0, 2, false);
+            EXPECT_TRUE(s.allChannelsFinished());
+        });
         ASSERT_TRUE(source->open(&info));
         ASSERT_TRUE(waitIdle(*source, rec));
         EXPECT_TRUE(sameOrder(rec.units(), fromTwo));
@@ -638,21 +645,12 @@ TEST_F(MediaSource, StopDuringTheScanKeepsTheLoopFromStarting)
 {
     recgen::Manifest m;
     const QString folder = writeFourChannels(m);
-    recgen::Manifest empty;
-    ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(5, QTime(12, 0, 0)), smallSpec(5, 10, 1000), empty,
-                                true, true));
+    addRecordingWithoutEntries(folder);
     Recorder rec;
     SourcePtr source = makeSource();
-    MediaSource_SSFFile *raw = source.get();
     MEDIASOURCEINFO info = rec.info(folder, 0xFF);
-    const SourceStatusCallback record = info.statusCallback;
     // Stopped from the scan's own report, before the readers are prepared.
-    info.statusCallback = [raw, record](quint64 id, quint64 mask, int code, const char *text, int kind,
-                                        quint64 owner) {
-        record(id, mask, code, text, kind, owner);
-        if (code == SOURCE_STATUS_NO_TIMETABLE)
-            raw->stop();
-    };
+    callDuringScan(info, source.get(), [](MediaSource_SSFFile &s) { s.stop(); });
     ASSERT_TRUE(source->open(&info));
     ASSERT_TRUE(waitFor([&] { return rec.finishedOpen(); }));
     source->close();
