@@ -59,26 +59,10 @@ std::map<int, std::vector<QByteArray>> soundOf(const recgen::Manifest &manifest)
 SitePtr openWithSound(const QString &path, quint64 mask, Recorder &rec, Receiver &sound,
                       const std::function<void(ISite &)> &beforeOpen = {})
 {
-    ISite *raw = nullptr;
-    if (!createSite(&raw, SITE_TYPE_FILE, 0, 0) || raw == nullptr) {
-        ADD_FAILURE() << "createSite made no site";
-        return SitePtr();
-    }
-    SitePtr site(raw);
-    site->reset(0);
-    if (beforeOpen)
-        beforeOpen(*site);
-    SITEINFO info;
-    info.siteAddress = path;
-    info.siteKind = SITE_KIND_FILE;
-    info.channelMask = mask;
-    info.cameraCount = 2;
-    for (auto &b : info.streamType)
-        b = 1;
-    rec.bind(info);
-    sound.bind(info.audioCallback);
-    site->open(&info);
-    return site;
+    return openSite(path, mask, rec, 0, 0, beforeOpen, [&](SITEINFO &info) {
+        info.cameraCount = 2;
+        sound.bind(info.audioCallback);
+    });
 }
 
 class SiteSound : public ::testing::TestWithParam<AudioCodec>

@@ -199,7 +199,8 @@ using SitePtr = std::unique_ptr<ISite, SiteDeleter>;
 
 // Opens a file site on the folder as the display frame does.
 inline SitePtr openSite(const QString &path, quint64 mask, Recorder &rec, int startDate = 0, int startTime = 0,
-                        const std::function<void(ISite &)> &beforeOpen = {})
+                        const std::function<void(ISite &)> &beforeOpen = {},
+                        const std::function<void(SITEINFO &)> &configure = {})
 {
     ISite *raw = nullptr;
     if (!createSite(&raw, SITE_TYPE_FILE, 0, 0) || raw == nullptr) {
@@ -221,6 +222,8 @@ inline SitePtr openSite(const QString &path, quint64 mask, Recorder &rec, int st
     for (auto &b : info.streamType)
         b = 1;
     rec.bind(info);
+    if (configure)
+        configure(info);
     site->open(&info);
     return site;
 }
