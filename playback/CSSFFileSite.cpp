@@ -279,7 +279,9 @@ void CSSFFileSite::onVideoPacket(READVSTREAM *packet)
     {
         std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
         CVideoDecodeItem *item = worker(channel);
-        if (m_stopped.load() || item == nullptr)
+        // Checked under the channel lock, which the flush takes: a packet
+        // either lands before the flush or is dropped here.
+        if (m_stopped.load() || m_sourceMoving.load() || item == nullptr)
             return;
         level = item->checkWaterLevel();
         item->enqueue(copy.release());
@@ -294,6 +296,9 @@ void CSSFFileSite::onVideoPacket(READVSTREAM *packet)
 
 void CSSFFileSite::onAudioPacket(READASTREAM *packet)
 {
+    // One that slips past this check is flushed when the source has moved.
+    if (m_sourceMoving.load())
+        return;
     m_audio.push(packet);
 }
 
@@ -322,6 +327,9 @@ void CSSFFileSite::onEndOfData(int channel)
 // Caller's thread, source lock held, once per reader after a repositioning.
 int CSSFFileSite::onChannelNotify(quint32, int channel, int)
 {
+    // The readers have moved; what the source delivers from now on is new.
+    m_sourceMoving.store(false);
+    flushAudioQueue();
     setClock(Time(boost::date_time::not_a_date_time));
     CVideoDecodeItem *item = isChannel(channel) ? worker(channel) : nullptr;
     if (item == nullptr)

@@ -52,6 +52,8 @@ public:
     static constexpr int kClockPassMs = 30;
     // The clock follows the decoders when they are further apart than this.
     static constexpr int kResyncMs = 3000;
+    // Longest wait for a picture callback still showing the old position.
+    static constexpr int kStaleWaitMs = 500;
 
     CSSFFileSite();
     ~CSSFFileSite() override;
@@ -187,6 +189,11 @@ private:
     // Sets the clock to where the next step goes, when that is known.
     void stepClockToNext();
     void flushDecodeItems();
+    // Before the source moves: stops what it still delivers from the old
+    // position (until it has moved), empties the queues and waits for a
+    // picture already being handed on.
+    void leaveOldPosition();
+    void awaitStalePictures();
     void flushAudioQueue();
     void applyPlayMode();
     // Where playForward, playReverse and setSpeed reposition: the presented
@@ -209,6 +216,9 @@ private:
     // Site lock: open, close, and the source pointer's creation and release.
     std::mutex m_siteLock;
     std::atomic<bool> m_stopped{true};
+    // Set from leaveOldPosition until the source has moved: packets that
+    // arrive meanwhile are from the old position.
+    std::atomic<bool> m_sourceMoving{false};
     // Created by the first open, released by close (after every thread that
     // could call it has been joined).
     std::atomic<IMediaSource *> m_source{nullptr};

@@ -188,6 +188,33 @@ void CSSFFileSite::flushDecodeItems()
     }
 }
 
+void CSSFFileSite::leaveOldPosition()
+{
+    m_sourceMoving.store(true);
+    flushDecodeItems();
+    flushAudioQueue();
+    awaitStalePictures();
+}
+
+// Bounded: a picture callback that never returns must not hang the caller.
+void CSSFFileSite::awaitStalePictures()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStaleWaitMs);
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        for (;;) {
+            bool stale = false;
+            {
+                std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+                const CVideoDecodeItem *item = worker(channel);
+                stale = item != nullptr && item->isPresentingStale();
+            }
+            if (!stale || std::chrono::steady_clock::now() > deadline)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+}
+
 void CSSFFileSite::applyPlayMode()
 {
     if (m_stopped.load())
@@ -244,8 +271,7 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
 {
     Position at;
     const bool known = currentPosition(&at);
-    flushDecodeItems();
-    flushAudioQueue();
+    leaveOldPosition();
     if (IMediaSource *src = source()) {
         const Fields f = known ? split(at.time) : Fields();
         if (reverse)
@@ -253,6 +279,7 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
         else
             src->playForward(at.unitTime, f.year, f.month, f.day, f.hour, f.minute, f.second);
     }
+    m_sourceMoving.store(false);
     {
         std::lock_guard<std::mutex> lock(m_positionLock);
         m_playPosition = Position();
@@ -309,9 +336,9 @@ int CSSFFileSite::setSpeed(int speedIndex, bool isDst)
         if (!currentPosition(&at))
             return -2;
         const Fields f = split(at.time);
-        flushDecodeItems();
-        flushAudioQueue();
+        leaveOldPosition();
         src->setSpeed(speedIndex, 0, f.year, f.month, f.day, f.hour, f.minute, f.second, isDst);
+        m_sourceMoving.store(false);
     }
     m_speedIndex.store(speedIndex);
     if (speedIndex > SPEED_INDEX_PAUSE) {
@@ -338,8 +365,7 @@ void CSSFFileSite::seek(int year, int month, int day, int hour, int minute, int 
     stopClock();
     // Before the readers move: a flush after them would throw away the
     // first key frame at the new position.
-    flushDecodeItems();
-    flushAudioQueue();
+    leaveOldPosition();
     {
         std::lock_guard<std::mutex> lock(m_positionLock);
         m_playPosition = Position();
@@ -349,6 +375,7 @@ void CSSFFileSite::seek(int year, int month, int day, int hour, int minute, int 
     setClock(kNoTime);
     if (IMediaSource *src = source())
         src->seekTo(year, month, day, hour, minute, second);
+    m_sourceMoving.store(false);
     if (!m_stopped.load())
         startClock();
 }

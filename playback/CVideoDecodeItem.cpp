@@ -189,6 +189,14 @@ void CVideoDecodeItem::flush()
     }
 }
 
+bool CVideoDecodeItem::isPresentingStale() const
+{
+    if (threadId.load() == std::this_thread::get_id())
+        return false;
+    std::lock_guard<std::mutex> lock(queueLock);
+    return handingOn && handingOnGeneration != generation;
+}
+
 void CVideoDecodeItem::resetPresented()
 {
     std::lock_guard<std::mutex> lock(queueLock);
@@ -276,6 +284,7 @@ void CVideoDecodeItem::fireEndOfData()
 
 void CVideoDecodeItem::runDecode()
 {
+    threadId.store(std::this_thread::get_id());
     presentedUnit.store(0);
     presented.store(kNoTime);
     pending.store(kNoTime);
@@ -379,7 +388,19 @@ void CVideoDecodeItem::runDecode()
                 continue;
             presented.store(time);
             presentedUnit.store(packet->unitTime);
+            handingOn = true;
+            handingOnGeneration = taken;
         }
+        // Lets a flush wait until this picture is out (isPresentingStale).
+        struct Presenting
+        {
+            CVideoDecodeItem &item;
+            ~Presenting()
+            {
+                std::lock_guard<std::mutex> lock(item.queueLock);
+                item.handingOn = false;
+            }
+        } presentingGuard{*this};
         const int mode = playMode.load();
         const bool stepping = mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD;
         stepClock = stepping ? pacedClock : kNoTime;

@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 class IExport;
@@ -116,6 +117,9 @@ public:
     // Forgets the presented picture; a picture decoded before the call does
     // not set the times afterwards.
     void resetPresented();
+    // The thread is handing on a picture taken before the last flush or
+    // reset (false when asked from that thread itself, which cannot wait).
+    bool isPresentingStale() const;
 
     // Asks for one picture at the packet's full size, delivered through the
     // video callback with isCapture set. False (and nothing asked) when the
@@ -200,6 +204,9 @@ private:
     // Bumped by flush, join and resetPresented: the thread drops a packet or
     // picture taken before the bump.
     quint64 generation = 0;
+    // A picture is being handed on, and the generation it was taken in.
+    bool handingOn = false;
+    quint64 handingOnGeneration = 0;
     bool awaitKeyFrame = false;
     bool discarding = true;     // until start
     ChannelCallback endOfDataCallback;
@@ -241,6 +248,7 @@ private:
 
     // Decode thread only (and join, after the thread has ended).
     std::unique_ptr<boost::thread> thread;
+    std::atomic<std::thread::id> threadId{};  // set by the thread itself
     IVCodec *codec = nullptr;
     int codecKind = -1;          // 0 H.264, 1 H.265 of the open decoder
     std::unique_ptr<OCThermalImaging> thermal;

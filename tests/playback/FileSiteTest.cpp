@@ -96,6 +96,14 @@ std::string describe(const std::vector<Picture> &pictures)
     return out;
 }
 
+std::string describeChannels(Recorder &rec, int channels)
+{
+    std::string out;
+    for (int c = 0; c < channels; ++c)
+        out += "channel " + std::to_string(c) + ": " + describe(rec.pictures(c)) + "\n";
+    return out;
+}
+
 bool eachChannelHas(Recorder &rec, int channels, int phase, size_t wanted)
 {
     for (int c = 0; c < channels; ++c)
@@ -376,7 +384,8 @@ TEST_P(SeekPlay, FirstPictureComesFromTheTargetsGop)
     ASSERT_TRUE(site->getSeekTime(&y, &mo, &d, &h, &mi, &s));
     EXPECT_EQ(std::make_tuple(y, mo, d, h * 10000 + mi * 100 + s), std::make_tuple(2024, 1, 31, c.target));
 
-    ASSERT_TRUE(waitFor([&] { return eachChannelHas(rec, kind.channels, phase, 4); }));
+    ASSERT_TRUE(waitFor([&] { return eachChannelHas(rec, kind.channels, phase, 4); }))
+        << describeChannels(rec, kind.channels);
     for (int ch = 0; ch < kind.channels; ++ch) {
         SCOPED_TRACE(ch);
         SCOPED_TRACE(describe(rec.pictures(ch)));
@@ -415,7 +424,28 @@ TEST(FileSite, BeforeAnyPictureAfterASeekThePlayTimeIsUnknown)
     EXPECT_TRUE(site->getSeekTime(&y, &mo, &d, &h, &mi, &s));
 }
 
-// A speed change right after a seek repositions at the seek target, not at a
+// When seek returns, a picture from before it that was still being handed
+// to the display is out: nothing old is drawn over the new position.
+TEST(FileSite, SeekReturnsAfterThePictureBeingHandedOn)
+{
+    Recorder rec;
+    std::atomic<bool> slow{false};
+    std::atomic<bool> oldPictureInCallback{false};
+    rec.onPicture = [&](const Picture &p) {
+        if (!slow.load() || !(p.time < at(120001)))
+            return;
+        oldPictureInCallback.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        oldPictureInCallback.store(false);
+    };
+    SitePtr site = openSite(folder(kH264One).path, 1, rec);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 2; }));
+    slow.store(true);
+    ASSERT_TRUE(waitFor([&] { return oldPictureInCallback.load(); }));
+    site->seek(2024, 1, 31, 12, 0, 2, false);
+    EXPECT_FALSE(oldPictureInCallback.load());
+}
 
 class SpeedAfterSeek : public ::testing::TestWithParam<std::tuple<FolderKind, int>>
 {
