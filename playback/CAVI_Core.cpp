@@ -38,7 +38,8 @@ bool CAVI_Core::close()
     if (closed)
         return true;
     closed = true;
-    const bool ok = !started || finishFile();
+    // An export that never got a picture made no file: not a success.
+    const bool ok = started ? finishFile() : counter >= 0;
     started = false;
     encoder.reset();
     file.discard(); // no picture ever came

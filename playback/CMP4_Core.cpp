@@ -58,7 +58,8 @@ bool CMP4_Core::close()
     if (closed)
         return true;
     closed = true;
-    const bool ok = !started || finishFile();
+    // An export that never got a picture made no file: not a success.
+    const bool ok = started ? finishFile() : counter >= 0;
     started = false;
     file.discard(); // a file that never got a picture
     return ok;

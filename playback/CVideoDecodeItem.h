@@ -136,8 +136,8 @@ public:
     // mode is set all the same).
     bool startExport(const QString &path, int type, quint8 mode, int fps);
     // Finishes the export's file; back to mode 0. False when the file could
-    // not be finished, or an earlier write failed and ended the export; true
-    // when it was kept or no export ran.
+    // not be finished, no picture came (no file), or an earlier write failed
+    // and ended the export; true when it was kept or no export ran.
     bool stopExport();
     // An export runs: false once stopped and after a failed write.
     bool isExporting();

@@ -50,7 +50,8 @@ public:
     virtual bool open(const EXPORTPARAMS &params) = 0;
     // Finishes the current file and renames it to its final name. True when
     // the file was kept, or when nothing was open; false when finishing
-    // failed (the unfinished file is removed then). Closed either way.
+    // failed (the unfinished file is removed then) and when no picture ever
+    // came, so no file was made. Closed either way.
     virtual bool close() = 0;
     // False when the frame was not written: either refused (an MP4 writer
     // waits for a key frame with its parameter sets; isOpen stays true) or

@@ -92,8 +92,8 @@ public:
     // takes the channel's measured rate.
     virtual void startExport(QString path, int channel, int type, int mode, int fps) = 0;
     // Finishes the channel's export. False when its file could not be
-    // finished or an earlier write failed (the file is gone then); true when
-    // the file was kept or no export ran.
+    // finished or an earlier write failed (the file is gone then), and when
+    // no picture came (no file); true when the file was kept or no export ran.
     virtual bool stopExport(int channel) = 0;
     virtual bool isExporting(int channel) = 0;
     virtual void openChannelsAt(quint64 channelMask, quint64 openParam, int yyyymmdd, int hhmmss) = 0;

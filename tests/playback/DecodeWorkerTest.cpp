@@ -247,6 +247,11 @@ protected:
         worker->setLowWaterCallback([this](int) { ++lowWaterCount; });
         worker->setEndOfDataCallback([this](int) { ++endOfDataCount; });
         worker->start(&clock, 0);
+        // Idle: the thread reports its empty queue once, so a test that
+        // counts these reports starts after that one.
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        while (endOfDataCount.load() == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         worker->setFilePlayback(true);
         worker->setPlayMode(playMode);
         worker->setChannelName(" [CH:1]");
@@ -916,9 +921,6 @@ TEST_P(Stopping, ReturnsFromAnyState)
     if (c.packets > 0) {
         ASSERT_TRUE(heldAt(kBase, c.mode == PLAY_MODE_PAUSE));
     } else {
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (endOfDataCount.load() == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::yield();
         ASSERT_GT(endOfDataCount.load(), 0);
     }
     const int ended = endOfDataCount.load();
@@ -1146,7 +1148,8 @@ TEST_F(ExportFeed, AnUnusableFolderStartsNoExport)
 }
 
 // Stopping tells whether the file was kept: true for a finished file and
-// when no export runs, false when the file could not be finished (gone then).
+// when no export runs, false when no picture came (no file) or the file
+// could not be finished (gone then).
 TEST_F(ExportFeed, StopReportsWhetherTheFileWasKept)
 {
     const auto units = streams->accessUnits("main.h264");
@@ -1164,6 +1167,10 @@ TEST_F(ExportFeed, StopReportsWhetherTheFileWasKept)
     EXPECT_TRUE(worker->stopExport());
     EXPECT_EQ(probeStream(path, "nb_read_frames"), "8");
     ASSERT_TRUE(QFile::remove(path));
+
+    ASSERT_TRUE(worker->startExport(path, 0, 0, 30));
+    EXPECT_FALSE(worker->stopExport());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
 
     ASSERT_TRUE(worker->startExport(path, 0, 0, 30));
     feed(units, false, int(count));

@@ -476,7 +476,7 @@ TEST_P(BothWriters, AWriteErrorIsReportedAndLeavesNoFile)
 // Closing tells whether the file was kept: true for a finished file and for
 // a writer with nothing open, false when finishing failed, which leaves no
 // file behind.
-enum class FinishFault { None, FolderReplaced, TrailerTooBig };
+enum class FinishFault { None, NoPicture, FolderReplaced, TrailerTooBig };
 
 struct FinishCase {
     const char *name;
@@ -496,7 +496,8 @@ TEST_P(FinishingWriters, CloseReportsWhetherTheFileWasKept)
     ExportPtr e = makeExport(type);
     EXPECT_TRUE(e->close()); // never opened
     ASSERT_TRUE(openExport(e.get(), folder + "/clip" + extension(type)));
-    for (int i = 0; i < 12; ++i)
+    // Without a picture no file is made, and close must not call that kept.
+    for (int i = 0; i < (fault == FinishFault::NoPicture ? 0 : 12); ++i)
         ASSERT_TRUE(e->writeFrame(frameFor(type, "h264", i)));
 
     rlimit old{};
@@ -536,6 +537,7 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, FinishingWriters,
     ::testing::Combine(::testing::Values(int(IExport::TYPE_MP4), int(IExport::TYPE_AVI)),
                        ::testing::Values(FinishCase{"Finished", FinishFault::None},
+                                         FinishCase{"NoPicture", FinishFault::NoPicture},
                                          FinishCase{"FolderReplaced", FinishFault::FolderReplaced},
                                          FinishCase{"TrailerTooBig", FinishFault::TrailerTooBig})),
     [](const auto &info) {

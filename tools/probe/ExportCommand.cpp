@@ -244,7 +244,8 @@ int exportCommand(const QStringList &args)
         summary["last"] = stampObject(count.last);
     }
     printLine(summary);
-    if (!exporting)
+    // A writer that got no picture reports a failed finish too: say why.
+    if (!exporting && count.pictures > 0)
         return fail(QStringLiteral("the export failed: a write or finishing the file did not succeed"), 1);
     if (empty) {
         return fail(QStringLiteral("nothing exported from channel %1%2")
