@@ -474,8 +474,8 @@ TEST_P(BothWriters, AWriteErrorIsReportedAndLeavesNoFile)
 }
 
 // Closing tells whether the file was kept: true for a finished file and for
-// a writer with nothing open, false when finishing failed, which leaves no
-// file behind.
+// a writer with nothing open, false when no picture came or finishing
+// failed, which leaves no file behind.
 enum class FinishFault { None, NoPicture, FolderReplaced, TrailerTooBig };
 
 struct FinishCase {
