@@ -106,8 +106,9 @@ QByteArray framemd5(const QTemporaryDir &dir, const QString &name, const QByteAr
     return r.standardOutput;
 }
 
-// Walks the units of a file whose header parses; returns how many parse.
-int unitsParsed(const std::vector<uint8_t> &exact, qint64 dataOffset)
+// Walks the units of a file whose header parses; returns how many parse
+// and, in end, where the walk stopped.
+int unitsParsed(const std::vector<uint8_t> &exact, qint64 dataOffset, size_t *end = nullptr)
 {
     size_t pos = size_t(dataOffset);
     int units = 0;
@@ -119,6 +120,8 @@ int unitsParsed(const std::vector<uint8_t> &exact, qint64 dataOffset)
         pos += size_t(used);
         ++units;
     }
+    if (end)
+        *end = pos;
     return units;
 }
 
@@ -436,15 +439,9 @@ TEST(GeneratedCorruptions, AreRefusedWithoutReadingOutOfBounds)
     // Truncated anywhere inside the units: the walk ends without a bad read.
     for (qint64 cut = info.dataOffset; cut < g.bytes.size(); cut += 97) {
         std::vector<uint8_t> exact(g.bytes.begin(), g.bytes.begin() + cut);
-        size_t pos = size_t(info.dataOffset);
-        while (pos < exact.size()) {
-            VORNE::REPLY_DATA r;
-            const int used = recformat::parseDataUnit(r, exact.data() + pos, exact.size() - pos);
-            if (used < 0)
-                break;
-            pos += size_t(used);
-        }
-        ASSERT_LE(pos, exact.size());
+        size_t end = 0;
+        unitsParsed(exact, info.dataOffset, &end);
+        ASSERT_LE(end, exact.size());
     }
 
     // Side-file corruptions.
