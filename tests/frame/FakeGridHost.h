@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "IGridHost.h"
@@ -88,3 +89,17 @@ public:
 private:
     int saved[6];
 };
+
+// Readable values in test failures.
+inline void PrintTo(const QRect &r, std::ostream *os)
+{
+    *os << "QRect(" << r.x() << ", " << r.y() << ", " << r.width() << ", " << r.height() << ")";
+}
+inline void PrintTo(const QSize &s, std::ostream *os)
+{
+    *os << "QSize(" << s.width() << ", " << s.height() << ")";
+}
+inline void PrintTo(const QPoint &p, std::ostream *os)
+{
+    *os << "QPoint(" << p.x() << ", " << p.y() << ")";
+}
