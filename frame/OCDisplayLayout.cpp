@@ -24,6 +24,29 @@ OCRowItem *newRow(int columns)
     return row;
 }
 
+// Cuts a span at (row, col) to the grid, then to the cells `claimable` allows:
+// as many columns as the home row allows, then as many full rows as fit.
+template <typename Claimable>
+void cutSpan(int row, int col, int rowCount, int columnCount, int &rowSpan, int &colSpan,
+             Claimable claimable)
+{
+    colSpan = qBound(1, colSpan, columnCount - col);
+    rowSpan = qBound(1, rowSpan, rowCount - row);
+    int w = 1;
+    while (w < colSpan && claimable(row, col + w))
+        ++w;
+    int h = 1;
+    for (; h < rowSpan; ++h) {
+        bool rowFree = true;
+        for (int j = 0; j < w && rowFree; ++j)
+            rowFree = claimable(row + h, col + j);
+        if (!rowFree)
+            break;
+    }
+    colSpan = w;
+    rowSpan = h;
+}
+
 } // namespace
 
 OCDisplayLayout::OCDisplayLayout(OCDisplayFrame *frame, IGridHost *host)
@@ -105,23 +128,9 @@ void OCDisplayLayout::normalize()
             OCCell *cell = rows.at(r)->columns.at(c)->cell;
             if (!cell->widget)
                 continue;
-            int colSpan = qBound(1, cell->colSpan, columnCount - c);
-            int rowSpan = qBound(1, cell->rowSpan, rowCount - r);
-            int w = 1;
-            while (w < colSpan && claimable(r, c + w))
-                ++w;
-            int h = 1;
-            for (; h < rowSpan; ++h) {
-                bool rowFree = true;
-                for (int j = 0; j < w && rowFree; ++j)
-                    rowFree = claimable(r + h, c + j);
-                if (!rowFree)
-                    break;
-            }
-            cell->colSpan = w;
-            cell->rowSpan = h;
-            for (int i = 0; i < h; ++i)
-                for (int j = 0; j < w; ++j)
+            cutSpan(r, c, rowCount, columnCount, cell->rowSpan, cell->colSpan, claimable);
+            for (int i = 0; i < cell->rowSpan; ++i)
+                for (int j = 0; j < cell->colSpan; ++j)
                     if (i || j)
                         rows.at(r + i)->columns.at(c + j)->cell->cover = cell->widget;
         }
@@ -130,21 +139,8 @@ void OCDisplayLayout::normalize()
 
 void OCDisplayLayout::fitSpanToFreeCells(int row, int col, int &rowSpan, int &colSpan) const
 {
-    colSpan = qBound(1, colSpan, columnCount - col);
-    rowSpan = qBound(1, rowSpan, rowCount - row);
-    int w = 1;
-    while (w < colSpan && getCell(row, col + w)->isFree())
-        ++w;
-    int h = 1;
-    for (; h < rowSpan; ++h) {
-        bool rowFree = true;
-        for (int j = 0; j < w && rowFree; ++j)
-            rowFree = getCell(row + h, col + j)->isFree();
-        if (!rowFree)
-            break;
-    }
-    colSpan = w;
-    rowSpan = h;
+    cutSpan(row, col, rowCount, columnCount, rowSpan, colSpan,
+            [this](int r, int c) { return getCell(r, c)->isFree(); });
 }
 
 // ---- Rows and columns ----
