@@ -375,8 +375,10 @@ TEST(FolderScanner, UnreadableRecordingsAreListedWithTheOthers)
     const ScanResult r = scanner.run();
     EXPECT_TRUE(r.checks.isEmpty());
     EXPECT_EQ(r.labels, QStringList({"[CH:1] Gate (09:05:03)", "[CH:2] Gate (09:05:03)"}));
-    EXPECT_EQ(r.unreadable, QStringList({"a_empty.ssf: recording is empty", "b_garbage.ssf: damaged recording header",
-                                         "c_header.ssf: damaged recording header", "d_short.ssf: recording too small"}));
+    EXPECT_EQ(r.unreadable, QStringList({"a_empty.ssf: recording is empty",
+                                         "b_garbage.ssf: damaged recording header",
+                                         "c_header.ssf: damaged recording header",
+                                         "d_short.ssf: recording too small"}));
     EXPECT_EQ(r.ends, 1);
     EXPECT_EQ(folderFiles(dir.path()), before);
 }

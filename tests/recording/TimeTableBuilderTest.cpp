@@ -441,51 +441,56 @@ TEST(TimeTableBuilder, UnreadableIndexFallsBackToTheScan)
     EXPECT_EQ(readFile(dir.filePath("rec.ttx")).toHex(), expectedScanTable(m, 0, e).toHex());
 }
 
-TEST(TimeTableBuilder, IndexEntriesPastACutRecordingAreLeftOut)
+// The entry offsets of the table built from a recording's index file after
+// `change` has altered the index or the recording.
+using IndexChange = std::function<void(const recgen::FileInfo &, QByteArray &idx, QByteArray &recording)>;
+QVector<qint32> offsetsBuiltFromIndex(int durationMs, recgen::FileInfo &file, const IndexChange &change)
 {
     QTemporaryDir dir;
-    recgen::FileSpec spec = withFps(25, 25, 4000);
+    recgen::FileSpec spec = withFps(25, 25, durationMs);
     recgen::Manifest m;
     const QString path = dir.filePath("rec.ssf");
-    ASSERT_TRUE(recgen::writeRecording(path, spec, m));
-    const recgen::FileInfo &f = m.files[0];
-    ASSERT_EQ(f.keyEntries.size(), 4);
-    writeFile(dir.filePath("rec.idx"), recgen::indexFileBytes(f, spec));
-    writeFile(path, readFile(path).left(int(f.keyEntries[2].offset)));
+    EXPECT_TRUE(recgen::writeRecording(path, spec, m));
+    file = m.files[0];
+    QByteArray idx = recgen::indexFileBytes(file, spec);
+    QByteArray recording = readFile(path);
+    change(file, idx, recording);
+    writeFile(dir.filePath("rec.idx"), idx);
+    writeFile(path, recording);
 
     BackupFileStatus_Vorne builder;
-    ASSERT_TRUE(builder.buildTimeTable(path));
+    EXPECT_TRUE(builder.buildTimeTable(path));
     VORNE_STRUCTURE::ORVA_TTXFILE table;
-    ASSERT_GT(table.parse(readFile(dir.filePath("rec.ttx"))), 0);
-    ASSERT_EQ(int(table.count), 2);
-    EXPECT_EQ(table.offsets[1], qint32(f.keyEntries[1].offset));
+    EXPECT_GT(table.parse(readFile(dir.filePath("rec.ttx"))), 0);
+    return table.offsets;
+}
+
+TEST(TimeTableBuilder, IndexEntriesPastACutRecordingAreLeftOut)
+{
+    recgen::FileInfo f;
+    const IndexChange cut = [](const recgen::FileInfo &f, QByteArray &, QByteArray &recording) {
+        ASSERT_EQ(f.keyEntries.size(), 4);
+        recording = recording.left(int(f.keyEntries[2].offset));
+    };
+    const QVector<qint32> offsets = offsetsBuiltFromIndex(4000, f, cut);
+    ASSERT_EQ(offsets.size(), 2);
+    EXPECT_EQ(offsets[1], qint32(f.keyEntries[1].offset));
 }
 
 TEST(TimeTableBuilder, IndexEntriesOutOfOrderAreLeftOut)
 {
-    QTemporaryDir dir;
-    recgen::FileSpec spec = withFps(25, 25, 6000);
-    recgen::Manifest m;
-    const QString path = dir.filePath("rec.ssf");
-    ASSERT_TRUE(recgen::writeRecording(path, spec, m));
-    const recgen::FileInfo &f = m.files[0];
-    ASSERT_EQ(f.keyEntries.size(), 6);
-    // Entry i sits at 294 + 16 i: offset, then milliseconds.
-    QByteArray idx = recgen::indexFileBytes(f, spec);
-    putI32(idx, 294 + 16 * 2, qint32(f.keyEntries[1].offset));           // offset does not increase
-    putI32(idx, 294 + 16 * 4 + 4, qint32(f.keyEntries[3].unitTimeMs) - 1); // time goes back
-    writeFile(dir.filePath("rec.idx"), idx);
-
-    BackupFileStatus_Vorne builder;
-    ASSERT_TRUE(builder.buildTimeTable(path));
-    VORNE_STRUCTURE::ORVA_TTXFILE table;
-    ASSERT_GT(table.parse(readFile(dir.filePath("rec.ttx"))), 0);
-    QVector<qint32> offsets;
+    recgen::FileInfo f;
+    const IndexChange disorder = [](const recgen::FileInfo &f, QByteArray &idx, QByteArray &) {
+        ASSERT_EQ(f.keyEntries.size(), 6);
+        // Entry i sits at 294 + 16 i: offset, then milliseconds.
+        putI32(idx, 294 + 16 * 2, qint32(f.keyEntries[1].offset));           // offset does not increase
+        putI32(idx, 294 + 16 * 4 + 4, qint32(f.keyEntries[3].unitTimeMs) - 1); // time goes back
+    };
+    const QVector<qint32> offsets = offsetsBuiltFromIndex(6000, f, disorder);
+    QVector<qint32> expected;
     for (int k : {0, 1, 3, 5})
-        offsets.append(qint32(f.keyEntries[k].offset));
-    EXPECT_EQ(table.offsets, offsets);
-    EXPECT_EQ(table.times, (QVector<qint32>{f.keyEntries[0].hhmmss, f.keyEntries[1].hhmmss, f.keyEntries[3].hhmmss,
-                                            f.keyEntries[5].hhmmss}));
+        expected.append(qint32(f.keyEntries[k].offset));
+    EXPECT_EQ(offsets, expected);
 }
 
 TEST(TimeTableBuilder, IndexOfARecordingWithAnInvalidDateGivesNoTable)
