@@ -4,7 +4,9 @@
 // Lives on a QThread of its own; other threads reach its slots through
 // queued connections or invocations. Backup folders are listed by their
 // time tables (.ttx), after carrying each recording's protection data into
-// its table; when recordings lack a table it asks for a build instead.
+// its table; when recordings lack a table it asks for a build instead,
+// unless none of them can get one. Recordings without a usable table are
+// reported with the reason.
 // Recorder day folders are listed by their index files (.idx).
 
 #include <QObject>
