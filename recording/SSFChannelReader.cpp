@@ -179,7 +179,9 @@ SSFChannelReader::Time SSFChannelReader::recordEnd()
 }
 
 // Entries of a file's side file with their times. A .ttx entry whose time
-// of day is below its predecessor's lies on the next day.
+// of day is below its predecessor's lies on the next day. Entries that
+// cannot be the recording's (out of order, outside its data or its span)
+// are left out: they would misplace the file or send a hop astray.
 bool SSFChannelReader::loadEntries(const QString &path, QVector<Entry> &entries)
 {
     entries.clear();
@@ -187,12 +189,13 @@ bool SSFChannelReader::loadEntries(const QString &path, QVector<Entry> &entries)
         VORNE_STRUCTURE::VORNE_IDXFILE idx;
         if (!recformat::loadIndexFileFor(path, idx))
             return false;
-        entries.resize(idx.entries.size());
-        for (int i = 0; i < idx.entries.size(); ++i) {
-            entries[i].offset = idx.entries[i].offset;
+        for (int i : idx.orderedEntries(0, QFileInfo(path).size())) {
+            Entry entry;
+            entry.offset = idx.entries[i].offset;
             recformat::ClockTime t;
             if (idx.entryClockTime(i, t))
-                entries[i].time = fromClock(t);
+                entry.time = fromClock(t);
+            entries.append(entry);
         }
         return true;
     }
@@ -201,12 +204,13 @@ bool SSFChannelReader::loadEntries(const QString &path, QVector<Entry> &entries)
         return false;
     const QVector<int> days = ttx.entryDayOffsets();
     const Time start = makeTime(ttx.date, 0);
-    entries.resize(ttx.offsets.size());
-    for (int i = 0; i < ttx.offsets.size(); ++i) {
-        entries[i].offset = ttx.offsets[i];
+    for (int i : ttx.entriesInSpan()) {
+        Entry entry;
+        entry.offset = ttx.offsets[i];
         const Time t = makeTime(ttx.date, ttx.times[i]);
         if (!start.is_special() && !t.is_special())
-            entries[i].time = t + boost::gregorian::days(days[i]);
+            entry.time = t + boost::gregorian::days(days[i]);
+        entries.append(entry);
     }
     return true;
 }
