@@ -124,7 +124,8 @@ public:
     // geometry into a new span (see OCDisplayLayoutSpan.cpp). Without
     // FREE_RESIZE another tile in the way refuses the resize; with it, rows and
     // columns are inserted to push such tiles aside. Always ends with a
-    // relayout, so a refused tile slides back. True when a new span was written.
+    // relayout, so a refused tile slides back. True when a new span was written
+    // (a shrink refused by its table writes none).
     bool resizeSpan(IDPWidget *widget, QPoint p);
 
     // ---- Screen-mode templates ----

@@ -23,6 +23,7 @@ struct OCDisplayLayout::SpanDrag {
     QRect geometry;     // the tile's dragged geometry
     QPoint layoutPos;   // its cell's layout rectangle before the change
     QSize layoutSize;
+    bool written = false;  // a new span was written
 };
 
 namespace {
@@ -232,6 +233,7 @@ bool OCDisplayLayout::writeSpan(SpanDrag &d, int row, int col, int rowSpan, int 
     // The covers of the new span and the cells the old one left are rebuilt
     // from the home cells.
     normalize();
+    d.written = true;
     d.homeRow = row;
     d.homeCol = col;
     d.rowSpan = target->rowSpan;
@@ -330,6 +332,7 @@ bool OCDisplayLayout::resizeSpan(IDPWidget *widget, QPoint p)
     if (rows.isEmpty())
         return false;
     int r0 = -1, c0 = -1;
+    bool written = false;
     bool goOn = host && findWidget(widget, c0, r0);
     if (goOn) {
         const OCCell *cell = getCell(r0, c0);
@@ -385,11 +388,15 @@ bool OCDisplayLayout::resizeSpan(IDPWidget *widget, QPoint p)
                 applySpanChange(d, Bottom, r, c);
             }
         }
+        written = d.written;
     }
     // Changed or not, the tile slides to its (new or old) span.
     removeEmptyRowsColumns();
-    auto *group = new QParallelAnimationGroup;
+    // Owned by the model as well, so that a group still running when the
+    // model goes is deleted with it.
+    auto *group = new QParallelAnimationGroup(this);
     relayout(group, QEasingCurve::OutCubic);
     group->start(QAbstractAnimation::DeleteWhenStopped);
-    return goOn;
+    // True only when the span changed, also where a shrink was refused.
+    return written;
 }

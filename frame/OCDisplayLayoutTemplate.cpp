@@ -54,7 +54,7 @@ QList<IDPWidget *> OCDisplayLayout::applyScreenModeTemplate(IDPWidget *first, in
     addColumns(shape.columns);
     relayout(nullptr, QEasingCurve::OutCubic);
 
-    QAnimationGroup *slides = group ? group : new QParallelAnimationGroup;
+    QAnimationGroup *slides = group ? group : new QParallelAnimationGroup(this);
     for (int k = 0; k < chosen.size(); ++k) {
         OCCell *cell = getCell(k / shape.columns, k % shape.columns);
         IDPWidget *tile = chosen.at(k);
