@@ -24,7 +24,7 @@ class QAnimationGroup;
 class LayoutHistory
 {
 public:
-    static const int maxSnapshots = 10;
+    static constexpr int maxSnapshots = 10;
 
     LayoutHistory() = default;
     LayoutHistory(const LayoutHistory &) = delete;
