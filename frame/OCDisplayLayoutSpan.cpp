@@ -139,49 +139,64 @@ bool OCDisplayLayout::resolveResizeCell(QPoint p, int &row, int &col, int &homeR
         }
         return -1;
     };
+    // Beyond the last row or column: the release names the last one, which is
+    // new when the tile's span reaches the grid's end.
+    const auto beyondEnd = [&](int anchorEnd, double step, int target, int anchorSpan,
+                               int &index, bool rowsAxis) {
+        if (steps(anchorEnd, step, target, true) < 0)
+            return false;
+        const int count = rowsAxis ? rowCount : columnCount;
+        if (anchorSpan + index == count) {
+            if (rowsAxis)
+                addRows(1);
+            else
+                addColumns(1);
+        }
+        index = (rowsAxis ? rowCount : columnCount) - 1;
+        return true;
+    };
+    // Before the first row or column: a tile at the grid's edge gets as many
+    // new rows or columns as the release needs (spans they split grow).
+    const auto beforeStart = [&](int anchorStart, double step, int target, int &index,
+                                 int &home, bool rowsAxis) {
+        if (home != 0) {
+            index = 0;
+            return true;
+        }
+        const int n = steps(anchorStart, step, target, false);
+        if (n < 0)
+            return false;
+        for (int i = 0; i < n; ++i) {
+            if (rowsAxis)
+                insertRow(0, true);
+            else
+                insertColumn(0, true);
+        }
+        index = qMax(0, index - n);
+        home += n;
+        return true;
+    };
     bool changed = false;
     if (p.y() > last->pos.y() + last->size.height()) {
-        if (steps(anchor->pos.y() + anchor->size.height(), grid.rawHeight, p.y(), true) < 0)
+        if (!beyondEnd(anchor->pos.y() + anchor->size.height(), grid.rawHeight, p.y(),
+                       anchorRowSpan, row, true))
             return false;
-        if (anchorRowSpan + row == rowCount)
-            addRows(1);
-        row = rowCount - 1;
         changed = true;
     }
     if (p.x() > last->pos.x() + last->size.width()) {
-        if (steps(anchor->pos.x() + anchor->size.width(), grid.rawWidth, p.x(), true) < 0)
+        if (!beyondEnd(anchor->pos.x() + anchor->size.width(), grid.rawWidth, p.x(),
+                       anchorColSpan, col, false))
             return false;
-        if (anchorColSpan + col == columnCount)
-            addColumns(1);
-        col = columnCount - 1;
         changed = true;
     }
     if (p.y() < first->pos.y()) {
-        if (homeRow == 0) {
-            const int n = steps(anchorSlot.y(), grid.rawHeight, p.y(), false);
-            if (n < 0)
-                return false;
-            for (int i = 0; i < n; ++i)
-                insertRow(0, true);
-            row = qMax(0, row - n);
-            homeRow += n;
-        } else {
-            row = 0;
-        }
+        if (!beforeStart(anchorSlot.y(), grid.rawHeight, p.y(), row, homeRow, true))
+            return false;
         changed = true;
     }
     if (p.x() < first->pos.x()) {
-        if (homeCol == 0) {
-            const int n = steps(anchorSlot.x(), grid.rawWidth, p.x(), false);
-            if (n < 0)
-                return false;
-            for (int i = 0; i < n; ++i)
-                insertColumn(0, true);
-            col = qMax(0, col - n);
-            homeCol += n;
-        } else {
-            col = 0;
-        }
+        if (!beforeStart(anchorSlot.x(), grid.rawWidth, p.x(), col, homeCol, false))
+            return false;
         changed = true;
     }
     for (int r = 0; r < rows.size(); ++r) {

@@ -55,6 +55,24 @@ QPropertyAnimation *ownAnimationOf(TileGrid &g, IDPWidget *tile)
     return nullptr;
 }
 
+// A border drag of tile A: its geometry at the end of the drag and the release.
+struct ResizeCase {
+    const char *drag;
+    QRect dragged;
+    QPoint release;
+    bool resized;
+    const char *after;
+};
+
+void checkResize(TileGrid &g, const ResizeCase &c)
+{
+    SCOPED_TRACE(c.drag);
+    g.fake('A')->rect = c.dragged;
+    EXPECT_EQ(g.layout.resizeSpan(g.t('A'), c.release), c.resized);
+    EXPECT_EQ(g.picture(), QString::fromLatin1(c.after));
+    EXPECT_EQ(g.invariants(), QString());
+}
+
 } // namespace
 
 TEST(GridDropZones, OneCellTenthsAndOuterBands)
@@ -224,15 +242,8 @@ TEST(GridSpans, ShrinkTable)
 {
     GridSettingsScope settings(0, 0, 0, 0, 0, 0);
     FreeResizeScope freeResize(false);
-    struct Case {
-        const char *drag;
-        QRect dragged;  // the tile's geometry at the end of the drag
-        QPoint release;
-        bool resized;
-        const char *after;
-    };
     const char *unchanged = "AaB\naaC\nDEF\n";
-    const Case cases[] = {
+    const ResizeCase cases[] = {
         {"bottom-right corner in", {0, 0, 280, 200}, {280, 200}, true, "A.B\n..C\nDEF\n"},
         {"right edge in", {0, 0, 280, 450}, {280, 300}, true, "A.B\na.C\nDEF\n"},
         {"bottom edge in", {0, 0, 600, 200}, {500, 200}, true, "AaB\n..C\nDEF\n"},
@@ -248,13 +259,9 @@ TEST(GridSpans, ShrinkTable)
         {"top-right corner left of the last column", {0, 240, 280, 210}, {280, 240}, false,
          unchanged},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.drag);
+    for (const ResizeCase &c : cases) {
         SpanGrid g;
-        g.fake('A')->rect = c.dragged;
-        EXPECT_EQ(g.layout.resizeSpan(g.t('A'), c.release), c.resized);
-        EXPECT_EQ(g.picture(), QString::fromLatin1(c.after));
-        EXPECT_EQ(g.invariants(), QString());
+        checkResize(g, c);
     }
 }
 
@@ -308,30 +315,19 @@ TEST(GridSpans, DragsBeyondTheGrid)
 {
     GridSettingsScope settings(0, 0, 0, 0, 0, 0);
     FreeResizeScope freeResize(false);
-    struct Case {
-        const char *drag;
-        QRect dragged;
-        QPoint release;
-        bool resized;
-        const char *after;
-    };
-    const Case cases[] = {
+    const ResizeCase cases[] = {
         // Ten raw cells below the tile's cell is as far as a drag reaches.
         {"bottom edge 10 cells below", {0, 0, 400, 3200}, {200, 3300}, true, "A.\naB\n"},
         {"bottom edge 11 cells below", {0, 0, 400, 3500}, {200, 3400}, false, "A.\n.B\n"},
         {"top edge above the grid", {0, -300, 400, 600}, {200, -150}, true, "A.\na.\n.B\n"},
         {"left edge left of the grid", {-300, 0, 700, 300}, {-150, 150}, true, "Aa.\n..B\n"},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.drag);
+    for (const ResizeCase &c : cases) {
         TileGrid g(2, 2);
         g.place("A.\n.B");
         g.layout.setArea(QRect(0, 0, 800, 600));
         g.layout.relayout(nullptr);
-        g.fake('A')->rect = c.dragged;
-        EXPECT_EQ(g.layout.resizeSpan(g.t('A'), c.release), c.resized);
-        EXPECT_EQ(g.picture(), QString::fromLatin1(c.after));
-        EXPECT_EQ(g.invariants(), QString());
+        checkResize(g, c);
     }
 }
 
