@@ -30,6 +30,21 @@ namespace {
 
 enum SpanChange { Left = 1, Right, Top, Bottom, TopLeft, BottomLeft, TopRight, BottomRight };
 
+// The first and last index in from..to that is occupied; false when none is.
+template <typename Occupied>
+bool occupiedRange(int from, int to, Occupied occupied, int &first, int &last)
+{
+    first = last = -1;
+    for (int i = from; i <= to; ++i) {
+        if (!occupied(i))
+            continue;
+        if (first < 0)
+            first = i;
+        last = i;
+    }
+    return first >= 0;
+}
+
 } // namespace
 
 int OCDisplayLayout::spanRowsAt(int row, int col) const
@@ -49,14 +64,8 @@ int OCDisplayLayout::columnOccupiedExtent(int rowFrom, int rowTo, int col) const
     rowFrom = qMax(0, rowFrom);
     rowTo = qMin(rowTo, rowCount - 1);
     int first = -1, last = -1;
-    for (int r = rowFrom; r <= rowTo; ++r) {
-        if (getCell(r, col)->isFree())
-            continue;
-        if (first < 0)
-            first = r;
-        last = r;
-    }
-    if (first < 0)
+    if (!occupiedRange(rowFrom, rowTo, [&](int r) { return !getCell(r, col)->isFree(); }, first,
+                       last))
         return 0;
     return last - first + 1 + spanRowsAt(last, col) - 1;
 }
@@ -70,14 +79,8 @@ int OCDisplayLayout::rowOccupiedExtent(int colFrom, int colTo, int row, bool fro
     colFrom = qMax(0, colFrom);
     colTo = qMin(colTo, columnCount - 1);
     int first = -1, last = -1;
-    for (int c = colFrom; c <= colTo; ++c) {
-        if (getCell(row, c)->isFree())
-            continue;
-        if (first < 0)
-            first = c;
-        last = c;
-    }
-    if (first < 0)
+    if (!occupiedRange(colFrom, colTo, [&](int c) { return !getCell(row, c)->isFree(); }, first,
+                       last))
         return 0;
     return fromRight ? last - colFrom + 1 : colTo - first + 1;
 }
