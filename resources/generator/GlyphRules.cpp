@@ -3,6 +3,9 @@
 #include "Glyphs.h"
 
 #include <QPainter>
+#include <QtMath>
+
+#include <cmath>
 #include <QVector>
 
 namespace {
@@ -21,6 +24,12 @@ GlyphRule grid(const char *pattern, std::function<void(QPainter &, const Look &)
 GlyphRule sized(const char *pattern, std::function<void(QPainter &, const QSizeF &, const Look &)> draw)
 {
     return {QRegularExpression(QString::fromLatin1(pattern)), false, std::move(draw)};
+}
+
+GlyphRule quiet(GlyphRule rule)
+{
+    rule.quietWhenPlain = true;
+    return rule;
 }
 
 // Ordered: a longer name comes before a shorter one it contains.
@@ -56,8 +65,8 @@ QVector<GlyphRule> makeRules()
         grid("^icon_device_alarm_off_", [](QPainter &p, const Look &l) { bell(p, l, true); }),
         grid("^icon_device_alarm_", [](QPainter &p, const Look &l) { bell(p, l, false); }),
         grid("^btn_detail_white$", detail),
-        grid("^ptz_zoom_in(_|$)", [](QPainter &p, const Look &l) { ptzZoom(p, l, 1); }),
-        grid("^ptz_zoom_out(_|$)", [](QPainter &p, const Look &l) { ptzZoom(p, l, -1); }),
+        quiet(grid("^ptz_zoom_in(_|$)", [](QPainter &p, const Look &l) { ptzZoom(p, l, 1); })),
+        quiet(grid("^ptz_zoom_out(_|$)", [](QPainter &p, const Look &l) { ptzZoom(p, l, -1); })),
         // Timeline.
         sized("^time_line$", playCursor),
         sized("^time_live_line$", liveLine),
@@ -125,8 +134,8 @@ QVector<GlyphRule> makeRules()
     for (int i = 0; i < 8; ++i) {
         const int angle = ptzAngles[i];
         const QByteArray pattern = QByteArray("^ptz_") + ptzNames[i] + "(_p|_press)?(_2x)?$";
-        rules.append({QRegularExpression(QString::fromLatin1(pattern)), true,
-                      [angle](QPainter &p, const QSizeF &, const Look &l) { ptzArrow(p, l, angle); }});
+        rules.append(quiet({QRegularExpression(QString::fromLatin1(pattern)), true,
+                            [angle](QPainter &p, const QSizeF &, const Look &l) { ptzArrow(p, l, angle); }}));
     }
     return rules;
 }
@@ -142,6 +151,35 @@ const GlyphRule *findGlyphRule(const QString &stem)
     }
     return nullptr;
 }
+
+namespace {
+
+// A thin dark rim under a light glyph keeps it readable on light skins; on
+// dark ones it disappears into the background.
+QImage withRim(const QImage &glyphImage, qreal width)
+{
+    QImage shadow(glyphImage.size(), QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(Qt::transparent);
+    QPainter p(&shadow);
+    const int steps = 8;
+    for (int i = 0; i < steps; ++i) {
+        const qreal a = i * 2 * M_PI / steps;
+        p.drawImage(QPointF(width * std::cos(a), width * std::sin(a)), glyphImage);
+    }
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(shadow.rect(), QColor(0x10, 0x14, 0x1a, 110));
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.drawImage(0, 0, glyphImage);
+    p.end();
+    return shadow;
+}
+
+bool wantsRim(const Look &look)
+{
+    return look.folder != QLatin1String("light") && look.state != GlyphState::Hot && look.state != GlyphState::Pressed;
+}
+
+} // namespace
 
 QImage drawPicture(const QString &path, const QSize &size)
 {
@@ -164,6 +202,12 @@ QImage drawPicture(const QString &path, const QSize &size)
     } else {
         rule->draw(painter, QSizeF(size), look);
     }
+    if (rule->quietWhenPlain && look.state == GlyphState::Normal) {
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        painter.fillRect(image.rect(), QColor(0, 0, 0, 180));
+    }
     painter.end();
+    if (rule->onGrid && wantsRim(look))
+        return withRim(image, qBound(0.5, qMin(size.width(), size.height()) / 32.0, 2.0));
     return image;
 }

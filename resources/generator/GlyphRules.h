@@ -16,6 +16,7 @@ struct GlyphRule {
     QRegularExpression pattern; // matched against the file name without extension
     bool onGrid;                // drawn on the 24 x 24 design grid, scaled to the picture
     std::function<void(QPainter &, const QSizeF &, const Look &)> draw;
+    bool quietWhenPlain = false; // the plain look is drawn see-through (the PTZ pad)
 };
 
 // The first rule whose pattern matches `stem`, or null.

@@ -34,7 +34,7 @@ void tabBottom(QPainter &p, const QSizeF &s, const Look &l, int degrees)
 {
     const qreal k = s.height() / 13.0;
     roundedPlate(p, QRectF(QPointF(0, 0), s), 5 * k, l.panel, true, true, true, false);
-    chevron(p, l.ink, QPointF(s.width() / 2, s.height() / 2 + 0.5 * k), 5 * k, degrees, 1.8 * k);
+    chevron(p, l.ink, QPointF(s.width() / 2, s.height() / 2 + 0.5 * k), 5 * k, degrees, 2.2 * k);
 }
 
 // A side bar's pull tab: tall and narrow, rounded on its outer side.
@@ -42,7 +42,7 @@ void tabSide(QPainter &p, const QSizeF &s, const Look &l, bool roundRight, int d
 {
     const qreal k = s.width() / 14.0;
     roundedPlate(p, QRectF(QPointF(0, 0), s), 5 * k, l.panel, !roundRight, roundRight, true, true);
-    chevron(p, l.ink, QPointF(s.width() / 2, s.height() / 2), 4.5 * k, degrees, 1.8 * k);
+    chevron(p, l.ink, QPointF(s.width() / 2, s.height() / 2), 4.5 * k, degrees, 2.2 * k);
 }
 
 // Previous or next screen: a chevron on a half-width button.

@@ -162,18 +162,9 @@ void fourWay(QPainter &p, const Look &l)
     p.drawEllipse(QPointF(12, 12), 2.5, 2.5);
 }
 
-// The pad's plain pictures are quieter than the highlighted ones.
-static QColor padInk(const Look &l)
-{
-    QColor c = l.ink;
-    if (l.state == GlyphState::Normal)
-        c.setAlphaF(0.7);
-    return c;
-}
-
 void ptzArrow(QPainter &p, const Look &l, int degrees)
 {
-    const QColor c = padInk(l);
+    const QColor c = l.ink;
     p.translate(12, 12);
     p.rotate(degrees);
     p.translate(-12, -12);
@@ -183,10 +174,8 @@ void ptzArrow(QPainter &p, const Look &l, int degrees)
 
 void ptzZoom(QPainter &p, const Look &l, int sign)
 {
-    Look quiet = l;
-    quiet.ink = padInk(l);
     p.translate(1.5, 1.5);
-    magnifier(p, quiet, sign);
+    magnifier(p, l, sign);
 }
 
 // A film frame with sprocket holes: a recording.

@@ -8,14 +8,14 @@ namespace glyph {
 
 void info(QPainter &p, const Look &l)
 {
-    p.setPen(strokePen(l.ink));
+    p.setPen(strokePen(l.ink, 1.8));
     p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QPointF(12, 12), 9, 9);
-    p.setPen(strokePen(l.ink, 2.4));
-    p.drawLine(QPointF(12, 11), QPointF(12, 17));
+    p.drawEllipse(QPointF(12, 12), 9.5, 9.5);
+    // Flat stem with a clear gap under the dot, so the two stay apart at 16 px.
+    p.fillRect(QRectF(10.7, 10.5, 2.6, 7.5), l.ink);
     p.setPen(Qt::NoPen);
     p.setBrush(l.ink);
-    p.drawEllipse(QPointF(12, 7.3), 1.5, 1.5);
+    p.drawEllipse(QPointF(12, 7), 1.6, 1.6);
 }
 
 // Object detection: a person inside the corners of a detection box.
