@@ -52,28 +52,27 @@ void fastForward(QPainter &p, const Look &l)
     rightTriangle(p, l.ink, 12, 21);
 }
 
-void rewind10s(QPainter &p, const Look &l)
+// A jump of ten seconds: the speed glyph, smaller, above "10s".
+static void tenSecondJump(QPainter &p, const Look &l, void (*arrows)(QPainter &, const Look &))
 {
     p.save();
     p.translate(0, -4);
     p.translate(12, 12);
     p.scale(0.75, 0.75);
     p.translate(-12, -12);
-    rewindFast(p, l);
+    arrows(p, l);
     p.restore();
     tenSeconds(p, l.ink);
 }
 
+void rewind10s(QPainter &p, const Look &l)
+{
+    tenSecondJump(p, l, rewindFast);
+}
+
 void fast10s(QPainter &p, const Look &l)
 {
-    p.save();
-    p.translate(0, -4);
-    p.translate(12, 12);
-    p.scale(0.75, 0.75);
-    p.translate(-12, -12);
-    fastForward(p, l);
-    p.restore();
-    tenSeconds(p, l.ink);
+    tenSecondJump(p, l, fastForward);
 }
 
 // One frame back: a triangle against a bar on its right ("<|").

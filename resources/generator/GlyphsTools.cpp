@@ -18,17 +18,28 @@ void info(QPainter &p, const Look &l)
     p.drawEllipse(QPointF(12, 7), 1.6, 1.6);
 }
 
-// Object detection: a person inside the corners of a detection box.
-void analysis(QPainter &p, const Look &l)
+namespace {
+
+// The four corners of a square from `a` to 24 - `a`, each arm `arm` long.
+void cornerBrackets(QPainter &p, const QColor &ink, qreal a, qreal arm, qreal width)
 {
-    p.setPen(strokePen(l.ink, 1.8));
+    p.setPen(strokePen(ink, width));
     p.setBrush(Qt::NoBrush);
+    const qreal b = kGrid - a;
     const QPointF corners[][3] = {
-        {{3, 8}, {3, 3}, {8, 3}}, {{16, 3}, {21, 3}, {21, 8}},
-        {{21, 16}, {21, 21}, {16, 21}}, {{8, 21}, {3, 21}, {3, 16}},
+        {{a, a + arm}, {a, a}, {a + arm, a}}, {{b - arm, a}, {b, a}, {b, a + arm}},
+        {{b, b - arm}, {b, b}, {b - arm, b}}, {{a + arm, b}, {a, b}, {a, b - arm}},
     };
     for (const auto &c : corners)
         p.drawPolyline(c, 3);
+}
+
+} // namespace
+
+// Object detection: a person inside the corners of a detection box.
+void analysis(QPainter &p, const Look &l)
+{
+    cornerBrackets(p, l.ink, 3, 5, 1.8);
     p.setPen(Qt::NoPen);
     p.setBrush(l.ink);
     p.drawEllipse(QPointF(12, 8.5), 2.6, 2.6);
@@ -270,14 +281,7 @@ void multiChannel(QPainter &p, const Look &l)
 
 void fullScreen(QPainter &p, const Look &l)
 {
-    p.setPen(strokePen(l.ink, 2.2));
-    p.setBrush(Qt::NoBrush);
-    const QPointF corners[][3] = {
-        {{4, 9}, {4, 4}, {9, 4}}, {{15, 4}, {20, 4}, {20, 9}},
-        {{20, 15}, {20, 20}, {15, 20}}, {{9, 20}, {4, 20}, {4, 15}},
-    };
-    for (const auto &c : corners)
-        p.drawPolyline(c, 3);
+    cornerBrackets(p, l.ink, 4, 5, 2.2);
 }
 
 // A screen split into cells x cells tiles.

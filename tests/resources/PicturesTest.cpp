@@ -198,7 +198,7 @@ TEST_F(Pictures, EveryPathTheSourcesNameIsListed)
     const QDir source(testsupport::sourceDir());
     int named = 0;
     QDirIterator it(source.path(), {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.ui"),
-                                    QStringLiteral("*.css")},
+                                    QStringLiteral("*.css"), QStringLiteral("*.css.in")},
                     QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();

@@ -9,29 +9,20 @@ Prints the deciphered text; exits 1 when the file is not a valid cipher text.
 """
 import base64
 import hashlib
+import os
 import sys
 import zlib
 
-
-def crc16_x25(data):
-    crc = 0xFFFF
-    for b in data:
-        crc ^= b
-        for _ in range(8):
-            crc = (crc >> 1) ^ 0x8408 if crc & 1 else crc >> 1
-    return crc ^ 0xFFFF
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'support'))
+from text_cipher_ref import crc16_x25, key_bytes, unscramble  # noqa: E402
 
 
 def decipher(raw, key):
     if len(raw) < 3 or raw[0] != 3:
         return None
     flags = raw[1]
-    key_bytes = bytes((key >> (8 * i)) & 0xFF for i in range(8))
-    body, previous = bytearray(), 0
-    for i, b in enumerate(raw[2:]):
-        body.append(b ^ key_bytes[i % 8] ^ previous)
-        previous = b
-    body = bytes(body[1:])
+    body = unscramble(raw[2:], key_bytes(key))[1:]
     if flags & 2:
         if len(body) < 2 or int.from_bytes(body[:2], 'big') != crc16_x25(body[2:]):
             return None
@@ -47,7 +38,6 @@ def decipher(raw, key):
     return body.decode('utf-8')
 
 
-assert crc16_x25(b'123456789') == 0x906E
 with open(sys.argv[1], 'rb') as f:
     raw = base64.b64decode(f.read(), validate=True)
 for key in (int(sys.argv[2], 16), int(sys.argv[3], 16)):
