@@ -123,10 +123,11 @@ void camera(QPainter &p, const Look &l)
 {
     QPainterPath body;
     body.addRoundedRect(QRectF(2.5, 7, 19, 13), 2.5, 2.5);
-    body.addRect(QRectF(8, 4.5, 8, 3));
+    QPainterPath top;
+    top.addRoundedRect(QRectF(8, 4.5, 8, 4), 1, 1);
     QPainterPath lens;
     lens.addEllipse(QPointF(12, 13.5), 4.2, 4.2);
-    p.fillPath(body.simplified().subtracted(lens), l.ink);
+    p.fillPath(body.united(top).subtracted(lens), l.ink);
     p.setBrush(l.ink);
     p.setPen(Qt::NoPen);
     p.drawEllipse(QPointF(12, 13.5), 2.2, 2.2);
