@@ -16,15 +16,20 @@ void roundedPlate(QPainter &p, const QRectF &r, qreal radius, const QColor &colo
     QPainterPath path;
     path.addRoundedRect(r, radius, radius);
     const qreal h = radius;
+    auto square = [&path](const QRectF &patch) {
+        QPainterPath p;
+        p.addRect(patch);
+        path = path.united(p);
+    };
     if (!roundLeft)
-        path.addRect(QRectF(r.left(), r.top(), h, r.height()));
+        square(QRectF(r.left(), r.top(), h, r.height()));
     if (!roundRight)
-        path.addRect(QRectF(r.right() - h, r.top(), h, r.height()));
+        square(QRectF(r.right() - h, r.top(), h, r.height()));
     if (!roundTop)
-        path.addRect(QRectF(r.left(), r.top(), r.width(), h));
+        square(QRectF(r.left(), r.top(), r.width(), h));
     if (!roundBottom)
-        path.addRect(QRectF(r.left(), r.bottom() - h, r.width(), h));
-    p.fillPath(path.simplified(), color);
+        square(QRectF(r.left(), r.bottom() - h, r.width(), h));
+    p.fillPath(path, color);
 }
 
 } // namespace
