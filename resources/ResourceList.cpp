@@ -20,8 +20,12 @@ ResourceList parseResourceList(const QByteArray &text)
     QSet<QString> seen;
     const QList<QByteArray> lines = text.split('\n');
     for (int i = 0; i < lines.size(); ++i) {
-        const QString line = QString::fromUtf8(lines.at(i)).trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+        QString line = QString::fromUtf8(lines.at(i)).trimmed();
+        static const QLatin1String absentMark("# absent:");
+        const bool absent = line.startsWith(absentMark);
+        if (absent)
+            line = line.mid(absentMark.size()).trimmed() + QLatin1String(" absent");
+        else if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
         const QStringList fields = line.split(QRegularExpression(QStringLiteral("\\s+")));
         ResourceEntry entry;
@@ -40,7 +44,7 @@ ResourceList parseResourceList(const QByteArray &text)
             return list;
         }
         const bool picture = entry.path.endsWith(QLatin1String(".png"));
-        if (fields.size() == 2 && fields.at(1) == QLatin1String("absent")) {
+        if (absent && fields.size() == 2) {
             entry.absent = true;
         } else if (entry.path.endsWith(QLatin1Char('/'))) {
             list.error = lineError(entry.line, QStringLiteral("a folder can only be absent"));

@@ -1,9 +1,9 @@
 #pragma once
 // Reader of resource-list.txt, the one list of every resource the program
 // names: "<path> <width>x<height>" for a picture, the bare path for a shader
-// or a style sheet, and "<path> absent" for a path the program names but we
-// ship nothing under on purpose (a path ending in '/' stands for a whole
-// folder). Blank lines and lines starting with '#' are skipped.
+// or a style sheet. A comment "# absent: <path>" names a path the program
+// names but we ship nothing under on purpose (a path ending in '/' stands for
+// a whole folder). Other lines starting with '#' and blank lines are skipped.
 
 #include <QSize>
 #include <QString>

@@ -15,8 +15,9 @@ TEST(ResourceList, ReadsEachKindOfLine)
                                                 ":/A/x.png 16x24\n"
                                                 "  :/S/y.vert  \n"
                                                 "css/z.css\n"
-                                                ":/A/gone/ absent\n"
-                                                ":/A/gone.png absent\n");
+                                                "# absent: :/A/gone/\n"
+                                                "#absent :/A/not-a-mark.png\n"
+                                                "# absent: :/A/gone.png\n");
     ASSERT_TRUE(list.error.isEmpty()) << qPrintable(list.error);
     ASSERT_EQ(list.entries.size(), 5);
     EXPECT_EQ(list.entries[0].size, QSize(16, 24));
@@ -48,6 +49,8 @@ TEST(ResourceList, RefusesMalformedLines)
         {":/A/x.png 16x16\n:/A/x.png 32x32\n", "listed twice"},
         {":/A/../x.png 16x16\n", "leaves its folder"},
         {":/A/folder/\n", "only be absent"},
+        {":/A/x.png absent\n", "bad size"},
+        {"# absent: \n", "neither compiled"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
