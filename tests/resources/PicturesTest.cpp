@@ -229,3 +229,38 @@ TEST_F(Pictures, RegisteringTwiceChangesNothing)
     oplayerInitResources();
     EXPECT_EQ(QImage(QStringLiteral(":/ORVA/images/btn_play/bt_play_nor_32.png")).size(), QSize(32, 32));
 }
+
+// Each PTZ direction picture points where its name says: more of its ink
+// lies on that side of the centre (the arrow head is wider than its shaft).
+TEST_F(Pictures, PadArrowsPointTheirWay)
+{
+    struct Direction {
+        const char *name;
+        qreal dx;
+        qreal dy;
+    };
+    const Direction directions[] = {
+        {"up", 0, -1},   {"right_up", 1, -1},  {"right", 1, 0}, {"right_down", 1, 1},
+        {"down", 0, 1},  {"left_down", -1, 1}, {"left", -1, 0}, {"left_up", -1, -1},
+    };
+    for (const char *folder : {":/ORVA/images/ptz/ptz_%1.png", ":/ORVA/images/felo_s/ptz/ptz_%1_p.png",
+                               ":/ORVA/images_2x/ptz/ptz_%1_press_2x.png"}) {
+        for (const Direction &d : directions) {
+            const QString path = QString::fromLatin1(folder).arg(QLatin1String(d.name));
+            SCOPED_TRACE(qPrintable(path));
+            const QImage image = QImage(path).convertToFormat(QImage::Format_ARGB32);
+            ASSERT_FALSE(image.isNull());
+            const QPointF centre(image.width() / 2.0, image.height() / 2.0);
+            qreal ahead = 0;
+            qreal behind = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const qreal along = (x + 0.5 - centre.x()) * d.dx + (y + 0.5 - centre.y()) * d.dy;
+                    const int alpha = qAlpha(image.pixel(x, y));
+                    (along > 0 ? ahead : behind) += along == 0 ? 0 : alpha;
+                }
+            }
+            EXPECT_GT(ahead, behind * 1.1);
+        }
+    }
+}
