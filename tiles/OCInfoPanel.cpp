@@ -25,7 +25,8 @@ const int kFirstDeviceField = 19;
 const char kDeviceLabelStyle[] = "color:white; font-size:20px;";
 const char kWrittenDeviceLabelStyle[] = "color:yellow;font-size:20px;";
 
-// A caption and its field label, one row of a grid.
+// A caption (translated when the form is built) and its field label, one
+// row of a grid.
 struct Row {
     const char *captionName;
     const char *caption;
@@ -180,10 +181,10 @@ void OCInfoPanel::setupUi()
     named(m_gbChannelInformation, "gbChannelInformation");
     m_gbChannelInformation->setMouseTracking(true);
     QGridLayout *channelGrid = grid(m_gbChannelInformation, "gridLayout",
-                                    {{"label", "Site Name :", 0},
-                                     {"label_2", "Site IP :", 1},
-                                     {"label_3", "Channel Number :", 2},
-                                     {"label_4", "Channel Name :", 3}},
+                                    {{"label", QT_TRANSLATE_NOOP("OCInfoPanel", "Site Name :"), 0},
+                                     {"label_2", QT_TRANSLATE_NOOP("OCInfoPanel", "Site IP :"), 1},
+                                     {"label_3", QT_TRANSLATE_NOOP("OCInfoPanel", "Channel Number :"), 2},
+                                     {"label_4", QT_TRANSLATE_NOOP("OCInfoPanel", "Channel Name :"), 3}},
                                     nullptr);
     QMargins channelMargins = channelGrid->contentsMargins();
     channelMargins.setTop(9);
@@ -198,7 +199,7 @@ void OCInfoPanel::setupUi()
     m_gbEventInformation = new QGroupBox(tr("First Event Information"), background);
     named(m_gbEventInformation, "gbEventInformation");
     QGridLayout *eventGrid = grid(m_gbEventInformation, "gridLayout_3",
-                                  {{"label_17", "Event Type :", 4}, {"label_18", "Event Time :", 5}},
+                                  {{"label_17", QT_TRANSLATE_NOOP("OCInfoPanel", "Event Type :"), 4}, {"label_18", QT_TRANSLATE_NOOP("OCInfoPanel", "Event Time :"), 5}},
                                   nullptr);
     eventGrid->setColumnStretch(0, 1);
     eventGrid->setColumnStretch(1, 2);
@@ -216,13 +217,13 @@ void OCInfoPanel::setupUi()
         liveColumn->addWidget(widget);
         m_liveSections[index] = widget;
     };
-    section(0, "wgLprInfo", "gridLayout_9", {{"label_16", "Plate : ", 6}, {"label_27", "Type :", 7}});
+    section(0, "wgLprInfo", "gridLayout_9", {{"label_16", QT_TRANSLATE_NOOP("OCInfoPanel", "Plate : "), 6}, {"label_27", QT_TRANSLATE_NOOP("OCInfoPanel", "Type :"), 7}});
     section(1, "wgThmInfo", "gridLayout_8",
-            {{"label_10", "Thermal AVG : ", 8}, {"label_21", "Thermal MIN : ", 9}, {"label_23", "Thermal MAX : ", 10}});
+            {{"label_10", QT_TRANSLATE_NOOP("OCInfoPanel", "Thermal AVG : "), 8}, {"label_21", QT_TRANSLATE_NOOP("OCInfoPanel", "Thermal MIN : "), 9}, {"label_23", QT_TRANSLATE_NOOP("OCInfoPanel", "Thermal MAX : "), 10}});
     section(2, "wgEnvInfo", "gridLayout_2",
-            {{"label_12", "Temperature", 11}, {"label_9", "Humidity :", 12}, {"label_13", "Tvoc", 13},
-             {"label_22", "CO2 :", 14}, {"label_24", "PM2.5 :", 15}, {"label_26", "PM10 :", 16}});
-    section(3, "wgGpsInfo", "gridLayout_10", {{"label_25", "Latitude : ", 17}, {"label_29", "Longitude :", 18}});
+            {{"label_12", QT_TRANSLATE_NOOP("OCInfoPanel", "Temperature"), 11}, {"label_9", QT_TRANSLATE_NOOP("OCInfoPanel", "Humidity :"), 12}, {"label_13", QT_TRANSLATE_NOOP("OCInfoPanel", "Tvoc"), 13},
+             {"label_22", QT_TRANSLATE_NOOP("OCInfoPanel", "CO2 :"), 14}, {"label_24", QT_TRANSLATE_NOOP("OCInfoPanel", "PM2.5 :"), 15}, {"label_26", QT_TRANSLATE_NOOP("OCInfoPanel", "PM10 :"), 16}});
+    section(3, "wgGpsInfo", "gridLayout_10", {{"label_25", QT_TRANSLATE_NOOP("OCInfoPanel", "Latitude : "), 17}, {"label_29", QT_TRANSLATE_NOOP("OCInfoPanel", "Longitude :"), 18}});
     column->addWidget(m_gbLiveStreamInformation);
 
     // 7. Device status (one edition only).
@@ -246,15 +247,15 @@ void OCInfoPanel::setupUi()
     named(m_wgOnDeviceStatus, "wgOnDeviceStatus");
     m_wgOnDeviceStatus->setStyleSheet(QStringLiteral("background-color: transparent;"));
     grid(m_wgOnDeviceStatus, "gridLayout_7",
-         {{"label_5", "CPU :", 20}, {"label_7", "Memory :", 21}, {"label_8", "Disk :", 22}},
+         {{"label_5", QT_TRANSLATE_NOOP("OCInfoPanel", "CPU :"), 20}, {"label_7", QT_TRANSLATE_NOOP("OCInfoPanel", "Memory :"), 21}, {"label_8", QT_TRANSLATE_NOOP("OCInfoPanel", "Disk :"), 22}},
          kDeviceLabelStyle)
         ->setContentsMargins(0, 0, 0, 0);
     deviceGrid->addWidget(m_wgOnDeviceStatus, 1, 0, 1, 2);
     auto *networkGroup = new QGroupBox(tr("Network Status"), m_wgDorvo);
     named(networkGroup, "groupBox_2");
     grid(networkGroup, "gridLayout_6",
-         {{"label_11", "BPS : ", 23}, {"label_14", "CPS :", 24}, {"label_15", "PPS :", 25},
-          {"label_19", "RTT :", 26}, {"label_20", "Connected : ", 27}},
+         {{"label_11", QT_TRANSLATE_NOOP("OCInfoPanel", "BPS : "), 23}, {"label_14", QT_TRANSLATE_NOOP("OCInfoPanel", "CPS :"), 24}, {"label_15", QT_TRANSLATE_NOOP("OCInfoPanel", "PPS :"), 25},
+          {"label_19", QT_TRANSLATE_NOOP("OCInfoPanel", "RTT :"), 26}, {"label_20", QT_TRANSLATE_NOOP("OCInfoPanel", "Connected : "), 27}},
          kDeviceLabelStyle);
     m_pbDeviceDetail = button(m_wgDorvo, "pbDeviceDetail", tr("View Device Details"),
                               ":/ORVA/images/button_white/btn_detail_white.png");

@@ -185,13 +185,7 @@ TEST_F(BottomBar, PaintsRecRedAndTheOtherTextsInTheTextColour)
         QPainter painter(&image);
         bar->paintTexts(&painter);
     }
-    auto count = [&](const QRect &r, QRgb colour) {
-        int n = 0;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x)
-                n += image.pixel(x, y) == colour;
-        return n;
-    };
+    auto count = [&](const QRect &r, QRgb colour) { return overlaytest::countPixels(image, r, colour); };
     EXPECT_GT(count(bar->itemRect(Rec), qRgb(250, 20, 20)), 10);
     EXPECT_EQ(count(bar->itemRect(Rec), qRgb(255, 212, 0)), 0);
     EXPECT_GT(count(bar->itemRect(Ptz), qRgb(255, 212, 0)), 10);

@@ -5,6 +5,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QVBoxLayout>
 
 FakeTile::FakeTile(QWidget *parent)
     : QWidget(parent)
@@ -19,6 +20,16 @@ FakeTile::FakeTile(QWidget *parent)
         const QString name = QLatin1String(signal.second);
         connect(this, signal.first, this, [this, name] { calls << name; });
     }
+}
+
+OCScreenMenu *FakeTile::addTopBar()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    topBar = new OCScreenMenu(this);
+    layout->addWidget(topBar, 0, Qt::AlignTop | Qt::AlignRight);
+    layout->addStretch(1);
+    return topBar;
 }
 
 void FakeTile::record(const char *slot, bool on)

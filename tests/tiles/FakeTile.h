@@ -16,6 +16,9 @@ class FakeTile : public QWidget
 public:
     explicit FakeTile(QWidget *parent = nullptr);
 
+    // Adds a top bar as the tiles hold it: top right in a vertical layout.
+    OCScreenMenu *addTopBar();
+
     QStringList calls;
     OCScreenMenu *topBar = nullptr;
     OCScreenBottomMenu *bottomBar = nullptr;

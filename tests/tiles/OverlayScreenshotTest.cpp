@@ -34,10 +34,7 @@ protected:
     void SetUp() override
     {
         OverlayTest::SetUp();
-        g_configuration.showTextSitename = true;
-        g_configuration.showTextChannelTitle = true;
-        g_configuration.showTextBackgroundTop = true;
-        g_configuration.showTextBackground = true;
+        overlaytest::showBarTextsAndBands();
         // The program applies a skin's style sheet to every overlay; this one
         // outlines the buttons so that their places show even while the
         // generated pictures are not linked in.
@@ -83,12 +80,7 @@ protected:
 
 TEST_F(OverlayScreenshot, TopBar)
 {
-    auto *layout = new QVBoxLayout(tile.get());
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *bar = new OCScreenMenu(tile.get());
-    layout->addWidget(bar, 0, Qt::AlignTop | Qt::AlignRight);
-    layout->addStretch(1);
-    tile->topBar = bar;
+    OCScreenMenu *bar = tile->addTopBar();
     bar->setFontSizeClass(1);
     bar->setText(0, QStringLiteral("North Gate"));
     bar->setText(1, QStringLiteral("Camera 07"));

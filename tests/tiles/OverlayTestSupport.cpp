@@ -58,6 +58,24 @@ bool showsPicture(const QIcon &icon, const QString &path, QSize size)
     return icon.pixmap(size).toImage() == QIcon(path).pixmap(size).toImage();
 }
 
+void showBarTextsAndBands()
+{
+    g_configuration.showTextSitename = true;
+    g_configuration.showTextChannelTitle = true;
+    g_configuration.showTextBackgroundTop = true;
+    g_configuration.showTextBackground = true;
+}
+
+int countPixels(const QImage &image, const QRect &rect, QRgb colour)
+{
+    const QRect inside = rect.intersected(image.rect());
+    int n = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            n += image.pixel(x, y) == colour;
+    return n;
+}
+
 QString saveScreenshot(QWidget *widget, const QString &name)
 {
     const QString folder = testsupport::binaryDir() + QStringLiteral("/screenshots");

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QIcon>
+#include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -21,6 +23,10 @@ void initResources();
 bool resourcesLinked();
 // Whether `icon` shows the picture at `path` (compared at `size`).
 bool showsPicture(const QIcon &icon, const QString &path, QSize size = QSize(32, 32));
+// Turns on the site name, channel title and both bands of the tile bars.
+void showBarTextsAndBands();
+// Pixels of exactly `colour` inside `rect`.
+int countPixels(const QImage &image, const QRect &rect, QRgb colour);
 // Writes a PNG of `widget` to the build folder's screenshots and returns its path.
 QString saveScreenshot(QWidget *widget, const QString &name);
 

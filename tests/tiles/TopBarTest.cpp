@@ -36,23 +36,14 @@ protected:
     void SetUp() override
     {
         OverlayTest::SetUp();
-        g_configuration.showTextSitename = true;
-        g_configuration.showTextChannelTitle = true;
-        g_configuration.showTextBackgroundTop = true;
+        overlaytest::showBarTextsAndBands();
     }
 
-    // A tile that holds its bar as the tiles do: top right in a vertical layout.
     OCScreenMenu *makeBar(int width = 480, int height = 270)
     {
         tile.reset(new FakeTile);
         tile->resize(width, height);
-        auto *layout = new QVBoxLayout(tile.get());
-        layout->setContentsMargins(0, 0, 0, 0);
-        auto *bar = new OCScreenMenu(tile.get());
-        layout->addWidget(bar, 0, Qt::AlignTop | Qt::AlignRight);
-        layout->addStretch(1);
-        tile->topBar = bar;
-        return bar;
+        return tile->addTopBar();
     }
 
     // Gives the bar a resize event with the tile at its current width.
@@ -241,13 +232,7 @@ TEST_F(TopBar, PaintsEventAndStatusInTheirColoursOverTheBand)
         bar->paintBackground(&painter);
         bar->paintTexts(&painter);
     }
-    auto count = [&](const QRect &r, QRgb colour) {
-        int n = 0;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x)
-                n += image.pixel(x, y) == colour;
-        return n;
-    };
+    auto count = [&](const QRect &r, QRgb colour) { return overlaytest::countPixels(image, r, colour); };
     EXPECT_GT(count(bar->eventRect(), qRgb(255, 150, 0)), 10);
     EXPECT_GT(count(bar->statusRect(), qRgb(255, 0, 255)), 10);
     EXPECT_EQ(count(bar->statusRect(), qRgb(255, 150, 0)), 0);
