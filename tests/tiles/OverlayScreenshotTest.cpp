@@ -140,10 +140,15 @@ TEST_F(OverlayScreenshot, PlaybackBar)
     auto *bar = new OCScreenMenuSub(tile.get());
     bar->setAttribute(Qt::WA_DeleteOnClose);
     layout->addWidget(bar, 0, Qt::AlignBottom);
+    // With its 128-pixel icons the bar is 100 pixels high and would not fit a
+    // tile of this height (three bar heights must fit); start from icons that
+    // fit, then let the bar take the icon size of its own height.
+    bar->setButtonIconSize(QSize(32, 32));
     showTile();
     bar->setShown(true, 3 * bar->height() < tile->height());
     QApplication::processEvents();
     bar->setButtonIconSize(QSize(0, 0));
+    QApplication::processEvents();
     bar->setPlaying(true);
     bar->setZoomChecked(true);
     save("overlay_playback_bar.png");

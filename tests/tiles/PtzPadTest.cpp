@@ -218,6 +218,12 @@ TEST_F(PtzPad, DoubleSizeZoomButtonsAreFixed)
         EXPECT_EQ(button(name)->iconSize(), QSize(256, 256)) << name;
     }
     EXPECT_EQ(button("pbPtzUp")->iconSize(), QSize(128, 128));
+}
+
+TEST_F(PtzPad, DoubleSizeZoomButtonsShowTheDoubleSizePicture)
+{
+    g_configuration.iconsize = 1;
+    makePad();
     const QString large = QStringLiteral(":/ORVA/images_2x/ptz/ptz_zoom_out_2x.png");
     SKIP_WITHOUT_PICTURE(large);
     EXPECT_TRUE(overlaytest::showsPicture(button("pbPtzPanelZoomOut")->icon(), large, QSize(64, 64)));
