@@ -10,6 +10,7 @@ PACKAGES=(
   libsqlite3-dev sqlite3 zlib1g-dev libgtest-dev libgmock-dev xvfb xauth libgl1-mesa-dri
   python3 python3-cryptography
   sox  # G.723 reference decoder for the audio codec tests
+  fonts-liberation2  # metric-compatible stand-in for the Arial of the tile bars
 )
 # clang with its libFuzzer runtime for tools/run-fuzzers.sh.
 PACKAGES+=(clang libclang-rt-14-dev)
