@@ -35,11 +35,12 @@ void ORVA_TTXFILE::setName(const QByteArray &utf8)
     nameLength = uint8_t(cut.size());
 }
 
-int ORVA_TTXFILE::parse(const uint8_t *data, size_t size)
+namespace {
+
+// Reads the fields before the entries; the cursor then stands on the first.
+bool readTimeTableHead(ByteCursor &c, ORVA_TTXFILE &r)
 {
-    ByteCursor c(data, size);
-    ORVA_TTXFILE r;
-    r.version = (size > 0 && data[0] == 1) ? 1 : 0;
+    r.version = (c.size() > 0 && c.data()[0] == 1) ? 1 : 0;
     if (r.version == 1)
         c.skip(1);
     r.date = c.i32();
@@ -55,7 +56,26 @@ int ORVA_TTXFILE::parse(const uint8_t *data, size_t size)
             v = c.i32();
     }
     r.count = c.u32();
-    if (!c.ok() || r.count > recformat::MAX_TTX_ENTRIES || c.remaining() / 8 < r.count)
+    return c.ok() && r.count <= recformat::MAX_TTX_ENTRIES;
+}
+
+} // namespace
+
+int ORVA_TTXFILE::parseHeader(const uint8_t *data, size_t size)
+{
+    ByteCursor c(data, size);
+    ORVA_TTXFILE r;
+    if (!readTimeTableHead(c, r))
+        return -1;
+    *this = r;
+    return int(c.pos());
+}
+
+int ORVA_TTXFILE::parse(const uint8_t *data, size_t size)
+{
+    ByteCursor c(data, size);
+    ORVA_TTXFILE r;
+    if (!readTimeTableHead(c, r) || c.remaining() / 8 < r.count)
         return -1;
     r.offsets.resize(int(r.count));
     r.times.resize(int(r.count));
