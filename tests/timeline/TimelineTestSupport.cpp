@@ -185,3 +185,8 @@ ImmutableFile::~ImmutableFile()
 }
 
 } // namespace timelinetest
+
+void PrintTo(const QDateTime &t, std::ostream *out)
+{
+    *out << (t.isValid() ? t.toString(Qt::ISODate).toStdString() : std::string("(invalid)"));
+}

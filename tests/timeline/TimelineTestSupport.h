@@ -116,3 +116,6 @@ private:
 };
 
 } // namespace timelinetest
+
+// Readable dates in test failures.
+void PrintTo(const QDateTime &t, std::ostream *out);
