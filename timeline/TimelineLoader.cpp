@@ -30,9 +30,16 @@ void TimelineLoader::resetSource()
     m_siteId = NO_SITE;
 }
 
-bool TimelineLoader::sameSource(const QString &path, int channel) const
+bool TimelineLoader::takePathSource(const QString &path, int channel)
 {
-    return path == m_recordPath && channel == m_channel;
+    m_siteId = PATH_MODE;
+    if (path == m_recordPath && channel == m_channel)
+        return false;
+    clearList(false);
+    m_siteId = PATH_MODE;
+    m_recordPath = path;
+    m_channel = channel;
+    return true;
 }
 
 void TimelineLoader::clearList(bool overview)
@@ -64,13 +71,8 @@ void TimelineLoader::loadRecordPath(const QString &path, int channel)
 {
     if (!m_view || loadRdxFile(path, channel))
         return;
-    m_siteId = PATH_MODE;
-    if (sameSource(path, channel))
+    if (!takePathSource(path, channel))
         return;
-    clearList(false);
-    m_siteId = PATH_MODE;
-    m_recordPath = path;
-    m_channel = channel;
     if (!QFileInfo::exists(path))
         return;
 
@@ -104,13 +106,8 @@ bool TimelineLoader::loadRdxFile(const QString &path, int channel)
     RdxChannel data;
     if (!locateRdx(path, where) || readRdxChannel(where, channel, data) != SourceStatus::Ok)
         return false;
-    m_siteId = PATH_MODE;
-    if (sameSource(path, channel))
+    if (!takePathSource(path, channel))
         return false;
-    clearList(false);
-    m_siteId = PATH_MODE;
-    m_recordPath = path;
-    m_channel = channel;
 
     const QDateTime start = timeline::dayStart(where.date);
     const QDateTime end = timeline::dayEnd(where.date);
@@ -134,13 +131,8 @@ bool TimelineLoader::loadIdxFile(const QString &path, int channel)
     const SourceStatus status = readIndexDays(path, index);
     if (status == SourceStatus::Missing)
         return false;
-    m_siteId = PATH_MODE;
-    if (sameSource(path, channel))
+    if (!takePathSource(path, channel))
         return false;
-    clearList(false);
-    m_siteId = PATH_MODE;
-    m_recordPath = path;
-    m_channel = channel;
     if (status != SourceStatus::Ok || !index.startDate.isValid() || toDateInt(index.startDate) < EARLIEST_INDEX_DATE)
         return false;
 

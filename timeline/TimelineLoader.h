@@ -84,9 +84,13 @@ public:
     void showDayRange(qulonglong siteId, int channel, const QDateTime &start, const QDateTime &end);
 
 private:
-    bool sameSource(const QString &path, int channel) const;
+    // Path mode with this path and channel as the source: false when they
+    // are the source already; else the selected list is cleared first.
+    bool takePathSource(const QString &path, int channel);
     void clearList(bool overview);
     void resetView();
+    // Takes the cache's lock and reads "global"; invalid data resets the view.
+    timeline::CacheStatus openCache(timeline::CacheReader &reader);
     void addRuns(const QVector<TIMETABLE_RECORD> &runs, bool overview);
     // The site's cache folder; false when the site has no row or its mac
     // makes no folder name.

@@ -57,6 +57,14 @@ void TimelineLoader::addCacheDays(const CacheReader &reader, const QList<int> &c
     }
 }
 
+CacheStatus TimelineLoader::openCache(CacheReader &reader)
+{
+    const CacheStatus status = reader.open();
+    if (status == CacheStatus::Invalid)
+        resetView();
+    return status;
+}
+
 bool TimelineLoader::loadSiteCache(qulonglong siteId, int channel, bool incremental, bool force)
 {
     if (!m_view)
@@ -76,16 +84,9 @@ bool TimelineLoader::loadSiteCache(qulonglong siteId, int channel, bool incremen
     m_channel = channel;
 
     CacheReader reader(folder, m_lockTimeoutMs);
-    switch (reader.open()) {
-    case CacheStatus::Locked:
-    case CacheStatus::Missing:
-        return false;
-    case CacheStatus::Invalid:
-        resetView();
-        return true;
-    case CacheStatus::Ok:
-        break;
-    }
+    const CacheStatus status = openCache(reader);
+    if (status != CacheStatus::Ok)
+        return status == CacheStatus::Invalid;
     addCacheDays(reader, {channel}, false, viewStart, viewEnd, incremental);
     if (viewStart < viewEnd)
         showDayRange(siteId, channel, viewStart, viewEnd);
@@ -107,16 +108,8 @@ void TimelineLoader::loadSiteCacheOverview(qulonglong siteId, bool incremental, 
         return;
 
     CacheReader reader(folder, m_lockTimeoutMs);
-    switch (reader.open()) {
-    case CacheStatus::Locked:
-    case CacheStatus::Missing:
+    if (openCache(reader) != CacheStatus::Ok)
         return;
-    case CacheStatus::Invalid:
-        resetView();
-        return;
-    case CacheStatus::Ok:
-        break;
-    }
     QList<int> channels;
     for (int i = 0; i < channelCount; ++i)
         channels.append(i);
@@ -131,19 +124,13 @@ bool TimelineLoader::showWholeRange()
     {
         // Released before the source is loaded again, which locks anew.
         CacheReader reader(folder, m_lockTimeoutMs);
-        switch (reader.open()) {
-        case CacheStatus::Locked:
+        const CacheStatus status = openCache(reader);
+        if (status == CacheStatus::Locked || status == CacheStatus::Invalid)
             return false;
-        case CacheStatus::Invalid:
-            resetView();
-            return false;
-        case CacheStatus::Missing:
-            break; // the range read last time
-        case CacheStatus::Ok:
+        if (status == CacheStatus::Ok) {
             m_cacheStart = reader.global().start();
             m_cacheEnd = reader.global().end();
-            break;
-        }
+        } // else the range read last time
     }
     showDayRange(m_siteId, m_channel, m_cacheStart, m_cacheEnd);
     if (!m_view)
