@@ -63,8 +63,15 @@ void TimelineLoader::addRuns(const QVector<TIMETABLE_RECORD> &runs, bool overvie
 void TimelineLoader::showDayRange(qulonglong siteId, int channel, const QDateTime &start, const QDateTime &end)
 {
     Q_UNUSED(channel)
-    if (m_view && siteId == m_siteId)
+    // Before any day was loaded there is no stored day to show.
+    if (m_view && siteId == m_siteId && start.isValid() && end.isValid())
         m_view->showRange(start, end, true);
+}
+
+void TimelineLoader::showStoredDay()
+{
+    if (m_dayStart.isValid() && m_dayEnd.isValid())
+        m_view->showRange(m_dayStart, m_dayEnd, true);
 }
 
 void TimelineLoader::loadRecordPath(const QString &path, int channel)
@@ -119,7 +126,7 @@ bool TimelineLoader::loadRdxFile(const QString &path, int channel)
         return true;
     }
     // The channel is not in the file, or the folder names no date.
-    m_view->showRange(m_dayStart, m_dayEnd, true);
+    showStoredDay();
     return true;
 }
 
@@ -152,7 +159,7 @@ bool TimelineLoader::loadIdxFile(const QString &path, int channel)
         m_dayEnd = end;
         showDayRange(PATH_MODE, channel, start, end);
     } else {
-        m_view->showRange(m_dayStart, m_dayEnd, true);
+        showStoredDay();
     }
     return true;
 }

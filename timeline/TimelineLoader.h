@@ -80,7 +80,8 @@ public:
     // loaded again. True when the caller should now zoom fully out.
     bool showWholeRange();
 
-    // Shows start..end as whole days when siteId is the current source.
+    // Shows start..end as whole days when siteId is the current source and
+    // both are valid.
     void showDayRange(qulonglong siteId, int channel, const QDateTime &start, const QDateTime &end);
 
 private:
@@ -88,6 +89,8 @@ private:
     // are the source already; else the selected list is cleared first.
     bool takePathSource(const QString &path, int channel);
     void clearList(bool overview);
+    // The day last loaded, as whole days, when there is one.
+    void showStoredDay();
     void resetView();
     // Takes the cache's lock and reads "global"; invalid data resets the view.
     timeline::CacheStatus openCache(timeline::CacheReader &reader);

@@ -115,11 +115,16 @@ TEST_F(PathLoaders, RdxOfTheDayFolderAnswersForItsRecordingsAndHourFolders)
 
 TEST_F(PathLoaders, RdxChannelsComeFromItsSizeField)
 {
-    // Another day first, so that a stored day exists.
     writeFixtures({rdx("20240430/20240430.rdx", FULL_SIZE_FIELD, {{"0", spansJson({{60, 61, 1}})}}),
                    rdx("20240501/20240501.rdx", 2 * 1680, {{"3", spansJson({{600, 660, 1}})}, {"1", spansJson({{5, 6, 1}})}}),
                    rdx("20240502/20240502.rdx", -1, {{"3", spansJson({{600, 660, 1}})}}),
                    rdx("20240503/20240503.rdx", 0, {{"0", spansJson({{600, 660, 1}})}})});
+    // No day loaded yet: there is no stored day to show.
+    loader.loadRecordPath(path("20240501"), 5);
+    EXPECT_TRUE(view.shown.isEmpty());
+    EXPECT_EQ(loader.recordPath(), path("20240501"));
+
+    // Another day, so that a stored day exists.
     loader.loadRecordPath(path("20240430"), 0);
     ASSERT_EQ(view.selected.size(), 1);
 
