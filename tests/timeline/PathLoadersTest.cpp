@@ -310,3 +310,43 @@ TEST_F(PathLoaders, MissingPathOrNoViewLoadsNothing)
     EXPECT_TRUE(alone.recordPath().isEmpty());
     EXPECT_EQ(alone.siteId(), TimelineLoader::NO_SITE);
 }
+
+// Files cut at every length are refused, never read past their end; only
+// the whole file is taken.
+TEST_F(PathLoaders, CutFilesAreRefusedAtEveryLength)
+{
+    const QJsonArray map = spansJson({{600, 601, 1}});
+    const int ttxSize = 1505 + 2 * 8;
+    const int idxSize = 294 + 3 * 16;
+    QJsonArray files;
+    for (int n = 0; n <= ttxSize; ++n)
+        files.append(ttx(QStringLiteral("t/%1.ttx").arg(n, 5, 10, QLatin1Char('0')), 20240501 + (n == ttxSize), 0, 2,
+                         map, n));
+    for (int n = 0; n <= idxSize; ++n)
+        files.append(idx(QStringLiteral("i/%1.idx").arg(n), {2024, 5, 1, 10, 0, 0}, {0, 1000, 2000}, n));
+    const int rdxCuts[] = {0, 4, 7, 8, 3848, 3848 + 1439, 3848 + 1440, 26887};
+    for (int n : rdxCuts)
+        files.append(rdx(QStringLiteral("%1/20240501/20240501.rdx").arg(n), FULL_SIZE_FIELD, {{"0", map}}, n));
+    writeFixtures(files);
+
+    const QVector<TimeTableDay> tables = readFolderTimeTables(path("t"), 0);
+    ASSERT_EQ(tables.size(), 1);
+    EXPECT_EQ(tables[0].date, QDate(2024, 5, 2));
+    EXPECT_EQ(tables[0].map[600], 1);
+
+    for (int n = 0; n <= idxSize; ++n) {
+        IndexDays days;
+        EXPECT_EQ(readIndexDays(path(QStringLiteral("i/%1.ssf").arg(n)), days),
+                  n == idxSize ? SourceStatus::Ok : SourceStatus::Unreadable)
+            << n;
+    }
+
+    for (int n : rdxCuts) {
+        RdxLocation where;
+        ASSERT_TRUE(locateRdx(path(QStringLiteral("%1/20240501").arg(n)), where));
+        RdxChannel channel;
+        EXPECT_EQ(readRdxChannel(where, 0, channel), n >= 3848 + 1440 ? SourceStatus::Ok : SourceStatus::Unreadable)
+            << n;
+        EXPECT_EQ(channel.present && channel.map[600] == 1, n >= 3848 + 1440) << n;
+    }
+}
