@@ -28,6 +28,14 @@ int fieldValue(const QLineEdit *edit)
     return ok ? value : 0;
 }
 
+// Index of a list choice; a stored value the list cannot show (a hand-edited
+// file) is kept rather than replaced by -1.
+int choiceValue(const QComboBox *box, int stored)
+{
+    const int index = box->currentIndex();
+    return index >= 0 ? index : stored;
+}
+
 } // namespace
 
 void OCDlgConfig::setMaskingToolRunner(MaskingToolRunner runner)
@@ -142,9 +150,9 @@ void OCDlgConfig::accept()
     s.schedulepath = ui.leSchedulePath->text();
     s.fastpath = ui.leFilePath->text();
     s.screenRatio = ui.cbScreenRatio->currentData(Qt::UserRole).toInt();
-    s.skin = ui.cbSkin->currentIndex();
-    s.language = ui.cbLanguage->currentIndex();
-    s.fontsize = ui.cbFontSize->currentIndex();
+    s.skin = choiceValue(ui.cbSkin, s.skin);
+    s.language = choiceValue(ui.cbLanguage, s.language);
+    s.fontsize = choiceValue(ui.cbFontSize, s.fontsize);
     s.showTextMode = ui.cbShowTextMode->isChecked();
     s.showTextPtz = ui.cbShowTextPtz->isChecked();
     s.showTextDzoom = ui.cbShowTextDZoom->isChecked();

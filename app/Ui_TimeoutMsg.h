@@ -37,7 +37,8 @@ public:
         cancelButton->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         cancelButton->setMinimumSize(0, 0);
         cancelButton->setMaximumSize(410, 130);
-        cancelButton->setStyleSheet(QStringLiteral("background-color : transparent"));
+        // Without "border: none" Fusion paints a dark frame around the picture.
+        cancelButton->setStyleSheet(QStringLiteral("background-color : transparent; border: none"));
         cancelButton->setIcon(QIcon(QStringLiteral(":/ORVA/images/img_loading.png")));
         cancelButton->setIconSize(QSize(410, 130));
         verticalLayout->addWidget(cancelButton);

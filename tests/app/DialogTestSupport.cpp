@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
+#include <QPainter>
 #include <QSet>
 #include <QTimer>
 #include <QWidget>
@@ -153,7 +154,16 @@ QImage saveScreenshot(QWidget *widget, const QString &name)
     if (!widget->isVisible())
         widget->show();
     QApplication::processEvents();
-    const QImage image = widget->grab().toImage();
+    QImage image = widget->grab().toImage();
+    if (widget->testAttribute(Qt::WA_TranslucentBackground)) {
+        // What shows through a translucent window: a mid grey desktop.
+        QImage onDesktop(image.size(), QImage::Format_RGB32);
+        onDesktop.fill(QColor(128, 128, 128));
+        QPainter painter(&onDesktop);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = onDesktop;
+    }
     image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
     return image;
 }

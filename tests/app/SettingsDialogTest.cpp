@@ -233,6 +233,29 @@ TEST_F(SettingsDialogTest, ScreenRatioAndDisplayKindTable)
     }
 }
 
+TEST_F(SettingsDialogTest, ListChoicesShowTheStoredIndexAndKeepValuesTheyCannotShow)
+{
+    // Skins 0..3, languages 0..4, font sizes 0..5; OK with no change writes
+    // back what was stored, also where the list has no such entry.
+    const struct {
+        int stored;
+        int shownSkin, shownLanguage, shownFont;
+    } cases[] = {{0, 0, 0, 0}, {3, 3, 3, 3}, {4, -1, 4, 4}, {5, -1, -1, 5}, {9, -1, -1, -1}, {-1, -1, -1, -1}};
+    for (const auto &c : cases) {
+        g_configuration.skin = c.stored;
+        g_configuration.language = c.stored;
+        g_configuration.fontsize = c.stored;
+        OCDlgConfig dialog(&g_configuration);
+        EXPECT_EQ(child<QComboBox>(&dialog, "cbSkin")->currentIndex(), c.shownSkin) << c.stored;
+        EXPECT_EQ(child<QComboBox>(&dialog, "cbLanguage")->currentIndex(), c.shownLanguage) << c.stored;
+        EXPECT_EQ(child<QComboBox>(&dialog, "cbFontSize")->currentIndex(), c.shownFont) << c.stored;
+        dialog.accept();
+        EXPECT_EQ(g_configuration.skin, c.stored);
+        EXPECT_EQ(g_configuration.language, c.stored);
+        EXPECT_EQ(g_configuration.fontsize, c.stored);
+    }
+}
+
 TEST_F(SettingsDialogTest, IntervalOutsideItsRangeIsRefusedWithTheNearestBound)
 {
     const struct {

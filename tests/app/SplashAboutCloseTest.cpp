@@ -150,7 +150,7 @@ TEST_F(SplashTest, EscapeEndsItEarly)
     EXPECT_EQ(result, QDialog::Rejected);
 }
 
-TEST_F(SplashTest, ShowsTheEditionsPictureAndCanBeDragged)
+TEST_F(SplashTest, ShowsTheEditionsPicture)
 {
     if (!dialogtest::picturesAvailable())
         GTEST_SKIP() << "the generated pictures are not part of this build";
