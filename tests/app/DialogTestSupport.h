@@ -9,12 +9,21 @@
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <functional>
 
-class QWidget;
 
 namespace dialogtest {
+
+// The named child widget of `parent` (a test failure when there is none).
+template <typename T>
+T *child(QWidget *parent, const char *name)
+{
+    T *widget = parent->findChild<T *>(QLatin1String(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
 
 // Makes the generated pictures available; false when the build has none.
 bool picturesAvailable();

@@ -16,20 +16,13 @@
 #include "OCMsgBox.h"
 
 using dialogtest::SettingsHomeTest;
+using dialogtest::child;
 
 namespace {
 
 void tick(OCMsgBox &box)
 {
     ASSERT_TRUE(QMetaObject::invokeMethod(&box, "slotOneSecTimer", Qt::DirectConnection));
-}
-
-template <typename T>
-T *child(QWidget *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QLatin1String(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
 }
 
 class MessageBoxTest : public SettingsHomeTest

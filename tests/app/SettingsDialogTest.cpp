@@ -22,16 +22,9 @@
 
 using dialogtest::IniValues;
 using dialogtest::SettingsHomeTest;
+using dialogtest::child;
 
 namespace {
-
-template <typename T>
-T *child(QWidget *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QLatin1String(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
 
 // The keys the dialog shows, as the settings file names them.
 const QStringList kDialogKeys = {
@@ -57,6 +50,15 @@ protected:
     {
         OCDlgConfig::setMaskingToolRunner(nullptr);
         SettingsHomeTest::TearDown();
+    }
+
+    static void setPaths(const char *capture, const char *streaming, const char *schedule,
+                         const char *files)
+    {
+        g_configuration.capturepath = QLatin1String(capture);
+        g_configuration.streamingpath = QLatin1String(streaming);
+        g_configuration.schedulepath = QLatin1String(schedule);
+        g_configuration.fastpath = QLatin1String(files);
     }
 
     IniValues ini()
@@ -336,10 +338,7 @@ TEST_F(SettingsDialogTest, ChosenFoldersAreStoredAsGiven)
 
 TEST_F(SettingsDialogTest, ChangeAllPathsFollowsTheExportFolderAndRestores)
 {
-    g_configuration.capturepath = QStringLiteral("/data/Capture");
-    g_configuration.streamingpath = QStringLiteral("/data/Stream");
-    g_configuration.schedulepath = QStringLiteral("/data/Schedule");
-    g_configuration.fastpath = QStringLiteral("/data/Files");
+    setPaths("/data/Capture", "/data/Stream", "/data/Schedule", "/data/Files");
     OCDlgConfig dialog(&g_configuration);
     auto *all = child<QCheckBox>(&dialog, "cbChangeAllPath");
     auto *exportField = child<QLineEdit>(&dialog, "leExportPath");
@@ -419,10 +418,8 @@ TEST_F(SettingsDialogTest, MaskingToolReportsSuccessOnlyWhenAccepted)
 
 TEST_F(SettingsDialogTest, Screenshots)
 {
-    g_configuration.capturepath = QStringLiteral("/home/operator/Documents");
-    g_configuration.streamingpath = QStringLiteral("/home/operator/Desktop");
-    g_configuration.schedulepath = QStringLiteral("/home/operator/Desktop");
-    g_configuration.fastpath = QStringLiteral("/media/usb/recordings");
+    setPaths("/home/operator/Documents", "/home/operator/Desktop", "/home/operator/Desktop",
+             "/media/usb/recordings");
     OCDlgConfig dialog(&g_configuration);
     auto *tabs = child<QTabWidget>(&dialog, "tabWidget");
     const char *names[] = {"settings_application", "settings_general", "settings_video"};

@@ -27,16 +27,9 @@ extern "C" {
 }
 
 using dialogtest::SettingsHomeTest;
+using dialogtest::child;
 
 namespace {
-
-template <typename T>
-T *child(QWidget *parent, const char *name)
-{
-    T *widget = parent->findChild<T *>(QLatin1String(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
 
 const Qt::WindowFlags kSplashFlags = Qt::FramelessWindowHint | Qt::WindowTitleHint
                                      | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
