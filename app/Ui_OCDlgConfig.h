@@ -257,26 +257,29 @@ private:
         return widget;
     }
 
+    // A group box holding one labelled list, added to a tab's column.
+    static void addChoiceGroup(QWidget *tab, QVBoxLayout *column, QGroupBox *&box,
+                               const char *boxName, QLabel *&label, const char *labelName,
+                               QComboBox *&combo, const char *comboName)
+    {
+        box = named<QGroupBox>(tab, boxName);
+        auto *row = new QHBoxLayout(box);
+        label = named<QLabel>(box, labelName);
+        combo = named<QComboBox>(box, comboName);
+        row->addWidget(label);
+        row->addWidget(combo, 1);
+        column->addWidget(box);
+    }
+
     void setupApplicationTab()
     {
         tabApplication = named<QWidget>(nullptr, "tabApplication");
         auto *column = new QVBoxLayout(tabApplication);
 
-        gbConfiguSkin = named<QGroupBox>(tabApplication, "gbConfiguSkin");
-        auto *skinRow = new QHBoxLayout(gbConfiguSkin);
-        label_20 = named<QLabel>(gbConfiguSkin, "label_20");
-        cbSkin = named<QComboBox>(gbConfiguSkin, "cbSkin");
-        skinRow->addWidget(label_20);
-        skinRow->addWidget(cbSkin, 1);
-        column->addWidget(gbConfiguSkin);
-
-        groupBox_9 = named<QGroupBox>(tabApplication, "groupBox_9");
-        auto *languageRow = new QHBoxLayout(groupBox_9);
-        label_19 = named<QLabel>(groupBox_9, "label_19");
-        cbLanguage = named<QComboBox>(groupBox_9, "cbLanguage");
-        languageRow->addWidget(label_19);
-        languageRow->addWidget(cbLanguage, 1);
-        column->addWidget(groupBox_9);
+        addChoiceGroup(tabApplication, column, gbConfiguSkin, "gbConfiguSkin", label_20, "label_20",
+                       cbSkin, "cbSkin");
+        addChoiceGroup(tabApplication, column, groupBox_9, "groupBox_9", label_19, "label_19",
+                       cbLanguage, "cbLanguage");
 
         groupBox_14 = named<QGroupBox>(tabApplication, "groupBox_14");
         auto *display = new QVBoxLayout(groupBox_14);
@@ -420,13 +423,8 @@ private:
         spaces->setColumnStretch(3, 1);
         column->addWidget(groupBox_7);
 
-        groupBox_13 = named<QGroupBox>(tabVideo, "groupBox_13");
-        auto *title = new QHBoxLayout(groupBox_13);
-        label_21 = named<QLabel>(groupBox_13, "label_21");
-        cbFontSize = named<QComboBox>(groupBox_13, "cbFontSize");
-        title->addWidget(label_21);
-        title->addWidget(cbFontSize, 1);
-        column->addWidget(groupBox_13);
+        addChoiceGroup(tabVideo, column, groupBox_13, "groupBox_13", label_21, "label_21",
+                       cbFontSize, "cbFontSize");
 
         groupBox_18 = named<QGroupBox>(tabVideo, "groupBox_18");
         auto *sequence = new QHBoxLayout(groupBox_18);
