@@ -74,6 +74,31 @@ TEST(SiteExport, Mp4OfAChannelHoldsTheSourcePicturesFromAKeyFrameOn)
     EXPECT_EQ(exporttest::probe(target).value("codec_name"), "h264");
 }
 
+// -1 is the window's "from the source": asked for right after open, before
+// any rate has been measured.
+TEST(SiteExport, AviAtTheSourcesRateRunsAtTheRecordingsRate)
+{
+    const auto folder = makeFolder(1, recgen::VideoCodec::H264);
+    ASSERT_TRUE(folder);
+    QTemporaryDir out;
+    Recorder rec;
+    SitePtr site = openConversionSite(folder->path, rec);
+    ASSERT_TRUE(site);
+    const QString target = out.path() + "/ch01.avi";
+    site->startExport(target, 0, IExport::TYPE_AVI, 1, -1);
+    EXPECT_TRUE(site->isExporting(0));
+    ASSERT_TRUE(waitFor([&] { return rec.hasStatus(SOURCE_STATUS_FILE_FINISHED); }));
+    settle(rec);
+    EXPECT_TRUE(site->stopExport(0));
+    site.reset();
+
+    const auto info = exporttest::probe(target);
+    EXPECT_EQ(info.value("r_frame_rate").toStdString(), std::to_string(kFps) + "/1");
+    const int frames = info.value("nb_read_frames").toInt();
+    EXPECT_GE(frames, kDurationMs / kFrameMs / 2);
+    EXPECT_NEAR(info.value("duration").toDouble(), double(frames) / kFps, 1.0 / kFps);
+}
+
 TEST(SiteExport, RequestsOnAChannelWithoutWorkerOrAStoppedSiteDoNothing)
 {
     const auto folder = makeFolder(1, recgen::VideoCodec::H264);
