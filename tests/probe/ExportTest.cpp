@@ -14,18 +14,22 @@ namespace {
 struct Probed {
     QString codec;
     int width = 0, height = 0, frames = -1;
+    std::string rate;      // r_frame_rate
+    double duration = -1;  // seconds
 };
 
 Probed ffprobe(const QString &file)
 {
     const auto r = testsupport::runProcess(
         "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                    "stream=codec_name,width,height,nb_read_frames", "-of", "json", file});
+                    "stream=codec_name,width,height,nb_read_frames,r_frame_rate,duration", "-of", "json", file});
     EXPECT_EQ(r.exitCode, 0) << r.standardError.constData();
     const QJsonObject stream =
         QJsonDocument::fromJson(r.standardOutput).object().value("streams").toArray().first().toObject();
     return Probed{stream.value("codec_name").toString(), stream.value("width").toInt(),
-                  stream.value("height").toInt(), stream.value("nb_read_frames").toString().toInt()};
+                  stream.value("height").toInt(), stream.value("nb_read_frames").toString().toInt(),
+                  stream.value("r_frame_rate").toString().toStdString(),
+                  stream.value("duration").toString().toDouble()};
 }
 
 // MD5 of every decoded picture, in order.
@@ -176,15 +180,10 @@ TEST(ProbeExportRate, FilesRunAtTheRecordingsRate)
             const QString out = dir.filePath(QStringLiteral("ch%1.%2").arg(c.fps).arg(QLatin1String(format)));
             const ProbeRun run = runProbe({"export", source, "--channel", "0", QStringLiteral("--") + format, out});
             ASSERT_EQ(run.exitCode, 0) << run.standardError.constData() << run.standardOutput.constData();
-            const auto r = testsupport::runProcess(
-                "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                            "stream=r_frame_rate,duration,nb_read_frames", "-of", "json", out});
-            ASSERT_EQ(r.exitCode, 0) << r.standardError.constData();
-            const QJsonObject stream =
-                QJsonDocument::fromJson(r.standardOutput).object().value("streams").toArray().first().toObject();
-            EXPECT_EQ(stream.value("r_frame_rate").toString().toStdString(), std::to_string(c.fps) + "/1");
-            EXPECT_EQ(stream.value("nb_read_frames").toString().toInt(), units);
-            EXPECT_NEAR(stream.value("duration").toString().toDouble(), durationMs / 1000.0, 1.0 / c.fps);
+            const Probed probed = ffprobe(out);
+            EXPECT_EQ(probed.rate, std::to_string(c.fps) + "/1");
+            EXPECT_EQ(probed.frames, units);
+            EXPECT_NEAR(probed.duration, durationMs / 1000.0, 1.0 / c.fps);
         }
     }
 }
