@@ -123,24 +123,48 @@ bool BackupFileStatus_Vorne::buildTimeTable(const QString &path)
 
 bool BackupFileStatus_Vorne::buildTimeTableFromIdx(const QString &path)
 {
-    return buildFromIdx(path, FolderNames(folderOf(path)));
+    const FolderNames names(folderOf(path));
+    if (isCancelled() || !m_writable(path))
+        return false;
+    const QString table = names.sideFile(fileNameOf(path), kTtx);
+    if (hasUsableTable(path, table))
+        return true;
+    VORNE_STRUCTURE::ORVA_TTXFILE record;
+    return recordFromIdx(path, names, record) && store(path, table, record);
 }
 
 bool BackupFileStatus_Vorne::build(const QString &path, const FolderNames &names)
 {
-    if (isCancelled())
+    if (isCancelled() || !m_writable(path))
         return false;
     const QString name = fileNameOf(path);
-    if (!names.sideFile(name, kIdx).isEmpty() && buildFromIdx(path, names))
+    const QString table = names.sideFile(name, kTtx);
+    if (hasUsableTable(path, table))
         return true;
-    if (!m_writable(path))
-        return false;
-    if (!names.sideFile(name, kTtx).isEmpty())
-        return true;
-    return buildFromScan(path);
+    VORNE_STRUCTURE::ORVA_TTXFILE record;
+    const bool made = (!names.sideFile(name, kIdx).isEmpty() && recordFromIdx(path, names, record))
+                      || recordFromScan(path, record);
+    return made && store(path, table, record);
 }
 
-bool BackupFileStatus_Vorne::buildFromScan(const QString &path)
+bool BackupFileStatus_Vorne::hasUsableTable(const QString &path, const QString &table) const
+{
+    return !table.isEmpty() && recformat::timeTableProblem(joinPath(folderOf(path), table)).isEmpty();
+}
+
+bool BackupFileStatus_Vorne::store(const QString &path, const QString &table,
+                                   const VORNE_STRUCTURE::ORVA_TTXFILE &record)
+{
+    if (isCancelled())
+        return false;
+    // A table that exists here could not be used: it is kept beside the
+    // new one, never overwritten.
+    if (!table.isEmpty())
+        return recformat::replaceTimeTable(joinPath(folderOf(path), table), record);
+    return recformat::writeTimeTable(sidefiles::replaceExtension(path, kTtx), record);
+}
+
+bool BackupFileStatus_Vorne::recordFromScan(const QString &path, VORNE_STRUCTURE::ORVA_TTXFILE &record)
 {
     QFile file(path);
     const qint64 size = file.size();
@@ -149,24 +173,16 @@ bool BackupFileStatus_Vorne::buildFromScan(const QString &path)
     VORNE_STRUCTURE::HEADERUNIT header;
     if (!recformat::readHeaderUnit(file, header))
         return false;
-    VORNE_STRUCTURE::ORVA_TTXFILE record;
     ttxbuild::fillHead(header, true, record);
-    if (ttxbuild::scanUnits(file, size, header, record, &m_cancelled) != ttxbuild::ScanResult::Ok)
-        return false;
-    file.close();
-    return recformat::writeTimeTable(sidefiles::replaceExtension(path, kTtx), record);
+    return ttxbuild::scanUnits(file, size, header, record, &m_cancelled) == ttxbuild::ScanResult::Ok;
 }
 
-bool BackupFileStatus_Vorne::buildFromIdx(const QString &path, const FolderNames &names)
+bool BackupFileStatus_Vorne::recordFromIdx(const QString &path, const FolderNames &names,
+                                           VORNE_STRUCTURE::ORVA_TTXFILE &record)
 {
-    const QString name = fileNameOf(path);
-    if (isCancelled() || !m_writable(path))
-        return false;
-    if (!names.sideFile(name, kTtx).isEmpty())
-        return true;
     QFile file(path);
     const qint64 size = file.size();
-    if (size < ttxbuild::MIN_RECORDING_SIZE || !file.open(QIODevice::ReadOnly))
+    if (isCancelled() || size < ttxbuild::MIN_RECORDING_SIZE || !file.open(QIODevice::ReadOnly))
         return false;
     VORNE_STRUCTURE::HEADERUNIT header;
     const bool headerRead = recformat::readHeaderUnit(file, header);
@@ -174,15 +190,11 @@ bool BackupFileStatus_Vorne::buildFromIdx(const QString &path, const FolderNames
     if (!headerRead)
         return false;
 
-    const QString idxName = names.sideFile(name, kIdx);
+    const QString idxName = names.sideFile(fileNameOf(path), kIdx);
     QFile idxFile(joinPath(folderOf(path), idxName));
     VORNE_STRUCTURE::VORNE_IDXFILE index;
     if (idxName.isEmpty() || !idxFile.open(QIODevice::ReadOnly) || !recformat::readIndexFile(idxFile, index))
         return false;
-
-    VORNE_STRUCTURE::ORVA_TTXFILE record;
     ttxbuild::fillHead(header, false, record);
-    if (!ttxbuild::entriesFromIndex(index, header, size, record))
-        return false;
-    return recformat::writeTimeTable(sidefiles::replaceExtension(path, kTtx), record);
+    return ttxbuild::entriesFromIndex(index, header, size, record);
 }

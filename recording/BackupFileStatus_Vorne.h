@@ -8,6 +8,7 @@
 // existing table is never rebuilt.
 
 #include "BackupFileStatus.h"
+#include "TimeTable.h"
 
 #include <atomic>
 #include <functional>
@@ -33,7 +34,10 @@ public:
     bool makeIndexFolder(QString folder) override;
 
     // The table of one recording: from its .idx when that works, else by a
-    // scan. True when a table exists afterwards (built now or before).
+    // scan. True when a usable table exists afterwards (built now or
+    // before). A table that cannot be used (see recformat::timeTableProblem)
+    // is built again; the damaged file is kept beside the new one with a
+    // ".bad" suffix.
     bool buildTimeTable(const QString &path);
     // The table from the recording's .idx alone.
     bool buildTimeTableFromIdx(const QString &path);
@@ -42,8 +46,11 @@ public:
 
 private:
     bool build(const QString &path, const FolderNames &names);
-    bool buildFromIdx(const QString &path, const FolderNames &names);
-    bool buildFromScan(const QString &path);
+    // `table`: the name of the recording's existing table, or empty.
+    bool hasUsableTable(const QString &path, const QString &table) const;
+    bool store(const QString &path, const QString &table, const VORNE_STRUCTURE::ORVA_TTXFILE &record);
+    bool recordFromIdx(const QString &path, const FolderNames &names, VORNE_STRUCTURE::ORVA_TTXFILE &record);
+    bool recordFromScan(const QString &path, VORNE_STRUCTURE::ORVA_TTXFILE &record);
 
     // Kept for the pack's bookkeeping; no build consults them.
     std::atomic<quint8> m_status{1};

@@ -45,6 +45,16 @@ TableRead readTimeTableOf(const QString &recording, VORNE_STRUCTURE::ORVA_TTXFIL
     return TableRead::Ok;
 }
 
+// The channel a recording's header names; -1 when it cannot be read.
+int recordingChannel(const QString &path)
+{
+    QFile file(path);
+    VORNE_STRUCTURE::HEADERUNIT header;
+    if (!file.open(QIODevice::ReadOnly) || !recformat::readHeaderUnit(file, header))
+        return -1;
+    return header.file.channel;
+}
+
 // Entries of the folder, sorted by name so that reports and ties do not
 // depend on the file system's order.
 QFileInfoList folderEntries(const QString &folder)
@@ -227,7 +237,9 @@ void MediaSource_SSFFile::scanBackupFolder(const QString &path)
             appendChannel(mismatches, channel);
             return;
         }
-        if (table.offsets.isEmpty()) {
+        // A table whose entries all lie outside the recording places it
+        // nowhere in time: as unusable as an empty one.
+        if (table.offsets.isEmpty() || table.entriesInSpan().isEmpty()) {
             appendChannel(invalid, channel);
             return;
         }
@@ -243,9 +255,16 @@ void MediaSource_SSFFile::scanBackupFolder(const QString &path)
                 if (!isRecording(entry))
                     continue;
                 VORNE_STRUCTURE::ORVA_TTXFILE table;
-                // A recording without a readable table is left out here;
-                // the folder list shows it for building one.
-                if (readTimeTableOf(entry.filePath(), table) != TableRead::Ok)
+                // A recording without a table is left out here: the folder
+                // list shows it for building one. A damaged table is
+                // reported for the channel the recording names.
+                const TableRead read = readTimeTableOf(entry.filePath(), table);
+                if (read == TableRead::Damaged) {
+                    const int channel = recordingChannel(entry.filePath());
+                    if (channel >= 0)
+                        appendChannel(invalid, channel);
+                }
+                if (read != TableRead::Ok)
                     continue;
                 take(entry, table);
             } catch (const std::exception &) {

@@ -66,9 +66,14 @@ void ReadFileThread::slotCheckBackupFile()
     QSet<QString> tables;
     for (const QString &name : listFiles(folder, kTtxFilter))
         tables.insert(baseName(name).toCaseFolded());
+    // A recording that can never get a table (empty, damaged header,
+    // read-only media) must not hold up the listing of the others.
+    const QDir dir(folder);
     bool missing = false;
     for (const QString &name : recordings) {
-        if (!tables.contains(baseName(name).toCaseFolded())) {
+        const QString path = dir.filePath(name);
+        if (!tables.contains(baseName(name).toCaseFolded())
+            && ttxbuild::buildRefusal(path, isWritable(path)).isEmpty()) {
             missing = true;
             break;
         }
@@ -88,24 +93,27 @@ void ReadFileThread::slotReadFile(bool _createTTXfile)
         if (stop.load() == 1)
             break;
         const QString ttxPath = dir.filePath(name);
+        const QString ssfName = names.sideFile(name, QStringLiteral(".ssf"));
         bool recordingProtected = false;
         if (!_createTTXfile) {
-            const QString ssfName = names.sideFile(name, QStringLiteral(".ssf"));
             if (!ssfName.isEmpty())
                 recordingProtected = updateProtection(ttxPath, dir.filePath(ssfName));
         }
 
-        const QByteArray bytes = readAll(ttxPath);
-        if (bytes.size() < 1441)
-            continue;
         VORNE_STRUCTURE::ORVA_TTXFILE table;
-        if (table.parse(bytes) < 0 || table.count == 0)
+        const QString problem = recformat::timeTableProblem(ttxPath, &table);
+        if (!problem.isEmpty()) {
+            // A stray table without its recording lists nothing.
+            if (!ssfName.isEmpty())
+                emit signalTableError(ssfName, name, problem);
             continue;
+        }
         QByteArray cameraName = table.nameBytes();
         const int zero = cameraName.indexOf('\0');
         if (zero >= 0)
             cameraName.truncate(zero);
-        const int first = table.times[0];
+        // A damaged entry outside the recording is not its start.
+        const int first = table.times[table.entriesInSpan().first()];
         // One pass, so that a "%1" in a camera name stays as it is.
         const QString label = QStringLiteral("[CH:%1] %2 (%3:%4:%5)")
                                   .arg(QString::number(int(table.channel) + 1), QString::fromUtf8(cameraName),
@@ -113,6 +121,17 @@ void ReadFileThread::slotReadFile(bool _createTTXfile)
         // The recording's own switch counts too: on read-only media its
         // table may still be the one made before it was protected.
         emit signalAddItem(label, name, table.date, table.protectionFlag != 0 || recordingProtected);
+    }
+    for (const QString &name : listFiles(folder, nameFilter)) {
+        if (stop.load() == 1)
+            break;
+        if (!names.sideFile(name, QStringLiteral(".ttx")).isEmpty())
+            continue;
+        const QString path = dir.filePath(name);
+        QString reason = ttxbuild::buildRefusal(path, isWritable(path), _createTTXfile);
+        if (reason.isEmpty())
+            reason = QStringLiteral("no time table");
+        emit signalUnreadableItem(name, reason);
     }
     emit signalEndOfReadFileList();
 }

@@ -4,7 +4,9 @@
 // Lives on a QThread of its own; other threads reach its slots through
 // queued connections or invocations. Backup folders are listed by their
 // time tables (.ttx), after carrying each recording's protection data into
-// its table; when recordings lack a table it asks for a build instead.
+// its table; when recordings lack a table it asks for a build instead,
+// unless none of them can get one. Recordings without a usable table are
+// reported with the reason.
 // Recorder day folders are listed by their index files (.idx).
 
 #include <QObject>
@@ -34,8 +36,19 @@ public:
 signals:
     // label, side file name (no folder), date yyyymmdd, protected
     void signalAddItem(QString, QString, qint32, bool);
-    // The backup folder holds this many recordings, not all with a table.
+    // The backup folder holds this many recordings, not all with a table,
+    // and a build may give some of them one. Recordings that can never get
+    // a table do not ask for a build: they are listed as unreadable.
     void signalEndCheckFile(int);
+    // A recording of a backup folder without a time table that cannot get
+    // one: its file name (no folder) and why, in words. Sent during a
+    // listing, in place of signalAddItem.
+    void signalUnreadableItem(QString, QString);
+    // A recording whose time table cannot be used (empty, cut short,
+    // counts more entries than it holds, no entry within the recording):
+    // the recording's file name, the table's, and why. Sent during a
+    // listing, in place of signalAddItem; a build makes a new table.
+    void signalTableError(QString, QString, QString);
     void signalEndOfReadFileList();
 
 public slots:
@@ -47,4 +60,5 @@ private:
     // Carries a protected recording's password field and flag into its
     // table; true when the recording is protected.
     bool updateProtection(const QString &ttxPath, const QString &ssfPath);
+    bool isWritable(const QString &path) const { return !writableCheck || writableCheck(path); }
 };

@@ -179,7 +179,9 @@ SSFChannelReader::Time SSFChannelReader::recordEnd()
 }
 
 // Entries of a file's side file with their times. A .ttx entry whose time
-// of day is below its predecessor's lies on the next day.
+// of day is below its predecessor's lies on the next day. Entries that
+// cannot be the recording's (out of order, outside its data or its span)
+// are left out: they would misplace the file or send a hop astray.
 bool SSFChannelReader::loadEntries(const QString &path, QVector<Entry> &entries)
 {
     entries.clear();
@@ -187,12 +189,13 @@ bool SSFChannelReader::loadEntries(const QString &path, QVector<Entry> &entries)
         VORNE_STRUCTURE::VORNE_IDXFILE idx;
         if (!recformat::loadIndexFileFor(path, idx))
             return false;
-        entries.resize(idx.entries.size());
-        for (int i = 0; i < idx.entries.size(); ++i) {
-            entries[i].offset = idx.entries[i].offset;
+        for (int i : idx.orderedEntries(0, QFileInfo(path).size())) {
+            Entry entry;
+            entry.offset = idx.entries[i].offset;
             recformat::ClockTime t;
             if (idx.entryClockTime(i, t))
-                entries[i].time = fromClock(t);
+                entry.time = fromClock(t);
+            entries.append(entry);
         }
         return true;
     }
@@ -201,12 +204,13 @@ bool SSFChannelReader::loadEntries(const QString &path, QVector<Entry> &entries)
         return false;
     const QVector<int> days = ttx.entryDayOffsets();
     const Time start = makeTime(ttx.date, 0);
-    entries.resize(ttx.offsets.size());
-    for (int i = 0; i < ttx.offsets.size(); ++i) {
-        entries[i].offset = ttx.offsets[i];
+    for (int i : ttx.entriesInSpan()) {
+        Entry entry;
+        entry.offset = ttx.offsets[i];
         const Time t = makeTime(ttx.date, ttx.times[i]);
         if (!start.is_special() && !t.is_special())
-            entries[i].time = t + boost::gregorian::days(days[i]);
+            entry.time = t + boost::gregorian::days(days[i]);
+        entries.append(entry);
     }
     return true;
 }
@@ -340,6 +344,17 @@ bool SSFChannelReader::openFile(int index)
     }
     if (loaded)
         loadEntries(path, m_entries);
+
+    // Packets of the file's first second carry the recording's rate, not a
+    // count that has not been made yet (an export takes its rate from them).
+    m_unitsPerSecond = recordingUnitsPerSecond();
+    m_unitsInSecond = 0;
+    m_lastSecond = -1;
+    if (!m_file.seek(m_header.dataOffset())) {
+        m_file.close();
+        reportStatus(SOURCE_STATUS_FILE_FINISHED, path.toUtf8());
+        return false;
+    }
 
     if (m_direction == Forward)
         m_entryIndex = 0;
@@ -680,4 +695,40 @@ void SSFChannelReader::gotoFileEnd()
     m_entryIndex = m_entries.size() - 1;
     m_file.seek(m_entries.last().offset);
     readNextUnit();
+}
+
+// The video units in the first second of the open file's unit times; the
+// table's figure only when there are none, since the table's average is low
+// for recordings shorter than the seconds it averages. Leaves the file's
+// position anywhere.
+int SSFChannelReader::recordingUnitsPerSecond()
+{
+    constexpr int MAX_HEADS = 1024;  // bounds the look at a file of other streams
+    const bool oldLayout = m_header.usesOldUnitLayout();
+    const int headSize = oldLayout ? 7 : 9;
+    const int videoStream = m_header.video.streamNumber & 0x0F;
+    qint64 pos = m_header.dataOffset();
+    qint64 firstTime = -1;
+    int count = 0;
+    for (int i = 0; i < MAX_HEADS && m_file.seek(pos); ++i) {
+        uint8_t head[9] = {};
+        if (m_file.read(reinterpret_cast<char *>(head), headSize, false) < headSize)
+            break;
+        recformat::UnitHead unit;
+        if (recformat::parseUnitHead(head, sizeof head, oldLayout, unit) != recformat::UnitHeadResult::Ok)
+            break;
+        if ((unit.flags & 0x0F) == videoStream) {
+            if (firstTime < 0)
+                firstTime = unit.unitTime;
+            const qint64 since = qint64(unit.unitTime) - firstTime;
+            if (since >= 1000)
+                break;
+            if (since >= 0)
+                ++count;
+        }
+        pos += unit.len;
+    }
+    if (count > 0)
+        return count;
+    return m_ttx.unitsPerSecond > 0 ? m_ttx.unitsPerSecond : 30;
 }

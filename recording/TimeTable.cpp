@@ -4,7 +4,9 @@
 #include "SideFiles.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <cstring>
 
 namespace VORNE_STRUCTURE {
@@ -35,11 +37,12 @@ void ORVA_TTXFILE::setName(const QByteArray &utf8)
     nameLength = uint8_t(cut.size());
 }
 
-int ORVA_TTXFILE::parse(const uint8_t *data, size_t size)
+namespace {
+
+// Reads the fields before the entries; the cursor then stands on the first.
+TtxParseError readTimeTableHead(ByteCursor &c, ORVA_TTXFILE &r)
 {
-    ByteCursor c(data, size);
-    ORVA_TTXFILE r;
-    r.version = (size > 0 && data[0] == 1) ? 1 : 0;
+    r.version = (c.size() > 0 && c.data()[0] == 1) ? 1 : 0;
     if (r.version == 1)
         c.skip(1);
     r.date = c.i32();
@@ -55,8 +58,39 @@ int ORVA_TTXFILE::parse(const uint8_t *data, size_t size)
             v = c.i32();
     }
     r.count = c.u32();
-    if (!c.ok() || r.count > recformat::MAX_TTX_ENTRIES || c.remaining() / 8 < r.count)
+    if (!c.ok())
+        return TtxParseError::CutShort;
+    if (r.count > recformat::MAX_TTX_ENTRIES)
+        return TtxParseError::CountTooLarge;
+    return TtxParseError::None;
+}
+
+} // namespace
+
+int ORVA_TTXFILE::parseHeader(const uint8_t *data, size_t size)
+{
+    ByteCursor c(data, size);
+    ORVA_TTXFILE r;
+    if (readTimeTableHead(c, r) != TtxParseError::None)
         return -1;
+    *this = r;
+    return int(c.pos());
+}
+
+int ORVA_TTXFILE::parse(const uint8_t *data, size_t size, TtxParseError *error)
+{
+    const auto failed = [error](TtxParseError why) {
+        if (error)
+            *error = why;
+        return -1;
+    };
+    ByteCursor c(data, size);
+    ORVA_TTXFILE r;
+    const TtxParseError head = readTimeTableHead(c, r);
+    if (head != TtxParseError::None)
+        return failed(head);
+    if (c.remaining() / 8 < r.count)
+        return failed(TtxParseError::EntriesMissing);
     r.offsets.resize(int(r.count));
     r.times.resize(int(r.count));
     for (uint32_t i = 0; i < r.count; ++i) {
@@ -64,8 +98,10 @@ int ORVA_TTXFILE::parse(const uint8_t *data, size_t size)
         r.times[int(i)] = c.i32();
     }
     if (!c.ok())
-        return -1;
+        return failed(TtxParseError::EntriesMissing);
     *this = r;
+    if (error)
+        *error = TtxParseError::None;
     return int(c.pos());
 }
 
@@ -95,13 +131,38 @@ QByteArray ORVA_TTXFILE::toBytes() const
     return w.result();
 }
 
+bool ORVA_TTXFILE::entryInSpan(int i) const
+{
+    if (i < 0 || i >= times.size())
+        return false;
+    const int t = times[i];
+    if (t < 0 || t / 10000 > 23 || t / 100 % 100 > 59 || t % 100 > 59)
+        return false;
+    const bool mapped = std::any_of(std::begin(minuteMap), std::end(minuteMap), [](uint8_t m) { return m != 0; });
+    return !mapped || minuteMap[t / 10000 * 60 + t / 100 % 100] != 0;
+}
+
+QVector<int> ORVA_TTXFILE::entriesInSpan() const
+{
+    QVector<int> kept;
+    for (int i = 0; i < times.size(); ++i)
+        if (entryInSpan(i))
+            kept.append(i);
+    return kept;
+}
+
 QVector<int> ORVA_TTXFILE::entryDayOffsets() const
 {
     QVector<int> days(times.size());
     int day = 0;
+    int last = -1;  // time of the last entry within the recording
     for (int i = 0; i < times.size(); ++i) {
-        if (i > 0 && times[i] < times[i - 1])
-            ++day;
+        // A damaged time must not move the later entries to another day.
+        if (entryInSpan(i)) {
+            if (last >= 0 && times[i] < last)
+                ++day;
+            last = times[i];
+        }
         days[i] = day;
     }
     return days;
@@ -176,6 +237,24 @@ bool VORNE_IDXFILE::entryClockTime(int index, recformat::ClockTime &out) const
                                       qint64(entries[index].milliseconds), out);
 }
 
+QVector<int> VORNE_IDXFILE::orderedEntries(qint64 dataStart, qint64 fileSize) const
+{
+    QVector<int> kept;
+    for (int i = 0; i < entries.size(); ++i) {
+        const IDX_ENTRY &e = entries[i];
+        // An index that outlived a cut recording points past its end.
+        if (qint64(e.offset) < dataStart || qint64(e.offset) >= fileSize || e.milliseconds < 0)
+            continue;
+        if (!kept.isEmpty()) {
+            const IDX_ENTRY &last = entries[kept.last()];
+            if (e.offset <= last.offset || e.milliseconds <= last.milliseconds)
+                continue;
+        }
+        kept.append(i);
+    }
+    return kept;
+}
+
 } // namespace VORNE_STRUCTURE
 
 namespace recformat {
@@ -186,6 +265,22 @@ QByteArray readWhole(QFile &file)
     if (!file.isOpen() || !file.isReadable() || !file.seek(0))
         return QByteArray();
     return file.read(qMin(file.size(), MAX_SIDE_FILE_SIZE));
+}
+
+// Writes the table whole into the save file's temporary file. QSaveFile
+// renames it over the target on commit; a failed write makes it fail.
+bool stageTable(QSaveFile &file, const VORNE_STRUCTURE::ORVA_TTXFILE &record)
+{
+    if (record.count == 0)
+        return false;
+    const QByteArray bytes = record.toBytes();
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -220,23 +315,73 @@ bool loadIndexFileFor(const QString &ssfPath, VORNE_STRUCTURE::VORNE_IDXFILE &re
     return file.open(QIODevice::ReadOnly) && readIndexFile(file, record);
 }
 
+QString timeTableProblem(const QString &ttxPath, VORNE_STRUCTURE::ORVA_TTXFILE *record)
+{
+    QFile file(ttxPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("the time table cannot be read");
+    if (file.size() == 0)
+        return QStringLiteral("the time table is empty");
+    if (file.size() > MAX_SIDE_FILE_SIZE)
+        return QStringLiteral("the time table is too large to be one");
+    VORNE_STRUCTURE::ORVA_TTXFILE table;
+    VORNE_STRUCTURE::TtxParseError error = VORNE_STRUCTURE::TtxParseError::None;
+    if (table.parse(readWhole(file), &error) < 0) {
+        switch (error) {
+        case VORNE_STRUCTURE::TtxParseError::CountTooLarge:
+            return QStringLiteral("the time table counts more entries than a table may hold");
+        case VORNE_STRUCTURE::TtxParseError::EntriesMissing:
+            return QStringLiteral("the time table holds fewer entries than it counts");
+        default:
+            return QStringLiteral("the time table is cut short");
+        }
+    }
+    if (table.count == 0)
+        return QStringLiteral("the time table has no entries");
+    if (table.entriesInSpan().isEmpty())
+        return QStringLiteral("no entry of the time table lies within the recording");
+    if (record)
+        *record = table;
+    return QString();
+}
+
 bool writeTimeTable(const QString &path, const VORNE_STRUCTURE::ORVA_TTXFILE &record)
 {
-    if (record.count == 0)
-        return false;
-    const QByteArray bytes = record.toBytes();
-    if (bytes.isEmpty())
-        return false;
-    // QSaveFile writes a temporary file beside the target and renames it
-    // over the target on commit; any failed write makes the commit fail.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    return stageTable(file, record) && file.commit();
+}
+
+bool replaceTimeTable(const QString &path, const VORNE_STRUCTURE::ORVA_TTXFILE &record, QString *keptAs)
+{
+    QSaveFile file(path);
+    if (!stageTable(file, record))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    // The new table is complete in its temporary file before the damaged
+    // one moves; rename never replaces an existing file, so no earlier
+    // .bad file is lost.
+    QString aside;
+    if (QFileInfo::exists(path)) {
+        for (int n = 0; n < 10000; ++n) {
+            const QString candidate = path + QStringLiteral(".bad") + (n > 0 ? QString::number(n) : QString());
+            if (QFileInfo::exists(candidate))
+                continue;
+            if (QFile::rename(path, candidate))
+                aside = candidate;
+            break;
+        }
+    }
+    if (aside.isEmpty() && QFileInfo::exists(path)) {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit()) {
+        if (!aside.isEmpty())
+            QFile::rename(aside, path);
+        return false;
+    }
+    if (keptAs)
+        *keptAs = aside;
+    return true;
 }
 
 } // namespace recformat

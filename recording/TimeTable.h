@@ -22,12 +22,24 @@ constexpr uint32_t MAX_TTX_ENTRIES = 86400;
 constexpr int TTX_NAME_SIZE = 128;
 constexpr size_t IDX_HEADER_SIZE = 294;
 constexpr size_t IDX_ENTRY_SIZE = 16;
+// Longest time-table head (version byte, date, channel, a 255-byte name,
+// flag, password, minute map, version 1 fields, count): what parseHeader
+// needs at most.
+constexpr size_t TTX_MAX_HEADER_SIZE = 1 + 4 + 1 + 1 + 255 + 1 + 32 + MINUTES_PER_DAY + 1 + 1 + 16 + 4;
 // Largest side file read into memory; bigger than any valid one.
 constexpr qint64 MAX_SIDE_FILE_SIZE = 4 * 1024 * 1024;
 
 } // namespace recformat
 
 namespace VORNE_STRUCTURE {
+
+// Why a time table did not parse.
+enum class TtxParseError {
+    None,
+    CutShort,       // the file ends inside the fields before the entries
+    CountTooLarge,  // the count exceeds 86400
+    EntriesMissing, // fewer entries follow than the count says
+};
 
 class ORVA_TTXFILE : public StructureOperation
 {
@@ -56,8 +68,20 @@ public:
     // when the count exceeds 86400 or the file is shorter than its fields
     // and entries. A name longer than the name field is cut on a UTF-8
     // boundary.
-    int parse(const uint8_t *data, size_t size);
-    int parse(const QByteArray &bytes) { return parse(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())); }
+    // On -1, *error (when given) tells why.
+    int parse(const uint8_t *data, size_t size, TtxParseError *error = nullptr);
+    int parse(const QByteArray &bytes, TtxParseError *error = nullptr)
+    {
+        return parse(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()), error);
+    }
+
+    // Fills the fields before the entries from the head of a time table in
+    // data[0, size), leaving the arrays empty and count as stored. Returns
+    // the offset of the first entry, or -1 when the fields do not fit or the
+    // count exceeds 86400. Readers that want only the date, channel, map and
+    // count read at most TTX_MAX_HEADER_SIZE bytes for it.
+    int parseHeader(const uint8_t *data, size_t size);
+    int parseHeader(const QByteArray &bytes) { return parseHeader(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())); }
 
     // The version 1 form of the record (the name cut to the name field on a
     // UTF-8 boundary). Empty when the arrays disagree with each other or the
@@ -68,9 +92,16 @@ public:
     void setName(const QByteArray &utf8);
     QByteArray nameBytes() const { return QByteArray(name, nameLength); }
 
+    // Whether entry i's time lies within the recording: a valid time of day
+    // in a minute the map marks (a map without any mark tells nothing). A
+    // damaged entry outside it is not the recording's start or end.
+    bool entryInSpan(int i) const;
+    // Positions of the entries within the recording, in file order.
+    QVector<int> entriesInSpan() const;
+
     // Day of each entry relative to the start date: the times are hhmmss on
-    // that date and a time below its predecessor's means the recording
-    // crossed midnight.
+    // that date and a time below that of the entry within the recording
+    // before it means the recording crossed midnight.
     QVector<int> entryDayOffsets() const;
     // Local date and time of every entry; empty when the date is invalid.
     QVector<QDateTime> entryDateTimes() const;
@@ -115,6 +146,12 @@ public:
     // Date and time of an entry (start time plus its milliseconds); false
     // when the start time is no valid date.
     bool entryClockTime(int index, recformat::ClockTime &out) const;
+
+    // Positions of the entries a reader may follow, in order: each points
+    // into [dataStart, fileSize), is not before the start time and lies
+    // after the last one kept, in both its offset and its milliseconds.
+    // Entries out of order or outside the data are dropped.
+    QVector<int> orderedEntries(qint64 dataStart, qint64 fileSize) const;
 };
 
 } // namespace VORNE_STRUCTURE
@@ -131,10 +168,23 @@ bool readIndexFile(QFile &file, VORNE_STRUCTURE::VORNE_IDXFILE &record);
 bool loadTimeTableFor(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE &record);
 bool loadIndexFileFor(const QString &ssfPath, VORNE_STRUCTURE::VORNE_IDXFILE &record);
 
+// Why the time table at ttxPath cannot serve its recording, in words for a
+// list ("the time table is empty", ...); empty when it is usable: it parses,
+// has entries and at least one of them lies within the recording. A usable
+// table is left parsed in *record when given.
+QString timeTableProblem(const QString &ttxPath, VORNE_STRUCTURE::ORVA_TTXFILE *record = nullptr);
+
 // Writes a version 1 time table: to a temporary file in the target's
 // folder, every write checked, then renamed over the target. Refuses a
 // record without entries or one that toBytes() refuses. The target is left
 // as it was on failure.
 bool writeTimeTable(const QString &path, const VORNE_STRUCTURE::ORVA_TTXFILE &record);
+
+// Puts a new table in the place of a damaged one at path. The damaged file
+// is kept beside it, renamed to path + ".bad" (".bad1", ".bad2"... when
+// that name is taken); the new one is written to a temporary file and
+// renamed into place. On failure the damaged file is back at path. The
+// name the damaged file got is put in *keptAs.
+bool replaceTimeTable(const QString &path, const VORNE_STRUCTURE::ORVA_TTXFILE &record, QString *keptAs = nullptr);
 
 } // namespace recformat

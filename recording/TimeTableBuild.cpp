@@ -1,5 +1,6 @@
 #include "TimeTableBuild.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QVector>
 #include <cstring>
@@ -198,15 +199,9 @@ ScanResult scanUnits(QIODevice &file, qint64 fileSize, const VORNE_STRUCTURE::HE
 bool entriesFromIndex(const VORNE_STRUCTURE::VORNE_IDXFILE &index, const VORNE_STRUCTURE::HEADERUNIT &header,
                       qint64 fileSize, VORNE_STRUCTURE::ORVA_TTXFILE &record)
 {
-    const qint64 dataStart = header.dataOffset();
     QVector<int32_t> offsets, times;
-    for (int i = 0; i < index.entries.size(); ++i) {
+    for (int i : index.orderedEntries(header.dataOffset(), fileSize)) {
         const VORNE_STRUCTURE::IDX_ENTRY &e = index.entries[i];
-        if (i > 0 && e.milliseconds == index.entries[i - 1].milliseconds)
-            continue;
-        // An index that outlived a cut recording points past its end.
-        if (qint64(e.offset) < dataStart || qint64(e.offset) >= fileSize)
-            continue;
         recformat::ClockTime t;
         if (!recformat::addMilliseconds(header.file.year, header.file.month, header.file.day, header.file.hour,
                                         header.file.minute, header.file.second, qint64(e.milliseconds), t))
@@ -225,6 +220,26 @@ bool entriesFromIndex(const VORNE_STRUCTURE::VORNE_IDXFILE &index, const VORNE_S
     record.offsets = offsets;
     record.times = times;
     return true;
+}
+
+QString buildRefusal(const QString &recordingPath, bool writable, bool built)
+{
+    QFile file(recordingPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("recording not readable");
+    if (file.size() == 0)
+        return QStringLiteral("recording is empty");
+    if (file.size() < MIN_RECORDING_SIZE)
+        return QStringLiteral("recording too small");
+    VORNE_STRUCTURE::HEADERUNIT header;
+    if (!recformat::readHeaderUnit(file, header))
+        return QStringLiteral("damaged recording header");
+    recformat::ClockTime start;
+    if (!recformat::unitClockTime(header.file, 0, start))
+        return QStringLiteral("invalid start date in the recording header");
+    if (!writable)
+        return QStringLiteral("read-only recording or folder");
+    return built ? QStringLiteral("no key frame found") : QString();
 }
 
 QByteArray patchProtection(const QByteArray &table, const VORNE_STRUCTURE::HEADERUNIT &header)

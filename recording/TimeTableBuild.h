@@ -7,6 +7,7 @@
 #include "TimeTable.h"
 
 #include <QByteArray>
+#include <QString>
 #include <atomic>
 
 class QIODevice;
@@ -41,12 +42,19 @@ ScanResult scanUnits(QIODevice &file, qint64 fileSize, const VORNE_STRUCTURE::HE
                      VORNE_STRUCTURE::ORVA_TTXFILE &record, const std::atomic<bool> *cancel = nullptr);
 
 // Fills the entries and minute map of record from an index file: one entry
-// per index entry whose milliseconds differ from the entry before it, at the
-// recording's start time plus those milliseconds; entries that point
-// outside the recording's data are skipped. GOP and units per second 30.
+// per index entry that VORNE_IDXFILE::orderedEntries keeps (inside the
+// recording's data, offset and milliseconds above the last one kept), at the
+// recording's start time plus its milliseconds. GOP and units per second 30.
 // False when no entry results.
 bool entriesFromIndex(const VORNE_STRUCTURE::VORNE_IDXFILE &index, const VORNE_STRUCTURE::HEADERUNIT &header,
                       qint64 fileSize, VORNE_STRUCTURE::ORVA_TTXFILE &record);
+
+// Why no time table can be built for a recording, in words for a list
+// ("recording is empty", "damaged recording header", ...); empty when a
+// build may succeed. Reads only the header. `writable`: whether a table may
+// be written beside it. `built`: a build was tried and left no table, so a
+// recording that passes every check had no key frame to index.
+QString buildRefusal(const QString &recordingPath, bool writable, bool built = false);
 
 // The bytes of a time table with the recording's protection carried into
 // it: the flag and the 32-byte password field replaced and, when the table

@@ -13,6 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size_t(used) > size || table.offsets.size() != int(table.count) || table.times.size() != int(table.count))
         std::abort();
     (void)table.entryDateTimes();
+    for (int i : table.entriesInSpan())
+        if (i < 0 || i >= table.times.size())
+            std::abort();
 
     const QByteArray bytes = table.toBytes();
     VORNE_STRUCTURE::ORVA_TTXFILE again;

@@ -335,3 +335,139 @@ TEST(ProbeCommandLine, FolderCommandErrorsGoToStandardError)
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"notes.txt"});
 }
+
+namespace {
+
+void putI32(QByteArray &bytes, int at, qint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((quint32(value) >> (8 * i)) & 0xFF);
+}
+
+// Where the entries of a version 1 table start.
+int ttxEntriesAt(const QByteArray &table)
+{
+    return 1498 + quint8(table[6]) + 4;
+}
+
+} // namespace
+
+TEST(ProbeScan, UnreadableRecordingsAndTableErrorsAreItemsAndABuildMendsTheTables)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    recgen::Manifest manifest;
+    QList<QByteArray> tables;
+    for (int ch = 0; ch < 4; ++ch) {
+        const recgen::FileSpec spec = smallSpec(ch, 3000);
+        const QString path = dir.filePath(backupName(ch, QTime(12, 0, 0)));
+        ASSERT_TRUE(recgen::writeRecording(path, spec, manifest));
+        tables << recgen::timeTableBytes(manifest.files.last(), spec);
+    }
+    ASSERT_GE(manifest.files[0].keyEntries.size(), 3);
+    // Channel 1: its first entry's time is no time of day. Channel 2: the
+    // table is cut inside its entries. Channel 3: it counts more entries
+    // than it holds.
+    putI32(tables[1], ttxEntriesAt(tables[1]) + 4, 256199);
+    tables[2].chop(5);
+    putI32(tables[3], ttxEntriesAt(tables[3]) - 4, manifest.files[3].keyEntries.size() + 2);
+    QStringList tableNames;
+    for (int ch = 0; ch < 4; ++ch) {
+        tableNames << QFileInfo(manifest.files[ch].path).completeBaseName() + ".ttx";
+        ASSERT_TRUE(writeFile(dir.filePath(tableNames.last()), tables[ch]));
+    }
+    ASSERT_TRUE(writeFile(dir.filePath("CH09_empty.ssf"), QByteArray()));
+    ASSERT_TRUE(writeFile(dir.filePath("CH10_garbage.ssf"), QByteArray(4000, 'x')));
+
+    ProbeRun scan = runProbe({"scan", dir.path()});
+    ASSERT_EQ(scan.exitCode, 0) << scan.standardError.constData();
+    EXPECT_TRUE(scan.ofType("tables_missing").empty());
+    std::map<QString, QJsonObject> items;
+    for (const QJsonObject &item : scan.ofType("item"))
+        items[item.value("recording").toString()] = item;
+    ASSERT_EQ(items.size(), 6u) << scan.standardOutput.constData();
+    const auto name = [&](int ch) { return QFileInfo(manifest.files[ch].path).fileName(); };
+    EXPECT_EQ(items[name(0)].value("status").toString(), "listed");
+    const QJsonObject damagedStart = items[name(1)];
+    EXPECT_EQ(damagedStart.value("status").toString(), "listed");
+    const QVector<recgen::KeyEntry> &keys1 = manifest.files[1].keyEntries;
+    EXPECT_EQ(damagedStart.value("label").toString(), QStringLiteral("[CH:2] Gate (%1)").arg(clock(keys1[1].hhmmss)));
+    EXPECT_EQ(damagedStart.value("start").toObject().value("time").toInt(), keys1[1].hhmmss);
+    EXPECT_EQ(damagedStart.value("end").toObject().value("time").toInt(), keys1.last().hhmmss);
+    EXPECT_EQ(damagedStart.value("entries_outside").toInt(), 1);
+    for (int ch : {2, 3}) {
+        const QJsonObject &item = items[name(ch)];
+        EXPECT_EQ(item.value("status").toString(), "table_error");
+        EXPECT_EQ(item.value("side_file").toString(), tableNames[ch]);
+        EXPECT_EQ(item.value("table_error").toString(), "the time table holds fewer entries than it counts");
+    }
+    EXPECT_EQ(items["CH09_empty.ssf"].value("status").toString(), "unreadable");
+    EXPECT_EQ(items["CH09_empty.ssf"].value("reason").toString(), "recording is empty");
+    EXPECT_EQ(items["CH10_garbage.ssf"].value("reason").toString(), "damaged recording header");
+    QJsonObject end = scan.single("end");
+    EXPECT_EQ(end.value("listed").toInt(), 2);
+    EXPECT_EQ(end.value("unreadable").toInt(), 2);
+    EXPECT_EQ(end.value("table_errors").toInt(), 2);
+    EXPECT_TRUE(end.value("end_signal").toBool());
+
+    // The builder makes the damaged tables again and keeps them beside.
+    const ProbeRun build = runProbe({"build-tables", dir.path()});
+    ASSERT_EQ(build.exitCode, 0) << build.standardError.constData();
+    std::map<QString, QJsonObject> lines;
+    for (const QJsonObject &t : build.ofType("table"))
+        lines[t.value("recording").toString()] = t;
+    ASSERT_EQ(lines.size(), 4u) << build.standardOutput.constData();
+    QStringList rebuilt;
+    for (int ch : {2, 3}) {
+        const QJsonObject &line = lines[name(ch)];
+        EXPECT_EQ(line.value("status").toString(), "rebuilt");
+        EXPECT_EQ(line.value("table_error").toString(), "the time table holds fewer entries than it counts");
+        EXPECT_EQ(line.value("kept_as").toString(), tableNames[ch] + ".bad");
+        EXPECT_EQ(readAll(dir.filePath(tableNames[ch] + ".bad")), tables[ch]);
+        rebuilt << dir.filePath(tableNames[ch]);
+    }
+    EXPECT_EQ(lines["CH09_empty.ssf"].value("reason").toString(), "recording is empty");
+    EXPECT_EQ(lines["CH10_garbage.ssf"].value("reason").toString(), "damaged recording header");
+    EXPECT_EQ(build.single("summary").value("rebuilt").toInt(), 2);
+    const QJsonArray parsed = parseTablesWithPython(rebuilt);
+    ASSERT_EQ(parsed.size(), 2);
+    for (int k = 0; k < 2; ++k) {
+        const QJsonObject t = parsed[k].toObject();
+        const recgen::FileInfo &file = manifest.files[k + 2];
+        EXPECT_EQ(t.value("rest").toInt(), 0);
+        ASSERT_EQ(t.value("count").toInt(), file.keyEntries.size());
+        EXPECT_EQ(t.value("entries").toArray().last().toArray()[0].toInt(), file.keyEntries.last().offset);
+    }
+
+    scan = runProbe({"scan", dir.path()});
+    end = scan.single("end");
+    EXPECT_EQ(end.value("listed").toInt(), 4);
+    EXPECT_EQ(end.value("unreadable").toInt(), 2);
+    EXPECT_EQ(end.value("table_errors").toInt(), 0);
+}
+
+TEST(ProbeScan, RecorderIndexEntriesOutOfOrderAreLeftOut)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkpath("20240131"));
+    const recgen::FileSpec spec = smallSpec(0, 5000, 64, 48, 25);
+    recgen::Manifest manifest;
+    const QString path = dir.filePath("20240131/12000000.ssf");
+    ASSERT_TRUE(recgen::writeRecording(path, spec, manifest));
+    const recgen::FileInfo &file = manifest.files[0];
+    ASSERT_EQ(file.keyEntries.size(), 5);
+    // The last entry's time falls back before the first's; entry 2 points
+    // back at entry 1.
+    QByteArray idx = recgen::indexFileBytes(file, spec);
+    putI32(idx, 294 + 16 * 4 + 4, 0);
+    putI32(idx, 294 + 16 * 2, qint32(file.keyEntries[1].offset));
+    ASSERT_TRUE(writeFile(dir.filePath("20240131/12000000.idx"), idx));
+
+    const ProbeRun scan = runProbe({"scan", dir.filePath("20240131"), "--recorder"});
+    ASSERT_EQ(scan.exitCode, 0) << scan.standardError.constData();
+    const QJsonObject item = scan.single("item");
+    EXPECT_EQ(item.value("entries").toInt(), 3);
+    EXPECT_EQ(item.value("entries_dropped").toInt(), 2);
+    EXPECT_EQ(item.value("end").toObject().value("time").toInt(), file.keyEntries[3].hhmmss);
+}

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace buildertest {
@@ -164,6 +166,70 @@ inline QByteArray expectedIndexTable(const recgen::FileInfo &f, const QByteArray
         b.i32(k.hhmmss);
     }
     return b.m;
+}
+
+// Ways a time table gets damaged, each with the reason the readers give.
+struct TableDamage {
+    const char *name;
+    std::function<QByteArray(QByteArray)> apply;  // the good table's bytes
+    const char *reason;
+};
+
+inline quint32 ttxCountAt(const QByteArray &table, int &at)
+{
+    at = 1498 + quint8(table[6]);
+    quint32 count = 0;
+    for (int i = 0; i < 4; ++i)
+        count |= quint32(quint8(table[at + i])) << (8 * i);
+    return count;
+}
+
+inline void putI32(QByteArray &bytes, int at, qint32 value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = char((quint32(value) >> (8 * i)) & 0xFF);
+}
+
+// Damages to a version 1 table of at least two entries.
+inline QVector<TableDamage> tableDamages()
+{
+    return {
+        {"empty", [](QByteArray) { return QByteArray(); }, "the time table is empty"},
+        {"cut inside the head", [](QByteArray t) { return t.left(700); }, "the time table is cut short"},
+        {"cut inside the entries", [](QByteArray t) { return t.left(t.size() - 5); },
+         "the time table holds fewer entries than it counts"},
+        {"over-counted",
+         [](QByteArray t) {
+             int at = 0;
+             putI32(t, at, qint32(ttxCountAt(t, at) + 3));
+             return t;
+         },
+         "the time table holds fewer entries than it counts"},
+        {"count above 86400",
+         [](QByteArray t) {
+             int at = 0;
+             ttxCountAt(t, at);
+             putI32(t, at, 86401);
+             return t;
+         },
+         "the time table counts more entries than a table may hold"},
+        {"name length byte flipped",
+         [](QByteArray t) {
+             t[6] = char(quint8(t[6]) ^ 0xFF);
+             return t;
+         },
+         "the time table is cut short"},
+        {"every entry time out of range",
+         [](QByteArray t) {
+             int at = 0;
+             const quint32 count = ttxCountAt(t, at);
+             for (quint32 i = 0; i < count; ++i)
+                 putI32(t, at + 4 + 8 * int(i) + 4, 250000);
+             return t;
+         },
+         "no entry of the time table lies within the recording"},
+        {"not a table", [](QByteArray) { return QByteArray("not a table"); }, "the time table is cut short"},
+    };
 }
 
 inline QString ttxOf(const QString &ssf)

@@ -484,6 +484,69 @@ TEST_F(ChannelReader, RecorderLayoutHopsByIndexFiles)
     EXPECT_EQ(reader.currentVideo()->millisecond, 800);
 }
 
+TEST_F(ChannelReader, SideFileEntriesThatCannotBeTheRecordingsAreNotFollowed)
+{
+    // 6 key frames, one a second, 12:00:00 to 12:00:05.
+    const recgen::FileSpec spec = smallSpec(25, 25, 6000);
+    recgen::Manifest m;
+    const QString path = dir.filePath("20240131/12000000.ssf");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("20240131")));
+    ASSERT_TRUE(recgen::writeRecording(path, spec, m));
+    const recgen::FileInfo &f = m.files[0];
+    ASSERT_EQ(f.keyEntries.size(), 6);
+    const auto keys = videoUnits(m, {0}, true);
+    const auto putI32 = [](QByteArray &b, int at, qint32 v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + i] = char((quint32(v) >> (8 * i)) & 0xFF);
+    };
+
+    // Index entry i at 294 + 16 i: offset, milliseconds. Entry 2 points
+    // back at entry 1, entry 4's time goes back: forward and reverse hops
+    // both leave them out.
+    QByteArray idx = recgen::indexFileBytes(f, spec);
+    putI32(idx, 294 + 16 * 2, qint32(f.keyEntries[1].offset));
+    putI32(idx, 294 + 16 * 4 + 4, 0);
+    QFile idxFile(dir.filePath("20240131/12000000.idx"));
+    ASSERT_TRUE(idxFile.open(QIODevice::WriteOnly));
+    ASSERT_EQ(idxFile.write(idx), idx.size());
+    idxFile.close();
+    {
+        Harness h(2);
+        SSFChannelReader reader(0, h.info);
+        reader.addRecordingFile(path);
+        reader.sortFiles();
+        reader.updateRecordRange();
+        reader.setSpeed(10, 0, 2024, 1, 31, 12, 0, 0);
+        std::vector<Delivered> got = drain(reader);
+        ASSERT_EQ(got.size(), 4u);
+        for (size_t i = 0; i < got.size(); ++i)
+            expectSame(got[i], *keys[std::vector<size_t>{0, 1, 3, 5}[i]], "forward " + std::to_string(i));
+        reader.setSpeed(6, 0, 2024, 1, 31, 12, 0, 5);
+        got = drain(reader);
+        ASSERT_EQ(got.size(), 4u);
+        for (size_t i = 0; i < got.size(); ++i)
+            expectSame(got[i], *keys[std::vector<size_t>{5, 3, 1, 0}[i]], "reverse " + std::to_string(i));
+    }
+
+    // A time table whose first and last entry times were damaged: the file
+    // spans the entries in between.
+    QByteArray ttx = recgen::timeTableBytes(f, spec);
+    const int entries = 1498 + quint8(ttx[6]) + 4;
+    putI32(ttx, entries + 4, 256199);
+    putI32(ttx, entries + 8 * 5 + 4, 90000);
+    QFile ttxFile(dir.filePath("20240131/12000000.ttx"));
+    ASSERT_TRUE(ttxFile.open(QIODevice::WriteOnly));
+    ASSERT_EQ(ttxFile.write(ttx), ttx.size());
+    ttxFile.close();
+    Harness h;
+    SSFChannelReader reader(0, h.info);
+    reader.addRecordingFile(path);
+    reader.sortFiles();
+    reader.updateRecordRange();
+    EXPECT_EQ(reader.recordStart(), SSFChannelReader::makeTime(20240131, 120001));
+    EXPECT_EQ(reader.recordEnd(), SSFChannelReader::makeTime(20240131, 120004));
+}
+
 // ---------------------------------------------------------------- seeks
 
 class ChannelReaderSeek : public ChannelReader

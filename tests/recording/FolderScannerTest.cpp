@@ -25,6 +25,8 @@ signals:
     void signalAddItem(QString, QString, qint32, bool);
     void signalEndCheckFile(int);
     void signalEndOfReadFileList();
+    void signalUnreadableItem(QString, QString);
+    void signalTableError(QString, QString, QString);
 };
 
 struct ScanResult {
@@ -32,6 +34,8 @@ struct ScanResult {
     QList<QList<QVariant>> items;
     QList<int> checks;
     int ends = 0;
+    QStringList unreadable;   // "recording: reason"
+    QStringList tableErrors;  // "recording table: reason"
 };
 
 class Scanner
@@ -45,6 +49,8 @@ public:
         QObject::connect(worker, &ReadFileThread::signalAddItem, &relay, &Relay::signalAddItem);
         QObject::connect(worker, &ReadFileThread::signalEndCheckFile, &relay, &Relay::signalEndCheckFile);
         QObject::connect(worker, &ReadFileThread::signalEndOfReadFileList, &relay, &Relay::signalEndOfReadFileList);
+        QObject::connect(worker, &ReadFileThread::signalUnreadableItem, &relay, &Relay::signalUnreadableItem);
+        QObject::connect(worker, &ReadFileThread::signalTableError, &relay, &Relay::signalTableError);
         QObject::connect(&thread, &QThread::started, worker, &ReadFileThread::slotCheckBackupFile);
         worker->moveToThread(&thread);
     }
@@ -78,6 +84,8 @@ private:
         QSignalSpy items(&relay, &Relay::signalAddItem);
         QSignalSpy checks(&relay, &Relay::signalEndCheckFile);
         QSignalSpy ends(&relay, &Relay::signalEndOfReadFileList);
+        QSignalSpy unreadable(&relay, &Relay::signalUnreadableItem);
+        QSignalSpy tableErrors(&relay, &Relay::signalTableError);
         QElapsedTimer timer;
         timer.start();
         while (ends.isEmpty() && checks.isEmpty() && timer.elapsed() < 20000)
@@ -92,6 +100,10 @@ private:
         for (const QList<QVariant> &c : checks)
             r.checks.append(c.at(0).toInt());
         r.ends = ends.count();
+        for (const QList<QVariant> &u : unreadable)
+            r.unreadable.append(u.at(0).toString() + ": " + u.at(1).toString());
+        for (const QList<QVariant> &t : tableErrors)
+            r.tableErrors.append(t.at(0).toString() + " " + t.at(1).toString() + ": " + t.at(2).toString());
         return r;
     }
 };
@@ -337,6 +349,123 @@ TEST(FolderScanner, BrokenTablesAreSkipped)
     EXPECT_EQ(r.labels, QStringList({"[CH:1] Gate (09:05:03)", "[CH:4] Gate (09:05:03)"}));
     EXPECT_EQ(r.ends, 1);
     EXPECT_EQ(sha256(m.files[1].ttxPath), badHash);
+}
+
+TEST(FolderScanner, UnreadableRecordingsAreListedWithTheOthers)
+{
+    QTemporaryDir dir;
+    const recgen::Manifest m = writeBackup(dir.path(), backupSpec(2, 1));
+    writeFile(dir.filePath("a_empty.ssf"), QByteArray());
+    QByteArray garbage(5000, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919 + 13) & 0xFF);
+    writeFile(dir.filePath("b_garbage.ssf"), garbage);
+    // A generated recording whose header records no longer fit together.
+    QByteArray header = readFile(m.files[0].path);
+    recgen::CorruptSpec c;
+    c.kind = recgen::Corruption::RecordSize;
+    c.tag = recgen::TagVideo;
+    c.value = 100000;
+    ASSERT_TRUE(recgen::corrupt(header, m.files[0], c));
+    writeFile(dir.filePath("c_header.ssf"), header);
+    writeFile(dir.filePath("d_short.ssf"), readFile(m.files[0].path).left(200));
+    const QStringList before = folderFiles(dir.path());
+
+    Scanner scanner(dir.path());
+    const ScanResult r = scanner.run();
+    EXPECT_TRUE(r.checks.isEmpty());
+    EXPECT_EQ(r.labels, QStringList({"[CH:1] Gate (09:05:03)", "[CH:2] Gate (09:05:03)"}));
+    EXPECT_EQ(r.unreadable, QStringList({"a_empty.ssf: recording is empty",
+                                         "b_garbage.ssf: damaged recording header",
+                                         "c_header.ssf: damaged recording header",
+                                         "d_short.ssf: recording too small"}));
+    EXPECT_EQ(r.ends, 1);
+    EXPECT_EQ(folderFiles(dir.path()), before);
+}
+
+TEST(FolderScanner, ARecordingTheBuildCannotServeIsNotOfferedAgain)
+{
+    QTemporaryDir dir;
+    recgen::FolderSpec fs = backupSpec(2, 1);
+    fs.ttxVersion = -1;
+    const recgen::Manifest m = writeBackup(dir.path(), fs);
+    QByteArray bytes = readFile(m.files[1].path);
+    recgen::CorruptSpec c;
+    c.kind = recgen::Corruption::NoKeyFlags;
+    ASSERT_TRUE(recgen::corrupt(bytes, m.files[1], c));
+    writeFile(m.files[1].path, bytes);
+    writeFile(dir.filePath("empty.ssf"), QByteArray());
+
+    // The empty one does not ask for a build; the two others do.
+    Scanner scanner(dir.path());
+    ScanResult r = scanner.run();
+    ASSERT_EQ(r.checks, QList<int>({3}));
+    BackupFileStatusPack pack;
+    pack.setIndexJob(dir.path(), 1, nullptr);
+    pack.start();
+    pack.destroy();
+
+    // The listing after the build names the one that got no table.
+    r = scanner.relist();
+    EXPECT_TRUE(r.checks.isEmpty());
+    EXPECT_EQ(r.labels, QStringList({"[CH:1] Gate (09:05:03)"}));
+    EXPECT_EQ(r.unreadable, QStringList({fileName(m.files[1].path) + ": no key frame found",
+                                         "empty.ssf: recording is empty"}));
+    EXPECT_EQ(r.ends, 1);
+}
+
+TEST(FolderScanner, DamagedTablesAreReportedWithTheirReason)
+{
+    const QVector<TableDamage> damages = tableDamages();
+    QTemporaryDir dir;
+    recgen::FolderSpec fs = backupSpec(damages.size() + 1, 1);
+    fs.base.durationMs = 3000;
+    const recgen::Manifest m = writeBackup(dir.path(), fs);
+    QStringList expected;
+    for (int i = 0; i < damages.size(); ++i) {
+        const recgen::FileInfo &f = m.files[i + 1];
+        writeFile(f.ttxPath, damages[i].apply(readFile(f.ttxPath)));
+        expected << fileName(f.path) + " " + fileName(f.ttxPath) + ": " + damages[i].reason;
+    }
+    QStringList hashes;
+    for (const recgen::FileInfo &f : m.files)
+        hashes << sha256(f.ttxPath);
+
+    Scanner scanner(dir.path());
+    for (bool afterBuild : {false, true}) {
+        SCOPED_TRACE(afterBuild ? "listing after a build" : "first listing");
+        const ScanResult r = afterBuild ? scanner.relist() : scanner.run();
+        EXPECT_TRUE(r.checks.isEmpty());
+        EXPECT_EQ(r.labels, QStringList({"[CH:1] Gate (09:05:03)"}));
+        EXPECT_EQ(r.tableErrors, expected);
+        EXPECT_TRUE(r.unreadable.isEmpty());
+        EXPECT_EQ(r.ends, 1);
+    }
+    for (int i = 0; i < m.files.size(); ++i)
+        EXPECT_EQ(sha256(m.files[i].ttxPath), hashes[i]) << i;
+}
+
+TEST(FolderScanner, EntryTimesOutsideTheRecordingAreNotItsStart)
+{
+    QTemporaryDir dir;
+    recgen::FolderSpec fs = backupSpec(1, 1);
+    fs.base.durationMs = 3000;
+    const recgen::Manifest m = writeBackup(dir.path(), fs);
+    ASSERT_EQ(m.files[0].keyEntries.size(), 3);
+    QByteArray table = readFile(m.files[0].ttxPath);
+    int at = 0;
+    ttxCountAt(table, at);
+    putI32(table, at + 4 + 4, 256199);  // no time of day
+    writeFile(m.files[0].ttxPath, table);
+    Scanner scanner(dir.path());
+    ScanResult r = scanner.run();
+    EXPECT_EQ(r.labels, QStringList({"[CH:1] Gate (09:05:04)"}));
+
+    putI32(table, at + 4 + 4, 83000);  // 08:30:00, a minute the recording does not touch
+    writeFile(m.files[0].ttxPath, table);
+    Scanner again(dir.path());
+    r = again.run();
+    EXPECT_EQ(r.labels, QStringList({"[CH:1] Gate (09:05:04)"}));
 }
 
 TEST(FolderScanner, RecorderDayAndHourFolders)

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -517,6 +518,49 @@ TEST_F(MediaSource, PasswordMismatchAndEmptyTimeTableAreReportedBeforeOpenFinish
     const std::vector<Unit> more = manifestUnits(upper);
     want.insert(want.end(), more.begin(), more.end());
     EXPECT_TRUE(sameOrder(rec.units(), want));
+}
+
+TEST_F(MediaSource, DamagedTimeTablesAreReportedForTheirChannels)
+{
+    const QString folder = dir.filePath(QStringLiteral("damaged"));
+    QDir().mkpath(folder);
+    recgen::Manifest good;
+    ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(0, QTime(12, 0, 0)), smallSpec(0, 10, 2000), good));
+    // Channel 2: empty, channel 3: cut inside its entries, channel 4: no
+    // entry time within the recording.
+    const QVector<std::function<QByteArray(const QByteArray &)>> damages = {
+        [](const QByteArray &) { return QByteArray(); },
+        [](const QByteArray &t) { return t.left(t.size() - 3); },
+        [](const QByteArray &t) {
+            QByteArray out = t;
+            const int count = int(quint8(t[1498 + quint8(t[6])]));
+            for (int i = 0; i < count; ++i)
+                out[t.size() - 8 * (count - i) + 6] = char(0x7F);  // high byte of the time
+            return out;
+        },
+    };
+    for (int k = 0; k < damages.size(); ++k) {
+        recgen::Manifest m;
+        const QString path = folder + "/" + backupName(k + 1, QTime(12, 0, 0));
+        ASSERT_TRUE(writeBackupFile(path, smallSpec(k + 1, 10, 2000), m));
+        QFile table(m.files[0].ttxPath);
+        ASSERT_TRUE(table.open(QIODevice::ReadWrite));
+        const QByteArray bytes = damages[k](table.readAll());
+        ASSERT_TRUE(table.resize(0));
+        ASSERT_EQ(table.write(bytes), bytes.size());
+    }
+
+    Recorder rec;
+    SourcePtr source = makeSource();
+    const MEDIASOURCEINFO info = rec.info(folder, 0xF);
+    ASSERT_TRUE(source->open(&info));
+    ASSERT_TRUE(waitIdle(*source, rec));
+    const std::vector<Status> s = rec.workerStatuses();
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(s[0].code, SOURCE_STATUS_NO_TIMETABLE);
+    EXPECT_EQ(s[0].text, QByteArray("Ch.2 / Ch.3 / Ch.4"));
+    EXPECT_EQ(s[1].code, SOURCE_STATUS_OPEN_FINISHED);
+    EXPECT_TRUE(sameOrder(rec.units(), manifestUnits(good)));
 }
 
 TEST_F(MediaSource, MissingPathReportsOnlyOpenFinished)

@@ -244,13 +244,88 @@ TEST(TimeTableBuilder, AnExistingTableIsNeverRebuilt)
     QTemporaryDir dir;
     recgen::Manifest m;
     const QString path = dir.filePath("rec.ssf");
-    ASSERT_TRUE(recgen::writeRecording(path, smallSpec(), m));
-    // Found by a case-insensitive match too.
-    writeFile(dir.filePath("REC.TTX"), "not a table");
+    const recgen::FileSpec spec = smallSpec();
+    ASSERT_TRUE(recgen::writeRecording(path, spec, m));
+    // A usable table in another version than the builder writes, found by
+    // a case-insensitive match too.
+    recgen::TtxOptions v0;
+    v0.version = 0;
+    const QByteArray table = recgen::timeTableBytes(m.files[0], spec, v0);
+    writeFile(dir.filePath("REC.TTX"), table);
     BackupFileStatus_Vorne builder;
     EXPECT_TRUE(builder.buildTimeTable(path));
-    EXPECT_EQ(readFile(dir.filePath("REC.TTX")), QByteArray("not a table"));
+    EXPECT_EQ(readFile(dir.filePath("REC.TTX")), table);
     EXPECT_EQ(folderFiles(dir.path()), QStringList({"REC.TTX", "rec.ssf"}));
+}
+
+TEST(TimeTableBuilder, ADamagedTableIsRebuiltAndKeptBesideTheNewOne)
+{
+    for (const TableDamage &damage : tableDamages()) {
+        SCOPED_TRACE(damage.name);
+        QTemporaryDir dir;
+        recgen::Manifest m;
+        const QString path = dir.filePath("rec.ssf");
+        ASSERT_TRUE(recgen::writeRecording(path, smallSpec(), m));
+        const QByteArray damaged = damage.apply(recgen::timeTableBytes(m.files[0], smallSpec()));
+        writeFile(dir.filePath("rec.ttx"), damaged);
+        EXPECT_EQ(recformat::timeTableProblem(dir.filePath("rec.ttx")), QString::fromUtf8(damage.reason));
+        const QByteArray hash = sha256(path);
+
+        BackupFileStatus_Vorne builder;
+        EXPECT_TRUE(builder.buildTimeTable(path));
+        Expectation e;
+        e.name = "Cam";
+        EXPECT_EQ(readFile(dir.filePath("rec.ttx")).toHex(), expectedScanTable(m, 0, e).toHex());
+        EXPECT_EQ(readFile(dir.filePath("rec.ttx.bad")), damaged);
+        EXPECT_EQ(sha256(path), hash);
+        EXPECT_EQ(folderFiles(dir.path()), QStringList({"rec.ssf", "rec.ttx", "rec.ttx.bad"}));
+    }
+}
+
+TEST(TimeTableBuilder, EarlierDamagedTablesAreNeverOverwritten)
+{
+    QTemporaryDir dir;
+    recgen::Manifest m;
+    const QString path = dir.filePath("rec.ssf");
+    ASSERT_TRUE(recgen::writeRecording(path, smallSpec(), m));
+    writeFile(dir.filePath("rec.ttx.bad"), "first");
+    writeFile(dir.filePath("rec.ttx.bad1"), "second");
+    writeFile(dir.filePath("rec.ttx"), "third");
+    BackupFileStatus_Vorne builder;
+    EXPECT_TRUE(builder.buildTimeTable(path));
+    EXPECT_TRUE(recformat::timeTableProblem(dir.filePath("rec.ttx")).isEmpty());
+    EXPECT_EQ(readFile(dir.filePath("rec.ttx.bad")), QByteArray("first"));
+    EXPECT_EQ(readFile(dir.filePath("rec.ttx.bad1")), QByteArray("second"));
+    EXPECT_EQ(readFile(dir.filePath("rec.ttx.bad2")), QByteArray("third"));
+
+    // A usable table is not touched again.
+    const QByteArray rebuilt = readFile(dir.filePath("rec.ttx"));
+    EXPECT_TRUE(builder.buildTimeTable(path));
+    EXPECT_EQ(readFile(dir.filePath("rec.ttx")), rebuilt);
+    EXPECT_EQ(folderFiles(dir.path()).size(), 5);
+}
+
+TEST(TimeTableBuilder, ADamagedTableStaysWhenNoNewOneCanBeMade)
+{
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only media" : "no key frame");
+        QTemporaryDir dir;
+        recgen::Manifest m;
+        const QString path = dir.filePath("rec.ssf");
+        ASSERT_TRUE(recgen::writeRecording(path, smallSpec(), m));
+        if (!readOnly) {
+            QByteArray bytes = readFile(path);
+            ASSERT_TRUE(recgen::corrupt(bytes, m.files[0], corruption(recgen::Corruption::NoKeyFlags)));
+            writeFile(path, bytes);
+        }
+        writeFile(dir.filePath("rec.ttx"), "damaged");
+        BackupFileStatus_Vorne builder;
+        if (readOnly)
+            builder.setWritableCheck([](const QString &) { return false; });
+        EXPECT_FALSE(builder.buildTimeTable(path));
+        EXPECT_EQ(readFile(dir.filePath("rec.ttx")), QByteArray("damaged"));
+        EXPECT_EQ(folderFiles(dir.path()), QStringList({"rec.ssf", "rec.ttx"}));
+    }
 }
 
 TEST(TimeTableBuilder, ScanCanBeCancelled)
@@ -366,24 +441,56 @@ TEST(TimeTableBuilder, UnreadableIndexFallsBackToTheScan)
     EXPECT_EQ(readFile(dir.filePath("rec.ttx")).toHex(), expectedScanTable(m, 0, e).toHex());
 }
 
-TEST(TimeTableBuilder, IndexEntriesPastACutRecordingAreLeftOut)
+// The entry offsets of the table built from a recording's index file after
+// `change` has altered the index or the recording.
+using IndexChange = std::function<void(const recgen::FileInfo &, QByteArray &idx, QByteArray &recording)>;
+QVector<qint32> offsetsBuiltFromIndex(int durationMs, recgen::FileInfo &file, const IndexChange &change)
 {
     QTemporaryDir dir;
-    recgen::FileSpec spec = withFps(25, 25, 4000);
+    recgen::FileSpec spec = withFps(25, 25, durationMs);
     recgen::Manifest m;
     const QString path = dir.filePath("rec.ssf");
-    ASSERT_TRUE(recgen::writeRecording(path, spec, m));
-    const recgen::FileInfo &f = m.files[0];
-    ASSERT_EQ(f.keyEntries.size(), 4);
-    writeFile(dir.filePath("rec.idx"), recgen::indexFileBytes(f, spec));
-    writeFile(path, readFile(path).left(int(f.keyEntries[2].offset)));
+    EXPECT_TRUE(recgen::writeRecording(path, spec, m));
+    file = m.files[0];
+    QByteArray idx = recgen::indexFileBytes(file, spec);
+    QByteArray recording = readFile(path);
+    change(file, idx, recording);
+    writeFile(dir.filePath("rec.idx"), idx);
+    writeFile(path, recording);
 
     BackupFileStatus_Vorne builder;
-    ASSERT_TRUE(builder.buildTimeTable(path));
+    EXPECT_TRUE(builder.buildTimeTable(path));
     VORNE_STRUCTURE::ORVA_TTXFILE table;
-    ASSERT_GT(table.parse(readFile(dir.filePath("rec.ttx"))), 0);
-    ASSERT_EQ(int(table.count), 2);
-    EXPECT_EQ(table.offsets[1], qint32(f.keyEntries[1].offset));
+    EXPECT_GT(table.parse(readFile(dir.filePath("rec.ttx"))), 0);
+    return table.offsets;
+}
+
+TEST(TimeTableBuilder, IndexEntriesPastACutRecordingAreLeftOut)
+{
+    recgen::FileInfo f;
+    const IndexChange cut = [](const recgen::FileInfo &f, QByteArray &, QByteArray &recording) {
+        ASSERT_EQ(f.keyEntries.size(), 4);
+        recording = recording.left(int(f.keyEntries[2].offset));
+    };
+    const QVector<qint32> offsets = offsetsBuiltFromIndex(4000, f, cut);
+    ASSERT_EQ(offsets.size(), 2);
+    EXPECT_EQ(offsets[1], qint32(f.keyEntries[1].offset));
+}
+
+TEST(TimeTableBuilder, IndexEntriesOutOfOrderAreLeftOut)
+{
+    recgen::FileInfo f;
+    const IndexChange disorder = [](const recgen::FileInfo &f, QByteArray &idx, QByteArray &) {
+        ASSERT_EQ(f.keyEntries.size(), 6);
+        // Entry i sits at 294 + 16 i: offset, then milliseconds.
+        putI32(idx, 294 + 16 * 2, qint32(f.keyEntries[1].offset));           // offset does not increase
+        putI32(idx, 294 + 16 * 4 + 4, qint32(f.keyEntries[3].unitTimeMs) - 1); // time goes back
+    };
+    const QVector<qint32> offsets = offsetsBuiltFromIndex(6000, f, disorder);
+    QVector<qint32> expected;
+    for (int k : {0, 1, 3, 5})
+        expected.append(qint32(f.keyEntries[k].offset));
+    EXPECT_EQ(offsets, expected);
 }
 
 TEST(TimeTableBuilder, IndexOfARecordingWithAnInvalidDateGivesNoTable)
@@ -422,7 +529,10 @@ TEST(TimeTableBuilder, FolderBuildsOnlyTheMissingTables)
 {
     QTemporaryDir dir;
     const recgen::Manifest m = backupFolder(dir.path(), 2, 1);
-    writeFile(ttxOf(m.files[0].path), "kept");
+    recgen::TtxOptions v0;
+    v0.version = 0;
+    const QByteArray kept = recgen::timeTableBytes(m.files[0], recgen::FileSpec(), v0);
+    writeFile(ttxOf(m.files[0].path), kept);
     writeFile(dir.filePath("notes.ssf.txt"), "not a recording");
 
     BackupFileStatus_Vorne builder;
@@ -434,7 +544,7 @@ TEST(TimeTableBuilder, FolderBuildsOnlyTheMissingTables)
     EXPECT_EQ(progress.at(0).at(0).toInt(), 1);
     ASSERT_EQ(finished.count(), 1);
     EXPECT_EQ(finished.at(0).at(0).toULongLong(), qulonglong(reinterpret_cast<quintptr>(&builder)));
-    EXPECT_EQ(readFile(ttxOf(m.files[0].path)), QByteArray("kept"));
+    EXPECT_EQ(readFile(ttxOf(m.files[0].path)), kept);
     Expectation e;
     e.name = "Cam2";
     EXPECT_EQ(readFile(ttxOf(m.files[1].path)).toHex(), expectedScanTable(m, 1, e).toHex());

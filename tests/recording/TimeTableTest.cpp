@@ -14,6 +14,7 @@
 
 using namespace fixtures;
 using VORNE_STRUCTURE::ORVA_TTXFILE;
+using VORNE_STRUCTURE::TtxParseError;
 using VORNE_STRUCTURE::VORNE_IDXFILE;
 
 namespace {
@@ -28,6 +29,8 @@ struct TtxFields {
     uint8_t gop = 25, ups = 30;
     QList<QPair<int32_t, int32_t>> entries = {{1000, 120000}, {52000, 120002}, {99000, 120004}};
     int countDelta = 0;
+    // Minutes the map marks, with their recording type.
+    QList<QPair<int, uint8_t>> minutes = {{12 * 60, 1}, {1439, 3}};
 };
 
 QByteArray ttxBytes(const TtxFields &t)
@@ -37,8 +40,8 @@ QByteArray ttxBytes(const TtxFields &t)
         b.u8(1);
     b.i32(t.date).u8(t.channel).text(t.name).u8(t.flag).raw(t.password);
     QByteArray map(1440, '\0');
-    map[12 * 60] = 1;
-    map[1439] = 3;
+    for (const auto &m : t.minutes)
+        map[m.first] = char(m.second);
     b.raw(map);
     if (t.version1)
         b.u8(t.gop).u8(t.ups).i32(11).i32(22).i32(33).i32(44);
@@ -163,6 +166,85 @@ TEST(TimeTable, CountLimitsAndShortFiles)
     }
 }
 
+TEST(TimeTable, ParseTellsWhyATableIsRefused)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        TtxParseError error;
+    };
+    TtxFields claimsMore;
+    claimsMore.countDelta = 2;
+    TtxFields tooMany;
+    tooMany.countDelta = 86400;
+    const QByteArray good = ttxBytes(TtxFields());
+    const QVector<Case> cases = {
+        {"empty", QByteArray(), TtxParseError::CutShort},
+        {"cut before the count", good.left(1500), TtxParseError::CutShort},
+        {"cut inside the entries", good.left(good.size() - 1), TtxParseError::EntriesMissing},
+        {"counts more than it holds", ttxBytes(claimsMore), TtxParseError::EntriesMissing},
+        {"counts more than a table may hold", ttxBytes(tooMany), TtxParseError::CountTooLarge},
+        {"good", good, TtxParseError::None},
+    };
+    for (const Case &c : cases) {
+        ORVA_TTXFILE r;
+        TtxParseError error = TtxParseError::None;
+        EXPECT_EQ(r.parse(c.bytes, &error) < 0, c.error != TtxParseError::None) << c.name;
+        EXPECT_EQ(int(error), int(c.error)) << c.name;
+    }
+}
+
+TEST(TimeTable, EntriesOutsideTheRecordingAreNotInItsSpan)
+{
+    TtxFields t;
+    // Marked minutes: 12:00 and 23:59.
+    t.entries = {{100, 120000}, {200, 126000}, {300, 130000}, {400, 235959}, {500, -1}, {600, 120059}};
+    ORVA_TTXFILE r;
+    ASSERT_GT(r.parse(ttxBytes(t)), 0);
+    EXPECT_EQ(r.entriesInSpan(), (QVector<int>{0, 3, 5}));
+    // 12:00:59 after 23:59:59 is the next day; the damaged ones between
+    // move nothing.
+    EXPECT_EQ(r.entryDayOffsets(), (QVector<int>{0, 0, 0, 0, 0, 1}));
+
+    // A map without marks tells nothing: only times of day count.
+    t.minutes.clear();
+    ASSERT_GT(r.parse(ttxBytes(t)), 0);
+    EXPECT_EQ(r.entriesInSpan(), (QVector<int>{0, 2, 3, 5}));
+}
+
+TEST(TimeTable, HeaderAloneGivesTheFieldsBeforeTheEntries)
+{
+    for (bool v1 : {true, false}) {
+        TtxFields t;
+        t.version1 = v1;
+        t.name = QByteArray(255, 'n');
+        const QByteArray bytes = ttxBytes(t);
+        const int head = bytes.size() - 3 * 8;
+        ASSERT_LE(size_t(head), recformat::TTX_MAX_HEADER_SIZE);
+        // The head alone is enough, entries or not.
+        for (int n : {head, bytes.size()}) {
+            ORVA_TTXFILE r;
+            std::vector<uint8_t> copy(bytes.constData(), bytes.constData() + n);
+            ASSERT_EQ(r.parseHeader(copy.data(), copy.size()), head) << "version " << v1 << " size " << n;
+            EXPECT_EQ(r.date, 20240506);
+            EXPECT_EQ(r.channel, 5);
+            EXPECT_EQ(r.count, 3u);
+            EXPECT_EQ(r.minuteMap[12 * 60], 1);
+            EXPECT_EQ(r.minuteMap[1439], 3);
+            EXPECT_TRUE(r.times.isEmpty());
+        }
+        for (int n = v1 ? 0 : 1; n < head; ++n) {
+            ORVA_TTXFILE cut;
+            std::vector<uint8_t> copy(bytes.constData(), bytes.constData() + n);
+            ASSERT_EQ(cut.parseHeader(copy.data(), copy.size()), -1) << "version " << v1 << " cut at " << n;
+        }
+    }
+    TtxFields tooMany;
+    tooMany.countDelta = 86400;
+    ORVA_TTXFILE r;
+    EXPECT_EQ(r.parseHeader(ttxBytes(tooMany)), -1);
+}
+
 TEST(TimeTable, LongNamesAreCutOnACharacterBoundary)
 {
     TtxFields t;
@@ -182,6 +264,7 @@ TEST(TimeTable, EntriesPastMidnightFallOnTheNextDay)
 {
     TtxFields t;
     t.entries = {{100, 235950}, {200, 235959}, {300, 5}, {400, 100}, {500, 100}, {600, 235900}};
+    t.minutes = {{0, 1}, {1, 1}, {1439, 1}};
     ORVA_TTXFILE r;
     ASSERT_GT(r.parse(ttxBytes(t)), 0);
     EXPECT_EQ(r.entryDayOffsets(), (QVector<int>{0, 0, 1, 1, 1, 1}));
@@ -319,6 +402,33 @@ TEST(IndexFile, EmptyAndShortFiles)
     }
     // More bytes than the count needs: the rest is not read.
     EXPECT_EQ(r.parse(bytes + "trailing"), 294 + 32);
+}
+
+TEST(IndexFile, EntriesOutOfOrderOrOutsideTheDataAreDropped)
+{
+    struct Case {
+        const char *name;
+        QList<QPair<int32_t, int32_t>> entries;  // offset, milliseconds
+        QVector<int> kept;
+    };
+    const QVector<Case> cases = {
+        {"in order", {{400, 0}, {1400, 40}, {2400, 1000}}, {0, 1, 2}},
+        {"an offset repeats", {{400, 0}, {400, 5000}, {1400, 6000}}, {0, 2}},
+        {"an offset goes back", {{400, 0}, {2400, 5000}, {1400, 6000}, {2900, 7000}}, {0, 1, 3}},
+        {"a time repeats", {{400, 0}, {1400, 0}, {2400, 5000}}, {0, 2}},
+        {"a time goes back", {{400, 1000}, {1400, 500}, {2400, 2000}}, {0, 2}},
+        {"before the start time", {{400, -5}, {1400, 0}}, {1}},
+        {"outside the data", {{100, 0}, {400, 10}, {2999, 20}, {3000, 30}}, {1, 2}},
+    };
+    for (const Case &c : cases) {
+        QByteArray bytes = idxBytes(0);
+        bytes[8] = char(c.entries.size());
+        for (const auto &e : c.entries)
+            bytes += Bytes().i32(e.first).i32(e.second).i32(0).i32(0).bytes();
+        VORNE_IDXFILE r;
+        ASSERT_GT(r.parse(bytes), 0) << c.name;
+        EXPECT_EQ(r.orderedEntries(300, 3000), c.kept) << c.name;
+    }
 }
 
 TEST(SideFileLoaders, FindTablesBesideTheRecording)

@@ -7,11 +7,12 @@
 // PATH is a folder (every recording without a table) or one recording.
 //
 // Lines: {"type":"progress"} per recording the builder handled;
-// {"type":"table"} per recording that had no table before, with status
-// "written" (and what the new table holds) or "refused" (with a reason);
-// {"type":"summary"} last. The folder's .ttx files are compared before and
-// after the build; a table that existed and changed is reported as
-// "changed" (the builder never rebuilds one).
+// {"type":"table"} per recording that had no usable table before, with
+// status "written" (and what the new table holds), "rebuilt" (the same, for
+// a damaged table, with its table_error and the name it is kept under) or
+// "refused" (with a reason); {"type":"summary"} last. The folder's .ttx
+// files are compared before and after the build; a usable table that
+// changed is reported as "changed" (the builder never rebuilds one).
 
 #include "FolderCommands.h"
 #include "Probe.h"
@@ -57,14 +58,17 @@ QMap<QString, QPair<QString, QByteArray>> tableSnapshot(const QString &folder)
 
 QString refusalReason(const QString &recordingPath)
 {
-    const QFileInfo info(recordingPath);
-    if (!info.isReadable())
-        return QStringLiteral("recording not readable");
-    if (!recordingIsWritable(recordingPath))
-        return QStringLiteral("read-only recording or folder");
-    if (info.size() < ttxbuild::MIN_RECORDING_SIZE)
-        return QStringLiteral("recording too small");
-    return QStringLiteral("no key frame found (damaged header or units, or an invalid start date)");
+    return ttxbuild::buildRefusal(recordingPath, recordingIsWritable(recordingPath), true);
+}
+
+// The name a damaged table was kept under: a "<table>.bad..." file that
+// was not there before.
+QString keptAs(const QDir &dir, const QString &table, const QStringList &before)
+{
+    for (const QString &name : dir.entryList({table + QStringLiteral(".bad*")}, QDir::Files, QDir::Name))
+        if (!before.contains(name))
+            return name;
+    return QString();
 }
 
 QJsonObject writtenTable(const QString &tablePath)
@@ -121,6 +125,17 @@ int buildTablesCommand(const QStringList &args)
 
     const auto before = tableSnapshot(folder);
     const FolderNames namesBefore(folder);
+    const QStringList filesBefore = dir.entryList(QDir::Files);
+    // Tables that exist but cannot be used: the builder makes them again.
+    QMap<QString, QString> damaged;
+    for (const QString &name : recordings) {
+        const QString had = namesBefore.sideFile(name, QStringLiteral(".ttx"));
+        if (!had.isEmpty()) {
+            const QString problem = recformat::timeTableProblem(dir.filePath(had));
+            if (!problem.isEmpty())
+                damaged.insert(name, problem);
+        }
+    }
 
     BackupFileStatusPack pack;
     pack.setIndexJob(folder, 0, nullptr);
@@ -151,12 +166,24 @@ int buildTablesCommand(const QStringList &args)
 
     const auto after = tableSnapshot(folder);
     const FolderNames namesAfter(folder);
-    int present = 0, written = 0, refused = 0, changed = 0;
+    int present = 0, written = 0, rebuilt = 0, refused = 0, changed = 0;
     for (const QString &name : recordings) {
         const QString had = namesBefore.sideFile(name, QStringLiteral(".ttx"));
         const QString has = namesAfter.sideFile(name, QStringLiteral(".ttx"));
         QJsonObject line;
-        if (!had.isEmpty()) {
+        if (damaged.contains(name)) {
+            const QString problem = recformat::timeTableProblem(dir.filePath(has));
+            if (!has.isEmpty() && problem.isEmpty()) {
+                ++rebuilt;
+                line = writtenTable(dir.filePath(has));
+                line["status"] = QStringLiteral("rebuilt");
+                line["kept_as"] = keptAs(dir, had, filesBefore);
+            } else {
+                ++refused;
+                line = QJsonObject{{"status", "refused"}, {"reason", refusalReason(dir.filePath(name))}};
+            }
+            line["table_error"] = damaged.value(name);
+        } else if (!had.isEmpty()) {
             ++present;
             const auto old = before.value(had.toCaseFolded());
             const auto now = after.value(has.toCaseFolded());
@@ -190,6 +217,7 @@ int buildTablesCommand(const QStringList &args)
                           {"recordings", recordings.size()},
                           {"present", present},
                           {"written", written},
+                          {"rebuilt", rebuilt},
                           {"refused", refused},
                           {"changed", changed},
                           {"tables_before", before.size()},

@@ -9,11 +9,14 @@
 // Note that scanning a backup folder carries the protection data of each
 // recording into its time table, as the player does.
 //
-// Lines: {"type":"item"} per recording listed (label, side file, recording,
-// channel, date, start and end, protected); {"type":"tables_missing"} when
-// the scanner asks for time tables to be built instead of listing (with the
-// recordings that have none); {"type":"end"} last, with the number listed
-// and whether the scanner's end signal came.
+// Lines: {"type":"item"} per recording the scanner reports: "status" "listed"
+// for one listed (label, side file, recording, channel, date, start and end,
+// protected), "unreadable" for one without a table that cannot get one
+// (recording, reason), "table_error" for one whose table cannot be used
+// (recording, side file, table_error); {"type":"tables_missing"} when the
+// scanner asks for time tables to be built instead of listing (with the
+// recordings that have none); {"type":"end"} last, with the numbers listed,
+// unreadable and with table errors, and whether the scanner's end signal came.
 
 #include "FolderCommands.h"
 #include "Probe.h"
@@ -33,6 +36,8 @@
 #include <QJsonObject>
 #include <QThread>
 
+#include <limits>
+
 namespace probe {
 
 namespace {
@@ -42,30 +47,32 @@ QJsonObject stamp(int date, int time)
     return QJsonObject{{"date", date}, {"time", time}};
 }
 
-// Start and end of a time table: its first and last entries, the day moving
-// on where the times wrap past midnight.
+// Start and end of a time table: its first and last entries within the
+// recording, the day moving on where the times wrap past midnight.
 void tableItem(const QString &path, QJsonObject &item)
 {
-    QFile file(path);
     VORNE_STRUCTURE::ORVA_TTXFILE table;
-    if (!file.open(QIODevice::ReadOnly) || !recformat::readTimeTable(file, table)) {
-        item["table_error"] = QStringLiteral("cannot read the time table");
+    const QString problem = recformat::timeTableProblem(path, &table);
+    if (!problem.isEmpty()) {
+        item["table_error"] = problem;
         return;
     }
+    const QVector<int> inSpan = table.entriesInSpan();
     item["channel"] = int(table.channel);
     item["camera"] = QString::fromUtf8(table.nameBytes().split('\0').first());
     item["entries"] = int(table.count);
+    if (inSpan.size() != int(table.count))
+        item["entries_outside"] = int(table.count) - inSpan.size();
     const QVector<int> days = table.entryDayOffsets();
     const QDate start(table.date / 10000, table.date / 100 % 100, table.date % 100);
-    const int lastDays = days.isEmpty() ? 0 : days.last();
-    const QDate end = start.isValid() ? start.addDays(lastDays) : QDate();
-    item["start"] = stamp(table.date, table.times.first());
+    const QDate end = start.isValid() ? start.addDays(days[inSpan.last()]) : QDate();
+    item["start"] = stamp(table.date, table.times[inSpan.first()]);
     item["end"] = stamp(end.isValid() ? end.year() * 10000 + end.month() * 100 + end.day() : table.date,
-                        table.times.last());
+                        table.times[inSpan.last()]);
 }
 
 // Channel from the index file's name (hhmmsscc.idx), times from its entries.
-void indexItem(const QString &path, QJsonObject &item)
+void indexItem(const QString &path, const QString &recordingPath, QJsonObject &item)
 {
     item["channel"] = QFileInfo(path).fileName().mid(6, 2).toInt();
     QFile file(path);
@@ -74,9 +81,16 @@ void indexItem(const QString &path, QJsonObject &item)
         item["index_error"] = QStringLiteral("cannot read the index file");
         return;
     }
-    item["entries"] = index.entries.size();
+    // The entries a reader follows: in order and inside the recording.
+    const qint64 size = recordingPath.isEmpty() ? std::numeric_limits<qint64>::max() : QFileInfo(recordingPath).size();
+    const QVector<int> kept = index.orderedEntries(0, size);
+    item["entries"] = kept.size();
+    if (kept.size() != index.entries.size())
+        item["entries_dropped"] = index.entries.size() - kept.size();
     recformat::ClockTime first, last;
-    if (index.entryClockTime(0, first) && index.entryClockTime(index.entries.size() - 1, last)) {
+    if (kept.isEmpty()) {
+        item["index_error"] = QStringLiteral("no entry of the index file is in order inside the recording");
+    } else if (index.entryClockTime(kept.first(), first) && index.entryClockTime(kept.last(), last)) {
         item["start"] = stamp(first.date, first.time);
         item["end"] = stamp(last.date, last.time);
     } else {
@@ -122,30 +136,52 @@ int scanCommand(const QStringList &args)
 
     QObject collector;
     QEventLoop loop;
-    int listed = 0;
+    int listed = 0, unreadable = 0, tableErrors = 0;
     bool endSignal = false;
     bool tablesMissing = false;
 
     // Read once: looking a recording up must not list the folder per item.
     const FolderNames names(folder);
-
+    const auto wanted = [&](const QString &fileName) {
+        return onlyBase.isEmpty() || baseName(fileName).toCaseFolded() == onlyBase;
+    };
 
     QObject::connect(
         scanner, &ReadFileThread::signalAddItem, &collector,
         [&](QString label, QString sideFile, qint32 date, bool isProtected) {
-            if (!onlyBase.isEmpty() && baseName(sideFile).toCaseFolded() != onlyBase)
+            if (!wanted(sideFile))
                 return;
-            QJsonObject item{{"type", "item"},     {"label", label},          {"side_file", sideFile},
-                             {"date", int(date)},  {"protected", isProtected}};
+            QJsonObject item{{"type", "item"},    {"status", "listed"},         {"label", label},
+                             {"side_file", sideFile}, {"date", int(date)}, {"protected", isProtected}};
             const QString recording = names.sideFile(sideFile, QStringLiteral(".ssf"));
             item["recording"] = recording.isEmpty() ? QJsonValue() : QJsonValue(recording);
             const QString sidePath = QDir(folder).filePath(sideFile);
             if (recorder)
-                indexItem(sidePath, item);
+                indexItem(sidePath, recording.isEmpty() ? QString() : QDir(folder).filePath(recording), item);
             else
                 tableItem(sidePath, item);
             printLine(item);
             ++listed;
+        },
+        Qt::QueuedConnection);
+    QObject::connect(
+        scanner, &ReadFileThread::signalUnreadableItem, &collector,
+        [&](QString recording, QString reason) {
+            if (!wanted(recording))
+                return;
+            printLine(QJsonObject{{"type", "item"}, {"status", "unreadable"}, {"recording", recording},
+                                  {"reason", reason}});
+            ++unreadable;
+        },
+        Qt::QueuedConnection);
+    QObject::connect(
+        scanner, &ReadFileThread::signalTableError, &collector,
+        [&](QString recording, QString sideFile, QString reason) {
+            if (!wanted(recording))
+                return;
+            printLine(QJsonObject{{"type", "item"}, {"status", "table_error"}, {"recording", recording},
+                                  {"side_file", sideFile}, {"table_error", reason}});
+            ++tableErrors;
         },
         Qt::QueuedConnection);
     QObject::connect(
@@ -189,6 +225,8 @@ int scanCommand(const QStringList &args)
                           {"folder", folder},
                           {"layout", recorder ? "recorder" : "backup"},
                           {"listed", listed},
+                          {"unreadable", unreadable},
+                          {"table_errors", tableErrors},
                           {"tables_missing", tablesMissing},
                           {"end_signal", endSignal}});
     return 0;

@@ -1,0 +1,9 @@
+#include "OCRowItem.h"
+
+#include "OCColumnItem.h"
+
+OCRowItem::~OCRowItem()
+{
+    while (!columns.isEmpty())
+        delete columns.takeFirst();
+}
