@@ -182,9 +182,10 @@ TEST_F(Pictures, VariantsAndStatesLookDifferent)
     }
 }
 
-// Every resource path written out in the program's sources is in the list,
-// so a new name cannot slip in without a picture (paths assembled at run
-// time, with %1 or a folder prefix, are checked where they are built).
+// Every resource path written out in the program's sources (not the tests')
+// is in the list, so a new name cannot slip in without a picture (paths
+// assembled at run time, with %1 or a folder prefix, are checked where they
+// are built).
 TEST_F(Pictures, EveryPathTheSourcesNameIsListed)
 {
     static const QRegularExpression resourcePath(QStringLiteral(":/(?:ORVA|OEVENT|SHADERS)/[^\"'()\\s;]+\\.(?:png|vert|frag)"));
@@ -203,7 +204,8 @@ TEST_F(Pictures, EveryPathTheSourcesNameIsListed)
     while (it.hasNext()) {
         const QString file = it.next();
         const QString relative = source.relativeFilePath(file);
-        if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/resources/")))
+        // Tests may name a missing picture on purpose.
+        if (relative.startsWith(QLatin1String("build")) || relative.startsWith(QLatin1String("tests/")))
             continue;
         QFile f(file);
         if (!f.open(QIODevice::ReadOnly))
