@@ -19,7 +19,7 @@ bool CAVI_Core::open(const EXPORTPARAMS &params)
     path = params.path;
     width_ = params.width;
     height_ = params.height;
-    fps = params.fps > 0 ? params.fps : 30;
+    fps = params.fps > 0 ? params.fps : 0;
     counter = -1;
     started = false;
     // Taken now so that an unusable folder is reported at once.
@@ -66,6 +66,9 @@ bool CAVI_Core::writeFrame(const EXPORTFRAME &frame)
         encoder.reset(new CAviEncoder);
         encoder->init(1);
     }
+    // Without a rate from the caller the recording's goes into the header.
+    if (fps <= 0)
+        fps = frame.fps > 0 ? frame.fps : 30;
     if (!started && !startFile(frame.width, frame.height))
         return false;
     if (!encoder->writePicture(frame.width, frame.height, frame.data)) {

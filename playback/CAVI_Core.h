@@ -38,7 +38,7 @@ private:
     int width_ = 0;                // the current file's picture size
     int height_ = 0;
     int counter = -1;              // numbered name of the last file finished (0: the path itself)
-    int fps = 30;
+    int fps = 0;                   // 0: the first frame's source rate
     ExportFile file;               // the current file's temporary name
     std::unique_ptr<CAviEncoder> encoder;
 };

@@ -35,7 +35,7 @@ bool CMP4_Core::open(const EXPORTPARAMS &params)
     if (!closed)
         close();
     path = params.path;
-    fps = params.fps > 0 ? params.fps : 30;
+    fps = params.fps > 0 ? params.fps : 0;
     counter = -1;
     started = false;
     width_ = height_ = 0;
@@ -167,6 +167,8 @@ bool CMP4_Core::writeFrame(const EXPORTFRAME &frame)
 bool CMP4_Core::startFile(const EXPORTFRAME &frame)
 {
     const bool hevc = frame.codec == 1;
+    if (fps <= 0)
+        fps = frame.fps > 0 ? frame.fps : 30;
     AVFormatContext *context = nullptr;
     if (avformat_alloc_output_context2(&context, nullptr, "mp4", nullptr) < 0 || context == nullptr) {
         fail("no mp4 muxer");

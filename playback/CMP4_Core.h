@@ -47,7 +47,7 @@ private:
     int height_ = 0;
     int counter = -1;            // numbered name of the last file finished (0: the path itself)
     int codec = 0;               // codec of the current file
-    int fps = 30;
+    int fps = 0;                 // 0: the first file's source rate
 
     ExportFile file;             // the current file's temporary name
     ffhandles::OutputPtr output;

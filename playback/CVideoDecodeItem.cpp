@@ -693,6 +693,12 @@ int CVideoDecodeItem::meanFps(int value, bool reset)
     return static_cast<int>(sum / static_cast<qint64>(fpsHistory.size()));
 }
 
+// Export files run at 30 at most.
+static int exportRate(int unitsPerSecond)
+{
+    return unitsPerSecond >= 26 ? 30 : std::max(0, unitsPerSecond);
+}
+
 bool CVideoDecodeItem::startExport(const QString &path, int type, quint8 mode, int rate)
 {
     std::lock_guard<std::mutex> lock(exportLock);
@@ -701,10 +707,11 @@ bool CVideoDecodeItem::startExport(const QString &path, int type, quint8 mode, i
     IExport *writer = nullptr;
     if (!createExport(&writer, type == IExport::TYPE_AVI ? IExport::TYPE_AVI : IExport::TYPE_MP4))
         return false;
+    // Nothing measured yet (an export right after open): 0 lets the writer
+    // take the rate of the recording from the first picture.
     if (rate <= 0)
-        rate = fps.load() > 0 ? fps.load() : 30;
-    if (rate >= 26)
-        rate = 30;
+        rate = std::max(0, fps.load());
+    rate = exportRate(rate);
     EXPORTPARAMS params;
     params.path = path.toUtf8().toStdString();
     params.fps = rate;
@@ -756,6 +763,7 @@ void CVideoDecodeItem::feedExporter(const READVSTREAM &packet, const QByteArray 
     frame.width = stream.width;
     frame.height = stream.height;
     frame.codec = codecKindOf(packet) == 1 ? 1 : 0;
+    frame.fps = exportRate(packet.unitsPerSecond);
     if (!first && !time.is_not_a_date_time()) {
         const bool reverse = filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE;
         const qint64 elapsed = reverse ? millisecondsBetween(exportPreviousTime, time)

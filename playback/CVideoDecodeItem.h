@@ -131,9 +131,10 @@ public:
     // 1 AVI (decoded pictures with a time overlay), any other MP4 (the
     // compressed stream). path is UTF-8 text. mode 1 is batch conversion: no
     // pacing, and the video callback sees each picture before the writer.
-    // fps 0 or less takes the measured rate (30 without one); 26 or more is
-    // 30. False when the writer cannot open its file (no export then; the
-    // mode is set all the same).
+    // fps 0 or less takes the measured rate (without one, the recording's
+    // rate that its first picture carries); 26 or more is 30. False when the
+    // writer cannot open its file (no export then; the mode is set all the
+    // same).
     bool startExport(const QString &path, int type, quint8 mode, int fps);
     // Finishes the export's file; back to mode 0. False when the file could
     // not be finished, no picture came (no file), or an earlier write failed

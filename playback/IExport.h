@@ -22,7 +22,7 @@
 struct EXPORTPARAMS
 {
     std::string path;   // UTF-8
-    int fps = 0;        // frame rate of the output; 0 or less: 30
+    int fps = 0;        // frame rate of the output; 0 or less: the first frame's source rate
     int width = 0;      // the decode worker passes 0 (the pictures' size)
     int height = 0;
 };
@@ -36,6 +36,7 @@ struct EXPORTFRAME
     int length = 0;           // bytes at data
     int duration = 0;         // ms since the previous frame handed over; MP4 only
     int codec = 0;            // 0 H.264, 1 H.265
+    int fps = 0;              // rate of the picture's recording (0: unknown); used by a writer opened without one
     const uint8_t *data = nullptr; // MP4: the compressed packet (Annex B); AVI: RGBA, top row first
 };
 

@@ -345,6 +345,17 @@ bool SSFChannelReader::openFile(int index)
     if (loaded)
         loadEntries(path, m_entries);
 
+    // Packets of the file's first second carry the recording's rate, not a
+    // count that has not been made yet (an export takes its rate from them).
+    m_unitsPerSecond = recordingUnitsPerSecond();
+    m_unitsInSecond = 0;
+    m_lastSecond = -1;
+    if (!m_file.seek(m_header.dataOffset())) {
+        m_file.close();
+        reportStatus(SOURCE_STATUS_FILE_FINISHED, path.toUtf8());
+        return false;
+    }
+
     if (m_direction == Forward)
         m_entryIndex = 0;
     else if (m_direction == Reverse)
@@ -684,4 +695,40 @@ void SSFChannelReader::gotoFileEnd()
     m_entryIndex = m_entries.size() - 1;
     m_file.seek(m_entries.last().offset);
     readNextUnit();
+}
+
+// The video units in the first second of the open file's unit times; the
+// table's figure only when there are none, since the table's average is low
+// for recordings shorter than the seconds it averages. Leaves the file's
+// position anywhere.
+int SSFChannelReader::recordingUnitsPerSecond()
+{
+    constexpr int MAX_HEADS = 1024;  // bounds the look at a file of other streams
+    const bool oldLayout = m_header.usesOldUnitLayout();
+    const int headSize = oldLayout ? 7 : 9;
+    const int videoStream = m_header.video.streamNumber & 0x0F;
+    qint64 pos = m_header.dataOffset();
+    qint64 firstTime = -1;
+    int count = 0;
+    for (int i = 0; i < MAX_HEADS && m_file.seek(pos); ++i) {
+        uint8_t head[9] = {};
+        if (m_file.read(reinterpret_cast<char *>(head), headSize, false) < headSize)
+            break;
+        recformat::UnitHead unit;
+        if (recformat::parseUnitHead(head, sizeof head, oldLayout, unit) != recformat::UnitHeadResult::Ok)
+            break;
+        if ((unit.flags & 0x0F) == videoStream) {
+            if (firstTime < 0)
+                firstTime = unit.unitTime;
+            const qint64 since = qint64(unit.unitTime) - firstTime;
+            if (since >= 1000)
+                break;
+            if (since >= 0)
+                ++count;
+        }
+        pos += unit.len;
+    }
+    if (count > 0)
+        return count;
+    return m_ttx.unitsPerSecond > 0 ? m_ttx.unitsPerSecond : 30;
 }

@@ -113,6 +113,7 @@ private:
     bool readHeader();
     bool advanceFile();
     void handleUnit(int length);
+    int recordingUnitsPerSecond();
     void deleteVideo();
     void reportStatus(int code, const QByteArray &text);
     void reposition(int yyyymmdd, int hhmmss);

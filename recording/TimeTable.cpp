@@ -37,16 +37,12 @@ void ORVA_TTXFILE::setName(const QByteArray &utf8)
     nameLength = uint8_t(cut.size());
 }
 
-int ORVA_TTXFILE::parse(const uint8_t *data, size_t size, TtxParseError *error)
+namespace {
+
+// Reads the fields before the entries; the cursor then stands on the first.
+TtxParseError readTimeTableHead(ByteCursor &c, ORVA_TTXFILE &r)
 {
-    const auto failed = [error](TtxParseError why) {
-        if (error)
-            *error = why;
-        return -1;
-    };
-    ByteCursor c(data, size);
-    ORVA_TTXFILE r;
-    r.version = (size > 0 && data[0] == 1) ? 1 : 0;
+    r.version = (c.size() > 0 && c.data()[0] == 1) ? 1 : 0;
     if (r.version == 1)
         c.skip(1);
     r.date = c.i32();
@@ -63,9 +59,36 @@ int ORVA_TTXFILE::parse(const uint8_t *data, size_t size, TtxParseError *error)
     }
     r.count = c.u32();
     if (!c.ok())
-        return failed(TtxParseError::CutShort);
+        return TtxParseError::CutShort;
     if (r.count > recformat::MAX_TTX_ENTRIES)
-        return failed(TtxParseError::CountTooLarge);
+        return TtxParseError::CountTooLarge;
+    return TtxParseError::None;
+}
+
+} // namespace
+
+int ORVA_TTXFILE::parseHeader(const uint8_t *data, size_t size)
+{
+    ByteCursor c(data, size);
+    ORVA_TTXFILE r;
+    if (readTimeTableHead(c, r) != TtxParseError::None)
+        return -1;
+    *this = r;
+    return int(c.pos());
+}
+
+int ORVA_TTXFILE::parse(const uint8_t *data, size_t size, TtxParseError *error)
+{
+    const auto failed = [error](TtxParseError why) {
+        if (error)
+            *error = why;
+        return -1;
+    };
+    ByteCursor c(data, size);
+    ORVA_TTXFILE r;
+    const TtxParseError head = readTimeTableHead(c, r);
+    if (head != TtxParseError::None)
+        return failed(head);
     if (c.remaining() / 8 < r.count)
         return failed(TtxParseError::EntriesMissing);
     r.offsets.resize(int(r.count));

@@ -22,6 +22,10 @@ constexpr uint32_t MAX_TTX_ENTRIES = 86400;
 constexpr int TTX_NAME_SIZE = 128;
 constexpr size_t IDX_HEADER_SIZE = 294;
 constexpr size_t IDX_ENTRY_SIZE = 16;
+// Longest time-table head (version byte, date, channel, a 255-byte name,
+// flag, password, minute map, version 1 fields, count): what parseHeader
+// needs at most.
+constexpr size_t TTX_MAX_HEADER_SIZE = 1 + 4 + 1 + 1 + 255 + 1 + 32 + MINUTES_PER_DAY + 1 + 1 + 16 + 4;
 // Largest side file read into memory; bigger than any valid one.
 constexpr qint64 MAX_SIDE_FILE_SIZE = 4 * 1024 * 1024;
 
@@ -70,6 +74,14 @@ public:
     {
         return parse(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size()), error);
     }
+
+    // Fills the fields before the entries from the head of a time table in
+    // data[0, size), leaving the arrays empty and count as stored. Returns
+    // the offset of the first entry, or -1 when the fields do not fit or the
+    // count exceeds 86400. Readers that want only the date, channel, map and
+    // count read at most TTX_MAX_HEADER_SIZE bytes for it.
+    int parseHeader(const uint8_t *data, size_t size);
+    int parseHeader(const QByteArray &bytes) { return parseHeader(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())); }
 
     // The version 1 form of the record (the name cut to the name field on a
     // UTF-8 boundary). Empty when the arrays disagree with each other or the

@@ -10,6 +10,9 @@ PACKAGES=(
   libsqlite3-dev sqlite3 zlib1g-dev libgtest-dev libgmock-dev xvfb xauth libgl1-mesa-dri
   python3 python3-cryptography
   sox  # G.723 reference decoder for the audio codec tests
+  fonts-liberation2  # metric-compatible stand-in for the Arial of the tile bars
+  fonts-dejavu-core fonts-noto-cjk  # the other faces the program names, and its CJK texts
+  glslang-tools  # compiles our shaders in the tests
 )
 # clang with its libFuzzer runtime for tools/run-fuzzers.sh.
 PACKAGES+=(clang libclang-rt-14-dev)

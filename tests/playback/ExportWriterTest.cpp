@@ -270,6 +270,7 @@ TEST(Mp4Export, NothingWrittenWithoutAKeyFrameLeavesNoFile)
 
 struct AviCase {
     int recordingWidth, recordingHeight, fps;
+    int sourceFps;  // the recording's rate each frame carries
     const char *size, *width, *height, *rate;
 };
 
@@ -293,8 +294,11 @@ TEST_P(AviExport, EncodesEveryPictureAtTheConfiguredSizeAndRate)
     const QString path = out.filePath("clip.avi");
     ExportPtr e = makeExport(IExport::TYPE_AVI);
     ASSERT_TRUE(openExport(e.get(), path, c.fps));
-    for (int i = 0; i < 20; ++i)
-        ASSERT_TRUE(e->writeFrame(pictureFrame("h264", i))) << i;
+    for (int i = 0; i < 20; ++i) {
+        EXPORTFRAME frame = pictureFrame("h264", i);
+        frame.fps = c.sourceFps;
+        ASSERT_TRUE(e->writeFrame(frame)) << i;
+    }
     e->close();
 
     EXPECT_EQ(fileNames(out.path()), QStringList{"clip.avi"});
@@ -317,8 +321,11 @@ TEST_P(AviExport, EncodesEveryPictureAtTheConfiguredSizeAndRate)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AviExport,
-                         ::testing::Values(AviCase{-1, -1, 25, "picture", "320", "240", "25/1"},
-                                           AviCase{160, 120, 30, "configured", "160", "120", "30/1"}),
+                         // A writer opened without a rate takes the recording's.
+                         ::testing::Values(AviCase{-1, -1, 25, 12, "picture", "320", "240", "25/1"},
+                                           AviCase{160, 120, 30, 0, "configured", "160", "120", "30/1"},
+                                           AviCase{-1, -1, 0, 12, "sourceRate", "320", "240", "12/1"},
+                                           AviCase{-1, -1, 0, 0, "noRate", "320", "240", "30/1"}),
                          [](const auto &info) { return std::string(info.param.size); });
 
 // ---- Both writers: names, failures ------------------------------------------------

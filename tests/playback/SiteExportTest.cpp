@@ -35,6 +35,21 @@ SitePtr openConversionSite(const QString &path, Recorder &rec)
     return site;
 }
 
+// Exports channel 0 of a conversion site opened on the folder until the
+// channel's data is over.
+void exportChannel(const QString &folder, const QString &target, int type, int fps)
+{
+    Recorder rec;
+    SitePtr site = openConversionSite(folder, rec);
+    ASSERT_TRUE(site);
+    site->startExport(target, 0, type, 1, fps);
+    EXPECT_TRUE(site->isExporting(0));
+    ASSERT_TRUE(waitFor([&] { return rec.hasStatus(SOURCE_STATUS_FILE_FINISHED); }));
+    settle(rec);
+    EXPECT_TRUE(site->stopExport(0));
+    EXPECT_FALSE(site->isExporting(0));
+}
+
 } // namespace
 
 TEST(SiteExport, Mp4OfAChannelHoldsTheSourcePicturesFromAKeyFrameOn)
@@ -51,17 +66,8 @@ TEST(SiteExport, Mp4OfAChannelHoldsTheSourcePicturesFromAKeyFrameOn)
     const QStringList sourceHashes = exporttest::frameHashes(source);
     ASSERT_EQ(sourceHashes.size(), kDurationMs / kFrameMs);
 
-    Recorder rec;
-    SitePtr site = openConversionSite(folder->path, rec);
-    ASSERT_TRUE(site);
     const QString target = out.path() + "/ch01.mp4";
-    site->startExport(target, 0, IExport::TYPE_MP4, 1, kFps);
-    EXPECT_TRUE(site->isExporting(0));
-    ASSERT_TRUE(waitFor([&] { return rec.hasStatus(SOURCE_STATUS_FILE_FINISHED); }));
-    settle(rec);
-    EXPECT_TRUE(site->stopExport(0));
-    EXPECT_FALSE(site->isExporting(0));
-    site.reset();
+    exportChannel(folder->path, target, IExport::TYPE_MP4, kFps);
 
     ASSERT_TRUE(QFile::exists(target)) << exporttest::fileNames(out.path()).join(' ').toStdString();
     const QStringList exported = exporttest::frameHashes(target);
@@ -72,6 +78,23 @@ TEST(SiteExport, Mp4OfAChannelHoldsTheSourcePicturesFromAKeyFrameOn)
     EXPECT_EQ(first % kGop, 0);
     EXPECT_EQ(exported, sourceHashes.mid(first));
     EXPECT_EQ(exporttest::probe(target).value("codec_name"), "h264");
+}
+
+// -1 is the window's "from the source": asked for right after open, before
+// any rate has been measured.
+TEST(SiteExport, AviAtTheSourcesRateRunsAtTheRecordingsRate)
+{
+    const auto folder = makeFolder(1, recgen::VideoCodec::H264);
+    ASSERT_TRUE(folder);
+    QTemporaryDir out;
+    const QString target = out.path() + "/ch01.avi";
+    exportChannel(folder->path, target, IExport::TYPE_AVI, -1);
+
+    const auto info = exporttest::probe(target);
+    EXPECT_EQ(info.value("r_frame_rate").toStdString(), std::to_string(kFps) + "/1");
+    const int frames = info.value("nb_read_frames").toInt();
+    EXPECT_GE(frames, kDurationMs / kFrameMs / 2);
+    EXPECT_NEAR(info.value("duration").toDouble(), double(frames) / kFps, 1.0 / kFps);
 }
 
 TEST(SiteExport, RequestsOnAChannelWithoutWorkerOrAStoppedSiteDoNothing)

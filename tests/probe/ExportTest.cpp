@@ -14,18 +14,22 @@ namespace {
 struct Probed {
     QString codec;
     int width = 0, height = 0, frames = -1;
+    std::string rate;      // r_frame_rate
+    double duration = -1;  // seconds
 };
 
 Probed ffprobe(const QString &file)
 {
     const auto r = testsupport::runProcess(
         "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                    "stream=codec_name,width,height,nb_read_frames", "-of", "json", file});
+                    "stream=codec_name,width,height,nb_read_frames,r_frame_rate,duration", "-of", "json", file});
     EXPECT_EQ(r.exitCode, 0) << r.standardError.constData();
     const QJsonObject stream =
         QJsonDocument::fromJson(r.standardOutput).object().value("streams").toArray().first().toObject();
     return Probed{stream.value("codec_name").toString(), stream.value("width").toInt(),
-                  stream.value("height").toInt(), stream.value("nb_read_frames").toString().toInt()};
+                  stream.value("height").toInt(), stream.value("nb_read_frames").toString().toInt(),
+                  stream.value("r_frame_rate").toString().toStdString(),
+                  stream.value("duration").toString().toDouble()};
 }
 
 // MD5 of every decoded picture, in order.
@@ -136,4 +140,50 @@ TEST_F(ProbeExport, BadArgumentsWriteNothing)
         EXPECT_TRUE(r.standardError.startsWith("probe: ")) << r.standardError.constData();
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+}
+
+// Exports made right after the recording opens, before any rate has been
+// measured, run at the recording's rate and last as long as it.
+TEST(ProbeExportRate, FilesRunAtTheRecordingsRate)
+{
+    struct Case {
+        int fps;
+        recgen::Layout layout;
+        int ttxVersion;
+    };
+    const Case cases[] = {
+        {10, recgen::Layout::Backup, 1},   {12, recgen::Layout::Backup, 0},
+        {15, recgen::Layout::Recorder, 1}, {25, recgen::Layout::Backup, 1},
+        {30, recgen::Layout::Backup, 1},
+    };
+    constexpr int durationMs = 4000;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fps);
+        const QString folder = dir.filePath(QStringLiteral("rec%1").arg(c.fps));
+        recgen::FolderSpec spec;
+        spec.layout = c.layout;
+        spec.ttxVersion = c.ttxVersion;
+        spec.base = smallSpec(0, durationMs, 160, 120, c.fps);
+        spec.base.video.fps = c.fps;
+        recgen::Manifest manifest;
+        QString error;
+        ASSERT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
+        ASSERT_EQ(manifest.files.size(), 1);
+        const int units = manifest.files[0].videoUnits;
+        // A recorder's folder is opened one day at a time.
+        const QString source = c.layout == recgen::Layout::Recorder ? QFileInfo(manifest.files[0].path).path() : folder;
+
+        for (const char *format : {"avi", "mp4"}) {
+            SCOPED_TRACE(format);
+            const QString out = dir.filePath(QStringLiteral("ch%1.%2").arg(c.fps).arg(QLatin1String(format)));
+            const ProbeRun run = runProbe({"export", source, "--channel", "0", QStringLiteral("--") + format, out});
+            ASSERT_EQ(run.exitCode, 0) << run.standardError.constData() << run.standardOutput.constData();
+            const Probed probed = ffprobe(out);
+            EXPECT_EQ(probed.rate, std::to_string(c.fps) + "/1");
+            EXPECT_EQ(probed.frames, units);
+            EXPECT_NEAR(probed.duration, durationMs / 1000.0, 1.0 / c.fps);
+        }
+    }
 }

@@ -212,6 +212,39 @@ TEST(TimeTable, EntriesOutsideTheRecordingAreNotInItsSpan)
     EXPECT_EQ(r.entriesInSpan(), (QVector<int>{0, 2, 3, 5}));
 }
 
+TEST(TimeTable, HeaderAloneGivesTheFieldsBeforeTheEntries)
+{
+    for (bool v1 : {true, false}) {
+        TtxFields t;
+        t.version1 = v1;
+        t.name = QByteArray(255, 'n');
+        const QByteArray bytes = ttxBytes(t);
+        const int head = bytes.size() - 3 * 8;
+        ASSERT_LE(size_t(head), recformat::TTX_MAX_HEADER_SIZE);
+        // The head alone is enough, entries or not.
+        for (int n : {head, bytes.size()}) {
+            ORVA_TTXFILE r;
+            std::vector<uint8_t> copy(bytes.constData(), bytes.constData() + n);
+            ASSERT_EQ(r.parseHeader(copy.data(), copy.size()), head) << "version " << v1 << " size " << n;
+            EXPECT_EQ(r.date, 20240506);
+            EXPECT_EQ(r.channel, 5);
+            EXPECT_EQ(r.count, 3u);
+            EXPECT_EQ(r.minuteMap[12 * 60], 1);
+            EXPECT_EQ(r.minuteMap[1439], 3);
+            EXPECT_TRUE(r.times.isEmpty());
+        }
+        for (int n = v1 ? 0 : 1; n < head; ++n) {
+            ORVA_TTXFILE cut;
+            std::vector<uint8_t> copy(bytes.constData(), bytes.constData() + n);
+            ASSERT_EQ(cut.parseHeader(copy.data(), copy.size()), -1) << "version " << v1 << " cut at " << n;
+        }
+    }
+    TtxFields tooMany;
+    tooMany.countDelta = 86400;
+    ORVA_TTXFILE r;
+    EXPECT_EQ(r.parseHeader(ttxBytes(tooMany)), -1);
+}
+
 TEST(TimeTable, LongNamesAreCutOnACharacterBoundary)
 {
     TtxFields t;

@@ -1,0 +1,47 @@
+#include "OCDlgClose.h"
+
+#include <QMouseEvent>
+
+#include "Configuration.h"
+#include "EditionPictures.h"
+#include "UiHelpers.h"
+
+OCDlgClose::OCDlgClose(CConfiguration *settings, QWidget *parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags), m_settings(settings)
+{
+    ui.setupUi(this);
+    connect(ui.pbCloseOk, &QPushButton::clicked, this, &OCDlgClose::accept);
+    ui.cbAutoClose->setChecked(m_settings->closeAsk);
+    ui.labelTopLogo->setText(g_productName.toUpper());
+    const QString edition = m_settings->editionString();
+    if (edition.contains(QLatin1String("pavix")))
+        ui.lbCloseLogo->hide();
+    const QString logo = closeLogoPicture(edition);
+    if (!logo.isEmpty())
+        setLabelImage(ui.lbCloseLogo, logo);
+}
+
+OCDlgClose::~OCDlgClose() = default;
+
+void OCDlgClose::accept()
+{
+    // Only CLOSE_ASK changes in the file: values changed in memory but never
+    // saved are not written on the way out.
+    m_settings->load();
+    m_settings->closeAsk = ui.cbAutoClose->isChecked();
+    m_settings->save();
+    QDialog::accept();
+    if (QWidget *owner = parentWidget())
+        owner->close();
+}
+
+void OCDlgClose::mousePressEvent(QMouseEvent *event)
+{
+    m_dragger.press(event->pos());
+}
+
+void OCDlgClose::mouseMoveEvent(QMouseEvent *event)
+{
+    if (event->buttons() != Qt::NoButton)
+        m_dragger.moveTo(this, event->globalPos());
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The main window's one message box: frameless, not modal, it hides itself
+// after a countdown. A new message while one shows replaces it.
+
+#include <QDialog>
+#include <QTimer>
+
+#include "Ui_ocmsgbox.h"
+#include "WindowDragger.h"
+
+class OCMsgBox : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit OCMsgBox(QWidget *parent = nullptr);
+    ~OCMsgBox() override;
+
+    // Shows `message` under `title`, centred on the parent, and returns at
+    // once. `durationSec` is the countdown; -1 keeps the box up until OK. A
+    // non-empty `functionName` is the caption of an extra button.
+    void showMessage(const QString &title, const QString &message, int durationSec,
+                     const QString &functionName);
+
+    int remainingSeconds() const { return m_remainingSec; }
+    bool isCountingDown() const { return m_countdown.isActive(); }
+    QString messageText() const { return m_message; }
+
+signals:
+    void signalTimeout();
+    void signalOK();
+    // The function button was pressed; carries its caption.
+    void signalFucntion(QString name);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private slots:
+    void slotOneSecTimer();
+    void slotOK();
+    void slotFunction();
+
+private:
+    // The zv editions (without fel_s) offer "don't show again" to the admin.
+    static bool offersDoNotShow();
+
+    Ui_ocmsgbox ui;
+    QTimer m_countdown;
+    int m_remainingSec = 15;
+    int m_durationSec = 15;
+    QString m_message;
+    WindowDragger m_dragger;
+};

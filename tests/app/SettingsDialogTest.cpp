@@ -1,0 +1,426 @@
+// The settings dialog: what OK writes (read back with configparser), what
+// Cancel leaves alone, the folder pickers and the interval checks.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+#include "Configuration.h"
+#include "DialogTestSupport.h"
+#include "OCDlgConfig.h"
+
+using dialogtest::IniValues;
+using dialogtest::SettingsHomeTest;
+using dialogtest::child;
+
+namespace {
+
+// The keys the dialog shows (and the two hidden text flags it writes back),
+// as the settings file names them.
+const QStringList kDialogKeys = {
+    "APPLICATION/SKIN", "APPLICATION/LANGUAGE", "APPLICATION/SPEC_HIGH",
+    "APPLICATION/AUTO_LOGIN", "APPLICATION/CLOSE_ASK", "PATH/CAPTUREPATH",
+    "PATH/STREAMINGPATH", "PATH/SCHEDULEPATH", "PATH/FASTPATH", "GENERALS/SHOW_TEXT_SITENAME",
+    "GENERALS/SHOW_TEXT_CHANNEL_TITLE", "GENERALS/SHOW_TEXT_MODE", "GENERALS/SHOW_TEXT_DATETIME",
+    "GENERALS/SHOW_TEXT_FPS", "GENERALS/SHOW_TEXT_RESOLUTION", "GENERALS/SHOW_TEXT_DZOOM",
+    "GENERALS/SHOW_TEXT_PTZ", "VIDEO/SCREEN_RATIO", "VIDEO/FILL_THE_IMAGE", "VIDEO/TOP_SPACE",
+    "VIDEO/BOTTOM_SPACE", "VIDEO/LEFT_SPACE", "VIDEO/RIGHT_SPACE", "VIDEO/CELL_SPACE",
+    "VIDEO/FONTSIZE", "VIDEO/SEQUENCE"};
+
+class SettingsDialogTest : public SettingsHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsHomeTest::SetUp();
+        ASSERT_TRUE(g_configuration.save());
+    }
+
+    void TearDown() override
+    {
+        OCDlgConfig::setMaskingToolRunner(nullptr);
+        SettingsHomeTest::TearDown();
+    }
+
+    static void setPaths(const char *capture, const char *streaming, const char *schedule,
+                         const char *files)
+    {
+        g_configuration.capturepath = QLatin1String(capture);
+        g_configuration.streamingpath = QLatin1String(streaming);
+        g_configuration.schedulepath = QLatin1String(schedule);
+        g_configuration.fastpath = QLatin1String(files);
+    }
+
+    IniValues ini()
+    {
+        QString error;
+        IniValues values = dialogtest::readIni(iniPath(), &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return values;
+    }
+
+    // Keys whose value differs between two readings of the file.
+    static QStringList changedKeys(const IniValues &before, const IniValues &after)
+    {
+        QStringList keys;
+        for (auto it = after.begin(); it != after.end(); ++it) {
+            if (before.value(it.key()) != it.value() || !before.contains(it.key()))
+                keys << it.key();
+        }
+        for (auto it = before.begin(); it != before.end(); ++it) {
+            if (!after.contains(it.key()))
+                keys << it.key();
+        }
+        keys.sort();
+        return keys;
+    }
+};
+
+} // namespace
+
+TEST_F(SettingsDialogTest, OkWritesEveryShownValueAndNoOtherKey)
+{
+    // A value changed in memory and never saved stays as the program left it.
+    g_configuration.pbsecondbefore = 123;
+    g_configuration.showTextPtz = true;
+    const IniValues before = ini();
+
+    OCDlgConfig dialog(&g_configuration);
+    child<QComboBox>(&dialog, "cbSkin")->setCurrentIndex(3);
+    child<QComboBox>(&dialog, "cbLanguage")->setCurrentIndex(4);
+    child<QRadioButton>(&dialog, "rbSpecHigh")->setChecked(true);
+    child<QCheckBox>(&dialog, "cbAutoLogin")->setChecked(true);
+    child<QCheckBox>(&dialog, "cbAutoClose")->setChecked(true);
+    child<QLineEdit>(&dialog, "leExportPath")->setText(QStringLiteral("/srv/Evidence Exports"));
+    child<QLineEdit>(&dialog, "leStreamingPath")->setText(QStringLiteral("/srv/Stream"));
+    child<QLineEdit>(&dialog, "leSchedulePath")->setText(QStringLiteral("/srv/Schedule"));
+    child<QLineEdit>(&dialog, "leFilePath")->setText(QStringLiteral("/srv/Files"));
+    for (const char *name : {"cbShowTextSiteName", "cbShowTextChannelTitle", "cbShowTextMode",
+                             "cbShowTextDateTime", "cbShowTextFps", "cbShowTextResolution"}) {
+        auto *box = child<QCheckBox>(&dialog, name);
+        box->setChecked(!box->isChecked());
+    }
+    child<QComboBox>(&dialog, "cbScreenRatio")->setCurrentIndex(1);
+    child<QCheckBox>(&dialog, "cbFillImg")->setChecked(true);
+    child<QLineEdit>(&dialog, "leTopSpace")->setText(QStringLiteral("11"));
+    child<QLineEdit>(&dialog, "leBottomSpace")->setText(QStringLiteral("12"));
+    child<QLineEdit>(&dialog, "leLeftSpace")->setText(QStringLiteral("13"));
+    child<QLineEdit>(&dialog, "leRightSpace")->setText(QStringLiteral("14"));
+    child<QLineEdit>(&dialog, "leCellSpace")->setText(QString());
+    child<QComboBox>(&dialog, "cbFontSize")->setCurrentIndex(5);
+    child<QLineEdit>(&dialog, "leSequence")->setText(QStringLiteral("3600"));
+
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(g_configuration.pbsecondbefore, 123);
+    ASSERT_TRUE(g_configuration.save());
+    const IniValues after = ini();
+
+    const QMap<QString, QString> expected = {
+        {"APPLICATION/SKIN", "3"},
+        {"APPLICATION/LANGUAGE", "4"},
+        {"APPLICATION/SPEC_HIGH", "true"},
+        {"APPLICATION/AUTO_LOGIN", "true"},
+        {"APPLICATION/CLOSE_ASK", "true"},
+        {"PATH/CAPTUREPATH", "/srv/Evidence Exports"},
+        {"PATH/STREAMINGPATH", "/srv/Stream"},
+        {"PATH/SCHEDULEPATH", "/srv/Schedule"},
+        {"PATH/FASTPATH", "/srv/Files"},
+        {"GENERALS/SHOW_TEXT_SITENAME", "false"},
+        {"GENERALS/SHOW_TEXT_CHANNEL_TITLE", "false"},
+        {"GENERALS/SHOW_TEXT_MODE", "false"},
+        {"GENERALS/SHOW_TEXT_DATETIME", "false"},
+        {"GENERALS/SHOW_TEXT_FPS", "true"},
+        {"GENERALS/SHOW_TEXT_RESOLUTION", "true"},
+        {"GENERALS/SHOW_TEXT_PTZ", "true"}, // the hidden box keeps the object's value
+        {"VIDEO/SCREEN_RATIO", "1"},
+        {"VIDEO/FILL_THE_IMAGE", "true"},
+        {"VIDEO/TOP_SPACE", "11"},
+        {"VIDEO/BOTTOM_SPACE", "12"},
+        {"VIDEO/LEFT_SPACE", "13"},
+        {"VIDEO/RIGHT_SPACE", "14"},
+        {"VIDEO/CELL_SPACE", "0"}, // an empty field writes 0
+        {"VIDEO/FONTSIZE", "5"},
+        {"VIDEO/SEQUENCE", "3600"},
+        {"ETC/PBSECONDBEFORE", "123"}, // saved by the test, not by the dialog
+    };
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+
+    QStringList unexpected;
+    for (const QString &key : changedKeys(before, after)) {
+        if (!kDialogKeys.contains(key) && key != QLatin1String("ETC/PBSECONDBEFORE"))
+            unexpected << key;
+    }
+    EXPECT_TRUE(unexpected.isEmpty()) << unexpected.join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(SettingsDialogTest, CancelWritesNothing)
+{
+    const QByteArray before = iniBytes();
+    const int skin = g_configuration.skin;
+    const QString capture = g_configuration.capturepath;
+    {
+        OCDlgConfig dialog(&g_configuration);
+        child<QComboBox>(&dialog, "cbSkin")->setCurrentIndex(2);
+        child<QLineEdit>(&dialog, "leExportPath")->setText(QStringLiteral("/elsewhere"));
+        child<QLineEdit>(&dialog, "leSequence")->setText(QStringLiteral("60"));
+        child<QCheckBox>(&dialog, "cbAutoClose")->setChecked(true);
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(g_configuration.skin, skin);
+    EXPECT_EQ(g_configuration.capturepath, capture);
+    EXPECT_EQ(g_configuration.sequence, 5);
+    EXPECT_FALSE(g_configuration.closeAsk);
+    ASSERT_TRUE(g_configuration.save());
+    EXPECT_EQ(iniBytes(), before);
+}
+
+TEST_F(SettingsDialogTest, ZvAndItsSkinlessEditionsForceTheDefaultSkinEvenOnCancel)
+{
+    g_configuration.skin = 2;
+    setEdition(250); // zv(lite)
+    OCDlgConfig dialog(&g_configuration);
+    EXPECT_EQ(g_configuration.skin, 0);
+    EXPECT_TRUE(child<QWidget>(&dialog, "gbConfiguSkin")->isHidden());
+    dialog.reject();
+    EXPECT_EQ(g_configuration.skin, 0);
+
+    setEdition(0);
+    g_configuration.skin = 2;
+    OCDlgConfig standard(&g_configuration);
+    EXPECT_EQ(g_configuration.skin, 2);
+    EXPECT_EQ(child<QComboBox>(&standard, "cbSkin")->currentIndex(), 2);
+}
+
+TEST_F(SettingsDialogTest, ScreenRatioAndDisplayKindTable)
+{
+    const struct {
+        int stored;
+        const char *shown;
+        int written;
+    } ratios[] = {{0, "Native", 0}, {1, "4:3", 1}, {2, "16:9", 2}, {5, "16:9", 2}, {-1, "16:9", 2}};
+    for (const auto &c : ratios) {
+        g_configuration.screenRatio = c.stored;
+        OCDlgConfig dialog(&g_configuration);
+        EXPECT_EQ(child<QComboBox>(&dialog, "cbScreenRatio")->currentText(), QLatin1String(c.shown));
+        dialog.accept();
+        EXPECT_EQ(g_configuration.screenRatio, c.written) << c.stored;
+    }
+
+    for (bool high : {false, true}) {
+        g_configuration.specHigh = high;
+        OCDlgConfig dialog(&g_configuration);
+        EXPECT_EQ(child<QRadioButton>(&dialog, "rbSpecHigh")->isChecked(), high);
+        EXPECT_EQ(child<QRadioButton>(&dialog, "rbSpecDefault")->isChecked(), !high);
+    }
+}
+
+TEST_F(SettingsDialogTest, ListChoicesShowTheStoredIndexAndKeepValuesTheyCannotShow)
+{
+    // Skins 0..3, languages 0..4, font sizes 0..5; OK with no change writes
+    // back what was stored, also where the list has no such entry.
+    const struct {
+        int stored;
+        int shownSkin, shownLanguage, shownFont;
+    } cases[] = {{0, 0, 0, 0}, {3, 3, 3, 3}, {4, -1, 4, 4}, {5, -1, -1, 5}, {9, -1, -1, -1}, {-1, -1, -1, -1}};
+    for (const auto &c : cases) {
+        g_configuration.skin = c.stored;
+        g_configuration.language = c.stored;
+        g_configuration.fontsize = c.stored;
+        OCDlgConfig dialog(&g_configuration);
+        EXPECT_EQ(child<QComboBox>(&dialog, "cbSkin")->currentIndex(), c.shownSkin) << c.stored;
+        EXPECT_EQ(child<QComboBox>(&dialog, "cbLanguage")->currentIndex(), c.shownLanguage) << c.stored;
+        EXPECT_EQ(child<QComboBox>(&dialog, "cbFontSize")->currentIndex(), c.shownFont) << c.stored;
+        dialog.accept();
+        EXPECT_EQ(g_configuration.skin, c.stored);
+        EXPECT_EQ(g_configuration.language, c.stored);
+        EXPECT_EQ(g_configuration.fontsize, c.stored);
+    }
+}
+
+TEST_F(SettingsDialogTest, IntervalOutsideItsRangeIsRefusedWithTheNearestBound)
+{
+    const struct {
+        const char *typed;
+        const char *message;
+        const char *fieldAfter;
+    } refused[] = {
+        {"4", "Please enter a value greater than to 5.", "5"},
+        {"", "Please enter a value greater than to 5.", "5"},
+        {"abc", "Please enter a value greater than to 5.", "5"},
+        {"3601", "Please enter an interval number of 3600 or less.", "3600"},
+    };
+    for (const auto &c : refused) {
+        OCDlgConfig dialog(&g_configuration);
+        dialog.show();
+        child<QTabWidget>(&dialog, "tabWidget")->setCurrentIndex(0);
+        auto *sequence = child<QLineEdit>(&dialog, "leSequence");
+        sequence->setText(QLatin1String(c.typed));
+        child<QLineEdit>(&dialog, "leTopSpace")->setText(QStringLiteral("99"));
+        const QString shown = dialogtest::closeNextMessageBox([&] { dialog.accept(); });
+        EXPECT_EQ(shown, QLatin1String(c.message)) << c.typed;
+        EXPECT_EQ(sequence->text(), QLatin1String(c.fieldAfter));
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(child<QTabWidget>(&dialog, "tabWidget")->currentWidget()->objectName(),
+                  QStringLiteral("tabVideo"));
+        EXPECT_EQ(g_configuration.topSpace, 8) << "nothing is written";
+    }
+
+    OCDlgConfig dialog(&g_configuration);
+    child<QLineEdit>(&dialog, "leSequence")->setText(QStringLiteral("5"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(SettingsDialogTest, ChosenFoldersAreStoredAsGiven)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString chosen = root.path() + QStringLiteral("/Case Folder/Sub Dir");
+    ASSERT_TRUE(QDir().mkpath(chosen));
+
+    OCDlgConfig dialog(&g_configuration);
+    dialog.show();
+    auto *group = dialog.findChild<QButtonGroup *>(QStringLiteral("groupPath"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->id(child<QPushButton>(&dialog, "pbFilePath")), 3);
+
+    // Cancelling the folder dialog leaves the field as it was.
+    auto *fileField = child<QLineEdit>(&dialog, "leFilePath");
+    const QString fileBefore = fileField->text();
+    QString caption;
+    dialogtest::whenTopLevelShows(
+        "QFileDialog",
+        [&](QWidget *widget) {
+            caption = widget->windowTitle();
+            static_cast<QFileDialog *>(widget)->reject();
+            return true;
+        },
+        [&] { child<QPushButton>(&dialog, "pbFilePath")->click(); });
+    EXPECT_EQ(caption, QStringLiteral("Path"));
+    EXPECT_EQ(fileField->text(), fileBefore);
+
+    dialogtest::whenTopLevelShows(
+        "QFileDialog",
+        [&](QWidget *widget) {
+            auto *picker = static_cast<QFileDialog *>(widget);
+            picker->selectFile(chosen);
+            static_cast<QDialog *>(picker)->accept();
+            return true;
+        },
+        [&] { child<QPushButton>(&dialog, "pbExportPath")->click(); });
+    EXPECT_EQ(child<QLineEdit>(&dialog, "leExportPath")->text(), chosen);
+
+    dialog.accept();
+    ASSERT_TRUE(g_configuration.save());
+    EXPECT_EQ(ini().value(QStringLiteral("PATH/CAPTUREPATH")), chosen);
+}
+
+TEST_F(SettingsDialogTest, ChangeAllPathsFollowsTheExportFolderAndRestores)
+{
+    setPaths("/data/Capture", "/data/Stream", "/data/Schedule", "/data/Files");
+    OCDlgConfig dialog(&g_configuration);
+    auto *all = child<QCheckBox>(&dialog, "cbChangeAllPath");
+    auto *exportField = child<QLineEdit>(&dialog, "leExportPath");
+    const char *others[] = {"leStreamingPath", "leSchedulePath", "leFilePath"};
+    const char *otherButtons[] = {"pbStreamingPath", "pbSchedulePath", "pbFilePath"};
+
+    all->setChecked(true);
+    for (const char *name : others)
+        EXPECT_EQ(child<QLineEdit>(&dialog, name)->text(), QStringLiteral("/data/Capture")) << name;
+    for (const char *name : otherButtons)
+        EXPECT_FALSE(child<QPushButton>(&dialog, name)->isEnabled()) << name;
+    exportField->setText(QStringLiteral("/data/New"));
+    for (const char *name : others)
+        EXPECT_EQ(child<QLineEdit>(&dialog, name)->text(), QStringLiteral("/data/New")) << name;
+
+    all->setChecked(false);
+    EXPECT_EQ(child<QLineEdit>(&dialog, "leStreamingPath")->text(), QStringLiteral("/data/Stream"));
+    EXPECT_EQ(child<QLineEdit>(&dialog, "leSchedulePath")->text(), QStringLiteral("/data/Schedule"));
+    EXPECT_EQ(child<QLineEdit>(&dialog, "leFilePath")->text(), QStringLiteral("/data/Files"));
+    for (const char *name : otherButtons)
+        EXPECT_TRUE(child<QPushButton>(&dialog, name)->isEnabled()) << name;
+
+    all->setChecked(true);
+    exportField->setText(QStringLiteral("/data/All"));
+    dialog.accept();
+    EXPECT_EQ(g_configuration.capturepath, QStringLiteral("/data/All"));
+    EXPECT_EQ(g_configuration.streamingpath, QStringLiteral("/data/All"));
+    EXPECT_EQ(g_configuration.schedulepath, QStringLiteral("/data/All"));
+    EXPECT_EQ(g_configuration.fastpath, QStringLiteral("/data/All"));
+}
+
+TEST_F(SettingsDialogTest, HiddenTextFlagsKeepTheirValues)
+{
+    for (bool value : {false, true}) {
+        g_configuration.showTextPtz = value;
+        g_configuration.showTextDzoom = !value;
+        OCDlgConfig dialog(&g_configuration);
+        EXPECT_TRUE(child<QCheckBox>(&dialog, "cbShowTextPtz")->isHidden());
+        EXPECT_TRUE(child<QCheckBox>(&dialog, "cbShowTextDZoom")->isHidden());
+        dialog.accept();
+        EXPECT_EQ(g_configuration.showTextPtz, value);
+        EXPECT_EQ(g_configuration.showTextDzoom, !value);
+    }
+}
+
+TEST_F(SettingsDialogTest, MaskingToolReportsSuccessOnlyWhenAccepted)
+{
+    {
+        OCDlgConfig dialog(&g_configuration);
+        EXPECT_FALSE(child<QPushButton>(&dialog, "pbMaskingTool")->isEnabled());
+    }
+
+    int result = QDialog::Rejected;
+    QWidget *runnerParent = nullptr;
+    OCDlgConfig::setMaskingToolRunner([&](QWidget *parent) {
+        runnerParent = parent;
+        return result;
+    });
+    OCDlgConfig dialog(&g_configuration);
+    QSignalSpy messages(&dialog, QOverload<QString, QString, int, QString>::of(
+                                     &OCDlgConfig::signalAutoCloseMessage));
+    auto *button = child<QPushButton>(&dialog, "pbMaskingTool");
+    ASSERT_TRUE(button->isEnabled());
+    button->click();
+    EXPECT_EQ(runnerParent, &dialog);
+    EXPECT_EQ(messages.count(), 0);
+
+    result = QDialog::Accepted;
+    button->click();
+    ASSERT_EQ(messages.count(), 1);
+    const QList<QVariant> args = messages.takeFirst();
+    EXPECT_EQ(args.at(0).toString(), QStringLiteral("Player Capture Masking"));
+    EXPECT_EQ(args.at(1).toString(), QStringLiteral("Masking image success"));
+    EXPECT_EQ(args.at(2).toInt(), 3);
+    EXPECT_TRUE(args.at(3).toString().isEmpty());
+}
+
+TEST_F(SettingsDialogTest, Screenshots)
+{
+    setPaths("/home/operator/Documents", "/home/operator/Desktop", "/home/operator/Desktop",
+             "/media/usb/recordings");
+    OCDlgConfig dialog(&g_configuration);
+    auto *tabs = child<QTabWidget>(&dialog, "tabWidget");
+    const char *names[] = {"settings_application", "settings_general", "settings_video"};
+    for (int i = 0; i < 3; ++i) {
+        tabs->setCurrentIndex(i);
+        const QImage image = dialogtest::saveScreenshot(&dialog, QLatin1String(names[i]));
+        EXPECT_EQ(image.size(), QSize(641, 601));
+        EXPECT_GT(dialogtest::distinctColours(image), 8);
+    }
+}

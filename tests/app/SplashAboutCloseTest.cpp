@@ -1,0 +1,410 @@
+// The start-up splash, the about box and the close dialog.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include "Configuration.h"
+#include "DialogTestSupport.h"
+#include "EditionPictures.h"
+#include "OCDlgAbout.h"
+#include "OCDlgClose.h"
+#include "OCDlgLogin.h"
+#include "TestSupport.h"
+
+extern "C" {
+#include <libavutil/avutil.h>
+}
+
+using dialogtest::SettingsHomeTest;
+using dialogtest::child;
+
+namespace {
+
+const Qt::WindowFlags kSplashFlags = Qt::FramelessWindowHint | Qt::WindowTitleHint
+                                     | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+const Qt::WindowFlags kDialogFlags = Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
+
+// Runs `check` once the splash's event loop is running, then returns the
+// splash's exec() result.
+int runSplash(OCDlgLogin &splash, const std::function<void()> &check)
+{
+    QTimer::singleShot(0, &splash, check);
+    return splash.showAsSplash();
+}
+
+void press(QWidget *widget, const QPoint &at)
+{
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+} // namespace
+
+// ---- Edition pictures ----
+
+TEST(EditionPictures, ChoiceTable)
+{
+    const struct {
+        const char *edition;
+        const char *background;
+        const char *splash;
+        const char *loginLogo;
+        const char *aboutLogo;
+        const char *closeLogo;
+    } cases[] = {
+        {"standard(pro)", ":/ORVA/images/ORVA_splash_nologo.png", ":/ORVA/images/ORVA_splash.png",
+         ":/ORVA/images/orva_logo_text.png", ":/ORVA/images/logo.png", ""},
+        {"zv_fel_s(pro)", ":/ORVA/images/splash_nologo.png", ":/ORVA/images/felo_s/splash.png",
+         ":/ORVA/images/felo_s/logo_text.png", ":/ORVA/images/felo_s/logo_text_white.png",
+         ":/ORVA/images/felo_s/felo_s_logo_64.png"},
+        {"zv(lite)", ":/ORVA/images/splash_nologo.png", ":/ORVA/images/zv/splash.png",
+         ":/ORVA/images/zv/logo_text.png", ":/ORVA/images/zv/logo_text_white.png",
+         ":/ORVA/images/zv/y8_logo_64.png"},
+        {"yul(pro)", ":/ORVA/images/splash_nologo.png", ":/ORVA/images/yul/splash.png",
+         ":/ORVA/images/yul/logo_text.png", ":/ORVA/images/yul/logo_text.png",
+         ":/ORVA/images/yul/yul_logo_64.png"},
+        {"pavix(lite)", ":/ORVA/images/splash_nologo.png", ":/ORVA/images/pavixton/splash.png",
+         ":/ORVA/images/pavixton/logo_text.png", ":/ORVA/images/pavixton/logo_text.png", ""},
+        {"tamoro(pro)", ":/ORVA/images/splash_nologo.png", ":/ORVA/images/tamoro/splash.png",
+         ":/ORVA/images/tamoro/logo_text.png", ":/ORVA/images/tamoro/logo_text.png",
+         ":/ORVA/images/tamoro/TAMORO_icon_64.png"},
+        // "pavix" is tested before "zv" for the splash, after it for the about logo.
+        {"pavix_zv", ":/ORVA/images/splash_nologo.png", ":/ORVA/images/pavixton/splash.png",
+         ":/ORVA/images/pavixton/logo_text.png", ":/ORVA/images/zv/logo_text_white.png",
+         ":/ORVA/images/zv/y8_logo_64.png"},
+        // Substring tests are case-sensitive.
+        {"ZV(lite)", ":/ORVA/images/ORVA_splash_nologo.png", ":/ORVA/images/ORVA_splash.png",
+         ":/ORVA/images/orva_logo_text.png", ":/ORVA/images/logo.png", ""},
+        {"kb_marlo(lite), exDB", ":/ORVA/images/ORVA_splash_nologo.png",
+         ":/ORVA/images/ORVA_splash.png", ":/ORVA/images/orva_logo_text.png",
+         ":/ORVA/images/logo.png", ""},
+    };
+    for (const auto &c : cases) {
+        const QString edition = QLatin1String(c.edition);
+        EXPECT_EQ(loginBackgroundPicture(edition), QLatin1String(c.background)) << c.edition;
+        EXPECT_EQ(splashPicture(edition), QLatin1String(c.splash)) << c.edition;
+        EXPECT_EQ(loginLogoPicture(edition), QLatin1String(c.loginLogo)) << c.edition;
+        EXPECT_EQ(aboutLogoPicture(edition), QLatin1String(c.aboutLogo)) << c.edition;
+        EXPECT_EQ(closeLogoPicture(edition), QLatin1String(c.closeLogo)) << c.edition;
+    }
+}
+
+// ---- Splash ----
+
+class SplashTest : public SettingsHomeTest
+{
+};
+
+TEST_F(SplashTest, ClosesItselfAcceptedWhenItsTimerFires)
+{
+    OCDlgLogin splash(nullptr, kSplashFlags);
+    bool checked = false;
+    const int result = runSplash(splash, [&] {
+        EXPECT_TRUE(splash.isVisible());
+        EXPECT_TRUE(splash.isModal());
+        EXPECT_EQ(splash.size(), QSize(640, 400));
+        EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
+        auto *timer = splash.findChild<QTimer *>(QStringLiteral("splashTimer"));
+        ASSERT_NE(timer, nullptr);
+        EXPECT_TRUE(timer->isActive());
+        EXPECT_EQ(timer->interval(), OCDlgLogin::kSplashMs);
+        EXPECT_EQ(OCDlgLogin::kSplashMs, 2000);
+        EXPECT_TRUE(child<QPushButton>(&splash, "cancelButton")->isHidden());
+        EXPECT_TRUE(child<QLabel>(&splash, "labelORVA")->isHidden());
+        // No field or button to type into or tab to.
+        EXPECT_EQ(QApplication::focusWidget() == nullptr
+                      || QApplication::focusWidget() == &splash,
+                  true);
+        // Enter does nothing.
+        QTest::keyClick(&splash, Qt::Key_Return);
+        EXPECT_TRUE(splash.isVisible());
+        checked = true;
+        QMetaObject::invokeMethod(&splash, "timeoutSplash");
+    });
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(result, QDialog::Accepted);
+}
+
+TEST_F(SplashTest, EscapeEndsItEarly)
+{
+    OCDlgLogin splash(nullptr, kSplashFlags);
+    const int result = runSplash(splash, [&] { QTest::keyClick(&splash, Qt::Key_Escape); });
+    EXPECT_EQ(result, QDialog::Rejected);
+}
+
+TEST_F(SplashTest, ShowsTheEditionsPicture)
+{
+    if (!dialogtest::picturesAvailable())
+        GTEST_SKIP() << "the generated pictures are not part of this build";
+    for (int code : {0, 210}) {
+        setEdition(code);
+        OCDlgLogin splash(nullptr, kSplashFlags);
+        runSplash(splash, [&] {
+            const QImage expected(splashPicture(g_configuration.editionString()));
+            ASSERT_FALSE(expected.isNull());
+            const QImage shown = splash.palette().brush(splash.backgroundRole()).textureImage();
+            EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32),
+                      expected.convertToFormat(QImage::Format_ARGB32))
+                << code;
+            QMetaObject::invokeMethod(&splash, "timeoutSplash");
+        });
+    }
+}
+
+TEST_F(SplashTest, DraggingMovesItWithTheCursor)
+{
+    OCDlgLogin splash(nullptr, kSplashFlags);
+    runSplash(splash, [&] {
+        splash.move(100, 100);
+        const QPoint start = splash.pos();
+        QMouseEvent pressEvent(QEvent::MouseButtonPress, QPointF(50, 40),
+                               QPointF(start + QPoint(50, 40)), Qt::LeftButton, Qt::LeftButton,
+                               Qt::NoModifier);
+        QApplication::sendEvent(&splash, &pressEvent);
+        QMouseEvent move(QEvent::MouseMove, QPointF(0, 0), QPointF(start + QPoint(50 + 33, 40 + 21)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&splash, &move);
+        EXPECT_EQ(splash.pos(), start + QPoint(33, 21));
+        QMetaObject::invokeMethod(&splash, "timeoutSplash");
+    });
+}
+
+TEST_F(SplashTest, Screenshot)
+{
+    OCDlgLogin splash(nullptr, kSplashFlags);
+    runSplash(splash, [&] {
+        const QImage image = dialogtest::saveScreenshot(&splash, QStringLiteral("splash"));
+        EXPECT_EQ(image.size(), QSize(640, 400));
+        if (dialogtest::picturesAvailable()) {
+            EXPECT_GT(dialogtest::distinctColours(image), 8);
+        }
+        QMetaObject::invokeMethod(&splash, "timeoutSplash");
+    });
+}
+
+// ---- About ----
+
+class AboutTest : public SettingsHomeTest
+{
+};
+
+// The version a Debian package of the machine carries, or "" without dpkg.
+QString debianVersion(const QString &package)
+{
+    const testsupport::ProcessResult result = testsupport::runProcess(
+        QStringLiteral("dpkg-query"), {QStringLiteral("-W"), QStringLiteral("-f=${Version}"), package});
+    return result.exitCode == 0 ? QString::fromUtf8(result.standardOutput).trimmed() : QString();
+}
+
+TEST_F(AboutTest, ShowsTheVersionsOfTheRunningLibraries)
+{
+    OCDlgAbout about(nullptr, kDialogFlags);
+    const QString text = child<QTextBrowser>(&about, "teAbout")->toPlainText();
+    const LibraryVersions versions = runningLibraryVersions();
+
+    EXPECT_EQ(versions.qt, QString::fromLatin1(qVersion()));
+    EXPECT_EQ(versions.ffmpeg, QString::fromUtf8(av_version_info()));
+    EXPECT_TRUE(text.contains(QStringLiteral("Qt ") + versions.qt)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("FFmpeg ") + versions.ffmpeg)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Boost ") + versions.boost)) << text.toStdString();
+    EXPECT_TRUE(text.contains(versions.ffmpegLicense));
+    EXPECT_TRUE(text.contains(QStringLiteral("Version 1.0.1.69")));
+    EXPECT_FALSE(text.contains(QStringLiteral("5.12.3")));
+
+    // What the system says it installed.
+    const QString qtPackage = debianVersion(QStringLiteral("libqt5core5a"));
+    if (!qtPackage.isEmpty()) {
+        EXPECT_TRUE(qtPackage.startsWith(versions.qt)) << qtPackage.toStdString();
+    }
+    if (testsupport::haveProgram(QStringLiteral("ffmpeg"))) {
+        const testsupport::ProcessResult ffmpeg =
+            testsupport::runProcess(QStringLiteral("ffmpeg"), {QStringLiteral("-version")});
+        const QString firstLine = QString::fromUtf8(ffmpeg.standardOutput).section(QLatin1Char('\n'), 0, 0);
+        EXPECT_TRUE(firstLine.startsWith(QStringLiteral("ffmpeg version ") + versions.ffmpeg + QLatin1Char(' ')))
+            << firstLine.toStdString();
+    }
+    const testsupport::ProcessResult owner = testsupport::runProcess(
+        QStringLiteral("dpkg-query"), {QStringLiteral("-S"), QStringLiteral("/usr/include/boost/version.hpp")});
+    if (owner.exitCode == 0) {
+        const QRegularExpressionMatch match =
+            QRegularExpression(QStringLiteral("libboost(\\d+\\.\\d+)-dev"))
+                .match(QString::fromUtf8(owner.standardOutput));
+        ASSERT_TRUE(match.hasMatch()) << owner.standardOutput.toStdString();
+        EXPECT_EQ(versions.boost, match.captured(1));
+    }
+}
+
+TEST_F(AboutTest, StandardEditionPage)
+{
+    OCDlgAbout about(nullptr, kDialogFlags);
+    const QString html = about.pageHtml(QString());
+    EXPECT_TRUE(html.startsWith(QStringLiteral("<br><center><img src=':/ORVA/images/logo.png' /></center><br>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<center><font size='5'>Version 1.0.1.69</font></center>")));
+    EXPECT_FALSE(html.contains(QStringLiteral("New Version")));
+    EXPECT_TRUE(child<QTextBrowser>(&about, "teAbout")->openExternalLinks());
+}
+
+TEST_F(AboutTest, SixteenthCornerPressRevealsTheHiddenLine)
+{
+    OCDlgAbout about(nullptr, kDialogFlags);
+    about.show();
+    auto *page = child<QTextBrowser>(&about, "teAbout");
+    const QString original = page->toHtml();
+    // Not counted: on the edge of the square.
+    press(&about, QPoint(10, 5));
+    press(&about, QPoint(5, 10));
+    for (int i = 0; i < 15; ++i)
+        press(&about, QPoint(3, 3));
+    EXPECT_EQ(page->toHtml(), original);
+    press(&about, QPoint(9, 9));
+    EXPECT_NE(page->toHtml(), original);
+    EXPECT_TRUE(page->toPlainText().trimmed().endsWith(QStringLiteral("&")))
+        << page->toPlainText().toStdString();
+    const QString revealed = page->toHtml();
+    press(&about, QPoint(200, 150));
+    EXPECT_EQ(page->toHtml(), revealed);
+}
+
+TEST_F(AboutTest, OkAcceptsAndEscapeRejects)
+{
+    OCDlgAbout about(nullptr, kDialogFlags);
+    about.show();
+    child<QPushButton>(&about, "btAbout")->click();
+    EXPECT_EQ(about.result(), QDialog::Accepted);
+    EXPECT_FALSE(about.isVisible());
+    about.show();
+    QTest::keyClick(&about, Qt::Key_Escape);
+    EXPECT_EQ(about.result(), QDialog::Rejected);
+}
+
+TEST_F(AboutTest, Screenshot)
+{
+    OCDlgAbout about(nullptr, kDialogFlags);
+    const QImage image = dialogtest::saveScreenshot(&about, QStringLiteral("about"));
+    EXPECT_EQ(image.size(), QSize(400, 300));
+    EXPECT_GT(dialogtest::distinctColours(image), 8);
+    // The credits, further down the page.
+    auto *page = child<QTextBrowser>(&about, "teAbout");
+    page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum());
+    dialogtest::saveScreenshot(&about, QStringLiteral("about_credits"));
+}
+
+// ---- Close ----
+
+class CloseDialogTest : public SettingsHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsHomeTest::SetUp();
+        ASSERT_TRUE(g_configuration.save());
+        window.show();
+    }
+
+    QString closeAskInFile()
+    {
+        QString error;
+        const dialogtest::IniValues ini = dialogtest::readIni(iniPath(), &error);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return ini.value(QStringLiteral("APPLICATION/CLOSE_ASK"));
+    }
+
+    QMainWindow window;
+};
+
+TEST_F(CloseDialogTest, OkStoresDontAskAgainAndClosesTheWindow)
+{
+    const struct {
+        bool storedBefore;
+        bool checked;
+        const char *written;
+    } cases[] = {{false, true, "true"}, {false, false, "false"}, {true, false, "false"}, {true, true, "true"}};
+    for (const auto &c : cases) {
+        g_configuration.closeAsk = c.storedBefore;
+        ASSERT_TRUE(g_configuration.save());
+        window.show();
+        OCDlgClose dialog(&g_configuration, &window, kDialogFlags);
+        auto *check = child<QCheckBox>(&dialog, "cbAutoClose");
+        EXPECT_EQ(check->isChecked(), c.storedBefore);
+        check->setChecked(c.checked);
+        dialog.show();
+        child<QPushButton>(&dialog, "pbCloseOk")->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(closeAskInFile(), QLatin1String(c.written));
+        EXPECT_EQ(g_configuration.closeAsk, c.checked);
+    }
+}
+
+TEST_F(CloseDialogTest, OkWritesOnlyCloseAsk)
+{
+    // Unsaved values in memory are replaced by the file's, not written.
+    const QString before = QString::fromUtf8(iniBytes());
+    g_configuration.pbsecondbefore = 77;
+    OCDlgClose dialog(&g_configuration, &window, kDialogFlags);
+    child<QCheckBox>(&dialog, "cbAutoClose")->setChecked(true);
+    dialog.accept();
+    EXPECT_EQ(g_configuration.pbsecondbefore, 300);
+    QString expected = before;
+    expected.replace(QStringLiteral("CLOSE_ASK=false"), QStringLiteral("CLOSE_ASK=true"));
+    EXPECT_EQ(QString::fromUtf8(iniBytes()), expected);
+}
+
+TEST_F(CloseDialogTest, SmallCloseButtonAndEscapeWriteNothing)
+{
+    const QByteArray before = iniBytes();
+    {
+        OCDlgClose dialog(&g_configuration, &window, kDialogFlags);
+        child<QCheckBox>(&dialog, "cbAutoClose")->setChecked(true);
+        dialog.show();
+        child<QPushButton>(&dialog, "pbCloseCancel")->click();
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    {
+        OCDlgClose dialog(&g_configuration, &window, kDialogFlags);
+        child<QCheckBox>(&dialog, "cbAutoClose")->setChecked(true);
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(g_configuration.closeAsk);
+    EXPECT_EQ(iniBytes(), before);
+}
+
+TEST_F(CloseDialogTest, ProductNameAndLogoByEdition)
+{
+    g_productName = QStringLiteral("Orva");
+    setEdition(810); // pavix
+    {
+        OCDlgClose dialog(&g_configuration, &window, kDialogFlags);
+        EXPECT_EQ(child<QLabel>(&dialog, "labelTopLogo")->text(), QStringLiteral("ORVA"));
+        EXPECT_TRUE(child<QLabel>(&dialog, "lbCloseLogo")->isHidden());
+    }
+    setEdition(0);
+    OCDlgClose dialog(&g_configuration, &window, kDialogFlags);
+    EXPECT_FALSE(child<QLabel>(&dialog, "lbCloseLogo")->isHidden());
+    if (dialogtest::picturesAvailable()) {
+        const QPixmap logo = child<QLabel>(&dialog, "lbCloseLogo")->pixmap(Qt::ReturnByValue);
+        EXPECT_EQ(logo.size(), QSize(64, 64));
+    }
+}
+
+TEST_F(CloseDialogTest, Screenshot)
+{
+    OCDlgClose dialog(&g_configuration, &window, kDialogFlags);
+    const QImage image = dialogtest::saveScreenshot(&dialog, QStringLiteral("close"));
+    EXPECT_EQ(image.size(), QSize(400, 153));
+    EXPECT_GT(dialogtest::distinctColours(image), 8);
+}

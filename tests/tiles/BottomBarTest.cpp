@@ -1,0 +1,261 @@
+// The tile's bottom bar: the chain of texts from the right edge, the date and
+// time rectangle that stops relaying once it is wide enough, REC in red and
+// the font classes.
+
+#include "FakeTile.h"
+#include "OCScreenBottomMenu.h"
+#include "OverlayTestSupport.h"
+
+#include "Configuration.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+
+using overlaytest::OverlayTest;
+
+namespace {
+
+const int kMargin = 7;
+enum { Mode = 0, Ptz = 1, Rec = 2, DZoom = 3, DateTime = 4, Resolution = 5, Band = 6 };
+
+class BottomBar : public OverlayTest
+{
+protected:
+    OCScreenBottomMenu *makeBar(int width = 480, int height = 270)
+    {
+        tile.reset(new FakeTile);
+        tile->resize(width, height);
+        auto *bar = new OCScreenBottomMenu(tile.get());
+        tile->bottomBar = bar;
+        bar->setGeometry(0, height - bar->barHeight(), width, bar->barHeight());
+        bar->updateLayout();
+        return bar;
+    }
+
+    static int w(const OCScreenBottomMenu *bar, const QString &text)
+    {
+        return QFontMetrics(bar->textFont()).boundingRect(text).width();
+    }
+
+    std::unique_ptr<FakeTile> tile;
+};
+
+} // namespace
+
+TEST_F(BottomBar, RightChainRunsModeResolutionDZoomRecPtz)
+{
+    struct Case {
+        bool mode, resolution, dzoom, rec, ptz;
+    };
+    const Case cases[] = {
+        {true, true, true, true, true},   {false, true, true, true, true},
+        {false, false, true, true, true}, {true, false, false, true, false},
+        {false, false, false, true, false}, {true, true, false, false, false},
+        {false, false, false, false, true},
+    };
+    for (const Case &c : cases) {
+        OCScreenBottomMenu *bar = makeBar();
+        bar->setFontSizeClass(1);
+        bar->setText(Mode, QStringLiteral("Playback x4"));
+        bar->setText(Resolution, QStringLiteral("1920x1080"));
+        bar->setText(DZoom, QStringLiteral("D-ZOOM"));
+        bar->setText(Rec, QStringLiteral("REC"));
+        bar->setText(Ptz, QStringLiteral("PTZ"));
+        const bool shown[] = {c.mode, c.ptz, c.rec, c.dzoom, true, c.resolution};
+        for (int item : {Mode, Ptz, Rec, DZoom, Resolution})
+            bar->setItemVisible(item, shown[item]);
+        SCOPED_TRACE(testing::Message() << "mode " << c.mode << " resolution " << c.resolution
+                                        << " dzoom " << c.dzoom << " rec " << c.rec << " ptz " << c.ptz);
+
+        const int width = tile->width(), top = tile->height() - bar->barHeight();
+        int end = width - kMargin;
+        if (c.mode) {
+            const QRect r = bar->itemRect(Mode);
+            EXPECT_EQ(r.width(), w(bar, bar->getText(Mode)) + 2 * kMargin);
+            EXPECT_EQ(r.left() + r.width(), width);
+            end = r.left();
+        }
+        for (int item : {Resolution, DZoom, Rec, Ptz}) {
+            if (!shown[item])
+                continue;
+            const QRect r = bar->itemRect(item);
+            EXPECT_EQ(r.width(), w(bar, bar->getText(item)) + kMargin) << item;
+            EXPECT_EQ(r.left() + r.width(), end) << item;
+            EXPECT_EQ(r.top(), top) << item;
+            EXPECT_EQ(r.height(), bar->barHeight()) << item;
+            if (item == Resolution && c.mode) {
+                const QRect joined = bar->itemRect(-1);
+                EXPECT_EQ(joined.left(), r.left());
+                EXPECT_EQ(joined.left() + joined.width(), width);
+                EXPECT_LE(w(bar, bar->getText(Resolution) + QLatin1Char(' ') + bar->getText(Mode)),
+                          joined.width());
+            }
+            end = r.left();
+        }
+    }
+}
+
+TEST_F(BottomBar, DateTimeStopsRelayingOnceOneHundredPixelsWide)
+{
+    OCScreenBottomMenu *bar = makeBar();
+    // The initial date text already gives a settled rectangle; start narrow.
+    ASSERT_GE(bar->itemRect(DateTime).width(), 100);
+    bar->setItemVisible(DateTime, false);
+    bar->setText(DateTime, QStringLiteral("1"));
+    bar->setItemVisible(DateTime, true);
+    const int fpsWidth = w(bar, QStringLiteral("(30/30f)"));
+    const int narrow = w(bar, QStringLiteral("1")) + fpsWidth;
+    ASSERT_LT(narrow, 100) << "the sample frame-rate text alone is wide in this font";
+    EXPECT_EQ(bar->itemRect(DateTime), QRect(kMargin, tile->height() - bar->barHeight(), narrow, bar->barHeight()));
+
+    const QString date = QStringLiteral("2024/01/31 12:00:00");
+    bar->setText(DateTime, date);
+    const QRect settled = bar->itemRect(DateTime);
+    ASSERT_GE(settled.width(), 100);
+    EXPECT_EQ(settled.width(), w(bar, date) + fpsWidth);
+
+    // Longer texts are stored but leave the rectangle alone until a layout pass.
+    const QString longer = QStringLiteral("2024/01/31 12:00:01 (30/30f) and much more text");
+    bar->setText(DateTime, longer);
+    EXPECT_EQ(bar->getText(DateTime), longer);
+    EXPECT_EQ(bar->itemRect(DateTime), settled);
+    bar->updateLayout();
+    EXPECT_EQ(bar->itemRect(DateTime).width(), w(bar, longer) + fpsWidth);
+}
+
+TEST_F(BottomBar, HiddenDateTimeRelaysOnEveryText)
+{
+    g_configuration.showTextDatetime = false;
+    g_configuration.showTextMode = true;
+    OCScreenBottomMenu *bar = makeBar();
+    EXPECT_TRUE(bar->itemRect(DateTime).isNull());
+    bar->setText(Mode, QStringLiteral("Play"));
+    tile->resize(300, 200);
+    bar->setText(DateTime, QStringLiteral("2024/01/31 12:00:00"));
+    EXPECT_TRUE(bar->itemRect(DateTime).isNull());
+    EXPECT_EQ(bar->itemRect(Mode).left() + bar->itemRect(Mode).width(), 300);
+}
+
+TEST_F(BottomBar, InitialItemsComeFromTheSettingsAndRecIsAlwaysShown)
+{
+    g_configuration.showTextMode = false;
+    g_configuration.showTextPtz = true;
+    g_configuration.showTextDzoom = false;
+    g_configuration.showTextDatetime = true;
+    g_configuration.showTextResolution = true;
+    g_configuration.showTextBackground = false;
+    OCScreenBottomMenu *bar = makeBar();
+    EXPECT_FALSE(bar->isItemVisible(Mode));
+    EXPECT_TRUE(bar->isItemVisible(Ptz));
+    EXPECT_TRUE(bar->isItemVisible(Rec));
+    EXPECT_FALSE(bar->isItemVisible(DZoom));
+    EXPECT_TRUE(bar->isItemVisible(DateTime));
+    EXPECT_TRUE(bar->isItemVisible(Resolution));
+    EXPECT_FALSE(bar->isItemVisible(Band));
+    EXPECT_FALSE(bar->isItemVisible(7));
+    EXPECT_FALSE(bar->isItemVisible(-1));
+
+    // The date and time starts as now with room after it.
+    EXPECT_TRUE(bar->getText(DateTime).endsWith(QStringLiteral("         ")));
+    EXPECT_EQ(bar->getText(DateTime).size(), 19 + 9);
+    EXPECT_EQ(bar->getText(6), QString());
+    EXPECT_EQ(bar->textFont().family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(bar->textFont().pointSize(), 13);
+    EXPECT_EQ(bar->textColor(), QColor(255, 212, 0));
+    EXPECT_EQ(bar->backgroundColor(), QColor(0, 0, 0, 80));
+
+    g_configuration.showTextMode = true;
+    g_configuration.showTextBackground = true;
+    OCScreenBottomMenu *other = makeBar();
+    EXPECT_TRUE(other->isItemVisible(Mode));
+    EXPECT_TRUE(other->isItemVisible(Band));
+}
+
+TEST_F(BottomBar, PaintsRecRedAndTheOtherTextsInTheTextColour)
+{
+    g_configuration.showTextPtz = true;
+    OCScreenBottomMenu *bar = makeBar();
+    bar->setFontSizeClass(3);
+    bar->setText(Rec, QStringLiteral("REC"));
+    bar->setText(Ptz, QStringLiteral("PTZ"));
+    QImage image(tile->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        bar->paintTexts(&painter);
+    }
+    auto count = [&](const QRect &r, QRgb colour) { return overlaytest::countPixels(image, r, colour); };
+    EXPECT_GT(count(bar->itemRect(Rec), qRgb(250, 20, 20)), 10);
+    EXPECT_EQ(count(bar->itemRect(Rec), qRgb(255, 212, 0)), 0);
+    EXPECT_GT(count(bar->itemRect(Ptz), qRgb(255, 212, 0)), 10);
+    EXPECT_EQ(count(bar->itemRect(Ptz), qRgb(250, 20, 20)), 0);
+}
+
+TEST_F(BottomBar, BandCoversTheBottomOfTheTileOnlyWhenShown)
+{
+    g_configuration.showTextBackground = true;
+    OCScreenBottomMenu *bar = makeBar(200, 100);
+    bar->setBackgroundColor(QColor(0, 0, 255));
+    QImage image(tile->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        bar->paintBackground(&painter);
+    }
+    const int top = 100 - bar->barHeight();
+    EXPECT_EQ(image.pixel(0, top), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(199, 99), qRgb(0, 0, 255));
+    EXPECT_EQ(image.pixel(100, top - 1), qRgb(255, 255, 255));
+
+    bar->setItemVisible(Band, false);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        bar->paintBackground(&painter);
+    }
+    EXPECT_EQ(image.pixel(0, 99), qRgb(255, 255, 255));
+}
+
+TEST_F(BottomBar, ZeroWidthTileKeepsEveryRectangle)
+{
+    OCScreenBottomMenu *bar = makeBar();
+    bar->setText(Mode, QStringLiteral("Play"));
+    const QRect mode = bar->itemRect(Mode);
+    tile->resize(0, 270);
+    bar->setText(Mode, QStringLiteral("Playback at sixty-four times"));
+    EXPECT_EQ(bar->itemRect(Mode), mode);
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    bar->paintBackground(&painter);
+    bar->paintTexts(&painter);
+    painter.end();
+    EXPECT_EQ(image.pixel(5, 5), qRgb(255, 255, 255));
+}
+
+TEST_F(BottomBar, FontClassesReplaceTheInitialFontWithArial)
+{
+    const std::pair<int, int> table[] = {{0, 11}, {1, 13}, {2, 18}, {3, 22}, {4, 36}, {5, 48}, {9, 11}};
+    OCScreenBottomMenu *bar = makeBar();
+    for (const auto &entry : table) {
+        bar->setFontSizeClass(entry.first);
+        EXPECT_EQ(bar->fontSize(), entry.second) << entry.first;
+        EXPECT_EQ(bar->textFont().pointSize(), entry.second) << entry.first;
+        EXPECT_EQ(bar->textFont().family(), QStringLiteral("Arial"));
+        EXPECT_EQ(bar->textFont().weight(), 57);
+        EXPECT_EQ(bar->barHeight(),
+                  QFontMetrics(bar->textFont()).boundingRect(QStringLiteral("heightSize")).height() + kMargin);
+    }
+}
+
+TEST_F(BottomBar, ItemsOutsideTheTableAreIgnored)
+{
+    OCScreenBottomMenu *bar = makeBar();
+    bar->setText(6, QStringLiteral("x"));
+    bar->setText(-1, QStringLiteral("x"));
+    EXPECT_EQ(bar->getText(6), QString());
+    EXPECT_EQ(bar->getText(-1), QString());
+    bar->setItemVisible(9, true);
+    EXPECT_FALSE(bar->isItemVisible(9));
+}

@@ -1,0 +1,57 @@
+#pragma once
+// Shared pieces of the overlay tests: a fixture that restores the settings
+// the overlays read and fails on any failed connection by name, the picture
+// checks (skipped while the generated pictures are not linked in), and the
+// screenshot folder.
+
+#include <gtest/gtest.h>
+
+#include <QIcon>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace overlaytest {
+
+// Registers the generated pictures once, when they are linked in.
+void initResources();
+// Whether the generated pictures are linked into this test program.
+bool resourcesLinked();
+// Whether `icon` shows the picture at `path` (compared at `size`).
+bool showsPicture(const QIcon &icon, const QString &path, QSize size = QSize(32, 32));
+// Turns on the site name, channel title and both bands of the tile bars.
+void showBarTextsAndBands();
+// Pixels of exactly `colour` inside `rect`.
+int countPixels(const QImage &image, const QRect &rect, QRgb colour);
+// Writes a PNG of `widget` to the build folder's screenshots and returns its path.
+QString saveScreenshot(QWidget *widget, const QString &name);
+
+// Restores every setting the overlays read, and catches "QObject::connect"
+// warnings (a slot or signal name the receiver does not have).
+class OverlayTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+private:
+    struct Saved;
+    Saved *m_saved = nullptr;
+};
+
+// Warnings about connections since the fixture started.
+QStringList connectWarnings();
+
+} // namespace overlaytest
+
+// Skips the rest of a test while the picture at `path` is not built in.
+#define SKIP_WITHOUT_PICTURE(path)                                                                 \
+    do {                                                                                           \
+        if (!QFile::exists(path))                                                                  \
+            GTEST_SKIP() << "picture " << qPrintable(QString(path))                                \
+                         << " is not built in (generated pictures not linked)";                    \
+    } while (0)

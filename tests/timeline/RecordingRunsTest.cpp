@@ -1,0 +1,186 @@
+// Runs of recorded minutes built from a day's minute map, on ordinary days
+// and on the days the clocks change, in whole-hour, midnight and
+// half-hour daylight-saving zones.
+
+#include "RecordingRuns.h"
+#include "TimelineTestSupport.h"
+
+#include <QJsonArray>
+#include <gtest/gtest.h>
+
+using namespace timeline;
+using namespace timelinetest;
+
+namespace {
+
+struct MapCase {
+    const char *name;
+    MinuteMap map;
+    QVector<RunSeconds> expected; // in local times of 2024-05-06, as hhmmss pairs
+};
+
+qint64 at(int hhmmss)
+{
+    return local(20240506, hhmmss).toSecsSinceEpoch();
+}
+
+} // namespace
+
+TEST(RecordingRuns, MapsGiveRunsInTimeOrder)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    const QDate day(2024, 5, 6);
+    const MapCase cases[] = {
+        {"one hour", mapOf({{600, 660, 1}}), {{1, at(100000), at(105959)}}},
+        {"types touch", mapOf({{600, 620, 1}, {620, 640, 2}}),
+         {{1, at(100000), at(101959)}, {2, at(102000), at(103959)}}},
+        {"a zero minute ends a run", mapOf({{600, 610, 3}, {611, 615, 3}}),
+         {{3, at(100000), at(100959)}, {3, at(101100), at(101459)}}},
+        {"whole day", mapOf({{0, 1440, 1}}), {{1, at(0), at(235959)}}},
+        {"first and last minute", mapOf({{0, 1, 12}, {1439, 1440, 14}}),
+         {{12, at(0), at(59)}, {14, at(235900), at(235959)}}},
+        {"any byte is a type", mapOf({{60, 62, 200}, {62, 63, 11}}),
+         {{200, at(10000), at(10159)}, {11, at(10200), at(10259)}}},
+        {"nothing recorded", mapOf({}), {}},
+    };
+    for (const MapCase &c : cases)
+        EXPECT_EQ(seconds(buildDayRuns(day, c.map)), c.expected) << c.name;
+}
+
+TEST(RecordingRuns, AcceptedRangeClipsRunsBothInclusive)
+{
+    ScopedTimeZone zone("Europe/Berlin");
+    const QDate day(2024, 5, 6);
+    const MinuteMap map = mapOf({{600, 700, 1}});
+    struct RangeCase {
+        int lo, hi;
+        QVector<RunSeconds> expected;
+    } cases[] = {
+        {103000, 104459, {{1, at(103000), at(104459)}}},
+        {103000, 104500, {{1, at(103000), at(104559)}}}, // the minute starting at hi counts
+        {103001, 235959, {{1, at(103100), at(113959)}}},
+        {120000, 235959, {}},
+        {0, 95959, {}},
+    };
+    for (const RangeCase &c : cases)
+        EXPECT_EQ(seconds(buildDayRuns(day, map, local(20240506, c.lo), local(20240506, c.hi))), c.expected)
+            << c.lo << ".." << c.hi;
+    EXPECT_TRUE(buildDayRuns(day, map, QDateTime(), local(20240506, 235959)).isEmpty());
+    EXPECT_TRUE(buildDayRuns(QDate(), map).isEmpty());
+}
+
+// Hand-worked runs on the days the clocks change.
+TEST(RecordingRuns, DaylightSavingDaysFollowTheWallClock)
+{
+    struct ZoneCase {
+        const char *zone;
+        QDate day;
+        MinuteMap map;
+        QVector<RunSeconds> expected;
+        const char *dayStartUtc;
+    } cases[] = {
+        // Clocks skip 02:00-02:59: its entries are not read and the run
+        // lasts the two real hours.
+        {"Europe/Berlin", {2024, 3, 31}, mapOf({{60, 240, 1}}),
+         {{1, utc("2024-03-31T00:00:00"), utc("2024-03-31T01:59:59")}}, "2024-03-30T23:00:00"},
+        {"Europe/Berlin", {2024, 3, 31}, mapOf({{120, 180, 1}}), {}, "2024-03-30T23:00:00"},
+        // 02:00-02:59 comes twice: the run is split at the change and the
+        // hour's entries show a second time.
+        {"Europe/Berlin", {2024, 10, 27}, mapOf({{60, 240, 1}}),
+         {{1, utc("2024-10-26T23:00:00"), utc("2024-10-27T00:59:59")},
+          {1, utc("2024-10-27T01:00:00"), utc("2024-10-27T02:59:59")}},
+         "2024-10-26T22:00:00"},
+        {"Europe/Berlin", {2024, 10, 27}, mapOf({{150, 160, 2}}),
+         {{2, utc("2024-10-27T00:30:00"), utc("2024-10-27T00:39:59")},
+          {2, utc("2024-10-27T01:30:00"), utc("2024-10-27T01:39:59")}},
+         "2024-10-26T22:00:00"},
+        // The day starts in the gap: midnight does not exist, 01:00 is its
+        // first minute.
+        {"America/Santiago", {2024, 9, 8}, mapOf({{0, 120, 1}}),
+         {{1, utc("2024-09-08T04:00:00"), utc("2024-09-08T04:59:59")}}, "2024-09-08T04:00:00"},
+        {"America/Santiago", {2024, 9, 8}, mapOf({{0, 60, 1}, {1380, 1440, 3}}),
+         {{3, utc("2024-09-09T02:00:00"), utc("2024-09-09T02:59:59")}}, "2024-09-08T04:00:00"},
+        // Clocks go back at midnight ending the 6th: 23:00-23:59 twice.
+        {"America/Santiago", {2024, 4, 6}, mapOf({{1380, 1440, 1}}),
+         {{1, utc("2024-04-07T02:00:00"), utc("2024-04-07T02:59:59")},
+          {1, utc("2024-04-07T03:00:00"), utc("2024-04-07T03:59:59")}},
+         "2024-04-06T03:00:00"},
+        // Half-hour changes: 02:00 becomes 02:30, and 02:00 becomes 01:30.
+        {"Australia/Lord_Howe", {2024, 10, 6}, mapOf({{90, 180, 1}}),
+         {{1, utc("2024-10-05T15:00:00"), utc("2024-10-05T15:59:59")}}, "2024-10-05T13:30:00"},
+        {"Australia/Lord_Howe", {2024, 4, 7}, mapOf({{60, 150, 1}}),
+         {{1, utc("2024-04-06T14:00:00"), utc("2024-04-06T14:59:59")},
+          {1, utc("2024-04-06T15:00:00"), utc("2024-04-06T15:59:59")}},
+         "2024-04-06T13:00:00"},
+    };
+    for (const ZoneCase &c : cases) {
+        ScopedTimeZone zone(c.zone);
+        EXPECT_EQ(dayStart(c.day).toSecsSinceEpoch(), utc(c.dayStartUtc)) << c.zone << " " << c.day.toString().toStdString();
+        EXPECT_EQ(dayEnd(c.day).toSecsSinceEpoch() + 1, dayStart(c.day.addDays(1)).toSecsSinceEpoch());
+        EXPECT_EQ(seconds(buildDayRuns(c.day, c.map)), c.expected)
+            << c.zone << " " << c.day.toString(Qt::ISODate).toStdString();
+    }
+}
+
+// The same rule worked out by Python's own zone data, over many maps and
+// days in each zone.
+TEST(RecordingRuns, AgreeWithPythonZoneData)
+{
+    const char *zones[] = {"Europe/Berlin", "America/Santiago", "Australia/Lord_Howe", "UTC"};
+    const QDate days[] = {{2024, 3, 31}, {2024, 10, 27}, {2024, 9, 8}, {2024, 4, 6}, {2024, 4, 7},
+                          {2024, 10, 6}, {2024, 5, 6}, {2023, 9, 3}};
+    // Patterned maps: types change every few minutes, with gaps.
+    QVector<MinuteMap> maps;
+    QVector<QJsonArray> mapJson;
+    for (int pattern = 0; pattern < 4; ++pattern) {
+        MinuteMap m{};
+        QJsonArray spans;
+        for (int i = 0; i < 1440; i += 7 + pattern * 5) {
+            const int type = (i / 7 + pattern) % 4 == 0 ? 0 : 1 + (i / 11 + pattern) % 3;
+            const int end = qMin(1440, i + 7 + pattern * 5);
+            for (int k = i; k < end; ++k)
+                m[size_t(k)] = uint8_t(type);
+            spans.append(QJsonArray{i, end, type});
+        }
+        maps.append(m);
+        mapJson.append(spans);
+    }
+    QJsonArray queries;
+    for (const char *z : zones)
+        for (const QDate &d : days)
+            for (const QJsonArray &spans : mapJson)
+                queries.append(QJsonObject{{"tz", z}, {"date", d.toString(Qt::ISODate)}, {"map", spans}});
+    const QJsonArray reference = runFixtures(QJsonObject{{"runs", queries}}).value("runs").toArray();
+    ASSERT_EQ(reference.size(), queries.size());
+    int q = 0;
+    for (const char *z : zones) {
+        ScopedTimeZone zone(z);
+        for (const QDate &d : days) {
+            for (const MinuteMap &m : maps) {
+                ASSERT_EQ(seconds(buildDayRuns(d, m)), secondsFromJson(reference.at(q).toArray()))
+                    << z << " " << d.toString(Qt::ISODate).toStdString() << " map " << q % maps.size();
+                ++q;
+            }
+        }
+    }
+}
+
+TEST(RecordingRuns, SpanIsTheEarliestStartAndTheLatestEnd)
+{
+    QVector<TIMETABLE_RECORD> runs(3);
+    runs[0].start = local(20240502, 100000);
+    runs[0].end = local(20240502, 105959);
+    runs[1].start = local(20240501, 230000); // earlier, later in the list
+    runs[1].end = local(20240503, 10000);    // and the latest end
+    runs[2].start = local(20240502, 120000);
+    runs[2].end = local(20240502, 120059);
+    QDateTime start, end;
+    ASSERT_TRUE(recordSpan(runs, start, end));
+    EXPECT_EQ(start, runs[1].start);
+    EXPECT_EQ(end, runs[1].end);
+    QList<TIMETABLE_RECORD *> pointers{&runs[2], &runs[0], &runs[1]};
+    ASSERT_TRUE(recordSpan(pointers, start, end));
+    EXPECT_EQ(start, runs[1].start);
+    EXPECT_EQ(end, runs[1].end);
+    EXPECT_FALSE(recordSpan(QVector<TIMETABLE_RECORD>(), start, end));
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The strip across the bottom of a video tile: the picture's date and time on
+// the left, and PTZ, REC, D-ZOOM, the resolution and the mode text chained
+// from the right edge. Like the top bar it owns texts, colours and
+// rectangles (in the tile's coordinates) and the tile paints them with its
+// own painter.
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+
+class QPainter;
+
+class OCScreenBottomMenu : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Items of every operation; 6 is the band and has no text.
+    enum Item { Mode = 0, Ptz = 1, Rec = 2, DZoom = 3, DateTime = 4, Resolution = 5, Background = 6 };
+
+    explicit OCScreenBottomMenu(QWidget *tile);
+
+    // Items 0..5. The date and time (item 4) changes with every picture: it
+    // runs a layout pass only while its rectangle is narrower than 100 pixels,
+    // which was sized with room for a frame-rate suffix. No comparison here:
+    // the tiles pass only changed texts.
+    void setText(int item, const QString &text);
+    QString getText(int item) const;
+    void setItemVisible(int item, bool visible);
+    bool isItemVisible(int item) const;
+    void setBackgroundColor(const QColor &color);
+    // "Arial" of the class's size (1..5: 13, 18, 22, 36, 48; others 11).
+    void setFontSizeClass(int sizeClass);
+    void updateLayout();
+
+    void paintBackground(QPainter *painter);
+    void paintTexts(QPainter *painter);
+
+    int barHeight() const { return m_barHeight; }
+    int fontSize() const { return m_fontSize; }
+    const QFont &textFont() const { return m_textFont; }
+    QColor textColor() const { return m_textColor; }
+    QColor backgroundColor() const { return m_backgroundColor; }
+    // Rectangle of items 0..5, or of the joined resolution and mode for -1.
+    QRect itemRect(int item) const;
+
+    // Pen of the REC text.
+    static QColor recColor() { return QColor(250, 20, 20); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *m_tile = nullptr;
+    QRect m_tileRect;
+    int m_fontSize = 13;
+    int m_barHeight = 24;
+    const int m_margin = 7;
+    QColor m_backgroundColor;
+    QFont m_textFont;
+    QColor m_textColor;
+    QRect m_rects[6];   // by item
+    QRect m_joinedRect; // resolution and mode together
+    bool m_visible[7] = {};
+    QString m_texts[6];
+};

@@ -1,0 +1,153 @@
+#include "OCScreenMenuSub.h"
+
+#include "Configuration.h"
+#include "OverlayPictures.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLocale>
+#include <QPushButton>
+#include <QSpacerItem>
+
+namespace {
+const char kPlayIcon[] = ":/ORVA/images/zv/btn_play/bt_play_nor_128.png";
+const char kPauseIcon[] = ":/ORVA/images/zv/btn_play/bt_pause_nor_128.png";
+} // namespace
+
+OCScreenMenuSub::OCScreenMenuSub(QWidget *parent)
+    : QWidget(parent)
+{
+    setupUi();
+    setStyleSheet(g_configuration.styleSheet);
+    if (parent) {
+        connect(m_pbSubBack10sec, SIGNAL(clicked()), parent, SIGNAL(signalBack10Sec()));
+        connect(m_pbSubBackFast, SIGNAL(clicked()), parent, SIGNAL(signalRW()));
+        connect(m_pbSubBackFrame, SIGNAL(clicked()), parent, SIGNAL(signalBFrame()));
+        connect(m_pbSubPlay, SIGNAL(clicked(bool)), parent, SLOT(slotPlayback(bool)));
+        connect(m_pbSubFwdFrame, SIGNAL(clicked()), parent, SIGNAL(signalFFrame()));
+        connect(m_pbSubFwdFast, SIGNAL(clicked()), parent, SIGNAL(signalFF()));
+        connect(m_pbSubFwd10sec, SIGNAL(clicked()), parent, SIGNAL(signalFwd10Sec()));
+        connect(m_pbSubExportImage, SIGNAL(clicked()), parent, SLOT(slotCaptureClicked()));
+        connect(m_pbSubZoom, SIGNAL(clicked(bool)), parent, SLOT(slotZoomClicked(bool)));
+        connect(m_pbSubExportVideo, SIGNAL(clicked()), parent, SIGNAL(signalVideoRec()));
+    }
+    installEventFilter(this);
+}
+
+void OCScreenMenuSub::setupUi()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("OCScreenMenuSub"));
+    resize(821, 90);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMinimumSize(128, 50);
+    setMaximumSize(16777215, 100);
+    setFont(QFont(QStringLiteral("Tahoma"), 10));
+    setMouseTracking(true);
+    setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+
+    auto *outer = new QHBoxLayout(this);
+    outer->setObjectName(QStringLiteral("horizontalLayout_3"));
+    outer->setSpacing(0);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_background = new QWidget(this);
+    m_background->setObjectName(QStringLiteral("wgMenuSubBK"));
+    outer->addWidget(m_background);
+
+    auto *row = new QHBoxLayout(m_background);
+    row->setObjectName(QStringLiteral("horizontalLayout"));
+    row->setSpacing(0);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto addButton = [&](const char *name, const char *icon, bool checkable) {
+        auto *button = new QPushButton(m_background);
+        button->setObjectName(QLatin1String(name));
+        button->setMinimumSize(24, 24);
+        button->setMaximumSize(100, 100);
+        button->setIcon(overlayIcon(QLatin1String(icon)));
+        button->setIconSize(QSize(128, 128));
+        button->setCheckable(checkable);
+        button->setFlat(true);
+        row->addWidget(button);
+        return button;
+    };
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_pbSubBack10sec = addButton("pbSubBack10sec", ":/ORVA/images/zv/btn_play/bt_rewind10s_nor_128.png", false);
+    m_pbSubBackFast = addButton("pbSubBackFast", ":/ORVA/images/zv/btn_play/bt_rewind_nor_128.png", false);
+    m_pbSubBackFrame = addButton("pbSubBackFrame", ":/ORVA/images/zv/btn_play/bt_backframe_nor_128.png", false);
+    m_pbSubPlay = addButton("pbSubPlay", kPlayIcon, false);
+    m_pbSubFwdFrame = addButton("pbSubFwdFrame", ":/ORVA/images/zv/btn_play/bt_forwordframe_nor_128.png", false);
+    m_pbSubFwdFast = addButton("pbSubFwdFast", ":/ORVA/images/zv/btn_play/bt_fast_nor_128.png", false);
+    m_pbSubFwd10sec = addButton("pbSubFwd10sec", ":/ORVA/images/zv/btn_play/bt_fast10s_nor_128.png", false);
+    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    m_pbSubZoom = addButton("pbSubZoom", ":/ORVA/images/zv/btn_play/bt_zoom_128.png", true);
+    m_pbSubExportImage = addButton("pbSubExportImage", ":/ORVA/images/zv/btn_play/ic_camera_gray_128.png", false);
+    m_pbSubExportVideo = addButton("pbSubExportVideo", ":/ORVA/images/zv/btn_play/ic_camera_nor_128.png", true);
+
+    retranslateUi();
+    QMetaObject::connectSlotsByName(this);
+}
+
+void OCScreenMenuSub::retranslateUi()
+{
+    setWindowTitle(tr("OCScreenMenuSub"));
+    const std::pair<QPushButton *, QString> tips[] = {
+        {m_pbSubBack10sec, tr("10sec Ago")},   {m_pbSubBackFast, tr("Rewind Speed")},
+        {m_pbSubBackFrame, tr("Back Frame")},  {m_pbSubPlay, tr("Play")},
+        {m_pbSubFwdFrame, tr("Forward Frame")}, {m_pbSubFwdFast, tr("Fast Speed")},
+        {m_pbSubFwd10sec, tr("10sec Later")},  {m_pbSubZoom, tr("D-Zoom")},
+        {m_pbSubExportImage, tr("Capture")},   {m_pbSubExportVideo, tr("Recording")},
+    };
+    for (const auto &tip : tips) {
+        tip.first->setToolTip(tip.second);
+        tip.first->setText(QString());
+    }
+}
+
+void OCScreenMenuSub::setButtonIconSize(QSize size)
+{
+    if (size == QSize(0, 0)) {
+        const int side = qMin(width(), height());
+        size = QSize(side, side);
+    }
+    for (QPushButton *button : m_background->findChildren<QPushButton *>())
+        button->setIconSize(size);
+}
+
+void OCScreenMenuSub::setShown(bool shown, bool fits)
+{
+    setVisible(shown && fits);
+}
+
+void OCScreenMenuSub::setPlaying(bool playing)
+{
+    m_pbSubPlay->setIcon(overlayIcon(QLatin1String(playing ? kPauseIcon : kPlayIcon)));
+    m_pbSubPlay->setToolTip(playing ? tr("Pause") : tr("Play"));
+    m_pbSubPlay->setChecked(playing);
+}
+
+void OCScreenMenuSub::setRecordChecked(bool on)
+{
+    m_pbSubExportVideo->setChecked(on);
+}
+
+void OCScreenMenuSub::setZoomChecked(bool on)
+{
+    m_pbSubZoom->setChecked(on);
+}
+
+bool OCScreenMenuSub::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == this && event->type() == QEvent::MouseMove)
+        setCursor(Qt::ArrowCursor);
+    return QWidget::eventFilter(watched, event);
+}
+
+void OCScreenMenuSub::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+}
+
+void OCScreenMenuSub::mouseMoveEvent(QMouseEvent *event)
+{
+    QWidget::mouseMoveEvent(event);
+}

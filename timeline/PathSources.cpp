@@ -1,0 +1,193 @@
+#include "PathSources.h"
+
+#include "FolderNames.h"
+#include "SideFiles.h"
+#include "TimeTable.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
+
+namespace timeline {
+namespace {
+
+QDate dateFromNumber(qint64 yyyymmdd)
+{
+    if (yyyymmdd <= 0 || yyyymmdd > 99991231)
+        return QDate();
+    return QDate(int(yyyymmdd / 10000), int(yyyymmdd % 10000 / 100), int(yyyymmdd % 100));
+}
+
+QDate dateFromName(const QString &name)
+{
+    bool ok = false;
+    const qint64 value = name.toLongLong(&ok);
+    return ok ? dateFromNumber(value) : QDate();
+}
+
+int hourFromName(const QString &name)
+{
+    bool ok = false;
+    const int value = name.toInt(&ok);
+    return ok && value >= 0 && value <= 23 ? value : RDX_NO_HOUR;
+}
+
+// "<folder>/<folder's name>.rdx" when it exists, exactly or in another case.
+QString rdxInFolder(const QString &folder)
+{
+    const QString name = QFileInfo(folder).fileName();
+    if (name.isEmpty())
+        return QString();
+    const QString wanted = name + QStringLiteral(".rdx");
+    const QString exact = folder + QLatin1Char('/') + wanted;
+    if (QFileInfo(exact).isFile())
+        return exact;
+    const QString found = FolderNames(folder).find(wanted);
+    return found.isEmpty() ? QString() : folder + QLatin1Char('/') + found;
+}
+
+QString folderOf(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+}
+
+} // namespace
+
+bool locateRdx(const QString &path, RdxLocation &out)
+{
+    if (path.isEmpty())
+        return false;
+    const QString folder = folderOf(path);
+    QString file = rdxInFolder(folder);
+    if (!file.isEmpty()) {
+        out.filePath = file;
+        out.date = dateFromName(QFileInfo(folder).fileName());
+        out.hour = RDX_WHOLE_DAY;
+        return true;
+    }
+    const QFileInfo folderInfo(folder);
+    const QString parent = folderInfo.absolutePath();
+    if (parent == folderInfo.absoluteFilePath())
+        return false; // the root has no parent
+    file = rdxInFolder(parent);
+    if (file.isEmpty())
+        return false;
+    out.filePath = file;
+    out.date = dateFromName(QFileInfo(parent).fileName());
+    out.hour = hourFromName(folderInfo.fileName());
+    return true;
+}
+
+SourceStatus readRdxChannel(const RdxLocation &where, int channel, RdxChannel &out)
+{
+    out = RdxChannel();
+    QFile file(where.filePath);
+    if (!file.exists())
+        return SourceStatus::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return SourceStatus::Unreadable;
+    const QByteArray head = file.read(8);
+    if (head.size() != 8)
+        return SourceStatus::Unreadable;
+    const quint32 dataSize = qFromLittleEndian<quint32>(head.constData() + 4);
+    out.channels = int(qMin<quint32>(dataSize / quint32(RDX_BYTES_PER_CHANNEL), RDX_MAX_CHANNELS));
+    out.present = channel >= 0 && channel < out.channels;
+    if (!out.present)
+        return SourceStatus::Ok;
+    if (!file.seek(RDX_MAPS_OFFSET + qint64(channel) * MINUTES_IN_DAY))
+        return SourceStatus::Unreadable;
+    const QByteArray map = file.read(MINUTES_IN_DAY);
+    if (map.size() != MINUTES_IN_DAY)
+        return SourceStatus::Unreadable;
+    std::memcpy(out.map.data(), map.constData(), size_t(MINUTES_IN_DAY));
+    if (where.hour != RDX_WHOLE_DAY) {
+        // An hour folder shows only its own hour; a folder that names no
+        // hour shows none.
+        MinuteMap hourOnly{};
+        if (where.hour >= 0 && where.hour <= 23)
+            std::copy_n(out.map.begin() + where.hour * 60, 60, hourOnly.begin() + where.hour * 60);
+        out.map = hourOnly;
+    }
+    return SourceStatus::Ok;
+}
+
+QVector<TimeTableDay> readFolderTimeTables(const QString &path, int channel)
+{
+    QVector<TimeTableDay> tables;
+    if (!QFileInfo::exists(path))
+        return tables;
+    const QDir dir(folderOf(path));
+    QStringList paths;
+    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isFile() && sidefiles::hasExtension(entry.fileName(), QStringLiteral(".ttx")))
+            paths.append(entry.absoluteFilePath());
+    }
+    std::sort(paths.begin(), paths.end()); // by UTF-16 code units, whatever the locale
+    for (const QString &tablePath : paths) {
+        QFile file(tablePath);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray head = file.read(qint64(recformat::TTX_MAX_HEADER_SIZE));
+        VORNE_STRUCTURE::ORVA_TTXFILE table;
+        const int entriesAt = table.parseHeader(head);
+        if (entriesAt < 0 || int(table.channel) != channel || table.count == 0)
+            continue;
+        if (file.size() < entriesAt + qint64(table.count) * 8)
+            continue; // cut short: its entries are not all there
+        TimeTableDay day;
+        day.filePath = tablePath;
+        day.date = dateFromNumber(table.date);
+        std::memcpy(day.map.data(), table.minuteMap, size_t(MINUTES_IN_DAY));
+        tables.append(day);
+    }
+    return tables;
+}
+
+SourceStatus readIndexDays(const QString &recordingPath, IndexDays &out)
+{
+    out = IndexDays();
+    if (!sidefiles::hasExtension(recordingPath, QStringLiteral(".ssf")))
+        return SourceStatus::Missing;
+    const QString indexPath = sidefiles::findSideFile(recordingPath, QStringLiteral(".idx"));
+    if (indexPath.isEmpty())
+        return SourceStatus::Missing;
+    out.filePath = indexPath;
+    QFile file(indexPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return SourceStatus::Unreadable;
+    QByteArray bytes = file.read(qint64(recformat::IDX_HEADER_SIZE));
+    if (bytes.size() != int(recformat::IDX_HEADER_SIZE))
+        return SourceStatus::Unreadable;
+    const quint16 count = qFromLittleEndian<quint16>(bytes.constData() + 8);
+    bytes += file.read(qint64(count) * qint64(recformat::IDX_ENTRY_SIZE));
+    VORNE_STRUCTURE::VORNE_IDXFILE index;
+    if (index.parse(bytes) < 0)
+        return SourceStatus::Unreadable;
+    recformat::ClockTime start;
+    if (index.month < 0 || index.month > 11
+        || !recformat::addMilliseconds(index.year, index.month + 1, index.dayOfMonth, index.hour,
+                                       index.minute, index.second, 0, start))
+        return SourceStatus::Unreadable;
+    out.startDate = dateFromNumber(start.date);
+    for (int i = 0; i < index.entries.size(); ++i) {
+        recformat::ClockTime at;
+        if (!index.entryClockTime(i, at))
+            continue;
+        const QDate date = dateFromNumber(at.date);
+        const int minute = at.time / 10000 * 60 + at.time / 100 % 100;
+        if (!date.isValid() || minute < 0 || minute >= MINUTES_IN_DAY)
+            continue;
+        auto it = out.maps.find(date);
+        if (it == out.maps.end())
+            it = out.maps.insert(date, MinuteMap{});
+        (*it)[size_t(minute)] = 1;
+    }
+    return SourceStatus::Ok;
+}
+
+} // namespace timeline

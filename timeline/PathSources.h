@@ -1,0 +1,86 @@
+#pragma once
+// Minute maps read from the files beside recordings: the day folder's
+// recording map (.rdx), the time tables (.ttx) of a folder and a
+// recording's index (.idx).
+//
+// Every file is opened read-only and read only as far as the maps need and
+// the file holds: these come off recorders and backup media and may be cut
+// or damaged anywhere.
+
+#include "TimelineRecord.h"
+
+#include <QDate>
+#include <QMap>
+#include <QString>
+#include <QVector>
+
+namespace timeline {
+
+enum class SourceStatus {
+    Ok,
+    Missing,    // no such file
+    Unreadable, // it exists but cannot be opened, or is cut short or damaged
+};
+
+// Layout of an .rdx, little-endian: int32 (unused), int32 data size
+// (1680 x channels), 16 blocks of 240 bytes (unused), 16 minute maps.
+constexpr int RDX_MAX_CHANNELS = 16;
+constexpr qint64 RDX_BYTES_PER_CHANNEL = 1680;
+constexpr qint64 RDX_MAPS_OFFSET = 8 + 16 * 240;
+constexpr qint64 RDX_FILE_SIZE = RDX_MAPS_OFFSET + RDX_MAX_CHANNELS * MINUTES_IN_DAY;
+
+constexpr int RDX_WHOLE_DAY = -1; // the recording lies in the day folder itself
+constexpr int RDX_NO_HOUR = -2;   // it lies in a sub-folder whose name is no hour 0..23
+
+struct RdxLocation {
+    QString filePath; // "<day folder>/<day folder's name>.rdx"
+    QDate date;       // the day folder's name as yyyymmdd; invalid when it is none
+    int hour = RDX_WHOLE_DAY;
+};
+
+// Finds the .rdx that answers for a recording or folder: in the folder that
+// holds it (the path itself when it is a folder), named after that folder;
+// else in the parent folder, named after the parent, the folder then being
+// an hour folder. Names match exactly, else without regard to case.
+bool locateRdx(const QString &path, RdxLocation &out);
+
+struct RdxChannel {
+    int channels = 0;     // from the size field, at most 16
+    bool present = false; // the channel is one of them
+    MinuteMap map{};      // the channel's map; in an hour folder only that hour's minutes
+};
+
+// Reads one channel's map of a located .rdx. Unreadable when the file
+// cannot be opened, holds less than its two leading fields, or ends inside
+// the map of a channel it claims to have.
+SourceStatus readRdxChannel(const RdxLocation &where, int channel, RdxChannel &out);
+
+struct TimeTableDay {
+    QString filePath;
+    QDate date; // invalid when the table's date is none
+    MinuteMap map{};
+};
+
+// The time tables of a folder (of the folder holding path, when path is a
+// file) for one channel, in ascending order of their paths: regular files
+// whose name ends in ".ttx" (any case), whose channel byte is the channel
+// and that hold at least one key-frame entry. Only each table's head is
+// read; a table whose entries run past its end counts as damaged and is
+// skipped, as are those that cannot be read.
+QVector<TimeTableDay> readFolderTimeTables(const QString &path, int channel);
+
+struct IndexDays {
+    QString filePath;
+    QDate startDate;           // date of the index's start time
+    QMap<QDate, MinuteMap> maps; // every entry marks the minute of its own date and time
+};
+
+// Reads the .idx of a recording: the recording's name with its trailing
+// ".ssf" (any case) replaced by ".idx", found exactly or without regard to
+// case in the same folder. Missing when the path does not end in ".ssf" or
+// there is no index; Unreadable when it cannot be opened, is shorter than
+// its header and entries, or its start time is no valid date and time.
+// Only the header and the entries are read.
+SourceStatus readIndexDays(const QString &recordingPath, IndexDays &out);
+
+} // namespace timeline

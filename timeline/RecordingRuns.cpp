@@ -1,0 +1,128 @@
+#include "RecordingRuns.h"
+
+#include <QTime>
+
+namespace timeline {
+
+QDateTime dayStart(const QDate &day)
+{
+    return day.isValid() ? day.startOfDay(Qt::LocalTime) : QDateTime();
+}
+
+QDateTime dayEnd(const QDate &day)
+{
+    const QDateTime next = dayStart(day.addDays(1));
+    return day.isValid() && next.isValid() ? next.addSecs(-1) : QDateTime();
+}
+
+namespace {
+
+class RunCollector
+{
+public:
+    explicit RunCollector(QVector<TIMETABLE_RECORD> &out) : m_out(out) {}
+
+    void minute(qint64 momentMs, int type)
+    {
+        if (m_open && type != m_type)
+            close();
+        if (!m_open && type != 0) {
+            m_open = true;
+            m_type = type;
+            m_startMs = momentMs;
+            m_minutes = 0;
+        }
+        if (m_open)
+            ++m_minutes;
+    }
+
+    void close()
+    {
+        if (!m_open)
+            return;
+        TIMETABLE_RECORD r;
+        r.type = m_type;
+        r.start = QDateTime::fromMSecsSinceEpoch(m_startMs, Qt::LocalTime);
+        r.end = QDateTime::fromMSecsSinceEpoch(m_startMs + m_minutes * 60000 - 1000, Qt::LocalTime);
+        m_out.append(r);
+        m_open = false;
+        m_type = 0;
+    }
+
+private:
+    QVector<TIMETABLE_RECORD> &m_out;
+    bool m_open = false;
+    int m_type = 0;
+    qint64 m_startMs = 0;
+    qint64 m_minutes = 0;
+};
+
+} // namespace
+
+QVector<TIMETABLE_RECORD> buildDayRuns(const QDate &day, const MinuteMap &map,
+                                       const QDateTime &lo, const QDateTime &hi)
+{
+    QVector<TIMETABLE_RECORD> runs;
+    const QDateTime first = dayStart(day);
+    const QDateTime next = dayStart(day.addDays(1));
+    if (!first.isValid() || !next.isValid() || !lo.isValid() || !hi.isValid())
+        return runs;
+    const qint64 loMs = lo.toMSecsSinceEpoch();
+    const qint64 hiMs = hi.toMSecsSinceEpoch();
+    RunCollector collector(runs);
+    // Walk the day's real minutes and read each one's wall-clock entry: a
+    // skipped hour has no real minute, a repeated hour has two.
+    int previousIndex = -1;
+    for (qint64 t = first.toMSecsSinceEpoch(), stop = next.toMSecsSinceEpoch(); t < stop; t += 60000) {
+        const QDateTime moment = QDateTime::fromMSecsSinceEpoch(t, Qt::LocalTime);
+        if (moment.date() != day)
+            continue;
+        const QTime wall = moment.time();
+        const int index = wall.hour() * 60 + wall.minute();
+        if (index < previousIndex)
+            collector.close(); // the clocks went back
+        previousIndex = index;
+        if (t < loMs || t > hiMs)
+            continue;
+        collector.minute(t, map[size_t(index)]);
+    }
+    collector.close();
+    return runs;
+}
+
+QVector<TIMETABLE_RECORD> buildDayRuns(const QDate &day, const MinuteMap &map)
+{
+    return buildDayRuns(day, map, dayStart(day), dayEnd(day));
+}
+
+namespace {
+
+template <class Get> bool spanOf(int count, Get get, QDateTime &start, QDateTime &end)
+{
+    bool any = false;
+    for (int i = 0; i < count; ++i) {
+        const TIMETABLE_RECORD *r = get(i);
+        if (!r)
+            continue;
+        if (!any || r->start < start)
+            start = r->start;
+        if (!any || r->end > end)
+            end = r->end;
+        any = true;
+    }
+    return any;
+}
+
+} // namespace
+
+bool recordSpan(const QVector<TIMETABLE_RECORD> &records, QDateTime &start, QDateTime &end)
+{
+    return spanOf(records.size(), [&](int i) { return &records[i]; }, start, end);
+}
+
+bool recordSpan(const QList<TIMETABLE_RECORD *> &records, QDateTime &start, QDateTime &end)
+{
+    return spanOf(records.size(), [&](int i) { return records[i]; }, start, end);
+}
+
+} // namespace timeline

@@ -1,0 +1,37 @@
+#pragma once
+// Runs of recorded minutes from a day's minute map.
+
+#include "TimelineRecord.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QVector>
+
+namespace timeline {
+
+// First and last second of a local calendar day. A day that begins inside a
+// daylight-saving gap begins at its first moment that exists. Invalid for
+// an invalid date.
+QDateTime dayStart(const QDate &day);
+QDateTime dayEnd(const QDate &day);
+
+// The runs of one day's map whose minutes lie in lo..hi (both inclusive),
+// in time order. Each minute's moment is the real moment of its wall-clock
+// time on that day: minutes the clocks skip are not read, and the minutes
+// of an hour the clocks repeat are read twice, once for each occurrence. A
+// run never spans a change back of the clocks; equal neighbouring minutes
+// form one run, a 0 or another type ends it. Invalid lo or hi, or an
+// invalid day, give no runs.
+QVector<TIMETABLE_RECORD> buildDayRuns(const QDate &day, const MinuteMap &map,
+                                       const QDateTime &lo, const QDateTime &hi);
+
+// The same with the day's own bounds as the accepted range.
+QVector<TIMETABLE_RECORD> buildDayRuns(const QDate &day, const MinuteMap &map);
+
+// The earliest start and the latest end over the runs; false when there are
+// none.
+bool recordSpan(const QVector<TIMETABLE_RECORD> &records, QDateTime &start, QDateTime &end);
+bool recordSpan(const QList<TIMETABLE_RECORD *> &records, QDateTime &start, QDateTime &end);
+
+} // namespace timeline

@@ -1,0 +1,165 @@
+#include "TimelineLoader.h"
+
+#include "DateHelpers.h"
+#include "Editions.h"
+#include "PathSources.h"
+#include "RecordingRuns.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+using namespace timeline;
+
+namespace {
+
+// Index files dated before this hold no usable start time.
+constexpr int EARLIEST_INDEX_DATE = 20100101;
+
+} // namespace
+
+QString TimelineLoader::defaultCacheRoot()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::HomeLocation) + QLatin1Char('/') + g_productFolder
+           + QStringLiteral("/cache");
+}
+
+void TimelineLoader::resetSource()
+{
+    m_recordPath.clear();
+    m_channel = -1;
+    m_siteId = NO_SITE;
+}
+
+bool TimelineLoader::takePathSource(const QString &path, int channel)
+{
+    m_siteId = PATH_MODE;
+    if (path == m_recordPath && channel == m_channel)
+        return false;
+    clearList(false);
+    m_siteId = PATH_MODE;
+    m_recordPath = path;
+    m_channel = channel;
+    return true;
+}
+
+void TimelineLoader::clearList(bool overview)
+{
+    m_view->clearRecords(overview);
+    resetSource();
+}
+
+void TimelineLoader::resetView()
+{
+    m_view->resetView();
+    resetSource();
+}
+
+void TimelineLoader::addRuns(const QVector<TIMETABLE_RECORD> &runs, bool overview)
+{
+    for (const TIMETABLE_RECORD &run : runs)
+        m_view->addRecord(run, overview);
+}
+
+void TimelineLoader::showDayRange(qulonglong siteId, int channel, const QDateTime &start, const QDateTime &end)
+{
+    Q_UNUSED(channel)
+    // Before any day was loaded there is no stored day to show.
+    if (m_view && siteId == m_siteId && start.isValid() && end.isValid())
+        m_view->showRange(start, end, true);
+}
+
+void TimelineLoader::showStoredDay()
+{
+    if (m_dayStart.isValid() && m_dayEnd.isValid())
+        m_view->showRange(m_dayStart, m_dayEnd, true);
+}
+
+void TimelineLoader::loadRecordPath(const QString &path, int channel)
+{
+    if (!m_view || loadRdxFile(path, channel))
+        return;
+    if (!takePathSource(path, channel))
+        return;
+    if (!QFileInfo::exists(path))
+        return;
+
+    const QVector<TimeTableDay> tables = readFolderTimeTables(path, channel);
+    QDateTime start;
+    QDateTime end;
+    for (const TimeTableDay &table : tables) {
+        // Several tables all add runs; the day shown is the last one's.
+        start = timeline::dayStart(table.date);
+        end = timeline::dayEnd(table.date);
+        addRuns(buildDayRuns(table.date, table.map), false);
+    }
+    if (!tables.isEmpty() && start.isValid() && end.isValid()) {
+        m_dayStart = start;
+        m_dayEnd = end;
+        showDayRange(PATH_MODE, channel, start, end);
+        return;
+    }
+    // No time table: the index decides. The stored channel is dropped so
+    // that the index loader sees a new source.
+    m_channel = -1;
+    loadIdxFile(path, channel);
+    showDayRange(PATH_MODE, channel, m_dayStart, m_dayEnd);
+}
+
+bool TimelineLoader::loadRdxFile(const QString &path, int channel)
+{
+    if (!m_view)
+        return false;
+    RdxLocation where;
+    RdxChannel data;
+    if (!locateRdx(path, where) || readRdxChannel(where, channel, data) != SourceStatus::Ok)
+        return false;
+    if (!takePathSource(path, channel))
+        return false;
+
+    const QDateTime start = timeline::dayStart(where.date);
+    const QDateTime end = timeline::dayEnd(where.date);
+    if (data.present && start.isValid() && end.isValid()) {
+        addRuns(buildDayRuns(where.date, data.map), false);
+        m_dayStart = start;
+        m_dayEnd = end;
+        showDayRange(PATH_MODE, channel, start, end);
+        return true;
+    }
+    // The channel is not in the file, or the folder names no date.
+    showStoredDay();
+    return true;
+}
+
+bool TimelineLoader::loadIdxFile(const QString &path, int channel)
+{
+    if (!m_view)
+        return false;
+    IndexDays index;
+    const SourceStatus status = readIndexDays(path, index);
+    if (status == SourceStatus::Missing)
+        return false;
+    if (!takePathSource(path, channel))
+        return false;
+    if (status != SourceStatus::Ok || !index.startDate.isValid() || toDateInt(index.startDate) < EARLIEST_INDEX_DATE)
+        return false;
+
+    // Entries after midnight have maps of their own days; the range covers
+    // every day the recording touches.
+    QDate first = index.startDate;
+    QDate last = index.startDate;
+    for (auto it = index.maps.cbegin(); it != index.maps.cend(); ++it) {
+        first = qMin(first, it.key());
+        last = qMax(last, it.key());
+        addRuns(buildDayRuns(it.key(), it.value()), false);
+    }
+    const QDateTime start = timeline::dayStart(first);
+    const QDateTime end = timeline::dayEnd(last);
+    if (start.isValid() && end.isValid()) {
+        m_dayStart = start;
+        m_dayEnd = end;
+        showDayRange(PATH_MODE, channel, start, end);
+    } else {
+        showStoredDay();
+    }
+    return true;
+}
