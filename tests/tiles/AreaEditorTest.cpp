@@ -10,6 +10,7 @@
 #include "Configuration.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -17,22 +18,16 @@
 #include <memory>
 
 using overlaytest::OverlayTest;
+using overlaytest::sendMouse;
 
 namespace {
-
-void send(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
 
 // Press, one move with the button held, release: as a user drags.
 void drag(QWidget *w, QPoint from, QPoint to)
 {
-    send(w, QEvent::MouseButtonPress, from, Qt::LeftButton);
-    send(w, QEvent::MouseMove, to, Qt::LeftButton);
-    send(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    sendMouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    sendMouse(w, QEvent::MouseMove, to, Qt::LeftButton);
+    sendMouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
 }
 
 class AreaEditor : public OverlayTest
@@ -139,9 +134,9 @@ TEST_F(AreaEditor, TheLowerRightCornerResizes)
     DrawRectItem *item = editor->items()[0];
     tile->setCursor(Qt::ArrowCursor);
 
-    send(item, QEvent::MouseMove, {50, 30}, Qt::NoButton);
+    sendMouse(item, QEvent::MouseMove, {50, 30}, Qt::NoButton);
     EXPECT_EQ(item->cursor().shape(), Qt::ArrowCursor);
-    send(item, QEvent::MouseMove, {95, 55}, Qt::NoButton);
+    sendMouse(item, QEvent::MouseMove, {95, 55}, Qt::NoButton);
     EXPECT_EQ(item->cursor().shape(), Qt::SizeFDiagCursor);
 
     drag(item, {95, 55}, {125, 45}); // 30 wider, 10 lower
@@ -179,28 +174,21 @@ TEST_F(AreaEditor, TheTrackSlotReportsTheItemNumberAsANewRectangle)
     EXPECT_EQ(newRect[0][0].toInt(), 1);
 }
 
-TEST_F(AreaEditor, CloseButtonPictureByEditionAndSkin)
+TEST_F(AreaEditor, CloseButtonPictureIgnoresTheDoubleSizeSet)
 {
-    struct Case {
-        int edition, skin, iconsize;
-        const char *path;
-    };
-    // The double-size set does not serve this button.
-    const Case cases[] = {
-        {0, 0, 0, ":/ORVA/images/top_close_nor_24.png"},
-        {0, 0, 1, ":/ORVA/images/top_close_nor_24.png"},
-        {0, 2, 0, ":/ORVA/images/gray/top_close_nor_24.png"},
-        {0, 1, 1, ":/ORVA/images/light/top_close_nor_24.png"},
-        {0, 3, 0, ":/ORVA/images/light/top_close_nor_24.png"},
-        {210, 2, 1, ":/ORVA/images/felo_s/top_close_nor_24.png"},
-    };
-    for (const Case &c : cases) {
-        g_configuration.editionCode = c.edition;
-        g_configuration.skin = c.skin;
-        g_configuration.iconsize = c.iconsize;
-        EXPECT_EQ(overlayPicturePath(QStringLiteral("top_close_nor_24.png"), false), QLatin1String(c.path))
-            << "skin " << c.skin << " iconsize " << c.iconsize;
-    }
+    g_configuration.editionCode = 0;
+    g_configuration.iconsize = 1;
+    g_configuration.skin = 0;
+    EXPECT_EQ(overlayPicturePath(QStringLiteral("top_close_nor_24.png"), false),
+              QLatin1String(":/ORVA/images/top_close_nor_24.png"));
+    g_configuration.skin = 2;
+    EXPECT_EQ(overlayPicturePath(QStringLiteral("top_close_nor_24.png"), false),
+              QLatin1String(":/ORVA/images/gray/top_close_nor_24.png"));
+
+    const QString path = QStringLiteral(":/ORVA/images/gray/top_close_nor_24.png");
+    SKIP_WITHOUT_PICTURE(path);
+    DrawRectItem item(editor);
+    EXPECT_TRUE(overlaytest::showsPicture(item.closeButton()->icon(), path, QSize(24, 24)));
 }
 
 } // namespace

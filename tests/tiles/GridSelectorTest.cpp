@@ -16,15 +16,9 @@
 #include <memory>
 
 using overlaytest::OverlayTest;
+using overlaytest::sendMouse;
 
 namespace {
-
-void send(QWidget *w, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, pos, w->mapToGlobal(pos), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(w, &event);
-}
 
 // The text for a set of selected cells, written out independently: row by
 // row, 16 values a row.
@@ -120,38 +114,38 @@ TEST_F(GridSelector, AllCellsGive192OnesWithoutATrailingComma)
 
 TEST_F(GridSelector, AClickSelectsTheCellUnderThePoint)
 {
-    send(grid, QEvent::MouseButtonPress, {45, 65}, Qt::LeftButton);
+    sendMouse(grid, QEvent::MouseButtonPress, {45, 65}, Qt::LeftButton);
     EXPECT_TRUE(grid->rubberBand()->isVisible());
-    send(grid, QEvent::MouseButtonRelease, {45, 65}, Qt::NoButton);
+    sendMouse(grid, QEvent::MouseButtonRelease, {45, 65}, Qt::NoButton);
     EXPECT_FALSE(grid->rubberBand()->isVisible());
     EXPECT_EQ(selectedCells(*grid), QList<QPoint>({{2, 3}}));
     EXPECT_EQ(grid->cellRects(), QVector<QRect>({QRect(40, 60, 20, 20)}));
     EXPECT_EQ(grid->gridText(), textWith({{2, 3}}));
 
     // Clicking it again from the left side of a cell still selects it.
-    send(grid, QEvent::MouseButtonPress, {40, 60}, Qt::LeftButton);
-    send(grid, QEvent::MouseButtonRelease, {40, 60}, Qt::NoButton);
+    sendMouse(grid, QEvent::MouseButtonPress, {40, 60}, Qt::LeftButton);
+    sendMouse(grid, QEvent::MouseButtonRelease, {40, 60}, Qt::NoButton);
     EXPECT_EQ(selectedCells(*grid), QList<QPoint>({{2, 3}}));
     EXPECT_EQ(grid->cellRects().size(), 1);
 }
 
 TEST_F(GridSelector, ARightDragSelectsAndALeftDragClears)
 {
-    send(grid, QEvent::MouseButtonPress, {25, 25}, Qt::LeftButton);
-    send(grid, QEvent::MouseMove, {65, 45}, Qt::LeftButton);
+    sendMouse(grid, QEvent::MouseButtonPress, {25, 25}, Qt::LeftButton);
+    sendMouse(grid, QEvent::MouseMove, {65, 45}, Qt::LeftButton);
     EXPECT_EQ(grid->rubberBand()->geometry(), QRect(QPoint(25, 25), QPoint(65, 45)));
     EXPECT_TRUE(grid->rubberBand()->styleSheet().contains(QLatin1String("0, 129, 210")));
-    send(grid, QEvent::MouseButtonRelease, {65, 45}, Qt::NoButton);
+    sendMouse(grid, QEvent::MouseButtonRelease, {65, 45}, Qt::NoButton);
     EXPECT_EQ(selectedCells(*grid), block(1, 1, 3, 2));
     EXPECT_EQ(grid->cellRects().size(), 6);
 
     grid->setGridText(allOnes());
-    send(grid, QEvent::MouseButtonPress, {105, 105}, Qt::LeftButton);
-    send(grid, QEvent::MouseMove, {45, 45}, Qt::LeftButton);
+    sendMouse(grid, QEvent::MouseButtonPress, {105, 105}, Qt::LeftButton);
+    sendMouse(grid, QEvent::MouseMove, {45, 45}, Qt::LeftButton);
     EXPECT_TRUE(grid->rubberBand()->isVisible());
     EXPECT_EQ(grid->rubberBand()->geometry(), QRect(QPoint(45, 45), QPoint(105, 105)));
     EXPECT_TRUE(grid->rubberBand()->styleSheet().contains(QLatin1String("210, 210, 30"))) << "yellow while clearing";
-    send(grid, QEvent::MouseButtonRelease, {45, 45}, Qt::NoButton);
+    sendMouse(grid, QEvent::MouseButtonRelease, {45, 45}, Qt::NoButton);
     EXPECT_FALSE(grid->rubberBand()->isVisible());
     EXPECT_TRUE(grid->rubberBand()->styleSheet().contains(QLatin1String("0, 129, 210")));
 
@@ -170,8 +164,8 @@ TEST_F(GridSelector, AGridWithoutCellSizeIgnoresTheMouse)
         grid->resize(size);
         grid->setGridText(QStringLiteral("1"));
         EXPECT_TRUE(grid->cellRects().isEmpty());
-        send(grid, QEvent::MouseButtonPress, {3, 3}, Qt::LeftButton);
-        send(grid, QEvent::MouseButtonRelease, {6, 4}, Qt::NoButton);
+        sendMouse(grid, QEvent::MouseButtonPress, {3, 3}, Qt::LeftButton);
+        sendMouse(grid, QEvent::MouseButtonRelease, {6, 4}, Qt::NoButton);
         EXPECT_EQ(selectedCells(*grid), QList<QPoint>({{0, 0}}));
         EXPECT_FALSE(grid->rubberBand()->isVisible());
     }
@@ -249,8 +243,8 @@ TEST_F(GridStore, OnlySelectAreaOfTheRowIsWritten)
     grid.setGeometry(0, 0, 320, 240);
     tile.show();
     grid.setGridText(QStringLiteral("old"));
-    send(&grid, QEvent::MouseButtonPress, {45, 65}, Qt::LeftButton);
-    send(&grid, QEvent::MouseButtonRelease, {45, 65}, Qt::NoButton);
+    sendMouse(&grid, QEvent::MouseButtonPress, {45, 65}, Qt::LeftButton);
+    sendMouse(&grid, QEvent::MouseButtonRelease, {45, 65}, Qt::NoButton);
     const QString text = grid.gridText();
 
     // Another program renames the channel after the tile read its row.
