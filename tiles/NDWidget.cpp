@@ -299,42 +299,36 @@ int NDWidget::getChannel(int index)
     return index >= 0 && index < m_channels.size() ? m_channels[index]->channel : -1;
 }
 
-int NDWidget::getContentWidth()
+// One side of the content: the sum along the layout's axis, else the largest.
+// Two by two sums the pictures that share a row (widths: 0+1, 2+3) or a
+// column (heights: 0+2, 1+3), as they are painted, and takes the larger.
+int NDWidget::contentExtent(int DISPLAY_CHANNEL::*size, int summingLayout)
 {
     QMutexLocker lock(&m_channelLock);
-    int largest = 0, sum = 0;
-    for (const DISPLAY_CHANNEL *c : m_channels) {
-        largest = std::max(largest, c->sourceWidth);
-        sum += c->sourceWidth;
-    }
-    if (m_layoutMode == 1)
-        return sum;
     if (m_layoutMode == 3) {
         if (m_channels.size() != 4)
             return 0;
-        return std::max(m_channels[0]->sourceWidth + m_channels[1]->sourceWidth,
-                        m_channels[2]->sourceWidth + m_channels[3]->sourceWidth);
+        const int step = summingLayout == 1 ? 1 : 2;  // the partner in the same row or column
+        const int first = m_channels[0]->*size + m_channels[step]->*size;
+        const int second = m_channels[3 - step]->*size + m_channels[3]->*size;
+        return std::max(first, second);
     }
-    return largest;
+    int largest = 0, sum = 0;
+    for (const DISPLAY_CHANNEL *c : m_channels) {
+        largest = std::max(largest, c->*size);
+        sum += c->*size;
+    }
+    return m_layoutMode == summingLayout ? sum : largest;
+}
+
+int NDWidget::getContentWidth()
+{
+    return contentExtent(&DISPLAY_CHANNEL::sourceWidth, 1);
 }
 
 int NDWidget::getContentHeight()
 {
-    QMutexLocker lock(&m_channelLock);
-    int largest = 0, sum = 0;
-    for (const DISPLAY_CHANNEL *c : m_channels) {
-        largest = std::max(largest, c->sourceHeight);
-        sum += c->sourceHeight;
-    }
-    if (m_layoutMode == 2)
-        return sum;
-    if (m_layoutMode == 3) {
-        if (m_channels.size() != 4)
-            return 0;
-        return std::max(m_channels[0]->sourceHeight + m_channels[1]->sourceHeight,
-                        m_channels[2]->sourceHeight + m_channels[3]->sourceHeight);
-    }
-    return largest;
+    return contentExtent(&DISPLAY_CHANNEL::sourceHeight, 2);
 }
 
 bool NDWidget::getFrameDateTime(QDateTime &out, int index)

@@ -234,7 +234,7 @@ private:
     void connectToMainWindow();
     void placeBottomBar();
     void startAnimation(const QRect &from, const QRect &to, int curve);
-    void storeSelectionText(const QString &text);
+    int contentExtent(int DISPLAY_CHANNEL::*size, int summingLayout);
     IDP_AI_DATA motionEvent(int type);
 
     QWidget *m_mainWindow = nullptr;

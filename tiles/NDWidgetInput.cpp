@@ -83,7 +83,8 @@ void NDWidget::mouseMoveEvent(QMouseEvent *event)
         const int y = event->pos().y();
         if (y > height() / 2 - 50 && y < height()) {
             if (m_playbackBar) {
-                m_playbackBar->setShown(true, m_playbackBar->height() * 3 < height());
+                // The bar's own height even while it is hidden (and has no geometry yet).
+                m_playbackBar->setShown(true, m_playbackBar->sizeHint().height() * 3 < height());
                 m_playCheckTimer.start(1000);
                 slotPlayCheckTimer();
             }
@@ -113,7 +114,7 @@ void NDWidget::slotEnterTimer()
 
 void NDWidget::leaveEvent(QEvent *event)
 {
-    if (m_topBar && !m_logic.buttonRowPinned)
+    if (m_topBar)
         m_topBar->setButtonRowVisible(false);
     if (m_playbackBar)
         m_playbackBar->setShown(false, false);
@@ -154,7 +155,7 @@ void NDWidget::slotZoomClicked(bool checked)
         m_logic.resetZoom();
     m_logic.digitalZoom = checked;
     setBottomItemVisible(OCScreenBottomMenu::DZoom, checked);
-    setBottomText(OCScreenBottomMenu::DZoom, checked ? tr("D-ZOOM") : QString());
+    setBottomText(OCScreenBottomMenu::DZoom, tr("D-ZOOM"));
     if (m_topBar)
         m_topBar->setZoomChecked(checked);
     if (m_playbackBar)
@@ -181,7 +182,7 @@ void NDWidget::slotPTZClicked(bool checked)
         m_ptzRow = nullptr;
     }
     setBottomItemVisible(OCScreenBottomMenu::Ptz, checked);
-    setBottomText(OCScreenBottomMenu::Ptz, checked ? tr("PTZ") : QString());
+    setBottomText(OCScreenBottomMenu::Ptz, tr("PTZ"));
 }
 
 void NDWidget::createPtzPanel(QBoxLayout *layout)

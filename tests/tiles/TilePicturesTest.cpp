@@ -243,3 +243,62 @@ TEST_F(TilePictures, BarColourOfPlaybackTilesIsSubstituted)
     EXPECT_EQ(live->topBar()->backgroundColor(), QColor(0, 0, 0, 80));
     EXPECT_EQ(live->bottomBar()->backgroundColor(), QColor(0, 0, 0, 80));
 }
+
+TEST_F(TilePictures, ContentSizeFollowsTheInTileLayout)
+{
+    struct Case {
+        int layout, channels;
+        QSize expected;
+    };
+    // Channel i has a source of (100 + 10 i) x (50 + 20 i).
+    const Case cases[] = {
+        {0, 1, {100, 50}}, {0, 3, {120, 90}}, {1, 3, {330, 90}}, {2, 3, {120, 210}},
+        {3, 4, {250, 180}}, {3, 3, {0, 0}},  // two by two: rows 0+1, 2+3; columns 0+2, 1+3
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("layout %1, %2 channels").arg(c.layout).arg(c.channels).toStdString());
+        IDPWidget *out = nullptr;
+        ASSERT_TRUE(createDPWidget(&out, mainWindow.get(), frame.get(), IDPWidget::ND_WIDGET, c.layout, 0));
+        auto *tile = dynamic_cast<NDWidget *>(out);
+        tile->setGeometry(0, 0, 400, 300);
+        tile->requestShow();
+        for (int i = 0; i < c.channels; ++i) {
+            tile->addChannel(&site, i);
+            const QByteArray bytes = solidRgba(8, 8, Qt::white);
+            tile->pushImage(reinterpret_cast<const uchar *>(bytes.constData()), 8, 8, 0, &site, i, 20240131, 120000,
+                            100 + 10 * i, 50 + 20 * i);
+        }
+        EXPECT_EQ(QSize(tile->getContentWidth(), tile->getContentHeight()), c.expected);
+        if (c.layout == 3 && c.channels != 4) {
+            for (int i = 0; i < c.channels; ++i)
+                EXPECT_EQ(tile->pictureRect(i), QRect(50, 0, 300, 300)) << "every picture over the whole tile";
+        }
+        destroyDPWidget(&out);
+    }
+}
+
+TEST_F(TilePictures, EventHighlightKeepsTheTileAspectAndSurvivesZeroHeight)
+{
+    const QSizeF wide = TileLogic::highlightSize(QSize(320, 180), 100);
+    EXPECT_NEAR(wide.width() / wide.height(), 320.0 / 180.0, 1e-9) << "not an integer ratio of 1";
+    EXPECT_DOUBLE_EQ(wide.height(), 80.0);
+    EXPECT_TRUE(TileLogic::highlightSize(QSize(320, 0), 100).isEmpty());
+
+    g_configuration.enableeventalarm = true;
+    g_configuration.eventalarmColor = 0;
+    g_configuration.eventalarmDuration = 3600;
+    NDWidget *tile = makeTile(QRect(0, 0, 320, 180));
+    tile->setSite(&site, 0, 0);
+    pushSolid(tile, &site, 0, 32, 18, Qt::black);
+    tile->setEventState(true);
+    tile->tick();
+    tile->logic().pulse = 100;  // where the rings are bright
+    tile->resize(320, 0);
+    tile->grab();  // paints the rings without dividing by the height
+    tile->resize(320, 180);
+    const QImage shot = tile->grab().toImage();
+    int coloured = 0;
+    for (int x = 0; x < 320; ++x)
+        coloured += qGreen(shot.pixel(x, 90)) > 40 && qRed(shot.pixel(x, 90)) < qGreen(shot.pixel(x, 90));
+    EXPECT_GT(coloured, 0) << "green rings cross the middle row";
+}

@@ -25,7 +25,7 @@ int pushSolid(NDWidget *tile, ISite *site, int channel, int width, int height, Q
 
 struct TileTest::Saved {
     bool fillTheImage, motionOn, enableEventNotify, enableeventalarm, aiExAllDisplayOff;
-    int leftSpace, topSpace, rightSpace, bottomSpace, fontsize, streamType;
+    int leftSpace, topSpace, rightSpace, bottomSpace, fontsize, streamType, eventalarmColor, eventalarmDuration;
 };
 
 void TileTest::SetUp()
@@ -34,7 +34,7 @@ void TileTest::SetUp()
     CConfiguration &c = g_configuration;
     m_saved = new Saved{c.fillTheImage, c.motionOn,  c.enableEventNotify, c.enableeventalarm,
                         c.aiExAllDisplayOff, c.leftSpace, c.topSpace, c.rightSpace,
-                        c.bottomSpace, c.fontsize, c.streamType};
+                        c.bottomSpace, c.fontsize, c.streamType, c.eventalarmColor, c.eventalarmDuration};
     c.fillTheImage = false;
     c.motionOn = false;
     c.aiExAllDisplayOff = false;
@@ -62,6 +62,8 @@ void TileTest::TearDown()
     c.bottomSpace = s.bottomSpace;
     c.fontsize = s.fontsize;
     c.streamType = s.streamType;
+    c.eventalarmColor = s.eventalarmColor;
+    c.eventalarmDuration = s.eventalarmDuration;
     delete m_saved;
     m_saved = nullptr;
     OverlayTest::TearDown();
