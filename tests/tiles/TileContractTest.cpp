@@ -158,3 +158,37 @@ TEST_F(TileContract, CloseReachesTheFrameAfterTheButtonHandlerReturns)
     EXPECT_TRUE(frame->calls.contains("slotCloseClicked"));
     EXPECT_EQ(frame->closed, static_cast<IDPWidget *>(tile));
 }
+
+TEST_F(TileContract, InformationPanelOpensWithTheChannelAndClosesLater)
+{
+    FakeSite site;
+    site.info.siteName = QStringLiteral("Depot");
+    site.info.siteAddress = QStringLiteral("/rec/CH01.ssf");
+    NDWidget *tile = makeTile();
+    tile->setSite(&site, 2, 0);
+    tile->slotInfoClicked(true);
+    QPointer<OCInfoPanel> panel = tile->infoPanel();
+    ASSERT_FALSE(panel.isNull());
+    EXPECT_EQ(panel->field(2), QStringLiteral("3"));
+    EXPECT_EQ(panel->field(0), QStringLiteral("Depot"));
+    EXPECT_EQ(panel->field(1), QStringLiteral("/rec/CH01.ssf"));
+    tile->slotInfoClicked(true);
+    EXPECT_EQ(tile->infoPanel(), panel.data()) << "a second open keeps the panel";
+    tile->slotInfoClicked(false);  // as from the panel's own close button
+    EXPECT_EQ(tile->infoPanel(), nullptr);
+    EXPECT_FALSE(panel.isNull()) << "not deleted inside its own signal";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panel.isNull());
+}
+
+TEST_F(TileContract, LargerThanMinimumUsesTheTilesOwnMinimum)
+{
+    NDWidget *tile = makeTile(QRect(0, 0, 700, 500));
+    EXPECT_TRUE(tile->isLargerThanMinimum(true));
+    tile->minimumTileWidth = 700;  // the frame may raise it
+    EXPECT_FALSE(tile->isLargerThanMinimum(false));
+    tile->minimumTileWidth = 640;
+    tile->requestHide();
+    EXPECT_FALSE(tile->isLargerThanMinimum(true));
+    EXPECT_TRUE(tile->isLargerThanMinimum(false));
+}

@@ -7,6 +7,8 @@
 #include "OCScreenMenu.h"
 #include "TileTestSupport.h"
 
+#include <QFile>
+
 using namespace tiletest;
 
 namespace {
@@ -301,4 +303,60 @@ TEST_F(TilePictures, EventHighlightKeepsTheTileAspectAndSurvivesZeroHeight)
     for (int x = 0; x < 320; ++x)
         coloured += qGreen(shot.pixel(x, 90)) > 40 && qRed(shot.pixel(x, 90)) < qGreen(shot.pixel(x, 90));
     EXPECT_GT(coloured, 0) << "green rings cross the middle row";
+}
+
+TEST_F(TilePictures, MotionInPicturesReportsOneStartAndOneEnd)
+{
+    g_configuration.motionOn = true;
+    g_configuration.enableEventNotify = true;
+    NDWidget *tile = makeTile();
+    site.info.siteKey = 0x1234567890ULL;
+    site.info.siteNumber = 7;
+    tile->setSite(&site, 5, 0);
+    tile->setTopText(0, QStringLiteral("Yard"));
+    const QByteArray bytes = solidRgba(8, 8, Qt::gray);
+    auto push = [&](int time, bool motion) {
+        PUSHVIDEO v;
+        v.site = &site;
+        v.channel = 5;
+        v.pixels = reinterpret_cast<quint8 *>(const_cast<char *>(bytes.constData()));
+        v.width = v.height = 8;
+        v.byteSize = bytes.size();
+        v.date = 20240131;
+        v.time = time;
+        if (motion)
+            v.motionList << QRect(1, 1, 2, 2);
+        EXPECT_EQ(tile->pushVideo(&v), 0);
+        tile->tick();
+    };
+    frame->calls.clear();
+    push(120000, true);
+    push(120001, true);
+    push(120002, false);
+    push(120003, false);  // not more than 2 after the last motion
+    EXPECT_EQ(frame->calls, QStringList{"slotDPWidgetEvent(0)"});
+    EXPECT_EQ(tile->getTopText(2), QStringLiteral("Motion"));
+    push(120004, false);
+    EXPECT_EQ(frame->calls, (QStringList{"slotDPWidgetEvent(0)", "slotDPWidgetEvent(1)"}));
+    EXPECT_EQ(tile->getTopText(2), QString());
+    ASSERT_EQ(frame->events.size(), 2);
+    const IDP_AI_DATA &e = frame->events[0];
+    EXPECT_EQ(e.siteKey, int(0x34567890));
+    EXPECT_EQ(e.siteNumber, 7);
+    EXPECT_EQ(e.siteName, "Yard");
+    EXPECT_EQ(e.channel, 5);
+    EXPECT_EQ(e.objectId, -1);
+    EXPECT_EQ(e.data, nullptr);
+}
+
+TEST_F(TilePictures, ShownTilesShowTheBlankPictureUntilTheirChannelSendsOne)
+{
+    SKIP_WITHOUT_PICTURE(QStringLiteral(":/ORVA/images/blank_720.png"));
+    NDWidget *tile = makeTile();
+    tile->setSite(&site, 0, 0);
+    EXPECT_TRUE(tile->isNoVideo());
+    EXPECT_EQ(tile->picture(0).width(), 720);
+    pushSolid(tile, &site, 0, 16, 16, Qt::red);  // replaces the blank picture at once
+    EXPECT_FALSE(tile->isNoVideo());
+    EXPECT_EQ(tile->picture(0).size(), QSize(16, 16));
 }
