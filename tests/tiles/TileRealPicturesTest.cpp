@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QPointer>
 
@@ -148,11 +150,23 @@ TEST_F(TileRealPictures, TwoChannelsPlayIntoTilesAsFfmpegDecodesThem)
     for (const recgen::UnitInfo &u : manifest.units)
         if (u.video)
             ++unitsOf[u.channel];
-    QElapsedTimer waited;
+    // Until every unit came, or nothing came for two seconds (a loaded
+    // machine may drop late pictures).
+    QElapsedTimer waited, quiet;
     waited.start();
-    while (waited.elapsed() < 30000
-           && (relay.last[0].count < unitsOf[0] || relay.last[1].count < unitsOf[1]))
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    quiet.start();
+    int seen = 0;
+    while (waited.elapsed() < 30000 && quiet.elapsed() < 2000
+           && (relay.last[0].count < unitsOf[0] || relay.last[1].count < unitsOf[1])) {
+        QEventLoop pause;  // waits in the event loop rather than spinning
+        QTimer::singleShot(20, &pause, &QEventLoop::quit);
+        pause.exec();
+        const int now = relay.last[0].count + relay.last[1].count;
+        if (now != seen) {
+            seen = now;
+            quiet.restart();
+        }
+    }
     site.reset();
     QCoreApplication::processEvents();
     ASSERT_GE(relay.last[0].count, unitsOf[0] / 2) << "too few pictures of channel 0";
