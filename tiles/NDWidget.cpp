@@ -1,3 +1,6 @@
+// Building the painter tile (layout, bars, connections), showing and hiding
+// it, its timers and playback mode.
+
 #include "NDWidget.h"
 
 #include "Configuration.h"
