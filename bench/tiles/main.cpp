@@ -1,0 +1,259 @@
+// N painter tiles in one window, each fed pre-decoded pictures of its own
+// size at a fixed rate from a producer thread, the way the display frame
+// hands them over (queued to the GUI thread, then pushVideo), with the
+// frame's 10 ms render tick. Prints, per configuration, the pictures pushed
+// and painted per second and the GUI thread's busy share (its CPU time over
+// the wall time).
+//
+//   bench_tiles [--seconds S] [--fps F] [--config NxWxH ...]
+//   default configurations: 16x480x270 and 64x240x135 at 30 pictures a second.
+//
+// Runs on any Qt platform; without a display it uses "offscreen".
+
+#include "IDPWidget.h"
+#include "NDWidget.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QPaintEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// The display frame as the tiles see it: the slots they connect to.
+class BenchFrame : public QWidget
+{
+    Q_OBJECT
+
+public slots:
+    void slotDPWidgetResized(QPoint, IDPWidget *) {}
+    void slotDPWidgetShowHide(bool, IDPWidget *) {}
+    void slotDoubleClickOnView(IDPWidget *) {}
+    void slotWidgetMousePress(IDPWidget *, bool, bool) {}
+    void slotWidgetMouseRelease(IDPWidget *, bool) {}
+    void slotWidgetEnterEvent(IDPWidget *, QEvent *) {}
+    void slotWidgetLeaveEvent(IDPWidget *, QEvent *) {}
+    void slotWidgetEndOfData(IDPWidget *, bool) {}
+    void slotChannelFuncClicked(IDPWidget *, int, bool) {}
+    void slotDPWidgetEvent(IDP_AI_DATA) {}
+    void slotChangeChannelGrid(IDPWidget *, QString) {}
+    void slotCloseClicked(IDPWidget *) {}
+};
+
+// A painter tile that counts the distinct pictures it painted (each pushed
+// picture carries its sequence number as its time).
+class CountingTile : public NDWidget
+{
+public:
+    using NDWidget::NDWidget;
+    long painted = 0;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        NDWidget::paintEvent(event);
+        int date = 0, time = 0;
+        if (getFrameDateAndTime(date, time, 0) && time != m_lastPainted && time > 0) {
+            m_lastPainted = time;
+            ++painted;
+        }
+    }
+
+private:
+    int m_lastPainted = -1;
+};
+
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+// Pictures of one size: moving diagonal bands, a few per tile so that every
+// push copies fresh bytes.
+std::vector<QByteArray> makePictures(int width, int height, int count)
+{
+    std::vector<QByteArray> pictures;
+    for (int k = 0; k < count; ++k) {
+        QByteArray bytes(width * height * 4, Qt::Uninitialized);
+        auto *p = reinterpret_cast<uchar *>(bytes.data());
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x, p += 4) {
+                const int v = 64 + (((x + y + 4 * k) >> 3) & 15) * 8;
+                p[0] = uchar(v);
+                p[1] = uchar(255 - v);
+                p[2] = uchar((x * 255) / std::max(1, width));
+                p[3] = 255;
+            }
+        pictures.push_back(bytes);
+    }
+    return pictures;
+}
+
+struct Result {
+    double pushedPerSecond = 0, paintedPerSecond = 0, busyShare = 0;
+};
+
+Result run(int tiles, int width, int height, int fps, double seconds)
+{
+    const int columns = int(std::ceil(std::sqrt(double(tiles))));
+    const int rows = (tiles + columns - 1) / columns;
+    BenchFrame window;
+    window.resize(columns * width, rows * height);
+    std::vector<CountingTile *> list;
+    for (int i = 0; i < tiles; ++i) {
+        auto *tile = new CountingTile(nullptr, &window, IDPWidget::ND_WIDGET, 0, 1);
+        tile->setGeometry((i % columns) * width, (i / columns) * height, width, height);
+        tile->setSite(nullptr, i, 0);
+        tile->setPlayback(true);
+        tile->requestShow();
+        tile->slotShowHideTimer();
+        list.push_back(tile);
+    }
+    window.show();
+    const std::vector<QByteArray> pictures = makePictures(width, height, 8);
+
+    // The frame's render tick.
+    QTimer renderTick;
+    renderTick.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&renderTick, &QTimer::timeout, [&list] {
+        for (CountingTile *tile : list)
+            if (!tile->isSuspended())
+                tile->tick();
+    });
+    renderTick.start(10);
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> pushed{0};
+    std::atomic<bool> counting{false};
+    QObject receiver;
+    std::thread producer([&] {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        const auto period = std::chrono::nanoseconds(1000000000LL / fps);
+        for (long frame = 1; !stop; ++frame) {
+            std::this_thread::sleep_until(start + frame * period);
+            for (int i = 0; i < tiles; ++i) {
+                const QByteArray *pixels = &pictures[size_t((frame + i) % long(pictures.size()))];
+                QMetaObject::invokeMethod(
+                    &receiver,
+                    [&list, &pushed, &counting, i, frame, pixels, width, height] {
+                        PUSHVIDEO v;
+                        v.channel = i;
+                        v.pixels = reinterpret_cast<quint8 *>(const_cast<char *>(pixels->constData()));
+                        v.width = width;
+                        v.height = height;
+                        v.byteSize = pixels->size();
+                        v.sourceWidth = width;
+                        v.sourceHeight = height;
+                        v.date = 20240131;
+                        v.time = int(frame);
+                        list[size_t(i)]->pushVideo(&v);
+                        if (counting)
+                            ++pushed;
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+    });
+
+    // Waits in the event loop, so that idle time is not counted as busy.
+    auto spin = [](double s) {
+        QEventLoop loop;
+        QTimer::singleShot(int(s * 1000), &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    spin(1.0);  // warm-up
+    std::vector<long> paintedBefore;
+    for (CountingTile *tile : list)
+        paintedBefore.push_back(tile->painted);
+    counting = true;
+    const double cpuBefore = threadCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    spin(seconds);
+    const double elapsed = wall.nsecsElapsed() / 1e9;
+    const double cpu = threadCpuSeconds() - cpuBefore;
+    counting = false;
+    long painted = 0;
+    for (size_t i = 0; i < list.size(); ++i)
+        painted += list[i]->painted - paintedBefore[i];
+    stop = true;
+    producer.join();
+    renderTick.stop();
+    QApplication::processEvents();
+
+    Result r;
+    r.pushedPerSecond = double(pushed) / elapsed;
+    r.paintedPerSecond = double(painted) / elapsed;
+    r.busyShare = cpu / elapsed;
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    double seconds = 5;
+    int fps = 30;
+    struct Config {
+        int tiles, width, height;
+    };
+    std::vector<Config> configs;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--seconds") && i + 1 < args.size()) {
+            seconds = args[++i].toDouble();
+        } else if (args[i] == QLatin1String("--fps") && i + 1 < args.size()) {
+            fps = std::max(1, args[++i].toInt());
+        } else if (args[i] == QLatin1String("--config") && i + 1 < args.size()) {
+            const QStringList p = args[++i].split(QLatin1Char('x'));
+            if (p.size() == 3)
+                configs.push_back({p[0].toInt(), p[1].toInt(), p[2].toInt()});
+        } else {
+            std::fprintf(stderr, "usage: bench_tiles [--seconds S] [--fps F] [--config NxWxH ...]\n");
+            return 2;
+        }
+    }
+    if (configs.empty())
+        configs = {{16, 480, 270}, {64, 240, 135}};
+
+    std::printf("platform %s, %u hardware threads, load average before %s\n",
+                qPrintable(QGuiApplication::platformName()), std::thread::hardware_concurrency(),
+                qPrintable(loadAverage()));
+    std::printf("%6s %10s %12s %12s %8s %10s\n", "tiles", "size", "pushed/s", "painted/s", "painted", "GUI busy");
+    for (const Config &c : configs) {
+        const Result r = run(c.tiles, c.width, c.height, fps, seconds);
+        std::printf("%6d %5dx%-4d %12.0f %12.0f %7.1f%% %9.1f%%\n", c.tiles, c.width, c.height, r.pushedPerSecond,
+                    r.paintedPerSecond, r.pushedPerSecond > 0 ? 100.0 * r.paintedPerSecond / r.pushedPerSecond : 0.0,
+                    100.0 * r.busyShare);
+        std::fflush(stdout);
+    }
+    std::printf("load average after %s\n", qPrintable(loadAverage()));
+    return 0;
+}
+
+#include "main.moc"

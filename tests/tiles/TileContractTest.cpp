@@ -1,0 +1,194 @@
+// The tile contract: the factory, index bounds of the getters, the PTZ
+// codes and the connections to the frame and the main window.
+
+#include "FakeSite.h"
+#include "TileTestSupport.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+using namespace tiletest;
+
+namespace {
+
+class TileContract : public TileTest
+{
+};
+
+} // namespace
+
+TEST_F(TileContract, FactoryMakesKnownTypesAndRefusesOthers)
+{
+    struct Case {
+        int type;
+        bool made;
+    };
+    const Case cases[] = {{0, true}, {1, true}, {2, true}, {-1, false}, {3, false}, {100, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        IDPWidget *sentinel = reinterpret_cast<IDPWidget *>(0x1234);
+        IDPWidget *out = sentinel;
+        const bool made = createDPWidget(&out, mainWindow.get(), frame.get(), IDPWidget::DISPLAY_TYPE(c.type), 0, 1);
+        EXPECT_EQ(made, c.made);
+        if (!c.made) {
+            EXPECT_EQ(out, sentinel);
+            continue;
+        }
+        ASSERT_NE(out, sentinel);
+        EXPECT_EQ(int(out->displayType), c.type);
+        auto *widget = dynamic_cast<QWidget *>(out);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->parentWidget(), frame.get());
+        EXPECT_EQ(out->getChannelCount(), 1);
+        EXPECT_TRUE(out->isSuspended());
+        EXPECT_FALSE(out->isDisplayed());
+        QPointer<QWidget> alive(widget);
+        EXPECT_TRUE(destroyDPWidget(&out));
+        EXPECT_EQ(out, nullptr);
+        EXPECT_TRUE(alive.isNull());
+    }
+    IDPWidget *none = nullptr;
+    EXPECT_TRUE(destroyDPWidget(&none));
+    EXPECT_TRUE(destroyDPWidget(nullptr));
+}
+
+TEST_F(TileContract, GettersAnswerOutOfRangeIndicesWithNothing)
+{
+    FakeSite site;
+    IDPWidget *out = nullptr;
+    ASSERT_TRUE(createDPWidget(&out, mainWindow.get(), frame.get(), IDPWidget::ND_WIDGET, 1, 2));
+    auto *tile = dynamic_cast<NDWidget *>(out);
+    EXPECT_TRUE(tile->setSite(&site, 7, -1));
+    EXPECT_FALSE(tile->setSite(&site, 5, 2));
+    CHANNEL_DB_ITEM row;
+    row.name = "Gate";
+    tile->setChannelInfo(row, 0);
+    int date = 0, time = 0;
+    for (int index : {-1, 0, 1, 2}) {
+        SCOPED_TRACE(index);
+        const bool valid = index == 0 || index == 1;
+        EXPECT_EQ(tile->getSite(index), valid ? &site : nullptr);
+        EXPECT_EQ(tile->getChannel(index), valid ? 7 : -1);
+        EXPECT_EQ(tile->getFrameDateAndTime(date, time, index), valid);
+        CHANNEL_DB_ITEM got;
+        EXPECT_EQ(tile->getChannelInfo(got, index), index == 0);
+    }
+    EXPECT_EQ(tile->getTopText(1), QStringLiteral("Gate"));
+    EXPECT_EQ(tile->removeChannel(&site, 7), 0);
+    EXPECT_EQ(tile->getChannel(0), -1);
+    destroyDPWidget(&out);
+}
+
+TEST_F(TileContract, FrameDateTimeRefusesDatesUpTo19700100)
+{
+    FakeSite site;
+    NDWidget *tile = makeTile();
+    tile->setSite(&site, 0, 0);
+    ASSERT_EQ(pushSolid(tile, &site, 0, 8, 8, Qt::red, 19700100, 10203), 0);
+    QDateTime when;
+    int date = 0, time = 0;
+    EXPECT_FALSE(tile->getFrameDateTime(when, 0));
+    EXPECT_TRUE(tile->getFrameDateAndTime(date, time, 0));
+    EXPECT_EQ(date, 19700100);
+    EXPECT_EQ(time, 10203);
+    tile->tick();
+    ASSERT_EQ(pushSolid(tile, &site, 0, 8, 8, Qt::red, 19700101, 10203), 0);
+    ASSERT_TRUE(tile->getFrameDateTime(when, 0));
+    EXPECT_EQ(when, QDateTime(QDate(1970, 1, 1), QTime(1, 2, 3)));
+}
+
+TEST_F(TileContract, PtzDirectionsGiveTheirStartAndStopCodes)
+{
+    PtzMainWindow ptzWindow;
+    IDPWidget *out = nullptr;
+    ASSERT_TRUE(createDPWidget(&out, &ptzWindow, frame.get(), IDPWidget::ND_WIDGET, 0, 1));
+    FakeSite site;
+    out->setSite(&site, 4, 0);
+    const int start[] = {37, 4, 10, 2, 14, 6, 12, 0, 8, 16, 18, 37};  // directions 0..11
+    for (int direction = 0; direction <= 11; ++direction) {
+        SCOPED_TRACE(direction);
+        ptzWindow.commands.clear();
+        out->slotPtzSignal(direction, 3, true);
+        out->slotPtzSignal(direction, 3, false);
+        ASSERT_EQ(ptzWindow.commands.size(), 2);
+        EXPECT_EQ(ptzWindow.commands[0], qMakePair(4, start[direction]));
+        EXPECT_EQ(ptzWindow.commands[1], qMakePair(4, start[direction] + 1));
+    }
+    destroyDPWidget(&out);
+}
+
+TEST_F(TileContract, SignalsReachTheFrameAndTheMainWindow)
+{
+    NDWidget *tile = makeTile(QRect(0, 0, 320, 240), true);
+    frame->calls.clear();
+    tile->setEndOfData(true);
+    tile->slotAnalysisClicked(true);
+    tile->slotPanelClicked();
+    tile->slotRefresh();
+    tile->slotShowHideTimer();
+    tile->slotEnterTimer();
+    EXPECT_EQ(frame->calls, (QStringList{"slotWidgetEndOfData(1)", "slotChannelFuncClicked(1,1)",
+                                         "slotWidgetMousePress(0,0)", "slotDPWidgetResized(-1,-1)",
+                                         "slotDPWidgetShowHide(1)", "slotWidgetEnterEvent"}));
+
+    emit tile->signalRW();
+    emit tile->signalBFrame();
+    emit tile->signalPlay();
+    emit tile->signalPause();
+    emit tile->signalFFrame();
+    emit tile->signalFF();
+    emit tile->signalBack10Sec();
+    emit tile->signalFwd10Sec();
+    emit tile->signalVideoRec();
+    tile->slotPrintClicked();
+    tile->slotCaptureClicked();
+    EXPECT_EQ(mainWindow->calls,
+              (QStringList{"slotPBRW", "slotPBBFrame", "slotPBPauseContinue", "slotPBPauseContinue", "slotPBFFrame",
+                           "slotPBFW", "slotPBBack10Sec", "slotPBFwd10Sec", "slotChannelExport", "slotPrintClicked",
+                           "slotCaptureClicked"}));
+}
+
+TEST_F(TileContract, CloseReachesTheFrameAfterTheButtonHandlerReturns)
+{
+    NDWidget *tile = makeTile();
+    frame->calls.clear();
+    tile->slotCloseClicked();
+    EXPECT_FALSE(frame->calls.contains("slotCloseClicked"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(frame->calls.contains("slotCloseClicked"));
+    EXPECT_EQ(frame->closed, static_cast<IDPWidget *>(tile));
+}
+
+TEST_F(TileContract, InformationPanelOpensWithTheChannelAndClosesLater)
+{
+    FakeSite site;
+    site.info.siteName = QStringLiteral("Depot");
+    site.info.siteAddress = QStringLiteral("/rec/CH01.ssf");
+    NDWidget *tile = makeTile();
+    tile->setSite(&site, 2, 0);
+    tile->slotInfoClicked(true);
+    QPointer<OCInfoPanel> panel = tile->infoPanel();
+    ASSERT_FALSE(panel.isNull());
+    EXPECT_EQ(panel->field(2), QStringLiteral("3"));
+    EXPECT_EQ(panel->field(0), QStringLiteral("Depot"));
+    EXPECT_EQ(panel->field(1), QStringLiteral("/rec/CH01.ssf"));
+    tile->slotInfoClicked(true);
+    EXPECT_EQ(tile->infoPanel(), panel.data()) << "a second open keeps the panel";
+    tile->slotInfoClicked(false);  // as from the panel's own close button
+    EXPECT_EQ(tile->infoPanel(), nullptr);
+    EXPECT_FALSE(panel.isNull()) << "not deleted inside its own signal";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(panel.isNull());
+}
+
+TEST_F(TileContract, LargerThanMinimumUsesTheTilesOwnMinimum)
+{
+    NDWidget *tile = makeTile(QRect(0, 0, 700, 500));
+    EXPECT_TRUE(tile->isLargerThanMinimum(true));
+    tile->minimumTileWidth = 700;  // the frame may raise it
+    EXPECT_FALSE(tile->isLargerThanMinimum(false));
+    tile->minimumTileWidth = 640;
+    tile->requestHide();
+    EXPECT_FALSE(tile->isLargerThanMinimum(true));
+    EXPECT_TRUE(tile->isLargerThanMinimum(false));
+}

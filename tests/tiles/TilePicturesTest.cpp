@@ -1,0 +1,362 @@
+// Pictures in a painter tile: intake and its gates, the render tick's texts,
+// where pictures are painted, and the border.
+
+#include "Configuration.h"
+#include "FakeSite.h"
+#include "OCScreenBottomMenu.h"
+#include "OCScreenMenu.h"
+#include "TileTestSupport.h"
+
+#include <QFile>
+
+using namespace tiletest;
+
+namespace {
+
+class TilePictures : public TileTest
+{
+protected:
+    void SetUp() override
+    {
+        TileTest::SetUp();
+        // No bands over the picture: the pixel checks see the picture and the black around it.
+        g_configuration.showTextBackground = false;
+        g_configuration.showTextBackgroundTop = false;
+    }
+
+    FakeSite site;
+};
+
+} // namespace
+
+TEST_F(TilePictures, OnlyTheFirstPictureBeforeATickIsKept)
+{
+    NDWidget *tile = makeTile();
+    tile->setSite(&site, 2, 0);
+    EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::red), 0);
+    EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::green), 0);  // dropped, index still given
+    EXPECT_EQ(tile->picture(0).pixel(3, 3), qRgb(255, 0, 0));
+    tile->tick();
+    EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::green), 0);
+    EXPECT_EQ(tile->picture(0).pixel(3, 3), qRgb(0, 255, 0));
+    EXPECT_EQ(pushSolid(tile, &site, 3, 16, 12, Qt::blue), -1);  // no such channel
+    FakeSite other;
+    EXPECT_EQ(pushSolid(tile, &other, 2, 16, 12, Qt::blue), -1);
+    EXPECT_EQ(tile->pushImage(nullptr, 16, 12, 0, &site, 2, 0, 0, 0, 0), 0) << "pending picture: dropped first";
+    tile->tick();
+    EXPECT_EQ(tile->pushImage(nullptr, 16, 12, 0, &site, 2, 0, 0, 0, 0), -1);
+    EXPECT_EQ(tile->picture(0).pixel(3, 3), qRgb(0, 255, 0));
+}
+
+TEST_F(TilePictures, SuspendedTilesDropPicturesUnlessShowingTheBlankPicture)
+{
+    NDWidget *tile = makeTile();
+    tile->setSite(&site, 0, 0);
+    tile->setSuspended(true);
+    EXPECT_TRUE(tile->isNoVideo());
+    EXPECT_EQ(pushSolid(tile, &site, 0, 8, 8, Qt::red), 0) << "the first real picture passes in no-video state";
+    EXPECT_FALSE(tile->isNoVideo());
+    tile->tick();
+    EXPECT_EQ(pushSolid(tile, &site, 0, 8, 8, Qt::green), -1);
+    tile->setSuspended(false);
+    EXPECT_EQ(pushSolid(tile, &site, 0, 8, 8, Qt::green), 0);
+
+    PUSHVIDEO overlay;
+    overlay.kind = 2;
+    EXPECT_EQ(tile->pushVideo(&overlay), -1);
+    EXPECT_EQ(tile->pushVideo(nullptr), -1);
+}
+
+TEST_F(TilePictures, EndOfDataClearsOnceOnTheNextPicture)
+{
+    NDWidget *tile = makeTile(QRect(0, 0, 320, 240), true);
+    tile->setSite(&site, 0, 0);
+    tile->setEndOfData(true);
+    frame->calls.clear();
+    pushSolid(tile, &site, 0, 8, 8, Qt::red);
+    tile->tick();
+    pushSolid(tile, &site, 0, 8, 8, Qt::red);
+    EXPECT_EQ(frame->calls, QStringList{"slotWidgetEndOfData(0)"});
+    EXPECT_FALSE(tile->isEndOfData());
+}
+
+TEST_F(TilePictures, TicksWithoutPicturesSetTheWaitingText)
+{
+    struct Case {
+        bool playback;
+        bool endOfData;
+        bool everPictured;
+        QString text;
+    };
+    const Case cases[] = {
+        {false, false, true, "Waiting for frames.."},
+        {true, false, true, "No Data"},
+        {true, true, true, ""},
+        {false, false, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + (c.playback ? " playback" : "") + (c.endOfData ? " eod" : ""));
+        NDWidget *tile = makeTile(QRect(0, 0, 320, 240), c.playback);
+        tile->setSite(&site, 0, 0);
+        if (c.everPictured) {
+            pushSolid(tile, &site, 0, 8, 8, Qt::red);
+            tile->tick();
+        }
+        tile->setBottomText(OCScreenBottomMenu::Mode, QString());
+        if (c.endOfData)
+            tile->setEndOfData(true);
+        for (int i = 0; i < 300; ++i)
+            tile->tick();
+        EXPECT_EQ(tile->getBottomText(OCScreenBottomMenu::Mode), QString());
+        tile->tick();
+        EXPECT_EQ(tile->getBottomText(OCScreenBottomMenu::Mode), c.text);
+        tile->setBottomText(OCScreenBottomMenu::Mode, QString());
+        for (int i = 0; i < 300; ++i)
+            tile->tick();
+        EXPECT_EQ(tile->getBottomText(OCScreenBottomMenu::Mode), QString());
+        tile->tick();
+        EXPECT_EQ(tile->getBottomText(OCScreenBottomMenu::Mode), c.text) << "again after 301 more ticks";
+        delete tile;
+    }
+}
+
+TEST_F(TilePictures, FpsCountsPicturesPerSecondAndIsNeverZeroAfterARepaint)
+{
+    NDWidget *tile = makeTile();
+    tile->setSite(&site, 0, 0);
+    for (int i = 0; i < 7; ++i) {
+        pushSolid(tile, &site, 0, 8, 8, Qt::red, 20240131, 120000);
+        tile->tick();
+    }
+    EXPECT_EQ(tile->getFps(), 1) << "no second completed yet";
+    pushSolid(tile, &site, 0, 8, 8, Qt::red, 20240131, 120001);
+    tile->tick();
+    EXPECT_EQ(tile->getFps(), 7);
+}
+
+// Where a picture goes: kept in aspect and centred, or stretched.
+TEST_F(TilePictures, PicturesFitOrStretchByTheSettings)
+{
+    struct Case {
+        QSize picture;
+        QSize tile;
+        bool fill;
+        bool maximized;
+        int layout;
+        QRect expected;  // of channel 0
+    };
+    const Case cases[] = {
+        {{320, 160}, {320, 240}, false, false, 0, {0, 40, 320, 160}},   // wide: bands above and below
+        {{100, 200}, {320, 240}, false, false, 0, {100, 0, 120, 240}},  // tall: bands left and right
+        {{160, 120}, {320, 240}, false, false, 0, {0, 0, 320, 240}},    // same aspect
+        {{320, 160}, {200, 300}, false, false, 0, {0, 100, 200, 100}},
+        {{320, 160}, {320, 240}, true, false, 0, {0, 0, 320, 240}},     // fill
+        {{320, 160}, {320, 240}, true, true, 0, {0, 0, 320, 240}},      // fill, maximised, one picture
+        {{160, 160}, {320, 240}, false, false, 1, {0, 40, 160, 160}},   // side by side: left half
+        {{160, 160}, {320, 240}, true, false, 1, {0, 0, 160, 240}},
+        {{160, 160}, {320, 240}, true, true, 1, {0, 40, 160, 160}},     // maximised side by side keeps aspect
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2 in %3x%4 fill %5 max %6 layout %7")
+                         .arg(c.picture.width()).arg(c.picture.height()).arg(c.tile.width()).arg(c.tile.height())
+                         .arg(c.fill).arg(c.maximized).arg(c.layout).toStdString());
+        g_configuration.fillTheImage = c.fill;
+        IDPWidget *out = nullptr;
+        ASSERT_TRUE(createDPWidget(&out, mainWindow.get(), frame.get(), IDPWidget::ND_WIDGET, c.layout,
+                                   c.layout == 0 ? 1 : 2));
+        auto *tile = dynamic_cast<NDWidget *>(out);
+        tile->setGeometry(QRect(QPoint(0, 0), c.tile));
+        tile->setBorderColor(Qt::black);
+        if (c.maximized)
+            tile->maximizeNow(QRect(QPoint(0, 0), c.tile));
+        tile->setSite(&site, 0, 0);
+        tile->requestShow();
+        pushSolid(tile, &site, 0, c.picture.width(), c.picture.height(), QColor(200, 40, 40));
+        EXPECT_EQ(tile->pictureRect(0), c.expected);
+        const QImage shot = tile->grab().toImage();
+        EXPECT_EQ(shot.pixel(c.expected.center()), qRgb(200, 40, 40));
+        // Inside the cell but outside the picture stays black.
+        const QRect cell = TileLogic::channelRect(c.layout, tile->getChannelCount(), 0, tile->rect());
+        if (c.expected.top() > cell.top() + 8) {
+            EXPECT_EQ(shot.pixel(c.expected.center().x(), c.expected.top() - 5), qRgb(0, 0, 0));
+        }
+        if (c.expected.left() > cell.left() + 8) {
+            EXPECT_EQ(shot.pixel(c.expected.left() - 5, c.expected.center().y()), qRgb(0, 0, 0));
+        }
+        destroyDPWidget(&out);
+    }
+}
+
+TEST_F(TilePictures, EmptyTilesAndChannelCountZeroPaintOnlyTheBackground)
+{
+    IDPWidget *out = nullptr;
+    ASSERT_TRUE(createDPWidget(&out, mainWindow.get(), frame.get(), IDPWidget::ND_WIDGET, 1, 0));
+    auto *tile = dynamic_cast<NDWidget *>(out);
+    tile->setGeometry(0, 0, 120, 90);
+    EXPECT_EQ(tile->getChannelCount(), 0);
+    EXPECT_EQ(tile->grab().toImage().pixel(60, 45), qRgb(0, 0, 0));
+    tile->addChannel(&site, 1);
+    EXPECT_EQ(tile->getContentWidth(), 0);
+    tile->requestShow();
+    pushSolid(tile, &site, 1, 10, 10, Qt::white);
+    EXPECT_EQ(tile->removeChannel(&site, 1), 0);
+    EXPECT_EQ(tile->grab().toImage().pixel(60, 45), qRgb(0, 0, 0)) << "a removed channel's picture is not painted";
+    destroyDPWidget(&out);
+}
+
+TEST_F(TilePictures, BorderColourAndWidthFollowSelectionAndPlayback)
+{
+    struct Case {
+        bool playback;
+        bool selected;
+        QColor colour;
+        int width;
+    };
+    const Case cases[] = {
+        {false, false, Qt::darkGray, 3},
+        {true, false, Qt::darkGreen, 3},
+        {false, true, QColor(255, 255, 0), 6},
+        {true, true, QColor(255, 255, 0), 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("playback %1 selected %2").arg(c.playback).arg(c.selected).toStdString());
+        NDWidget *tile = makeTile(QRect(0, 0, 200, 150), c.playback);
+        tile->setSelected(c.selected);
+        EXPECT_EQ(tile->borderColor(), c.colour);
+        EXPECT_EQ(tile->borderWidth(), c.width);
+        const QImage shot = tile->grab().toImage();
+        const int y = 75;
+        EXPECT_EQ(shot.pixel(0, y), c.colour.rgb());
+        EXPECT_EQ(shot.pixel(c.width == 6 ? 2 : 0, y), c.colour.rgb());
+        EXPECT_EQ(shot.pixel(c.width == 6 ? 4 : 2, y), qRgb(0, 0, 0));
+        EXPECT_EQ(shot.pixel(199, y), c.colour.rgb());
+        delete tile;
+    }
+}
+
+TEST_F(TilePictures, BarColourOfPlaybackTilesIsSubstituted)
+{
+    NDWidget *playback = makeTile(QRect(0, 0, 200, 150), true);
+    NDWidget *live = makeTile(QRect(200, 0, 200, 150), false);
+    playback->setBarColor(QColor(0, 0, 0, 80));
+    live->setBarColor(QColor(0, 0, 0, 80));
+    EXPECT_EQ(playback->topBar()->backgroundColor(), QColor(130, 50, 50, 140));
+    EXPECT_EQ(playback->bottomBar()->backgroundColor(), QColor(130, 50, 50, 140));
+    EXPECT_EQ(live->topBar()->backgroundColor(), QColor(0, 0, 0, 80));
+    EXPECT_EQ(live->bottomBar()->backgroundColor(), QColor(0, 0, 0, 80));
+}
+
+TEST_F(TilePictures, ContentSizeFollowsTheInTileLayout)
+{
+    struct Case {
+        int layout, channels;
+        QSize expected;
+    };
+    // Channel i has a source of (100 + 10 i) x (50 + 20 i).
+    const Case cases[] = {
+        {0, 1, {100, 50}}, {0, 3, {120, 90}}, {1, 3, {330, 90}}, {2, 3, {120, 210}},
+        {3, 4, {250, 180}}, {3, 3, {0, 0}},  // two by two: rows 0+1, 2+3; columns 0+2, 1+3
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("layout %1, %2 channels").arg(c.layout).arg(c.channels).toStdString());
+        IDPWidget *out = nullptr;
+        ASSERT_TRUE(createDPWidget(&out, mainWindow.get(), frame.get(), IDPWidget::ND_WIDGET, c.layout, 0));
+        auto *tile = dynamic_cast<NDWidget *>(out);
+        tile->setGeometry(0, 0, 400, 300);
+        tile->requestShow();
+        for (int i = 0; i < c.channels; ++i) {
+            tile->addChannel(&site, i);
+            const QByteArray bytes = solidRgba(8, 8, Qt::white);
+            tile->pushImage(reinterpret_cast<const uchar *>(bytes.constData()), 8, 8, 0, &site, i, 20240131, 120000,
+                            100 + 10 * i, 50 + 20 * i);
+        }
+        EXPECT_EQ(QSize(tile->getContentWidth(), tile->getContentHeight()), c.expected);
+        if (c.layout == 3 && c.channels != 4) {
+            for (int i = 0; i < c.channels; ++i)
+                EXPECT_EQ(tile->pictureRect(i), QRect(50, 0, 300, 300)) << "every picture over the whole tile";
+        }
+        destroyDPWidget(&out);
+    }
+}
+
+TEST_F(TilePictures, EventHighlightKeepsTheTileAspectAndSurvivesZeroHeight)
+{
+    const QSizeF wide = TileLogic::highlightSize(QSize(320, 180), 100);
+    EXPECT_NEAR(wide.width() / wide.height(), 320.0 / 180.0, 1e-9) << "not an integer ratio of 1";
+    EXPECT_DOUBLE_EQ(wide.height(), 80.0);
+    EXPECT_TRUE(TileLogic::highlightSize(QSize(320, 0), 100).isEmpty());
+
+    g_configuration.enableeventalarm = true;
+    g_configuration.eventalarmColor = 0;
+    g_configuration.eventalarmDuration = 3600;
+    NDWidget *tile = makeTile(QRect(0, 0, 320, 180));
+    tile->setSite(&site, 0, 0);
+    pushSolid(tile, &site, 0, 32, 18, Qt::black);
+    tile->setEventState(true);
+    tile->tick();
+    tile->logic().pulse = 100;  // where the rings are bright
+    tile->resize(320, 0);
+    tile->grab();  // paints the rings without dividing by the height
+    tile->resize(320, 180);
+    const QImage shot = tile->grab().toImage();
+    int coloured = 0;
+    for (int x = 0; x < 320; ++x)
+        coloured += qGreen(shot.pixel(x, 90)) > 40 && qRed(shot.pixel(x, 90)) < qGreen(shot.pixel(x, 90));
+    EXPECT_GT(coloured, 0) << "green rings cross the middle row";
+}
+
+TEST_F(TilePictures, MotionInPicturesReportsOneStartAndOneEnd)
+{
+    g_configuration.motionOn = true;
+    g_configuration.enableEventNotify = true;
+    NDWidget *tile = makeTile();
+    site.info.siteKey = 0x1234567890ULL;
+    site.info.siteNumber = 7;
+    tile->setSite(&site, 5, 0);
+    tile->setTopText(0, QStringLiteral("Yard"));
+    const QByteArray bytes = solidRgba(8, 8, Qt::gray);
+    auto push = [&](int time, bool motion) {
+        PUSHVIDEO v;
+        v.site = &site;
+        v.channel = 5;
+        v.pixels = reinterpret_cast<quint8 *>(const_cast<char *>(bytes.constData()));
+        v.width = v.height = 8;
+        v.byteSize = bytes.size();
+        v.date = 20240131;
+        v.time = time;
+        if (motion)
+            v.motionList << QRect(1, 1, 2, 2);
+        EXPECT_EQ(tile->pushVideo(&v), 0);
+        tile->tick();
+    };
+    frame->calls.clear();
+    push(120000, true);
+    push(120001, true);
+    push(120002, false);
+    push(120003, false);  // not more than 2 after the last motion
+    EXPECT_EQ(frame->calls, QStringList{"slotDPWidgetEvent(0)"});
+    EXPECT_EQ(tile->getTopText(2), QStringLiteral("Motion"));
+    push(120004, false);
+    EXPECT_EQ(frame->calls, (QStringList{"slotDPWidgetEvent(0)", "slotDPWidgetEvent(1)"}));
+    EXPECT_EQ(tile->getTopText(2), QString());
+    ASSERT_EQ(frame->events.size(), 2);
+    const IDP_AI_DATA &e = frame->events[0];
+    EXPECT_EQ(e.siteKey, int(0x34567890));
+    EXPECT_EQ(e.siteNumber, 7);
+    EXPECT_EQ(e.siteName, "Yard");
+    EXPECT_EQ(e.channel, 5);
+    EXPECT_EQ(e.objectId, -1);
+    EXPECT_EQ(e.data, nullptr);
+}
+
+TEST_F(TilePictures, ShownTilesShowTheBlankPictureUntilTheirChannelSendsOne)
+{
+    SKIP_WITHOUT_PICTURE(QStringLiteral(":/ORVA/images/blank_720.png"));
+    NDWidget *tile = makeTile();
+    tile->setSite(&site, 0, 0);
+    EXPECT_TRUE(tile->isNoVideo());
+    EXPECT_EQ(tile->picture(0).width(), 720);
+    pushSolid(tile, &site, 0, 16, 16, Qt::red);  // replaces the blank picture at once
+    EXPECT_FALSE(tile->isNoVideo());
+    EXPECT_EQ(tile->picture(0).size(), QSize(16, 16));
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Shared pieces of the tile tests: a fixture that builds painter tiles on a
+// stand-in frame and main window, restores the settings the tiles read, and
+// drives the tile's clock; picture makers.
+
+#include "NDWidget.h"
+#include "OverlayTestSupport.h"
+#include "StubFrame.h"
+
+#include <QByteArray>
+#include <QColor>
+
+#include <memory>
+
+namespace tiletest {
+
+// width x height RGBA bytes of one colour.
+QByteArray solidRgba(int width, int height, QColor colour);
+
+// Pushes a solid picture for (site, channel) and returns pushImage's result.
+int pushSolid(NDWidget *tile, ISite *site, int channel, int width, int height, QColor colour, int date = 20240131,
+              int time = 120000);
+
+class TileTest : public overlaytest::OverlayTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A painter tile on the stand-in frame at `geometry`, shown, with the
+    // fixture's clock; playback tiles as the frame makes them.
+    NDWidget *makeTile(const QRect &geometry = QRect(0, 0, 320, 240), bool playback = false);
+
+    std::unique_ptr<StubMainWindow> mainWindow;
+    std::unique_ptr<StubFrame> frame;
+    qint64 clockMs = 1700000000000;
+
+private:
+    struct Saved;
+    Saved *m_saved = nullptr;
+};
+
+} // namespace tiletest

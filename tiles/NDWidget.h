@@ -1,0 +1,289 @@
+#pragma once
+// The painter tile: a widget that shows the pictures of its channels with
+// QPainter, under its top and bottom bars, with a playback bar on playback
+// tiles, an optional PTZ pad and information panel. The decisions that do
+// not need a widget live in TileLogic, shared with the OpenGL tile.
+//
+// GUI thread only. Pictures arrive already on the GUI thread (the display
+// frame copies them there); each accepted picture is copied once, converted
+// to a format the raster engine paints directly.
+
+#include "IDPWidget.h"
+#include "OCInfoPanel.h"
+#include "OCPTZPanel.h"
+#include "OCScreenMenuSub.h"
+#include "TileLogic.h"
+
+#include <QImage>
+#include <QMutex>
+#include <QPointer>
+#include <QRecursiveMutex>
+#include <QTimer>
+#include <QVector>
+#include <QWidget>
+
+class OCScreenBottomMenu;
+class OCScreenMenu;
+class QHBoxLayout;
+class QPropertyAnimation;
+class QVBoxLayout;
+
+class NDWidget : public QWidget, public IDPWidget
+{
+    Q_OBJECT
+
+public:
+    NDWidget(QWidget *mainWindow, QWidget *frame, IDPWidget::DISPLAY_TYPE type, int layoutMode,
+             int channelCount);
+    ~NDWidget() override;
+
+    // The logic shared with the OpenGL tile (tests inject a clock through it).
+    TileLogic &logic() { return m_logic; }
+    QPropertyAnimation *geometryAnimation() const { return m_animation; }
+    OCScreenMenu *topBar() const { return m_topBar; }
+    OCScreenBottomMenu *bottomBar() const { return m_bottomBar; }
+    OCScreenMenuSub *playbackBar() const { return m_playbackBar; }
+    OCPTZPanel *ptzPanel() const { return m_ptzPanel; }
+    OCInfoPanel *infoPanel() const { return m_infoPanel; }
+    QWidget *dropHighlight() const { return m_dropHighlight; }
+    QColor borderColor() const { return m_borderColor; }
+    int borderWidth() const { return m_selected ? 6 : 3; }
+    bool isNoVideo() const { return m_noVideo; }
+    QString bannerText() const { return m_bannerText; }
+    // The picture shown for a channel index (empty when none).
+    QImage picture(int index) const;
+    // Where picture `index` is painted, in the tile's coordinates before the
+    // zoom transform; empty when it is not painted.
+    QRect pictureRect(int index) const;
+
+    virtual void updateMotionState(bool motion, int date, int time);
+
+public slots:
+    void slotCaptureClicked() override;
+    void slotPrintClicked() override;
+    void slotCloseClicked() override;
+    void slotZoomClicked(bool checked) override;
+    void slotDropDownClicked() override {}
+    void slotPTZClicked(bool checked) override;
+    void slotInfoClicked(bool checked) override;
+    void slotPanelClicked() override;
+    void slotRefresh() override;
+    void slotShowHideTimer() override;
+    void slotPlayCheckTimer() override;
+    void slotPtzSignal(int direction, int speed, bool press) override;
+    int getPtzPos(QRect rect, QPoint point, int &speed, int mode = 1) override;
+    void slotAnimationFinished() override {}
+    void setOverlayIcon(int index) override;
+    void slotAnalysisClicked(bool checked) override;
+    void slotSelectionAreaClicked(bool checked, bool readOnly = false) override;
+    void slotPlayback(bool checked);
+    void slotEnterTimer();
+
+public:
+    void setBackgroundColor(QColor color) override;
+    void setSelected(bool on) override;
+    bool isSelected() override { return m_selected; }
+    void lockFrames() override { m_frameLock.lock(); }
+    void unlockFrames() override { m_frameLock.unlock(); }
+    void setChannelInfo(const CHANNEL_DB_ITEM &row, int index) override;
+    bool getChannelInfo(CHANNEL_DB_ITEM &out, int index) override;
+    void setAspectRatio(float ratio) override { m_aspectRatio = ratio; }
+    float getAspectRatio() override { return m_aspectRatio; }
+    void setZoomPan(float, float, float, float) override {}
+    QRect zoomRect(QRect current, QWheelEvent *event) override;
+    bool isDigitalZoom() override { return m_logic.digitalZoom; }
+    QColor setBorderColor(QColor color) override;
+    void tick() override;
+    int pushVideo(PUSHVIDEO *video) override;
+    int pushImage(const uchar *rgba, int width, int height, int ignored, ISite *site, int channel, int date,
+                  int time, int sourceWidth, int sourceHeight) override;
+    bool setSite(ISite *site, int channel, int index) override;
+    void addChannel(ISite *site, int channel) override;
+    int removeChannel(ISite *site, int channel) override;
+    void clearChannels() override;
+    int getBorderZone(QPoint point) override;
+    void hideDropHighlight() override;
+    void showDropHighlight() override;
+    void clearDropHighlight() override;
+    void borderDragMove(QMouseEvent *event) override;
+    void borderDragPress(QMouseEvent *event) override;
+    void borderDragRelease(QMouseEvent *event) override;
+    void setBottomItemVisible(int item, bool visible) override;
+    bool isBottomItemVisible(int item) override;
+    void setBottomText(int item, QString text) override;
+    QString getBottomText(int item) override;
+    void setBarColor(QColor color) override;
+    void setBottomBarColor(QColor color) override;
+    void setTopItemVisible(int item, bool visible) override;
+    bool isTopItemVisible(int item) override;
+    void setTopText(int item, QString text) override;
+    QString getTopText(int item) override;
+    bool isTopButtonChecked(int button) override;
+    void setTopButtonChecked(int button, bool on) override;
+    bool isMaximized() override { return m_logic.maximized; }
+    void animateMaximize(bool on, QRect target) override;
+    void maximizeNow(QRect target) override;
+    bool isPoppedUp() override { return m_logic.poppedUp; }
+    void animatePopup(bool on, QRect target) override;
+    void stopAnimation() override;
+    void toggleTopButtonRow() override;
+    void setShownWithRefresh(bool on) override;
+    ISite *getSite(int index) override;
+    int getChannel(int index) override;
+    int getChannelCount() override { return m_channelCount; }
+    int getContentWidth() override;
+    int getContentHeight() override;
+    bool getFrameDateTime(QDateTime &out, int index) override;
+    bool getFrameDateAndTime(int &date, int &time, int index) override;
+    int getLayoutMode() override { return m_layoutMode; }
+    bool isPtzMode() override { return m_logic.ptzMode; }
+    bool isAutoStreamSelect() override { return m_autoStreamSelect; }
+    void setAutoStreamSelect(bool on) override { m_autoStreamSelect = on; }
+    bool isLargerThanMinimum(bool onlyIfVisible) override;
+    void setResizeBlocked(bool on) override { m_logic.resizeBlocked = on; }
+    bool isEndOfData() override { return m_endOfData; }
+    void setPopupHomeRect(QRect rect) override { m_logic.popupHomeRect = rect; }
+    void setNormalRect(QRect rect) override { m_logic.normalRect = rect; }
+    QRect getMaximizedRect() override { return m_logic.maximizedRect; }
+    void setFontSizeClass(int sizeClass) override;
+    void setSuspended(bool on) override { m_suspended = on; }
+    void setNoVideo(bool on) override;
+    void convertAllPending() override {}
+    void convertPending(int) override {}
+    void buildLayout() override;
+    void createPlaybackBar(QBoxLayout *layout) override;
+    void createBottomMenu(QBoxLayout *layout) override;
+    void createPtzPanel(QBoxLayout *layout) override;
+    void createInfoPanel(QBoxLayout *layout) override;
+    void setPlayback(bool on) override;
+    bool isPlayback() override { return m_playback == 1; }
+    void setPlayButtonState(bool playing) override;
+    int getFps() override { return m_logic.fps; }
+    bool isDisplayed() override { return m_shown; }
+    bool isSuspended() override { return m_suspended; }
+    void setEndOfData(bool on) override;
+    bool getEndOfData() override { return m_endOfData; }
+    void showEventPopup(EVENT_POPUP_INFO info) override;
+    bool getEventPopup(EVENT_POPUP_INFO &out) override;
+    void setEventState(bool on) override;
+    void showLiveStreamInfo(LIVESTREAM_INFO *info) override;
+    DragRectWidget *getDragRectWidget() override { return nullptr; }
+    void closeAndDelete() override;
+    void setTileGeometry(QRect rect) override { setGeometry(rect); }
+    QRect getTileGeometry() override { return geometry(); }
+    void requestShow() override;
+    void requestHide() override;
+
+signals:
+    void clicked();
+    void signalCapture(QWidget *displayFrame, IDPWidget *dpWidget);
+    void signalPrint(QWidget *displayFrame, IDPWidget *dpWidget);
+    void signalClose(IDPWidget *dpWidget);
+    void signalMousePress(IDPWidget *dpWidget, bool multi, bool right);
+    void signalMouseRelease(IDPWidget *dpWidget, bool multi);
+    void signalEnterEvent(IDPWidget *dpWidget, QEvent *event);
+    void signalLeaveEvent(IDPWidget *dpWidget, QEvent *event);
+    void signalEndOfResize(QPoint pt, IDPWidget *dpWidget);
+    void signalShowHide(bool isShow, IDPWidget *dpWidget);
+    void signalDoubleClickOnView(IDPWidget *dpWidget);
+    void signalPtzControl(int channel, PTZCMD::CMD command);
+    void signalEndOfData(IDPWidget *dpWidget, bool isEOF);
+    void signalIDPEvent(IDP_AI_DATA data);
+    void signalChangeChannelGrid(IDPWidget *dpWidget, QString gridArray);
+    void signalChannelFuncClicked(IDPWidget *dpWidget, int funcIndex, bool onOff);
+    void signalRW();
+    void signalBFrame();
+    void signalPlay();
+    void signalGotoPlay(QDateTime time);
+    void signalPause();
+    void signalFFrame();
+    void signalFF();
+    void signalBack10Sec();
+    void signalFwd10Sec();
+    void signalVideoRec();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void enterEvent(QEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+    // Whether pictures fill their cells instead of keeping their aspect.
+    bool stretchPictures() const;
+    void paintEventHighlight(QPainter &painter);
+
+    // ---- Hooks for the overlays built elsewhere: the area editor and the
+    // selection grid. Until they exist these do nothing and the grid text is
+    // null, so the selection grid changes nothing. ----
+    virtual void placeAreaEditor(bool shown);
+    virtual void showSelectionGrid(const QString &text);
+    virtual void placeSelectionGrid(bool shown, const QString &text);
+    // Hides the grid and returns its text (null without a grid).
+    virtual QString hideSelectionGrid();
+
+    TileLogic m_logic;
+
+private:
+    void connectToFrame();
+    void connectToMainWindow();
+    void placeBottomBar();
+    void startAnimation(const QRect &from, const QRect &to, int curve);
+    int contentExtent(int DISPLAY_CHANNEL::*size, int summingLayout);
+    IDP_AI_DATA motionEvent(int type);
+
+    QWidget *m_mainWindow = nullptr;
+    QWidget *m_frame = nullptr;
+
+    // Channels and pictures: the channel lock guards the channel list, the
+    // picture lock the pictures (both GUI thread; kept for the contract).
+    QRecursiveMutex m_channelLock;
+    mutable QMutex m_pictureLock;
+    QMutex m_frameLock;
+    QVector<DISPLAY_CHANNEL *> m_channels;
+    int m_channelCount = 0;
+    int m_layoutMode = 0;
+    QVector<QImage> m_pictures;  // Format_RGB32 / ARGB32_Premultiplied
+    QVector<CHANNEL_DB_ITEM> m_rows;
+
+    QImage m_blankPicture;
+    QImage m_overlayPicture;
+    float m_overlayMargins[4] = {};
+    QString m_bannerText;
+
+    bool m_noVideo = true;
+    bool m_suspended = true;
+    bool m_shown = false;
+    bool m_endOfData = false;
+    int m_playback = 0;
+    bool m_selected = false;
+    bool m_eventState = false;
+    QDateTime m_eventStart;
+    bool m_popupMode = false;
+    bool m_acceptNextPicture = false;
+    bool m_motionState = false;
+    qint64 m_lastMotionKey = 0;
+    bool m_autoStreamSelect = false;
+    float m_aspectRatio = -1;
+    QColor m_backgroundColor = Qt::black;
+
+    QColor m_borderColor = Qt::darkGray;
+    QPoint m_lastMousePos;
+
+    OCScreenMenu *m_topBar = nullptr;
+    OCScreenBottomMenu *m_bottomBar = nullptr;
+    QPointer<OCScreenMenuSub> m_playbackBar;
+    QPointer<OCPTZPanel> m_ptzPanel;
+    QHBoxLayout *m_ptzRow = nullptr;
+    QPointer<OCInfoPanel> m_infoPanel;
+    QWidget *m_dropHighlight = nullptr;
+    QVBoxLayout *m_layout = nullptr;
+    QPropertyAnimation *m_animation = nullptr;
+
+    QTimer m_refreshTimer, m_showHideTimer, m_playCheckTimer, m_enterTimer;
+};

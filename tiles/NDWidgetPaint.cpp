@@ -1,0 +1,125 @@
+// How the painter tile paints: pictures in their cells (under the digital
+// zoom), the overlay picture, the bars, the banner, the border and the
+// event highlight.
+
+#include "NDWidget.h"
+
+#include "Configuration.h"
+#include "OCScreenBottomMenu.h"
+#include "OCScreenMenu.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+
+bool NDWidget::stretchPictures() const
+{
+    return (selectionGridShown || g_configuration.fillTheImage) && (!m_logic.maximized || m_layoutMode == 0);
+}
+
+QRect NDWidget::pictureRect(int index) const
+{
+    QMutexLocker lock(&m_pictureLock);
+    if (index < 0 || index >= m_channels.size())
+        return QRect();
+    const int p = m_channels[index]->pictureIndex;
+    if (p < 0 || p >= m_pictures.size())
+        return QRect();
+    const QRect cell = TileLogic::channelRect(m_layoutMode, m_channels.size(), index, rect());
+    return TileLogic::fitPicture(m_pictures[p].size(), cell, stretchPictures());
+}
+
+void NDWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), QBrush(Qt::black));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_logic.panX != 0 || m_logic.panY != 0)
+        painter.translate(m_logic.panX, m_logic.panY);
+    if (m_logic.scaleX != 1 || m_logic.scaleY != 1)
+        painter.scale(m_logic.scaleX, m_logic.scaleY);
+    {
+        QMutexLocker lock(&m_pictureLock);
+        const bool stretch = stretchPictures();
+        for (int i = 0; i < m_channels.size(); ++i) {
+            const int p = m_channels[i]->pictureIndex;
+            if (p < 0 || p >= m_pictures.size() || m_pictures[p].isNull())
+                continue;
+            const QRect cell = TileLogic::channelRect(m_layoutMode, m_channels.size(), i, rect());
+            const QRect target = TileLogic::fitPicture(m_pictures[p].size(), cell, stretch);
+            if (target.size() == m_pictures[p].size())
+                painter.drawImage(target.topLeft(), m_pictures[p]);
+            else
+                painter.drawImage(target, m_pictures[p]);
+            if (!m_overlayPicture.isNull()) {
+                const QRectF overlay(cell.left() + cell.width() * m_overlayMargins[0],
+                                     cell.top() + cell.height() * m_overlayMargins[1],
+                                     cell.width() * (1 - m_overlayMargins[0] - m_overlayMargins[2]),
+                                     cell.height() * (1 - m_overlayMargins[1] - m_overlayMargins[3]));
+                painter.setCompositionMode(QPainter::CompositionMode_Overlay);
+                painter.drawImage(overlay, m_overlayPicture);
+                painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            }
+        }
+    }
+    painter.resetTransform();
+    if (m_topBar) {
+        m_topBar->paintBackground(&painter);
+        m_topBar->paintTexts(&painter);
+    }
+    if (m_bottomBar) {
+        m_bottomBar->paintBackground(&painter);
+        m_bottomBar->paintTexts(&painter);
+    }
+    if (!m_bannerText.isEmpty()) {
+        QFont font(QStringLiteral("Arial"), 50, QFont::Bold);
+        painter.setFont(font);
+        painter.setPen(QColor(255, 255, 0));
+        painter.drawText(rect(), Qt::AlignCenter, m_bannerText);
+    }
+    QPen pen(m_borderColor, borderWidth(), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect());
+    if (m_eventState && g_configuration.enableeventalarm && !m_noVideo)
+        paintEventHighlight(painter);
+}
+
+void NDWidget::paintEventHighlight(QPainter &painter)
+{
+    if (m_popupMode)
+        return;
+    if (m_eventStart.addSecs(g_configuration.eventalarmDuration) < QDateTime::currentDateTime()) {
+        m_eventState = false;
+        return;
+    }
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(width() / 2.0, height() / 2.0);
+    painter.setBrush(Qt::NoBrush);
+    for (int off = 100; off <= 180; off += 10) {
+        const int b = off + 70;
+        const int c = std::abs(int(m_logic.pulse) % 128 - b / 2);
+        int alpha = 255 - c * c / 4 - b;
+        if (alpha <= 0)
+            continue;
+        alpha = std::min(255, alpha + 30);
+        QColor colour;
+        switch (g_configuration.eventalarmColor) {
+        case 1: colour = QColor(255, off, off); break;
+        case 2: colour = QColor(off, 255, 255); break;
+        case 3: colour = QColor(255, 255, off); break;
+        default: colour = QColor(off, 255, off); break;
+        }
+        colour.setAlpha(alpha);
+        painter.setPen(QPen(colour, 10, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+        const QSizeF size = TileLogic::highlightSize(this->size(), 250 - b);
+        if (size.isEmpty())
+            continue;
+        painter.drawRoundedRect(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()), 10, 10);
+    }
+    painter.restore();
+}
+

@@ -1,0 +1,347 @@
+// The painter tile's channels and the pictures they take in: binding,
+// intake with its gates, the render tick and the motion state.
+
+#include "NDWidget.h"
+
+#include "Configuration.h"
+#include "OCScreenBottomMenu.h"
+#include "OCScreenMenu.h"
+
+#include <algorithm>
+
+namespace {
+
+// RGBA bytes into the raster engine's own 32-bit format, reusing `image`'s
+// buffer when it has the size already: the tile's one copy of a picture.
+void copyRgba(QImage &image, const uchar *rgba, int width, int height)
+{
+    if (image.width() != width || image.height() != height || image.format() != QImage::Format_RGB32)
+        image = QImage(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        const uchar *in = rgba + size_t(y) * size_t(width) * 4;
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x, in += 4)
+            out[x] = 0xff000000u | (QRgb(in[0]) << 16) | (QRgb(in[1]) << 8) | QRgb(in[2]);
+    }
+}
+
+constexpr int kMaxPictureSide = 16384;
+
+} // namespace
+
+// ---- Channels ----
+
+bool NDWidget::setSite(ISite *site, int channel, int index)
+{
+    QMutexLocker lock(&m_channelLock);
+    if (index >= m_channels.size())
+        return false;
+    for (int i = 0; i < m_channels.size(); ++i) {
+        if (index == -1 || i == index) {
+            m_channels[i]->site = site;
+            m_channels[i]->channel = channel;
+        }
+    }
+    if (m_bottomBar)
+        setBottomText(OCScreenBottomMenu::Mode, QString());
+    return true;
+}
+
+void NDWidget::addChannel(ISite *site, int channel)
+{
+    QMutexLocker lock(&m_channelLock);
+    auto *c = new DISPLAY_CHANNEL;
+    c->site = site;
+    c->channel = channel;
+    c->position = m_channels.size();
+    {
+        QMutexLocker pictures(&m_pictureLock);
+        c->pictureIndex = m_pictures.size();
+        m_pictures.append(QImage());
+    }
+    m_channels.append(c);
+    m_channelCount = m_channels.size();
+}
+
+int NDWidget::removeChannel(ISite *site, int channel)
+{
+    QMutexLocker lock(&m_channelLock);
+    for (int i = m_channels.size() - 1; i >= 0; --i) {
+        if (m_channels[i]->site == site && m_channels[i]->channel == channel)
+            delete m_channels.takeAt(i);
+    }
+    m_channelCount = m_channels.size();
+    return m_channelCount;
+}
+
+void NDWidget::clearChannels()
+{
+    QMutexLocker lock(&m_channelLock);
+    qDeleteAll(m_channels);
+    m_channels.clear();
+    m_channelCount = 0;
+    QMutexLocker pictures(&m_pictureLock);
+    m_pictures.clear();
+}
+
+void NDWidget::setChannelInfo(const CHANNEL_DB_ITEM &row, int index)
+{
+    if (index >= 0 && index < m_rows.size())
+        m_rows[index] = row;
+    else
+        m_rows.append(row);
+    setTopText(OCScreenMenu::ChannelTitle, QString::fromUtf8(row.name));
+    placeSelectionGrid(selectionGridShown, QString::fromUtf8(row.select_area));
+}
+
+bool NDWidget::getChannelInfo(CHANNEL_DB_ITEM &out, int index)
+{
+    if (index < 0 || index >= m_rows.size())
+        return false;
+    out = m_rows[index];
+    return true;
+}
+
+ISite *NDWidget::getSite(int index)
+{
+    QMutexLocker lock(&m_channelLock);
+    return index >= 0 && index < m_channels.size() ? m_channels[index]->site : nullptr;
+}
+
+int NDWidget::getChannel(int index)
+{
+    QMutexLocker lock(&m_channelLock);
+    return index >= 0 && index < m_channels.size() ? m_channels[index]->channel : -1;
+}
+
+// One side of the content: the sum along the layout's axis, else the largest.
+// Two by two sums the pictures that share a row (widths: 0+1, 2+3) or a
+// column (heights: 0+2, 1+3), as they are painted, and takes the larger.
+int NDWidget::contentExtent(int DISPLAY_CHANNEL::*size, int summingLayout)
+{
+    QMutexLocker lock(&m_channelLock);
+    if (m_layoutMode == 3) {
+        if (m_channels.size() != 4)
+            return 0;
+        const int step = summingLayout == 1 ? 1 : 2;  // the partner in the same row or column
+        const int first = m_channels[0]->*size + m_channels[step]->*size;
+        const int second = m_channels[3 - step]->*size + m_channels[3]->*size;
+        return std::max(first, second);
+    }
+    int largest = 0, sum = 0;
+    for (const DISPLAY_CHANNEL *c : m_channels) {
+        largest = std::max(largest, c->*size);
+        sum += c->*size;
+    }
+    return m_layoutMode == summingLayout ? sum : largest;
+}
+
+int NDWidget::getContentWidth()
+{
+    return contentExtent(&DISPLAY_CHANNEL::sourceWidth, 1);
+}
+
+int NDWidget::getContentHeight()
+{
+    return contentExtent(&DISPLAY_CHANNEL::sourceHeight, 2);
+}
+
+bool NDWidget::getFrameDateTime(QDateTime &out, int index)
+{
+    int date = 0, time = 0;
+    if (!getFrameDateAndTime(date, time, index) || date <= 19700100)
+        return false;
+    out = QDateTime(QDate(date / 10000, date / 100 % 100, date % 100),
+                    QTime(time / 10000, time / 100 % 100, time % 100));
+    return true;
+}
+
+bool NDWidget::getFrameDateAndTime(int &date, int &time, int index)
+{
+    QMutexLocker lock(&m_channelLock);
+    if (index < 0 || index >= m_channels.size())
+        return false;
+    date = m_channels[index]->frameDate;
+    time = m_channels[index]->frameTime;
+    return true;
+}
+
+QImage NDWidget::picture(int index) const
+{
+    QMutexLocker lock(&m_pictureLock);
+    if (index < 0 || index >= m_channels.size())
+        return QImage();
+    const int p = m_channels[index]->pictureIndex;
+    return p >= 0 && p < m_pictures.size() ? m_pictures[p] : QImage();
+}
+
+// ---- Pictures ----
+
+int NDWidget::pushVideo(PUSHVIDEO *video)
+{
+    if (!video)
+        return -1;
+    if (video->kind == 0) {
+        const int index = pushImage(video->pixels, video->width, video->height, 0, video->site, video->channel,
+                                    video->date, video->time, video->sourceWidth, video->sourceHeight);
+        if (g_configuration.motionOn && index >= 0)
+            updateMotionState(!video->motionList.isEmpty(), video->date, video->time);
+        return index;
+    }
+    if (video->kind == 1 && m_layoutMode == 0 && !m_channels.isEmpty() && m_channels[0]->site == video->site
+        && m_channels[0]->channel == video->channel && video->pixels && video->width > 0 && video->height > 0
+        && video->width <= kMaxPictureSide && video->height <= kMaxPictureSide) {
+        QMutexLocker lock(&m_pictureLock);
+        m_overlayPicture = QImage(video->pixels, video->width, video->height, video->width * 4,
+                                  QImage::Format_RGBA8888)
+                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int i = 0; i < 4; ++i)
+            m_overlayMargins[i] = video->overlayMargins[size_t(i)];
+        return 0;
+    }
+    return -1;
+}
+
+int NDWidget::pushImage(const uchar *rgba, int width, int height, int, ISite *site, int channel, int date,
+                        int time, int sourceWidth, int sourceHeight)
+{
+    if (m_acceptNextPicture)
+        m_acceptNextPicture = false;
+    else if (!m_noVideo && (m_suspended || m_popupMode))
+        return -1;
+
+    QMutexLocker lock(&m_channelLock);
+    int index = -1;
+    if (site == nullptr && channel == -1) {
+        if (!m_channels.isEmpty())
+            index = 0;
+    } else {
+        for (int i = 0; i < m_channels.size(); ++i)
+            if (m_channels[i]->site == site && m_channels[i]->channel == channel)
+                index = i;
+        if (index >= 0)
+            m_noVideo = false;
+    }
+    if (index < 0)
+        return -1;
+    DISPLAY_CHANNEL *c = m_channels[index];
+    if (c->newPicture && !m_noVideo)
+        return index;
+    if (!rgba || width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
+        return -1;
+    {
+        QMutexLocker pictures(&m_pictureLock);
+        if (c->pictureIndex >= 0 && c->pictureIndex < m_pictures.size())
+            copyRgba(m_pictures[c->pictureIndex], rgba, width, height);
+    }
+    c->newPicture = true;
+    c->frameDate = date;
+    c->frameTime = time;
+    c->frameMillisecond = 0;
+    c->width = width;
+    c->height = height;
+    c->sourceWidth = sourceWidth;
+    c->sourceHeight = sourceHeight;
+    if (m_endOfData) {
+        m_endOfData = false;
+        emit signalEndOfData(this, false);
+    }
+    return index;
+}
+
+void NDWidget::tick()
+{
+    bool repaint = false;
+    for (DISPLAY_CHANNEL *c : qAsConst(m_channels)) {
+        if (c->newPicture) {
+            c->newPicture = false;
+            m_endOfData = false;
+            if (m_logic.countPicture(c->frameTime) && !g_configuration.editionString().contains(QLatin1String("zv"))) {
+                const QString event = getTopText(OCScreenMenu::Event);
+                if (event.contains(tr("Motion")) || event.contains(tr("Sensor")))
+                    setTopItemVisible(OCScreenMenu::Event, !isTopItemVisible(OCScreenMenu::Event));
+            }
+            repaint = true;
+            continue;
+        }
+        switch (m_logic.noPictureTick(m_noVideo, isPlayback(), m_endOfData)) {
+        case TileLogic::NoPictureText::Nothing:
+            break;
+        case TileLogic::NoPictureText::Quiet:
+            repaint = true;
+            break;
+        case TileLogic::NoPictureText::NoData:
+            setBottomText(OCScreenBottomMenu::Mode, tr("No Data"));
+            repaint = true;
+            break;
+        case TileLogic::NoPictureText::Waiting:
+            setBottomText(OCScreenBottomMenu::Mode, tr("Waiting for frames.."));
+            repaint = true;
+            break;
+        }
+    }
+    if (repaint && !g_configuration.aiExAllDisplayOff) {
+        m_logic.advancePulse();
+        update();
+    }
+}
+
+void NDWidget::setNoVideo(bool on)
+{
+    if (m_popupMode)
+        return;
+    if (on) {
+        m_noVideo = true;
+        setBottomText(OCScreenBottomMenu::DateTime, QString());
+        setBottomText(OCScreenBottomMenu::Resolution, QString());
+        if (isPlayback())
+            setBottomText(OCScreenBottomMenu::Mode, tr("No Data"));
+    }
+    if (m_noVideo && !(m_suspended && !on)) {
+        if (!m_blankPicture.isNull())
+            pushImage(m_blankPicture.constBits(), m_blankPicture.width(), m_blankPicture.height(), 0, nullptr, -1,
+                      0, 0, 0, 0);
+        update();
+    }
+}
+
+void NDWidget::updateMotionState(bool motion, int date, int time)
+{
+    const qint64 key = qint64(date % 1000000) * 1000000 + time;
+    if (motion) {
+        m_lastMotionKey = key;
+        if (m_motionState)
+            return;
+        m_motionState = true;
+        setTopText(OCScreenMenu::Event, tr("Motion"));
+        setEventState(true);
+        if (g_configuration.enableEventNotify)
+            emit signalIDPEvent(motionEvent(0));
+        return;
+    }
+    if (!m_motionState || key - m_lastMotionKey <= 2)
+        return;
+    m_motionState = false;
+    m_lastMotionKey = key;
+    setTopText(OCScreenMenu::Event, QString());
+    setEventState(false);
+    if (g_configuration.enableEventNotify)
+        emit signalIDPEvent(motionEvent(1));
+}
+
+IDP_AI_DATA NDWidget::motionEvent(int type)
+{
+    IDP_AI_DATA data;
+    data.type = type;
+    if (ISite *site = getSite(0)) {
+        if (const SITEINFO *info = site->getSiteInfo()) {
+            data.siteKey = int(quint32(info->siteKey));
+            data.siteNumber = info->siteNumber;
+        }
+    }
+    data.siteName = getTopText(OCScreenMenu::SiteName).toStdString();
+    data.channelTitle = getTopText(OCScreenMenu::ChannelTitle).toStdString();
+    data.channel = getChannel(0);
+    return data;
+}
+
