@@ -211,8 +211,11 @@ int NDWidget::pushImage(const uchar *rgba, int width, int height, int, ISite *si
         return -1;
 
     QMutexLocker lock(&m_channelLock);
+    // A blank picture waiting for the tick never holds back the first real one.
+    const bool replacesBlank = m_noVideo;
+    const bool isBlank = site == nullptr && channel == -1;
     int index = -1;
-    if (site == nullptr && channel == -1) {
+    if (isBlank) {
         if (!m_channels.isEmpty())
             index = 0;
     } else {
@@ -225,7 +228,7 @@ int NDWidget::pushImage(const uchar *rgba, int width, int height, int, ISite *si
     if (index < 0)
         return -1;
     DISPLAY_CHANNEL *c = m_channels[index];
-    if (c->newPicture && !m_noVideo)
+    if (c->newPicture && !replacesBlank)
         return index;
     if (!rgba || width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
         return -1;
@@ -242,7 +245,8 @@ int NDWidget::pushImage(const uchar *rgba, int width, int height, int, ISite *si
     c->height = height;
     c->sourceWidth = sourceWidth;
     c->sourceHeight = sourceHeight;
-    if (m_endOfData) {
+    // The blank picture is no data: it leaves the end of data standing.
+    if (m_endOfData && !isBlank) {
         m_endOfData = false;
         emit signalEndOfData(this, false);
     }

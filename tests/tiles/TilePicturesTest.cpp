@@ -228,7 +228,8 @@ TEST_F(TilePictures, BorderColourAndWidthFollowSelectionAndPlayback)
         const int y = 75;
         EXPECT_EQ(shot.pixel(0, y), c.colour.rgb());
         EXPECT_EQ(shot.pixel(c.width == 6 ? 2 : 0, y), c.colour.rgb());
-        EXPECT_EQ(shot.pixel(c.width == 6 ? 4 : 2, y), qRgb(0, 0, 0));
+        // Inside the border: the blank picture or the background, never the border.
+        EXPECT_NE(shot.pixel(c.width == 6 ? 4 : 2, y), c.colour.rgb());
         EXPECT_EQ(shot.pixel(199, y), c.colour.rgb());
         delete tile;
     }
