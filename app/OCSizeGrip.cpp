@@ -35,3 +35,12 @@ void OCSizeGrip::mouseMoveEvent(QMouseEvent *event)
                        event->modifiers());
     QSizeGrip::mouseMoveEvent(&pinned);
 }
+
+void OCSizeGrip::moveEvent(QMoveEvent *event)
+{
+    QSizeGrip::moveEvent(event);
+    if (m_mode == 1)
+        setCursor(Qt::SizeVerCursor);
+    else if (m_mode == 2)
+        setCursor(Qt::SizeHorCursor);
+}

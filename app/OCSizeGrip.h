@@ -19,6 +19,9 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    // QSizeGrip turns its cursor diagonal on every move; an edge grip keeps
+    // the cursor of its axis.
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     int m_mode = 0;

@@ -136,38 +136,38 @@ OPlayer::~OPlayer()
 void OPlayer::createContextActions()
 {
     auto make = [this](const char *text) { return new QAction(tr(text), this); };
-    actCloseAllChannels = make("Close all Channels");
-    actCloseSelected = make("Close the selected channels");
-    actDZoom = make("D-Zoom");
-    actCapture = make("Capture");
-    actPrint = make("Print");
-    actExportAvi = make("Image recording (AVI)");
-    actExportMp4 = make("Original image recording (MP4)");
+    actCloseAllChannels = make(QT_TR_NOOP("Close all Channels"));
+    actCloseSelected = make(QT_TR_NOOP("Close the selected channels"));
+    actDZoom = make(QT_TR_NOOP("D-Zoom"));
+    actCapture = make(QT_TR_NOOP("Capture"));
+    actPrint = make(QT_TR_NOOP("Print"));
+    actExportAvi = make(QT_TR_NOOP("Image recording (AVI)"));
+    actExportMp4 = make(QT_TR_NOOP("Original image recording (MP4)"));
     actDZoom->setCheckable(true);
-    actViewAll = make("View All");
-    actScreen1 = make("1 Screen");
-    actScreen4 = make("4 Screen");
-    actScreen9 = make("9 Screen");
-    actScreen16 = make("16 Screen");
-    actFileConvert = make("File Convert");
-    actShowMode = make("Mode (Live or PlayBack)");
-    actShowDateTime = make("Date/Time");
-    actShowResolution = make("Resolution");
-    actShowFps = make("FPS");
-    actShowChannelTitle = make("Channel Title");
-    actShowSiteName = make("Site Name");
+    actViewAll = make(QT_TR_NOOP("View All"));
+    actScreen1 = make(QT_TR_NOOP("1 Screen"));
+    actScreen4 = make(QT_TR_NOOP("4 Screen"));
+    actScreen9 = make(QT_TR_NOOP("9 Screen"));
+    actScreen16 = make(QT_TR_NOOP("16 Screen"));
+    actFileConvert = make(QT_TR_NOOP("File Convert"));
+    actShowMode = make(QT_TR_NOOP("Mode (Live or PlayBack)"));
+    actShowDateTime = make(QT_TR_NOOP("Date/Time"));
+    actShowResolution = make(QT_TR_NOOP("Resolution"));
+    actShowFps = make(QT_TR_NOOP("FPS"));
+    actShowChannelTitle = make(QT_TR_NOOP("Channel Title"));
+    actShowSiteName = make(QT_TR_NOOP("Site Name"));
     for (QAction *action : {actShowMode, actShowDateTime, actShowResolution, actShowFps,
                             actShowChannelTitle, actShowSiteName})
         action->setCheckable(true);
-    actSiteRefresh = make("Site Refresh");
-    actBackupStart = make("Backup Start Set");
-    actBackupEnd = make("Backup End Set");
-    actBackupClear = make("Backup Clear");
-    actBackupOpen = make("Backup Open");
-    actViewOneDay = make("View One Day");
-    actTTRefresh = make("Refresh");
-    actTTViewAll = make("View all");
-    actDriveRefresh = make("Refresh");
+    actSiteRefresh = make(QT_TR_NOOP("Site Refresh"));
+    actBackupStart = make(QT_TR_NOOP("Backup Start Set"));
+    actBackupEnd = make(QT_TR_NOOP("Backup End Set"));
+    actBackupClear = make(QT_TR_NOOP("Backup Clear"));
+    actBackupOpen = make(QT_TR_NOOP("Backup Open"));
+    actViewOneDay = make(QT_TR_NOOP("View One Day"));
+    actTTRefresh = make(QT_TR_NOOP("Refresh"));
+    actTTViewAll = make(QT_TR_NOOP("View all"));
+    actDriveRefresh = make(QT_TR_NOOP("Refresh"));
 }
 
 void OPlayer::connectFormSignals()
