@@ -231,13 +231,20 @@ void OPlayer::placeChrome()
         grip->raise();
 }
 
-static void animateLeftBar(QWidget *owner, QWidget *bar, int height)
+// Slides the left bar to end above `panel` (the go-to or file panel over
+// the playback controls) while it shows, else above the bottom bar.
+static void fitLeftBarBeside(QWidget *window, Ui_OPlayer &ui, QWidget *panel)
 {
-    auto *group = new QParallelAnimationGroup(owner);
-    auto *animation = new QPropertyAnimation(bar, "geometry");
+    const int H = window->height();
+    const int height = panel->isVisible()
+        ? H - ui.wgBgPlayControl->height() - ui.wgBgShowHideBottom->height() - panel->height()
+            - ui.wgTopBar->height()
+        : H - ui.wgBottomBar->height() - ui.wgTopBar->height();
+    auto *group = new QParallelAnimationGroup(window);
+    auto *animation = new QPropertyAnimation(ui.wgLeftBar, "geometry");
     animation->setDuration(500);
     animation->setEasingCurve(QEasingCurve::OutCubic);
-    const QRect start = bar->geometry();
+    const QRect start = ui.wgLeftBar->geometry();
     animation->setStartValue(start);
     animation->setEndValue(QRect(start.x(), start.y(), start.width(), height));
     group->addAnimation(animation);
@@ -246,22 +253,12 @@ static void animateLeftBar(QWidget *owner, QWidget *bar, int height)
 
 void OPlayer::fitLeftBarToGoto()
 {
-    const int H = height();
-    const int height = ui.wgGoto->isVisible()
-        ? H - ui.wgBgPlayControl->height() - ui.wgBgShowHideBottom->height() - ui.wgGoto->height()
-            - ui.wgTopBar->height()
-        : H - ui.wgBottomBar->height() - ui.wgTopBar->height();
-    animateLeftBar(this, ui.wgLeftBar, height);
+    fitLeftBarBeside(this, ui, ui.wgGoto);
 }
 
 void OPlayer::fitLeftBarToFileTree()
 {
-    const int H = height();
-    const int height = ui.wgFileTree->isVisible()
-        ? H - ui.wgBgPlayControl->height() - ui.wgBgShowHideBottom->height() - ui.wgFileTree->height()
-            - ui.wgTopBar->height()
-        : H - ui.wgBottomBar->height() - ui.wgTopBar->height();
-    animateLeftBar(this, ui.wgLeftBar, height);
+    fitLeftBarBeside(this, ui, ui.wgFileTree);
 }
 
 bool OPlayer::isOnLeftBarEdge(const QPoint &globalPos) const
