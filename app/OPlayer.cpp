@@ -12,6 +12,7 @@
 #include "OCTimeTableGraphicsView.h"
 #include "OCTimeTableWidget.h"
 #include "PlaybackIcons.h"
+#include "ReadFileThread.h"
 #include "StartupRules.h"
 #include "UiHelpers.h"
 #include "platform/Platform.h"
@@ -126,8 +127,12 @@ OPlayer::~OPlayer()
         indexThread.reset();
     }
     if (fileListThread) {
+        if (fileListWorker)
+            fileListWorker->stop = 1;
         fileListThread->quit();
         fileListThread->wait();
+        delete fileListWorker;
+        fileListWorker = nullptr;
         delete fileListThread;
         fileListThread = nullptr;
     }

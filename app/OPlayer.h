@@ -17,6 +17,7 @@
 #include <memory>
 #include <thread>
 
+#include "BackupFileStatusPack.h"
 #include "ui_OPlayer.h"
 
 class CTimeoutMsg;
@@ -307,6 +308,7 @@ private:
     int audioVolume = 0;
     bool leftBarResizing = false;
     int leftBarGrabOffset = 0;
+    BackupFileStatusPack backupPack;
     std::unique_ptr<std::thread> indexThread;
     bool openAllChannels = false;
     QString openedFolder;

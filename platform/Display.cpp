@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include <atomic>
 #include <cstdio>
 #include <dirent.h>
 #include <fstream>
@@ -9,7 +10,9 @@ namespace platform {
 
 void keepSystemAwake(bool on)
 {
-    std::fprintf(stderr, "keep-awake %s: not available on this system\n", on ? "on" : "off");
+    static std::atomic<bool> told{false};
+    if (on && !told.exchange(true))
+        std::fprintf(stderr, "keep-awake: not available on this system; the screen saver may start\n");
 }
 
 static std::string firstLine(const std::string &path)

@@ -81,7 +81,8 @@ bool createOwnerOnlyFile(const char *path);
 // ---- Power and display hardware ----------------------------------------------
 
 // Asks the system to stay awake while `on` (the player keeps it awake while
-// its window exists). This build has no such service: it logs one line.
+// its window exists). This build has no such service: the first request
+// logs one line.
 void keepSystemAwake(bool on);
 
 // Names of the display adapters, one per adapter, read from the kernel's

@@ -120,6 +120,16 @@ TEST_F(MainWindow, RightBarKeepsItsFormSizeOnlyInProEditions)
     EXPECT_LT(bar->height(), 360);
 }
 
+TEST_F(MainWindow, StoredRectangleIsUsedOnlyOnAScreen)
+{
+    g_configuration.preOrvaRect = QRect(10, 20, 1000, 850);
+    g_configuration.save();
+    EXPECT_EQ(build()->geometry(), QRect(10, 20, 1000, 850));
+    g_configuration.preOrvaRect = QRect(-50000, -50000, 1000, 850);
+    g_configuration.save();
+    EXPECT_EQ(build()->size(), QSize(1300, 877));
+}
+
 TEST_F(MainWindow, CalendarLocaleFollowsTheLanguage)
 {
     g_configuration.language = 3;
@@ -218,6 +228,30 @@ TEST_F(MainWindow, EscapeLeavesOnlyFullMode)
     full->setChecked(true);
     QApplication::sendEvent(window.get(), &escape);
     EXPECT_FALSE(full->isChecked());
+}
+
+TEST_F(MainWindow, FullModeCursorIsSetOnceAndRestoredOnLeaving)
+{
+    g_configuration.orvaFullscreen = true; // the window starts maximised
+    g_configuration.save();
+    auto window = build();
+    window->form()->pbLayoutFull->setChecked(true);
+    ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+    for (int i = 0; i < 5; ++i) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(400 + i, 400), QPointF(400 + i, 400),
+                         QPointF(400 + i, 400), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window->form()->twDisplay, &move);
+    }
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+    window->slotFullScreenTimer(); // five still seconds: the cursor hides
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BlankCursor);
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &escape);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr); // one restore undoes it all
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
 }
 
 TEST(PlaybackIcons, HighlightedPicturesFollowEditionThenSkin)
