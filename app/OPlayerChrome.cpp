@@ -174,6 +174,8 @@ void OPlayer::applyTabStyle()
 
 void OPlayer::placeChrome()
 {
+    if (!gripTop) // not built yet
+        return;
     const int W = width();
     const int H = height();
     const int topHeight = ui.wgTopBar->height();

@@ -178,7 +178,7 @@ TEST_F(MainWindow, ChromeIsPlacedByTheGripAndBarTable)
         EXPECT_EQ(ui->wgBottomBar->geometry(), QRect(0, H - 13, W, 190)) << W;
         EXPECT_TRUE(ui->wgGoto->isHidden());
     }
-    const QImage shot = saveScreenshot(window.get(), QStringLiteral("main_window_1600x900"));
+    const QImage shot = saveScreenshot(window.get(), QStringLiteral("main_window_1600x900"), QStringLiteral("app"));
     EXPECT_GT(distinctColours(shot), 4);
 }
 

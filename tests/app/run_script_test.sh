@@ -72,6 +72,18 @@ kill "$player"
 wait "$player" 2>/dev/null
 player=""
 
+# The first start wrote the edition's defaults (standard(pro): SKIN 3,
+# SPEC_HIGH on), as Python's configparser reads the file.
+/usr/bin/python3 - "$config" <<'PY' || fail "first-start defaults missing from $config"
+import configparser, sys
+p = configparser.RawConfigParser(interpolation=None)
+p.optionxform = str
+p.read(sys.argv[1], encoding='utf-8')
+assert p.get('APPLICATION', 'SKIN') == '3', p.get('APPLICATION', 'SKIN')
+assert p.get('APPLICATION', 'SPEC_HIGH') == 'true'
+assert p.get('APPLICATION', 'FIRST_LOGIN') == 'true'
+PY
+
 samples="$HOME/.local/share/oplayer/samples"
 [[ $(find "$samples/four-channels" -iname '*.ssf' | wc -l) -eq 8 ]] || fail "four channels x two files expected"
 [[ $(find "$samples" -iname '*.ttx' -o -iname '*.idx' | wc -l) -eq 0 ]] || fail "sample tables should be missing"
