@@ -192,6 +192,7 @@ TEST_F(MainWindow, KoreanFormThenEnglishAtRunTimeKeepsTheLogo)
     Ui_OPlayer *ui = window->form();
     EXPECT_EQ(ui->pbTabAdd->toolTip(), QString::fromUtf8("탭 추가"));
     EXPECT_EQ(ui->lbFileDrive->text(), QString::fromUtf8("드라이브 목록"));
+    saveScreenshot(window.get(), QStringLiteral("main_window_korean"), QStringLiteral("app"));
 
     // The logo, date and time survive the switch.
     if (!picturesAvailable() || !ui->labelLogo->pixmap() || ui->labelLogo->pixmap()->isNull()) {
