@@ -53,6 +53,10 @@ public:
     bool selectChannel(qint64 channelId, CHANNEL_DB_ITEM &out);
     qint64 insertChannel(const CHANNEL_DB_ITEM &item);
     bool updateChannel(const CHANNEL_DB_ITEM &item);
+    // Writes select_area alone into the existing row `channelId` (channels_on
+    // for online ids), so a row another program changed keeps its other
+    // columns. True when a row changed; no row is ever created.
+    bool updateChannelSelectArea(qint64 channelId, const QByteArray &selectArea);
     bool selectFavorite(qint64 favoriteId, FAVORITE_DB_ITEM &out);
     bool selectSiteInfo(qint64 siteId, SITE_INFO_DB_ITEM &out);
 

@@ -220,6 +220,20 @@ bool CDBManager::updateChannel(const CHANNEL_DB_ITEM &item)
     }
 }
 
+bool CDBManager::updateChannelSelectArea(qint64 channelId, const QByteArray &selectArea)
+{
+    if (channelId <= 0)
+        return false;
+    try {
+        return m_db.execDML(isOnline(channelId) ? "update channels_on set select_area=? where id=?;"
+                                                : "update channels set select_area=? where id=?;",
+                            {selectArea, channelId})
+            > 0;
+    } catch (const CppSQLite3Exception &) {
+        return false;
+    }
+}
+
 bool CDBManager::insertDefaultChannels(SITE_DB_ITEM &site)
 {
     const bool online = isOnline(site.id);

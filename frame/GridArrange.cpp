@@ -49,4 +49,23 @@ QList<QPoint> arrangeCells(OCDisplayLayout &layout, int tileCount, int screenRat
     return cells;
 }
 
+int pageTurnIndex(const OCDisplayLayout &layout, const QList<IDPWidget *> &tiles, int direction)
+{
+    const int n = layout.getRowCount();
+    const int count = tiles.size();
+    if (n <= 0 || n * n >= count || (direction != 1 && direction != 2))
+        return -1;
+    IDPWidget *anchor = direction == 1 ? layout.widgetInCell(0, 0) : layout.widgetInCell(n - 1, n - 1);
+    int k = anchor ? tiles.indexOf(anchor) : -1;
+    if (k < 0)
+        return -1;
+    if (direction == 1) {
+        k -= n * n;
+        if (k < 0)
+            k += count;
+        return qBound(0, k, count - 1);
+    }
+    return k + 1 < count ? k + 1 : 0;
+}
+
 } // namespace gridarrange

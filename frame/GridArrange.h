@@ -6,6 +6,7 @@
 #include <QList>
 #include <QPoint>
 
+class IDPWidget;
 class OCDisplayLayout;
 
 namespace gridarrange {
@@ -22,5 +23,12 @@ bool findOrGrowFreeCell(OCDisplayLayout &layout, int &row, int &col,
 // tileCount tiles and returns one cell per tile, in the tiles' order
 // (x the row, y the column). Nothing is placed.
 QList<QPoint> arrangeCells(OCDisplayLayout &layout, int tileCount, int screenRatio);
+
+// The page turn of a square grid of n x n cells over more than n x n tiles:
+// the index in `tiles` of the first tile of the previous (direction 1) or next
+// (direction 2) group, wrapping around the list. -1 when the grid already
+// shows every tile or the corner tile that anchors the turn is missing. The
+// page then applies the screen-mode template of n x n cells from that tile.
+int pageTurnIndex(const OCDisplayLayout &layout, const QList<IDPWidget *> &tiles, int direction);
 
 } // namespace gridarrange

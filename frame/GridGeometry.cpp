@@ -34,6 +34,8 @@ Grid computeGrid(const QRect &area, int rows, int columns, const Spacing &spacin
     const double availH = area.height() - spacing.bottom - spacing.top;
     const double cw0 = availW / columns;
     const double ch0 = availH / rows;
+    g.rawWidth = cw0;
+    g.rawHeight = ch0;
     if (spacing.fillMode) {
         g.gap = 2;
         g.cellWidth = cw0;
@@ -137,6 +139,24 @@ Shape arrangeShape(int tileCount, int screenRatio)
 bool growthAddsColumn(int extentWidth, int extentHeight)
 {
     return qint64(extentWidth) * 3 < qint64(extentHeight) * 4;
+}
+
+Shape templateShape(int cells)
+{
+    Shape s;
+    if (cells == 1)
+        s = {1, 1};
+    else if (cells >= 2 && cells <= 4)
+        s = {2, 2};
+    else if (cells >= 5 && cells <= 9)
+        s = {3, 3};
+    else if (cells == 24)
+        s = {6, 4};
+    else if (cells == 30)
+        s = {6, 5};
+    else
+        s = {4, 4};
+    return s;
 }
 
 } // namespace gridgeometry

@@ -29,6 +29,7 @@ double cellAspect(int screenRatio);
 // walked, so a column's x is exactly the sum the walk would give.
 struct Grid {
     double cellWidth = 0, cellHeight = 0;
+    double rawWidth = 0, rawHeight = 0;  // available size over the columns and rows
     int gap = 0;
     QVector<double> columnX;  // one per column
     QVector<double> rowY;     // one per row
@@ -73,5 +74,8 @@ Shape arrangeShape(int tileCount, int screenRatio);
 
 // The growth rule toward a 4:3 grid: true adds a column, false a row.
 bool growthAddsColumn(int extentWidth, int extentHeight);
+
+// Rows and columns of the screen-mode template for a number of cells.
+Shape templateShape(int cells);
 
 } // namespace gridgeometry

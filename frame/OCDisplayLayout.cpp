@@ -420,7 +420,7 @@ bool OCDisplayLayout::findFreeCellInColumns(int &row, int &col, int mode, int co
     return findFreeCellImpl(row, col, limited ? qMax(0, columnLimit) : -1, taken);
 }
 
-bool OCDisplayLayout::findWidget(IDPWidget *widget, int &col, int &row)
+bool OCDisplayLayout::findWidget(IDPWidget *widget, int &col, int &row) const
 {
     QMutexLocker lock(&mutex);
     if (!widget)

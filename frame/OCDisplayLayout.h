@@ -31,6 +31,7 @@
 class CircleWidget;
 class IDPWidget;
 class IGridHost;
+class ILayoutHost;
 class OCCell;
 class OCColumnItem;
 class OCDisplayFrame;
@@ -94,7 +95,7 @@ public:
     // As findFreeCell; for mode 2 or 3 only columns below columnLimit count.
     bool findFreeCellInColumns(int &row, int &col, int mode, int columnLimit,
                                const QList<QPoint> *taken = nullptr);
-    bool findWidget(IDPWidget *widget, int &col, int &row);
+    bool findWidget(IDPWidget *widget, int &col, int &row) const;
     bool cellIndexAt(QPoint p, int &row, int &col, IDPWidget *&widget);
     bool widgetAt(QPoint p, IDPWidget *&widget);
     bool widgetsInRect(QPoint a, QPoint b, QList<IDPWidget *> &out);
@@ -107,6 +108,36 @@ public:
     // Widest row (sum of current cell widths) and the height the growth rule
     // measures (running maximum of cell heights, summed over rows).
     void getGridExtent(int &width, int &height);
+
+    // ---- Drop zones, swaps and span resizes ----
+    // The cell and drop zone (0 left, 1 right, 2 top, 3 bottom, 4 inside) for a
+    // drop or an open at p. The outer tenth of a tile is an edge zone; points
+    // beyond the grid's outer cells, level with a row or column, count as that
+    // cell's outer edge. On the right and bottom edge of a span the column or
+    // row is the span's last. False (outputs untouched) in gaps between cells.
+    bool findCellAt(QPoint p, int &row, int &col, IDPWidget *&widget, int &zone);
+    // Exchanges the contents of two cells, moving their tiles to each other's
+    // rectangle (animated into `group` when given). Spans stay with the cells.
+    // True when a tile moved; the caller relayouts only then.
+    bool swapCells(QAnimationGroup *group, int row1, int col1, int row2, int col2);
+    // After a border drag of `widget` ended at p: turns the tile's present
+    // geometry into a new span (see OCDisplayLayoutSpan.cpp). Without
+    // FREE_RESIZE another tile in the way refuses the resize; with it, rows and
+    // columns are inserted to push such tiles aside. Always ends with a
+    // relayout, so a refused tile slides back. True when a new span was written
+    // (a shrink refused by its table writes none).
+    bool resizeSpan(IDPWidget *widget, QPoint p);
+
+    // ---- Screen-mode templates ----
+    // Shows `cells` tiles of `tiles` from `first` on (wrapping around the end
+    // of the list) in a grid built by the template table, hides the others and
+    // slides the chosen ones into place. Animations go into `group` when given
+    // (the caller starts it), else into a self-deleting group started here.
+    // Returns the chosen tiles in cell order.
+    QList<IDPWidget *> applyScreenModeTemplate(IDPWidget *first, int cells,
+                                               const QList<IDPWidget *> &tiles,
+                                               QAnimationGroup *group = nullptr);
+    void setLayoutHost(ILayoutHost *host) { layoutHost = host; }
 
     // ---- Geometry ----
     // Lays out every cell from the area and the settings and moves the tiles:
@@ -153,11 +184,35 @@ private:
     bool findFreeCellImpl(int &row, int &col, int columnLimit, const QList<QPoint> *taken);
     QList<OCColumnItem *> matchingAlarmCells(quint64 siteKey, int channel, bool includePlayback);
 
+    // Steps of the span resize (OCDisplayLayoutSpan.cpp).
+    struct SpanDrag;
+    bool resolveResizeCell(QPoint p, int &row, int &col, int &homeRow, int &homeCol);
+    bool resizeBlocked(IDPWidget *widget, int r0, int c0, int rs, int cs, int r, int c) const;
+    void extendSpanDown(SpanDrag &d, int &targetRow, int &targetCol);
+    void extendSpanUp(SpanDrag &d, int &targetRow, int &targetCol);
+    void extendSpanRight(SpanDrag &d, int &targetRow, int &targetCol);
+    void extendSpanLeft(SpanDrag &d, int &targetRow, int &targetCol);
+    // Shrinks in one of the directions 1 left, 2 right, 3 top, 4 bottom,
+    // 5 top-left, 6 bottom-left, 7 top-right, 8 bottom-right; false when refused.
+    bool applySpanChange(SpanDrag &d, int direction, int r, int c);
+    // Moves the tile's home to (row, col) with the given spans; false when that
+    // cell holds another tile.
+    bool writeSpan(SpanDrag &d, int row, int col, int rowSpan, int colSpan);
+    int columnOccupiedExtent(int rowFrom, int rowTo, int col) const;
+    int rowOccupiedExtent(int colFrom, int colTo, int row, bool fromRight) const;
+    int topRowOutsideSpans(int row, bool &found) const;
+    int bottomRowOutsideSpans(int row, bool &found) const;
+    // A row boundary above `row` that no span crosses.
+    bool rowSplitsNoSpan(int row) const;
+    // Rows or columns the span of the tile in (row, col) reaches (its own or its cover's).
+    int spanRowsAt(int row, int col) const;
+
     int columnCount = 0;
     int rowCount = 0;
     OCDisplayFrame *frame;
     OPlayer *mainWindow = nullptr;  // kept for the page; unused here
     IGridHost *host;
+    ILayoutHost *layoutHost = nullptr;
     QList<OCRowItem *> rows;  // owned
     mutable QRecursiveMutex mutex;
     QRect area;

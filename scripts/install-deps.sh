@@ -11,8 +11,9 @@ PACKAGES=(
   python3 python3-cryptography
   sox  # G.723 reference decoder for the audio codec tests
   fonts-liberation2  # metric-compatible stand-in for the Arial of the tile bars
+  fonts-dejavu-core fonts-noto-cjk  # the other faces the program names, and its CJK texts
+  glslang-tools  # compiles our shaders in the tests
   imagemagick  # "import" takes the screenshot of the running player in the run.sh test
-  fonts-noto-cjk  # Korean and Japanese texts of the translations
 )
 # clang with its libFuzzer runtime for tools/run-fuzzers.sh.
 PACKAGES+=(clang libclang-rt-14-dev)

@@ -4,7 +4,7 @@
 
 #include <QFile>
 
-QString overlayPicturePath(const QString &relative)
+QString overlayPicturePath(const QString &relative, bool doubleSize)
 {
     const QString edition = g_configuration.editionString();
     QString folder;
@@ -16,7 +16,7 @@ QString overlayPicturePath(const QString &relative)
         folder = QStringLiteral(":/ORVA/images/gray/");
     else if (g_configuration.skin == 1 || g_configuration.skin == 3)
         folder = QStringLiteral(":/ORVA/images/light/");
-    else if (g_configuration.iconsize == 1) {
+    else if (doubleSize && g_configuration.iconsize == 1) {
         QString name = relative;
         if (name.endsWith(QLatin1String(".png")))
             name.insert(name.size() - 4, QLatin1String("_2x"));

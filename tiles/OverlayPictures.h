@@ -10,8 +10,9 @@
 
 // Resource path of `relative` (such as "ptz/ptz_up_p.png") under the picture
 // set that the running edition and the settings select. The double-size set
-// lives under ":/ORVA/images_2x/" with "_2x" before the extension.
-QString overlayPicturePath(const QString &relative);
+// lives under ":/ORVA/images_2x/" with "_2x" before the extension; without
+// `doubleSize` (the area editor's close button) the default folder serves then.
+QString overlayPicturePath(const QString &relative, bool doubleSize = true);
 
 // The picture at a resource path, or a null icon when there is no such
 // resource, so that a missing picture leaves its button bare.

@@ -15,7 +15,9 @@ ALLOWED = {
     "database": {"common", "platform"},
     "recording": {"common", "database", "platform"},
     "playback": {"recording", "common", "database", "platform"},
-    "resources": set(),
+    # The resource library itself uses nothing; its build-time tools (the
+    # edition file) use the cipher.
+    "resources": {"common", "platform"},
     "tiles": {"playback", "recording", "common", "database", "platform", "resources"},
     "frame": {"tiles", "playback", "recording", "common", "database", "platform", "resources"},
     "timeline": {"recording", "common", "database", "platform", "resources"},

@@ -228,32 +228,14 @@ TEST(TextCipher, MatchesAnIndependentImplementation)
 {
     const QString script = QStringLiteral(R"(
 import base64, hashlib, os, sys, zlib
-key = int(sys.argv[2], 16)
-kb = bytes((key >> (8 * i)) & 0xFF for i in range(8))
-def unscramble(body):
-    out, prev = bytearray(), 0
-    for i, b in enumerate(body):
-        out.append(b ^ kb[i % 8] ^ prev)
-        prev = b
-    return bytes(out)
-def scramble(plain):
-    out, prev = bytearray(), 0
-    for i, b in enumerate(plain):
-        prev = b ^ kb[i % 8] ^ prev
-        out.append(prev)
-    return bytes(out)
-def crc16(data):  # ISO 3309 / X.25
-    crc = 0xFFFF
-    for b in data:
-        crc ^= b
-        for _ in range(8):
-            crc = (crc >> 1) ^ 0x8408 if crc & 1 else crc >> 1
-    return crc ^ 0xFFFF
-assert crc16(b'123456789') == 0x906E
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[3])
+from text_cipher_ref import crc16_x25 as crc16, key_bytes, scramble, unscramble
+kb = key_bytes(int(sys.argv[2], 16))
 plain = sys.stdin.buffer.read()
 raw = base64.b64decode(sys.argv[1], validate=True)
 assert raw[0] == 3 and raw[1] == 3, raw[:2]
-body = unscramble(raw[2:])[1:]
+body = unscramble(raw[2:], kb)[1:]
 payload = body[2:]
 assert int.from_bytes(body[:2], 'big') == crc16(payload)
 assert int.from_bytes(payload[:4], 'big') == len(plain)
@@ -263,12 +245,14 @@ compressed = len(plain).to_bytes(4, 'big') + zlib.compress(plain, 9)
 forms = [(5, hashlib.sha1(compressed).digest() + compressed),
          (2, crc16(plain).to_bytes(2, 'big') + plain)]
 for flags, rest in forms:
-    print(base64.b64encode(bytes([3, flags]) + scramble(os.urandom(1) + rest)).decode())
+    print(base64.b64encode(bytes([3, flags]) + scramble(os.urandom(1) + rest, kb)).decode())
 )");
     const QString plain = QString::fromUtf8("녹화기 관리자 password ").repeated(30);
     const QString ours = encryptText(plain);
     const testsupport::ProcessResult r = testsupport::runPython(
-        script, {ours, QString::number(cipherkeys::textPrimaryKey(), 16)}, plain.toUtf8());
+        script,
+        {ours, QString::number(cipherkeys::textPrimaryKey(), 16), testsupport::sourceDir() + QStringLiteral("/tests/support")},
+        plain.toUtf8());
     ASSERT_EQ(r.exitCode, 0) << r.standardError.constData();
     const QList<QByteArray> lines = r.standardOutput.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 3);

@@ -5,31 +5,12 @@
 #include <QPropertyAnimation>
 
 #include "FakeGridHost.h"
+#include "GridFixture.h"
 #include "GridInvariants.h"
 #include "OCCell.h"
 #include "OCDisplayLayout.h"
 
-namespace {
-
-// A model with a few opaque tiles A, B, C, ...
-struct Grid {
-    explicit Grid(int rows = 0, int cols = 0) : layout(nullptr, &host)
-    {
-        for (int k = 0; k < 6; ++k)
-            tiles.append(FakeGridHost::id(host.makeTile()));
-        layout.addRows(rows);
-        layout.addColumns(cols);
-    }
-    IDPWidget *t(char name) const { return tiles.at(name - 'A'); }
-    QString picture() const { return gridPicture(layout, tiles); }
-    QString invariants() const { return checkGridInvariants(layout); }
-
-    FakeGridHost host;
-    OCDisplayLayout layout;
-    QList<IDPWidget *> tiles;
-};
-
-} // namespace
+using Grid = TileGrid;
 
 TEST(GridModel, RowsAndColumnsGrow)
 {

@@ -70,7 +70,8 @@ int sideFromName(const QString &path)
 {
     static const QRegularExpression size(QStringLiteral("_(\\d+)x?(_2x)?\\.png$"));
     const QRegularExpressionMatch match = size.match(path);
-    if (!match.hasMatch())
+    // "_2x" alone only marks a double-size picture; it names no size.
+    if (!match.hasMatch() || match.captured(0) == QLatin1String("_2x.png"))
         return 0;
     return match.captured(1).toInt() * (match.captured(2).isEmpty() ? 1 : 2);
 }

@@ -7,7 +7,9 @@
 #include "resources/OplayerResources.h"
 #endif
 
+#include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QImage>
 #include <QMutex>
 #include <QPixmap>
@@ -74,6 +76,13 @@ int countPixels(const QImage &image, const QRect &rect, QRgb colour)
         for (int x = inside.left(); x <= inside.right(); ++x)
             n += image.pixel(x, y) == colour;
     return n;
+}
+
+void sendMouse(QWidget *widget, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, pos, widget->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
 }
 
 QString saveScreenshot(QWidget *widget, const QString &name)

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QIcon>
+#include <QPoint>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -27,6 +29,9 @@ bool showsPicture(const QIcon &icon, const QString &path, QSize size = QSize(32,
 void showBarTextsAndBands();
 // Pixels of exactly `colour` inside `rect`.
 int countPixels(const QImage &image, const QRect &rect, QRgb colour);
+// Sends a left-button mouse event straight to `widget`; `buttons` are the
+// buttons held after it (a move carries them too).
+void sendMouse(QWidget *widget, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons);
 // Writes a PNG of `widget` to the build folder's screenshots and returns its path.
 QString saveScreenshot(QWidget *widget, const QString &name);
 
