@@ -77,4 +77,18 @@ int pruneCrashDumps(const char *folder, const char *prefix, long long sizeLimit,
 // the file exists already or cannot be made (missing folder, no permission).
 bool createOwnerOnlyFile(const char *path);
 
+
+// ---- Power and display hardware ----------------------------------------------
+
+// Asks the system to stay awake while `on` (the player keeps it awake while
+// its window exists). This build has no such service: the first request
+// logs one line.
+void keepSystemAwake(bool on);
+
+// Names of the display adapters, one per adapter, read from the kernel's
+// device lists (no program is started, nothing blocks). Adapters the kernel
+// names only by vendor get "NVIDIA", "AMD Radeon" or "Intel"; the NVIDIA
+// driver's model line is used when present. Empty when nothing can be read.
+std::vector<std::string> graphicsAdapterNames();
+
 } // namespace platform

@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-liberation2  # metric-compatible stand-in for the Arial of the tile bars
   fonts-dejavu-core fonts-noto-cjk  # the other faces the program names, and its CJK texts
   glslang-tools  # compiles our shaders in the tests
+  imagemagick  # "import" takes the screenshot of the running player in the run.sh test
 )
 # clang with its libFuzzer runtime for tools/run-fuzzers.sh.
 PACKAGES+=(clang libclang-rt-14-dev)

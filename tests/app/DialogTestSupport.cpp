@@ -147,9 +147,9 @@ QString closeNextMessageBox(const std::function<void()> &action)
     return text;
 }
 
-QImage saveScreenshot(QWidget *widget, const QString &name)
+QImage saveScreenshot(QWidget *widget, const QString &name, const QString &subfolder)
 {
-    const QString folder = testsupport::binaryDir() + QStringLiteral("/screenshots/dialogs");
+    const QString folder = testsupport::binaryDir() + QStringLiteral("/screenshots/") + subfolder;
     QDir().mkpath(folder);
     if (!widget->isVisible())
         widget->show();

@@ -63,9 +63,10 @@ QString closeNextMessageBox(const std::function<void()> &action);
 void whenTopLevelShows(const char *className, const std::function<bool(QWidget *)> &onWidget,
                        const std::function<void()> &action);
 
-// Grabs the widget (shown), writes it as <build>/screenshots/dialogs/<name>.png
+// Grabs the widget (shown), writes it as <build>/screenshots/<folder>/<name>.png
 // and returns the picture.
-QImage saveScreenshot(QWidget *widget, const QString &name);
+QImage saveScreenshot(QWidget *widget, const QString &name,
+                      const QString &folder = QStringLiteral("dialogs"));
 
 // Number of distinct colours, a cheap check that a picture is not blank.
 int distinctColours(const QImage &image);

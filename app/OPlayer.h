@@ -1,0 +1,324 @@
+#pragma once
+// The player's only main window: frameless, with its own title bar, floating
+// side bars over the pages of tiles, the playback bar and the timeline.
+// Everything here runs on the GUI thread.
+
+#include <QDateTime>
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <QModelIndex>
+#include <QPoint>
+#include <QRect>
+#include <QSizeGrip>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+#include <thread>
+
+#include "BackupFileStatusPack.h"
+#include "ui_OPlayer.h"
+
+class CTimeoutMsg;
+class IDPWidget;
+class IUtility;
+class OCDisplayFrame;
+class OCMsgBox;
+class OCSizeGrip;
+class QAction;
+class QFileSystemModel;
+class QPrinter;
+class QThread;
+class QTranslator;
+class ReadFileThread;
+
+class OPlayer : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit OPlayer(QWidget *parent = nullptr);
+    ~OPlayer() override;
+
+    Ui_OPlayer *form() { return &ui; }
+
+    // Re-places the floating bars, the go-to panel and the grips (every resize).
+    void placeChrome();
+    // Installs one more translator for `language` (the newest wins) and sets
+    // the calendar's locale; the form retranslates on the change event.
+    void applyLanguage(int language);
+    // Writes GPU_TYPE from the display adapters of this machine.
+    void detectGpuType();
+    void fitLeftBarToGoto();
+    void fitLeftBarToFileTree();
+    bool isOnLeftBarEdge(const QPoint &globalPos) const;
+    void resetCalendarFormats();
+
+    // Edge grips (top, right, left, bottom) and corner grips.
+    OCSizeGrip *gripTop = nullptr;
+    QSizeGrip *gripTopLeft = nullptr;
+    OCSizeGrip *gripRight = nullptr;
+    OCSizeGrip *gripLeft = nullptr;
+    QSizeGrip *gripBottomLeft = nullptr;
+    OCSizeGrip *gripBottom = nullptr;
+    QSizeGrip *gripBottomRight = nullptr;
+
+signals:
+    void signalLoadingDialogOpen();
+    void signalLoadingDialogClose();
+    void signalLoadingSetRange(int, int);
+    void signalLoadingSetValue(int);
+    void signalAutoCloseMessage(QString _title, QString _msg, int _duration, QString _funcName);
+    void signalAutoCloseMessage(QString _title, QString _msg, int _duration);
+    void signalAutoCloseMessage(QString _title, QString _msg);
+    void signalFillFileList(QString, QStringList);
+    void signalFinishedInxFile();
+    void signalConvertTTXFileFinished();
+
+public slots:
+    // Folder tree, recording list and time tables.
+    void slotFolderListClicked(QModelIndex index);
+    void slotFillFileList(QString _path, QStringList _filters);
+    void slotAddFileItem(QString _fileName, QString _filePath, int _channels, bool _protected);
+    void slotEndCheckBackupFile(int _fileCount);
+    void slotEndReadInxFile();
+    void slotCreateInxFile(bool _autoFind);
+    void slotCreateInxFile();
+    void slotConvertCreateInxFile(QString _filePath);
+    void slotProgressTTX(int _value);
+    void slotCancelInxFile();
+    void slotFileFormatSelected(int _index);
+    void slotSSFPasswordClick(bool _checked);
+    void slotFileChannelSelectClicked();
+    void slotFileListClicked(QModelIndex index);
+    void slotDriveRefreshClicked();
+    void slotDriveListContextMenu(const QPoint &pos);
+    void slotFileListDbClicked(QModelIndex index);
+
+    // Playback bar and position tick.
+    void slotOneSecTimer();
+    void slotPBChangeSpeed(int _value);
+    void slotPBsliderMoved(int _value);
+    void sliderReleased();
+    void slotPBRW();
+    void slotPBFW();
+    void slotPBBFrame();
+    void slotPBFFrame();
+    void slotPBPauseContinue();
+    void slotPBBack10Sec();
+    void slotPBFwd10Sec();
+    void slotPBGotoPlay(QDateTime _dateTime);
+    void slotGotoFirst();
+    void slotGotoLast();
+    void slotIndicatorMoved(int _indicator, QDateTime _requestDateTime);
+    void slotAudioClicked();
+    void slotSliderMove(int _value);
+    void slotEditIndicatorMoved(int _indicator, QDateTime _dateTime);
+    void slotSyncClicked();
+
+    // Pages and tabs.
+    void slotCreateDisplay(QString _title);
+    void slotCreateDisplay();
+    void slotActivateTabHeader(int _index);
+    void slotCloseTabHeader(int _index);
+    void slotTabSequence(bool _checked);
+    void slotTabSequenceTimer();
+    void slotCloseDisplay(OCDisplayFrame *_display);
+    void slotCloseAllCurrentPage();
+    void slotCloseSelectedChannels();
+    void slotCloseDlg();
+    void slotSetDisplayFocused(OCDisplayFrame *_display);
+    void slotFocusChange(OCDisplayFrame *_frame, QWidget *_widget);
+    void slotAfterFocusChanged();
+    void slotDisplayFrameToMain(OCDisplayFrame *_frame, int _index, qulonglong _siteId);
+    void slotDoubleClickOnView(OCDisplayFrame *_frame, IDPWidget *_dpWidget);
+    void slotChangeTabName(int _index);
+    void slotDropDownDisplay(int _index);
+    void slotCloseAll();
+    void slotRemoveDisplay(QString _title);
+    void slotRemoveDisplay();
+    void slotMovedTabHeader(int from, int to);
+
+    // Capture, print and export.
+    void slotCaptureClicked(QWidget *_displayFrame, IDPWidget *_dpWidget);
+    void slotChannelCapture();
+    void slotPrintClicked(QWidget *_displayFrame, IDPWidget *_dpWidget);
+    void slotChannelPrint();
+    void printPreview(QPrinter *printer);
+    void slotMp4ExportClicked(QWidget *_displayFrame, IDPWidget *_dpWidget, int _fileType);
+    void slotChannelExport();
+    void slotMaskingGetPath(QString _filename);
+    void slotMsgFunction(QString _funcName);
+    void slotMaskingDialogOpen();
+    void slotAviConvertor();
+
+    // Calendar, go-to panel, time-table menu and messages.
+    void slotGotoClndClicked();
+    void slotGotoSearch();
+    void slotCalendarSelChanged();
+    void slotChangeCalenderPage(int _year, int _month);
+    void slotRecvCalendar(qulonglong _key);
+    void slotArriveRecDateInfo(void *_recDateInfo);
+    void slotArriveRecordInfo(void *_recDateInfo);
+    void slotTimeTableViewContextMenu(const QPoint &pos);
+    void slotTTWideView();
+    void slotTTRefresh();
+    void slotRecStartEndDateTime();
+    void slotNeedRecordedData();
+    void slotViewOneDay();
+    void slotShowMessageBox(QString _title, QString _msg, int _durationSec, QString _funcName);
+    void slotShowMessageBox(QString _title, QString _msg, int _durationSec);
+    void slotShowMessageBox(QString _title, QString _msg);
+    void slotLoadingDialogOpen();
+    void slotLoadingDialogClose();
+    void slotLoadingSetRange(int _min, int _max);
+    void slotLoadingSetValue(int _value);
+    void slotMsgTimer();
+    void slotHelp();
+    void slotTenSecTimer();
+    void slotReqRecDateInfoTimer();
+    void slotTTRefreshFinished(qulonglong _siteId);
+    void slotFilePlayClicked();
+    void slotSiteListContextMenu(QPoint pos);
+    bool slotSelectDrive();
+
+    // Display menu, screen modes and page settings.
+    void slotDisplayContextMenu(const QPoint &pos);
+    void slotClickScreenMode();
+    void slotClickScreenModeNP();
+    void slotRelocate();
+    void slotLayoutRollBack();
+    void slotLayoutSequence(bool _checked);
+    void slotLayoutSequenceTimer();
+    void slotChannelDZoom();
+    void slotShowTextSiteName();
+    void slotShowTextChannelTitle();
+    void slotShowTextMode();
+    void slotShowTextDateTime();
+    void slotShowTextResolution();
+    void slotShowTextFps();
+    void slotShowTextPtz();
+    void slotShowTextDZoom();
+    void slotConfig();
+    void slotRatio();
+    void slotClickConvert();
+
+    // Maximise, full mode and side bars.
+    void slotShowMaximize(QPoint _mousePos, bool _monitorMax);
+    void slotShowMaximize(QPoint _mousePos);
+    void slotShowMaximize();
+    void slotResizeEndTimer();
+    void slotLayoutFullMode(bool _checked);
+    void slotFullScreenTimer();
+    void slotShowHideLeftbar(bool _auto);
+    void slotShowHideLeftbar();
+    void slotShowHideRightbar(bool _auto);
+    void slotShowHideRightbar();
+    void slotShowHideBottombar(bool _auto);
+    void slotShowHideBottombar();
+    bool slotLeftBarVisible();
+    bool slotRightBarVisible();
+    bool slotBottomBarVisible();
+    bool slotCalendarVisible();
+    QRect slotLeftBarGeometry();
+    QRect slotRightBarGeometry();
+    QRect slotBottomBarGeometry();
+    bool slotPTZBarVisible();
+    bool slotFileTreeVisible();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void connectFormSignals();
+    void createContextActions();
+    void initWindowLayout();
+    void initDriveModels();
+    void applyTabStyle();
+    void applyLogo();
+    // Full mode: the arrow is forced while the mouse moves; set once and
+    // restored when full mode ends.
+    void setFullModeCursor(bool hidden);
+    void restoreFullModeCursor();
+
+    Ui_OPlayer ui;
+    QPoint dragOrigin;
+    bool dragging = false;
+    QWidget *printWidget = nullptr;
+
+    QAction *actCloseAllChannels = nullptr;
+    QAction *actCloseSelected = nullptr;
+    QAction *actDZoom = nullptr;
+    QAction *actCapture = nullptr;
+    QAction *actPrint = nullptr;
+    QAction *actExportMp4 = nullptr;
+    QAction *actExportAvi = nullptr;
+    QAction *actViewAll = nullptr;
+    QAction *actScreen1 = nullptr;
+    QAction *actScreen4 = nullptr;
+    QAction *actScreen9 = nullptr;
+    QAction *actScreen16 = nullptr;
+    QAction *actShowMode = nullptr;
+    QAction *actShowDateTime = nullptr;
+    QAction *actShowResolution = nullptr;
+    QAction *actShowChannelTitle = nullptr;
+    QAction *actShowSiteName = nullptr;
+    QAction *actShowFps = nullptr;
+    QAction *actSiteRefresh = nullptr;
+    QAction *actFileConvert = nullptr;
+    QAction *actBackupStart = nullptr;
+    QAction *actBackupEnd = nullptr;
+    QAction *actBackupClear = nullptr;
+    QAction *actBackupOpen = nullptr;
+    QAction *actViewOneDay = nullptr;
+    QAction *actTTRefresh = nullptr;
+    QAction *actTTViewAll = nullptr;
+    QAction *actDriveRefresh = nullptr;
+
+    std::unique_ptr<IUtility> utility;
+    QList<OCDisplayFrame *> frameList;
+    OCDisplayFrame *currentFrame = nullptr;
+    CTimeoutMsg *loadingDialog = nullptr;
+    OCMsgBox *msgBox = nullptr;
+    QString maskingImagePath;
+    bool leftBarShown = true;
+    bool rightBarShown = false;
+    bool ptzBarShown = false;
+    bool bottomBarShown = false;
+    bool thumbnailsShown = false;
+    bool calendarShown = false;
+    bool fileTreeShown = false;
+    int lastSiteKind = 4;
+    QTimer oneSecTimer;
+    QTimer afterSelectionTimer;
+    QTimer resizeEndTimer;
+    QTimer msgTimer;
+    QTimer sequenceTimer;
+    QTimer fullScreenTimer;
+    int msgTickCount = 0;
+    QRect savedGeometry;
+    bool maximized = false;
+    bool audioOn = false;
+    int audioVolume = 0;
+    bool leftBarResizing = false;
+    int leftBarGrabOffset = 0;
+    BackupFileStatusPack backupPack;
+    std::unique_ptr<std::thread> indexThread;
+    bool openAllChannels = false;
+    QString openedFolder;
+    QFileSystemModel *driveModel = nullptr;
+    QString currentFolder;
+    QString indexFolder;
+    ReadFileThread *fileListWorker = nullptr;
+    QThread *fileListThread = nullptr;
+    bool configOpen = false;
+    QIcon playIcon;
+    QIcon pauseIcon;
+    bool fullModeCursorSet = false;
+};

@@ -1,0 +1,913 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en">
+<context>
+    <name>LoginDialog</name>
+    <message>
+        <source>slpash</source>
+        <translation>slpash</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgAbout</name>
+    <message>
+        <source>Version </source>
+        <translation>Version </translation>
+    </message>
+    <message>
+        <source>New Version </source>
+        <translation>New Version </translation>
+    </message>
+    <message>
+        <source>Copyright (C) %1. All rights reserved.</source>
+        <translation>Copyright (C) %1. All rights reserved.</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgClose</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>ORVA</source>
+        <translation>ORVA</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to close?</source>
+        <translation>Are you sure you want to close?</translation>
+    </message>
+    <message>
+        <source>Don&apos;t ask me again</source>
+        <translation>Don&apos;t ask me again</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgConfig</name>
+    <message>
+        <source>Configuration</source>
+        <translation>Configuration</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Please enter a value greater than to 5.</source>
+        <translation>Please enter a value greater than to 5.</translation>
+    </message>
+    <message>
+        <source>Please enter an interval number of 3600 or less.</source>
+        <translation>Please enter an interval number of 3600 or less.</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Path</translation>
+    </message>
+    <message>
+        <source>Player Capture Masking</source>
+        <translation>Player Capture Masking</translation>
+    </message>
+    <message>
+        <source>Masking image success</source>
+        <translation>Masking image success</translation>
+    </message>
+    <message>
+        <source>OCDlgConfig</source>
+        <translation>OCDlgConfig</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <translation>Application</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Skin</source>
+        <translation>Skin</translation>
+    </message>
+    <message>
+        <source>Default Skin</source>
+        <translation>Default Skin</translation>
+    </message>
+    <message>
+        <source>Gray-Orange</source>
+        <translation>Gray-Orange</translation>
+    </message>
+    <message>
+        <source>Blue-Sky</source>
+        <translation>Blue-Sky</translation>
+    </message>
+    <message>
+        <source>Black-Red</source>
+        <translation>Black-Red</translation>
+    </message>
+    <message>
+        <source>Navy-Sky</source>
+        <translation>Navy-Sky</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Default Language</source>
+        <translation>Default Language</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>English</translation>
+    </message>
+    <message>
+        <source>Korean</source>
+        <translation>Korean</translation>
+    </message>
+    <message>
+        <source>Traditional Chinese</source>
+        <translation>Traditional Chinese</translation>
+    </message>
+    <message>
+        <source>Italian</source>
+        <translation>Italian</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>Japanese</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>Display</translation>
+    </message>
+    <message>
+        <source>Basic Display</source>
+        <translation>Basic Display</translation>
+    </message>
+    <message>
+        <source>Display recommended by the operating system.</source>
+        <translation>Display recommended by the operating system.</translation>
+    </message>
+    <message>
+        <source>High Quality Display (Using OpenGL &amp;&amp; GPU)</source>
+        <translation>High Quality Display (Using OpenGL &amp;&amp; GPU)</translation>
+    </message>
+    <message>
+        <source>Recommended if you have an external graphics card.</source>
+        <translation>Recommended if you have an external graphics card.</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Auto</translation>
+    </message>
+    <message>
+        <source>Auto Login</source>
+        <translation>Auto Login</translation>
+    </message>
+    <message>
+        <source>Auto Close</source>
+        <translation>Auto Close</translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>Masking Tool</source>
+        <translation>Masking Tool</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Change all to default path</source>
+        <translation>Change all to default path</translation>
+    </message>
+    <message>
+        <source>Default Path (capture, mp4)</source>
+        <translation>Default Path (capture, mp4)</translation>
+    </message>
+    <message>
+        <source>Streaming Backup Path</source>
+        <translation>Streaming Backup Path</translation>
+    </message>
+    <message>
+        <source>Schedule Backup Path</source>
+        <translation>Schedule Backup Path</translation>
+    </message>
+    <message>
+        <source>File Backup Path</source>
+        <translation>File Backup Path</translation>
+    </message>
+    <message>
+        <source>Display Text</source>
+        <translation>Display Text</translation>
+    </message>
+    <message>
+        <source>Site Name</source>
+        <translation>Site Name</translation>
+    </message>
+    <message>
+        <source>Channel Title</source>
+        <translation>Channel Title</translation>
+    </message>
+    <message>
+        <source>Mode (Live or PlayBack)</source>
+        <translation>Mode (Live or PlayBack)</translation>
+    </message>
+    <message>
+        <source>Date / Time</source>
+        <translation>Date / Time</translation>
+    </message>
+    <message>
+        <source>FPS (Date / Time must be checked)</source>
+        <translation>FPS (Date / Time must be checked)</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Resolution</translation>
+    </message>
+    <message>
+        <source>D-Zoom Status</source>
+        <translation>D-Zoom Status</translation>
+    </message>
+    <message>
+        <source>PTZ Status</source>
+        <translation>PTZ Status</translation>
+    </message>
+    <message>
+        <source>Ratio</source>
+        <translation>Ratio</translation>
+    </message>
+    <message>
+        <source>Default Screen Ratio</source>
+        <translation>Default Screen Ratio</translation>
+    </message>
+    <message>
+        <source>Native</source>
+        <translation>Native</translation>
+    </message>
+    <message>
+        <source>4:3</source>
+        <translation>4:3</translation>
+    </message>
+    <message>
+        <source>16:9</source>
+        <translation>16:9</translation>
+    </message>
+    <message>
+        <source>Fill the Image</source>
+        <translation>Fill the Image</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Space</translation>
+    </message>
+    <message>
+        <source>Top Space :</source>
+        <translation>Top Space :</translation>
+    </message>
+    <message>
+        <source>Bottom Space :</source>
+        <translation>Bottom Space :</translation>
+    </message>
+    <message>
+        <source>Left Space :</source>
+        <translation>Left Space :</translation>
+    </message>
+    <message>
+        <source>Right Space :</source>
+        <translation>Right Space :</translation>
+    </message>
+    <message>
+        <source>Cell Space :</source>
+        <translation>Cell Space :</translation>
+    </message>
+    <message>
+        <source>px</source>
+        <translation>px</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>Font Size</source>
+        <translation>Font Size</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>Small</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normal</translation>
+    </message>
+    <message>
+        <source>Big</source>
+        <translation>Big</translation>
+    </message>
+    <message>
+        <source>Bigger1</source>
+        <translation>Bigger1</translation>
+    </message>
+    <message>
+        <source>Bigger2</source>
+        <translation>Bigger2</translation>
+    </message>
+    <message>
+        <source>Bigger3</source>
+        <translation>Bigger3</translation>
+    </message>
+    <message>
+        <source>Sequence</source>
+        <translation>Sequence</translation>
+    </message>
+    <message>
+        <source>Interval</source>
+        <translation>Interval</translation>
+    </message>
+    <message>
+        <source>Sec (5~3600)</source>
+        <translation>Sec (5~3600)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>OCInfoPanel</name>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Play Event</source>
+        <translation>Play Event</translation>
+    </message>
+    <message>
+        <source>End Event</source>
+        <translation>End Event</translation>
+    </message>
+    <message>
+        <source>Relay On</source>
+        <translation>Relay On</translation>
+    </message>
+    <message>
+        <source>Relay Off</source>
+        <translation>Relay Off</translation>
+    </message>
+    <message>
+        <source>Expand Information</source>
+        <translation>Expand Information</translation>
+    </message>
+    <message>
+        <source>Channel Information</source>
+        <translation>Channel Information</translation>
+    </message>
+    <message>
+        <source>Site Name :</source>
+        <translation>Site Name :</translation>
+    </message>
+    <message>
+        <source>Site IP :</source>
+        <translation>Site IP :</translation>
+    </message>
+    <message>
+        <source>Channel Number :</source>
+        <translation>Channel Number :</translation>
+    </message>
+    <message>
+        <source>Channel Name :</source>
+        <translation>Channel Name :</translation>
+    </message>
+    <message>
+        <source>First Event Information</source>
+        <translation>First Event Information</translation>
+    </message>
+    <message>
+        <source>Event Type :</source>
+        <translation>Event Type :</translation>
+    </message>
+    <message>
+        <source>Event Time :</source>
+        <translation>Event Time :</translation>
+    </message>
+    <message>
+        <source>Live Stream Information</source>
+        <translation>Live Stream Information</translation>
+    </message>
+    <message>
+        <source>Plate : </source>
+        <translation>Plate : </translation>
+    </message>
+    <message>
+        <source>Type :</source>
+        <translation>Type :</translation>
+    </message>
+    <message>
+        <source>Thermal AVG : </source>
+        <translation>Thermal AVG : </translation>
+    </message>
+    <message>
+        <source>Thermal MIN : </source>
+        <translation>Thermal MIN : </translation>
+    </message>
+    <message>
+        <source>Thermal MAX : </source>
+        <translation>Thermal MAX : </translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>Humidity :</source>
+        <translation>Humidity :</translation>
+    </message>
+    <message>
+        <source>Tvoc</source>
+        <translation>Tvoc</translation>
+    </message>
+    <message>
+        <source>CO2 :</source>
+        <translation>CO2 :</translation>
+    </message>
+    <message>
+        <source>PM2.5 :</source>
+        <translation>PM2.5 :</translation>
+    </message>
+    <message>
+        <source>PM10 :</source>
+        <translation>PM10 :</translation>
+    </message>
+    <message>
+        <source>Latitude : </source>
+        <translation>Latitude : </translation>
+    </message>
+    <message>
+        <source>Longitude :</source>
+        <translation>Longitude :</translation>
+    </message>
+    <message>
+        <source>Device Status</source>
+        <translation>Device Status</translation>
+    </message>
+    <message>
+        <source>IP Address :</source>
+        <translation>IP Address :</translation>
+    </message>
+    <message>
+        <source>CPU :</source>
+        <translation>CPU :</translation>
+    </message>
+    <message>
+        <source>Memory :</source>
+        <translation>Memory :</translation>
+    </message>
+    <message>
+        <source>Disk :</source>
+        <translation>Disk :</translation>
+    </message>
+    <message>
+        <source>Network Status</source>
+        <translation>Network Status</translation>
+    </message>
+    <message>
+        <source>BPS : </source>
+        <translation>BPS : </translation>
+    </message>
+    <message>
+        <source>CPS :</source>
+        <translation>CPS :</translation>
+    </message>
+    <message>
+        <source>PPS :</source>
+        <translation>PPS :</translation>
+    </message>
+    <message>
+        <source>RTT :</source>
+        <translation>RTT :</translation>
+    </message>
+    <message>
+        <source>Connected : </source>
+        <translation>Connected : </translation>
+    </message>
+    <message>
+        <source>View Device Details</source>
+        <translation>View Device Details</translation>
+    </message>
+    <message>
+        <source>Smart Event Popup</source>
+        <translation>Smart Event Popup</translation>
+    </message>
+</context>
+<context>
+    <name>OCMsgBox</name>
+    <message>
+        <source>Don&apos;t show this message again</source>
+        <translation>Don&apos;t show this message again</translation>
+    </message>
+</context>
+<context>
+    <name>OCScreenMenu</name>
+    <message>
+        <source>PTZ</source>
+        <translation>PTZ</translation>
+    </message>
+    <message>
+        <source>D-Zoom</source>
+        <translation>D-Zoom</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Analysis</source>
+        <translation>Analysis</translation>
+    </message>
+    <message>
+        <source>Area Selection</source>
+        <translation>Area Selection</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>Motion</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Sensor</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
+    <name>OCScreenMenuSub</name>
+    <message>
+        <source>OCScreenMenuSub</source>
+        <translation>OCScreenMenuSub</translation>
+    </message>
+    <message>
+        <source>10sec Ago</source>
+        <translation>10sec Ago</translation>
+    </message>
+    <message>
+        <source>Rewind Speed</source>
+        <translation>Rewind Speed</translation>
+    </message>
+    <message>
+        <source>Back Frame</source>
+        <translation>Back Frame</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Forward Frame</source>
+        <translation>Forward Frame</translation>
+    </message>
+    <message>
+        <source>Fast Speed</source>
+        <translation>Fast Speed</translation>
+    </message>
+    <message>
+        <source>10sec Later</source>
+        <translation>10sec Later</translation>
+    </message>
+    <message>
+        <source>D-Zoom</source>
+        <translation>D-Zoom</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+</context>
+<context>
+    <name>OPlayer</name>
+    <message>
+        <source>Player</source>
+        <translation>Player</translation>
+    </message>
+    <message>
+        <source>Backup Player</source>
+        <translation>Backup Player</translation>
+    </message>
+    <message>
+        <source>Add Tab</source>
+        <translation>Add Tab</translation>
+    </message>
+    <message>
+        <source>Layout Sequence</source>
+        <translation>Layout Sequence</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <translation>Configuration</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>About</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>Minimize</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>Maximize</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>File Drive List</source>
+        <translation>File Drive List</translation>
+    </message>
+    <message>
+        <source>TTX</source>
+        <translation>TTX</translation>
+    </message>
+    <message>
+        <source>IDX</source>
+        <translation>IDX</translation>
+    </message>
+    <message>
+        <source>Create Timetable</source>
+        <translation>Create Timetable</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>File Password</source>
+        <translation>File Password</translation>
+    </message>
+    <message>
+        <source>File List</source>
+        <translation>File List</translation>
+    </message>
+    <message>
+        <source>One</source>
+        <translation>One</translation>
+    </message>
+    <message>
+        <source>Multi</source>
+        <translation>Multi</translation>
+    </message>
+    <message>
+        <source>1 Screen</source>
+        <translation>1 Screen</translation>
+    </message>
+    <message>
+        <source>4 Screen</source>
+        <translation>4 Screen</translation>
+    </message>
+    <message>
+        <source>9 Screen</source>
+        <translation>9 Screen</translation>
+    </message>
+    <message>
+        <source>16 Screen</source>
+        <translation>16 Screen</translation>
+    </message>
+    <message>
+        <source>View All</source>
+        <translation>View All</translation>
+    </message>
+    <message>
+        <source>Previous Screen</source>
+        <translation>Previous Screen</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Next Screen</source>
+        <translation>Next Screen</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>Full Screen</translation>
+    </message>
+    <message>
+        <source>Channel Sequence</source>
+        <translation>Channel Sequence</translation>
+    </message>
+    <message>
+        <source>Revert Mode</source>
+        <translation>Revert Mode</translation>
+    </message>
+    <message>
+        <source>2016-01-01</source>
+        <translation>2016-01-01</translation>
+    </message>
+    <message>
+        <source>hh:mm:ss</source>
+        <translation>hh:mm:ss</translation>
+    </message>
+    <message>
+        <source>First Play</source>
+        <translation>First Play</translation>
+    </message>
+    <message>
+        <source>Last Play</source>
+        <translation>Last Play</translation>
+    </message>
+    <message>
+        <source>AVI Convertor</source>
+        <translation>AVI Convertor</translation>
+    </message>
+    <message>
+        <source>Go to</source>
+        <translation>Go to</translation>
+    </message>
+    <message>
+        <source>x0</source>
+        <translation>x0</translation>
+    </message>
+    <message>
+        <source>Rewind Speed</source>
+        <translation>Rewind Speed</translation>
+    </message>
+    <message>
+        <source>Back Frame</source>
+        <translation>Back Frame</translation>
+    </message>
+    <message>
+        <source>Forword Frame</source>
+        <translation>Forword Frame</translation>
+    </message>
+    <message>
+        <source>Fast Speed</source>
+        <translation>Fast Speed</translation>
+    </message>
+    <message>
+        <source>Wait...</source>
+        <translation>Wait...</translation>
+    </message>
+    <message>
+        <source>Close all Channels</source>
+        <translation>Close all Channels</translation>
+    </message>
+    <message>
+        <source>Close the selected channels</source>
+        <translation>Close the selected channels</translation>
+    </message>
+    <message>
+        <source>D-Zoom</source>
+        <translation>D-Zoom</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Print</translation>
+    </message>
+    <message>
+        <source>Image recording (AVI)</source>
+        <translation>Image recording (AVI)</translation>
+    </message>
+    <message>
+        <source>Original image recording (MP4)</source>
+        <translation>Original image recording (MP4)</translation>
+    </message>
+    <message>
+        <source>File Convert</source>
+        <translation>File Convert</translation>
+    </message>
+    <message>
+        <source>Mode (Live or PlayBack)</source>
+        <translation>Mode (Live or PlayBack)</translation>
+    </message>
+    <message>
+        <source>Date/Time</source>
+        <translation>Date/Time</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Resolution</translation>
+    </message>
+    <message>
+        <source>FPS</source>
+        <translation>FPS</translation>
+    </message>
+    <message>
+        <source>Channel Title</source>
+        <translation>Channel Title</translation>
+    </message>
+    <message>
+        <source>Site Name</source>
+        <translation>Site Name</translation>
+    </message>
+    <message>
+        <source>Site Refresh</source>
+        <translation>Site Refresh</translation>
+    </message>
+    <message>
+        <source>Backup Start Set</source>
+        <translation>Backup Start Set</translation>
+    </message>
+    <message>
+        <source>Backup End Set</source>
+        <translation>Backup End Set</translation>
+    </message>
+    <message>
+        <source>Backup Clear</source>
+        <translation>Backup Clear</translation>
+    </message>
+    <message>
+        <source>Backup Open</source>
+        <translation>Backup Open</translation>
+    </message>
+    <message>
+        <source>View One Day</source>
+        <translation>View One Day</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Refresh</translation>
+    </message>
+    <message>
+        <source>View all</source>
+        <translation>View all</translation>
+    </message>
+</context>
+<context>
+    <name>TimeoutMsg</name>
+    <message>
+        <source>Message</source>
+        <translation>Message</translation>
+    </message>
+</context>
+<context>
+    <name>ocmsgbox</name>
+    <message>
+        <source>Message</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>Don&apos;t show this message again</source>
+        <translation>Don&apos;t show this message again</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,913 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="it">
+<context>
+    <name>LoginDialog</name>
+    <message>
+        <source>slpash</source>
+        <translation>Avvio</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgAbout</name>
+    <message>
+        <source>Version </source>
+        <translation>Versione </translation>
+    </message>
+    <message>
+        <source>New Version </source>
+        <translation>Nuova versione </translation>
+    </message>
+    <message>
+        <source>Copyright (C) %1. All rights reserved.</source>
+        <translation>Copyright (C) %1. Tutti i diritti riservati.</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>Finestra</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Informazioni</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgClose</name>
+    <message>
+        <source>Dialog</source>
+        <translation>Finestra</translation>
+    </message>
+    <message>
+        <source>ORVA</source>
+        <translation>ORVA</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to close?</source>
+        <translation>Chiudere il programma?</translation>
+    </message>
+    <message>
+        <source>Don&apos;t ask me again</source>
+        <translation>Non chiedere più</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgConfig</name>
+    <message>
+        <source>Configuration</source>
+        <translation>Configurazione</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Informazione</translation>
+    </message>
+    <message>
+        <source>Please enter a value greater than to 5.</source>
+        <translation>Inserire un valore non inferiore a 5.</translation>
+    </message>
+    <message>
+        <source>Please enter an interval number of 3600 or less.</source>
+        <translation>Inserire un intervallo non superiore a 3600.</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>Percorso</translation>
+    </message>
+    <message>
+        <source>Player Capture Masking</source>
+        <translation>Mascheratura catture del lettore</translation>
+    </message>
+    <message>
+        <source>Masking image success</source>
+        <translation>Immagine mascherata salvata</translation>
+    </message>
+    <message>
+        <source>OCDlgConfig</source>
+        <translation>Configurazione</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <translation>Applicazione</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>Generale</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>Video</translation>
+    </message>
+    <message>
+        <source>Skin</source>
+        <translation>Tema</translation>
+    </message>
+    <message>
+        <source>Default Skin</source>
+        <translation>Tema predefinito</translation>
+    </message>
+    <message>
+        <source>Gray-Orange</source>
+        <translation>Grigio-arancio</translation>
+    </message>
+    <message>
+        <source>Blue-Sky</source>
+        <translation>Azzurro</translation>
+    </message>
+    <message>
+        <source>Black-Red</source>
+        <translation>Nero-rosso</translation>
+    </message>
+    <message>
+        <source>Navy-Sky</source>
+        <translation>Blu-azzurro</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>Lingua</translation>
+    </message>
+    <message>
+        <source>Default Language</source>
+        <translation>Lingua predefinita</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>Inglese</translation>
+    </message>
+    <message>
+        <source>Korean</source>
+        <translation>Coreano</translation>
+    </message>
+    <message>
+        <source>Traditional Chinese</source>
+        <translation>Cinese tradizionale</translation>
+    </message>
+    <message>
+        <source>Italian</source>
+        <translation>Italiano</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>Giapponese</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>Visualizzazione</translation>
+    </message>
+    <message>
+        <source>Basic Display</source>
+        <translation>Visualizzazione di base</translation>
+    </message>
+    <message>
+        <source>Display recommended by the operating system.</source>
+        <translation>Visualizzazione consigliata dal sistema operativo.</translation>
+    </message>
+    <message>
+        <source>High Quality Display (Using OpenGL &amp;&amp; GPU)</source>
+        <translation>Alta qualità (OpenGL &amp;&amp; GPU)</translation>
+    </message>
+    <message>
+        <source>Recommended if you have an external graphics card.</source>
+        <translation>Consigliata con una scheda grafica dedicata.</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>Automatico</translation>
+    </message>
+    <message>
+        <source>Auto Login</source>
+        <translation>Accesso automatico</translation>
+    </message>
+    <message>
+        <source>Auto Close</source>
+        <translation>Chiusura automatica</translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation>Strumenti</translation>
+    </message>
+    <message>
+        <source>Masking Tool</source>
+        <translation>Strumento di mascheratura</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Esporta</translation>
+    </message>
+    <message>
+        <source>Change all to default path</source>
+        <translation>Ripristina tutti i percorsi predefiniti</translation>
+    </message>
+    <message>
+        <source>Default Path (capture, mp4)</source>
+        <translation>Percorso predefinito (catture, mp4)</translation>
+    </message>
+    <message>
+        <source>Streaming Backup Path</source>
+        <translation>Percorso backup streaming</translation>
+    </message>
+    <message>
+        <source>Schedule Backup Path</source>
+        <translation>Percorso backup pianificato</translation>
+    </message>
+    <message>
+        <source>File Backup Path</source>
+        <translation>Percorso backup file</translation>
+    </message>
+    <message>
+        <source>Display Text</source>
+        <translation>Testi visualizzati</translation>
+    </message>
+    <message>
+        <source>Site Name</source>
+        <translation>Nome sito</translation>
+    </message>
+    <message>
+        <source>Channel Title</source>
+        <translation>Titolo canale</translation>
+    </message>
+    <message>
+        <source>Mode (Live or PlayBack)</source>
+        <translation>Modalità (diretta o riproduzione)</translation>
+    </message>
+    <message>
+        <source>Date / Time</source>
+        <translation>Data / ora</translation>
+    </message>
+    <message>
+        <source>FPS (Date / Time must be checked)</source>
+        <translation>FPS (richiede data / ora)</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Risoluzione</translation>
+    </message>
+    <message>
+        <source>D-Zoom Status</source>
+        <translation>Stato zoom digitale</translation>
+    </message>
+    <message>
+        <source>PTZ Status</source>
+        <translation>Stato PTZ</translation>
+    </message>
+    <message>
+        <source>Ratio</source>
+        <translation>Proporzioni</translation>
+    </message>
+    <message>
+        <source>Default Screen Ratio</source>
+        <translation>Proporzioni predefinite</translation>
+    </message>
+    <message>
+        <source>Native</source>
+        <translation>Originale</translation>
+    </message>
+    <message>
+        <source>4:3</source>
+        <translation>4:3</translation>
+    </message>
+    <message>
+        <source>16:9</source>
+        <translation>16:9</translation>
+    </message>
+    <message>
+        <source>Fill the Image</source>
+        <translation>Riempi l&apos;area</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>Spaziatura</translation>
+    </message>
+    <message>
+        <source>Top Space :</source>
+        <translation>Margine superiore :</translation>
+    </message>
+    <message>
+        <source>Bottom Space :</source>
+        <translation>Margine inferiore :</translation>
+    </message>
+    <message>
+        <source>Left Space :</source>
+        <translation>Margine sinistro :</translation>
+    </message>
+    <message>
+        <source>Right Space :</source>
+        <translation>Margine destro :</translation>
+    </message>
+    <message>
+        <source>Cell Space :</source>
+        <translation>Spazio tra celle :</translation>
+    </message>
+    <message>
+        <source>px</source>
+        <translation>px</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>Titolo</translation>
+    </message>
+    <message>
+        <source>Font Size</source>
+        <translation>Dimensione carattere</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>Piccolo</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>Normale</translation>
+    </message>
+    <message>
+        <source>Big</source>
+        <translation>Grande</translation>
+    </message>
+    <message>
+        <source>Bigger1</source>
+        <translation>Più grande 1</translation>
+    </message>
+    <message>
+        <source>Bigger2</source>
+        <translation>Più grande 2</translation>
+    </message>
+    <message>
+        <source>Bigger3</source>
+        <translation>Più grande 3</translation>
+    </message>
+    <message>
+        <source>Sequence</source>
+        <translation>Sequenza</translation>
+    </message>
+    <message>
+        <source>Interval</source>
+        <translation>Intervallo</translation>
+    </message>
+    <message>
+        <source>Sec (5~3600)</source>
+        <translation>Sec (5~3600)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+</context>
+<context>
+    <name>OCInfoPanel</name>
+    <message>
+        <source>Information</source>
+        <translation>Informazione</translation>
+    </message>
+    <message>
+        <source>Play Event</source>
+        <translation>Riproduci evento</translation>
+    </message>
+    <message>
+        <source>End Event</source>
+        <translation>Termina evento</translation>
+    </message>
+    <message>
+        <source>Relay On</source>
+        <translation>Relè attivo</translation>
+    </message>
+    <message>
+        <source>Relay Off</source>
+        <translation>Relè spento</translation>
+    </message>
+    <message>
+        <source>Expand Information</source>
+        <translation>Espandi informazioni</translation>
+    </message>
+    <message>
+        <source>Channel Information</source>
+        <translation>Informazioni canale</translation>
+    </message>
+    <message>
+        <source>Site Name :</source>
+        <translation>Nome sito :</translation>
+    </message>
+    <message>
+        <source>Site IP :</source>
+        <translation>IP sito :</translation>
+    </message>
+    <message>
+        <source>Channel Number :</source>
+        <translation>Numero canale :</translation>
+    </message>
+    <message>
+        <source>Channel Name :</source>
+        <translation>Nome canale :</translation>
+    </message>
+    <message>
+        <source>First Event Information</source>
+        <translation>Primo evento</translation>
+    </message>
+    <message>
+        <source>Event Type :</source>
+        <translation>Tipo evento :</translation>
+    </message>
+    <message>
+        <source>Event Time :</source>
+        <translation>Ora evento :</translation>
+    </message>
+    <message>
+        <source>Live Stream Information</source>
+        <translation>Informazioni flusso in diretta</translation>
+    </message>
+    <message>
+        <source>Plate : </source>
+        <translation>Targa : </translation>
+    </message>
+    <message>
+        <source>Type :</source>
+        <translation>Tipo :</translation>
+    </message>
+    <message>
+        <source>Thermal AVG : </source>
+        <translation>Temperatura media : </translation>
+    </message>
+    <message>
+        <source>Thermal MIN : </source>
+        <translation>Temperatura minima : </translation>
+    </message>
+    <message>
+        <source>Thermal MAX : </source>
+        <translation>Temperatura massima : </translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>Temperatura</translation>
+    </message>
+    <message>
+        <source>Humidity :</source>
+        <translation>Umidità :</translation>
+    </message>
+    <message>
+        <source>Tvoc</source>
+        <translation>TVOC</translation>
+    </message>
+    <message>
+        <source>CO2 :</source>
+        <translation>CO2 :</translation>
+    </message>
+    <message>
+        <source>PM2.5 :</source>
+        <translation>PM2.5 :</translation>
+    </message>
+    <message>
+        <source>PM10 :</source>
+        <translation>PM10 :</translation>
+    </message>
+    <message>
+        <source>Latitude : </source>
+        <translation>Latitudine : </translation>
+    </message>
+    <message>
+        <source>Longitude :</source>
+        <translation>Longitudine :</translation>
+    </message>
+    <message>
+        <source>Device Status</source>
+        <translation>Stato dispositivo</translation>
+    </message>
+    <message>
+        <source>IP Address :</source>
+        <translation>Indirizzo IP :</translation>
+    </message>
+    <message>
+        <source>CPU :</source>
+        <translation>CPU :</translation>
+    </message>
+    <message>
+        <source>Memory :</source>
+        <translation>Memoria :</translation>
+    </message>
+    <message>
+        <source>Disk :</source>
+        <translation>Disco :</translation>
+    </message>
+    <message>
+        <source>Network Status</source>
+        <translation>Stato rete</translation>
+    </message>
+    <message>
+        <source>BPS : </source>
+        <translation>BPS : </translation>
+    </message>
+    <message>
+        <source>CPS :</source>
+        <translation>CPS :</translation>
+    </message>
+    <message>
+        <source>PPS :</source>
+        <translation>PPS :</translation>
+    </message>
+    <message>
+        <source>RTT :</source>
+        <translation>RTT :</translation>
+    </message>
+    <message>
+        <source>Connected : </source>
+        <translation>Connesso : </translation>
+    </message>
+    <message>
+        <source>View Device Details</source>
+        <translation>Dettagli dispositivo</translation>
+    </message>
+    <message>
+        <source>Smart Event Popup</source>
+        <translation>Popup eventi intelligenti</translation>
+    </message>
+</context>
+<context>
+    <name>OCMsgBox</name>
+    <message>
+        <source>Don&apos;t show this message again</source>
+        <translation>Non mostrare più questo messaggio</translation>
+    </message>
+</context>
+<context>
+    <name>OCScreenMenu</name>
+    <message>
+        <source>PTZ</source>
+        <translation>PTZ</translation>
+    </message>
+    <message>
+        <source>D-Zoom</source>
+        <translation>Zoom digitale</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Cattura</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Stampa</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Informazione</translation>
+    </message>
+    <message>
+        <source>Analysis</source>
+        <translation>Analisi</translation>
+    </message>
+    <message>
+        <source>Area Selection</source>
+        <translation>Selezione area</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>Movimento</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Sensore</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Chiudi</translation>
+    </message>
+</context>
+<context>
+    <name>OCScreenMenuSub</name>
+    <message>
+        <source>OCScreenMenuSub</source>
+        <translation>Menu riquadro</translation>
+    </message>
+    <message>
+        <source>10sec Ago</source>
+        <translation>10 s indietro</translation>
+    </message>
+    <message>
+        <source>Rewind Speed</source>
+        <translation>Velocità indietro</translation>
+    </message>
+    <message>
+        <source>Back Frame</source>
+        <translation>Fotogramma precedente</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Riproduci</translation>
+    </message>
+    <message>
+        <source>Forward Frame</source>
+        <translation>Fotogramma successivo</translation>
+    </message>
+    <message>
+        <source>Fast Speed</source>
+        <translation>Avanti veloce</translation>
+    </message>
+    <message>
+        <source>10sec Later</source>
+        <translation>10 s avanti</translation>
+    </message>
+    <message>
+        <source>D-Zoom</source>
+        <translation>Zoom digitale</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Cattura</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>Registrazione</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pausa</translation>
+    </message>
+</context>
+<context>
+    <name>OPlayer</name>
+    <message>
+        <source>Player</source>
+        <translation>Lettore</translation>
+    </message>
+    <message>
+        <source>Backup Player</source>
+        <translation>Lettore backup</translation>
+    </message>
+    <message>
+        <source>Add Tab</source>
+        <translation>Aggiungi scheda</translation>
+    </message>
+    <message>
+        <source>Layout Sequence</source>
+        <translation>Sequenza schede</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>Audio</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <translation>Configurazione</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Informazioni</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>Riduci a icona</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>Ingrandisci</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message>
+        <source>File Drive List</source>
+        <translation>Elenco unità</translation>
+    </message>
+    <message>
+        <source>TTX</source>
+        <translation>TTX</translation>
+    </message>
+    <message>
+        <source>IDX</source>
+        <translation>IDX</translation>
+    </message>
+    <message>
+        <source>Create Timetable</source>
+        <translation>Crea tabella oraria</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>File Password</source>
+        <translation>Password file</translation>
+    </message>
+    <message>
+        <source>File List</source>
+        <translation>Elenco file</translation>
+    </message>
+    <message>
+        <source>One</source>
+        <translation>Uno</translation>
+    </message>
+    <message>
+        <source>Multi</source>
+        <translation>Multipli</translation>
+    </message>
+    <message>
+        <source>1 Screen</source>
+        <translation>1 riquadro</translation>
+    </message>
+    <message>
+        <source>4 Screen</source>
+        <translation>4 riquadri</translation>
+    </message>
+    <message>
+        <source>9 Screen</source>
+        <translation>9 riquadri</translation>
+    </message>
+    <message>
+        <source>16 Screen</source>
+        <translation>16 riquadri</translation>
+    </message>
+    <message>
+        <source>View All</source>
+        <translation>Mostra tutto</translation>
+    </message>
+    <message>
+        <source>Previous Screen</source>
+        <translation>Schermata precedente</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Next Screen</source>
+        <translation>Schermata successiva</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>Schermo intero</translation>
+    </message>
+    <message>
+        <source>Channel Sequence</source>
+        <translation>Sequenza canali</translation>
+    </message>
+    <message>
+        <source>Revert Mode</source>
+        <translation>Ripristina disposizione</translation>
+    </message>
+    <message>
+        <source>2016-01-01</source>
+        <translation>2016-01-01</translation>
+    </message>
+    <message>
+        <source>hh:mm:ss</source>
+        <translation>hh:mm:ss</translation>
+    </message>
+    <message>
+        <source>First Play</source>
+        <translation>Riproduci dall&apos;inizio</translation>
+    </message>
+    <message>
+        <source>Last Play</source>
+        <translation>Vai alla fine</translation>
+    </message>
+    <message>
+        <source>AVI Convertor</source>
+        <translation>Convertitore AVI</translation>
+    </message>
+    <message>
+        <source>Go to</source>
+        <translation>Vai a</translation>
+    </message>
+    <message>
+        <source>x0</source>
+        <translation>x0</translation>
+    </message>
+    <message>
+        <source>Rewind Speed</source>
+        <translation>Velocità indietro</translation>
+    </message>
+    <message>
+        <source>Back Frame</source>
+        <translation>Fotogramma precedente</translation>
+    </message>
+    <message>
+        <source>Forword Frame</source>
+        <translation>Fotogramma successivo</translation>
+    </message>
+    <message>
+        <source>Fast Speed</source>
+        <translation>Avanti veloce</translation>
+    </message>
+    <message>
+        <source>Wait...</source>
+        <translation>Attendere...</translation>
+    </message>
+    <message>
+        <source>Close all Channels</source>
+        <translation>Chiudi tutti i canali</translation>
+    </message>
+    <message>
+        <source>Close the selected channels</source>
+        <translation>Chiudi i canali selezionati</translation>
+    </message>
+    <message>
+        <source>D-Zoom</source>
+        <translation>Zoom digitale</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Cattura</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Stampa</translation>
+    </message>
+    <message>
+        <source>Image recording (AVI)</source>
+        <translation>Registrazione video (AVI)</translation>
+    </message>
+    <message>
+        <source>Original image recording (MP4)</source>
+        <translation>Registrazione originale (MP4)</translation>
+    </message>
+    <message>
+        <source>File Convert</source>
+        <translation>Converti file</translation>
+    </message>
+    <message>
+        <source>Mode (Live or PlayBack)</source>
+        <translation>Modalità (diretta o riproduzione)</translation>
+    </message>
+    <message>
+        <source>Date/Time</source>
+        <translation>Data/ora</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>Risoluzione</translation>
+    </message>
+    <message>
+        <source>FPS</source>
+        <translation>FPS</translation>
+    </message>
+    <message>
+        <source>Channel Title</source>
+        <translation>Titolo canale</translation>
+    </message>
+    <message>
+        <source>Site Name</source>
+        <translation>Nome sito</translation>
+    </message>
+    <message>
+        <source>Site Refresh</source>
+        <translation>Aggiorna sito</translation>
+    </message>
+    <message>
+        <source>Backup Start Set</source>
+        <translation>Imposta inizio backup</translation>
+    </message>
+    <message>
+        <source>Backup End Set</source>
+        <translation>Imposta fine backup</translation>
+    </message>
+    <message>
+        <source>Backup Clear</source>
+        <translation>Cancella intervallo backup</translation>
+    </message>
+    <message>
+        <source>Backup Open</source>
+        <translation>Apri backup</translation>
+    </message>
+    <message>
+        <source>View One Day</source>
+        <translation>Mostra un giorno</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aggiorna</translation>
+    </message>
+    <message>
+        <source>View all</source>
+        <translation>Mostra tutto</translation>
+    </message>
+</context>
+<context>
+    <name>TimeoutMsg</name>
+    <message>
+        <source>Message</source>
+        <translation>Messaggio</translation>
+    </message>
+</context>
+<context>
+    <name>ocmsgbox</name>
+    <message>
+        <source>Message</source>
+        <translation>Messaggio</translation>
+    </message>
+    <message>
+        <source>Don&apos;t show this message again</source>
+        <translation>Non mostrare più questo messaggio</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,913 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ja">
+<context>
+    <name>LoginDialog</name>
+    <message>
+        <source>slpash</source>
+        <translation>スプラッシュ</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgAbout</name>
+    <message>
+        <source>Version </source>
+        <translation>バージョン </translation>
+    </message>
+    <message>
+        <source>New Version </source>
+        <translation>新しいバージョン </translation>
+    </message>
+    <message>
+        <source>Copyright (C) %1. All rights reserved.</source>
+        <translation>Copyright (C) %1. 無断転載を禁じます。</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>ダイアログ</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>バージョン情報</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgClose</name>
+    <message>
+        <source>Dialog</source>
+        <translation>ダイアログ</translation>
+    </message>
+    <message>
+        <source>ORVA</source>
+        <translation>ORVA</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to close?</source>
+        <translation>終了してもよろしいですか?</translation>
+    </message>
+    <message>
+        <source>Don&apos;t ask me again</source>
+        <translation>次回から確認しない</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgConfig</name>
+    <message>
+        <source>Configuration</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>お知らせ</translation>
+    </message>
+    <message>
+        <source>Please enter a value greater than to 5.</source>
+        <translation>5以上の値を入力してください。</translation>
+    </message>
+    <message>
+        <source>Please enter an interval number of 3600 or less.</source>
+        <translation>3600以下の間隔を入力してください。</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>パス</translation>
+    </message>
+    <message>
+        <source>Player Capture Masking</source>
+        <translation>プレーヤー キャプチャ マスキング</translation>
+    </message>
+    <message>
+        <source>Masking image success</source>
+        <translation>マスキング画像を保存しました</translation>
+    </message>
+    <message>
+        <source>OCDlgConfig</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <translation>アプリケーション</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>一般</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>映像</translation>
+    </message>
+    <message>
+        <source>Skin</source>
+        <translation>スキン</translation>
+    </message>
+    <message>
+        <source>Default Skin</source>
+        <translation>標準スキン</translation>
+    </message>
+    <message>
+        <source>Gray-Orange</source>
+        <translation>グレー・オレンジ</translation>
+    </message>
+    <message>
+        <source>Blue-Sky</source>
+        <translation>スカイブルー</translation>
+    </message>
+    <message>
+        <source>Black-Red</source>
+        <translation>ブラック・レッド</translation>
+    </message>
+    <message>
+        <source>Navy-Sky</source>
+        <translation>ネイビー・スカイ</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>言語</translation>
+    </message>
+    <message>
+        <source>Default Language</source>
+        <translation>標準の言語</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>英語</translation>
+    </message>
+    <message>
+        <source>Korean</source>
+        <translation>韓国語</translation>
+    </message>
+    <message>
+        <source>Traditional Chinese</source>
+        <translation>中国語(繁体字)</translation>
+    </message>
+    <message>
+        <source>Italian</source>
+        <translation>イタリア語</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>日本語</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>表示</translation>
+    </message>
+    <message>
+        <source>Basic Display</source>
+        <translation>標準表示</translation>
+    </message>
+    <message>
+        <source>Display recommended by the operating system.</source>
+        <translation>オペレーティングシステム推奨の表示です。</translation>
+    </message>
+    <message>
+        <source>High Quality Display (Using OpenGL &amp;&amp; GPU)</source>
+        <translation>高画質表示 (OpenGL &amp;&amp; GPU を使用)</translation>
+    </message>
+    <message>
+        <source>Recommended if you have an external graphics card.</source>
+        <translation>外付けグラフィックカードがある場合に推奨します。</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>自動</translation>
+    </message>
+    <message>
+        <source>Auto Login</source>
+        <translation>自動ログイン</translation>
+    </message>
+    <message>
+        <source>Auto Close</source>
+        <translation>自動で閉じる</translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation>ツール</translation>
+    </message>
+    <message>
+        <source>Masking Tool</source>
+        <translation>マスキングツール</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>エクスポート</translation>
+    </message>
+    <message>
+        <source>Change all to default path</source>
+        <translation>すべて既定のパスに戻す</translation>
+    </message>
+    <message>
+        <source>Default Path (capture, mp4)</source>
+        <translation>既定のパス (キャプチャ、mp4)</translation>
+    </message>
+    <message>
+        <source>Streaming Backup Path</source>
+        <translation>ストリーミングバックアップのパス</translation>
+    </message>
+    <message>
+        <source>Schedule Backup Path</source>
+        <translation>スケジュールバックアップのパス</translation>
+    </message>
+    <message>
+        <source>File Backup Path</source>
+        <translation>ファイルバックアップのパス</translation>
+    </message>
+    <message>
+        <source>Display Text</source>
+        <translation>表示テキスト</translation>
+    </message>
+    <message>
+        <source>Site Name</source>
+        <translation>サイト名</translation>
+    </message>
+    <message>
+        <source>Channel Title</source>
+        <translation>チャンネル名</translation>
+    </message>
+    <message>
+        <source>Mode (Live or PlayBack)</source>
+        <translation>モード (ライブ / 再生)</translation>
+    </message>
+    <message>
+        <source>Date / Time</source>
+        <translation>日付 / 時刻</translation>
+    </message>
+    <message>
+        <source>FPS (Date / Time must be checked)</source>
+        <translation>FPS (日付 / 時刻の選択が必要)</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>解像度</translation>
+    </message>
+    <message>
+        <source>D-Zoom Status</source>
+        <translation>デジタルズームの状態</translation>
+    </message>
+    <message>
+        <source>PTZ Status</source>
+        <translation>PTZ の状態</translation>
+    </message>
+    <message>
+        <source>Ratio</source>
+        <translation>比率</translation>
+    </message>
+    <message>
+        <source>Default Screen Ratio</source>
+        <translation>標準の画面比率</translation>
+    </message>
+    <message>
+        <source>Native</source>
+        <translation>オリジナル</translation>
+    </message>
+    <message>
+        <source>4:3</source>
+        <translation>4:3</translation>
+    </message>
+    <message>
+        <source>16:9</source>
+        <translation>16:9</translation>
+    </message>
+    <message>
+        <source>Fill the Image</source>
+        <translation>画面いっぱいに表示</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>余白</translation>
+    </message>
+    <message>
+        <source>Top Space :</source>
+        <translation>上の余白 :</translation>
+    </message>
+    <message>
+        <source>Bottom Space :</source>
+        <translation>下の余白 :</translation>
+    </message>
+    <message>
+        <source>Left Space :</source>
+        <translation>左の余白 :</translation>
+    </message>
+    <message>
+        <source>Right Space :</source>
+        <translation>右の余白 :</translation>
+    </message>
+    <message>
+        <source>Cell Space :</source>
+        <translation>セル間隔 :</translation>
+    </message>
+    <message>
+        <source>px</source>
+        <translation>px</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>タイトル</translation>
+    </message>
+    <message>
+        <source>Font Size</source>
+        <translation>文字サイズ</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>小</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>標準</translation>
+    </message>
+    <message>
+        <source>Big</source>
+        <translation>大</translation>
+    </message>
+    <message>
+        <source>Bigger1</source>
+        <translation>さらに大1</translation>
+    </message>
+    <message>
+        <source>Bigger2</source>
+        <translation>さらに大2</translation>
+    </message>
+    <message>
+        <source>Bigger3</source>
+        <translation>さらに大3</translation>
+    </message>
+    <message>
+        <source>Sequence</source>
+        <translation>シーケンス</translation>
+    </message>
+    <message>
+        <source>Interval</source>
+        <translation>間隔</translation>
+    </message>
+    <message>
+        <source>Sec (5~3600)</source>
+        <translation>秒 (5~3600)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
+    <name>OCInfoPanel</name>
+    <message>
+        <source>Information</source>
+        <translation>お知らせ</translation>
+    </message>
+    <message>
+        <source>Play Event</source>
+        <translation>イベント再生</translation>
+    </message>
+    <message>
+        <source>End Event</source>
+        <translation>イベント終了</translation>
+    </message>
+    <message>
+        <source>Relay On</source>
+        <translation>リレー オン</translation>
+    </message>
+    <message>
+        <source>Relay Off</source>
+        <translation>リレー オフ</translation>
+    </message>
+    <message>
+        <source>Expand Information</source>
+        <translation>情報を展開</translation>
+    </message>
+    <message>
+        <source>Channel Information</source>
+        <translation>チャンネル情報</translation>
+    </message>
+    <message>
+        <source>Site Name :</source>
+        <translation>サイト名 :</translation>
+    </message>
+    <message>
+        <source>Site IP :</source>
+        <translation>サイト IP :</translation>
+    </message>
+    <message>
+        <source>Channel Number :</source>
+        <translation>チャンネル番号 :</translation>
+    </message>
+    <message>
+        <source>Channel Name :</source>
+        <translation>チャンネル名 :</translation>
+    </message>
+    <message>
+        <source>First Event Information</source>
+        <translation>最初のイベント情報</translation>
+    </message>
+    <message>
+        <source>Event Type :</source>
+        <translation>イベント種別 :</translation>
+    </message>
+    <message>
+        <source>Event Time :</source>
+        <translation>イベント時刻 :</translation>
+    </message>
+    <message>
+        <source>Live Stream Information</source>
+        <translation>ライブストリーム情報</translation>
+    </message>
+    <message>
+        <source>Plate : </source>
+        <translation>ナンバー : </translation>
+    </message>
+    <message>
+        <source>Type :</source>
+        <translation>種別 :</translation>
+    </message>
+    <message>
+        <source>Thermal AVG : </source>
+        <translation>平均温度 : </translation>
+    </message>
+    <message>
+        <source>Thermal MIN : </source>
+        <translation>最低温度 : </translation>
+    </message>
+    <message>
+        <source>Thermal MAX : </source>
+        <translation>最高温度 : </translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>温度</translation>
+    </message>
+    <message>
+        <source>Humidity :</source>
+        <translation>湿度 :</translation>
+    </message>
+    <message>
+        <source>Tvoc</source>
+        <translation>TVOC</translation>
+    </message>
+    <message>
+        <source>CO2 :</source>
+        <translation>CO2 :</translation>
+    </message>
+    <message>
+        <source>PM2.5 :</source>
+        <translation>PM2.5 :</translation>
+    </message>
+    <message>
+        <source>PM10 :</source>
+        <translation>PM10 :</translation>
+    </message>
+    <message>
+        <source>Latitude : </source>
+        <translation>緯度 : </translation>
+    </message>
+    <message>
+        <source>Longitude :</source>
+        <translation>経度 :</translation>
+    </message>
+    <message>
+        <source>Device Status</source>
+        <translation>デバイスの状態</translation>
+    </message>
+    <message>
+        <source>IP Address :</source>
+        <translation>IP アドレス :</translation>
+    </message>
+    <message>
+        <source>CPU :</source>
+        <translation>CPU :</translation>
+    </message>
+    <message>
+        <source>Memory :</source>
+        <translation>メモリ :</translation>
+    </message>
+    <message>
+        <source>Disk :</source>
+        <translation>ディスク :</translation>
+    </message>
+    <message>
+        <source>Network Status</source>
+        <translation>ネットワークの状態</translation>
+    </message>
+    <message>
+        <source>BPS : </source>
+        <translation>BPS : </translation>
+    </message>
+    <message>
+        <source>CPS :</source>
+        <translation>CPS :</translation>
+    </message>
+    <message>
+        <source>PPS :</source>
+        <translation>PPS :</translation>
+    </message>
+    <message>
+        <source>RTT :</source>
+        <translation>RTT :</translation>
+    </message>
+    <message>
+        <source>Connected : </source>
+        <translation>接続 : </translation>
+    </message>
+    <message>
+        <source>View Device Details</source>
+        <translation>デバイスの詳細を表示</translation>
+    </message>
+    <message>
+        <source>Smart Event Popup</source>
+        <translation>スマートイベントのポップアップ</translation>
+    </message>
+</context>
+<context>
+    <name>OCMsgBox</name>
+    <message>
+        <source>Don&apos;t show this message again</source>
+        <translation>今後このメッセージを表示しない</translation>
+    </message>
+</context>
+<context>
+    <name>OCScreenMenu</name>
+    <message>
+        <source>PTZ</source>
+        <translation>PTZ</translation>
+    </message>
+    <message>
+        <source>D-Zoom</source>
+        <translation>デジタルズーム</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>キャプチャ</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>印刷</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>お知らせ</translation>
+    </message>
+    <message>
+        <source>Analysis</source>
+        <translation>解析</translation>
+    </message>
+    <message>
+        <source>Area Selection</source>
+        <translation>エリア選択</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>モーション</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>センサー</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+</context>
+<context>
+    <name>OCScreenMenuSub</name>
+    <message>
+        <source>OCScreenMenuSub</source>
+        <translation>画面メニュー</translation>
+    </message>
+    <message>
+        <source>10sec Ago</source>
+        <translation>10秒前</translation>
+    </message>
+    <message>
+        <source>Rewind Speed</source>
+        <translation>巻き戻し速度</translation>
+    </message>
+    <message>
+        <source>Back Frame</source>
+        <translation>前のフレーム</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>再生</translation>
+    </message>
+    <message>
+        <source>Forward Frame</source>
+        <translation>次のフレーム</translation>
+    </message>
+    <message>
+        <source>Fast Speed</source>
+        <translation>早送り</translation>
+    </message>
+    <message>
+        <source>10sec Later</source>
+        <translation>10秒後</translation>
+    </message>
+    <message>
+        <source>D-Zoom</source>
+        <translation>デジタルズーム</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>キャプチャ</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>録画</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>一時停止</translation>
+    </message>
+</context>
+<context>
+    <name>OPlayer</name>
+    <message>
+        <source>Player</source>
+        <translation>プレーヤー</translation>
+    </message>
+    <message>
+        <source>Backup Player</source>
+        <translation>バックアッププレーヤー</translation>
+    </message>
+    <message>
+        <source>Add Tab</source>
+        <translation>タブを追加</translation>
+    </message>
+    <message>
+        <source>Layout Sequence</source>
+        <translation>レイアウトシーケンス</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>オーディオ</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>バージョン情報</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>最小化</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>最大化</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <source>File Drive List</source>
+        <translation>ドライブ一覧</translation>
+    </message>
+    <message>
+        <source>TTX</source>
+        <translation>TTX</translation>
+    </message>
+    <message>
+        <source>IDX</source>
+        <translation>IDX</translation>
+    </message>
+    <message>
+        <source>Create Timetable</source>
+        <translation>タイムテーブル作成</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>File Password</source>
+        <translation>ファイルのパスワード</translation>
+    </message>
+    <message>
+        <source>File List</source>
+        <translation>ファイル一覧</translation>
+    </message>
+    <message>
+        <source>One</source>
+        <translation>単一</translation>
+    </message>
+    <message>
+        <source>Multi</source>
+        <translation>複数</translation>
+    </message>
+    <message>
+        <source>1 Screen</source>
+        <translation>1 画面</translation>
+    </message>
+    <message>
+        <source>4 Screen</source>
+        <translation>4 画面</translation>
+    </message>
+    <message>
+        <source>9 Screen</source>
+        <translation>9 画面</translation>
+    </message>
+    <message>
+        <source>16 Screen</source>
+        <translation>16 画面</translation>
+    </message>
+    <message>
+        <source>View All</source>
+        <translation>すべて表示</translation>
+    </message>
+    <message>
+        <source>Previous Screen</source>
+        <translation>前の画面</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Next Screen</source>
+        <translation>次の画面</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>全画面</translation>
+    </message>
+    <message>
+        <source>Channel Sequence</source>
+        <translation>チャンネルシーケンス</translation>
+    </message>
+    <message>
+        <source>Revert Mode</source>
+        <translation>元に戻す</translation>
+    </message>
+    <message>
+        <source>2016-01-01</source>
+        <translation>2016-01-01</translation>
+    </message>
+    <message>
+        <source>hh:mm:ss</source>
+        <translation>hh:mm:ss</translation>
+    </message>
+    <message>
+        <source>First Play</source>
+        <translation>最初から再生</translation>
+    </message>
+    <message>
+        <source>Last Play</source>
+        <translation>最後へ移動</translation>
+    </message>
+    <message>
+        <source>AVI Convertor</source>
+        <translation>AVI 変換</translation>
+    </message>
+    <message>
+        <source>Go to</source>
+        <translation>移動</translation>
+    </message>
+    <message>
+        <source>x0</source>
+        <translation>x0</translation>
+    </message>
+    <message>
+        <source>Rewind Speed</source>
+        <translation>巻き戻し速度</translation>
+    </message>
+    <message>
+        <source>Back Frame</source>
+        <translation>前のフレーム</translation>
+    </message>
+    <message>
+        <source>Forword Frame</source>
+        <translation>次のフレーム</translation>
+    </message>
+    <message>
+        <source>Fast Speed</source>
+        <translation>早送り</translation>
+    </message>
+    <message>
+        <source>Wait...</source>
+        <translation>お待ちください...</translation>
+    </message>
+    <message>
+        <source>Close all Channels</source>
+        <translation>すべてのチャンネルを閉じる</translation>
+    </message>
+    <message>
+        <source>Close the selected channels</source>
+        <translation>選択したチャンネルを閉じる</translation>
+    </message>
+    <message>
+        <source>D-Zoom</source>
+        <translation>デジタルズーム</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>キャプチャ</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>印刷</translation>
+    </message>
+    <message>
+        <source>Image recording (AVI)</source>
+        <translation>映像の保存 (AVI)</translation>
+    </message>
+    <message>
+        <source>Original image recording (MP4)</source>
+        <translation>オリジナル映像の保存 (MP4)</translation>
+    </message>
+    <message>
+        <source>File Convert</source>
+        <translation>ファイル変換</translation>
+    </message>
+    <message>
+        <source>Mode (Live or PlayBack)</source>
+        <translation>モード (ライブ / 再生)</translation>
+    </message>
+    <message>
+        <source>Date/Time</source>
+        <translation>日付/時刻</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>解像度</translation>
+    </message>
+    <message>
+        <source>FPS</source>
+        <translation>FPS</translation>
+    </message>
+    <message>
+        <source>Channel Title</source>
+        <translation>チャンネル名</translation>
+    </message>
+    <message>
+        <source>Site Name</source>
+        <translation>サイト名</translation>
+    </message>
+    <message>
+        <source>Site Refresh</source>
+        <translation>サイトを更新</translation>
+    </message>
+    <message>
+        <source>Backup Start Set</source>
+        <translation>バックアップ開始を設定</translation>
+    </message>
+    <message>
+        <source>Backup End Set</source>
+        <translation>バックアップ終了を設定</translation>
+    </message>
+    <message>
+        <source>Backup Clear</source>
+        <translation>バックアップ範囲をクリア</translation>
+    </message>
+    <message>
+        <source>Backup Open</source>
+        <translation>バックアップを開く</translation>
+    </message>
+    <message>
+        <source>View One Day</source>
+        <translation>1日表示</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>View all</source>
+        <translation>すべて表示</translation>
+    </message>
+</context>
+<context>
+    <name>TimeoutMsg</name>
+    <message>
+        <source>Message</source>
+        <translation>メッセージ</translation>
+    </message>
+</context>
+<context>
+    <name>ocmsgbox</name>
+    <message>
+        <source>Message</source>
+        <translation>メッセージ</translation>
+    </message>
+    <message>
+        <source>Don&apos;t show this message again</source>
+        <translation>今後このメッセージを表示しない</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,913 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ko">
+<context>
+    <name>LoginDialog</name>
+    <message>
+        <source>slpash</source>
+        <translation>스플래시</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgAbout</name>
+    <message>
+        <source>Version </source>
+        <translation>버전 </translation>
+    </message>
+    <message>
+        <source>New Version </source>
+        <translation>새 버전 </translation>
+    </message>
+    <message>
+        <source>Copyright (C) %1. All rights reserved.</source>
+        <translation>Copyright (C) %1. 모든 권리 보유.</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>대화상자</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>정보</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>확인</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgClose</name>
+    <message>
+        <source>Dialog</source>
+        <translation>대화상자</translation>
+    </message>
+    <message>
+        <source>ORVA</source>
+        <translation>ORVA</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to close?</source>
+        <translation>프로그램을 종료하시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Don&apos;t ask me again</source>
+        <translation>다시 묻지 않기</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>확인</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgConfig</name>
+    <message>
+        <source>Configuration</source>
+        <translation>환경설정</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>알림</translation>
+    </message>
+    <message>
+        <source>Please enter a value greater than to 5.</source>
+        <translation>5 이상의 값을 입력하세요.</translation>
+    </message>
+    <message>
+        <source>Please enter an interval number of 3600 or less.</source>
+        <translation>3600 이하의 간격을 입력하세요.</translation>
+    </message>
+    <message>
+        <source>Path</source>
+        <translation>경로</translation>
+    </message>
+    <message>
+        <source>Player Capture Masking</source>
+        <translation>플레이어 캡처 마스킹</translation>
+    </message>
+    <message>
+        <source>Masking image success</source>
+        <translation>마스킹 이미지를 저장했습니다</translation>
+    </message>
+    <message>
+        <source>OCDlgConfig</source>
+        <translation>환경설정</translation>
+    </message>
+    <message>
+        <source>Application</source>
+        <translation>응용 프로그램</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>일반</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>영상</translation>
+    </message>
+    <message>
+        <source>Skin</source>
+        <translation>스킨</translation>
+    </message>
+    <message>
+        <source>Default Skin</source>
+        <translation>기본 스킨</translation>
+    </message>
+    <message>
+        <source>Gray-Orange</source>
+        <translation>회색-주황</translation>
+    </message>
+    <message>
+        <source>Blue-Sky</source>
+        <translation>하늘색</translation>
+    </message>
+    <message>
+        <source>Black-Red</source>
+        <translation>검정-빨강</translation>
+    </message>
+    <message>
+        <source>Navy-Sky</source>
+        <translation>남색-하늘색</translation>
+    </message>
+    <message>
+        <source>Language</source>
+        <translation>언어</translation>
+    </message>
+    <message>
+        <source>Default Language</source>
+        <translation>기본 언어</translation>
+    </message>
+    <message>
+        <source>English</source>
+        <translation>영어</translation>
+    </message>
+    <message>
+        <source>Korean</source>
+        <translation>한국어</translation>
+    </message>
+    <message>
+        <source>Traditional Chinese</source>
+        <translation>중국어(번체)</translation>
+    </message>
+    <message>
+        <source>Italian</source>
+        <translation>이탈리아어</translation>
+    </message>
+    <message>
+        <source>Japanese</source>
+        <translation>일본어</translation>
+    </message>
+    <message>
+        <source>Display</source>
+        <translation>화면 표시</translation>
+    </message>
+    <message>
+        <source>Basic Display</source>
+        <translation>기본 표시</translation>
+    </message>
+    <message>
+        <source>Display recommended by the operating system.</source>
+        <translation>운영체제에서 권장하는 표시 방식입니다.</translation>
+    </message>
+    <message>
+        <source>High Quality Display (Using OpenGL &amp;&amp; GPU)</source>
+        <translation>고화질 표시 (OpenGL &amp;&amp; GPU 사용)</translation>
+    </message>
+    <message>
+        <source>Recommended if you have an external graphics card.</source>
+        <translation>외장 그래픽 카드가 있으면 권장합니다.</translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation>자동</translation>
+    </message>
+    <message>
+        <source>Auto Login</source>
+        <translation>자동 로그인</translation>
+    </message>
+    <message>
+        <source>Auto Close</source>
+        <translation>자동 닫기</translation>
+    </message>
+    <message>
+        <source>Tools</source>
+        <translation>도구</translation>
+    </message>
+    <message>
+        <source>Masking Tool</source>
+        <translation>마스킹 도구</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>내보내기</translation>
+    </message>
+    <message>
+        <source>Change all to default path</source>
+        <translation>모두 기본 경로로 변경</translation>
+    </message>
+    <message>
+        <source>Default Path (capture, mp4)</source>
+        <translation>기본 경로 (캡처, mp4)</translation>
+    </message>
+    <message>
+        <source>Streaming Backup Path</source>
+        <translation>스트리밍 백업 경로</translation>
+    </message>
+    <message>
+        <source>Schedule Backup Path</source>
+        <translation>예약 백업 경로</translation>
+    </message>
+    <message>
+        <source>File Backup Path</source>
+        <translation>파일 백업 경로</translation>
+    </message>
+    <message>
+        <source>Display Text</source>
+        <translation>표시 문구</translation>
+    </message>
+    <message>
+        <source>Site Name</source>
+        <translation>사이트 이름</translation>
+    </message>
+    <message>
+        <source>Channel Title</source>
+        <translation>채널 제목</translation>
+    </message>
+    <message>
+        <source>Mode (Live or PlayBack)</source>
+        <translation>모드 (실시간 또는 재생)</translation>
+    </message>
+    <message>
+        <source>Date / Time</source>
+        <translation>날짜 / 시간</translation>
+    </message>
+    <message>
+        <source>FPS (Date / Time must be checked)</source>
+        <translation>FPS (날짜 / 시간을 선택해야 함)</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>해상도</translation>
+    </message>
+    <message>
+        <source>D-Zoom Status</source>
+        <translation>디지털 줌 상태</translation>
+    </message>
+    <message>
+        <source>PTZ Status</source>
+        <translation>PTZ 상태</translation>
+    </message>
+    <message>
+        <source>Ratio</source>
+        <translation>비율</translation>
+    </message>
+    <message>
+        <source>Default Screen Ratio</source>
+        <translation>기본 화면 비율</translation>
+    </message>
+    <message>
+        <source>Native</source>
+        <translation>원본</translation>
+    </message>
+    <message>
+        <source>4:3</source>
+        <translation>4:3</translation>
+    </message>
+    <message>
+        <source>16:9</source>
+        <translation>16:9</translation>
+    </message>
+    <message>
+        <source>Fill the Image</source>
+        <translation>화면 채우기</translation>
+    </message>
+    <message>
+        <source>Space</source>
+        <translation>여백</translation>
+    </message>
+    <message>
+        <source>Top Space :</source>
+        <translation>위쪽 여백 :</translation>
+    </message>
+    <message>
+        <source>Bottom Space :</source>
+        <translation>아래쪽 여백 :</translation>
+    </message>
+    <message>
+        <source>Left Space :</source>
+        <translation>왼쪽 여백 :</translation>
+    </message>
+    <message>
+        <source>Right Space :</source>
+        <translation>오른쪽 여백 :</translation>
+    </message>
+    <message>
+        <source>Cell Space :</source>
+        <translation>셀 간격 :</translation>
+    </message>
+    <message>
+        <source>px</source>
+        <translation>px</translation>
+    </message>
+    <message>
+        <source>Title</source>
+        <translation>제목</translation>
+    </message>
+    <message>
+        <source>Font Size</source>
+        <translation>글자 크기</translation>
+    </message>
+    <message>
+        <source>Small</source>
+        <translation>작게</translation>
+    </message>
+    <message>
+        <source>Normal</source>
+        <translation>보통</translation>
+    </message>
+    <message>
+        <source>Big</source>
+        <translation>크게</translation>
+    </message>
+    <message>
+        <source>Bigger1</source>
+        <translation>더 크게1</translation>
+    </message>
+    <message>
+        <source>Bigger2</source>
+        <translation>더 크게2</translation>
+    </message>
+    <message>
+        <source>Bigger3</source>
+        <translation>더 크게3</translation>
+    </message>
+    <message>
+        <source>Sequence</source>
+        <translation>순환</translation>
+    </message>
+    <message>
+        <source>Interval</source>
+        <translation>간격</translation>
+    </message>
+    <message>
+        <source>Sec (5~3600)</source>
+        <translation>초 (5~3600)</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>확인</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+</context>
+<context>
+    <name>OCInfoPanel</name>
+    <message>
+        <source>Information</source>
+        <translation>알림</translation>
+    </message>
+    <message>
+        <source>Play Event</source>
+        <translation>이벤트 재생</translation>
+    </message>
+    <message>
+        <source>End Event</source>
+        <translation>이벤트 종료</translation>
+    </message>
+    <message>
+        <source>Relay On</source>
+        <translation>릴레이 켜기</translation>
+    </message>
+    <message>
+        <source>Relay Off</source>
+        <translation>릴레이 끄기</translation>
+    </message>
+    <message>
+        <source>Expand Information</source>
+        <translation>정보 펼치기</translation>
+    </message>
+    <message>
+        <source>Channel Information</source>
+        <translation>채널 정보</translation>
+    </message>
+    <message>
+        <source>Site Name :</source>
+        <translation>사이트 이름 :</translation>
+    </message>
+    <message>
+        <source>Site IP :</source>
+        <translation>사이트 IP :</translation>
+    </message>
+    <message>
+        <source>Channel Number :</source>
+        <translation>채널 번호 :</translation>
+    </message>
+    <message>
+        <source>Channel Name :</source>
+        <translation>채널 이름 :</translation>
+    </message>
+    <message>
+        <source>First Event Information</source>
+        <translation>첫 이벤트 정보</translation>
+    </message>
+    <message>
+        <source>Event Type :</source>
+        <translation>이벤트 종류 :</translation>
+    </message>
+    <message>
+        <source>Event Time :</source>
+        <translation>이벤트 시간 :</translation>
+    </message>
+    <message>
+        <source>Live Stream Information</source>
+        <translation>실시간 스트림 정보</translation>
+    </message>
+    <message>
+        <source>Plate : </source>
+        <translation>번호판 : </translation>
+    </message>
+    <message>
+        <source>Type :</source>
+        <translation>종류 :</translation>
+    </message>
+    <message>
+        <source>Thermal AVG : </source>
+        <translation>평균 온도 : </translation>
+    </message>
+    <message>
+        <source>Thermal MIN : </source>
+        <translation>최저 온도 : </translation>
+    </message>
+    <message>
+        <source>Thermal MAX : </source>
+        <translation>최고 온도 : </translation>
+    </message>
+    <message>
+        <source>Temperature</source>
+        <translation>온도</translation>
+    </message>
+    <message>
+        <source>Humidity :</source>
+        <translation>습도 :</translation>
+    </message>
+    <message>
+        <source>Tvoc</source>
+        <translation>TVOC</translation>
+    </message>
+    <message>
+        <source>CO2 :</source>
+        <translation>CO2 :</translation>
+    </message>
+    <message>
+        <source>PM2.5 :</source>
+        <translation>PM2.5 :</translation>
+    </message>
+    <message>
+        <source>PM10 :</source>
+        <translation>PM10 :</translation>
+    </message>
+    <message>
+        <source>Latitude : </source>
+        <translation>위도 : </translation>
+    </message>
+    <message>
+        <source>Longitude :</source>
+        <translation>경도 :</translation>
+    </message>
+    <message>
+        <source>Device Status</source>
+        <translation>장치 상태</translation>
+    </message>
+    <message>
+        <source>IP Address :</source>
+        <translation>IP 주소 :</translation>
+    </message>
+    <message>
+        <source>CPU :</source>
+        <translation>CPU :</translation>
+    </message>
+    <message>
+        <source>Memory :</source>
+        <translation>메모리 :</translation>
+    </message>
+    <message>
+        <source>Disk :</source>
+        <translation>디스크 :</translation>
+    </message>
+    <message>
+        <source>Network Status</source>
+        <translation>네트워크 상태</translation>
+    </message>
+    <message>
+        <source>BPS : </source>
+        <translation>BPS : </translation>
+    </message>
+    <message>
+        <source>CPS :</source>
+        <translation>CPS :</translation>
+    </message>
+    <message>
+        <source>PPS :</source>
+        <translation>PPS :</translation>
+    </message>
+    <message>
+        <source>RTT :</source>
+        <translation>RTT :</translation>
+    </message>
+    <message>
+        <source>Connected : </source>
+        <translation>연결 : </translation>
+    </message>
+    <message>
+        <source>View Device Details</source>
+        <translation>장치 상세 보기</translation>
+    </message>
+    <message>
+        <source>Smart Event Popup</source>
+        <translation>스마트 이벤트 팝업</translation>
+    </message>
+</context>
+<context>
+    <name>OCMsgBox</name>
+    <message>
+        <source>Don&apos;t show this message again</source>
+        <translation>이 메시지를 다시 표시하지 않기</translation>
+    </message>
+</context>
+<context>
+    <name>OCScreenMenu</name>
+    <message>
+        <source>PTZ</source>
+        <translation>PTZ</translation>
+    </message>
+    <message>
+        <source>D-Zoom</source>
+        <translation>디지털 줌</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>캡처</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>인쇄</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>알림</translation>
+    </message>
+    <message>
+        <source>Analysis</source>
+        <translation>분석</translation>
+    </message>
+    <message>
+        <source>Area Selection</source>
+        <translation>영역 선택</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>움직임</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>센서</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>닫기</translation>
+    </message>
+</context>
+<context>
+    <name>OCScreenMenuSub</name>
+    <message>
+        <source>OCScreenMenuSub</source>
+        <translation>화면 메뉴</translation>
+    </message>
+    <message>
+        <source>10sec Ago</source>
+        <translation>10초 전</translation>
+    </message>
+    <message>
+        <source>Rewind Speed</source>
+        <translation>역재생 속도</translation>
+    </message>
+    <message>
+        <source>Back Frame</source>
+        <translation>이전 프레임</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>재생</translation>
+    </message>
+    <message>
+        <source>Forward Frame</source>
+        <translation>다음 프레임</translation>
+    </message>
+    <message>
+        <source>Fast Speed</source>
+        <translation>빠른 재생</translation>
+    </message>
+    <message>
+        <source>10sec Later</source>
+        <translation>10초 후</translation>
+    </message>
+    <message>
+        <source>D-Zoom</source>
+        <translation>디지털 줌</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>캡처</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>녹화</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>일시정지</translation>
+    </message>
+</context>
+<context>
+    <name>OPlayer</name>
+    <message>
+        <source>Player</source>
+        <translation>플레이어</translation>
+    </message>
+    <message>
+        <source>Backup Player</source>
+        <translation>백업 플레이어</translation>
+    </message>
+    <message>
+        <source>Add Tab</source>
+        <translation>탭 추가</translation>
+    </message>
+    <message>
+        <source>Layout Sequence</source>
+        <translation>레이아웃 순환</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>오디오</translation>
+    </message>
+    <message>
+        <source>Configuration</source>
+        <translation>환경설정</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>정보</translation>
+    </message>
+    <message>
+        <source>Minimize</source>
+        <translation>최소화</translation>
+    </message>
+    <message>
+        <source>Maximize</source>
+        <translation>최대화</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>닫기</translation>
+    </message>
+    <message>
+        <source>File Drive List</source>
+        <translation>드라이브 목록</translation>
+    </message>
+    <message>
+        <source>TTX</source>
+        <translation>TTX</translation>
+    </message>
+    <message>
+        <source>IDX</source>
+        <translation>IDX</translation>
+    </message>
+    <message>
+        <source>Create Timetable</source>
+        <translation>타임테이블 생성</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
+    </message>
+    <message>
+        <source>File Password</source>
+        <translation>파일 비밀번호</translation>
+    </message>
+    <message>
+        <source>File List</source>
+        <translation>파일 목록</translation>
+    </message>
+    <message>
+        <source>One</source>
+        <translation>단일</translation>
+    </message>
+    <message>
+        <source>Multi</source>
+        <translation>다중</translation>
+    </message>
+    <message>
+        <source>1 Screen</source>
+        <translation>1 화면</translation>
+    </message>
+    <message>
+        <source>4 Screen</source>
+        <translation>4 화면</translation>
+    </message>
+    <message>
+        <source>9 Screen</source>
+        <translation>9 화면</translation>
+    </message>
+    <message>
+        <source>16 Screen</source>
+        <translation>16 화면</translation>
+    </message>
+    <message>
+        <source>View All</source>
+        <translation>전체 보기</translation>
+    </message>
+    <message>
+        <source>Previous Screen</source>
+        <translation>이전 화면</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>Next Screen</source>
+        <translation>다음 화면</translation>
+    </message>
+    <message>
+        <source>Full Screen</source>
+        <translation>전체 화면</translation>
+    </message>
+    <message>
+        <source>Channel Sequence</source>
+        <translation>채널 순환</translation>
+    </message>
+    <message>
+        <source>Revert Mode</source>
+        <translation>되돌리기</translation>
+    </message>
+    <message>
+        <source>2016-01-01</source>
+        <translation>2016-01-01</translation>
+    </message>
+    <message>
+        <source>hh:mm:ss</source>
+        <translation>hh:mm:ss</translation>
+    </message>
+    <message>
+        <source>First Play</source>
+        <translation>처음부터 재생</translation>
+    </message>
+    <message>
+        <source>Last Play</source>
+        <translation>마지막 재생</translation>
+    </message>
+    <message>
+        <source>AVI Convertor</source>
+        <translation>AVI 변환기</translation>
+    </message>
+    <message>
+        <source>Go to</source>
+        <translation>이동</translation>
+    </message>
+    <message>
+        <source>x0</source>
+        <translation>x0</translation>
+    </message>
+    <message>
+        <source>Rewind Speed</source>
+        <translation>역재생 속도</translation>
+    </message>
+    <message>
+        <source>Back Frame</source>
+        <translation>이전 프레임</translation>
+    </message>
+    <message>
+        <source>Forword Frame</source>
+        <translation>다음 프레임</translation>
+    </message>
+    <message>
+        <source>Fast Speed</source>
+        <translation>빠른 재생</translation>
+    </message>
+    <message>
+        <source>Wait...</source>
+        <translation>잠시 기다려 주세요...</translation>
+    </message>
+    <message>
+        <source>Close all Channels</source>
+        <translation>모든 채널 닫기</translation>
+    </message>
+    <message>
+        <source>Close the selected channels</source>
+        <translation>선택한 채널 닫기</translation>
+    </message>
+    <message>
+        <source>D-Zoom</source>
+        <translation>디지털 줌</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>캡처</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>인쇄</translation>
+    </message>
+    <message>
+        <source>Image recording (AVI)</source>
+        <translation>영상 저장 (AVI)</translation>
+    </message>
+    <message>
+        <source>Original image recording (MP4)</source>
+        <translation>원본 영상 저장 (MP4)</translation>
+    </message>
+    <message>
+        <source>File Convert</source>
+        <translation>파일 변환</translation>
+    </message>
+    <message>
+        <source>Mode (Live or PlayBack)</source>
+        <translation>모드 (실시간 또는 재생)</translation>
+    </message>
+    <message>
+        <source>Date/Time</source>
+        <translation>날짜/시간</translation>
+    </message>
+    <message>
+        <source>Resolution</source>
+        <translation>해상도</translation>
+    </message>
+    <message>
+        <source>FPS</source>
+        <translation>FPS</translation>
+    </message>
+    <message>
+        <source>Channel Title</source>
+        <translation>채널 제목</translation>
+    </message>
+    <message>
+        <source>Site Name</source>
+        <translation>사이트 이름</translation>
+    </message>
+    <message>
+        <source>Site Refresh</source>
+        <translation>사이트 새로 고침</translation>
+    </message>
+    <message>
+        <source>Backup Start Set</source>
+        <translation>백업 시작 지정</translation>
+    </message>
+    <message>
+        <source>Backup End Set</source>
+        <translation>백업 끝 지정</translation>
+    </message>
+    <message>
+        <source>Backup Clear</source>
+        <translation>백업 구간 지우기</translation>
+    </message>
+    <message>
+        <source>Backup Open</source>
+        <translation>백업 열기</translation>
+    </message>
+    <message>
+        <source>View One Day</source>
+        <translation>하루 보기</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>새로 고침</translation>
+    </message>
+    <message>
+        <source>View all</source>
+        <translation>전체 보기</translation>
+    </message>
+</context>
+<context>
+    <name>TimeoutMsg</name>
+    <message>
+        <source>Message</source>
+        <translation>메시지</translation>
+    </message>
+</context>
+<context>
+    <name>ocmsgbox</name>
+    <message>
+        <source>Message</source>
+        <translation>메시지</translation>
+    </message>
+    <message>
+        <source>Don&apos;t show this message again</source>
+        <translation>이 메시지를 다시 표시하지 않기</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>확인</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,318 @@
+// The main window: built with every connection made, its chrome placed by
+// the grip and bar table, its form in the chosen language, its icons, and
+// the size grip held to one axis.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTranslator>
+
+#include <memory>
+
+#include "Configuration.h"
+#include "DialogTestSupport.h"
+#include "OCSizeGrip.h"
+#include "OPlayer.h"
+#include "PlaybackIcons.h"
+#include "StartupRules.h"
+#include "TestSupport.h"
+
+using namespace dialogtest;
+
+namespace {
+
+QStringList g_connectWarnings;
+
+void failOnConnectWarnings(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (message.contains(QLatin1String("QObject::connect"))
+        || message.contains(QLatin1String("No such signal"))
+        || message.contains(QLatin1String("No such slot")))
+        g_connectWarnings << message;
+    if (type == QtFatalMsg)
+        abort();
+}
+
+// Where the translations of the program sit for the tests (copied beside
+// the test program by the build).
+QString appDirForTranslations()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+class MainWindow : public SettingsHomeTest
+{
+protected:
+    std::unique_ptr<OPlayer> build()
+    {
+        picturesAvailable();
+        auto window = std::make_unique<OPlayer>(nullptr);
+        return window;
+    }
+};
+
+} // namespace
+
+TEST_F(MainWindow, BuildsWithEveryConnectionMade)
+{
+    g_connectWarnings.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(failOnConnectWarnings);
+    {
+        auto window = build();
+        window->show();
+        QApplication::processEvents();
+        window->close();
+    }
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(g_connectWarnings.isEmpty()) << g_connectWarnings.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(MainWindow, FormHoldsTheNamedWidgetsAndStartValues)
+{
+    auto window = build();
+    Ui_OPlayer *ui = window->form();
+    EXPECT_EQ(window->objectName(), QStringLiteral("OPlayer"));
+    EXPECT_EQ(window->minimumSize(), QSize(890, 830));
+    EXPECT_EQ(window->size(), QSize(1300, 877)); // nothing stored yet: the form's size
+    EXPECT_EQ(ui->twDisplay->count(), 1);         // the first page
+    EXPECT_TRUE(ui->twDisplay->tabBar()->isHidden());
+    EXPECT_EQ(ui->tabbar->tabBar()->objectName(), QStringLiteral("DisplayPageTab"));
+    EXPECT_EQ(ui->hsPBSpeed->minimum(), 0);
+    EXPECT_EQ(ui->hsPBSpeed->maximum(), 14);
+    EXPECT_EQ(ui->hsPBSpeed->value(), 7);
+    EXPECT_TRUE(ui->wgGoto->isHidden());
+    EXPECT_TRUE(ui->pbGoto->isHidden());
+    EXPECT_EQ(ui->leSSFPassword->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(ui->leSSFPassword->isEnabled());
+    EXPECT_TRUE(ui->pbPBPauseContinue->toolTip().isEmpty());
+    EXPECT_STREQ(ui->wgTimeTable->metaObject()->className(), "OCTimeTableWidget");
+    EXPECT_STREQ(ui->timetableView->metaObject()->className(), "OCTimeTableGraphicsView");
+    // The form's calendar locale: English (United States).
+    EXPECT_EQ(ui->cwCalendar->locale().language(), QLocale::English);
+
+    // The password field follows its button; one or all channels are exclusive.
+    ui->pbSSFPassword->setChecked(true);
+    EXPECT_TRUE(ui->leSSFPassword->isEnabled());
+    ui->pbFileMultiChannel->click();
+    EXPECT_TRUE(ui->pbFileMultiChannel->isChecked());
+    EXPECT_FALSE(ui->pbFileOneChannel->isChecked());
+    ui->pbFileOneChannel->click();
+    EXPECT_TRUE(ui->pbFileOneChannel->isChecked());
+    EXPECT_FALSE(ui->pbFileMultiChannel->isChecked());
+}
+
+TEST_F(MainWindow, RightBarKeepsItsFormSizeOnlyInProEditions)
+{
+    // Placed as the collapsed bar at its maximum 47 x 360; other editions
+    // then shrink it to what its buttons need.
+    setEdition(0); // standard(pro)
+    EXPECT_EQ(build()->form()->wgRightBar->size(), QSize(47, 360));
+    setEdition(70); // standard(mini)
+    auto mini = build();
+    QWidget *bar = mini->form()->wgRightBar;
+    EXPECT_EQ(bar->size(), bar->sizeHint().boundedTo(bar->maximumSize()));
+    EXPECT_LT(bar->height(), 360);
+}
+
+TEST_F(MainWindow, StoredRectangleIsUsedOnlyOnAScreen)
+{
+    g_configuration.preOrvaRect = QRect(10, 20, 1000, 850);
+    g_configuration.save();
+    EXPECT_EQ(build()->geometry(), QRect(10, 20, 1000, 850));
+    g_configuration.preOrvaRect = QRect(-50000, -50000, 1000, 850);
+    g_configuration.save();
+    EXPECT_EQ(build()->size(), QSize(1300, 877));
+}
+
+TEST_F(MainWindow, CalendarLocaleFollowsTheLanguage)
+{
+    g_configuration.language = 3;
+    g_configuration.save();
+    EXPECT_EQ(build()->form()->cwCalendar->locale().language(), QLocale::Italian);
+    g_configuration.language = 7; // out of range: the form's locale stays
+    g_configuration.save();
+    EXPECT_EQ(build()->form()->cwCalendar->locale().language(), QLocale::English);
+}
+
+TEST_F(MainWindow, ChromeIsPlacedByTheGripAndBarTable)
+{
+    auto window = build();
+    // As built, before any resize (1300 x 877).
+    EXPECT_EQ(window->gripRight->geometry(), QRect(1300 - 4, 40, 4, 877 - 60));
+    EXPECT_EQ(window->gripBottom->geometry(), QRect(50, 877 - 4, 1300 - 100, 4));
+    EXPECT_EQ(window->gripTop->mode(), 1);
+    EXPECT_EQ(window->gripLeft->mode(), 2);
+
+    window->show();
+    const QSize sizes[] = {QSize(1300, 877), QSize(1600, 900)};
+    for (const QSize &size : sizes) {
+        window->resize(size);
+        QApplication::processEvents();
+        ASSERT_EQ(window->size(), size);
+        const int W = size.width(), H = size.height();
+        Ui_OPlayer *ui = window->form();
+        const int top = ui->wgTopBar->height();
+        ASSERT_EQ(top, 32);
+        EXPECT_EQ(window->gripTop->geometry(), QRect(10, 0, W - 20, 4)) << W;
+        EXPECT_EQ(window->gripTopLeft->geometry(), QRect(0, 0, 4, top)) << W;
+        EXPECT_EQ(window->gripRight->geometry(), QRect(W - 4, 50, 4, H - 60)) << W;
+        EXPECT_EQ(window->gripLeft->geometry(), QRect(0, 40, 4, H - 60)) << W;
+        EXPECT_EQ(window->gripBottom->geometry(), QRect(40, H - 4, W - 100, 4)) << W;
+        EXPECT_EQ(window->gripBottomLeft->geometry(), QRect(0, H - 10, 50, 10)) << W;
+        EXPECT_EQ(window->gripBottomRight->geometry(), QRect(W - 50, H - 10, 50, 10)) << W;
+        EXPECT_EQ(window->gripRight->cursor().shape(), Qt::SizeHorCursor);
+        EXPECT_EQ(window->gripBottom->cursor().shape(), Qt::SizeVerCursor);
+        EXPECT_EQ(window->gripBottomLeft->cursor().shape(), Qt::SizeBDiagCursor);
+        EXPECT_EQ(window->gripBottomRight->cursor().shape(), Qt::SizeFDiagCursor);
+        // Left bar expanded below the top bar; right and bottom bars collapsed
+        // to their handles.
+        EXPECT_EQ(ui->wgLeftBar->geometry(), QRect(0, top, 299, H - top - 2)) << W;
+        EXPECT_EQ(ui->wgRightBar->x(), W - 13) << W;
+        EXPECT_EQ(ui->wgRightBar->height(), qMin(H - top, 360)) << W; // form maximum 360
+        EXPECT_EQ(ui->wgBottomBar->geometry(), QRect(0, H - 13, W, 190)) << W;
+        EXPECT_TRUE(ui->wgGoto->isHidden());
+    }
+    const QImage shot = saveScreenshot(window.get(), QStringLiteral("main_window_1600x900"), QStringLiteral("app"));
+    EXPECT_GT(distinctColours(shot), 4);
+}
+
+TEST_F(MainWindow, KoreanFormThenEnglishAtRunTimeKeepsTheLogo)
+{
+    // As start-up does for LANGUAGE 1.
+    auto *korean = new QTranslator; // stays installed, as at start-up
+    ASSERT_TRUE(installTranslation(korean, 1, appDirForTranslations()))
+        << "no Korean translation beside " << appDirForTranslations().toStdString();
+    auto window = build();
+    Ui_OPlayer *ui = window->form();
+    EXPECT_EQ(ui->pbTabAdd->toolTip(), QString::fromUtf8("탭 추가"));
+    EXPECT_EQ(ui->lbFileDrive->text(), QString::fromUtf8("드라이브 목록"));
+    saveScreenshot(window.get(), QStringLiteral("main_window_korean"), QStringLiteral("app"));
+
+    // The logo, date and time survive the switch.
+    if (!picturesAvailable() || !ui->labelLogo->pixmap() || ui->labelLogo->pixmap()->isNull()) {
+        QPixmap stand(284, 72);
+        stand.fill(Qt::red);
+        ui->labelLogo->setPixmap(stand);
+    }
+    ui->lbDate->setText(QStringLiteral("2024-05-01"));
+    ui->lbTime->setText(QStringLiteral("12:00:00"));
+    window->applyLanguage(0);
+    QApplication::processEvents();
+    EXPECT_EQ(ui->pbTabAdd->toolTip(), QStringLiteral("Add Tab"));
+    EXPECT_EQ(ui->cwCalendar->locale().language(), QLocale::English);
+    ASSERT_NE(ui->labelLogo->pixmap(), nullptr);
+    EXPECT_FALSE(ui->labelLogo->pixmap()->isNull());
+    EXPECT_EQ(ui->lbDate->text(), QStringLiteral("2024-05-01"));
+    EXPECT_EQ(ui->lbTime->text(), QStringLiteral("12:00:00"));
+
+    // Back to Korean at run time: the newest translator wins.
+    window->applyLanguage(1);
+    QApplication::processEvents();
+    EXPECT_EQ(ui->pbTabAdd->toolTip(), QString::fromUtf8("탭 추가"));
+    window->applyLanguage(0);
+    QApplication::processEvents();
+}
+
+TEST_F(MainWindow, EscapeLeavesOnlyFullMode)
+{
+    auto window = build();
+    QToolButton *full = window->form()->pbLayoutFull;
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &escape);
+    EXPECT_FALSE(full->isChecked());
+    full->setChecked(true);
+    QApplication::sendEvent(window.get(), &escape);
+    EXPECT_FALSE(full->isChecked());
+}
+
+TEST_F(MainWindow, FullModeCursorIsSetOnceAndRestoredOnLeaving)
+{
+    g_configuration.orvaFullscreen = true; // the window starts maximised
+    g_configuration.save();
+    auto window = build();
+    window->form()->pbLayoutFull->setChecked(true);
+    ASSERT_EQ(QApplication::overrideCursor(), nullptr);
+    for (int i = 0; i < 5; ++i) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(400 + i, 400), QPointF(400 + i, 400),
+                         QPointF(400 + i, 400), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(window->form()->twDisplay, &move);
+    }
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+    window->slotFullScreenTimer(); // five still seconds: the cursor hides
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BlankCursor);
+
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &escape);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr); // one restore undoes it all
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+TEST(PlaybackIcons, HighlightedPicturesFollowEditionThenSkin)
+{
+    struct Case {
+        const char *edition;
+        int skin;
+        const char *folder;
+    };
+    const Case cases[] = {
+        {"tamoro(pro)", 2, ":/ORVA/images/tamoro/btn_play/"},
+        {"zv_fel_s(pro)", 1, ":/ORVA/images/felo_s/btn_play/"},
+        {"standard(pro)", 2, ":/ORVA/images/gray/btn_play/"},
+        {"standard(pro)", 1, ":/ORVA/images/light/btn_play/"},
+        {"standard(pro)", 3, ":/ORVA/images/light/btn_play/"},
+        {"standard(pro)", 0, ":/ORVA/images/btn_play/"},
+        {"standard(pro)", 9, ":/ORVA/images/btn_play/"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(playButtonFolder(QLatin1String(c.edition), c.skin), QLatin1String(c.folder))
+            << c.edition << " " << c.skin;
+}
+
+// ---- The size grip ------------------------------------------------------------
+
+namespace {
+
+// Drags the grip of a 400 x 300 window from its middle by (dx, dy) with
+// `button` and returns the window's new size.
+QSize dragGrip(int mode, int dx, int dy, Qt::MouseButton button = Qt::LeftButton)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 400, 300);
+    OCSizeGrip grip(&window, mode);
+    grip.setGeometry(380, 280, 20, 20);
+    window.show();
+    QApplication::processEvents();
+
+    const QPoint local(10, 10);
+    const QPoint global = grip.mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+    QApplication::sendEvent(&grip, &press);
+    const QPoint to = global + QPoint(dx, dy);
+    QMouseEvent move(QEvent::MouseMove, grip.mapFromGlobal(to), to, Qt::NoButton, button,
+                     Qt::NoModifier);
+    QApplication::sendEvent(&grip, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, grip.mapFromGlobal(to), to, button,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&grip, &release);
+    return window.size();
+}
+
+} // namespace
+
+TEST(SizeGrip, HoldsTheChosenAxis)
+{
+    EXPECT_EQ(dragGrip(0, 50, 40), QSize(450, 340)); // free, as QSizeGrip
+    EXPECT_EQ(dragGrip(7, 50, 40), QSize(450, 340)); // unknown modes are free
+    EXPECT_EQ(dragGrip(1, 50, 40), QSize(400, 340)); // height only
+    EXPECT_EQ(dragGrip(2, 50, 40), QSize(450, 300)); // width only
+    // Right-button drags pass unchanged; QSizeGrip ignores them.
+    EXPECT_EQ(dragGrip(1, 50, 40, Qt::RightButton), QSize(400, 300));
+}
