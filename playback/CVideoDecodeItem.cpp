@@ -197,6 +197,12 @@ bool CVideoDecodeItem::isPresentingStale() const
     return handingOn && handingOnGeneration != generation;
 }
 
+bool CVideoDecodeItem::isDrained() const
+{
+    std::lock_guard<std::mutex> lock(queueLock);
+    return idle && queue.empty();
+}
+
 void CVideoDecodeItem::resetPresented()
 {
     std::lock_guard<std::mutex> lock(queueLock);
@@ -302,6 +308,7 @@ void CVideoDecodeItem::runDecode()
             if (stopping.load())
                 break;
             if (queue.empty()) {
+                idle = true;
                 pending.store(kNoTime);
                 lock.unlock();
                 fireEndOfData();
@@ -309,6 +316,7 @@ void CVideoDecodeItem::runDecode()
                 queueCondition.wait(lock, [&] { return stopping.load() || !queue.empty(); });
                 continue;
             }
+            idle = false;
             packet = queue.front();
             taken = generation;
         }

@@ -120,6 +120,9 @@ public:
     // The thread is handing on a picture taken before the last flush or
     // reset (false when asked from that thread itself, which cannot wait).
     bool isPresentingStale() const;
+    // Every queued packet has gone through the decoder and the writer: the
+    // queue is empty and the thread waits for more (batch conversion).
+    bool isDrained() const;
 
     // Asks for one picture at the packet's full size, delivered through the
     // video callback with isCapture set. False (and nothing asked) when the
@@ -210,6 +213,7 @@ private:
     quint64 handingOnGeneration = 0;
     bool awaitKeyFrame = false;
     bool discarding = true;     // until start
+    bool idle = false;          // the thread waits on an empty queue
     ChannelCallback endOfDataCallback;
     ChannelCallback lowWaterCallback;
 
