@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QMouseEvent>
 
 #include <algorithm>
 
@@ -14,6 +13,7 @@
 #include "MediaSourceCodes.h"
 #include "SideFiles.h"
 #include "SiteRecords.h"
+#include "TitleAreaDrag.h"
 #include "UiHelpers.h"
 
 namespace {
@@ -470,27 +470,7 @@ void OCDlgAviConvertor::slotStartComplitedTimer()
 
 bool OCDlgAviConvertor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui.wgMoveArea) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            auto *mouse = static_cast<QMouseEvent *>(event);
-            event->accept();
-            dragOffset = mouse->pos() + ui.wgMoveArea->pos();
-            dragging = true;
-            return true;
-        }
-        case QEvent::MouseMove:
-            if (dragging) {
-                move(static_cast<QMouseEvent *>(event)->globalPos() - dragOffset);
-                event->accept();
-            }
-            return true;
-        case QEvent::MouseButtonRelease:
-            dragging = false;
-            return true;
-        default:
-            break;
-        }
-    }
+    if (watched == ui.wgMoveArea && handleTitleAreaDrag(this, ui.wgMoveArea, event, dragOffset, dragging))
+        return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "Configuration.h"
+#include "TitleAreaDrag.h"
 #include "MaskingBlur.h"
 #include "UiHelpers.h"
 
@@ -295,25 +296,7 @@ void OCDlgCaptureMasking::keyPressEvent(QKeyEvent *event)
 
 bool OCDlgCaptureMasking::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == ui.wgMaskingLogo) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-            event->accept();
-            dragOffset = static_cast<QMouseEvent *>(event)->pos() + ui.wgMaskingLogo->pos();
-            dragging = true;
-            return true;
-        case QEvent::MouseMove:
-            if (dragging) {
-                move(static_cast<QMouseEvent *>(event)->globalPos() - dragOffset);
-                event->accept();
-            }
-            return true;
-        case QEvent::MouseButtonRelease:
-            dragging = false;
-            return true;
-        default:
-            break;
-        }
-    }
+    if (watched == ui.wgMaskingLogo && handleTitleAreaDrag(this, ui.wgMaskingLogo, event, dragOffset, dragging))
+        return true;
     return QDialog::eventFilter(watched, event);
 }

@@ -257,3 +257,31 @@ TEST_F(MaskingDialogTest, TheSettingsDialogOpensItEmptyFromItsMaskingTool)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MaskingDialogTest, DraggingTheTitleAreaMovesTheDialog)
+{
+    OCDlgCaptureMasking dialog(nullptr, Qt::FramelessWindowHint | Qt::CustomizeWindowHint);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *title = child<QWidget>(&dialog, "wgMaskingLogo");
+    const QPoint start = dialog.pos();
+    const QPoint press(20, 10);
+    const QPoint global = title->mapToGlobal(press);
+    QMouseEvent down(QEvent::MouseButtonPress, press, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(title, &down);
+    QMouseEvent move(QEvent::MouseMove, press + QPoint(30, 40), global + QPoint(30, 40), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(title, &move);
+    QMouseEvent up(QEvent::MouseButtonRelease, press, global + QPoint(30, 40), Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(title, &up);
+    EXPECT_EQ(dialog.pos(), start + QPoint(30, 40));
+    // Without a press, moves do nothing.
+    QApplication::sendEvent(title, &move);
+    EXPECT_EQ(dialog.pos(), start + QPoint(30, 40));
+    EXPECT_EQ(dialog.undoSteps(), 0);
+}
+
+} // namespace
