@@ -73,6 +73,7 @@ CVideoDecodeItem::CVideoDecodeItem(int channel, ISite *site, const SITEINFO *inf
     if (info)
         siteInfo = *info;
     this->exportMode.store(exportMode);
+    awaitingExport.store(exportMode == 1);
     settings.hardwareFirst = g_configuration.hwaccEnable;
     settings.fixedDecodeSize = g_configuration.detectFixedDecodeSize;
     settings.fixedWidth = g_configuration.aiExFixWidth;
@@ -463,6 +464,9 @@ void CVideoDecodeItem::runDecode()
 CVideoDecodeItem::Pacing CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
 {
     *pacedClock = kNoTime;
+    // A conversion keeps its first pictures until its writer is there.
+    if (awaitingExport.load())
+        return Pacing::Hold;
     IPlaybackClock *playbackClock = clock.load();
     if (exportMode.load() != 0 || !filePlayback.load() || !playbackClock)
         return Pacing::Present;
@@ -710,6 +714,8 @@ static int exportRate(int unitsPerSecond)
 bool CVideoDecodeItem::startExport(const QString &path, int type, quint8 mode, int rate)
 {
     std::lock_guard<std::mutex> lock(exportLock);
+    // A picture decoded from now on waits for this lock to be fed.
+    awaitingExport.store(false);
     releaseExporter();
     exportMode.store(mode);
     IExport *writer = nullptr;
@@ -738,6 +744,7 @@ bool CVideoDecodeItem::stopExport()
     std::lock_guard<std::mutex> lock(exportLock);
     const bool kept = releaseExporter();
     exportMode.store(0);
+    awaitingExport.store(false);
     return kept;
 }
 

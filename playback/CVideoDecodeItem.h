@@ -70,7 +70,8 @@ public:
 
     // Copies info (for its video callback). exportMode 1 decodes without
     // pacing and calls the video callback for every picture (batch
-    // conversion). Takes the decoder settings from g_configuration: call on
+    // conversion); it decodes nothing before the first startExport or
+    // stopExport, so no picture misses the file. Takes the decoder settings from g_configuration: call on
     // the thread that loads the settings.
     CVideoDecodeItem(int channel, ISite *site, const SITEINFO *info, quint8 exportMode);
     virtual ~CVideoDecodeItem();
@@ -224,6 +225,7 @@ private:
     std::atomic<bool> filePlayback{false};
     std::atomic<int> playMode{0};
     std::atomic<quint8> exportMode{0};
+    std::atomic<bool> awaitingExport{false};
     std::atomic<bool> readingEnabled{false};
     std::atomic<bool> captureRequested{false};
     std::atomic<bool> minDecodeSize{false};
