@@ -485,10 +485,15 @@ bool CSSFFileSite::isConversionDone(int channel)
 {
     if (m_convertMode != 1)
         return true;
-    if (!m_conversionFileDone.load())
-        return false;
     if (!isChannel(channel))
         return true;
+    // A recording without a picture may end while the source positions
+    // itself; then its reader is left without a file.
+    if (!m_conversionFileDone.load()) {
+        IMediaSource *src = source();
+        if (!m_conversionPositioned.load() || src == nullptr || !src->isChannelFinished(channel))
+            return false;
+    }
     std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
     CVideoDecodeItem *item = worker(channel);
     return item == nullptr || item->isDrained();

@@ -312,6 +312,28 @@ TEST_F(ConverterTest, StoppingMarksTheOpenRowsAndReleasesTheSites)
     EXPECT_EQ(statuses(dialog), repeated(2, QStringLiteral("Convert Stop")));
 }
 
+// A recording that holds no picture ends its row instead of keeping the
+// batch waiting; an existing output name is never overwritten.
+TEST_F(ConverterTest, AFileWithoutPicturesEndsItsRowAndOutputsAreNeverOverwritten)
+{
+    recgen::Manifest manifest;
+    ASSERT_TRUE(makeFolder(2, manifest));
+    // A folder where the first AVI file would go: the export takes the next free name.
+    ASSERT_TRUE(QDir().mkpath(conversionOutputPath(manifest.files[0].path)));
+    // The second recording cut after its header: its table is intact.
+    {
+        QFile f(manifest.files[1].path);
+        ASSERT_TRUE(f.resize(manifest.files[1].dataOffset));
+    }
+    OCDlgAviConvertor dialog;
+    ASSERT_TRUE(convertAll(dialog)) << statuses(dialog).join(", ").toStdString();
+    EXPECT_EQ(statuses(dialog), (QStringList{QStringLiteral("Convert Success"), QStringLiteral("Convert Failed")}));
+    EXPECT_TRUE(QFileInfo(conversionOutputPath(manifest.files[0].path)).isDir());
+    const QString numbered = conversionOutputPath(manifest.files[0].path).replace(".avi", "(1).avi");
+    EXPECT_TRUE(QFileInfo(numbered).isFile()) << numbered.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(conversionOutputPath(manifest.files[1].path)));
+}
+
 TEST_F(ConverterTest, AnEmptySelectionAsksForFilesAndLeavesTheButtonUnchecked)
 {
     OCDlgAviConvertor dialog;
