@@ -7,6 +7,8 @@
 #include "CVideoDecodeItem.h"
 #include "Packets.h"
 
+#include <QFileInfo>
+
 #include <cstring>
 #include <memory>
 
@@ -88,6 +90,22 @@ void CSSFFileSite::open(const SITEINFO *info)
     m_sourceInfo.spareText2 = m_info.spareText2;
     m_sourceInfo.spareText3 = m_info.spareText3;
     m_sourceInfo.statusCallback = m_info.statusCallback;
+    m_conversionFileDone.store(false);
+    m_conversionPositioned.store(m_info.startDate == 0);
+    if (m_convertMode == 1) {
+        // The source reports the end of a file on the thread that delivers
+        // its packets, before any packet of the next file.
+        const QString own = QFileInfo(m_info.siteAddress).absoluteFilePath();
+        const SourceStatusCallback outer = m_info.statusCallback;
+        m_sourceInfo.statusCallback = [this, own, outer](quint64 id, quint64 mask, int code, const char *text,
+                                                         int kind, quint64 owner) {
+            if (code == SOURCE_STATUS_FILE_FINISHED && text != nullptr && m_conversionPositioned.load()
+                && QFileInfo(QString::fromUtf8(text)).absoluteFilePath() == own)
+                m_conversionFileDone.store(true);
+            if (outer)
+                outer(id, mask, code, text, kind, owner);
+        };
+    }
     m_sourceInfo.recDateInfoCallback = m_info.recDateInfoCallback;
     m_sourceInfo.recordTableInfoCallback = m_info.recordTableInfoCallback;
     m_sourceInfo.snapshotCallback = m_info.snapshotCallback;
@@ -257,7 +275,7 @@ bool CSSFFileSite::isEmpty()
 
 void CSSFFileSite::onVideoPacket(READVSTREAM *packet)
 {
-    if (packet == nullptr || m_stopped.load())
+    if (packet == nullptr || m_stopped.load() || m_conversionFileDone.load())
         return;
     const int endDate = m_endDate.load();
     if (endDate > 2000) {
@@ -329,6 +347,7 @@ int CSSFFileSite::onChannelNotify(quint32, int channel, int)
 {
     // The readers have moved; what the source delivers from now on is new.
     m_sourceMoving.store(false);
+    m_conversionPositioned.store(true);
     flushAudioQueue();
     setClock(Time(boost::date_time::not_a_date_time));
     CVideoDecodeItem *item = isChannel(channel) ? worker(channel) : nullptr;
@@ -460,6 +479,24 @@ bool CSSFFileSite::stopExport(int channel)
     std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
     CVideoDecodeItem *item = worker(channel);
     return item == nullptr || item->stopExport();
+}
+
+bool CSSFFileSite::isConversionDone(int channel)
+{
+    if (m_convertMode != 1)
+        return true;
+    if (!isChannel(channel))
+        return true;
+    // A recording without a picture may end while the source positions
+    // itself; then its reader is left without a file.
+    if (!m_conversionFileDone.load()) {
+        IMediaSource *src = source();
+        if (!m_conversionPositioned.load() || src == nullptr || !src->isChannelFinished(channel))
+            return false;
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+    CVideoDecodeItem *item = worker(channel);
+    return item == nullptr || item->isDrained();
 }
 
 bool CSSFFileSite::isExporting(int channel)

@@ -116,6 +116,7 @@ public:
     int counterValue() override;
     void setChannelHidden(int channel, bool hidden) override;
     void flushDecoders() override;
+    bool isConversionDone(int channel) override;
     void setAudioChannel(int channel) override;
     void setAudioEnabled(bool on) override;
     void sendAudio(const void *data, int length, int channel) override;
@@ -231,6 +232,13 @@ private:
     std::atomic<int> m_endDate{0};
     std::atomic<int> m_endTime{0};
     quint8 m_convertMode = 0;
+    // A conversion site (convert mode 1) covers its one recording: once the
+    // source reports that file finished after the start position was taken,
+    // packets of the files after it in the folder are dropped. Reports
+    // before that come from the source's own positioning. Set on the
+    // source's threads.
+    std::atomic<bool> m_conversionPositioned{false};
+    std::atomic<bool> m_conversionFileDone{false};
 
     // Worker n: written under channel lock n on the GUI thread; read there,
     // and by callbacks that run while the worker exists.

@@ -73,6 +73,7 @@ CVideoDecodeItem::CVideoDecodeItem(int channel, ISite *site, const SITEINFO *inf
     if (info)
         siteInfo = *info;
     this->exportMode.store(exportMode);
+    awaitingExport.store(exportMode == 1);
     settings.hardwareFirst = g_configuration.hwaccEnable;
     settings.fixedDecodeSize = g_configuration.detectFixedDecodeSize;
     settings.fixedWidth = g_configuration.aiExFixWidth;
@@ -197,6 +198,12 @@ bool CVideoDecodeItem::isPresentingStale() const
     return handingOn && handingOnGeneration != generation;
 }
 
+bool CVideoDecodeItem::isDrained() const
+{
+    std::lock_guard<std::mutex> lock(queueLock);
+    return idle && queue.empty();
+}
+
 void CVideoDecodeItem::resetPresented()
 {
     std::lock_guard<std::mutex> lock(queueLock);
@@ -302,6 +309,7 @@ void CVideoDecodeItem::runDecode()
             if (stopping.load())
                 break;
             if (queue.empty()) {
+                idle = true;
                 pending.store(kNoTime);
                 lock.unlock();
                 fireEndOfData();
@@ -309,6 +317,7 @@ void CVideoDecodeItem::runDecode()
                 queueCondition.wait(lock, [&] { return stopping.load() || !queue.empty(); });
                 continue;
             }
+            idle = false;
             packet = queue.front();
             taken = generation;
         }
@@ -455,6 +464,9 @@ void CVideoDecodeItem::runDecode()
 CVideoDecodeItem::Pacing CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
 {
     *pacedClock = kNoTime;
+    // A conversion keeps its first pictures until its writer is there.
+    if (awaitingExport.load())
+        return Pacing::Hold;
     IPlaybackClock *playbackClock = clock.load();
     if (exportMode.load() != 0 || !filePlayback.load() || !playbackClock)
         return Pacing::Present;
@@ -702,6 +714,8 @@ static int exportRate(int unitsPerSecond)
 bool CVideoDecodeItem::startExport(const QString &path, int type, quint8 mode, int rate)
 {
     std::lock_guard<std::mutex> lock(exportLock);
+    // A picture decoded from now on waits for this lock to be fed.
+    awaitingExport.store(false);
     releaseExporter();
     exportMode.store(mode);
     IExport *writer = nullptr;
@@ -730,6 +744,7 @@ bool CVideoDecodeItem::stopExport()
     std::lock_guard<std::mutex> lock(exportLock);
     const bool kept = releaseExporter();
     exportMode.store(0);
+    awaitingExport.store(false);
     return kept;
 }
 

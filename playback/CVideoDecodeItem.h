@@ -70,7 +70,8 @@ public:
 
     // Copies info (for its video callback). exportMode 1 decodes without
     // pacing and calls the video callback for every picture (batch
-    // conversion). Takes the decoder settings from g_configuration: call on
+    // conversion); it decodes nothing before the first startExport or
+    // stopExport, so no picture misses the file. Takes the decoder settings from g_configuration: call on
     // the thread that loads the settings.
     CVideoDecodeItem(int channel, ISite *site, const SITEINFO *info, quint8 exportMode);
     virtual ~CVideoDecodeItem();
@@ -120,6 +121,9 @@ public:
     // The thread is handing on a picture taken before the last flush or
     // reset (false when asked from that thread itself, which cannot wait).
     bool isPresentingStale() const;
+    // Every queued packet has gone through the decoder and the writer: the
+    // queue is empty and the thread waits for more (batch conversion).
+    bool isDrained() const;
 
     // Asks for one picture at the packet's full size, delivered through the
     // video callback with isCapture set. False (and nothing asked) when the
@@ -210,6 +214,7 @@ private:
     quint64 handingOnGeneration = 0;
     bool awaitKeyFrame = false;
     bool discarding = true;     // until start
+    bool idle = false;          // the thread waits on an empty queue
     ChannelCallback endOfDataCallback;
     ChannelCallback lowWaterCallback;
 
@@ -220,6 +225,7 @@ private:
     std::atomic<bool> filePlayback{false};
     std::atomic<int> playMode{0};
     std::atomic<quint8> exportMode{0};
+    std::atomic<bool> awaitingExport{false};
     std::atomic<bool> readingEnabled{false};
     std::atomic<bool> captureRequested{false};
     std::atomic<bool> minDecodeSize{false};

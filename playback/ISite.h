@@ -102,6 +102,12 @@ public:
     virtual void setChannelHidden(int channel, bool hidden) = 0;
     // Empties the packet queue of every decode worker.
     virtual void flushDecoders() = 0;
+    // A conversion site (SITEINFO::convertMode 1) is done with the channel:
+    // its recording was read to the end and every packet of it has been
+    // decoded and written, so the export can be stopped without losing the
+    // tail. A batch converter stops the export only then. Sites that do not
+    // convert keep this answer.
+    virtual bool isConversionDone(int channel) { return true; }
     virtual void setAudioChannel(int channel) = 0;
     virtual void setAudioEnabled(bool on) = 0;
     virtual void sendAudio(const void *data, int length, int channel) = 0;

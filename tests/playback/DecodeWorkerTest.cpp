@@ -1224,3 +1224,25 @@ TEST_F(ExportFeed, JoinFinishesTheExportsFile)
 }
 
 } // namespace
+
+// A conversion worker gets its packets as soon as the site opens, before the
+// converter has started the export: none of them may miss the file.
+TEST_F(ExportFeed, AConversionKeepsThePacketsThatCameBeforeItsExport)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffprobe is missing";
+    const auto units = streams->accessUnits("main.h264");
+    ASSERT_EQ(units.size(), 8u);
+    startWorker(PLAY_MODE_FORWARD, 0, 0, true, 1);
+    const int ends = endOfDataCount.load();
+    feed(units, false);
+    EXPECT_FALSE(worker->isDrained());
+    const QString path = out.filePath("conversion.avi");
+    ASSERT_TRUE(worker->startExport(path, 1, 1, 0));
+    ASSERT_TRUE(waitDrained(ends));
+    EXPECT_TRUE(worker->isDrained());
+    EXPECT_TRUE(worker->stopExport());
+    const QStringList info = probeStream(path, "nb_read_frames").split(',');
+    ASSERT_EQ(info.size(), 1);
+    EXPECT_EQ(info[0].toInt(), 8);
+}

@@ -1,0 +1,476 @@
+#include "OCDlgAviConvertor.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+
+#include <algorithm>
+
+#include "Configuration.h"
+#include "ConversionSource.h"
+#include "Editions.h"
+#include "ISite.h"
+#include "MediaSourceCodes.h"
+#include "SideFiles.h"
+#include "SiteRecords.h"
+#include "TitleAreaDrag.h"
+#include "UiHelpers.h"
+
+namespace {
+
+// How often a conversion whose end was reported is asked whether it is done.
+constexpr int kDrainPollMs = 20;
+constexpr int kActivityMax = 100;
+
+bool sameFile(const QString &a, const QString &b)
+{
+    return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
+}
+
+QString statusText(ConversionSource::Status status)
+{
+    switch (status) {
+    case ConversionSource::Status::CannotOpen:
+        return OCDlgAviConvertor::tr("Cannot open file");
+    case ConversionSource::Status::InvalidFile:
+        return OCDlgAviConvertor::tr("Invalid file");
+    case ConversionSource::Status::Encrypted:
+        return OCDlgAviConvertor::tr("Encrypted");
+    case ConversionSource::Status::InvalidTable:
+        return OCDlgAviConvertor::tr("Invalid or missing ttx file");
+    case ConversionSource::Status::SameAsInput:
+        return OCDlgAviConvertor::tr("Export failed");
+    case ConversionSource::Status::Ready:
+        break;
+    }
+    return QString();
+}
+
+} // namespace
+
+OCDlgAviConvertor::OCDlgAviConvertor(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
+{
+    ui.setupUi(this);
+    ui.wgMoveArea->installEventFilter(this);
+    dragging = false;
+
+    ui.trDriveList->sortByColumn(0, Qt::AscendingOrder);
+    ui.trFileList->sortByColumn(0, Qt::AscendingOrder);
+    connect(ui.trDriveList, &QTreeView::doubleClicked, this, &OCDlgAviConvertor::slotFolderListClicked);
+    connect(this, &OCDlgAviConvertor::signalFillFileList, this, &OCDlgAviConvertor::slotFillFileList);
+    connect(this, &OCDlgAviConvertor::signalItemStatusChange, this, &OCDlgAviConvertor::slotItemStatusChange);
+    connect(this, &OCDlgAviConvertor::signalAviConvertProgressBar, this,
+            &OCDlgAviConvertor::slotAviConvertProgressBar);
+    connect(this, &OCDlgAviConvertor::signalAviConvertProgressBar2, this,
+            &OCDlgAviConvertor::slotAviConvertProgressBar2);
+    connect(ui.trFileList, &QTreeView::doubleClicked, this, &OCDlgAviConvertor::slotFileListClicked);
+    connect(ui.pbFileListSelect, &QPushButton::clicked, this, &OCDlgAviConvertor::slotSelectAllClicked);
+    connect(ui.pbDelete, &QPushButton::clicked, this, &OCDlgAviConvertor::slotSelectedDelete);
+    connect(ui.pbDeleteAll, &QPushButton::clicked, ui.twSelectedList, &QTreeWidget::clear);
+    connect(ui.pbAviConvert, &QPushButton::clicked, this, &OCDlgAviConvertor::slotAviConvertClicked);
+    connect(ui.pbCreateConvertFile, &QPushButton::clicked, this, &OCDlgAviConvertor::slotCreateConvertFile);
+    connect(this, &OCDlgAviConvertor::signalConvertingComplite, this,
+            &OCDlgAviConvertor::slotConvertingComplite);
+    // completeTimer is restarted by slotStartComplitedTimer only and leads
+    // nowhere: completion is driven by the end reports and the drain check.
+    m_drainTimer.setInterval(kDrainPollMs);
+    connect(&m_drainTimer, &QTimer::timeout, this, &OCDlgAviConvertor::completeDrained);
+
+    listFolder = currentFolder = g_configuration.fastpath;
+    initDriveTree();
+}
+
+OCDlgAviConvertor::~OCDlgAviConvertor()
+{
+    // The AVI files written so far stay as they are.
+    stopAll();
+    delete driveModel;
+}
+
+void OCDlgAviConvertor::initDriveTree()
+{
+    driveModel = new QFileSystemModel();
+    driveModel->setRootPath(QString());
+    driveModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    ui.trDriveList->setModel(driveModel);
+    for (int column = 1; column < driveModel->columnCount(); ++column)
+        ui.trDriveList->hideColumn(column);
+    emit signalFillFileList(listFolder, QStringList{QStringLiteral("*.ssf")});
+    const QModelIndex root = driveModel->index(QDir::cleanPath(QString()));
+    if (root.isValid())
+        ui.trDriveList->setRootIndex(root);
+    ui.trDriveList->setAnimated(false);
+    ui.trDriveList->setIndentation(20);
+    ui.trDriveList->setSortingEnabled(true);
+}
+
+// ---------------------------------------------------------------- listing
+
+void OCDlgAviConvertor::slotFolderListClicked(QModelIndex index)
+{
+    if (!index.isValid())
+        return;
+    currentFolder = listFolder = driveModel->fileInfo(index).absoluteFilePath();
+    emit signalFillFileList(listFolder, QStringList{QStringLiteral("*.ssf")});
+}
+
+void OCDlgAviConvertor::slotFillFileList(QString _path, QStringList)
+{
+    while (ui.trFileList->topLevelItemCount() > 0)
+        delete ui.trFileList->takeTopLevelItem(ui.trFileList->topLevelItemCount() - 1);
+    if (_path.isEmpty())
+        return;
+    const QDir dir(_path);
+    const QFileInfoList entries = dir.entryInfoList(QStringList{QStringLiteral("*.ssf")}, QDir::Files,
+                                                    QDir::Name | QDir::IgnoreCase);
+    for (const QFileInfo &entry : entries) {
+        // Only recordings whose time table exists can be converted.
+        if (!sidefiles::hasExtension(entry.fileName(), QStringLiteral(".ssf"))
+            || sidefiles::findSideFile(entry.filePath(), QStringLiteral(".ttx")).isEmpty())
+            continue;
+        slotAddFileItem(entry.filePath(), entry.fileName());
+    }
+}
+
+void OCDlgAviConvertor::slotAddFileItem(QString _fullPath, QString _itemName)
+{
+    if (!ui.trFileList->findItems(_itemName, Qt::MatchFixedString, 0).isEmpty())
+        return;
+    auto *item = new QTreeWidgetItem(ui.trFileList);
+    item->setText(0, _itemName);
+    item->setData(0, Qt::UserRole, _fullPath);
+}
+
+void OCDlgAviConvertor::slotCreateConvertFile()
+{
+    emit signalConvertTTXFile(currentFolder);
+}
+
+void OCDlgAviConvertor::slotConvertTTXFileFinished()
+{
+    const QModelIndex index = ui.trDriveList->currentIndex();
+    if (index.isValid())
+        slotFolderListClicked(index);
+    else
+        emit signalFillFileList(listFolder, QStringList{QStringLiteral("*.ssf")});
+}
+
+// ---------------------------------------------------------------- selection
+
+void OCDlgAviConvertor::slotFileListClicked(QModelIndex)
+{
+    const QList<QTreeWidgetItem *> rows = ui.trFileList->selectedItems();
+    if (rows.isEmpty())
+        return;
+    addSelectedFile(rows.first()->text(0), rows.first()->data(0, Qt::UserRole).toString());
+}
+
+void OCDlgAviConvertor::slotSelectAllClicked()
+{
+    for (int i = 0; i < ui.trFileList->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = ui.trFileList->topLevelItem(i);
+        addSelectedFile(row->text(0), row->data(0, Qt::UserRole).toString());
+    }
+}
+
+void OCDlgAviConvertor::addSelectedFile(const QString &name, const QString &path)
+{
+    if (!ui.twSelectedList->findItems(name, Qt::MatchFixedString, 0).isEmpty())
+        return;
+    auto *item = new QTreeWidgetItem(ui.twSelectedList);
+    item->setText(0, name);
+    item->setText(1, QStringLiteral(" - "));
+    item->setData(0, Qt::UserRole, path);
+}
+
+void OCDlgAviConvertor::slotSelectedDelete()
+{
+    const QList<QTreeWidgetItem *> rows = ui.twSelectedList->selectedItems();
+    if (rows.isEmpty()) {
+        showMessageBox(g_productName, tr("Select files to delete"), MessageBoxInformation);
+        return;
+    }
+    qDeleteAll(rows);
+}
+
+QTreeWidgetItem *OCDlgAviConvertor::selectedRowFor(const QString &path) const
+{
+    for (int i = 0; i < ui.twSelectedList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = ui.twSelectedList->topLevelItem(i);
+        if (sameFile(row->data(0, Qt::UserRole).toString(), path))
+            return row;
+    }
+    return nullptr;
+}
+
+void OCDlgAviConvertor::setRowStatus(const QString &path, const QString &text)
+{
+    if (QTreeWidgetItem *row = selectedRowFor(path))
+        row->setText(1, text);
+}
+
+// ---------------------------------------------------------------- batch
+
+void OCDlgAviConvertor::slotAviConvertClicked(bool _checked)
+{
+    if (!_checked) {
+        setIdle();
+        stopAll();
+        return;
+    }
+    if (ui.twSelectedList->topLevelItemCount() == 0) {
+        showMessageBox(g_productName, tr("Select the file you want to convert"), MessageBoxInformation);
+        ui.pbAviConvert->setChecked(false);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_listLock);
+        finishedFiles.clear();
+    }
+    ui.pbDelete->setEnabled(false);
+    ui.pbDeleteAll->setEnabled(false);
+    ui.pbFileListSelect->setEnabled(false);
+    ui.pbAviConvert->setText(tr("Convert Stop"));
+    stopAll();
+
+    ui.prograssAviConvert->setValue(0);
+    int started = 0;
+    for (int i = 0; i < ui.twSelectedList->topLevelItemCount(); ++i) {
+        if (startConversion(ui.twSelectedList->topLevelItem(i))) {
+            ++started;
+            ui.prograssAviConvert->setMaximum(started);
+        }
+    }
+    if (started == 0) {
+        setIdle();
+        ui.pbAviConvert->setChecked(false);
+        ui.prograssAviConvert2->setValue(0);
+        ui.prograssAviConvert->setValue(0);
+    }
+}
+
+bool OCDlgAviConvertor::startConversion(QTreeWidgetItem *row)
+{
+    const QString path = row->data(0, Qt::UserRole).toString();
+    row->setText(1, tr("Converting..."));
+    const ConversionSource source = readConversionSource(path);
+    if (source.status != ConversionSource::Status::Ready) {
+        row->setText(1, statusText(source.status));
+        return false;
+    }
+
+    ISite *site = nullptr;
+    if (!createSite(&site, SITE_TYPE_FILE, 0, 0) || site == nullptr) {
+        row->setText(1, tr("Export failed"));
+        return false;
+    }
+    auto conversion = std::make_shared<Conversion>();
+    conversion->site = site;
+    conversion->path = path;
+    conversion->channel = source.channel;
+    conversion->channelMask = quint64(1) << (source.channel % 64);
+    {
+        std::lock_guard<std::mutex> lock(m_listLock);
+        conversion->key = m_nextKey++;
+        // Listed before open: the callbacks start as soon as the site opens.
+        siteList.push_back(conversion);
+    }
+
+    SITEINFO info;
+    info.owner = this;
+    // Each conversion's own key tells its end report from the others'.
+    info.siteKey = conversion->key;
+    info.siteName = source.cameraName;
+    info.siteAddress = path;
+    info.port = 0;
+    info.siteKind = SITE_KIND_FILE;
+    info.channelIndex = quint64(source.channel);
+    info.channelMask = conversion->channelMask;
+    info.cameraCount = 1;
+    info.convertMode = 1;
+    info.startDate = source.date;
+    info.startTime = source.firstTime;
+    info.streamType.fill(quint8(g_configuration.streamType & 0xFF));
+    info.deviceFlag = 0;
+    info.statusCallback = [this](quint64 key, quint64 mask, int code, const char *text, int kind, quint64 owner) {
+        onSiteStatus(key, mask, code, text, kind, owner);
+    };
+    info.videoCallback = [this](PUSHVIDEO *picture, bool) { onSiteVideo(picture); };
+    site->reset(0);
+    site->open(&info);
+    site->startExport(source.aviPath, source.channel, 1, 1, source.unitsPerSecond);
+    if (!site->isExporting(source.channel)) {
+        // The output cannot be written: no conversion to wait for.
+        {
+            std::lock_guard<std::mutex> lock(m_listLock);
+            siteList.erase(std::remove(siteList.begin(), siteList.end(), conversion), siteList.end());
+        }
+        releaseConversion(*conversion);
+        row->setText(1, tr("Export failed"));
+        return false;
+    }
+    return true;
+}
+
+bool OCDlgAviConvertor::releaseConversion(const Conversion &conversion)
+{
+    ISite *site = conversion.site;
+    bool kept = false;
+    if (site->isExporting(conversion.channel)) {
+        kept = site->stopExport(conversion.channel);
+        site->flushDecoders();
+    }
+    site->closeChannels(conversion.channelMask);
+    site->stop();
+    site->close();
+    destroySite(&site);
+    return kept;
+}
+
+void OCDlgAviConvertor::stopAll()
+{
+    m_drainTimer.stop();
+    std::vector<ConversionPtr> taken;
+    {
+        std::lock_guard<std::mutex> lock(m_listLock);
+        taken.swap(siteList);
+        finishedFiles.clear();
+    }
+    if (!taken.empty()) {
+        // Rows that failed keep their reason.
+        for (int i = 0; i < ui.twSelectedList->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *row = ui.twSelectedList->topLevelItem(i);
+            const QString text = row->text(1);
+            if (text == tr("Converting...") || text == QLatin1String(" - "))
+                row->setText(1, tr("Convert Stop"));
+        }
+    }
+    for (const ConversionPtr &conversion : taken)
+        releaseConversion(*conversion);
+}
+
+void OCDlgAviConvertor::setIdle()
+{
+    ui.pbDelete->setEnabled(true);
+    ui.pbDeleteAll->setEnabled(true);
+    ui.pbFileListSelect->setEnabled(true);
+    ui.pbAviConvert->setText(tr("AVI Convert"));
+    ui.prograssAviConvert2->setValue(0);
+    ui.prograssAviConvert->setValue(0);
+}
+
+// ---------------------------------------------------------------- callbacks
+
+void OCDlgAviConvertor::onSiteStatus(quint64 siteKey, quint64, int code, const char *text, int sourceKind,
+                                     quint64)
+{
+    if (sourceKind != SOURCE_KIND_FILE || code != SOURCE_STATUS_FILE_FINISHED || text == nullptr)
+        return;
+    const QString path = QString::fromUtf8(text);
+    bool own = false;
+    {
+        std::lock_guard<std::mutex> lock(m_listLock);
+        for (const ConversionPtr &conversion : siteList) {
+            if (conversion->key == siteKey && sameFile(conversion->path, path) && !conversion->fileEnded) {
+                conversion->fileEnded = true;
+                finishedFiles.append(conversion->path);
+                own = true;
+            }
+        }
+    }
+    // Other files of the folder that the source passes are not ours.
+    if (own)
+        emit signalConvertingComplite(path);
+}
+
+void OCDlgAviConvertor::onSiteVideo(PUSHVIDEO *)
+{
+    emit signalAviConvertProgressBar2();
+}
+
+void OCDlgAviConvertor::slotConvertingComplite(QString)
+{
+    completeTimer.stop();
+    completeDrained();
+}
+
+void OCDlgAviConvertor::completeDrained()
+{
+    std::vector<ConversionPtr> ended;
+    {
+        std::lock_guard<std::mutex> lock(m_listLock);
+        for (const ConversionPtr &conversion : siteList)
+            if (conversion->fileEnded)
+                ended.push_back(conversion);
+    }
+    bool waiting = false;
+    for (const ConversionPtr &conversion : ended) {
+        if (conversion->site->isConversionDone(conversion->channel))
+            finishConversion(conversion);
+        else
+            waiting = true;
+    }
+    if (waiting && !m_drainTimer.isActive())
+        m_drainTimer.start();
+    else if (!waiting)
+        m_drainTimer.stop();
+}
+
+void OCDlgAviConvertor::finishConversion(const ConversionPtr &conversion)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_listLock);
+        siteList.erase(std::remove(siteList.begin(), siteList.end(), conversion), siteList.end());
+        finishedFiles.removeAll(conversion->path);
+    }
+    const bool kept = releaseConversion(*conversion);
+    if (QTreeWidgetItem *row = selectedRowFor(conversion->path)) {
+        if (kept)
+            emit signalItemStatusChange(row);
+        else
+            // Nothing was written (no picture) or the file could not be finished.
+            row->setText(1, tr("Convert Failed"));
+    }
+    emit signalAviConvertProgressBar();
+    ui.prograssAviConvert2->setValue(ui.prograssAviConvert2->maximum());
+}
+
+// ---------------------------------------------------------------- progress
+
+void OCDlgAviConvertor::slotItemStatusChange(QTreeWidgetItem *_item)
+{
+    if (_item != nullptr)
+        _item->setText(1, tr("Convert Success"));
+}
+
+void OCDlgAviConvertor::slotAviConvertProgressBar()
+{
+    ui.prograssAviConvert->setValue(ui.prograssAviConvert->value() + 1);
+    if (ui.prograssAviConvert->value() >= ui.prograssAviConvert->maximum()) {
+        ui.pbAviConvert->setText(tr("AVI Convert"));
+        ui.pbAviConvert->setChecked(false);
+        ui.pbDelete->setEnabled(true);
+        ui.pbDeleteAll->setEnabled(true);
+        ui.pbFileListSelect->setEnabled(true);
+    }
+}
+
+void OCDlgAviConvertor::slotAviConvertProgressBar2()
+{
+    const int next = ui.prograssAviConvert2->value() + 1;
+    ui.prograssAviConvert2->setValue(next >= kActivityMax ? 0 : next);
+}
+
+void OCDlgAviConvertor::slotStartComplitedTimer()
+{
+    completeTimer.start(1000);
+}
+
+// ---------------------------------------------------------------- moving
+
+bool OCDlgAviConvertor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui.wgMoveArea && handleTitleAreaDrag(this, ui.wgMoveArea, event, dragOffset, dragging))
+        return true;
+    return QDialog::eventFilter(watched, event);
+}

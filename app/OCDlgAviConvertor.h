@@ -1,0 +1,119 @@
+#pragma once
+// The batch converter: collects recordings that have a time table and turns
+// each into an AVI file next to it, one conversion site per recording.
+//
+// A conversion covers exactly its one file: its site drops what the source
+// reads after that file, and the export is stopped only once the site says
+// the conversion is done (the file was read to its end and the channel's
+// decode queue has drained), so the tail is kept. Recordings are only read.
+//
+// Threads: the form, every slot and every site call on the GUI thread. The
+// site callbacks (onSiteStatus on the source's threads, onSiteVideo on the
+// decode threads) touch only the conversion list under m_listLock, never
+// call into a site, and hand everything else to the GUI thread by signals.
+
+#include <QDialog>
+#include <QModelIndex>
+#include <QPoint>
+#include <QStringList>
+#include <QTimer>
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "Ui_OCDlgAviConvertor.h"
+
+class ISite;
+class QFileSystemModel;
+class QTreeWidgetItem;
+struct PUSHVIDEO;
+
+class OCDlgAviConvertor : public QDialog
+{
+    Q_OBJECT
+
+public:
+    OCDlgAviConvertor(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~OCDlgAviConvertor() override;
+
+    // Site callbacks (site threads).
+    void onSiteStatus(quint64 siteKey, quint64 channelMask, int code, const char *text, int sourceKind,
+                      quint64 owner);
+    void onSiteVideo(PUSHVIDEO *picture);
+
+signals:
+    void signalFillFileList(QString, QStringList);
+    void signalItemStatusChange(QTreeWidgetItem *_item);
+    void signalAviConvertProgressBar2();
+    void signalAviConvertProgressBar();
+    void signalConvertingComplite(QString);
+    void signalConvertTTXFile(QString);
+
+public slots:
+    void slotFolderListClicked(QModelIndex index);
+    void slotFillFileList(QString _path, QStringList _filters);
+    void slotFileListClicked(QModelIndex index);
+    void slotAddFileItem(QString _fullPath, QString _itemName);
+    void slotCreateConvertFile();
+    void slotConvertTTXFileFinished();
+    void slotSelectAllClicked();
+    void slotSelectedDelete();
+    void slotAviConvertClicked(bool _checked);
+    void slotItemStatusChange(QTreeWidgetItem *_item);
+    void slotAviConvertProgressBar();
+    void slotAviConvertProgressBar2();
+    void slotStartComplitedTimer();
+    void slotConvertingComplite(QString _complite);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // One running conversion. The site pointer is read by the callbacks only
+    // to recognise their own pictures; they never call it.
+    struct Conversion {
+        ISite *site = nullptr;
+        quint64 key = 0;
+        QString path;
+        int channel = 0;
+        quint64 channelMask = 0;
+        // The source reported the end of this file (also while it positions
+        // itself at the start). Guarded by m_listLock.
+        bool fileEnded = false;
+    };
+    using ConversionPtr = std::shared_ptr<Conversion>;
+
+    void initDriveTree();
+    void addSelectedFile(const QString &name, const QString &path);
+    QTreeWidgetItem *selectedRowFor(const QString &path) const;
+    void setRowStatus(const QString &path, const QString &text);
+    // Starts one conversion; false (the row tells why) when it did not start.
+    bool startConversion(QTreeWidgetItem *row);
+    // Stops the export and releases the site; the conversion must already be
+    // out of the list. True when the AVI file was kept.
+    static bool releaseConversion(const Conversion &conversion);
+    void finishConversion(const ConversionPtr &conversion);
+    // Completes every conversion whose site is done; polls again while one
+    // whose end was reported is not done yet.
+    void completeDrained();
+    void stopAll();
+    void setIdle();
+
+    Ui_OCDlgAviConvertor ui;
+    QFileSystemModel *driveModel = nullptr;
+    QString listFolder;
+    QString currentFolder;
+    QTimer completeTimer;
+    QTimer m_drainTimer;
+    QPoint dragOffset;
+    bool dragging = false;
+
+    // The conversions in start order and the recordings whose end the
+    // sources reported (not yet completed). Guarded by m_listLock, which is
+    // never held while calling into a site.
+    std::mutex m_listLock;
+    std::vector<ConversionPtr> siteList;
+    QStringList finishedFiles;
+    quint64 m_nextKey = 1;
+};

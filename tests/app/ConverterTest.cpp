@@ -1,0 +1,360 @@
+// The batch converter: exact AVI files of consecutive recordings, read-only
+// sources, checked inputs, and the rows' texts through a batch and a stop.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <functional>
+
+#include "ConversionSource.h"
+#include "DialogTestSupport.h"
+#include "OCDlgAviConvertor.h"
+#include "RecGen.h"
+#include "TestSupport.h"
+
+using dialogtest::SettingsHomeTest;
+using dialogtest::child;
+
+namespace {
+
+QByteArray sha256(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+QStringList repeated(int count, const QString &text)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << text;
+    return out;
+}
+
+// Processes events until `done` holds or the deadline passes.
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::sendPostedEvents();
+    }
+    return true;
+}
+
+// ffprobe's count of decoded video frames and the codec name.
+struct Probe {
+    int frames = -1;
+    QString codec;
+};
+
+Probe probe(const QString &path)
+{
+    const testsupport::ProcessResult r = testsupport::runProcess(
+        QStringLiteral("ffprobe"),
+        {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+         "stream=codec_name,nb_read_frames", "-of", "default=noprint_wrappers=1", path});
+    Probe p;
+    for (const QByteArray &line : r.standardOutput.split('\n')) {
+        if (line.startsWith("codec_name="))
+            p.codec = QString::fromUtf8(line.mid(11));
+        else if (line.startsWith("nb_read_frames="))
+            p.frames = line.mid(15).toInt();
+    }
+    return p;
+}
+
+class ConverterTest : public SettingsHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsHomeTest::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        dialogtest::picturesAvailable();
+    }
+
+    // Consecutive one-channel recordings, 10 pictures a second, 2 s each.
+    bool makeFolder(int files, recgen::Manifest &manifest, const QByteArray &password = QByteArray())
+    {
+        recgen::FolderSpec spec;
+        spec.layout = recgen::Layout::Backup;
+        spec.channels = 1;
+        spec.filesPerChannel = files;
+        spec.base.channel = 0;
+        spec.base.video.width = 96;
+        spec.base.video.height = 64;
+        spec.base.video.fps = 10;
+        spec.base.video.gop = 5;
+        spec.base.durationMs = 2000;
+        spec.base.password = password;
+        QString error;
+        const bool ok = recgen::writeFolder(folder(), spec, manifest, &error);
+        EXPECT_TRUE(ok) << error.toStdString();
+        return ok;
+    }
+
+    QString folder() const { return m_dir.path() + QStringLiteral("/rec"); }
+
+    QStringList statuses(OCDlgAviConvertor &dialog)
+    {
+        QStringList out;
+        auto *list = child<QTreeWidget>(&dialog, "twSelectedList");
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out << list->topLevelItem(i)->text(1);
+        return out;
+    }
+
+    // Lists the folder, selects every recording and runs the batch to its end.
+    bool convertAll(OCDlgAviConvertor &dialog)
+    {
+        dialog.slotFillFileList(folder(), {});
+        dialog.slotSelectAllClicked();
+        auto *button = child<QPushButton>(&dialog, "pbAviConvert");
+        button->click();
+        return waitFor([&] { return !button->isChecked(); });
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(ConverterTest, ConsecutiveRecordingsGiveOneExactAviEach)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffprobe is missing";
+    recgen::Manifest manifest;
+    ASSERT_TRUE(makeFolder(3, manifest));
+    ASSERT_EQ(manifest.files.size(), 3);
+
+    OCDlgAviConvertor dialog;
+    dialog.show();
+    ASSERT_TRUE(convertAll(dialog)) << statuses(dialog).join(", ").toStdString();
+    EXPECT_EQ(statuses(dialog), repeated(3, QStringLiteral("Convert Success")));
+    EXPECT_EQ(child<QPushButton>(&dialog, "pbAviConvert")->text(), QStringLiteral("AVI Convert"));
+    EXPECT_TRUE(child<QPushButton>(&dialog, "pbDelete")->isEnabled());
+    dialogtest::saveScreenshot(&dialog, QStringLiteral("converter_done"));
+
+    for (const recgen::FileInfo &file : manifest.files) {
+        const QString avi = conversionOutputPath(file.path);
+        ASSERT_TRUE(QFileInfo::exists(avi)) << avi.toStdString();
+        const Probe p = probe(avi);
+        // Neither the tail of the file nor a picture of the next one is lost or added.
+        EXPECT_EQ(p.frames, file.videoUnits) << avi.toStdString();
+        EXPECT_FALSE(p.codec.isEmpty());
+    }
+}
+
+TEST_F(ConverterTest, UpperCaseRecordingIsConvertedAndLeftUnchanged)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffprobe is missing";
+    recgen::Manifest manifest;
+    ASSERT_TRUE(makeFolder(1, manifest));
+    const QString recording = folder() + QStringLiteral("/REC.SSF");
+    ASSERT_TRUE(QFile::rename(manifest.files[0].path, recording));
+    ASSERT_TRUE(QFile::rename(manifest.files[0].ttxPath, folder() + QStringLiteral("/REC.TTX")));
+    const QByteArray before = sha256(recording);
+    const QByteArray tableBefore = sha256(folder() + QStringLiteral("/REC.TTX"));
+
+    OCDlgAviConvertor dialog;
+    ASSERT_TRUE(convertAll(dialog));
+    EXPECT_EQ(statuses(dialog), QStringList{QStringLiteral("Convert Success")});
+    EXPECT_EQ(sha256(recording), before);
+    EXPECT_EQ(sha256(folder() + QStringLiteral("/REC.TTX")), tableBefore);
+    EXPECT_EQ(probe(folder() + QStringLiteral("/REC.avi")).frames, manifest.files[0].videoUnits);
+}
+
+TEST(ConversionOutput, TheAviSitsNextToTheRecordingWithOnlyItsSuffixChanged)
+{
+    const struct {
+        const char *in;
+        const char *out;
+    } cases[] = {
+        {"/data/ssf/CH01.ssf", "/data/ssf/CH01.avi"},
+        {"/data/x/REC.SSF", "/data/x/REC.avi"},
+        {"/data/x/bossfile.ssf", "/data/x/bossfile.avi"},
+        {"/data/x/a.b.ssf", "/data/x/a.b.avi"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(conversionOutputPath(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+// Broken inputs end their row with a reason and never start a site.
+TEST_F(ConverterTest, BrokenInputsAreRefusedWithTheirReason)
+{
+    recgen::Manifest manifest;
+    ASSERT_TRUE(makeFolder(1, manifest));
+    const recgen::FileInfo &file = manifest.files[0];
+    const QByteArray recording = [&] {
+        QFile f(file.path);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+    const QByteArray table = [&] {
+        QFile f(file.ttxPath);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
+
+    struct Case {
+        const char *name;
+        bool corruptTable;
+        recgen::CorruptSpec spec;
+        ConversionSource::Status expected;
+    };
+    const Case cases[] = {
+        {"header length 5000", false, {recgen::Corruption::ContainerSize, 5000, 0, 0},
+         ConversionSource::Status::InvalidFile},
+        {"negative header length", false, {recgen::Corruption::ContainerSize, -8, 0, 0},
+         ConversionSource::Status::InvalidFile},
+        {"cut inside the header", false, {recgen::Corruption::Truncate, 36, 0, 0},
+         ConversionSource::Status::InvalidFile},
+        {"table count 0", true, {recgen::Corruption::TtxCount, 0, 0, 0},
+         ConversionSource::Status::InvalidTable},
+        {"table count 86401", true, {recgen::Corruption::TtxCount, 86401, 0, 0},
+         ConversionSource::Status::InvalidTable},
+        {"table cut short", true, {recgen::Corruption::Truncate, 100, 0, 0},
+         ConversionSource::Status::InvalidTable},
+    };
+    for (const Case &c : cases) {
+        QByteArray ssf = recording;
+        QByteArray ttx = table;
+        QString error;
+        ASSERT_TRUE(recgen::corrupt(c.corruptTable ? ttx : ssf, file, c.spec, 1, &error))
+            << c.name << error.toStdString();
+        const QString dir = m_dir.path() + QStringLiteral("/case");
+        QDir(dir).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(dir));
+        const QString path = dir + QStringLiteral("/CH01_bad.ssf");
+        for (const auto &out : {std::make_pair(path, ssf), std::make_pair(dir + "/CH01_bad.ttx", ttx)}) {
+            QFile f(out.first);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(out.second);
+        }
+        EXPECT_EQ(int(readConversionSource(path).status), int(c.expected)) << c.name;
+    }
+    const ConversionSource good = readConversionSource(file.path);
+    EXPECT_EQ(int(good.status), int(ConversionSource::Status::Ready));
+    EXPECT_EQ(good.date, file.startDate);
+    EXPECT_EQ(good.firstTime, file.startTime);
+    EXPECT_EQ(good.channel, file.channel);
+    EXPECT_EQ(int(readConversionSource(m_dir.path() + "/none.ssf").status),
+              int(ConversionSource::Status::CannotOpen));
+}
+
+TEST_F(ConverterTest, ProtectedAndInvalidRowsKeepTheirTextsThroughAStop)
+{
+    recgen::Manifest manifest;
+    ASSERT_TRUE(makeFolder(1, manifest, QByteArray("secret")));
+    // A second recording whose header claims 5000 bytes.
+    QFile::copy(manifest.files[0].path, folder() + QStringLiteral("/CH01_z.ssf"));
+    QFile::copy(manifest.files[0].ttxPath, folder() + QStringLiteral("/CH01_z.ttx"));
+    {
+        QFile f(folder() + QStringLiteral("/CH01_z.ssf"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        f.close();
+        ASSERT_TRUE(recgen::corrupt(bytes, manifest.files[0], {recgen::Corruption::ContainerSize, 5000, 0, 0}));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+
+    OCDlgAviConvertor dialog;
+    dialog.slotFillFileList(folder(), {});
+    dialog.slotSelectAllClicked();
+    auto *button = child<QPushButton>(&dialog, "pbAviConvert");
+    button->click();
+    // Nothing could start: the batch is over at once.
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(statuses(dialog), (QStringList{QStringLiteral("Encrypted"), QStringLiteral("Invalid file")}));
+    button->click();
+    button->click();
+    EXPECT_EQ(statuses(dialog), (QStringList{QStringLiteral("Encrypted"), QStringLiteral("Invalid file")}));
+}
+
+TEST_F(ConverterTest, StoppingMarksTheOpenRowsAndReleasesTheSites)
+{
+    recgen::Manifest manifest;
+    ASSERT_TRUE(makeFolder(2, manifest));
+    OCDlgAviConvertor dialog;
+    dialog.slotFillFileList(folder(), {});
+    EXPECT_EQ(child<QTreeWidget>(&dialog, "trFileList")->topLevelItemCount(), 2);
+    dialog.slotSelectAllClicked();
+    dialog.slotSelectAllClicked();
+    EXPECT_EQ(child<QTreeWidget>(&dialog, "twSelectedList")->topLevelItemCount(), 2);
+    auto *button = child<QPushButton>(&dialog, "pbAviConvert");
+    button->click();
+    ASSERT_TRUE(button->isChecked());
+    EXPECT_EQ(button->text(), QStringLiteral("Convert Stop"));
+    EXPECT_FALSE(child<QPushButton>(&dialog, "pbDelete")->isEnabled());
+    // Stopped before any event was handled: no conversion has completed.
+    button->click();
+    EXPECT_EQ(statuses(dialog), repeated(2, QStringLiteral("Convert Stop")));
+    EXPECT_EQ(button->text(), QStringLiteral("AVI Convert"));
+    EXPECT_EQ(child<QProgressBar>(&dialog, "prograssAviConvert")->value(), 0);
+    EXPECT_TRUE(child<QPushButton>(&dialog, "pbDelete")->isEnabled());
+    // Late reports of the released sites change nothing.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(statuses(dialog), repeated(2, QStringLiteral("Convert Stop")));
+}
+
+// A recording that holds no picture ends its row instead of keeping the
+// batch waiting; an existing output name is never overwritten.
+TEST_F(ConverterTest, AFileWithoutPicturesEndsItsRowAndOutputsAreNeverOverwritten)
+{
+    recgen::Manifest manifest;
+    ASSERT_TRUE(makeFolder(2, manifest));
+    // A folder where the first AVI file would go: the export takes the next free name.
+    ASSERT_TRUE(QDir().mkpath(conversionOutputPath(manifest.files[0].path)));
+    // The second recording cut after its header: its table is intact.
+    {
+        QFile f(manifest.files[1].path);
+        ASSERT_TRUE(f.resize(manifest.files[1].dataOffset));
+    }
+    OCDlgAviConvertor dialog;
+    ASSERT_TRUE(convertAll(dialog)) << statuses(dialog).join(", ").toStdString();
+    EXPECT_EQ(statuses(dialog), (QStringList{QStringLiteral("Convert Success"), QStringLiteral("Convert Failed")}));
+    EXPECT_TRUE(QFileInfo(conversionOutputPath(manifest.files[0].path)).isDir());
+    const QString numbered = conversionOutputPath(manifest.files[0].path).replace(".avi", "(1).avi");
+    EXPECT_TRUE(QFileInfo(numbered).isFile()) << numbered.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(conversionOutputPath(manifest.files[1].path)));
+}
+
+TEST_F(ConverterTest, AnEmptySelectionAsksForFilesAndLeavesTheButtonUnchecked)
+{
+    OCDlgAviConvertor dialog;
+    auto *button = child<QPushButton>(&dialog, "pbAviConvert");
+    const QString text = dialogtest::closeNextMessageBox([&] { button->click(); });
+    EXPECT_EQ(text, QStringLiteral("Select the file you want to convert"));
+    EXPECT_FALSE(button->isChecked());
+    const QString deleteText = dialogtest::closeNextMessageBox([&] { child<QPushButton>(&dialog, "pbDelete")->click(); });
+    EXPECT_EQ(deleteText, QStringLiteral("Select files to delete"));
+}
+
+TEST_F(ConverterTest, RecordingsWithoutATimeTableAreNotListed)
+{
+    recgen::Manifest manifest;
+    ASSERT_TRUE(makeFolder(2, manifest));
+    ASSERT_TRUE(QFile::remove(manifest.files[1].ttxPath));
+    OCDlgAviConvertor dialog;
+    dialog.slotFillFileList(folder(), {});
+    auto *list = child<QTreeWidget>(&dialog, "trFileList");
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->data(0, Qt::UserRole).toString(), manifest.files[0].path);
+}
+
+} // namespace
