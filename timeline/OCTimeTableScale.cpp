@@ -21,14 +21,17 @@ using namespace timeline;
 
 namespace {
 
+// One conversion each: local times are dear to convert.
 QDateTime cutToHour(const QDateTime &t)
 {
-    return t.addSecs(-(t.time().minute() * 60 + t.time().second())).addMSecs(-t.time().msec());
+    const QTime c = t.time();
+    return t.addMSecs(-qint64((c.minute() * 60 + c.second()) * 1000 + c.msec()));
 }
 
 QDateTime cutToMinute(const QDateTime &t)
 {
-    return t.addSecs(-t.time().second()).addMSecs(-t.time().msec());
+    const QTime c = t.time();
+    return t.addMSecs(-qint64(c.second() * 1000 + c.msec()));
 }
 
 QDateTime firstOfMonth(const QDate &d)
@@ -495,15 +498,25 @@ void OCTimeTableGraphicsView::animateTickLine(OCTimeTableGraphicsLineItem *item,
                                               double baseY, double extra, const TIMETABLE_TICK *old)
 {
     const QLineF finalLine(s.x, baseY + extra, s.x, baseY - s.height);
-    auto *animation = new QPropertyAnimation(item, "geometry");
-    animation->setEndValue(finalLine);
     if (old) {
         const double ox = m_anchor.x() - (old->anchorX - old->x);
-        animation->setStartValue(QLineF(ox, baseY + extra, ox, baseY + extra - old->height));
+        const QLineF from(ox, baseY + extra, ox, baseY + extra - old->height);
+        scene()->addItem(item);
+        // A scroll keeps ticks where they are: nothing to animate.
+        if (from == finalLine) {
+            item->setLine(finalLine);
+            return;
+        }
+        auto *animation = new QPropertyAnimation(item, "geometry");
+        animation->setEndValue(finalLine);
+        animation->setStartValue(from);
         animation->setDuration(m_duration);
         m_groupA->addAnimation(animation);
-        scene()->addItem(item);
-    } else if (m_zoomDirection != -1) {
+        return;
+    }
+    auto *animation = new QPropertyAnimation(item, "geometry");
+    animation->setEndValue(finalLine);
+    if (m_zoomDirection != -1) {
         const QLineF start(s.x, baseY + extra, s.x, baseY + extra);
         animation->setStartValue(start);
         animation->setDuration(m_duration / 3);
@@ -526,6 +539,8 @@ void OCTimeTableGraphicsView::animateLabel(OCTimeTableGraphicsTextItem *item, co
     const QPointF p = item->pos();
     if (old) {
         const double ox = m_anchor.x() - (old->anchorX - old->x) - textWidth(item) * 0.5;
+        if (QPointF(ox, p.y()) == p)
+            return; // a scroll keeps labels where they are
         animation = new QPropertyAnimation(item, "pos");
         animation->setStartValue(QPointF(ox, p.y()));
         animation->setEndValue(p);
