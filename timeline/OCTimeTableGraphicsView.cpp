@@ -386,7 +386,7 @@ void OCTimeTableGraphicsView::wheelEvent(QWheelEvent *event)
     const QPointF m = mapToScene(event->position().toPoint());
     const QPointF c = mapToScene(viewport()->rect().center());
     const double w = scene()->sceneRect().width();
-    const double maxWidth = std::min(kMaxSceneWidth, double(m_start.secsTo(m_end)) * m_minTickSpacing);
+    const double maxWidth = maximumWidth();
     const double baseWidth = m_baseRect.width();
     double newWidth;
     if (event->angleDelta().y() > 0) {
@@ -405,21 +405,33 @@ void OCTimeTableGraphicsView::wheelEvent(QWheelEvent *event)
         m_zoomDirection = -1;
         newWidth = std::max(baseWidth, w * 0.5);
     }
+    applyZoom(newWidth, m, c);
+    m_lastPixelDelta = pixelDelta;
+    emitParent("signalSetPlayTime");
+    emitParent("signalRequestBackupIndicatorMoved");
+    event->accept();
+}
+
+double OCTimeTableGraphicsView::maximumWidth() const
+{
+    return std::min(kMaxSceneWidth, double(m_start.secsTo(m_end)) * m_minTickSpacing);
+}
+
+void OCTimeTableGraphicsView::applyZoom(double newWidth, const QPointF &at, const QPointF &centre)
+{
+    const double w = scene()->sceneRect().width();
     m_storedSceneRect = scene()->sceneRect();
     QRectF r = scene()->sceneRect();
     r.setWidth(newWidth);
     scene()->setSceneRect(r);
-    m_anchor = QPointF(m.x() / w * newWidth - (m.x() - c.x()), c.y());
+    // The scene point under `at` stays where it is on the screen.
+    m_anchor = QPointF(at.x() / w * newWidth - (at.x() - centre.x()), centre.y());
     centerOn(m_anchor);
     rebuild(true);
     m_storedSceneRect = scene()->sceneRect();
     emitParent("signalRequestThumb");
     m_anchor = mapToScene(viewport()->rect().center());
     m_zoomDirection = 0;
-    m_lastPixelDelta = pixelDelta;
-    emitParent("signalSetPlayTime");
-    emitParent("signalRequestBackupIndicatorMoved");
-    event->accept();
 }
 
 void OCTimeTableGraphicsView::zoomAt(double factor, const QPoint &pos, bool fullOut)
@@ -427,7 +439,7 @@ void OCTimeTableGraphicsView::zoomAt(double factor, const QPoint &pos, bool full
     const QPointF p = mapToScene(pos);
     const QPointF c = mapToScene(viewport()->rect().center());
     const double w = scene()->sceneRect().width();
-    const double maxWidth = std::min(kMaxSceneWidth, double(m_start.secsTo(m_end)) * m_minTickSpacing);
+    const double maxWidth = maximumWidth();
     const double baseWidth = m_baseRect.width();
     if (w <= 0 || baseWidth <= 0)
         return;
@@ -447,17 +459,7 @@ void OCTimeTableGraphicsView::zoomAt(double factor, const QPoint &pos, bool full
         m_zoomDirection = -1;
         newWidth = fullOut ? baseWidth : std::max(baseWidth, w / -factor);
     }
-    m_storedSceneRect = scene()->sceneRect();
-    QRectF r = scene()->sceneRect();
-    r.setWidth(newWidth);
-    scene()->setSceneRect(r);
-    m_anchor = QPointF(p.x() / w * newWidth - (p.x() - c.x()), c.y());
-    centerOn(m_anchor);
-    rebuild(true);
-    m_storedSceneRect = scene()->sceneRect();
-    emitParent("signalRequestThumb");
-    m_anchor = mapToScene(viewport()->rect().center());
-    m_zoomDirection = 0;
+    applyZoom(newWidth, p, c);
 }
 
 // ---- time and x ----

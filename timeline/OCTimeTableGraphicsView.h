@@ -134,6 +134,10 @@ private:
 
     // The rebuild's steps.
     void rebuild(bool chooseNewLevel);
+    // Widest scene: the range's seconds times the minimum tick spacing.
+    double maximumWidth() const;
+    // The scene gets newWidth around a viewport point, then a full rebuild.
+    void applyZoom(double newWidth, const QPointF &at, const QPointF &centre);
     void clearScene();
     void freeTicks(QList<TIMETABLE_TICK *> &ticks);
     void copyTicks();

@@ -198,25 +198,25 @@ void OCTimeTableWidget::timeTableRecAutoUpdate()
     m_updateTimer.start(200);
 }
 
-void OCTimeTableWidget::timeTableRecUpdate()
+void OCTimeTableWidget::reloadSource(bool force)
 {
     if (!m_view)
         return;
     if (!m_loader.recordPath().isEmpty())
         m_loader.loadRecordPath(m_loader.recordPath(), m_loader.channel());
     else
-        m_loader.loadSiteCache(m_loader.siteId(), m_loader.channel(), false, true);
+        m_loader.loadSiteCache(m_loader.siteId(), m_loader.channel(), false, force);
+}
+
+void OCTimeTableWidget::timeTableRecUpdate()
+{
+    reloadSource(true);
 }
 
 void OCTimeTableWidget::slotUpdate()
 {
     m_updateTimer.stop();
-    if (!m_view)
-        return;
-    if (!m_loader.recordPath().isEmpty())
-        m_loader.loadRecordPath(m_loader.recordPath(), m_loader.channel());
-    else
-        m_loader.loadSiteCache(m_loader.siteId(), m_loader.channel(), false, false);
+    reloadSource(false);
 }
 
 void OCTimeTableWidget::slotResteFocus()

@@ -112,6 +112,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The current source loaded again; force reads the site cache even when
+    // nothing changed.
+    void reloadSource(bool force);
     void placeCursorAt(int x);
     void placeTimeLabel();
     void parkCursor();

@@ -5,6 +5,7 @@
 #include "TimelineUiSupport.h"
 
 #include "Configuration.h"
+#include "OCProgressIndicator.h"
 #include "OCThumbWidget.h"
 #include "TimelineBarLayer.h"
 
@@ -229,4 +230,23 @@ TEST_F(TimelineWidget, ThumbnailRowFillsFromTheRightAndIgnoresClicks)
     EXPECT_EQ(moved.count(), 0);
     widget->clearThumbs();
     EXPECT_TRUE(widget->thumbs().isEmpty());
+}
+
+TEST(ProgressIndicator, TurnsByThirtyDegreesAndKeepsRunningAcrossADelayChange)
+{
+    OCProgressIndicator indicator;
+    EXPECT_FALSE(indicator.isAnimated());
+    for (int i = 0; i < 13; ++i)
+        indicator.setUpdate();
+    EXPECT_EQ(indicator.angle(), 30); // 13 x 30 degrees, once round
+    indicator.startAnimation();
+    EXPECT_EQ(indicator.angle(), 0);
+    EXPECT_TRUE(indicator.isAnimated());
+    indicator.setAnimationDelay(100);
+    EXPECT_TRUE(indicator.isAnimated());
+    EXPECT_EQ(indicator.animationDelay(), 100);
+    indicator.stopAnimation();
+    EXPECT_FALSE(indicator.isAnimated());
+    indicator.setAnimationDelay(50);
+    EXPECT_FALSE(indicator.isAnimated());
 }
