@@ -272,3 +272,80 @@ TEST_F(ScaleView, BarsSitAtTheirTimesWithTheOpacityOfTheirList)
     EXPECT_EQ(view->level(), OCTimeTableGraphicsView::Years);
     EXPECT_EQ(view->scene()->items().size(), 2);
 }
+
+TEST_F(ScaleView, SpringForwardDayKeepsTicksInOrderAndSeeksRight)
+{
+    const QByteArray oldTz = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    makeStrip(1000);
+    // 2024-03-31: the clocks go from 02:00 to 03:00.
+    view->showRange(local(2024, 3, 31), local(2024, 3, 31, 23, 59, 59), true);
+    auto check = [&](const char *what) {
+        const QList<TIMETABLE_TICK *> &ticks = view->ticks();
+        ASSERT_GE(ticks.size(), 2) << what;
+        for (int i = 1; i < ticks.size(); ++i) {
+            EXPECT_LT(ticks[i - 1]->seconds, ticks[i]->seconds) << what << " tick " << i;
+            EXPECT_LT(ticks[i - 1]->x, ticks[i]->x) << what << " tick " << i;
+            EXPECT_EQ(ticks[i]->time.toSecsSinceEpoch(), ticks[i]->seconds) << what;
+        }
+        for (const QTime &wall : {QTime(1, 30), QTime(3, 20), QTime(4, 0), QTime(12, 15)}) {
+            const QDateTime t(QDate(2024, 3, 31), wall, Qt::LocalTime);
+            QPoint p(0, 80);
+            if (!view->timeToX(t, p))
+                continue; // outside a zoomed view
+            QDateTime back;
+            ASSERT_TRUE(view->xToTime(p, back)) << what;
+            const double secondsPerPixel = 86400.0 / view->scene()->sceneRect().width();
+            EXPECT_LE(std::abs(back.secsTo(t)), qint64(secondsPerPixel) + 1) << what << " " << wall.toString().toStdString();
+        }
+    };
+    check("whole day");
+    // Zoomed in across the change, the ticks on each side keep their own
+    // offset from UTC.
+    QPoint at(0, 80);
+    ASSERT_TRUE(view->timeToX(QDateTime(QDate(2024, 3, 31), QTime(3, 0), Qt::LocalTime), at));
+    view->zoomAt(10, at, false);
+    check("zoomed at the change");
+    bool sawThree = false;
+    for (const TIMETABLE_TICK *t : view->ticks()) {
+        EXPECT_NE(t->time.time().hour(), 2) << "02:xx does not exist that day";
+        sawThree |= t->time.time() == QTime(3, 0);
+    }
+    EXPECT_TRUE(sawThree);
+    widget.reset();
+    if (hadTz)
+        qputenv("TZ", oldTz);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
+
+TEST_F(ScaleView, SetRangeRedrawsOnlyWhenTheShownTicksFallOutside)
+{
+    makeStrip(1000);
+    view->showRange(local(2024, 1, 10), local(2024, 1, 11, 23, 59, 59), true);
+    view->zoomAt(4, QPoint(500, 80), false);
+    auto tickTimes = [&] {
+        QVector<qint64> times;
+        for (const TIMETABLE_TICK *t : view->ticks())
+            times.append(t->seconds);
+        return times;
+    };
+    const QList<TIMETABLE_TICK *> beforeTicks = view->ticks();
+    const QVector<qint64> before = tickTimes();
+    // Strictly around every tick shown: stored, not redrawn.
+    view->setRange(local(2024, 1, 8, 13), local(2024, 1, 14, 2));
+    QDateTime start, end;
+    view->range(start, end);
+    EXPECT_EQ(start, local(2024, 1, 8));
+    EXPECT_EQ(end, local(2024, 1, 14, 23, 59, 59));
+    EXPECT_EQ(view->ticks(), beforeTicks); // the very same ticks: nothing was rebuilt
+    // A range that leaves shown ticks outside is drawn at once.
+    view->setRange(local(2024, 1, 10), local(2024, 1, 10));
+    EXPECT_NE(tickTimes(), before);
+    QDateTime first, last;
+    ASSERT_TRUE(view->tickSpan(first, last));
+    EXPECT_GE(last, local(2024, 1, 10));
+}
