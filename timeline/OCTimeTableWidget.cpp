@@ -49,15 +49,15 @@ OCTimeTableWidget::OCTimeTableWidget(QWidget *parent)
         timeline::cursorPictureFolder(g_configuration.editionString(), g_configuration.skin);
     m_background = new QWidget(this);
     m_background->setObjectName(QStringLiteral("TimeTableWidgetBK"));
-    m_cursor = pictureLabel(this, folder + QStringLiteral("time_line.png"));
-    m_liveLine = pictureLabel(this, folder + QStringLiteral("time_live_line.png"));
+    m_cursor = pictureLabel(this, folder + QLatin1String(timeline::kCursorPicture));
+    m_liveLine = pictureLabel(this, folder + QLatin1String(timeline::kLiveLinePicture));
     m_timeLabel = new QLabel(this);
     m_timeLabel->setFont(QFont(QStringLiteral("Tahoma")));
-    m_timeLabel->setStyleSheet(QStringLiteral("background-image:url(%1time_line_1.png);color:white;"
+    m_timeLabel->setStyleSheet(QStringLiteral("background-image:url(%1%2);color:white;"
                                               "qproperty-alignment: AlignCenter;")
-                                   .arg(folder));
-    m_startMarker = pictureLabel(this, QStringLiteral(":/ORVA/images/time_line_S.png"));
-    m_endMarker = pictureLabel(this, QStringLiteral(":/ORVA/images/time_line_E.png"));
+                                   .arg(folder, QLatin1String(timeline::kTimeLabelPicture)));
+    m_startMarker = pictureLabel(this, QLatin1String(timeline::kStartMarkerPicture));
+    m_endMarker = pictureLabel(this, QLatin1String(timeline::kEndMarkerPicture));
     m_startMarker->hide();
     m_endMarker->hide();
 
@@ -65,11 +65,11 @@ OCTimeTableWidget::OCTimeTableWidget(QWidget *parent)
     m_hideButton->setFlat(true);
     m_hideButton->setStyleSheet(QStringLiteral("QPushButton{background:transparent;}"));
     if (g_configuration.iconsize == 1) {
-        m_hideButton->setIcon(QIcon(QStringLiteral(":/ORVA/images_2x/hidden_bt_bottom_nor_2x.png")));
+        m_hideButton->setIcon(QIcon(QLatin1String(timeline::kHideButtonPicture2x)));
         m_hideButton->setIconSize(QSize(106, 26));
         m_hideButton->setMaximumSize(106, 26);
     } else {
-        m_hideButton->setIcon(QIcon(QStringLiteral(":/ORVA/images/hidden_bt_bottom_nor.png")));
+        m_hideButton->setIcon(QIcon(QLatin1String(timeline::kHideButtonPicture)));
         m_hideButton->setIconSize(QSize(53, 13));
     }
     m_hideButton->hide();

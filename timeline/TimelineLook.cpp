@@ -34,6 +34,28 @@ QString cursorPictureFolder(const QString &edition, int skin)
     return QStringLiteral(":/ORVA/images/");
 }
 
+const char *const kCursorPicture = "time_line.png";
+const char *const kLiveLinePicture = "time_live_line.png";
+const char *const kTimeLabelPicture = "time_line_1.png";
+const char *const kStartMarkerPicture = ":/ORVA/images/time_line_S.png";
+const char *const kEndMarkerPicture = ":/ORVA/images/time_line_E.png";
+const char *const kHideButtonPicture = ":/ORVA/images/hidden_bt_bottom_nor.png";
+const char *const kHideButtonPicture2x = ":/ORVA/images_2x/hidden_bt_bottom_nor_2x.png";
+
+QStringList timelinePicturePaths()
+{
+    QStringList paths;
+    // No edition string contains "tamoro", so its folder is never asked for.
+    const QString folders[] = {cursorPictureFolder(QStringLiteral("fel_s"), 0), cursorPictureFolder(QString(), 2),
+                               cursorPictureFolder(QString(), 1), cursorPictureFolder(QString(), 0)};
+    for (const QString &folder : folders)
+        for (const char *name : {kCursorPicture, kLiveLinePicture, kTimeLabelPicture})
+            paths << folder + QLatin1String(name);
+    for (const char *path : {kStartMarkerPicture, kEndMarkerPicture, kHideButtonPicture, kHideButtonPicture2x})
+        paths << QLatin1String(path);
+    return paths;
+}
+
 QBrush barBrush(int type)
 {
     switch (type) {

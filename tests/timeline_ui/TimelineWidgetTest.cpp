@@ -8,6 +8,7 @@
 #include "OCProgressIndicator.h"
 #include "OCThumbWidget.h"
 #include "TimelineBarLayer.h"
+#include "TimelineLook.h"
 
 #include <QApplication>
 #include <QDir>
@@ -249,4 +250,20 @@ TEST(ProgressIndicator, TurnsByThirtyDegreesAndKeepsRunningAcrossADelayChange)
     EXPECT_FALSE(indicator.isAnimated());
     indicator.setAnimationDelay(50);
     EXPECT_FALSE(indicator.isAnimated());
+}
+
+TEST(TimelinePictures, EveryNamedPictureLoads)
+{
+#ifndef OPLAYER_HAVE_RESOURCES
+    GTEST_SKIP() << "the generated pictures are not part of this build";
+#else
+    const QStringList paths = timeline::timelinePicturePaths();
+    EXPECT_EQ(paths.size(), 16);
+    for (const QString &path : paths) {
+        const QPixmap picture(path);
+        EXPECT_FALSE(picture.isNull()) << path.toStdString();
+    }
+    EXPECT_EQ(QPixmap(QLatin1String(timeline::kHideButtonPicture)).size(), QSize(53, 13));
+    EXPECT_EQ(QPixmap(QLatin1String(timeline::kHideButtonPicture2x)).size(), QSize(106, 26));
+#endif
 }
