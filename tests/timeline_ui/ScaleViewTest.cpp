@@ -1,0 +1,351 @@
+// The scale view: level choice, time and x, zoom limits and the wheel's
+// rate limit, no leak while panning and zooming, the recorded bars.
+
+#include "TimelineUiSupport.h"
+
+#include "OCTimeTableGraphicsItems.h"
+#include "TimelineBarLayer.h"
+#include "TimelineLook.h"
+
+#include <QApplication>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+using namespace timelineui;
+
+namespace {
+
+// The bar drawn at exactly this rectangle, or none.
+const TimelineBarLayer::Bar *barAt(OCTimeTableGraphicsView *view, bool overview, const QRectF &r)
+{
+    for (const TimelineBarLayer::Bar &bar : view->barLayer(overview)->bars())
+        if (bar.rect == r)
+            return &bar;
+    return nullptr;
+}
+
+} // namespace
+
+class ScaleView : public TimelineUiTest
+{
+};
+
+TEST_F(ScaleView, LevelFitsTheRangeAtTheSceneWidth)
+{
+    makeStrip(1000); // 50 ticks of 20 pixels fit
+    const QDateTime t0 = local(2024, 1, 10, 12);
+    struct Case {
+        qint64 seconds;
+        int level;
+    } cases[] = {
+        {40, OCTimeTableGraphicsView::Seconds},
+        {50, OCTimeTableGraphicsView::Seconds},
+        {51, OCTimeTableGraphicsView::Minutes},
+        {50 * 60 + 59, OCTimeTableGraphicsView::Minutes},
+        {51 * 60, OCTimeTableGraphicsView::Hours},
+        {48 * 3600, OCTimeTableGraphicsView::Hours},
+        {10 * 86400, OCTimeTableGraphicsView::Days},
+        {50 * 86400, OCTimeTableGraphicsView::Days},
+        {90 * 86400, OCTimeTableGraphicsView::Months},
+        {10 * 365 * 86400LL, OCTimeTableGraphicsView::Years},
+    };
+    for (const Case &c : cases) {
+        view->showRange(t0, t0.addSecs(c.seconds), false);
+        EXPECT_EQ(view->level(), c.level) << c.seconds << " s";
+        if (c.level == OCTimeTableGraphicsView::Years) {
+            EXPECT_TRUE(view->ticks().isEmpty());
+        } else {
+            EXPECT_GE(view->ticks().size(), 2) << c.seconds << " s";
+        }
+    }
+    // Twice the width shows the next finer level for the same range.
+    widget->resize(2000, 175);
+    QApplication::processEvents();
+    view->showRange(t0, t0.addSecs(100), false);
+    EXPECT_EQ(view->level(), OCTimeTableGraphicsView::Seconds);
+}
+
+TEST_F(ScaleView, TimeAndXRoundTripOverTwoDays)
+{
+    makeStrip(1000);
+    const QDateTime start = local(2024, 1, 10);
+    view->showRange(start, local(2024, 1, 11, 23, 59, 59), true);
+    ASSERT_EQ(view->level(), OCTimeTableGraphicsView::Hours);
+    const double secondsPerPixel = 2 * 86400.0 / view->scene()->sceneRect().width();
+    for (qint64 s = 600; s < 2 * 86400 - 600; s += 3517) {
+        const QDateTime t = start.addSecs(s);
+        QPoint p(0, 80);
+        ASSERT_TRUE(view->timeToX(t, p)) << t.toString(Qt::ISODate).toStdString();
+        QDateTime back;
+        ASSERT_TRUE(view->xToTime(p, back));
+        EXPECT_LE(std::abs(back.secsTo(t)), qint64(secondsPerPixel) + 1) << t.toString(Qt::ISODate).toStdString();
+    }
+    // The interval of the last tick is half open.
+    QDateTime first, last;
+    ASSERT_TRUE(view->tickSpan(first, last));
+    QPoint p;
+    EXPECT_FALSE(view->timeToX(last, p));
+    EXPECT_TRUE(view->timeToX(last.addSecs(-1), p));
+    EXPECT_FALSE(view->timeToX(first.addSecs(-1), p));
+
+    // Zoomed in until the level shows seconds, the round trip is exact to
+    // the second.
+    for (int i = 0; i < 40 && view->level() != OCTimeTableGraphicsView::Seconds; ++i)
+        view->zoomAt(10, QPoint(500, 80), false);
+    ASSERT_EQ(view->level(), OCTimeTableGraphicsView::Seconds);
+    EXPECT_TRUE(view->oneSecondTicks());
+    QDateTime t0;
+    ASSERT_TRUE(view->xToTime(QPoint(100, 80), t0));
+    for (int k = 0; k < 25; ++k) {
+        const QDateTime t = t0.addSecs(k);
+        QPoint q(0, 80);
+        ASSERT_TRUE(view->timeToX(t, q));
+        QDateTime back;
+        ASSERT_TRUE(view->xToTime(q, back));
+        EXPECT_EQ(back, t);
+    }
+}
+
+TEST_F(ScaleView, WheelZoomsByTwoAtMostEvery400Milliseconds)
+{
+    makeStrip(1000);
+    QSignalSpy extension(widget.get(), &OCTimeTableWidget::signalStartEndTimeExtension);
+    QSignalSpy setPlayTime(widget.get(), &OCTimeTableWidget::signalSetPlayTime);
+    const double base = view->scene()->sceneRect().width();
+    ASSERT_EQ(base, 1000);
+
+    clockMs += 401;
+    wheel(120);
+    EXPECT_EQ(view->scene()->sceneRect().width(), 2 * base);
+    EXPECT_EQ(view->duration(), 400);
+    EXPECT_EQ(setPlayTime.count(), 1);
+    // Within 400 ms nothing happens, whichever way.
+    clockMs += 400;
+    wheel(120);
+    wheel(-120);
+    EXPECT_EQ(view->scene()->sceneRect().width(), 2 * base);
+    clockMs += 401;
+    wheel(-120);
+    EXPECT_EQ(view->scene()->sceneRect().width(), base);
+    EXPECT_EQ(extension.count(), 0);
+    // One more step out at the frame width asks for a wider range.
+    clockMs += 401;
+    wheel(-120);
+    EXPECT_EQ(view->scene()->sceneRect().width(), base);
+    EXPECT_EQ(extension.count(), 1);
+    // Pixel deltas beyond 200 are refused.
+    clockMs += 401;
+    wheel(120, QPoint(500, 80), 250);
+    EXPECT_EQ(view->scene()->sceneRect().width(), base);
+}
+
+TEST_F(ScaleView, ZoomStopsAtOneSecondTicksOrTheMaximumWidth)
+{
+    makeStrip(1000);
+    const QDateTime start = local(2024, 1, 10, 12);
+    view->showRange(start, start.addSecs(600), false); // 10 minutes
+    const double maxWidth = 600.0 * view->minimumTickSpacing();
+    double last = 0;
+    for (int i = 0; i < 20; ++i) {
+        clockMs += 401;
+        wheel(120);
+        settle();
+        const double w = view->scene()->sceneRect().width();
+        EXPECT_LE(w, maxWidth);
+        if (w == last)
+            break;
+        last = w;
+    }
+    const double w = view->scene()->sceneRect().width();
+    EXPECT_TRUE(w == maxWidth || view->oneSecondTicks()) << w;
+    // A double click zooms ten times at once, capped, with 500 ms animations.
+    view->showRange(start, start.addSecs(6 * 3600), false);
+    view->zoomAt(-1, QPoint(), true);
+    ASSERT_EQ(view->scene()->sceneRect().width(), 1000);
+    view->zoomAt(10, QPoint(300, 80), false);
+    EXPECT_EQ(view->scene()->sceneRect().width(), 10000);
+    EXPECT_EQ(view->duration(), 500);
+    // Fully out again.
+    view->zoomAt(-1, QPoint(), true);
+    EXPECT_EQ(view->scene()->sceneRect().width(), 1000);
+}
+
+TEST_F(ScaleView, PanningAndZoomingLeakNothing)
+{
+    makeStrip(1000);
+    view->showRange(local(2024, 1, 10), local(2024, 1, 16, 23, 59, 59), true);
+    TIMETABLE_RECORD run;
+    run.type = 1;
+    for (int h = 0; h < 24 * 7; h += 3) {
+        run.start = local(2024, 1, 10).addSecs(h * 3600);
+        run.end = run.start.addSecs(5399);
+        view->addRecord(run, false);
+        view->addRecord(run, true);
+    }
+    view->zoomAt(8, QPoint(500, 80), false);
+    QScrollBar *bar = view->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 2000);
+    LiveObjectCounter counter;
+
+    // Without an event loop the animations never finish: the new ticks stay
+    // waiting for group B, which is where they used to leak.
+    auto scrollPair = [&] {
+        bar->setValue(1000);
+        bar->setValue(1437);
+    };
+    scrollPair();
+    const int items = view->scene()->items().size();
+    const int objects = LiveObjectCounter::count();
+    for (int i = 0; i < 50; ++i)
+        scrollPair();
+    EXPECT_EQ(view->scene()->items().size(), items);
+    EXPECT_EQ(LiveObjectCounter::count(), objects);
+
+    // Zooms in and out around the same point, back to the same layout.
+    for (int i = 0; i < 10; ++i) {
+        clockMs += 401;
+        wheel(120);
+        clockMs += 401;
+        wheel(-120);
+    }
+    scrollPair();
+    EXPECT_EQ(view->scene()->items().size(), items);
+    EXPECT_EQ(LiveObjectCounter::count(), objects);
+}
+
+TEST_F(ScaleView, BarsSitAtTheirTimesWithTheOpacityOfTheirList)
+{
+    makeStrip(1000);
+    const QDateTime day = local(2024, 1, 10);
+    view->showRange(day, local(2024, 1, 10, 23, 59, 59), true);
+    struct Run {
+        int type, fromMinute, minutes;
+        qint64 extraSeconds;
+    } runs[] = {{1, 60, 90, 0}, {2, 150, 30, 0}, {11, 600, 1, 0}, {14, 1000, 240, 0}};
+    for (const Run &r : runs) {
+        TIMETABLE_RECORD record;
+        record.type = r.type;
+        record.start = day.addSecs(r.fromMinute * 60);
+        record.end = record.start.addSecs(r.minutes * 60 - 1);
+        view->addRecord(record, false);
+    }
+    TIMETABLE_RECORD second; // one second long
+    second.type = 3;
+    second.start = day.addSecs(20 * 3600);
+    second.end = second.start;
+    view->addRecord(second, true);
+    view->showRange(day, local(2024, 1, 10, 23, 59, 59), true);
+
+    for (const TIMETABLE_RECORD *r : view->records(false)) {
+        QPoint from(0, 0), to(0, 0);
+        ASSERT_TRUE(view->timeToX(r->start, from));
+        ASSERT_TRUE(view->timeToX(r->end, to));
+        const QPointF left = view->mapFromScene(r->bar.topLeft());
+        const QPointF right = view->mapFromScene(r->bar.topRight());
+        EXPECT_NEAR(left.x(), from.x(), 1.0);
+        EXPECT_NEAR(right.x(), std::max(to.x(), from.x() + 1), 1.0);
+        EXPECT_GE(r->bar.width(), 1.0);
+        EXPECT_EQ(r->bar.top(), view->barTop());
+        const TimelineBarLayer::Bar *bar = barAt(view, false, r->bar);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->type, r->type);
+    }
+    EXPECT_DOUBLE_EQ(view->barLayer(false)->opacity(), 0.7);
+    EXPECT_EQ(view->barLayer(false)->scene(), view->scene());
+    const TIMETABLE_RECORD *o = view->records(true).first();
+    EXPECT_EQ(o->bar.width(), 1.0);
+    EXPECT_EQ(o->bar.top(), view->barTop() + 2.5 * view->barHeight());
+    EXPECT_NE(barAt(view, true, o->bar), nullptr);
+    EXPECT_DOUBLE_EQ(view->barLayer(true)->opacity(), 0.2);
+    // Bars left of the view are placed but not drawn.
+    view->zoomAt(10, QPoint(900, 80), false);
+    for (const TIMETABLE_RECORD *r : view->records(false)) {
+        const bool inView = view->mapFromScene(r->bar.topRight()).x() >= 0;
+        EXPECT_EQ(barAt(view, false, r->bar) != nullptr, inView) << r->start.toString(Qt::ISODate).toStdString();
+    }
+
+    // At the years level nothing but the two bands is drawn.
+    view->zoomAt(-1, QPoint(), true);
+    view->showRange(local(2000, 1, 1), local(2030, 1, 1), false);
+    EXPECT_EQ(view->level(), OCTimeTableGraphicsView::Years);
+    EXPECT_EQ(view->scene()->items().size(), 2);
+}
+
+TEST_F(ScaleView, SpringForwardDayKeepsTicksInOrderAndSeeksRight)
+{
+    const QByteArray oldTz = qgetenv("TZ");
+    const bool hadTz = qEnvironmentVariableIsSet("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    makeStrip(1000);
+    // 2024-03-31: the clocks go from 02:00 to 03:00.
+    view->showRange(local(2024, 3, 31), local(2024, 3, 31, 23, 59, 59), true);
+    auto check = [&](const char *what) {
+        const QList<TIMETABLE_TICK *> &ticks = view->ticks();
+        ASSERT_GE(ticks.size(), 2) << what;
+        for (int i = 1; i < ticks.size(); ++i) {
+            EXPECT_LT(ticks[i - 1]->seconds, ticks[i]->seconds) << what << " tick " << i;
+            EXPECT_LT(ticks[i - 1]->x, ticks[i]->x) << what << " tick " << i;
+            EXPECT_EQ(ticks[i]->time.toSecsSinceEpoch(), ticks[i]->seconds) << what;
+        }
+        for (const QTime &wall : {QTime(1, 30), QTime(3, 20), QTime(4, 0), QTime(12, 15)}) {
+            const QDateTime t(QDate(2024, 3, 31), wall, Qt::LocalTime);
+            QPoint p(0, 80);
+            if (!view->timeToX(t, p))
+                continue; // outside a zoomed view
+            QDateTime back;
+            ASSERT_TRUE(view->xToTime(p, back)) << what;
+            const double secondsPerPixel = 86400.0 / view->scene()->sceneRect().width();
+            EXPECT_LE(std::abs(back.secsTo(t)), qint64(secondsPerPixel) + 1) << what << " " << wall.toString().toStdString();
+        }
+    };
+    check("whole day");
+    // Zoomed in across the change, the ticks on each side keep their own
+    // offset from UTC.
+    QPoint at(0, 80);
+    ASSERT_TRUE(view->timeToX(QDateTime(QDate(2024, 3, 31), QTime(3, 0), Qt::LocalTime), at));
+    view->zoomAt(10, at, false);
+    check("zoomed at the change");
+    bool sawThree = false;
+    for (const TIMETABLE_TICK *t : view->ticks()) {
+        EXPECT_NE(t->time.time().hour(), 2) << "02:xx does not exist that day";
+        sawThree |= t->time.time() == QTime(3, 0);
+    }
+    EXPECT_TRUE(sawThree);
+    widget.reset();
+    if (hadTz)
+        qputenv("TZ", oldTz);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
+
+TEST_F(ScaleView, SetRangeRedrawsOnlyWhenTheShownTicksFallOutside)
+{
+    makeStrip(1000);
+    view->showRange(local(2024, 1, 10), local(2024, 1, 11, 23, 59, 59), true);
+    view->zoomAt(4, QPoint(500, 80), false);
+    auto tickTimes = [&] {
+        QVector<qint64> times;
+        for (const TIMETABLE_TICK *t : view->ticks())
+            times.append(t->seconds);
+        return times;
+    };
+    const QList<TIMETABLE_TICK *> beforeTicks = view->ticks();
+    const QVector<qint64> before = tickTimes();
+    // Strictly around every tick shown: stored, not redrawn.
+    view->setRange(local(2024, 1, 8, 13), local(2024, 1, 14, 2));
+    QDateTime start, end;
+    view->range(start, end);
+    EXPECT_EQ(start, local(2024, 1, 8));
+    EXPECT_EQ(end, local(2024, 1, 14, 23, 59, 59));
+    EXPECT_EQ(view->ticks(), beforeTicks); // the very same ticks: nothing was rebuilt
+    // A range that leaves shown ticks outside is drawn at once.
+    view->setRange(local(2024, 1, 10), local(2024, 1, 10));
+    EXPECT_NE(tickTimes(), before);
+    QDateTime first, last;
+    ASSERT_TRUE(view->tickSpan(first, last));
+    EXPECT_GE(last, local(2024, 1, 10));
+}

@@ -1,0 +1,269 @@
+// The timeline strip: a click seeks, a drag pans, markers, the cursor's hold
+// after a seek, double-click zoom, the thumbnail row; and the picture of a
+// generated day.
+
+#include "TimelineUiSupport.h"
+
+#include "Configuration.h"
+#include "OCProgressIndicator.h"
+#include "OCThumbWidget.h"
+#include "TimelineBarLayer.h"
+#include "TimelineLook.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGraphicsRectItem>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QLabel>
+#include <QScrollBar>
+#include <QSignalSpy>
+
+using namespace timelineui;
+
+namespace {
+
+const QVector<DaySpan> kSpans = {
+    {30, 195, 1},    // 00:30-03:15
+    {300, 580, 1},   // 05:00-09:40
+    {720, 726, 2},   // 12:00-12:06
+    {810, 1020, 11}, // 13:30-17:00 hatched
+    {1185, 1390, 3}, // 19:45-23:10
+};
+
+} // namespace
+
+class TimelineWidget : public TimelineUiTest
+{
+protected:
+    // The strip over the generated day, in path mode.
+    void loadDay(int width = 1200)
+    {
+        makeStrip(width);
+        const QString path = writeDayWithGaps(home() + QStringLiteral("/rec"), kSpans);
+        if (path.isEmpty())
+            GTEST_SKIP() << "the generator is not part of this build";
+        widget->setRecordPath(path, 0);
+        settle();
+        ASSERT_EQ(widget->loader().siteId(), TimelineLoader::PATH_MODE);
+        ASSERT_FALSE(view->records(false).isEmpty());
+    }
+};
+
+TEST_F(TimelineWidget, ClickSeeksWhereItLandsAndHoldsTheCursorForTwoTicks)
+{
+    loadDay();
+    QSignalSpy moved(widget.get(), &OCTimeTableWidget::signalIndicatorMoved);
+    const QPoint at(400, 100);
+    QDateTime expected;
+    ASSERT_TRUE(view->xToTime(at, expected));
+
+    // The click lands on the view's viewport and reaches the strip.
+    sendMouse(view->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(view->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved.at(0).at(0).toInt(), 0);
+    EXPECT_EQ(moved.at(0).at(1).toDateTime(), expected);
+    EXPECT_EQ(widget->cursorLabel()->geometry().center().x(), at.x() - 1 + widget->cursorWidth() % 2);
+    EXPECT_EQ(widget->holdCount(), 2);
+
+    // The next two play-time updates (still the old position) leave the
+    // cursor where it was released; the third moves it.
+    const QRect released = widget->cursorLabel()->geometry();
+    const QDateTime old = expected.addSecs(-3 * 3600);
+    widget->setPlayTime(old);
+    widget->setPlayTime(old);
+    EXPECT_EQ(widget->cursorLabel()->geometry(), released);
+    widget->setPlayTime(old);
+    QPoint p(0, 0);
+    ASSERT_TRUE(view->timeToX(old, p));
+    EXPECT_EQ(widget->cursorLabel()->x(), p.x() - widget->cursorWidth() / 2);
+    EXPECT_TRUE(widget->timeLabel()->text().startsWith(QStringLiteral("2024-01-31\r\n")));
+}
+
+TEST_F(TimelineWidget, SlowDragPansAndDoesNotSeek)
+{
+    loadDay();
+    view->zoomAt(4, QPoint(600, 80), false);
+    QSignalSpy moved(widget.get(), &OCTimeTableWidget::signalIndicatorMoved);
+    QScrollBar *bar = view->horizontalScrollBar();
+    const int before = bar->value();
+    QPoint at(600, 100);
+    sendMouse(view->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    // Steps of 2 pixels, each under the drag threshold, 20 pixels in all.
+    for (int i = 0; i < 10; ++i) {
+        at.rx() -= 2;
+        sendMouse(view->viewport(), QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton);
+    }
+    sendMouse(view->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(moved.count(), 0);
+    EXPECT_EQ(bar->value(), before + 20);
+
+    // A press that stays within 4 pixels is still a click.
+    sendMouse(view->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(view->viewport(), QEvent::MouseMove, at + QPoint(3, 0), Qt::NoButton, Qt::LeftButton);
+    sendMouse(view->viewport(), QEvent::MouseButtonRelease, at + QPoint(3, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(moved.count(), 1);
+}
+
+TEST_F(TimelineWidget, MarkerDraggedOutOfTheStripIsHidden)
+{
+    loadDay();
+    QDateTime t;
+    ASSERT_TRUE(view->xToTime(QPoint(500, 100), t));
+    widget->setStartMarker(true, t);
+    ASSERT_TRUE(widget->isStartMarkerVisible());
+    QSignalSpy moved(widget.get(), &OCTimeTableWidget::signalIndicatorMoved);
+
+    const QPoint grab = widget->startMarker()->geometry().center();
+    sendMouse(widget.get(), QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(widget.get(), QEvent::MouseMove, grab + QPoint(30, 0), Qt::NoButton, Qt::LeftButton);
+    ASSERT_EQ(moved.count(), 1);
+    EXPECT_EQ(moved.at(0).at(0).toInt(), 1);
+    EXPECT_GT(moved.at(0).at(1).toDateTime(), t);
+    EXPECT_TRUE(widget->isStartMarkerVisible());
+    // Released inside: it stays.
+    sendMouse(widget.get(), QEvent::MouseButtonRelease, grab + QPoint(30, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(widget->isStartMarkerVisible());
+
+    // The release inside sought there, so the cursor now covers the
+    // marker's middle: take the marker by its edge.
+    widget->setStartMarker(true, t);
+    const QPoint again(widget->startMarker()->geometry().left() + 1, widget->startMarker()->geometry().center().y());
+    ASSERT_FALSE(widget->cursorLabel()->geometry().contains(again));
+    sendMouse(widget.get(), QEvent::MouseButtonPress, again, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(widget.get(), QEvent::MouseMove, again + QPoint(10, 0), Qt::NoButton, Qt::LeftButton);
+    sendMouse(widget.get(), QEvent::MouseButtonRelease, QPoint(again.x(), -40), Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(widget->isStartMarkerVisible());
+}
+
+TEST_F(TimelineWidget, PlayTimeOutsideTheTicksParksAtTheEdges)
+{
+    loadDay();
+    QDateTime first, last;
+    ASSERT_TRUE(view->tickSpan(first, last));
+    widget->setPlayTime(last.addSecs(60));
+    EXPECT_EQ(widget->cursorLabel()->x(), widget->home().x() - 1);
+    widget->setPlayTime(first.addSecs(-60));
+    EXPECT_EQ(widget->cursorLabel()->x(), -(widget->cursorWidth() / 3));
+    // An unknown date format empties the label on the next update.
+    g_configuration.dateFormat = 2;
+    widget->setPlayTime(first.addSecs(3600));
+    EXPECT_TRUE(widget->timeLabel()->text().isEmpty());
+}
+
+TEST_F(TimelineWidget, DoubleClickZoomsTenTimes)
+{
+    loadDay();
+    ASSERT_EQ(view->scene()->sceneRect().width(), 1200);
+    sendMouse(view->viewport(), QEvent::MouseButtonDblClick, QPoint(300, 100), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(view->scene()->sceneRect().width(), 12000);
+}
+
+TEST_F(TimelineWidget, BarsOfAGeneratedFolderSitAtTheirTimes)
+{
+    loadDay();
+    // The runs of the .rdx: the five spans and the recordings at 10:00.
+    ASSERT_EQ(view->records(false).size(), kSpans.size() + 1);
+    for (const TIMETABLE_RECORD *r : view->records(false)) {
+        QPoint from(0, 0), to(0, 0);
+        ASSERT_TRUE(view->timeToX(r->start, from));
+        ASSERT_TRUE(view->timeToX(r->end, to));
+        EXPECT_NEAR(view->mapFromScene(r->bar.topLeft()).x(), from.x(), 1.0);
+        EXPECT_NEAR(view->mapFromScene(r->bar.topRight()).x(), std::max(to.x(), from.x() + 1), 1.0);
+        EXPECT_GE(r->bar.width(), 1.0);
+        bool drawn = false;
+        for (const TimelineBarLayer::Bar &bar : view->barLayer(false)->bars())
+            drawn |= bar.rect == r->bar && bar.type == r->type;
+        EXPECT_TRUE(drawn) << r->start.toString(Qt::ISODate).toStdString();
+    }
+    EXPECT_DOUBLE_EQ(view->barLayer(false)->opacity(), 0.7);
+}
+
+TEST_F(TimelineWidget, PictureOfADayWithGaps)
+{
+    loadDay(1200);
+    QDateTime t;
+    ASSERT_TRUE(view->xToTime(QPoint(700, 100), t));
+    widget->setPlayTime(t);
+    settle();
+    const QImage image = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QString folder = QStringLiteral(OPLAYER_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    ASSERT_TRUE(image.save(folder + QStringLiteral("/timeline_day_with_gaps.png")));
+
+    // Bars show where the recordings are, and only there.
+    const int y = view->barTop() + view->barHeight() / 2;
+    auto recordedAt = [&](int x) {
+        const QColor c = image.pixelColor(x, y);
+        return c.red() > 90 && c.green() > 50 && c.blue() < 60;
+    };
+    for (const TIMETABLE_RECORD *r : view->records(false)) {
+        if (r->bar.width() < 3 || r->type == 11)
+            continue;
+        const int mid = int(view->mapFromScene(r->bar.center()).x());
+        EXPECT_TRUE(recordedAt(mid)) << r->start.toString(Qt::ISODate).toStdString();
+    }
+    QPoint gap(0, 0);
+    ASSERT_TRUE(view->timeToX(QDateTime(kGeneratedDay, QTime(4, 5), Qt::LocalTime), gap));
+    EXPECT_FALSE(recordedAt(gap.x()));
+    ASSERT_TRUE(view->timeToX(QDateTime(kGeneratedDay, QTime(18, 20), Qt::LocalTime), gap));
+    EXPECT_FALSE(recordedAt(gap.x()));
+    // The date band carries light text.
+    int light = 0;
+    for (int x = 0; x < image.width(); ++x)
+        for (int yy = image.height() - 30; yy < image.height(); ++yy)
+            light += qGray(image.pixel(x, yy)) > 140;
+    EXPECT_GT(light, 50);
+}
+
+TEST_F(TimelineWidget, ThumbnailRowFillsFromTheRightAndIgnoresClicks)
+{
+    makeStrip(700);
+    widget->resetThumbs();
+    ASSERT_EQ(widget->thumbs().size(), 10);
+    EXPECT_EQ(widget->thumbs().first()->x(), 624);
+    EXPECT_EQ(widget->thumbs().last()->x(), 624 - 9 * 72);
+    QSignalSpy moved(widget.get(), &OCTimeTableWidget::signalIndicatorMoved);
+    OCThumbWidget *thumb = widget->thumbs().first();
+    sendMouse(thumb, QEvent::MouseButtonPress, QPoint(1, 0), Qt::LeftButton, Qt::LeftButton);
+    sendMouse(thumb, QEvent::MouseButtonRelease, QPoint(1, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(moved.count(), 0);
+    widget->clearThumbs();
+    EXPECT_TRUE(widget->thumbs().isEmpty());
+}
+
+TEST(ProgressIndicator, TurnsByThirtyDegreesAndKeepsRunningAcrossADelayChange)
+{
+    OCProgressIndicator indicator;
+    EXPECT_FALSE(indicator.isAnimated());
+    for (int i = 0; i < 13; ++i)
+        indicator.setUpdate();
+    EXPECT_EQ(indicator.angle(), 30); // 13 x 30 degrees, once round
+    indicator.startAnimation();
+    EXPECT_EQ(indicator.angle(), 0);
+    EXPECT_TRUE(indicator.isAnimated());
+    indicator.setAnimationDelay(100);
+    EXPECT_TRUE(indicator.isAnimated());
+    EXPECT_EQ(indicator.animationDelay(), 100);
+    indicator.stopAnimation();
+    EXPECT_FALSE(indicator.isAnimated());
+    indicator.setAnimationDelay(50);
+    EXPECT_FALSE(indicator.isAnimated());
+}
+
+TEST(TimelinePictures, EveryNamedPictureLoads)
+{
+#ifndef OPLAYER_HAVE_RESOURCES
+    GTEST_SKIP() << "the generated pictures are not part of this build";
+#else
+    const QStringList paths = timeline::timelinePicturePaths();
+    EXPECT_EQ(paths.size(), 16);
+    for (const QString &path : paths) {
+        const QPixmap picture(path);
+        EXPECT_FALSE(picture.isNull()) << path.toStdString();
+    }
+    EXPECT_EQ(QPixmap(QLatin1String(timeline::kHideButtonPicture)).size(), QSize(53, 13));
+    EXPECT_EQ(QPixmap(QLatin1String(timeline::kHideButtonPicture2x)).size(), QSize(106, 26));
+#endif
+}
