@@ -35,6 +35,8 @@ public:
     void setView(OCTimeTableGraphicsView *view);
     OCTimeTableGraphicsView *view() const { return m_view; }
     TimelineLoader &loader() { return m_loader; }
+    // The collapse button under the strip; the main window connects it.
+    QPushButton *hideButton() const { return m_hideButton; }
 
     // Path mode: the runs of one channel of a recording, shown with half
     // their span of room on each side.
