@@ -44,7 +44,7 @@ private:
     ffhandles::CodecContextPtr encoder;
     ffhandles::FramePtr frame;          // encoding size, the encoder's pixel format
     ffhandles::PacketPtr packet;
-    SwsContext *scaler = nullptr;       // owned
+    ffhandles::ScalerPtr scaler;
     int encodeWidth = 0, encodeHeight = 0;
     int sourceWidth = 0, sourceHeight = 0;
     int inputMode = 1;

@@ -37,13 +37,13 @@ bool VCodecFFMpeg_Hw::open(AVCodecContext *newContext)
     closeLocked();
     if (!newContext)
         return false;
-    context = newContext;
+    context.reset(newContext);
     codec = avcodec_find_decoder(context->codec_id);
-    if (!codec || avcodec_open2(context, codec, nullptr) < 0)
+    if (!codec || avcodec_open2(context.get(), codec, nullptr) < 0)
         return false;
-    decoded = av_frame_alloc();
-    transfer = av_frame_alloc();
-    scratch = av_frame_alloc();
+    decoded.reset(av_frame_alloc());
+    transfer.reset(av_frame_alloc());
+    scratch.reset(av_frame_alloc());
     return decoded && transfer && scratch;
 }
 
@@ -76,23 +76,23 @@ bool VCodecFFMpeg_Hw::open(int codecKind)
     if (!supported)
         return false;
 
-    context = avcodec_alloc_context3(codec);
+    context.reset(avcodec_alloc_context3(codec));
     if (!context)
         return false;
-    decodersupport::prepareContext(context);
+    decodersupport::prepareContext(context.get());
     context->hwaccel_flags |= AV_HWACCEL_FLAG_IGNORE_LEVEL | AV_HWACCEL_FLAG_ALLOW_PROFILE_MISMATCH;
     context->get_format = pickHardwareFormat;
 
-    if (av_hwdevice_ctx_create(&hwDevice, deviceType, nullptr, nullptr, 0) < 0) {
-        hwDevice = nullptr;
+    AVBufferRef *device = nullptr;
+    if (av_hwdevice_ctx_create(&device, deviceType, nullptr, nullptr, 0) < 0)
         return false;
-    }
-    context->hw_device_ctx = av_buffer_ref(hwDevice);
-    if (!context->hw_device_ctx || avcodec_open2(context, codec, nullptr) < 0)
+    hwDevice.reset(device);
+    context->hw_device_ctx = av_buffer_ref(hwDevice.get());
+    if (!context->hw_device_ctx || avcodec_open2(context.get(), codec, nullptr) < 0)
         return false;
-    decoded = av_frame_alloc();
-    transfer = av_frame_alloc();
-    scratch = av_frame_alloc();
+    decoded.reset(av_frame_alloc());
+    transfer.reset(av_frame_alloc());
+    scratch.reset(av_frame_alloc());
     return decoded && transfer && scratch;
 }
 
@@ -105,15 +105,15 @@ bool VCodecFFMpeg_Hw::close()
 
 void VCodecFFMpeg_Hw::closeLocked()
 {
-    avcodec_free_context(&context); // also drops its device reference
+    context.reset(); // also drops its device reference
     codec = nullptr;
-    av_frame_free(&decoded);
-    av_frame_free(&transfer);
-    av_frame_free(&scratch);
+    decoded.reset();
+    transfer.reset();
+    scratch.reset();
     scaled.reset();
     lastConverted.reset();
     outputWidth = outputHeight = 0;
-    av_buffer_unref(&hwDevice);
+    hwDevice.reset();
 }
 
 void VCodecFFMpeg_Hw::setOutputSize(int width, int height)
@@ -129,7 +129,7 @@ bool VCodecFFMpeg_Hw::decodeScaled(VIDEOSTREAM *stream)
 
 AVFrame *VCodecFFMpeg_Hw::systemPicture()
 {
-    return decoded->hw_frames_ctx ? transfer : decoded;
+    return decoded->hw_frames_ctx ? transfer.get() : decoded.get();
 }
 
 bool VCodecFFMpeg_Hw::decode(VIDEOSTREAM *stream)
@@ -137,15 +137,15 @@ bool VCodecFFMpeg_Hw::decode(VIDEOSTREAM *stream)
     if (!codec || !context || !decoded || !transfer || !scratch || !stream)
         return false;
     decodersupport::clearPicture(stream);
-    stream->result = decodersupport::sendPacket(context, stream);
+    stream->result = decodersupport::sendPacket(context.get(), stream);
     if (stream->result < 0)
         return true;
-    while (decodersupport::receivePicture(context, scratch, decoded)) {
-        av_frame_unref(transfer);
+    while (decodersupport::receivePicture(context.get(), scratch.get(), decoded.get())) {
+        av_frame_unref(transfer.get());
         if (decoded->hw_frames_ctx && decoded->format == hwPixelFormat.load()) {
             // The copy comes back in the device's own layout (NV12, P010, ...);
             // the converter takes whatever format it reports.
-            if (av_hwframe_transfer_data(transfer, decoded, 0) < 0) {
+            if (av_hwframe_transfer_data(transfer.get(), decoded.get(), 0) < 0) {
                 decodersupport::clearPicture(stream);
                 continue;
             }

@@ -4,13 +4,13 @@
 // Opening fails where there is no such device, and the caller then takes the
 // software decoder (see openVideoDecoder).
 
+#include "FFmpegHandles.h"
 #include "IVCodec.h"
 #include "RgbaConverter.h"
 
 #include <atomic>
 #include <mutex>
 
-struct AVBufferRef;
 struct AVCodec;
 
 class VCodecFFMpeg_Hw : public IVCodec {
@@ -38,10 +38,10 @@ private:
 
     // Set by open, cleared by close (both under lock).
     const AVCodec *codec = nullptr;
-    AVCodecContext *context = nullptr; // owned
-    AVFrame *decoded = nullptr;        // the last decoded picture (may live on the device)
-    AVFrame *transfer = nullptr;       // decoded, copied to system memory
-    AVFrame *scratch = nullptr;
+    ffhandles::CodecContextPtr context;
+    ffhandles::FramePtr decoded;       // the last decoded picture (may live on the device)
+    ffhandles::FramePtr transfer;      // decoded, copied to system memory
+    ffhandles::FramePtr scratch;
 
     // Decode thread only.
     RgbaConverter scaled;
@@ -50,5 +50,5 @@ private:
     int outputHeight = 0;
 
     std::recursive_mutex lock; // serialises open and close
-    AVBufferRef *hwDevice = nullptr; // owned device context
+    ffhandles::BufferRefPtr hwDevice; // the device context
 };

@@ -17,11 +17,11 @@ bool VCodecFFMpeg_Sw::open(AVCodecContext *newContext)
     closeLocked();
     if (!newContext)
         return false;
-    context = newContext;
+    context.reset(newContext);
     codec = avcodec_find_decoder(context->codec_id);
     if (!codec)
         return false;
-    return openLocked(context);
+    return openLocked();
 }
 
 bool VCodecFFMpeg_Sw::open(int codecKind)
@@ -33,7 +33,7 @@ bool VCodecFFMpeg_Sw::open(int codecKind)
                     : decodersupport::findDecoder(codecKind);
     if (!codec)
         return false;
-    context = avcodec_alloc_context3(codec);
+    context.reset(avcodec_alloc_context3(codec));
     if (!context) {
         codec = nullptr;
         return false;
@@ -47,17 +47,17 @@ bool VCodecFFMpeg_Sw::open(int codecKind)
         context->time_base = AVRational{1, 59};
         context->max_b_frames = 0;
     } else {
-        decodersupport::prepareContext(context);
+        decodersupport::prepareContext(context.get());
     }
-    return openLocked(context);
+    return openLocked();
 }
 
-bool VCodecFFMpeg_Sw::openLocked(AVCodecContext *newContext)
+bool VCodecFFMpeg_Sw::openLocked()
 {
-    if (avcodec_open2(newContext, codec, nullptr) < 0)
+    if (avcodec_open2(context.get(), codec, nullptr) < 0)
         return false;
-    decoded = av_frame_alloc();
-    scratch = av_frame_alloc();
+    decoded.reset(av_frame_alloc());
+    scratch.reset(av_frame_alloc());
     return decoded && scratch;
 }
 
@@ -70,10 +70,10 @@ bool VCodecFFMpeg_Sw::close()
 
 void VCodecFFMpeg_Sw::closeLocked()
 {
-    avcodec_free_context(&context); // closes it when open
+    context.reset(); // closes it when open
     codec = nullptr;
-    av_frame_free(&decoded);
-    av_frame_free(&scratch);
+    decoded.reset();
+    scratch.reset();
     scaled.reset();
     lastConverted.reset();
     outputWidth = outputHeight = 0;
@@ -95,16 +95,16 @@ bool VCodecFFMpeg_Sw::decode(VIDEOSTREAM *stream)
     if (!codec || !context || !decoded || !scratch || !stream)
         return false;
     decodersupport::clearPicture(stream);
-    stream->result = decodersupport::sendPacket(context, stream);
+    stream->result = decodersupport::sendPacket(context.get(), stream);
     if (stream->result < 0)
         return true;
     // One packet normally completes one picture; should it complete more,
     // the record describes the last.
-    while (decodersupport::receivePicture(context, scratch, decoded)) {
+    while (decodersupport::receivePicture(context.get(), scratch.get(), decoded.get())) {
         int width = 0, height = 0;
         effectiveOutputSize(outputWidth, outputHeight, decoded->width, decoded->height, &width,
                             &height);
-        if (scaled.convert(decoded, width, height))
+        if (scaled.convert(decoded.get(), width, height))
             scaled.describe(stream);
         else
             decodersupport::clearPicture(stream);
@@ -120,12 +120,12 @@ bool VCodecFFMpeg_Sw::convertLast(VIDEOSTREAM *out, int width, int height)
     int outWidth = 0, outHeight = 0;
     effectiveOutputSize(evenOutputDimension(width), evenOutputDimension(height), decoded->width,
                         decoded->height, &outWidth, &outHeight);
-    if (lastConverted.convert(decoded, outWidth, outHeight))
+    if (lastConverted.convert(decoded.get(), outWidth, outHeight))
         lastConverted.describe(out);
     return true;
 }
 
 AVFrame *VCodecFFMpeg_Sw::lastFrame()
 {
-    return decoded;
+    return decoded.get();
 }

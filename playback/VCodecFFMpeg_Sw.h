@@ -1,6 +1,7 @@
 #pragma once
 // Software H.264 / HEVC decoder on libavcodec, converting to RGBA.
 
+#include "FFmpegHandles.h"
 #include "IVCodec.h"
 #include "RgbaConverter.h"
 
@@ -23,15 +24,15 @@ public:
     AVFrame *lastFrame() override;
 
 private:
-    bool openLocked(AVCodecContext *newContext);
+    bool openLocked();
     void closeLocked();
 
     // Set by open, cleared by close (both under lock); read by the decode
     // calls, which the decode worker makes only while the decoder is open.
     const AVCodec *codec = nullptr;
-    AVCodecContext *context = nullptr; // owned
-    AVFrame *decoded = nullptr;        // the last decoded picture
-    AVFrame *scratch = nullptr;        // receives pictures before they replace decoded
+    ffhandles::CodecContextPtr context;
+    ffhandles::FramePtr decoded;       // the last decoded picture
+    ffhandles::FramePtr scratch;       // receives pictures before they replace decoded
 
     // Decode thread only.
     RgbaConverter scaled;        // pictures handed out by decode / decodeScaled

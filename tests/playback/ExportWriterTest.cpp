@@ -8,6 +8,7 @@
 #include "ExportFile.h"
 #include "ExportTestStreams.h"
 #include "IExport.h"
+#include "PlaybackPtr.h"
 
 #include "TestSupport.h"
 
@@ -38,22 +39,6 @@ inline void PrintTo(const QString &s, std::ostream *os)
 }
 
 namespace {
-
-struct ExportDeleter {
-    void operator()(IExport *e) const
-    {
-        e->close();
-        destroyExport(&e);
-    }
-};
-using ExportPtr = std::unique_ptr<IExport, ExportDeleter>;
-
-ExportPtr makeExport(int type)
-{
-    IExport *e = nullptr;
-    EXPECT_TRUE(createExport(&e, type));
-    return ExportPtr(e);
-}
 
 double psnr(const QByteArray &a, const QByteArray &b)
 {

@@ -1,6 +1,7 @@
 #include "FakeSite.h"
 
 #include "IVCodec.h"
+#include "PlaybackPtr.h"
 #include "MediaSourceCodes.h"
 #include "RecGen.h"
 #include "VideoStream.h"
@@ -158,7 +159,7 @@ bool FakeSite::loadRecording(int width, int height, int count, bool hevc, QStrin
     if (!dir.isValid() || !recgen::writeRecording(dir.filePath("fake.ssf"), spec, manifest, error))
         return false;
 
-    IVCodec *decoder = openVideoDecoder(false, hevc ? 1 : 0);
+    VCodecPtr decoder(openVideoDecoder(false, hevc ? 1 : 0));
     if (!decoder) {
         if (error)
             *error = QStringLiteral("no decoder");
@@ -182,8 +183,7 @@ bool FakeSite::loadRecording(int width, int height, int count, bool hevc, QStrin
         picture.millisecond = unit.millisecond;
         m_recording.push_back(picture);
     }
-    decoder->close();
-    destroyVCodec(&decoder);
+    decoder.reset();
     if (int(m_recording.size()) != count) {
         if (error)
             *error = QStringLiteral("decoded %1 of %2 pictures").arg(m_recording.size()).arg(count);

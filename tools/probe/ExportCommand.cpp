@@ -22,6 +22,7 @@
 
 #include "ISite.h"
 #include "MediaSourceCodes.h"
+#include "PlaybackPtr.h"
 #include "SideFiles.h"
 #include "SiteRecords.h"
 
@@ -133,8 +134,8 @@ int exportCommand(const QStringList &args)
         return fail(QStringLiteral("the export target is a folder: %1").arg(o.out), 1);
     const QSet<QString> before = filesIn(outFolder);
 
-    ISite *site = nullptr;
-    if (!createSite(&site, SITE_TYPE_FILE, 0, 0) || site == nullptr)
+    SitePtr site = makeSite(SITE_TYPE_FILE, 0, 0);
+    if (!site)
         return fail(QStringLiteral("cannot create the site"), 1);
     site->reset(0);
 
@@ -215,7 +216,7 @@ int exportCommand(const QStringList &args)
     site->closeChannels(mask);
     site->stop();
     site->close();
-    destroySite(&site);
+    site.reset();
 
     if (!started)
         return fail(QStringLiteral("cannot write the export file %1").arg(o.out), 1);
