@@ -2,8 +2,6 @@
 
 #include "CAviEncoder.h"
 
-#include <QtGlobal>
-
 CAVI_Core::CAVI_Core() = default;
 
 CAVI_Core::~CAVI_Core()
@@ -20,13 +18,10 @@ bool CAVI_Core::open(const EXPORTPARAMS &params)
     width_ = params.width;
     height_ = params.height;
     fps = params.fps > 0 ? params.fps : 0;
-    counter = -1;
     started = false;
     // Taken now so that an unusable folder is reported at once.
-    if (!file.create(path)) {
-        qWarning("AVI export: cannot create a file in the folder of %s", path.c_str());
+    if (!file.beginRun("AVI", path))
         return false;
-    }
     encoder.reset(new CAviEncoder);
     encoder->init(1);
     closed = false;
@@ -39,7 +34,7 @@ bool CAVI_Core::close()
         return true;
     closed = true;
     // An export that never got a picture made no file: not a success.
-    const bool ok = started ? finishFile() : counter >= 0;
+    const bool ok = started ? finishFile() : file.keptAny();
     started = false;
     encoder.reset();
     file.discard(); // no picture ever came
@@ -99,20 +94,17 @@ bool CAVI_Core::finishFile()
         fail("cannot finish the file");
         return false;
     }
-    const int index = file.commit(counter + 1);
-    if (index < 0) {
+    if (!file.commitNext()) {
         fail("cannot rename the finished file");
         return false;
     }
-    counter = index;
     return true;
 }
 
 void CAVI_Core::fail(const char *what)
 {
-    qWarning("AVI export of %s: %s", path.c_str(), what);
+    file.fail(what);
     encoder.reset();
-    file.discard();
     started = false;
     closed = true;
 }

@@ -37,8 +37,7 @@ private:
     std::string path;              // the first file's path
     int width_ = 0;                // the current file's picture size
     int height_ = 0;
-    int counter = -1;              // numbered name of the last file finished (0: the path itself)
     int fps = 0;                   // 0: the first frame's source rate
-    ExportFile file;               // the current file's temporary name
+    ExportFile file;               // the run of files; the current one's temporary name
     std::unique_ptr<CAviEncoder> encoder;
 };
