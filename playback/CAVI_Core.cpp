@@ -1,6 +1,7 @@
 #include "CAVI_Core.h"
 
 #include "CAviEncoder.h"
+#include "Configuration.h"
 
 CAVI_Core::CAVI_Core() = default;
 
@@ -22,8 +23,9 @@ bool CAVI_Core::open(const EXPORTPARAMS &params)
     // Taken now so that an unusable folder is reported at once.
     if (!file.beginRun("AVI", path))
         return false;
-    encoder.reset(new CAviEncoder);
-    encoder->init(1);
+    recordingWidth = g_configuration.recordingWidth;
+    recordingHeight = g_configuration.recordingHeight;
+    newEncoder();
     closed = false;
     return true;
 }
@@ -58,8 +60,7 @@ bool CAVI_Core::writeFrame(const EXPORTFRAME &frame)
             fail("cannot create the continuation file");
             return false;
         }
-        encoder.reset(new CAviEncoder);
-        encoder->init(1);
+        newEncoder();
     }
     // Without a rate from the caller the recording's goes into the header.
     if (fps <= 0)
@@ -99,6 +100,12 @@ bool CAVI_Core::finishFile()
         return false;
     }
     return true;
+}
+
+void CAVI_Core::newEncoder()
+{
+    encoder.reset(new CAviEncoder(recordingWidth, recordingHeight));
+    encoder->init(1);
 }
 
 void CAVI_Core::fail(const char *what)

@@ -1,7 +1,5 @@
 #include "CAviEncoder.h"
 
-#include "Configuration.h"
-
 #include <QtGlobal>
 
 #include <algorithm>
@@ -43,8 +41,8 @@ bool CAviEncoder::open(const std::string &name, const std::string &nameForFormat
     if (fps <= 0)
         fps = 30;
     fileName = name;
-    encodeWidth = configuredSize(g_configuration.recordingWidth, width);
-    encodeHeight = configuredSize(g_configuration.recordingHeight, height);
+    encodeWidth = configuredSize(recordingWidth, width);
+    encodeHeight = configuredSize(recordingHeight, height);
 
     format = av_guess_format(nullptr, nameForFormat.c_str(), nullptr);
     if (format == nullptr || format->video_codec == AV_CODEC_ID_NONE) {
