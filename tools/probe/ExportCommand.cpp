@@ -25,6 +25,7 @@
 #include "PlaybackPtr.h"
 #include "SideFiles.h"
 #include "SiteRecords.h"
+#include "WaitFor.h"
 
 #include <QDate>
 #include <QDir>
@@ -99,17 +100,6 @@ struct PictureCount {
     std::atomic<bool> released{false};  // the export is stopped after the limit
 };
 
-bool waitUntil(const std::function<bool()> &condition, int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 QSet<QString> filesIn(const QString &folder)
 {
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
@@ -174,7 +164,7 @@ int exportCommand(const QStringList &args)
                 return;
             }
         }
-        waitUntil([&] { return bool(count.released); }, 10000);
+        testsupport::waitFor([&] { return bool(count.released); }, std::chrono::seconds(10));
     };
     info.statusCallback = [&](quint64, quint64, int code, const char *text, int, quint64) {
         printLine(QJsonObject{{"type", "status"}, {"code", code},
