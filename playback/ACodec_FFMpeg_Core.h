@@ -2,12 +2,8 @@
 // Mu-law PCM through FFmpeg's decoder (codec type 0).
 
 #include "ACodecOutput.h"
+#include "FFmpegHandles.h"
 #include "IACodec.h"
-
-struct AVCodec;
-struct AVCodecContext;
-struct AVFrame;
-struct AVPacket;
 
 class ACodec_FFMpeg_Core : public IACodec
 {
@@ -25,9 +21,9 @@ public:
 
 private:
     const AVCodec *m_codec = nullptr;
-    AVCodecContext *m_context = nullptr;
-    AVFrame *m_frame = nullptr;
-    AVPacket *m_packet = nullptr;
+    ffhandles::CodecContextPtr m_context;
+    ffhandles::FramePtr m_frame;
+    ffhandles::PacketPtr m_packet;
     bool m_opened = false;
     ACodecOutput m_output;
 };

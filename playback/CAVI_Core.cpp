@@ -1,8 +1,7 @@
 #include "CAVI_Core.h"
 
 #include "CAviEncoder.h"
-
-#include <QtGlobal>
+#include "Configuration.h"
 
 CAVI_Core::CAVI_Core() = default;
 
@@ -20,15 +19,13 @@ bool CAVI_Core::open(const EXPORTPARAMS &params)
     width_ = params.width;
     height_ = params.height;
     fps = params.fps > 0 ? params.fps : 0;
-    counter = -1;
     started = false;
     // Taken now so that an unusable folder is reported at once.
-    if (!file.create(path)) {
-        qWarning("AVI export: cannot create a file in the folder of %s", path.c_str());
+    if (!file.beginRun("AVI", path))
         return false;
-    }
-    encoder.reset(new CAviEncoder);
-    encoder->init(1);
+    recordingWidth = g_configuration.recordingWidth;
+    recordingHeight = g_configuration.recordingHeight;
+    newEncoder();
     closed = false;
     return true;
 }
@@ -39,7 +36,7 @@ bool CAVI_Core::close()
         return true;
     closed = true;
     // An export that never got a picture made no file: not a success.
-    const bool ok = started ? finishFile() : counter >= 0;
+    const bool ok = started ? finishFile() : file.keptAny();
     started = false;
     encoder.reset();
     file.discard(); // no picture ever came
@@ -63,8 +60,7 @@ bool CAVI_Core::writeFrame(const EXPORTFRAME &frame)
             fail("cannot create the continuation file");
             return false;
         }
-        encoder.reset(new CAviEncoder);
-        encoder->init(1);
+        newEncoder();
     }
     // Without a rate from the caller the recording's goes into the header.
     if (fps <= 0)
@@ -99,20 +95,23 @@ bool CAVI_Core::finishFile()
         fail("cannot finish the file");
         return false;
     }
-    const int index = file.commit(counter + 1);
-    if (index < 0) {
+    if (!file.commitNext()) {
         fail("cannot rename the finished file");
         return false;
     }
-    counter = index;
     return true;
+}
+
+void CAVI_Core::newEncoder()
+{
+    encoder.reset(new CAviEncoder(recordingWidth, recordingHeight));
+    encoder->init(1);
 }
 
 void CAVI_Core::fail(const char *what)
 {
-    qWarning("AVI export of %s: %s", path.c_str(), what);
+    file.fail(what);
     encoder.reset();
-    file.discard();
     started = false;
     closed = true;
 }

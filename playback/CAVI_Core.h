@@ -30,6 +30,7 @@ private:
     bool startFile(int frameWidth, int frameHeight);
     bool finishFile();
     void fail(const char *what);
+    void newEncoder();
 
     int type_ = TYPE_AVI;
     bool closed = true;
@@ -37,8 +38,9 @@ private:
     std::string path;              // the first file's path
     int width_ = 0;                // the current file's picture size
     int height_ = 0;
-    int counter = -1;              // numbered name of the last file finished (0: the path itself)
     int fps = 0;                   // 0: the first frame's source rate
-    ExportFile file;               // the current file's temporary name
+    int recordingWidth = -1;       // the settings' output size when opened
+    int recordingHeight = -1;
+    ExportFile file;               // the run of files; the current one's temporary name
     std::unique_ptr<CAviEncoder> encoder;
 };

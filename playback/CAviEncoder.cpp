@@ -1,7 +1,5 @@
 #include "CAviEncoder.h"
 
-#include "Configuration.h"
-
 #include <QtGlobal>
 
 #include <algorithm>
@@ -43,8 +41,8 @@ bool CAviEncoder::open(const std::string &name, const std::string &nameForFormat
     if (fps <= 0)
         fps = 30;
     fileName = name;
-    encodeWidth = configuredSize(g_configuration.recordingWidth, width);
-    encodeHeight = configuredSize(g_configuration.recordingHeight, height);
+    encodeWidth = configuredSize(recordingWidth, width);
+    encodeHeight = configuredSize(recordingHeight, height);
 
     format = av_guess_format(nullptr, nameForFormat.c_str(), nullptr);
     if (format == nullptr || format->video_codec == AV_CODEC_ID_NONE) {
@@ -132,13 +130,15 @@ bool CAviEncoder::writePicture(int width, int height, const uint8_t *pixels)
         sourceHeight = height;
     }
     // Built once per source size; cached otherwise.
-    scaler = sws_getCachedContext(scaler, width, height, AV_PIX_FMT_RGBA, encodeWidth, encodeHeight,
-                                  AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    // sws_getCachedContext frees the old scaler when it cannot reuse it.
+    scaler.reset(sws_getCachedContext(scaler.release(), width, height, AV_PIX_FMT_RGBA, encodeWidth,
+                                      encodeHeight, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
+                                      nullptr));
     if (scaler == nullptr || av_frame_make_writable(frame.get()) < 0)
         return false;
     const uint8_t *planes[1] = {pixels};
     const int strides[1] = {width * 4};
-    sws_scale(scaler, planes, strides, 0, height, frame->data, frame->linesize);
+    sws_scale(scaler.get(), planes, strides, 0, height, frame->data, frame->linesize);
     frame->pts = nextPts++;
     if (avcodec_send_frame(encoder.get(), frame.get()) < 0)
         return false;
@@ -189,8 +189,7 @@ int64_t CAviEncoder::size() const
 
 void CAviEncoder::release()
 {
-    sws_freeContext(scaler);
-    scaler = nullptr;
+    scaler.reset();
     output.reset();
     stream = nullptr;
     encoder.reset();

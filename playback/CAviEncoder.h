@@ -1,8 +1,10 @@
 #pragma once
 // Encodes RGBA pictures into a video file with libavcodec / libavformat: the
 // container is chosen by a file name, its default video codec encodes
-// (MPEG-4 part 2 for AVI). Pictures are scaled to the configured recording
-// size (RECORDING_WIDTH / RECORDING_HEIGHT, -1 keeps the picture's size).
+// (MPEG-4 part 2 for AVI). Pictures are scaled to the recording size the
+// caller read from the settings (RECORDING_WIDTH / RECORDING_HEIGHT) and hands
+// in at construction: the encoder, which runs on a decode thread, reads no
+// settings itself.
 
 #include "FFmpegHandles.h"
 
@@ -12,7 +14,10 @@
 class CAviEncoder
 {
 public:
-    CAviEncoder() = default;
+    // The configured output size; -1 (or anything below 1) keeps the
+    // picture's size.
+    CAviEncoder(int recordingWidth, int recordingHeight)
+        : recordingWidth(recordingWidth), recordingHeight(recordingHeight) {}
     ~CAviEncoder();
     CAviEncoder(const CAviEncoder &) = delete;
     CAviEncoder &operator=(const CAviEncoder &) = delete;
@@ -37,6 +42,8 @@ private:
     bool writePackets();
     void release();
 
+    const int recordingWidth;
+    const int recordingHeight;
     std::string fileName;
     const AVOutputFormat *format = nullptr;
     ffhandles::OutputPtr output;
@@ -44,7 +51,7 @@ private:
     ffhandles::CodecContextPtr encoder;
     ffhandles::FramePtr frame;          // encoding size, the encoder's pixel format
     ffhandles::PacketPtr packet;
-    SwsContext *scaler = nullptr;       // owned
+    ffhandles::ScalerPtr scaler;
     int encodeWidth = 0, encodeHeight = 0;
     int sourceWidth = 0, sourceHeight = 0;
     int inputMode = 1;

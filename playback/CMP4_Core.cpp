@@ -2,8 +2,6 @@
 
 #include "AnnexB.h"
 
-#include <QtGlobal>
-
 #include <algorithm>
 #include <cstring>
 
@@ -36,7 +34,6 @@ bool CMP4_Core::open(const EXPORTPARAMS &params)
         close();
     path = params.path;
     fps = params.fps > 0 ? params.fps : 0;
-    counter = -1;
     started = false;
     width_ = height_ = 0;
     vps.clear();
@@ -45,10 +42,8 @@ bool CMP4_Core::open(const EXPORTPARAMS &params)
     setsCodec = -1;
     // The file itself is made by the first key frame; the temporary name is
     // taken now so that an unusable folder is reported at once.
-    if (!file.create(path)) {
-        qWarning("MP4 export: cannot create a file in the folder of %s", path.c_str());
+    if (!file.beginRun("MP4", path))
         return false;
-    }
     closed = false;
     return true;
 }
@@ -59,7 +54,7 @@ bool CMP4_Core::close()
         return true;
     closed = true;
     // An export that never got a picture made no file: not a success.
-    const bool ok = started ? finishFile() : counter >= 0;
+    const bool ok = started ? finishFile() : file.keptAny();
     started = false;
     file.discard(); // a file that never got a picture
     return ok;
@@ -259,22 +254,19 @@ bool CMP4_Core::finishFile()
     output.reset();
     stream = nullptr;
     started = false;
-    const int index = file.commit(counter + 1);
-    if (index < 0) {
+    if (!file.commitNext()) {
         fail("cannot rename the finished file");
         return false;
     }
-    counter = index;
     return true;
 }
 
 void CMP4_Core::fail(const char *what)
 {
-    qWarning("MP4 export of %s: %s", path.c_str(), what);
+    file.fail(what);
     held.reset();
     output.reset();
     stream = nullptr;
-    file.discard();
     started = false;
     closed = true;
 }

@@ -45,11 +45,10 @@ private:
     std::string path;            // the first file's path
     int width_ = 0;              // the current file's picture size
     int height_ = 0;
-    int counter = -1;            // numbered name of the last file finished (0: the path itself)
     int codec = 0;               // codec of the current file
     int fps = 0;                 // 0: the first file's source rate
 
-    ExportFile file;             // the current file's temporary name
+    ExportFile file;             // the run of files; the current one's temporary name
     ffhandles::OutputPtr output;
     AVStream *stream = nullptr;
     ffhandles::PacketPtr held;   // the last sample, written once its duration is known

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QtGlobal>
 
 #include <algorithm>
 
@@ -67,6 +68,31 @@ int ExportFile::commit(int firstIndex, std::string *finalPath)
     }
     discard();
     return -1;
+}
+
+bool ExportFile::beginRun(const char *writerLabel, const std::string &basePath)
+{
+    label = writerLabel;
+    lastIndex = -1;
+    if (create(basePath))
+        return true;
+    qWarning("%s export: cannot create a file in the folder of %s", label, basePath.c_str());
+    return false;
+}
+
+bool ExportFile::commitNext()
+{
+    const int index = commit(lastIndex + 1);
+    if (index < 0)
+        return false;
+    lastIndex = index;
+    return true;
+}
+
+void ExportFile::fail(const char *what)
+{
+    qWarning("%s export of %s: %s", label, base.c_str(), what);
+    discard();
 }
 
 void ExportFile::discard()

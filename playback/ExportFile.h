@@ -2,7 +2,8 @@
 // One output file of an export. It is written under a temporary name in the
 // target's folder and renamed at the end to the first free numbered name, so
 // that an export never overwrites a file and never leaves a half-written file
-// under the final name.
+// under the final name. A writer's export is a run of such files: a new
+// picture size or codec finishes one and begins the next, numbered on.
 
 #include <string>
 
@@ -28,6 +29,18 @@ public:
     // Removes the temporary file.
     void discard();
 
+    // ---- a writer's run of numbered files ----
+    // Starts a run at basePath with its first temporary file; label names the
+    // writer in messages ("MP4"). False (logged) when the folder cannot take it.
+    bool beginRun(const char *label, const std::string &basePath);
+    // Gives the finished temporary file the run's next free numbered name;
+    // false when the rename failed.
+    bool commitNext();
+    // The run's writer failed: logs what failed and removes the temporary file.
+    void fail(const char *what);
+    // True once a file of the run has been kept.
+    bool keptAny() const { return lastIndex >= 0; }
+
     // Index 0 is the path itself; n > 0 puts "(n)" before the file name's
     // last extension ("clip.mp4" -> "clip(2).mp4"), or at the end without one.
     static std::string numberedPath(const std::string &basePath, int index);
@@ -35,4 +48,6 @@ public:
 private:
     std::string base;
     std::string temporary;
+    const char *label = "";
+    int lastIndex = -1;    // numbered name of the run's last kept file (0: the path itself)
 };

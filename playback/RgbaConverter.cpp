@@ -14,16 +14,10 @@ namespace {
 constexpr int kBufferSlack = 64;
 } // namespace
 
-RgbaConverter::~RgbaConverter()
-{
-    reset();
-}
-
 void RgbaConverter::reset()
 {
-    sws_freeContext(scaler);
-    scaler = nullptr;
-    av_freep(&buffer);
+    scaler.reset();
+    buffer.reset();
     builtWidth = builtHeight = 0;
     sourceWidth = sourceHeight = -1;
     sourceFormat = -1;
@@ -36,28 +30,26 @@ bool RgbaConverter::convert(const AVFrame *source, int width, int height)
         return false;
 
     if (width != builtWidth || height != builtHeight) {
-        av_freep(&buffer);
+        buffer.reset();
         builtWidth = builtHeight = 0;
         const int size = av_image_get_buffer_size(AV_PIX_FMT_RGBA, width, height, 1);
         if (size <= 0)
             return false;
-        buffer = static_cast<uint8_t *>(av_malloc(static_cast<size_t>(size) + kBufferSlack));
+        buffer.reset(static_cast<uint8_t *>(av_malloc(static_cast<size_t>(size) + kBufferSlack)));
         if (!buffer)
             return false;
         builtWidth = width;
         builtHeight = height;
-        sws_freeContext(scaler);
-        scaler = nullptr;
+        scaler.reset();
     }
     if (source->width != sourceWidth || source->height != sourceHeight
         || source->format != sourceFormat) {
-        sws_freeContext(scaler);
-        scaler = nullptr;
+        scaler.reset();
     }
     if (!scaler) {
-        scaler = sws_getContext(source->width, source->height,
+        scaler.reset(sws_getContext(source->width, source->height,
                                 static_cast<AVPixelFormat>(source->format), width, height,
-                                AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!scaler)
             return false;
         sourceWidth = source->width;
@@ -65,9 +57,9 @@ bool RgbaConverter::convert(const AVFrame *source, int width, int height)
         sourceFormat = source->format;
     }
 
-    uint8_t *planes[4] = {buffer, nullptr, nullptr, nullptr};
+    uint8_t *planes[4] = {buffer.get(), nullptr, nullptr, nullptr};
     int lineSizes[4] = {width * 4, 0, 0, 0};
-    return sws_scale(scaler, source->data, source->linesize, 0, source->height, planes,
+    return sws_scale(scaler.get(), source->data, source->linesize, 0, source->height, planes,
                      lineSizes) == height;
 }
 
@@ -75,7 +67,7 @@ void RgbaConverter::describe(VIDEOSTREAM *stream) const
 {
     stream->width = builtWidth;
     stream->height = builtHeight;
-    stream->planes[0] = buffer;
+    stream->planes[0] = buffer.get();
     stream->planes[1] = stream->planes[2] = nullptr;
     stream->lineSizes[0] = builtWidth * 4;
     stream->lineSizes[1] = stream->lineSizes[2] = 0;

@@ -3,16 +3,15 @@
 // the picture buffer are kept between pictures and rebuilt only when the
 // source size, source format or output size changes.
 
+#include "FFmpegHandles.h"
+
 #include <cstdint>
 
-struct AVFrame;
-struct SwsContext;
 struct VIDEOSTREAM;
 
 class RgbaConverter {
 public:
     RgbaConverter() = default;
-    ~RgbaConverter();
     RgbaConverter(const RgbaConverter &) = delete;
     RgbaConverter &operator=(const RgbaConverter &) = delete;
 
@@ -26,8 +25,8 @@ public:
     void reset();
 
 private:
-    SwsContext *scaler = nullptr;
-    uint8_t *buffer = nullptr;
+    ffhandles::ScalerPtr scaler;
+    ffhandles::MemoryPtr buffer;
     int builtWidth = 0;   // output size the buffer was built for
     int builtHeight = 0;
     int sourceWidth = -1; // source the scaler was built for

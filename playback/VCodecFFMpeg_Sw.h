@@ -1,43 +1,9 @@
 #pragma once
 // Software H.264 / HEVC decoder on libavcodec, converting to RGBA.
 
-#include "IVCodec.h"
-#include "RgbaConverter.h"
+#include "VCodecFFMpeg.h"
 
-#include <mutex>
-
-struct AVCodec;
-
-class VCodecFFMpeg_Sw : public IVCodec {
+class VCodecFFMpeg_Sw : public VCodecFFMpeg {
 public:
-    VCodecFFMpeg_Sw() = default;
-    ~VCodecFFMpeg_Sw() override;
-
-    bool open(AVCodecContext *context) override;
-    bool open(int codecKind) override;
-    bool close() override;
-    void setOutputSize(int width, int height) override;
-    bool decodeScaled(VIDEOSTREAM *stream) override;
-    bool decode(VIDEOSTREAM *stream) override;
-    bool convertLast(VIDEOSTREAM *out, int width, int height) override;
-    AVFrame *lastFrame() override;
-
-private:
-    bool openLocked(AVCodecContext *newContext);
-    void closeLocked();
-
-    // Set by open, cleared by close (both under lock); read by the decode
-    // calls, which the decode worker makes only while the decoder is open.
-    const AVCodec *codec = nullptr;
-    AVCodecContext *context = nullptr; // owned
-    AVFrame *decoded = nullptr;        // the last decoded picture
-    AVFrame *scratch = nullptr;        // receives pictures before they replace decoded
-
-    // Decode thread only.
-    RgbaConverter scaled;        // pictures handed out by decode / decodeScaled
-    RgbaConverter lastConverted; // pictures handed out by convertLast
-    int outputWidth = 0;         // requested by setOutputSize; 0 = decoded size
-    int outputHeight = 0;
-
-    std::recursive_mutex lock; // serialises open and close
+    VCodecFFMpeg_Sw() : VCodecFFMpeg(Mode::Software) {}
 };

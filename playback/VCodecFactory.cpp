@@ -1,4 +1,5 @@
 #include "IVCodec.h"
+#include "PlaybackPtr.h"
 #include "VCodecFFMpeg_Hw.h"
 #include "VCodecFFMpeg_Sw.h"
 
@@ -22,22 +23,16 @@ bool destroyVCodec(IVCodec **p)
 
 IVCodec *openVideoDecoder(bool hardwareFirst, int codecKind)
 {
-    IVCodec *codec = nullptr;
-    if (hardwareFirst && (codecKind == 0 || codecKind == 1)) {
-        createVCodec(&codec, VCODEC_HARDWARE);
-        if (codec->open(codecKind))
-            return codec;
-        codec->close();
-        destroyVCodec(&codec);
-        codec = nullptr;
-    }
     // Kind 2 is the encoder, which decodes nothing: only the decoder kinds open.
     if (codecKind != 0 && codecKind != 1)
         return nullptr;
-    createVCodec(&codec, VCODEC_SOFTWARE);
-    if (codec->open(codecKind))
-        return codec;
-    codec->close();
-    destroyVCodec(&codec);
+    if (hardwareFirst) {
+        VCodecPtr hardware(new VCodecFFMpeg_Hw);
+        if (hardware->open(codecKind))
+            return hardware.release();
+    }
+    VCodecPtr software(new VCodecFFMpeg_Sw);
+    if (software->open(codecKind))
+        return software.release();
     return nullptr;
 }

@@ -3,6 +3,8 @@
 // The site fills one; the source copies it at open and every channel reader
 // copies it again, so copies must carry every callback.
 
+#include "SourceRecords.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -12,13 +14,6 @@
 // Packets, defined with the recording format.
 class READVSTREAM;
 class READASTREAM;
-// Device-site records, defined with the site's records. A file source
-// never fires the callbacks that carry them.
-struct CALENDARDATA;
-struct TIMETABLEDATA;
-struct RECDATEINFO;
-struct RECORDTABLEINFO;
-struct SNAPSHOT;
 
 // Status report: source id (the site's key), the firer's channel mask, a
 // code of MediaSourceStatus, a UTF-8 text valid only during the call (may be

@@ -8,6 +8,7 @@
 // ffmpeg's times include its process start; each side takes its best run.
 
 #include "IExport.h"
+#include "PlaybackPtr.h"
 #include "RecGen.h"
 
 #include <QCoreApplication>
@@ -58,8 +59,8 @@ bool runFfmpeg(const QStringList &args)
 bool exportFrames(int type, const QString &path, const std::vector<EXPORTFRAME> &frames)
 {
     QFile::remove(path);
-    IExport *writer = nullptr;
-    if (!createExport(&writer, type))
+    ExportPtr writer = makeExport(type);
+    if (!writer)
         return false;
     EXPORTPARAMS params;
     params.path = path.toStdString();
@@ -68,7 +69,6 @@ bool exportFrames(int type, const QString &path, const std::vector<EXPORTFRAME> 
     for (const EXPORTFRAME &f : frames)
         ok = ok && writer->writeFrame(f);
     writer->close();
-    destroyExport(&writer);
     return ok;
 }
 

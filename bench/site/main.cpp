@@ -16,6 +16,7 @@
 #include "CSSFFileSite.h"
 #include "RecGen.h"
 #include "SiteRecords.h"
+#include "WaitFor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -177,13 +178,7 @@ QString clockTime(qint64 msOfDay)
 
 bool waitFor(const std::function<bool()> &condition, int seconds)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return testsupport::waitFor(condition, std::chrono::seconds(seconds));
 }
 
 // Seconds ffmpeg itself reports for decoding the stream (-benchmark rtime,

@@ -8,6 +8,7 @@
 #include "ExportFile.h"
 #include "ExportTestStreams.h"
 #include "IExport.h"
+#include "PlaybackPtr.h"
 
 #include "TestSupport.h"
 
@@ -38,22 +39,6 @@ inline void PrintTo(const QString &s, std::ostream *os)
 }
 
 namespace {
-
-struct ExportDeleter {
-    void operator()(IExport *e) const
-    {
-        e->close();
-        destroyExport(&e);
-    }
-};
-using ExportPtr = std::unique_ptr<IExport, ExportDeleter>;
-
-ExportPtr makeExport(int type)
-{
-    IExport *e = nullptr;
-    EXPECT_TRUE(createExport(&e, type));
-    return ExportPtr(e);
-}
 
 double psnr(const QByteArray &a, const QByteArray &b)
 {
@@ -318,6 +303,26 @@ TEST_P(AviExport, EncodesEveryPictureAtTheConfiguredSizeAndRate)
     ASSERT_EQ(r.standardOutput.size(), 20 * 320 * 240 * 4);
     for (int i = 0; i < 20; i += 7)
         EXPECT_GT(psnr(r.standardOutput.mid(i * 320 * 240 * 4, 320 * 240 * 4), source[size_t(i)]), 25.0) << i;
+}
+
+// The size setting is read when the export opens: a change made while it
+// runs (the settings dialog on the GUI thread) leaves its files alone.
+TEST_F(AviExport, KeepsTheSizeSettingItWasOpenedWith)
+{
+    g_configuration.recordingWidth = 160;
+    g_configuration.recordingHeight = 120;
+    QTemporaryDir out;
+    const QString path = out.filePath("clip.avi");
+    ExportPtr e = makeExport(IExport::TYPE_AVI);
+    ASSERT_TRUE(openExport(e.get(), path));
+    g_configuration.recordingWidth = 240;
+    g_configuration.recordingHeight = 180;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(e->writeFrame(pictureFrame("h264", i))) << i;
+    e->close();
+    const auto info = probe(path);
+    EXPECT_EQ(info["width"], "160");
+    EXPECT_EQ(info["height"], "120");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, AviExport,

@@ -6,6 +6,7 @@
 #include "ISite.h"
 #include "RecGen.h"
 #include "SiteRecords.h"
+#include "WaitFor.h"
 
 #include <QTemporaryDir>
 
@@ -157,13 +158,7 @@ private:
 
 inline bool waitFor(const std::function<bool()> &condition, int seconds = 20)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return testsupport::waitFor(condition, std::chrono::seconds(seconds));
 }
 
 // Waits until no picture has come for `quietMs`; the count then.

@@ -2,6 +2,7 @@
 // conversion of the same stream (bilinear scaling), frame by frame.
 
 #include "IVCodec.h"
+#include "PlaybackPtr.h"
 #include "VCodecFFMpeg_Hw.h"
 #include "VCodecFFMpeg_Sw.h"
 
@@ -32,14 +33,7 @@ struct Picture {
     QByteArray rgba;
 };
 
-struct CodecDeleter {
-    void operator()(IVCodec *codec) const
-    {
-        codec->close();
-        destroyVCodec(&codec);
-    }
-};
-using CodecPtr = std::unique_ptr<IVCodec, CodecDeleter>;
+using CodecPtr = VCodecPtr;
 
 CodecPtr makeCodec(int kind)
 {

@@ -7,6 +7,7 @@
 #include "SSFChannelReader.h"
 #include "SpeedTable.h"
 #include "TestSupport.h"
+#include "WaitFor.h"
 
 #include <QDir>
 #include <QFile>
@@ -1007,9 +1008,7 @@ TEST_F(ChannelReader, ReadingSeekingAndPollingFromSeveralThreads)
     // The control loop may hold the lock throughout; playback must still
     // deliver once it lets go. Wait for that with a generous deadline.
     const long afterControl = delivered.load();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (delivered.load() == afterControl && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    testsupport::waitFor([&] { return delivered.load() != afterControl; }, std::chrono::seconds(20));
     stop = true;
     loop.join();
     poll.join();

@@ -3,9 +3,9 @@
 #include "BackupFileStatusPack.h"
 #include "BuilderFixture.h"
 #include "ReadFileThread.h"
+#include "WaitFor.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QThread>
 #include <QtTest/QTest>
@@ -86,10 +86,7 @@ private:
         QSignalSpy ends(&relay, &Relay::signalEndOfReadFileList);
         QSignalSpy unreadable(&relay, &Relay::signalUnreadableItem);
         QSignalSpy tableErrors(&relay, &Relay::signalTableError);
-        QElapsedTimer timer;
-        timer.start();
-        while (ends.isEmpty() && checks.isEmpty() && timer.elapsed() < 20000)
-            QTest::qWait(2);
+        testsupport::waitFor([&] { return !ends.isEmpty() || !checks.isEmpty(); }, std::chrono::seconds(20));
         // Anything sent after the first end would show here.
         QTest::qWait(20);
         ScanResult r;

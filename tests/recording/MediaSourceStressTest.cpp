@@ -103,7 +103,7 @@ TEST(MediaSourceStress, ControlFromManyThreadsDuringScanAndPlayback)
         switch (round % 3) {
         case 0: break;
         case 1: EXPECT_TRUE(waitFor([&] { return finishedOpen > 0; })); break;
-        default: waitFor([&] { return delivered > 20; }, 2); break;
+        default: waitFor([&] { return delivered > 20; }, std::chrono::seconds(2)); break;
         }
         source->stop();
         if (round % 2)

@@ -7,6 +7,7 @@
 #include "MediaSource_SSFFile.h"
 #include "Packets.h"
 #include "RecGen.h"
+#include "WaitFor.h"
 
 #include <QFile>
 #include <QString>
@@ -159,16 +160,7 @@ private:
     std::vector<Note> m_notes;
 };
 
-inline bool waitFor(const std::function<bool()> &condition, int seconds = 30)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using testsupport::waitFor;
 
 struct SourceDeleter {
     void operator()(MediaSource_SSFFile *s) const

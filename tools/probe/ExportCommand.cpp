@@ -22,8 +22,10 @@
 
 #include "ISite.h"
 #include "MediaSourceCodes.h"
+#include "PlaybackPtr.h"
 #include "SideFiles.h"
 #include "SiteRecords.h"
+#include "WaitFor.h"
 
 #include <QDate>
 #include <QDir>
@@ -98,17 +100,6 @@ struct PictureCount {
     std::atomic<bool> released{false};  // the export is stopped after the limit
 };
 
-bool waitUntil(const std::function<bool()> &condition, int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 QSet<QString> filesIn(const QString &folder)
 {
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
@@ -133,8 +124,8 @@ int exportCommand(const QStringList &args)
         return fail(QStringLiteral("the export target is a folder: %1").arg(o.out), 1);
     const QSet<QString> before = filesIn(outFolder);
 
-    ISite *site = nullptr;
-    if (!createSite(&site, SITE_TYPE_FILE, 0, 0) || site == nullptr)
+    SitePtr site = makeSite(SITE_TYPE_FILE, 0, 0);
+    if (!site)
         return fail(QStringLiteral("cannot create the site"), 1);
     site->reset(0);
 
@@ -173,7 +164,7 @@ int exportCommand(const QStringList &args)
                 return;
             }
         }
-        waitUntil([&] { return bool(count.released); }, 10000);
+        testsupport::waitFor([&] { return bool(count.released); }, std::chrono::seconds(10));
     };
     info.statusCallback = [&](quint64, quint64, int code, const char *text, int, quint64) {
         printLine(QJsonObject{{"type", "status"}, {"code", code},
@@ -215,7 +206,7 @@ int exportCommand(const QStringList &args)
     site->closeChannels(mask);
     site->stop();
     site->close();
-    destroySite(&site);
+    site.reset();
 
     if (!started)
         return fail(QStringLiteral("cannot write the export file %1").arg(o.out), 1);

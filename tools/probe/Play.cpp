@@ -28,6 +28,7 @@
 #include "MediaSourceCodes.h"
 #include "SideFiles.h"
 #include "SiteRecords.h"
+#include "WaitFor.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -153,16 +154,7 @@ private:
     qint64 m_dropsFromMs = 0;
 };
 
-bool waitUntil(const std::function<bool()> &condition, int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
+using testsupport::waitFor;
 
 // Waits until no picture came for quietMs (at most ten seconds).
 void settle(PictureLog &log, int quietMs)
@@ -235,7 +227,7 @@ int playCommand(const QStringList &args)
     };
 
     site->open(&info);
-    waitUntil([&] { return bool(openFinished); }, 30000);
+    waitFor([&] { return bool(openFinished); }, std::chrono::seconds(30));
 
     if (o.seek) {
         log.restartDrops(Stamp{o.seekDate, o.seekTime, 0});
@@ -248,7 +240,7 @@ int playCommand(const QStringList &args)
         // Without a seek the speed change needs a presented picture to
         // reposition at.
         if (site->setSpeed(index, false) == -2) {
-            waitUntil([&] { return log.total > 0; }, 10000);
+            waitFor([&] { return log.total > 0; }, std::chrono::seconds(10));
             site->setSpeed(index, false);
         }
     }
@@ -267,7 +259,7 @@ int playCommand(const QStringList &args)
                 site->stepForward();
             else
                 site->stepBackward();
-            waitUntil([&] { return log.total > before; }, 5000);
+            waitFor([&] { return log.total > before; }, std::chrono::seconds(5));
             settle(log, 150);
             printLine(QJsonObject{{"type", "step"}, {"n", n}, {"pictures", int(log.total) - before}});
         }

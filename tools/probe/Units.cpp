@@ -5,6 +5,7 @@
 #include "MediaSource_SSFFile.h"
 #include "Packets.h"
 #include "SideFiles.h"
+#include "WaitFor.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -139,9 +140,9 @@ int unitsCommand(const QStringList &args)
     };
     info.notifyCallback = [&](quint32, quint32, int) { printing = true; };
 
+    // Long enough for any recording the probe is pointed at.
     const auto waitUntil = [](const std::function<bool()> &condition) {
-        while (!condition())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        testsupport::waitFor(condition, std::chrono::hours(1));
     };
 
     source->open(&info);
