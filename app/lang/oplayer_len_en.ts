@@ -9,6 +9,33 @@
     </message>
 </context>
 <context>
+    <name>NDWidget</name>
+    <message>
+        <source>D-ZOOM</source>
+        <translation>D-ZOOM</translation>
+    </message>
+    <message>
+        <source>PTZ</source>
+        <translation>PTZ</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>Motion</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Sensor</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>No Data</translation>
+    </message>
+    <message>
+        <source>Waiting for frames..</source>
+        <translation>Waiting for frames..</translation>
+    </message>
+</context>
+<context>
     <name>OCDlgAbout</name>
     <message>
         <source>Version </source>
@@ -33,6 +60,168 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgAviConvertor</name>
+    <message>
+        <source>Cannot open file</source>
+        <translation>Cannot open file</translation>
+    </message>
+    <message>
+        <source>Invalid file</source>
+        <translation>Invalid file</translation>
+    </message>
+    <message>
+        <source>Encrypted</source>
+        <translation>Encrypted</translation>
+    </message>
+    <message>
+        <source>Invalid or missing ttx file</source>
+        <translation>Invalid or missing ttx file</translation>
+    </message>
+    <message>
+        <source>Export failed</source>
+        <translation>Export failed</translation>
+    </message>
+    <message>
+        <source>Select files to delete</source>
+        <translation>Select files to delete</translation>
+    </message>
+    <message>
+        <source>Select the file you want to convert</source>
+        <translation>Select the file you want to convert</translation>
+    </message>
+    <message>
+        <source>Convert Stop</source>
+        <translation>Convert Stop</translation>
+    </message>
+    <message>
+        <source>Converting...</source>
+        <translation>Converting...</translation>
+    </message>
+    <message>
+        <source>AVI Convert</source>
+        <translation>AVI Convert</translation>
+    </message>
+    <message>
+        <source>Convert Failed</source>
+        <translation>Convert Failed</translation>
+    </message>
+    <message>
+        <source>Convert Success</source>
+        <translation>Convert Success</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>AVI Convertor</source>
+        <translation>AVI Convertor</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Drive List</source>
+        <translation>Drive List</translation>
+    </message>
+    <message>
+        <source>Backup File List</source>
+        <translation>Backup File List</translation>
+    </message>
+    <message>
+        <source>Create TTX File</source>
+        <translation>Create TTX File</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Select All</translation>
+    </message>
+    <message>
+        <source>Selected File List</source>
+        <translation>Selected File List</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>File Name</translation>
+    </message>
+    <message>
+        <source>Password Status</source>
+        <translation>Password Status</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Delete All</source>
+        <translation>Delete All</translation>
+    </message>
+    <message>
+        <source>Selected File Convert</source>
+        <translation>Selected File Convert</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgCaptureMasking</name>
+    <message>
+        <source>Import Image</source>
+        <translation>Import Image</translation>
+    </message>
+    <message>
+        <source>All files (*.*)</source>
+        <translation>All files (*.*)</translation>
+    </message>
+    <message>
+        <source>Player Capture Masking</source>
+        <translation>Player Capture Masking</translation>
+    </message>
+    <message>
+        <source>The image could not be saved to %1.</source>
+        <translation>The image could not be saved to %1.</translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <translation>Save Image</translation>
+    </message>
+    <message>
+        <source>Image Files(*.png)</source>
+        <translation>Image Files(*.png)</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>Dialog</translation>
+    </message>
+    <message>
+        <source>Capture Masking</source>
+        <translation>Capture Masking</translation>
+    </message>
+    <message>
+        <source>Image Setting</source>
+        <translation>Image Setting</translation>
+    </message>
+    <message>
+        <source>blur : </source>
+        <translation>blur : </translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Revert</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>
@@ -627,6 +816,13 @@
     <message>
         <source>Pause</source>
         <translation>Pause</translation>
+    </message>
+</context>
+<context>
+    <name>OCThumbWidget</name>
+    <message>
+        <source>ThumbLabel</source>
+        <translation>ThumbLabel</translation>
     </message>
 </context>
 <context>

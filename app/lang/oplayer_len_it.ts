@@ -9,6 +9,33 @@
     </message>
 </context>
 <context>
+    <name>NDWidget</name>
+    <message>
+        <source>D-ZOOM</source>
+        <translation>ZOOM DIGITALE</translation>
+    </message>
+    <message>
+        <source>PTZ</source>
+        <translation>PTZ</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>Movimento</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Sensore</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>Nessun dato</translation>
+    </message>
+    <message>
+        <source>Waiting for frames..</source>
+        <translation>In attesa di fotogrammi..</translation>
+    </message>
+</context>
+<context>
     <name>OCDlgAbout</name>
     <message>
         <source>Version </source>
@@ -33,6 +60,168 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgAviConvertor</name>
+    <message>
+        <source>Cannot open file</source>
+        <translation>Impossibile aprire il file</translation>
+    </message>
+    <message>
+        <source>Invalid file</source>
+        <translation>File non valido</translation>
+    </message>
+    <message>
+        <source>Encrypted</source>
+        <translation>Crittografato</translation>
+    </message>
+    <message>
+        <source>Invalid or missing ttx file</source>
+        <translation>File ttx mancante o non valido</translation>
+    </message>
+    <message>
+        <source>Export failed</source>
+        <translation>Esportazione non riuscita</translation>
+    </message>
+    <message>
+        <source>Select files to delete</source>
+        <translation>Selezionare i file da eliminare</translation>
+    </message>
+    <message>
+        <source>Select the file you want to convert</source>
+        <translation>Selezionare il file da convertire</translation>
+    </message>
+    <message>
+        <source>Convert Stop</source>
+        <translation>Stop conversione</translation>
+    </message>
+    <message>
+        <source>Converting...</source>
+        <translation>Conversione in corso...</translation>
+    </message>
+    <message>
+        <source>AVI Convert</source>
+        <translation>Converti in AVI</translation>
+    </message>
+    <message>
+        <source>Convert Failed</source>
+        <translation>Conversione non riuscita</translation>
+    </message>
+    <message>
+        <source>Convert Success</source>
+        <translation>Conversione completata</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>Finestra</translation>
+    </message>
+    <message>
+        <source>AVI Convertor</source>
+        <translation>Convertitore AVI</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Chiudi</translation>
+    </message>
+    <message>
+        <source>Drive List</source>
+        <translation>Elenco unità</translation>
+    </message>
+    <message>
+        <source>Backup File List</source>
+        <translation>Elenco file di backup</translation>
+    </message>
+    <message>
+        <source>Create TTX File</source>
+        <translation>Crea file TTX</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Seleziona tutto</translation>
+    </message>
+    <message>
+        <source>Selected File List</source>
+        <translation>Elenco file selezionati</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>Nome file</translation>
+    </message>
+    <message>
+        <source>Password Status</source>
+        <translation>Stato password</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Elimina</translation>
+    </message>
+    <message>
+        <source>Delete All</source>
+        <translation>Elimina tutto</translation>
+    </message>
+    <message>
+        <source>Selected File Convert</source>
+        <translation>Conversione file selezionati</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgCaptureMasking</name>
+    <message>
+        <source>Import Image</source>
+        <translation>Importa immagine</translation>
+    </message>
+    <message>
+        <source>All files (*.*)</source>
+        <translation>Tutti i file (*.*)</translation>
+    </message>
+    <message>
+        <source>Player Capture Masking</source>
+        <translation>Mascheratura catture del lettore</translation>
+    </message>
+    <message>
+        <source>The image could not be saved to %1.</source>
+        <translation>Impossibile salvare l&apos;immagine in %1.</translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <translation>Salva immagine</translation>
+    </message>
+    <message>
+        <source>Image Files(*.png)</source>
+        <translation>File immagine (*.png)</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>Finestra</translation>
+    </message>
+    <message>
+        <source>Capture Masking</source>
+        <translation>Mascheratura cattura</translation>
+    </message>
+    <message>
+        <source>Image Setting</source>
+        <translation>Impostazioni immagine</translation>
+    </message>
+    <message>
+        <source>blur : </source>
+        <translation>Sfocatura : </translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>Cancella</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>Ripristina</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Salva</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Annulla</translation>
     </message>
 </context>
 <context>
@@ -627,6 +816,13 @@
     <message>
         <source>Pause</source>
         <translation>Pausa</translation>
+    </message>
+</context>
+<context>
+    <name>OCThumbWidget</name>
+    <message>
+        <source>ThumbLabel</source>
+        <translation>ThumbLabel</translation>
     </message>
 </context>
 <context>

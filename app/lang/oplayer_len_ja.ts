@@ -9,6 +9,33 @@
     </message>
 </context>
 <context>
+    <name>NDWidget</name>
+    <message>
+        <source>D-ZOOM</source>
+        <translation>デジタルズーム</translation>
+    </message>
+    <message>
+        <source>PTZ</source>
+        <translation>PTZ</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>モーション</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>センサー</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>データなし</translation>
+    </message>
+    <message>
+        <source>Waiting for frames..</source>
+        <translation>フレーム待機中..</translation>
+    </message>
+</context>
+<context>
     <name>OCDlgAbout</name>
     <message>
         <source>Version </source>
@@ -33,6 +60,168 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgAviConvertor</name>
+    <message>
+        <source>Cannot open file</source>
+        <translation>ファイルを開けません</translation>
+    </message>
+    <message>
+        <source>Invalid file</source>
+        <translation>無効なファイル</translation>
+    </message>
+    <message>
+        <source>Encrypted</source>
+        <translation>暗号化済み</translation>
+    </message>
+    <message>
+        <source>Invalid or missing ttx file</source>
+        <translation>ttx ファイルがないか無効です</translation>
+    </message>
+    <message>
+        <source>Export failed</source>
+        <translation>エクスポート失敗</translation>
+    </message>
+    <message>
+        <source>Select files to delete</source>
+        <translation>削除するファイルを選択してください</translation>
+    </message>
+    <message>
+        <source>Select the file you want to convert</source>
+        <translation>変換するファイルを選択してください</translation>
+    </message>
+    <message>
+        <source>Convert Stop</source>
+        <translation>変換停止</translation>
+    </message>
+    <message>
+        <source>Converting...</source>
+        <translation>変換中...</translation>
+    </message>
+    <message>
+        <source>AVI Convert</source>
+        <translation>AVI 変換</translation>
+    </message>
+    <message>
+        <source>Convert Failed</source>
+        <translation>変換失敗</translation>
+    </message>
+    <message>
+        <source>Convert Success</source>
+        <translation>変換完了</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>ダイアログ</translation>
+    </message>
+    <message>
+        <source>AVI Convertor</source>
+        <translation>AVI 変換</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>閉じる</translation>
+    </message>
+    <message>
+        <source>Drive List</source>
+        <translation>ドライブ一覧</translation>
+    </message>
+    <message>
+        <source>Backup File List</source>
+        <translation>バックアップファイル一覧</translation>
+    </message>
+    <message>
+        <source>Create TTX File</source>
+        <translation>TTX ファイルを作成</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>すべて選択</translation>
+    </message>
+    <message>
+        <source>Selected File List</source>
+        <translation>選択したファイル一覧</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>ファイル名</translation>
+    </message>
+    <message>
+        <source>Password Status</source>
+        <translation>パスワードの状態</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>削除</translation>
+    </message>
+    <message>
+        <source>Delete All</source>
+        <translation>すべて削除</translation>
+    </message>
+    <message>
+        <source>Selected File Convert</source>
+        <translation>選択したファイルの変換</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgCaptureMasking</name>
+    <message>
+        <source>Import Image</source>
+        <translation>画像を読み込む</translation>
+    </message>
+    <message>
+        <source>All files (*.*)</source>
+        <translation>すべてのファイル (*.*)</translation>
+    </message>
+    <message>
+        <source>Player Capture Masking</source>
+        <translation>プレーヤー キャプチャ マスキング</translation>
+    </message>
+    <message>
+        <source>The image could not be saved to %1.</source>
+        <translation>画像を %1 に保存できませんでした。</translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <translation>画像の保存</translation>
+    </message>
+    <message>
+        <source>Image Files(*.png)</source>
+        <translation>画像ファイル (*.png)</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>ダイアログ</translation>
+    </message>
+    <message>
+        <source>Capture Masking</source>
+        <translation>キャプチャ マスキング</translation>
+    </message>
+    <message>
+        <source>Image Setting</source>
+        <translation>画像設定</translation>
+    </message>
+    <message>
+        <source>blur : </source>
+        <translation>ぼかし : </translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>クリア</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>元に戻す</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>キャンセル</translation>
     </message>
 </context>
 <context>
@@ -627,6 +816,13 @@
     <message>
         <source>Pause</source>
         <translation>一時停止</translation>
+    </message>
+</context>
+<context>
+    <name>OCThumbWidget</name>
+    <message>
+        <source>ThumbLabel</source>
+        <translation>ThumbLabel</translation>
     </message>
 </context>
 <context>

@@ -9,6 +9,33 @@
     </message>
 </context>
 <context>
+    <name>NDWidget</name>
+    <message>
+        <source>D-ZOOM</source>
+        <translation>디지털 줌</translation>
+    </message>
+    <message>
+        <source>PTZ</source>
+        <translation>PTZ</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>움직임</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>센서</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>데이터 없음</translation>
+    </message>
+    <message>
+        <source>Waiting for frames..</source>
+        <translation>프레임 대기 중..</translation>
+    </message>
+</context>
+<context>
     <name>OCDlgAbout</name>
     <message>
         <source>Version </source>
@@ -33,6 +60,168 @@
     <message>
         <source>OK</source>
         <translation>확인</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgAviConvertor</name>
+    <message>
+        <source>Cannot open file</source>
+        <translation>파일을 열 수 없음</translation>
+    </message>
+    <message>
+        <source>Invalid file</source>
+        <translation>잘못된 파일</translation>
+    </message>
+    <message>
+        <source>Encrypted</source>
+        <translation>암호화됨</translation>
+    </message>
+    <message>
+        <source>Invalid or missing ttx file</source>
+        <translation>ttx 파일이 없거나 잘못됨</translation>
+    </message>
+    <message>
+        <source>Export failed</source>
+        <translation>내보내기 실패</translation>
+    </message>
+    <message>
+        <source>Select files to delete</source>
+        <translation>삭제할 파일을 선택하세요</translation>
+    </message>
+    <message>
+        <source>Select the file you want to convert</source>
+        <translation>변환할 파일을 선택하세요</translation>
+    </message>
+    <message>
+        <source>Convert Stop</source>
+        <translation>변환 중지</translation>
+    </message>
+    <message>
+        <source>Converting...</source>
+        <translation>변환 중...</translation>
+    </message>
+    <message>
+        <source>AVI Convert</source>
+        <translation>AVI 변환</translation>
+    </message>
+    <message>
+        <source>Convert Failed</source>
+        <translation>변환 실패</translation>
+    </message>
+    <message>
+        <source>Convert Success</source>
+        <translation>변환 완료</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>대화상자</translation>
+    </message>
+    <message>
+        <source>AVI Convertor</source>
+        <translation>AVI 변환기</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>닫기</translation>
+    </message>
+    <message>
+        <source>Drive List</source>
+        <translation>드라이브 목록</translation>
+    </message>
+    <message>
+        <source>Backup File List</source>
+        <translation>백업 파일 목록</translation>
+    </message>
+    <message>
+        <source>Create TTX File</source>
+        <translation>TTX 파일 생성</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>모두 선택</translation>
+    </message>
+    <message>
+        <source>Selected File List</source>
+        <translation>선택한 파일 목록</translation>
+    </message>
+    <message>
+        <source>File Name</source>
+        <translation>파일 이름</translation>
+    </message>
+    <message>
+        <source>Password Status</source>
+        <translation>비밀번호 상태</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>삭제</translation>
+    </message>
+    <message>
+        <source>Delete All</source>
+        <translation>모두 삭제</translation>
+    </message>
+    <message>
+        <source>Selected File Convert</source>
+        <translation>선택한 파일 변환</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgCaptureMasking</name>
+    <message>
+        <source>Import Image</source>
+        <translation>이미지 가져오기</translation>
+    </message>
+    <message>
+        <source>All files (*.*)</source>
+        <translation>모든 파일 (*.*)</translation>
+    </message>
+    <message>
+        <source>Player Capture Masking</source>
+        <translation>플레이어 캡처 마스킹</translation>
+    </message>
+    <message>
+        <source>The image could not be saved to %1.</source>
+        <translation>이미지를 %1에 저장할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Save Image</source>
+        <translation>이미지 저장</translation>
+    </message>
+    <message>
+        <source>Image Files(*.png)</source>
+        <translation>이미지 파일(*.png)</translation>
+    </message>
+    <message>
+        <source>Dialog</source>
+        <translation>대화상자</translation>
+    </message>
+    <message>
+        <source>Capture Masking</source>
+        <translation>캡처 마스킹</translation>
+    </message>
+    <message>
+        <source>Image Setting</source>
+        <translation>이미지 설정</translation>
+    </message>
+    <message>
+        <source>blur : </source>
+        <translation>흐림 : </translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>지우기</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>되돌리기</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>저장</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>취소</translation>
     </message>
 </context>
 <context>
@@ -627,6 +816,13 @@
     <message>
         <source>Pause</source>
         <translation>일시정지</translation>
+    </message>
+</context>
+<context>
+    <name>OCThumbWidget</name>
+    <message>
+        <source>ThumbLabel</source>
+        <translation>ThumbLabel</translation>
     </message>
 </context>
 <context>
