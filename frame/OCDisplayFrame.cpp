@@ -616,10 +616,10 @@ void OCDisplayFrame::callbackError(quint64, quint64, int code, const char *text,
     QString title, message;
     if (code == kStatusPasswordMismatch) {
         title = tr("File password");
-        message = tr("File password not matched.\r\n%1").arg(detail);
+        message = tr("File password not matched.") + QStringLiteral("\r\n") + detail;
     } else if (code == kStatusNoTimeTable) {
         title = tr("Invalid file");
-        message = tr("Invalid file.\r\n%1").arg(detail);
+        message = tr("Invalid file.") + QStringLiteral("\r\n") + detail;
     } else {
         return;
     }
