@@ -45,6 +45,7 @@ OCDisplayFrame::OCDisplayFrame(QWidget *parent) : QWidget(parent), mainWindow(pa
     displayLayout->setArea(rect());
     connect(displayLayout, &OCDisplayLayout::signalCloseWidget, this,
             [this](IDPWidget *widget) { closeWidget(widget, true); });
+    sound = std::make_unique<PageSound>();
     animationGroup = new QParallelAnimationGroup;
     relayoutAnimationGroup = new QParallelAnimationGroup;
     makeFileSite = [this](ISite **out) { return createSite(out, SITE_TYPE_FILE, displayMode, 0); };
@@ -485,6 +486,34 @@ void OCDisplayFrame::selectWidget(IDPWidget *widget)
     selectedWidgets << widget;
     widget->setSelected(true);
     currentTile = widget;
+    publishSound();
+}
+
+void OCDisplayFrame::publishSound()
+{
+    IDPWidget *tile = audioOn ? currentTile : nullptr;
+    sound->setSource(tile ? tile->getSite(0) : nullptr, tile ? tile->getChannel(0) : -1);
+}
+
+void OCDisplayFrame::setAudioOn(bool on)
+{
+    audioOn = on;
+    for (ISite *site : qAsConst(liveSites))
+        site->setAudioEnabled(on);
+    publishSound();
+}
+
+void OCDisplayFrame::setVolume(qreal value)
+{
+    volume = qBound<qreal>(0, value, 1);
+    sound->setVolume(volume);
+}
+
+void OCDisplayFrame::setSoundSink(PageSound::Sink sink)
+{
+    sound = std::make_unique<PageSound>(std::move(sink));
+    sound->setVolume(volume);
+    publishSound();
 }
 
 // ---- Closing ----
@@ -496,6 +525,8 @@ void OCDisplayFrame::releaseSite(ISite *site)
         for (int i = tile->getChannelCount() - 1; i >= 0; --i)
             if (tile->getSite(i) == site)
                 tile->setSite(nullptr, 0, i);
+    if (sound->sourceSite() == site)
+        sound->setSource(nullptr, -1);
     site->stop();
     site->close();
     liveSites.removeAll(site);
@@ -507,6 +538,7 @@ void OCDisplayFrame::closeAllWidgets()
     closing = true;
     QMutexLocker lock(&widgetMutex);
     hoverWidget = currentTile = maximizedWidget = nullptr;
+    publishSound();
     const QList<IDPWidget *> tiles = widgetList;
     const int n = tiles.size();
     emit signalLoadingSetRange(0, 2 * n);
@@ -576,6 +608,7 @@ void OCDisplayFrame::closeWidget(IDPWidget *widget, bool relayout)
             *p = nullptr;
     displayLayout->removeWidget(widget, nullptr);
     destroyDPWidget(&widget);
+    publishSound();
     lock.unlock();
     if (relayout)
         relayoutWidgets(relayoutAnimationGroup, 6);
@@ -633,9 +666,9 @@ void OCDisplayFrame::callbackError(quint64, quint64, int code, const char *text,
         Qt::QueuedConnection);
 }
 
-void OCDisplayFrame::callbackAudio(AUDIODATA *)
+void OCDisplayFrame::callbackAudio(AUDIODATA *audio)
 {
-    // Sound output is not wired into the page yet; blocks are dropped.
+    sound->feed(audio);
 }
 
 void OCDisplayFrame::callbackVideo(PUSHVIDEO *video, bool isCapture)

@@ -10,6 +10,7 @@
 #include "IDPWidget.h"
 #include "IGridHost.h"
 #include "ILayoutHost.h"
+#include "PageSound.h"
 
 #include <QDateTime>
 #include <QList>
@@ -20,6 +21,7 @@
 
 #include <atomic>
 #include <functional>
+#include <memory>
 
 class OCDisplayLayout;
 class QAnimationGroup;
@@ -64,6 +66,14 @@ public:
     void setLayoutFullMode(bool on);
 
     void selectWidget(IDPWidget *widget);
+
+    // Sound: the current tile's site and channel play while the switch is on.
+    void setAudioOn(bool on);
+    bool isAudioOn() const { return audioOn; }
+    void setVolume(qreal value);
+    // Tests hear the page here instead of the sound device; call before
+    // opening anything.
+    void setSoundSink(PageSound::Sink sink);
 
     // Site callbacks (site threads).
     void callbackError(quint64 siteKey, quint64 channelMask, int code, const char *text, int sourceKind, quint64 owner);
@@ -153,6 +163,7 @@ private:
     quint64 freeSiteKey(quint64 wanted);
     void releaseSite(ISite *site);
     void postPicture(PUSHVIDEO *video, bool isCapture);
+    void publishSound();
     QString captureFileName(const QString &folder, int date, int time, int channel) const;
 
     QList<IDPWidget *> widgetList;
@@ -167,6 +178,8 @@ private:
     QParallelAnimationGroup *animationGroup = nullptr;
     QParallelAnimationGroup *relayoutAnimationGroup = nullptr;
     bool audioOn = false;
+    qreal volume = 1.0;
+    std::unique_ptr<PageSound> sound;
     QWidget *mainWindow = nullptr;
     int channelLimit = 144;
     int totalChannelCount = 0;

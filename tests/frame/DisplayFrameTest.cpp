@@ -6,6 +6,7 @@
 #include "FakeSite.h"
 #include "OCDisplayFrame.h"
 #include "OCDisplayLayout.h"
+#include "PageSound.h"
 #include "RecGen.h"
 #include "SiteRecords.h"
 #include "TestSupport.h"
@@ -15,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
+#include <QMutex>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -342,4 +344,106 @@ TEST(DisplayFrameRealSite, AFourChannelFolderPaintsDecodedPicturesInEveryTile)
     frame->close();
     EXPECT_TRUE(frame->widgets().isEmpty());
     delete frame;
+}
+
+namespace {
+
+// Collects what the page plays, from the sound thread.
+struct HeardBytes {
+    QMutex mutex;
+    QByteArray bytes;
+    QByteArray take()
+    {
+        QMutexLocker lock(&mutex);
+        return bytes;
+    }
+};
+
+void playBlock(const SITEINFO &info, ISite *site, int channel, char fill, int length)
+{
+    QByteArray pcm(length, fill);
+    AUDIODATA a;
+    a.pcm = reinterpret_cast<quint8 *>(pcm.data());
+    a.length = length;
+    a.channels = 1;
+    a.bitsPerSample = 16;
+    a.sampleRate = 8000;
+    a.channel = channel;
+    a.site = site;
+    std::thread([&] { info.audioCallback(&a); }).join();
+}
+
+} // namespace
+
+TEST_F(DisplayFrameTest, OnlyTheCurrentTilesChannelIsHeardAndAClosedSiteIsSilent)
+{
+    HeardBytes heard;
+    frame->setSoundSink([&heard](const QByteArray &pcm) {
+        QMutexLocker lock(&heard.mutex);
+        heard.bytes += pcm;
+    });
+    frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), 2, QString(), QString());
+    ASSERT_EQ(sites.size(), 1u);
+    CountingSite *site = sites[0];
+    const SITEINFO &info = site->info;
+
+    // Sound is off until switched on.
+    playBlock(info, site, 0, 'a', 100);
+    frame->setAudioOn(true);
+    playBlock(info, site, 1, 'b', 100);  // not the current tile's channel
+    playBlock(info, site, 0, 'c', 100);
+    ASSERT_TRUE(waitFor([&] { return heard.take().size() >= 100; }));
+    frame->selectWidget(frame->widgets()[1]);
+    playBlock(info, site, 0, 'd', 100);
+    playBlock(info, site, 1, 'e', 60);
+    ASSERT_TRUE(waitFor([&] { return heard.take().size() >= 160; }));
+    EXPECT_EQ(heard.take(), QByteArray(100, 'c') + QByteArray(60, 'e'));
+
+    frame->closeAllWidgets();
+    playBlock(info, site, 1, 'f', 100);  // a late block of the destroyed site
+    QCoreApplication::processEvents();
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(heard.take().size(), 160);
+}
+
+TEST(PageSoundBuffer, ABlockedOutputKeepsOnlyTheNewestBytes)
+{
+    // A sink that holds the sound thread until released stands for a device
+    // that takes nothing: the buffer must stay bounded meanwhile.
+    QMutex gate;
+    gate.lock();
+    std::atomic<int> calls{0};
+    QByteArray last;
+    {
+        PageSound sound([&](const QByteArray &pcm) {
+            if (calls++ == 0) {
+                gate.lock();
+                gate.unlock();
+            } else {
+                last = pcm;
+            }
+        });
+        int dummy = 0;
+        ISite *site = reinterpret_cast<ISite *>(&dummy);
+        sound.setSource(site, 3);
+        QByteArray block(4000, 'x');
+        AUDIODATA a;
+        a.pcm = reinterpret_cast<quint8 *>(block.data());
+        a.length = block.size();
+        a.channels = 1;
+        a.bitsPerSample = 16;
+        a.sampleRate = 8000;
+        a.channel = 3;
+        a.site = site;
+        sound.feed(&a);  // the sink now holds the thread
+        ASSERT_TRUE(waitFor([&] { return calls.load() == 1; }));
+        for (int i = 0; i < 200; ++i) {
+            block.fill(char('A' + i % 26));
+            sound.feed(&a);
+        }
+        gate.unlock();
+        ASSERT_TRUE(waitFor([&] { return calls.load() >= 2; }));
+        EXPECT_EQ(last.size(), PageSound::kBufferLimit);
+        EXPECT_EQ(last.right(1), QByteArray(1, char('A' + 199 % 26)));
+    }
 }
