@@ -341,6 +341,27 @@ TEST(DisplayFrameRealSite, AFourChannelFolderPaintsDecodedPicturesInEveryTile)
                 colours.insert(page.pixel(x, y) & 0xf0f0f0);
         EXPECT_GT(colours.size(), 20) << "tile " << i << " shows no decoded picture";
     }
+    // A capture of channel 2 is written as a JPG of the decoded size.
+    if (testsupport::haveProgram(QStringLiteral("ffprobe"))) {
+        QTemporaryDir captures;
+        const QString savedPath = g_configuration.capturepath;
+        g_configuration.capturepath = captures.path() + QStringLiteral("/deeper/stills");
+        QSignalSpy written(frame, &OCDisplayFrame::signalMaskingSendPath);
+        ASSERT_TRUE(tiles[2]->getSite(0)->requestCapture(2));
+        EXPECT_TRUE(waitFor([&] { return written.size() == 1; }));
+        g_configuration.capturepath = savedPath;
+        if (written.size() == 1) {
+            const QString jpg = written[0][0].toString();
+            EXPECT_TRUE(jpg.startsWith(captures.path() + QStringLiteral("/deeper/stills/")));
+            EXPECT_TRUE(jpg.endsWith(QStringLiteral("_ch03.jpg"))) << jpg.toStdString();
+            const testsupport::ProcessResult probe = testsupport::runProcess(
+                QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                           QStringLiteral("stream=width,height"), QStringLiteral("-of"),
+                                           QStringLiteral("csv=p=0"), jpg});
+            EXPECT_EQ(probe.standardOutput.trimmed(), QByteArray("320,240"));
+        }
+    }
+
     frame->close();
     EXPECT_TRUE(frame->widgets().isEmpty());
     delete frame;
@@ -446,4 +467,53 @@ TEST(PageSoundBuffer, ABlockedOutputKeepsOnlyTheNewestBytes)
         EXPECT_EQ(last.size(), PageSound::kBufferLimit);
         EXPECT_EQ(last.right(1), QByteArray(1, char('A' + 199 % 26)));
     }
+}
+
+TEST_F(DisplayFrameTest, CapturesInOneSecondKeepDistinctNamesAndOneOfAClosedTileIsStillSaved)
+{
+    QTemporaryDir captures;
+    const QString savedPath = g_configuration.capturepath;
+    g_configuration.capturepath = captures.path();
+    frame->openFileChannel(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), 4, QString(), QString());
+    ASSERT_EQ(sites.size(), 1u);
+    QSignalSpy written(frame, &OCDisplayFrame::signalMaskingSendPath);
+    std::vector<quint8> pixels(64 * 48 * 4, 128);
+    PUSHVIDEO v;
+    v.site = sites[0];
+    v.channel = 4;
+    v.pixels = pixels.data();
+    v.width = 64;
+    v.height = 48;
+    v.byteSize = 64 * 48 * 4;
+    v.date = 20211231;
+    v.time = 235959;
+    const SITEINFO info = sites[0]->info;  // the site goes with its tile below
+    info.videoCallback(&v, true);
+    info.videoCallback(&v, true);
+    // The tile and its site close before the third capture is handled.
+    frame->closeWidget(frame->widgets().first(), true);
+    EXPECT_EQ(destroyed, 1);
+    info.videoCallback(&v, true);
+    ASSERT_TRUE(waitFor([&] { return written.size() == 3; }));
+    g_configuration.capturepath = savedPath;
+    const QDir dir(captures.path());
+    EXPECT_EQ(written[0][0].toString(), dir.filePath(QStringLiteral("20211231_235959_ch05.jpg")));
+    EXPECT_EQ(written[1][0].toString(), dir.filePath(QStringLiteral("20211231_235959_ch05(1).jpg")));
+    EXPECT_EQ(written[2][0].toString(), dir.filePath(QStringLiteral("20211231_235959_ch05(2).jpg")));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(QImage(written[i][0].toString()).size(), QSize(64, 48)) << i;
+}
+
+TEST_F(DisplayFrameTest, ATileClosedFromItsOwnButtonGoesAfterTheSignal)
+{
+    frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), 2, QString(), QString());
+    ASSERT_EQ(frame->widgets().size(), 2);
+    IDPWidget *tile = frame->widgets()[1];
+    frame->slotCloseClicked(tile);
+    EXPECT_EQ(frame->widgets().size(), 2);  // still there inside the signal
+    ASSERT_TRUE(waitFor([&] { return frame->widgets().size() == 1; }));
+    EXPECT_EQ(destroyed, 0);  // channel 0 still shows
+    frame->slotCloseClicked(frame->widgets()[0]);
+    ASSERT_TRUE(waitFor([&] { return frame->widgets().isEmpty(); }));
+    EXPECT_EQ(destroyed, 1);
 }
