@@ -292,11 +292,14 @@ TEST_F(DisplayFrameTest, ChannelCountsOutsideTheRangeAndTheChannelLimitOpenNothi
 
 // A generated four-channel folder through the real file site: every tile
 // paints decoded pictures.
-TEST(DisplayFrameRealSite, AFourChannelFolderPaintsDecodedPicturesInEveryTile)
+namespace {
+
+// Opens a generated folder of `channels` channels into a page; every tile
+// must paint decoded pictures. Returns the page, still open.
+OCDisplayFrame *openRealFolder(QTemporaryDir &dir, int channels, int side, const QString &shot)
 {
-    QTemporaryDir dir;
     recgen::FolderSpec spec;
-    spec.channels = 4;
+    spec.channels = channels;
     spec.base.video.width = 320;
     spec.base.video.height = 240;
     spec.base.video.fps = 20;
@@ -305,18 +308,18 @@ TEST(DisplayFrameRealSite, AFourChannelFolderPaintsDecodedPicturesInEveryTile)
     recgen::Manifest manifest;
     QString error;
     const QString folder = dir.path() + QStringLiteral("/rec");
-    ASSERT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
+    EXPECT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
 
     auto *frame = new OCDisplayFrame;
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
-    frame->resize(800, 600);
+    frame->resize(320 * side, 240 * side);
     frame->show();
-    frame->openFileCameras(1, QPoint(-1, -1), folder, QDateTime(), 4, QString(), QString());
+    frame->openFileCameras(1, QPoint(-1, -1), folder, QDateTime(), channels, QString(), QString());
     const QList<IDPWidget *> tiles = frame->widgets();
-    ASSERT_EQ(tiles.size(), 4);
-    EXPECT_EQ(frame->layoutModel()->getRowCount(), 2);
-    EXPECT_EQ(frame->layoutModel()->getColumnCount(), 2);
-    ASSERT_TRUE(waitFor([&] {
+    EXPECT_EQ(tiles.size(), channels);
+    EXPECT_EQ(frame->layoutModel()->getRowCount(), side);
+    EXPECT_EQ(frame->layoutModel()->getColumnCount(), side);
+    EXPECT_TRUE(waitFor([&] {
         for (IDPWidget *tile : tiles)
             if (tile->getBottomText(5).isEmpty())
                 return false;
@@ -327,20 +330,40 @@ TEST(DisplayFrameRealSite, AFourChannelFolderPaintsDecodedPicturesInEveryTile)
     const QImage page = frame->grab().toImage();
     const QString shotDir = testsupport::binaryDir() + QStringLiteral("/screenshots");
     QDir().mkpath(shotDir);
-    page.save(shotDir + QStringLiteral("/display_frame_real_2x2.png"));
-
-    for (int i = 0; i < 4; ++i) {
+    page.save(shotDir + QLatin1Char('/') + shot);
+    for (int i = 0; i < tiles.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(tiles[i]->getBottomText(5), QStringLiteral("320 x 240"));
         EXPECT_EQ(tiles[i]->getBottomText(0), QStringLiteral("PLAY"));
         // The middle of the tile holds a moving test picture: many colours.
         const QRect r = tiles[i]->getTileGeometry();
         QSet<QRgb> colours;
-        for (int y = r.top() + r.height() / 4; y < r.bottom() - r.height() / 4; y += 3)
-            for (int x = r.left() + r.width() / 4; x < r.right() - r.width() / 4; x += 3)
+        for (int y = r.top() + r.height() / 4; y < r.bottom() - r.height() / 4; y += 2)
+            for (int x = r.left() + r.width() / 4; x < r.right() - r.width() / 4; x += 2)
                 colours.insert(page.pixel(x, y) & 0xf0f0f0);
         EXPECT_GT(colours.size(), 20) << "tile " << i << " shows no decoded picture";
     }
+    return frame;
+}
+
+} // namespace
+
+TEST(DisplayFrameRealSite, SixteenChannelsFillAFourByFourPageWithDecodedPictures)
+{
+    QTemporaryDir dir;
+    OCDisplayFrame *frame = openRealFolder(dir, 16, 4, QStringLiteral("display_frame_real_4x4.png"));
+    frame->close();
+    EXPECT_TRUE(frame->widgets().isEmpty());
+    delete frame;
+}
+
+TEST(DisplayFrameRealSite, AFourChannelFolderPaintsDecodedPicturesInEveryTile)
+{
+    QTemporaryDir dir;
+    OCDisplayFrame *frame = openRealFolder(dir, 4, 2, QStringLiteral("display_frame_real_2x2.png"));
+    const QList<IDPWidget *> tiles = frame->widgets();
+    ASSERT_EQ(tiles.size(), 4);
+
     // A capture of channel 2 is written as a JPG of the decoded size.
     if (testsupport::haveProgram(QStringLiteral("ffprobe"))) {
         QTemporaryDir captures;
@@ -516,4 +539,34 @@ TEST_F(DisplayFrameTest, ATileClosedFromItsOwnButtonGoesAfterTheSignal)
     frame->slotCloseClicked(frame->widgets()[0]);
     ASSERT_TRUE(waitFor([&] { return frame->widgets().isEmpty(); }));
     EXPECT_EQ(destroyed, 1);
+}
+
+TEST(DisplayFrameRealSite, AProtectedRecordingWithoutItsPasswordShowsThePasswordMessage)
+{
+    QTemporaryDir dir;
+    recgen::FolderSpec spec;
+    spec.channels = 2;
+    spec.base.video.width = 160;
+    spec.base.video.height = 120;
+    spec.base.durationMs = 1000;
+    spec.base.password = QByteArray("secret");
+    recgen::Manifest manifest;
+    QString error;
+    const QString folder = dir.path() + QStringLiteral("/rec");
+    ASSERT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
+
+    auto *frame = new OCDisplayFrame;
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame->resize(640, 480);
+    QSignalSpy messages(frame, &OCDisplayFrame::signalAutoCloseMessage);
+    frame->openFileCameras(1, QPoint(-1, -1), folder, QDateTime(), 2, QString(), QString());
+    ASSERT_TRUE(waitFor([&] { return messages.size() >= 1; }));
+    EXPECT_EQ(messages[0][0].toString(), QStringLiteral("File password"));
+    EXPECT_TRUE(messages[0][1].toString().startsWith(QStringLiteral("File password not matched.\r\n")));
+    // Nothing of the recording is shown.
+    waitFor([] { return false; }, 300);
+    for (IDPWidget *tile : frame->widgets())
+        EXPECT_TRUE(tile->getBottomText(5).isEmpty());
+    frame->close();
+    delete frame;
 }
