@@ -294,6 +294,65 @@ bool OCDisplayFrame::takeCell(int &row, int &col, const QList<QPoint> &taken)
     return gridarrange::findOrGrowFreeCell(*displayLayout, row, col, &taken);
 }
 
+// A new file site when the page may take `tiles` more tiles; null (and the
+// wait dialog closed) otherwise.
+ISite *OCDisplayFrame::makeSiteFor(int tiles, bool messageFirst)
+{
+    if (channelLimit < totalChannelCount + tiles) {
+        if (!messageFirst)
+            emit signalLoadingDialogClose();
+        emit signalAutoCloseMessage(tr("Maximum Channel"), tr("Supports up to %1 channels only.").arg(channelLimit),
+                                    5, QString());
+        if (messageFirst)
+            emit signalLoadingDialogClose();
+        return nullptr;
+    }
+    ISite *site = nullptr;
+    if (!makeFileSite(&site) || !site) {
+        emit signalLoadingDialogClose();
+        return nullptr;
+    }
+    liveSites << site;
+    return site;
+}
+
+void OCDisplayFrame::startFileSite(ISite *site, const SITEINFO &info, IDPWidget *firstTile)
+{
+    site->reset(0);
+    site->open(&info);
+    site->setAudioEnabled(audioOn);
+    site->setAudioChannel(0);
+    if (selectedWidgets.isEmpty())
+        selectWidget(firstTile);
+    emit signalLoadingDialogClose();
+}
+
+// Already open: go to the time instead of opening twice.
+bool OCDisplayFrame::seekIfShown(const QString &path, const QDateTime &gotoTime)
+{
+    IDPWidget *shown = findFileTile(path);
+    if (!shown)
+        return false;
+    if (gotoTime.isValid()) {
+        const QDate d = gotoTime.date();
+        const QTime t = gotoTime.time();
+        shown->getSite(0)->seek(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), false);
+    }
+    return true;
+}
+
+IDPWidget *OCDisplayFrame::addFileTile(ISite *site, int channel)
+{
+    IDPWidget *tile = createTile();
+    tile->setSite(site, channel, -1);
+    tile->setBottomText(0, tr("No Channel"));
+    tile->setPlayback(true);
+    QMutexLocker lock(&widgetMutex);
+    widgetList << tile;
+    tileCount = widgetList.size();
+    return tile;
+}
+
 IDPWidget *OCDisplayFrame::findFileTile(const QString &path)
 {
     QMutexLocker lock(&widgetMutex);
@@ -350,39 +409,16 @@ void OCDisplayFrame::openFileChannel(qulonglong siteId, QPoint dropPoint, QStrin
                                      int channel, QString password, QString indexPath)
 {
     displayLayout->setArea(rect());
-    if (IDPWidget *shown = findFileTile(path)) {
-        // Already open: go to the time instead of opening twice.
-        if (gotoTime.isValid()) {
-            const QDate d = gotoTime.date();
-            const QTime t = gotoTime.time();
-            shown->getSite(0)->seek(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), false);
-        }
+    if (seekIfShown(path, gotoTime)) {
         emit signalLoadingDialogClose();
         return;
     }
-    if (channelLimit < totalChannelCount + 1) {
-        emit signalLoadingDialogClose();
-        emit signalAutoCloseMessage(tr("Maximum Channel"), tr("Supports up to %1 channels only.").arg(channelLimit),
-                                    5, QString());
+    ISite *site = makeSiteFor(1, false);
+    if (!site)
         return;
-    }
-    ISite *site = nullptr;
-    if (!makeFileSite(&site) || !site) {
-        emit signalLoadingDialogClose();
-        return;
-    }
-    liveSites << site;
     growForDrop(dropPoint, 1);
     animationGroup->clear();
-    IDPWidget *tile = createTile();
-    tile->setSite(site, channel, -1);
-    tile->setBottomText(0, tr("No Channel"));
-    tile->setPlayback(true);
-    {
-        QMutexLocker lock(&widgetMutex);
-        widgetList << tile;
-        tileCount = widgetList.size();
-    }
+    IDPWidget *tile = addFileTile(site, channel);
     int row = 0, col = 0;
     takeCell(row, col, {});
     relayoutWidgets(nullptr, 6);
@@ -392,13 +428,7 @@ void OCDisplayFrame::openFileChannel(qulonglong siteId, QPoint dropPoint, QStrin
     SITEINFO info;
     fillFileSiteInfo(info, freeSiteKey(siteId), path, gotoTime, quint64(1) << (channel & 63), 1, password,
                      indexPath);
-    site->reset(0);
-    site->open(&info);
-    site->setAudioEnabled(audioOn);
-    site->setAudioChannel(0);
-    if (selectedWidgets.isEmpty())
-        selectWidget(tile);
-    emit signalLoadingDialogClose();
+    startFileSite(site, info, tile);
 }
 
 void OCDisplayFrame::openFileCameras(qulonglong siteId, QPoint dropPoint, QString path, QDateTime gotoTime,
@@ -415,27 +445,13 @@ void OCDisplayFrame::openFileCameras(qulonglong siteId, QPoint dropPoint, QStrin
         return;
     }
     displayLayout->setArea(rect());
-    if (IDPWidget *shown = findFileTile(path)) {
-        if (gotoTime.isValid()) {
-            const QDate d = gotoTime.date();
-            const QTime t = gotoTime.time();
-            shown->getSite(0)->seek(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), false);
-        }
+    if (seekIfShown(path, gotoTime)) {
         emit signalLoadingDialogClose();
         return;
     }
-    if (channelLimit < totalChannelCount + count) {
-        emit signalAutoCloseMessage(tr("Maximum Channel"), tr("Supports up to %1 channels only.").arg(channelLimit),
-                                    5, QString());
-        emit signalLoadingDialogClose();
+    ISite *site = makeSiteFor(count, true);
+    if (!site)
         return;
-    }
-    ISite *site = nullptr;
-    if (!makeFileSite(&site) || !site) {
-        emit signalLoadingDialogClose();
-        return;
-    }
-    liveSites << site;
     emit signalLoadingSetRange(0, count);
     growForDrop(dropPoint, int(std::ceil(std::sqrt(double(count)))));
     animationGroup->clear();
@@ -444,15 +460,7 @@ void OCDisplayFrame::openFileCameras(qulonglong siteId, QPoint dropPoint, QStrin
     quint64 mask = 0;
     for (int i = 0; i < count; ++i) {
         emit signalLoadingSetValue(i);
-        IDPWidget *tile = createTile();
-        tile->setSite(site, i, -1);
-        tile->setBottomText(0, tr("No Channel"));
-        tile->setPlayback(true);
-        {
-            QMutexLocker lock(&widgetMutex);
-            widgetList << tile;
-            tileCount = widgetList.size();
-        }
+        IDPWidget *tile = addFileTile(site, i);
         int row = 0, col = 0;
         takeCell(row, col, cells);
         relayoutWidgets(nullptr, 6);
@@ -466,13 +474,7 @@ void OCDisplayFrame::openFileCameras(qulonglong siteId, QPoint dropPoint, QStrin
 
     SITEINFO info;
     fillFileSiteInfo(info, freeSiteKey(siteId), path, gotoTime, mask, count, password, indexPath);
-    site->reset(0);
-    site->open(&info);
-    site->setAudioEnabled(audioOn);
-    site->setAudioChannel(0);
-    if (selectedWidgets.isEmpty())
-        selectWidget(tiles.first());
-    emit signalLoadingDialogClose();
+    startFileSite(site, info, tiles.first());
 }
 
 void OCDisplayFrame::selectWidget(IDPWidget *widget)

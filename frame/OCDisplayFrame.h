@@ -160,6 +160,10 @@ private:
     void fillFileSiteInfo(SITEINFO &info, quint64 key, const QString &path, const QDateTime &gotoTime,
                           quint64 mask, int cameraCount, const QString &password, const QString &indexPath);
     IDPWidget *findFileTile(const QString &path);
+    ISite *makeSiteFor(int tiles, bool messageFirst);
+    void startFileSite(ISite *site, const SITEINFO &info, IDPWidget *firstTile);
+    bool seekIfShown(const QString &path, const QDateTime &gotoTime);
+    IDPWidget *addFileTile(ISite *site, int channel);
     quint64 freeSiteKey(quint64 wanted);
     void releaseSite(ISite *site);
     void postPicture(PUSHVIDEO *video, bool isCapture);

@@ -65,6 +65,24 @@ bool waitFor(Pred done, int deadlineMs = 20000)
     return true;
 }
 
+// A picture as a decode worker hands it over.
+PUSHVIDEO picture(ISite *site, int channel, std::vector<quint8> &pixels, int w, int h, int date, int time)
+{
+    PUSHVIDEO v;
+    v.site = site;
+    v.channel = channel;
+    v.pixels = pixels.data();
+    v.width = w;
+    v.height = h;
+    v.byteSize = w * h * 4;
+    v.sourceWidth = w;
+    v.sourceHeight = h;
+    v.date = date;
+    v.time = time;
+    v.cameraName = "cam " + std::to_string(channel);
+    return v;
+}
+
 class DisplayFrameTest : public ::testing::Test
 {
 protected:
@@ -128,18 +146,7 @@ TEST_F(DisplayFrameTest, NineChannelsOpenIntoAThreeByThreePageAndPicturesFromNin
         threads.emplace_back([&info, ch, w, h] {
             std::vector<quint8> pixels(size_t(w) * h * 4, quint8(20 * ch + 40));
             for (int k = 0; k < 50; ++k) {
-                PUSHVIDEO v;
-                v.site = nullptr;
-                v.channel = ch;
-                v.pixels = pixels.data();
-                v.width = w;
-                v.height = h;
-                v.byteSize = w * h * 4;
-                v.sourceWidth = w;
-                v.sourceHeight = h;
-                v.date = 20240105;
-                v.time = 101500 + k;
-                v.cameraName = "cam " + std::to_string(ch);
+                PUSHVIDEO v = picture(nullptr, ch, pixels, w, h, 20240105, 101500 + k);
                 info.videoCallback(&v, false);
             }
         });
@@ -152,21 +159,12 @@ TEST_F(DisplayFrameTest, NineChannelsOpenIntoAThreeByThreePageAndPicturesFromNin
     for (IDPWidget *tile : tiles)
         EXPECT_TRUE(tile->getBottomText(5).isEmpty());
 
+    frame->rotateOneStep();  // a tick opens the throttle again
+    EXPECT_EQ(frame->pendingFrameCount(), 0);
     for (int ch = 0; ch < 9; ++ch)
         threads[ch] = std::thread([&info, ch, w, h, site = sites[0]] {
             std::vector<quint8> pixels(size_t(w) * h * 4, quint8(20 * ch + 40));
-            PUSHVIDEO v;
-            v.site = site;
-            v.channel = ch;
-            v.pixels = pixels.data();
-            v.width = w;
-            v.height = h;
-            v.byteSize = w * h * 4;
-            v.sourceWidth = w;
-            v.sourceHeight = h;
-            v.date = 20240105;
-            v.time = 101500;
-            v.cameraName = "cam " + std::to_string(ch);
+            PUSHVIDEO v = picture(site, ch, pixels, w, h, 20240105, 101500);
             info.videoCallback(&v, false);
         });
     for (std::thread &t : threads)
@@ -501,15 +499,7 @@ TEST_F(DisplayFrameTest, CapturesInOneSecondKeepDistinctNamesAndOneOfAClosedTile
     ASSERT_EQ(sites.size(), 1u);
     QSignalSpy written(frame, &OCDisplayFrame::signalMaskingSendPath);
     std::vector<quint8> pixels(64 * 48 * 4, 128);
-    PUSHVIDEO v;
-    v.site = sites[0];
-    v.channel = 4;
-    v.pixels = pixels.data();
-    v.width = 64;
-    v.height = 48;
-    v.byteSize = 64 * 48 * 4;
-    v.date = 20211231;
-    v.time = 235959;
+    PUSHVIDEO v = picture(sites[0], 4, pixels, 64, 48, 20211231, 235959);
     const SITEINFO info = sites[0]->info;  // the site goes with its tile below
     info.videoCallback(&v, true);
     info.videoCallback(&v, true);
