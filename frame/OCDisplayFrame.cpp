@@ -58,7 +58,7 @@ OCDisplayFrame::~OCDisplayFrame()
     renderTimer.stop();
     // Normally closeEvent emptied the page; a page deleted without closing
     // must still stop its sites before their callbacks outlive it.
-    if (!widgetList.isEmpty())
+    if (!widgetList.isEmpty() || !liveSites.isEmpty())
         closeAllWidgets();
     delete animationGroup;
     delete relayoutAnimationGroup;
@@ -720,6 +720,15 @@ void OCDisplayFrame::slotReceiveVideo(PUSHVIDEO *video)
         ISite *first = tile->getSite(0);
         if (first == video->site && !first->isChannelActive(video->channel))
             continue;
+        // A thermal reading belongs only to the tile showing its site and channel.
+        if (video->kind == 1 && first == video->site && tile->getChannel(0) == video->channel) {
+            LIVESTREAM_INFO reading;
+            reading.kind = 4;
+            reading.averageTemperature = video->meanTemperature;
+            reading.maximumTemperature = video->maxTemperature;
+            reading.minimumTemperature = video->minTemperature;
+            tile->showLiveStreamInfo(&reading);
+        }
         const int index = tile->pushVideo(video);
         if (index < 0)
             continue;
