@@ -560,3 +560,58 @@ TEST(DisplayFrameRealSite, AProtectedRecordingWithoutItsPasswordShowsThePassword
     frame->close();
     delete frame;
 }
+
+TEST(DisplayFrameRealSite, TheCurrentTilesALawSoundIsHeardAsAudioopDecodesIt)
+{
+    QTemporaryDir dir;
+    recgen::FolderSpec spec;
+    spec.channels = 4;
+    spec.base.video.width = 160;
+    spec.base.video.height = 120;
+    spec.base.durationMs = 2000;
+    spec.base.audio.codec = recgen::AudioCodec::ALaw;
+    recgen::Manifest manifest;
+    QString error;
+    const QString folder = dir.path() + QStringLiteral("/rec");
+    ASSERT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
+    QByteArray alaw;
+    for (const recgen::UnitInfo &u : manifest.units)
+        if (!u.video && u.channel == 0)
+            alaw += u.plain;
+    ASSERT_FALSE(alaw.isEmpty());
+    const testsupport::ProcessResult ref = testsupport::runPython(
+        QStringLiteral("import sys, audioop\nsys.stdout.buffer.write(audioop.alaw2lin(sys.stdin.buffer.read(), 2))\n"),
+        {}, alaw);
+    ASSERT_EQ(ref.exitCode, 0) << ref.standardError.toStdString();
+    ASSERT_EQ(ref.standardOutput.size(), alaw.size() * 2);
+
+    HeardBytes heard;
+    auto *frame = new OCDisplayFrame;
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame->resize(640, 480);
+    frame->setSoundSink([&heard](const QByteArray &pcm) {
+        QMutexLocker lock(&heard.mutex);
+        heard.bytes += pcm;
+    });
+    frame->setAudioOn(true);
+    frame->openFileCameras(1, QPoint(-1, -1), folder, QDateTime(), 4, QString(), QString());
+    // Until the whole channel was heard, or nothing more came for a while.
+    int size = -1;
+    waitFor([&] {
+        const int now = heard.take().size();
+        if (now >= ref.standardOutput.size())
+            return true;
+        if (now == size)
+            return false;
+        size = now;
+        return false;
+    }, 8000);
+    frame->close();  // with sound still coming
+    const QByteArray got = heard.take();
+    delete frame;
+    // Only channel 0 is heard, as audioop decodes it; a first block may come
+    // before the page names its current tile.
+    ASSERT_GE(got.size(), ref.standardOutput.size() / 2);
+    EXPECT_TRUE(ref.standardOutput.endsWith(got) || ref.standardOutput.startsWith(got))
+        << got.size() << " of " << ref.standardOutput.size() << " bytes";
+}
