@@ -1,22 +1,13 @@
 #include "PageFactory.h"
 
-#include <QWidget>
-
-namespace {
-
-// An empty page until the display frame takes its place.
-class OCBlankPage : public QWidget
-{
-public:
-    explicit OCBlankPage(QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("DisplayPage"));
-    }
-};
-
-} // namespace
+#include "OCDisplayFrame.h"
 
 QWidget *createPage(QWidget *parent)
 {
-    return new OCBlankPage(parent);
+    auto *page = new OCDisplayFrame(parent);
+    // The tiles send their playback-bar, print and capture signals to the
+    // main window, which holds the tab widget the page goes into.
+    if (parent)
+        page->setMainWindow(parent->window());
+    return page;
 }

@@ -1106,4 +1106,51 @@
         <translation>OK</translation>
     </message>
 </context>
+<context>
+    <name>OCDisplayFrame</name>
+    <message>
+        <source>Maximum Channel</source>
+        <translation>Maximum Channel</translation>
+    </message>
+    <message>
+        <source>Supports up to %1 channels only.</source>
+        <translation>Supports up to %1 channels only.</translation>
+    </message>
+    <message>
+        <source>No Channel</source>
+        <translation>No Channel</translation>
+    </message>
+    <message>
+        <source>File password</source>
+        <translation>File password</translation>
+    </message>
+    <message>
+        <source>File password not matched.</source>
+        <translation>File password not matched.</translation>
+    </message>
+    <message>
+        <source>Invalid file</source>
+        <translation>Invalid file</translation>
+    </message>
+    <message>
+        <source>Invalid file.</source>
+        <translation>Invalid file.</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>Error capture image</source>
+        <translation>Error capture image</translation>
+    </message>
+    <message>
+        <source>Capture image success</source>
+        <translation>Capture image success</translation>
+    </message>
+    <message>
+        <source>Image Masking</source>
+        <translation>Image Masking</translation>
+    </message>
+</context>
 </TS>

@@ -1106,4 +1106,51 @@
         <translation>OK</translation>
     </message>
 </context>
+<context>
+    <name>OCDisplayFrame</name>
+    <message>
+        <source>Maximum Channel</source>
+        <translation>Canali massimi</translation>
+    </message>
+    <message>
+        <source>Supports up to %1 channels only.</source>
+        <translation>Sono supportati al massimo %1 canali.</translation>
+    </message>
+    <message>
+        <source>No Channel</source>
+        <translation>Nessun canale</translation>
+    </message>
+    <message>
+        <source>File password</source>
+        <translation>Password del file</translation>
+    </message>
+    <message>
+        <source>File password not matched.</source>
+        <translation>La password del file non corrisponde.</translation>
+    </message>
+    <message>
+        <source>Invalid file</source>
+        <translation>File non valido</translation>
+    </message>
+    <message>
+        <source>Invalid file.</source>
+        <translation>File non valido.</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Cattura</translation>
+    </message>
+    <message>
+        <source>Error capture image</source>
+        <translation>Errore nella cattura dell'immagine</translation>
+    </message>
+    <message>
+        <source>Capture image success</source>
+        <translation>Immagine catturata</translation>
+    </message>
+    <message>
+        <source>Image Masking</source>
+        <translation>Mascheramento immagine</translation>
+    </message>
+</context>
 </TS>

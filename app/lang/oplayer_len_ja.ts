@@ -1106,4 +1106,51 @@
         <translation>OK</translation>
     </message>
 </context>
+<context>
+    <name>OCDisplayFrame</name>
+    <message>
+        <source>Maximum Channel</source>
+        <translation>最大チャンネル</translation>
+    </message>
+    <message>
+        <source>Supports up to %1 channels only.</source>
+        <translation>最大 %1 チャンネルまで対応しています。</translation>
+    </message>
+    <message>
+        <source>No Channel</source>
+        <translation>チャンネルなし</translation>
+    </message>
+    <message>
+        <source>File password</source>
+        <translation>ファイルパスワード</translation>
+    </message>
+    <message>
+        <source>File password not matched.</source>
+        <translation>ファイルパスワードが一致しません。</translation>
+    </message>
+    <message>
+        <source>Invalid file</source>
+        <translation>無効なファイル</translation>
+    </message>
+    <message>
+        <source>Invalid file.</source>
+        <translation>無効なファイルです。</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>キャプチャ</translation>
+    </message>
+    <message>
+        <source>Error capture image</source>
+        <translation>画像キャプチャエラー</translation>
+    </message>
+    <message>
+        <source>Capture image success</source>
+        <translation>画像キャプチャ成功</translation>
+    </message>
+    <message>
+        <source>Image Masking</source>
+        <translation>画像マスキング</translation>
+    </message>
+</context>
 </TS>

@@ -1106,4 +1106,51 @@
         <translation>확인</translation>
     </message>
 </context>
+<context>
+    <name>OCDisplayFrame</name>
+    <message>
+        <source>Maximum Channel</source>
+        <translation>최대 채널</translation>
+    </message>
+    <message>
+        <source>Supports up to %1 channels only.</source>
+        <translation>최대 %1 채널까지만 지원합니다.</translation>
+    </message>
+    <message>
+        <source>No Channel</source>
+        <translation>채널 없음</translation>
+    </message>
+    <message>
+        <source>File password</source>
+        <translation>파일 비밀번호</translation>
+    </message>
+    <message>
+        <source>File password not matched.</source>
+        <translation>파일 비밀번호가 일치하지 않습니다.</translation>
+    </message>
+    <message>
+        <source>Invalid file</source>
+        <translation>잘못된 파일</translation>
+    </message>
+    <message>
+        <source>Invalid file.</source>
+        <translation>잘못된 파일입니다.</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>캡처</translation>
+    </message>
+    <message>
+        <source>Error capture image</source>
+        <translation>이미지 캡처 오류</translation>
+    </message>
+    <message>
+        <source>Capture image success</source>
+        <translation>이미지 캡처 성공</translation>
+    </message>
+    <message>
+        <source>Image Masking</source>
+        <translation>이미지 마스킹</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,846 @@
+#include "OCDisplayFrame.h"
+
+#include "Configuration.h"
+#include "GridArrange.h"
+#include "OCDisplayLayout.h"
+#include "SiteRecords.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QParallelAnimationGroup>
+#include <QPointer>
+#include <QResizeEvent>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+constexpr int kPicturesPerTilePerTick = 10;
+constexpr int kStatusPasswordMismatch = 6;
+constexpr int kStatusNoTimeTable = 11;
+constexpr int kSourceKindFile = 16;
+
+// A picture copied off the decode thread; owns its pixels.
+struct PictureCopy {
+    PUSHVIDEO record;
+    QByteArray pixels;
+};
+
+} // namespace
+
+OCDisplayFrame::OCDisplayFrame(QWidget *parent) : QWidget(parent), mainWindow(parent)
+{
+    setObjectName(QStringLiteral("DisplayFrameArea"));
+    if (g_configuration.editionString().contains(QLatin1String("kb_marlo")))
+        channelLimit = 320;
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_MouseTracking);
+    displayLayout = new OCDisplayLayout(this, this);
+    displayLayout->setLayoutHost(this);
+    displayLayout->setArea(rect());
+    connect(displayLayout, &OCDisplayLayout::signalCloseWidget, this,
+            [this](IDPWidget *widget) { closeWidget(widget, true); });
+    sound = std::make_unique<PageSound>();
+    animationGroup = new QParallelAnimationGroup;
+    relayoutAnimationGroup = new QParallelAnimationGroup;
+    makeFileSite = [this](ISite **out) { return createSite(out, SITE_TYPE_FILE, displayMode, 0); };
+    connect(&renderTimer, &QTimer::timeout, this, &OCDisplayFrame::rotateOneStep);
+    renderTimer.start(10);
+}
+
+OCDisplayFrame::~OCDisplayFrame()
+{
+    renderTimer.stop();
+    // Normally closeEvent emptied the page; a page deleted without closing
+    // must still stop its sites before their callbacks outlive it.
+    if (!widgetList.isEmpty() || !liveSites.isEmpty())
+        closeAllWidgets();
+    delete animationGroup;
+    delete relayoutAnimationGroup;
+    delete displayLayout;
+}
+
+QList<IDPWidget *> OCDisplayFrame::widgets() const
+{
+    QMutexLocker lock(&widgetMutex);
+    return widgetList;
+}
+
+// ---- Grid host ----
+
+QObject *OCDisplayFrame::tileObject(IDPWidget *tile) const
+{
+    return asWidget(tile);
+}
+
+QRect OCDisplayFrame::tileGeometry(IDPWidget *tile) const
+{
+    return tile->getTileGeometry();
+}
+
+void OCDisplayFrame::setTileGeometry(IDPWidget *tile, const QRect &rect)
+{
+    tile->setTileGeometry(rect);
+}
+
+bool OCDisplayFrame::firstSiteKey(IDPWidget *tile, quint64 &key) const
+{
+    ISite *site = tile->getSite(0);
+    if (!site || !site->getSiteInfo())
+        return false;
+    key = site->getSiteInfo()->siteKey;
+    return true;
+}
+
+void OCDisplayFrame::describeTile(IDPWidget *tile, FAVORITE_DB_SCENE_ITEM &scene) const
+{
+    ISite *site = tile->getSite(0);
+    if (!site || !site->getSiteInfo())
+        return;
+    scene.site_id = qint64(site->getSiteInfo()->siteKey);
+    scene.channel_id = tile->getChannel(0);
+    scene.channel_count = tile->getChannelCount();
+    scene.channel_id_0 = tile->getChannel(0);
+    scene.name = tile->getTopText(1).toUtf8();
+}
+
+int OCDisplayFrame::channelEntries(IDPWidget *tile) const
+{
+    int n = 0;
+    for (int i = 0; i < tile->getChannelCount(); ++i)
+        if (tile->getSite(i))
+            ++n;
+    return n;
+}
+
+int OCDisplayFrame::channelStream(IDPWidget *tile, int entry) const
+{
+    ISite *site = tile->getSite(entry);
+    return site ? site->getChannelStream(tile->getChannel(entry)) : 1;
+}
+
+void OCDisplayFrame::setChannelStream(IDPWidget *tile, int entry, int stream)
+{
+    if (ISite *site = tile->getSite(entry))
+        site->setChannelStream(stream, tile->getChannel(entry), 0, 0);
+}
+
+void OCDisplayFrame::setChannelHidden(IDPWidget *tile, int entry, bool hidden)
+{
+    if (ISite *site = tile->getSite(entry))
+        site->setChannelHidden(tile->getChannel(entry), hidden);
+}
+
+void OCDisplayFrame::setChannelDisplaySize(IDPWidget *tile, int entry, const QSize &size)
+{
+    if (ISite *site = tile->getSite(entry))
+        site->setChannelDisplaySize(1, tile->getChannel(entry), size.width(), size.height());
+}
+
+// ---- Model layers ----
+
+void OCDisplayFrame::relayoutWidgets(QAnimationGroup *group, int easingType)
+{
+    displayLayout->setArea(rect());
+    displayLayout->relayout(group, easingType);
+}
+
+void OCDisplayFrame::autoArrangeWidgets()
+{
+    QMutexLocker lock(&widgetMutex);
+    for (IDPWidget *tile : qAsConst(widgetList))
+        displayLayout->removeWidget(tile, nullptr);
+    const QList<QPoint> cells =
+        gridarrange::arrangeCells(*displayLayout, widgetList.size(), g_configuration.screenRatio);
+    relayoutWidgets(nullptr, QEasingCurve::OutCubic);
+    displayLayout->putWidgets(widgetList, cells, nullptr, false);
+}
+
+void OCDisplayFrame::relocateWidgets()
+{
+    relayoutWidgets(nullptr, QEasingCurve::OutCubic);
+}
+
+void OCDisplayFrame::setLayoutFullMode(bool on)
+{
+    displayLayout->setFillMode(on ? 1 : 0);
+    relayoutWidgets(nullptr, QEasingCurve::OutCubic);
+}
+
+// ---- Look-ups ----
+
+namespace {
+
+int kindOfSite(ISite *site)
+{
+    const SITEINFO *info = site ? site->getSiteInfo() : nullptr;
+    if (!info)
+        return -1;
+    switch (info->siteKind) {
+    case SITE_KIND_LIVE: return 0;
+    case SITE_KIND_DEVICE_PLAYBACK: return 1;
+    case SITE_KIND_FILE: return 2;
+    default: return 4;
+    }
+}
+
+bool sameKind(int siteKind, int asked)
+{
+    const auto norm = [](int k) { return k == 1 || k == 2 ? k : 0; };
+    return siteKind >= 0 && norm(siteKind == 4 ? -1 : siteKind) == norm(asked) && siteKind != 4;
+}
+
+bool shows(IDPWidget *tile, ISite *site, int channel)
+{
+    for (int i = 0; i < tile->getChannelCount(); ++i)
+        if (tile->getSite(i) == site && tile->getChannel(i) == channel)
+            return true;
+    return false;
+}
+
+} // namespace
+
+ISite *OCDisplayFrame::findSite(quint64 siteKey, int kind)
+{
+    QMutexLocker lock(&widgetMutex);
+    for (IDPWidget *tile : qAsConst(widgetList)) {
+        ISite *site = tile->getSite(0);
+        if (!site || !site->getSiteInfo() || site->getSiteInfo()->siteKey != siteKey)
+            continue;
+        if (kind == 3 || sameKind(kindOfSite(site), kind))
+            return site;
+    }
+    return nullptr;
+}
+
+QList<IDPWidget *> OCDisplayFrame::widgetsShowing(ISite *site, int channel, int kind)
+{
+    QList<IDPWidget *> out;
+    if (!site || !sameKind(kindOfSite(site), kind))
+        return out;
+    QMutexLocker lock(&widgetMutex);
+    for (IDPWidget *tile : qAsConst(widgetList))
+        if (shows(tile, site, channel))
+            out << tile;
+    return out;
+}
+
+IDPWidget *OCDisplayFrame::findWidgetShowing(ISite *site, int channel, int kind)
+{
+    const QList<IDPWidget *> all = widgetsShowing(site, channel, kind);
+    return all.isEmpty() ? nullptr : all.first();
+}
+
+bool OCDisplayFrame::isShownByOtherWidget(IDPWidget *widget, ISite *site, int channel, int kind)
+{
+    for (IDPWidget *tile : widgetsShowing(site, channel, kind))
+        if (tile != widget)
+            return true;
+    return false;
+}
+
+// ---- Opening ----
+
+IDPWidget *OCDisplayFrame::createTile()
+{
+    IDPWidget *tile = nullptr;
+    const auto type = g_configuration.specHigh ? IDPWidget::OPGL_WIDGET : IDPWidget::ND_WIDGET;
+    if (!createDPWidget(&tile, mainWindow, this, type, 0, 1))
+        return nullptr;
+    return tile;
+}
+
+void OCDisplayFrame::growForDrop(QPoint dropPoint, int n)
+{
+    int row = -1, col = -1, zone = -1;
+    IDPWidget *under = nullptr;
+    const bool inside = displayLayout->findCellAt(dropPoint, row, col, under, zone);
+    if (!inside || dropPoint.x() < 0 || dropPoint.y() < 0) {
+        if (displayLayout->getRowCount() < n)
+            displayLayout->addRows(n);
+        if (displayLayout->getColumnCount() < n)
+            displayLayout->addColumns(n);
+        return;
+    }
+    switch (zone) {
+    case 0:
+        if (displayLayout->getRowCount() == 0) {
+            displayLayout->addRows(n);
+            displayLayout->addColumns(n);
+        } else {
+            for (int i = 0; i < n; ++i)
+                displayLayout->insertColumn(0, false);
+        }
+        break;
+    case 1: displayLayout->addColumns(n); break;
+    case 2:
+        for (int i = 0; i < n; ++i)
+            displayLayout->insertRow(0, false);
+        break;
+    case 3: displayLayout->addRows(n); break;
+    default: break;
+    }
+}
+
+bool OCDisplayFrame::takeCell(int &row, int &col, const QList<QPoint> &taken)
+{
+    if (displayLayout->findFreeCellInColumns(row, col, 0, 0, &taken))
+        return true;
+    return gridarrange::findOrGrowFreeCell(*displayLayout, row, col, &taken);
+}
+
+// A new file site when the page may take `tiles` more tiles; null (and the
+// wait dialog closed) otherwise.
+ISite *OCDisplayFrame::makeSiteFor(int tiles, bool messageFirst)
+{
+    if (channelLimit < totalChannelCount + tiles) {
+        if (!messageFirst)
+            emit signalLoadingDialogClose();
+        emit signalAutoCloseMessage(tr("Maximum Channel"), tr("Supports up to %1 channels only.").arg(channelLimit),
+                                    5, QString());
+        if (messageFirst)
+            emit signalLoadingDialogClose();
+        return nullptr;
+    }
+    ISite *site = nullptr;
+    if (!makeFileSite(&site) || !site) {
+        emit signalLoadingDialogClose();
+        return nullptr;
+    }
+    liveSites << site;
+    return site;
+}
+
+void OCDisplayFrame::startFileSite(ISite *site, const SITEINFO &info, IDPWidget *firstTile)
+{
+    site->reset(0);
+    site->open(&info);
+    site->setAudioEnabled(audioOn);
+    site->setAudioChannel(0);
+    if (selectedWidgets.isEmpty())
+        selectWidget(firstTile);
+    emit signalLoadingDialogClose();
+}
+
+// Already open: go to the time instead of opening twice.
+bool OCDisplayFrame::seekIfShown(const QString &path, const QDateTime &gotoTime)
+{
+    IDPWidget *shown = findFileTile(path);
+    if (!shown)
+        return false;
+    if (gotoTime.isValid()) {
+        const QDate d = gotoTime.date();
+        const QTime t = gotoTime.time();
+        shown->getSite(0)->seek(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), false);
+    }
+    return true;
+}
+
+IDPWidget *OCDisplayFrame::addFileTile(ISite *site, int channel)
+{
+    IDPWidget *tile = createTile();
+    tile->setSite(site, channel, -1);
+    tile->setBottomText(0, tr("No Channel"));
+    tile->setPlayback(true);
+    QMutexLocker lock(&widgetMutex);
+    widgetList << tile;
+    tileCount = widgetList.size();
+    return tile;
+}
+
+IDPWidget *OCDisplayFrame::findFileTile(const QString &path)
+{
+    QMutexLocker lock(&widgetMutex);
+    for (IDPWidget *tile : qAsConst(widgetList)) {
+        ISite *site = tile->getSite(0);
+        const SITEINFO *info = site ? site->getSiteInfo() : nullptr;
+        if (info && info->siteKind == SITE_KIND_FILE && info->siteAddress == path)
+            return tile;
+    }
+    return nullptr;
+}
+
+// Each recording gets its own key, so two recordings never share one.
+quint64 OCDisplayFrame::freeSiteKey(quint64 wanted)
+{
+    quint64 key = wanted;
+    for (;;) {
+        bool used = false;
+        for (ISite *site : qAsConst(liveSites))
+            if (site->getSiteInfo() && site->getSiteInfo()->siteKey == key)
+                used = true;
+        if (!used)
+            return key;
+        ++key;
+    }
+}
+
+void OCDisplayFrame::fillFileSiteInfo(SITEINFO &info, quint64 key, const QString &path, const QDateTime &gotoTime,
+                                      quint64 mask, int cameraCount, const QString &password,
+                                      const QString &indexPath)
+{
+    info.owner = this;
+    info.siteKey = key;
+    info.siteAddress = path;
+    info.password = password;
+    info.siteKind = SITE_KIND_FILE;
+    info.layoutMode = indexPath.contains(QLatin1String("idx")) ? 2 : 0;
+    if (gotoTime.isValid()) {
+        const QDate d = gotoTime.date();
+        const QTime t = gotoTime.time();
+        info.startDate = d.year() * 10000 + d.month() * 100 + d.day();
+        info.startTime = t.hour() * 10000 + t.minute() * 100 + t.second();
+    }
+    info.channelMask = mask;
+    info.cameraCount = cameraCount;
+    info.streamType.fill(quint8(g_configuration.streamType & 0xff));
+    info.statusCallback = [this](quint64 siteKey, quint64 channelMask, int code, const char *text, int sourceKind,
+                                 quint64 owner) { callbackError(siteKey, channelMask, code, text, sourceKind, owner); };
+    info.audioCallback = [this](AUDIODATA *audio) { callbackAudio(audio); };
+    info.videoCallback = [this](PUSHVIDEO *video, bool isCapture) { callbackVideo(video, isCapture); };
+}
+
+void OCDisplayFrame::openFileChannel(qulonglong siteId, QPoint dropPoint, QString path, QDateTime gotoTime,
+                                     int channel, QString password, QString indexPath)
+{
+    displayLayout->setArea(rect());
+    if (seekIfShown(path, gotoTime)) {
+        emit signalLoadingDialogClose();
+        return;
+    }
+    ISite *site = makeSiteFor(1, false);
+    if (!site)
+        return;
+    growForDrop(dropPoint, 1);
+    animationGroup->clear();
+    IDPWidget *tile = addFileTile(site, channel);
+    int row = 0, col = 0;
+    takeCell(row, col, {});
+    relayoutWidgets(nullptr, 6);
+    displayLayout->putWidgets({tile}, {QPoint(row, col)}, animationGroup, false);
+    animationGroup->start();
+
+    SITEINFO info;
+    fillFileSiteInfo(info, freeSiteKey(siteId), path, gotoTime, quint64(1) << (channel & 63), 1, password,
+                     indexPath);
+    startFileSite(site, info, tile);
+}
+
+void OCDisplayFrame::openFileCameras(qulonglong siteId, QPoint dropPoint, QString path, QDateTime gotoTime,
+                                     int count, QString password, QString indexPath)
+{
+    const QFileInfo file(path);
+    if (file.isFile() && file.completeSuffix() != QLatin1String("ssf")) {
+        emit signalLoadingDialogClose();
+        return;
+    }
+    // A count outside the channel range would shift past the mask.
+    if (count < 1 || count > 64) {
+        emit signalLoadingDialogClose();
+        return;
+    }
+    displayLayout->setArea(rect());
+    if (seekIfShown(path, gotoTime)) {
+        emit signalLoadingDialogClose();
+        return;
+    }
+    ISite *site = makeSiteFor(count, true);
+    if (!site)
+        return;
+    emit signalLoadingSetRange(0, count);
+    growForDrop(dropPoint, int(std::ceil(std::sqrt(double(count)))));
+    animationGroup->clear();
+    QList<IDPWidget *> tiles;
+    QList<QPoint> cells;
+    quint64 mask = 0;
+    for (int i = 0; i < count; ++i) {
+        emit signalLoadingSetValue(i);
+        IDPWidget *tile = addFileTile(site, i);
+        int row = 0, col = 0;
+        takeCell(row, col, cells);
+        relayoutWidgets(nullptr, 6);
+        tiles << tile;
+        cells << QPoint(row, col);
+        mask |= quint64(1) << i;
+    }
+    displayLayout->putWidgets(tiles, cells, animationGroup, false);
+    animationGroup->start();
+    emit signalLoadingSetValue(count);
+
+    SITEINFO info;
+    fillFileSiteInfo(info, freeSiteKey(siteId), path, gotoTime, mask, count, password, indexPath);
+    startFileSite(site, info, tiles.first());
+}
+
+void OCDisplayFrame::selectWidget(IDPWidget *widget)
+{
+    QMutexLocker lock(&widgetMutex);
+    for (IDPWidget *tile : qAsConst(selectedWidgets))
+        tile->setSelected(false);
+    selectedWidgets.clear();
+    if (!widget)
+        return;
+    selectedWidgets << widget;
+    widget->setSelected(true);
+    currentTile = widget;
+    publishSound();
+}
+
+void OCDisplayFrame::publishSound()
+{
+    IDPWidget *tile = audioOn ? currentTile : nullptr;
+    sound->setSource(tile ? tile->getSite(0) : nullptr, tile ? tile->getChannel(0) : -1);
+}
+
+void OCDisplayFrame::setAudioOn(bool on)
+{
+    audioOn = on;
+    for (ISite *site : qAsConst(liveSites))
+        site->setAudioEnabled(on);
+    publishSound();
+}
+
+void OCDisplayFrame::setVolume(qreal value)
+{
+    volume = qBound<qreal>(0, value, 1);
+    sound->setVolume(volume);
+}
+
+void OCDisplayFrame::setSoundSink(PageSound::Sink sink)
+{
+    sound = std::make_unique<PageSound>(std::move(sink));
+    sound->setVolume(volume);
+    publishSound();
+}
+
+// ---- Closing ----
+
+void OCDisplayFrame::releaseSite(ISite *site)
+{
+    // Unbind every entry showing the site before it goes.
+    for (IDPWidget *tile : qAsConst(widgetList))
+        for (int i = tile->getChannelCount() - 1; i >= 0; --i)
+            if (tile->getSite(i) == site)
+                tile->setSite(nullptr, 0, i);
+    if (sound->sourceSite() == site)
+        sound->setSource(nullptr, -1);
+    site->stop();
+    site->close();
+    liveSites.removeAll(site);
+    destroySite(&site);
+}
+
+void OCDisplayFrame::closeAllWidgets()
+{
+    closing = true;
+    QMutexLocker lock(&widgetMutex);
+    hoverWidget = currentTile = maximizedWidget = nullptr;
+    publishSound();
+    const QList<IDPWidget *> tiles = widgetList;
+    const int n = tiles.size();
+    emit signalLoadingSetRange(0, 2 * n);
+    for (int k = 0; k < n; ++k) {
+        emit signalLoadingSetValue(k);
+        IDPWidget *tile = tiles[k];
+        for (int i = 0; i < tile->getChannelCount(); ++i) {
+            ISite *site = tile->getSite(i);
+            if (!site || !site->getSiteInfo() || !liveSites.contains(site))
+                continue;
+            const int channel = tile->getChannel(i);
+            if (!isShownByOtherWidget(tile, site, channel, kindOfSite(site))) {
+                site->closeChannels(site->getSiteInfo()->channelMask);
+                if (site->isEmpty())
+                    releaseSite(site);
+            }
+        }
+        selectedWidgets.removeAll(tile);
+        displayLayout->removeWidget(tile, nullptr);
+    }
+    // Sites still open (a channel another tile showed) go now too.
+    while (!liveSites.isEmpty())
+        releaseSite(liveSites.first());
+    for (int k = 0; k < n; ++k) {
+        emit signalLoadingSetValue(n + k);
+        IDPWidget *tile = tiles[k];
+        widgetList.removeAll(tile);
+        destroyDPWidget(&tile);
+    }
+    emit signalLoadingSetValue(2 * n);
+    widgetList.clear();
+    tileCount = 0;
+    displayLayout->clear();
+    selectedWidgets.clear();
+    lock.unlock();
+    emit signalDisplayFrameToMain(this, 0, 0);
+    closing = false;
+}
+
+void OCDisplayFrame::closeWidget(IDPWidget *widget, bool relayout)
+{
+    QMutexLocker lock(&widgetMutex);
+    if (!widgetList.contains(widget))
+        return;
+    if (widget == maximizedWidget)
+        widget->animateMaximize(false, QRect());
+    selectedWidgets.removeOne(widget);
+    for (int i = 0; i < widget->getChannelCount(); ++i) {
+        ISite *site = widget->getSite(i);
+        if (!site || !liveSites.contains(site))
+            continue;
+        const int channel = widget->getChannel(i);
+        if (isShownByOtherWidget(widget, site, channel, kindOfSite(site)))
+            continue;
+        site->closeChannel(channel);
+        emit signalDisplayFrameToMain(this, 0, qulonglong(channel));
+        if (site->isEmpty()) {
+            const quint64 key = site->getSiteInfo() ? site->getSiteInfo()->siteKey : 0;
+            releaseSite(site);
+            emit signalDisplayFrameToMain(this, 0, key);
+        }
+    }
+    widgetList.removeAll(widget);
+    tileCount = widgetList.size();
+    for (IDPWidget **p : {&hoverWidget, &currentTile, &maximizedWidget})
+        if (*p == widget)
+            *p = nullptr;
+    displayLayout->removeWidget(widget, nullptr);
+    destroyDPWidget(&widget);
+    publishSound();
+    lock.unlock();
+    if (relayout)
+        relayoutWidgets(relayoutAnimationGroup, 6);
+}
+
+void OCDisplayFrame::closeSelectedWidgets()
+{
+    QMutexLocker lock(&widgetMutex);
+    const QList<IDPWidget *> selected = selectedWidgets;
+    for (IDPWidget *tile : selected)
+        closeWidget(tile, true);
+    selectWidget(widgetList.isEmpty() ? nullptr : widgetList.first());
+}
+
+void OCDisplayFrame::closeEvent(QCloseEvent *event)
+{
+    renderTimer.stop();
+    if (animationGroup)
+        animationGroup->clear();
+    closeAllWidgets();
+    emit signalCloseDisplay(this);
+    event->accept();
+}
+
+void OCDisplayFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    relayoutWidgets(nullptr, QEasingCurve::OutCubic);
+}
+
+// ---- Site callbacks (site threads) ----
+
+void OCDisplayFrame::callbackError(quint64, quint64, int code, const char *text, int sourceKind, quint64)
+{
+    if (sourceKind != kSourceKindFile)
+        return;
+    const QString detail = text ? QString::fromLatin1(text) : QString();
+    QString title, message;
+    if (code == kStatusPasswordMismatch) {
+        title = tr("File password");
+        message = tr("File password not matched.") + QStringLiteral("\r\n") + detail;
+    } else if (code == kStatusNoTimeTable) {
+        title = tr("Invalid file");
+        message = tr("Invalid file.") + QStringLiteral("\r\n") + detail;
+    } else {
+        return;
+    }
+    QPointer<OCDisplayFrame> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, title, message] {
+            if (self)
+                emit self->signalAutoCloseMessage(title, message, 20, QString());
+        },
+        Qt::QueuedConnection);
+}
+
+void OCDisplayFrame::callbackAudio(AUDIODATA *audio)
+{
+    sound->feed(audio);
+}
+
+void OCDisplayFrame::callbackVideo(PUSHVIDEO *video, bool isCapture)
+{
+    if (!video || !video->pixels || video->width <= 0 || video->height <= 0)
+        return;
+    // A record whose size disagrees with its pixels would be read past its end.
+    if (qint64(video->byteSize) != qint64(video->width) * video->height * 4)
+        return;
+    // Throttle ordinary pictures; a capture is never dropped.
+    if (!isCapture && pendingFrames.load() >= kPicturesPerTilePerTick * qMax(1, tileCount.load()))
+        return;
+    ++pendingFrames;
+    postPicture(video, isCapture);
+}
+
+void OCDisplayFrame::postPicture(PUSHVIDEO *video, bool isCapture)
+{
+    auto copy = std::make_shared<PictureCopy>();
+    copy->record = *video;
+    copy->pixels = QByteArray(reinterpret_cast<const char *>(video->pixels), video->byteSize);
+    copy->record.pixels = nullptr;
+    QPointer<OCDisplayFrame> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, copy, isCapture] {
+            if (!self)
+                return;  // the page went; the copy goes with the lambda
+            copy->record.pixels = reinterpret_cast<quint8 *>(copy->pixels.data());
+            if (isCapture)
+                self->slotReceiveCapture(&copy->record);
+            else
+                self->slotReceiveVideo(&copy->record);
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- Pictures on the GUI thread ----
+
+void OCDisplayFrame::slotReceiveVideo(PUSHVIDEO *video)
+{
+    // A picture of a site destroyed meanwhile reaches no tile.
+    if (!video || !liveSites.contains(video->site))
+        return;
+    const QList<IDPWidget *> tiles = widgetList;
+    for (IDPWidget *tile : tiles) {
+        ISite *first = tile->getSite(0);
+        if (first == video->site && !first->isChannelActive(video->channel))
+            continue;
+        // A thermal reading belongs only to the tile showing its site and channel.
+        if (video->kind == 1 && first == video->site && tile->getChannel(0) == video->channel) {
+            LIVESTREAM_INFO reading;
+            reading.kind = 4;
+            reading.averageTemperature = video->meanTemperature;
+            reading.maximumTemperature = video->maxTemperature;
+            reading.minimumTemperature = video->minTemperature;
+            tile->showLiveStreamInfo(&reading);
+        }
+        const int index = tile->pushVideo(video);
+        if (index < 0)
+            continue;
+        if (first && first->getSiteInfo()) {
+            const SITEINFO *info = first->getSiteInfo();
+            // Recorded footage must never pass for a live picture.
+            const bool recorded = info->siteKind == SITE_KIND_DEVICE_PLAYBACK || info->siteKind == SITE_KIND_FILE;
+            tile->setBottomText(0, recorded ? QStringLiteral("PLAY") : QStringLiteral("LIVE"));
+            if (info->siteKind == SITE_KIND_FILE)
+                tile->setTopText(1, QString::fromStdString(video->cameraName));
+        }
+        if (index == 0 && video->kind == 0) {
+            const int w = tile->getLayoutMode() != 0 ? tile->getContentWidth() : video->sourceWidth;
+            const int h = tile->getLayoutMode() != 0 ? tile->getContentHeight() : video->sourceHeight;
+            tile->setBottomText(5, QStringLiteral("%1 x %2").arg(w).arg(h));
+            if (video->time >= 0 && video->date > 0) {
+                QString text = g_configuration.dateTimeText(video->date, video->time);
+                if (g_configuration.showTextFps)
+                    text += QStringLiteral(" (%1/%2f)").arg(tile->getFps()).arg(video->fps);
+                tile->setBottomText(4, text);
+            }
+        }
+    }
+}
+
+QString OCDisplayFrame::captureFileName(const QString &folder, int date, int time, int channel) const
+{
+    const QDir dir(folder);
+    const QString base = QStringLiteral("%1_%2_ch%3").arg(date).arg(time).arg(channel + 1, 2, 10, QLatin1Char('0'));
+    QString name = dir.filePath(base + QStringLiteral(".jpg"));
+    // Two captures in the same second keep both pictures.
+    for (int n = 1; QFileInfo::exists(name); ++n)
+        name = dir.filePath(QStringLiteral("%1(%2).jpg").arg(base).arg(n));
+    return name;
+}
+
+void OCDisplayFrame::slotReceiveCapture(PUSHVIDEO *video)
+{
+    if (!video || !video->pixels)
+        return;
+    const QImage image(video->pixels, video->width, video->height, video->width * 4, QImage::Format_RGBA8888);
+    const QString folder = g_configuration.capturepath;
+    QDir().mkpath(folder);
+    const QString fileName = captureFileName(folder, video->date, video->time, video->channel);
+    QImage stamped = image.copy();
+    // Stamp only from a site still open: a closed tile's site is gone.
+    if (liveSites.contains(video->site)) {
+        const SITEINFO *info = video->site->getSiteInfo();
+        IDPWidget *tile = findWidgetShowing(video->site, video->channel, kindOfSite(video->site));
+        const QString title = QStringLiteral("%1:ch.%2 %3")
+                                  .arg(info ? info->siteName : QString())
+                                  .arg(video->channel + 1)
+                                  .arg(tile ? tile->getTopText(1) : QString());
+        const QString when = g_configuration.dateTimeText(video->date, video->time);
+        QPainter painter(&stamped);
+        painter.setFont(QFont(QStringLiteral("Arial"), 12, 75, false));
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const auto &step : {std::make_pair(QColor(0, 0, 0, 200), 1), std::make_pair(QColor(250, 250, 0, 200), 0)}) {
+            painter.setPen(step.first);
+            painter.drawText(50 + step.second, 50 + step.second, title);
+            painter.drawText(50 + step.second, 80 + step.second, when);
+        }
+    }
+    if (!stamped.save(fileName, "JPG", -1)) {
+        emit signalAutoCloseMessage(tr("Capture"), tr("Error capture image"), 5, QString());
+        return;
+    }
+    emit signalMaskingSendPath(fileName);
+    emit signalAutoCloseMessage(tr("Capture"), tr("Capture image success"), 5, tr("Image Masking"));
+}
+
+void OCDisplayFrame::rotateOneStep()
+{
+    pendingFrames = 0;
+    for (IDPWidget *tile : qAsConst(widgetList))
+        tile->tick();
+}
+
+// ---- Tile signals ----
+
+void OCDisplayFrame::slotDPWidgetResized(QPoint, IDPWidget *) {}
+void OCDisplayFrame::slotDPWidgetShowHide(bool, IDPWidget *) {}
+void OCDisplayFrame::slotDoubleClickOnView(IDPWidget *) {}
+void OCDisplayFrame::slotWidgetMousePress(IDPWidget *widget, bool, bool)
+{
+    if (widgetList.contains(widget))
+        selectWidget(widget);
+}
+void OCDisplayFrame::slotWidgetMouseRelease(IDPWidget *, bool) {}
+void OCDisplayFrame::slotWidgetEnterEvent(IDPWidget *widget, QEvent *) { hoverWidget = widget; }
+void OCDisplayFrame::slotWidgetLeaveEvent(IDPWidget *widget, QEvent *)
+{
+    if (hoverWidget == widget)
+        hoverWidget = nullptr;
+}
+void OCDisplayFrame::slotWidgetEndOfData(IDPWidget *, bool) {}
+void OCDisplayFrame::slotChannelFuncClicked(IDPWidget *, int, bool) {}
+void OCDisplayFrame::slotDPWidgetEvent(IDP_AI_DATA) {}
+void OCDisplayFrame::slotChangeChannelGrid(IDPWidget *, QString) {}
+
+void OCDisplayFrame::slotCloseClicked(IDPWidget *widget)
+{
+    // Not inside the button's own signal: the tile is deleted later.
+    QPointer<QWidget> alive(asWidget(widget));
+    QMetaObject::invokeMethod(
+        this,
+        [this, widget, alive] {
+            if (!alive)
+                return;
+            closeWidget(widget, true);
+            if (widgetList.isEmpty())
+                closeAllWidgets();
+        },
+        Qt::QueuedConnection);
+}

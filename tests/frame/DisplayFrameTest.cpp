@@ -1,0 +1,617 @@
+// The display page over real tiles: recordings opened into a grid, pictures
+// handed from the sites' threads to the tiles, statuses turned into
+// messages, and the page emptied again.
+
+#include "Configuration.h"
+#include "FakeSite.h"
+#include "OCDisplayFrame.h"
+#include "OCDisplayLayout.h"
+#include "PageSound.h"
+#include "RecGen.h"
+#include "SiteRecords.h"
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QMutex>
+#include <QSet>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+// A fake site that reports itself empty once its channels are closed.
+class CountingSite : public FakeSite
+{
+public:
+    using FakeSite::FakeSite;
+    void open(const SITEINFO *in) override
+    {
+        info = *in;
+        open_ = in->channelMask;
+    }
+    void closeChannel(int channel) override { open_ &= ~(quint64(1) << channel); }
+    void closeChannels(quint64 mask) override { open_ &= ~mask; }
+    bool isEmpty() override { return open_ == 0; }
+    SITEINFO *getSiteInfo() override { return &info; }
+    int seeks = 0;
+    void seek(int, int, int, int, int, int, bool) override { ++seeks; }
+
+private:
+    quint64 open_ = 0;
+};
+
+template <typename Pred>
+bool waitFor(Pred done, int deadlineMs = 20000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > deadlineMs)
+            return false;
+        QEventLoop pause;
+        QTimer::singleShot(10, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    return true;
+}
+
+// A picture as a decode worker hands it over.
+PUSHVIDEO picture(ISite *site, int channel, std::vector<quint8> &pixels, int w, int h, int date, int time)
+{
+    PUSHVIDEO v;
+    v.site = site;
+    v.channel = channel;
+    v.pixels = pixels.data();
+    v.width = w;
+    v.height = h;
+    v.byteSize = w * h * 4;
+    v.sourceWidth = w;
+    v.sourceHeight = h;
+    v.date = date;
+    v.time = time;
+    v.cameraName = "cam " + std::to_string(channel);
+    return v;
+}
+
+class DisplayFrameTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame = new OCDisplayFrame;
+        frame->setAttribute(Qt::WA_DeleteOnClose, false);
+        frame->resize(900, 600);
+        frame->makeFileSite = [this](ISite **out) {
+            auto *site = new CountingSite(&destroyed);
+            sites.push_back(site);
+            *out = site;
+            return true;
+        };
+    }
+    void TearDown() override { delete frame; }
+
+    OCDisplayFrame *frame = nullptr;
+    std::vector<CountingSite *> sites;
+    int destroyed = 0;
+};
+
+} // namespace
+
+TEST_F(DisplayFrameTest, NineChannelsOpenIntoAThreeByThreePageAndPicturesFromNineThreadsReachEveryTile)
+{
+    QSignalSpy range(frame, &OCDisplayFrame::signalLoadingSetRange);
+    QSignalSpy value(frame, &OCDisplayFrame::signalLoadingSetValue);
+    QSignalSpy closed(frame, &OCDisplayFrame::signalLoadingDialogClose);
+    frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/rec"), QDateTime(), 9, QString(), QString());
+
+    ASSERT_EQ(sites.size(), 1u);
+    const QList<IDPWidget *> tiles = frame->widgets();
+    ASSERT_EQ(tiles.size(), 9);
+    EXPECT_EQ(frame->layoutModel()->getRowCount(), 3);
+    EXPECT_EQ(frame->layoutModel()->getColumnCount(), 3);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(tiles[i]->getSite(0), sites[0]);
+        EXPECT_EQ(tiles[i]->getChannel(0), i);
+        int row = -1, col = -1;
+        EXPECT_TRUE(frame->layoutModel()->findWidget(tiles[i], col, row)) << i;
+    }
+    EXPECT_TRUE(tiles[0]->isSelected());
+    EXPECT_EQ(frame->currentWidget(), tiles[0]);
+    ASSERT_EQ(range.size(), 1);
+    EXPECT_EQ(range[0][1].toInt(), 9);
+    ASSERT_EQ(value.size(), 10);
+    EXPECT_EQ(value.last()[0].toInt(), 9);
+    EXPECT_EQ(closed.size(), 1);
+    const SITEINFO &info = sites[0]->info;
+    EXPECT_EQ(info.channelMask, quint64(0x1ff));
+    EXPECT_EQ(info.cameraCount, 9);
+    EXPECT_EQ(info.siteKind, SITE_KIND_FILE);
+    EXPECT_EQ(info.siteAddress, QStringLiteral("/nowhere/rec"));
+
+    // Nine decode threads at once, many pictures each, while the GUI thread
+    // is busy: the throttle holds the hand-over to ten per tile per tick.
+    const int w = 64, h = 48;
+    std::vector<std::thread> threads;
+    for (int ch = 0; ch < 9; ++ch)
+        threads.emplace_back([&info, ch, w, h] {
+            std::vector<quint8> pixels(size_t(w) * h * 4, quint8(20 * ch + 40));
+            for (int k = 0; k < 50; ++k) {
+                PUSHVIDEO v = picture(nullptr, ch, pixels, w, h, 20240105, 101500 + k);
+                info.videoCallback(&v, false);
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_LE(frame->pendingFrameCount(), 10 * 9 + 9);
+    EXPECT_GE(frame->pendingFrameCount(), 10 * 9);
+    // The copies carry a null site: none reaches a tile.
+    QCoreApplication::processEvents();
+    for (IDPWidget *tile : tiles)
+        EXPECT_TRUE(tile->getBottomText(5).isEmpty());
+
+    frame->rotateOneStep();  // a tick opens the throttle again
+    EXPECT_EQ(frame->pendingFrameCount(), 0);
+    for (int ch = 0; ch < 9; ++ch)
+        threads[ch] = std::thread([&info, ch, w, h, site = sites[0]] {
+            std::vector<quint8> pixels(size_t(w) * h * 4, quint8(20 * ch + 40));
+            PUSHVIDEO v = picture(site, ch, pixels, w, h, 20240105, 101500);
+            info.videoCallback(&v, false);
+        });
+    for (std::thread &t : threads)
+        t.join();
+    ASSERT_TRUE(waitFor([&] {
+        for (IDPWidget *tile : tiles)
+            if (tile->getBottomText(5).isEmpty())
+                return false;
+        return true;
+    }));
+    for (int ch = 0; ch < 9; ++ch) {
+        SCOPED_TRACE(ch);
+        EXPECT_EQ(tiles[ch]->getBottomText(5), QStringLiteral("64 x 48"));
+        // Recorded footage is labelled as played back, never as live.
+        EXPECT_EQ(tiles[ch]->getBottomText(0), QStringLiteral("PLAY"));
+        EXPECT_EQ(tiles[ch]->getTopText(1), QStringLiteral("cam %1").arg(ch));
+        EXPECT_EQ(tiles[ch]->getBottomText(4), g_configuration.dateTimeText(20240105, 101500));
+    }
+
+    frame->closeAllWidgets();
+    EXPECT_TRUE(frame->widgets().isEmpty());
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(frame->layoutModel()->getRowCount(), 0);
+}
+
+TEST_F(DisplayFrameTest, APictureWhoseSizeDisagreesWithItsBytesIsRefused)
+{
+    frame->openFileChannel(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), 0, QString(), QString());
+    ASSERT_EQ(sites.size(), 1u);
+    IDPWidget *tile = frame->widgets().first();
+    std::vector<quint8> pixels(16 * 16 * 4, 99);
+    PUSHVIDEO v;
+    v.site = sites[0];
+    v.channel = 0;
+    v.pixels = pixels.data();
+    v.width = 32;  // would read four times the buffer
+    v.height = 32;
+    v.byteSize = 16 * 16 * 4;
+    v.date = 20240105;
+    v.time = 1;
+    sites[0]->info.videoCallback(&v, false);
+    sites[0]->info.videoCallback(&v, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->pendingFrameCount(), 0);
+    EXPECT_TRUE(tile->getBottomText(5).isEmpty());
+}
+
+TEST_F(DisplayFrameTest, FileStatusesGiveTheirMessagesAndOnlyThose)
+{
+    frame->openFileChannel(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), 0, QString(), QString());
+    ASSERT_EQ(sites.size(), 1u);
+    QSignalSpy messages(frame, &OCDisplayFrame::signalAutoCloseMessage);
+    const SITEINFO &info = sites[0]->info;
+    struct Case {
+        int code;
+        const char *text;
+        QString title, message;
+    } cases[] = {
+        {6, "Ch.1 / Ch.2", QStringLiteral("File password"), QStringLiteral("File password not matched.\r\nCh.1 / Ch.2")},
+        {11, "There is no '*.ttx' file. Please create timetable.", QStringLiteral("Invalid file"),
+         QStringLiteral("Invalid file.\r\nThere is no '*.ttx' file. Please create timetable.")},
+        {15, "", QString(), QString()},
+        {17, "x", QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.code);
+        messages.clear();
+        std::thread([&] { info.statusCallback(1, 1, c.code, c.text, 16, 0); }).join();
+        QCoreApplication::processEvents();
+        if (c.title.isEmpty()) {
+            EXPECT_EQ(messages.size(), 0);
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0][0].toString(), c.title);
+        EXPECT_EQ(messages[0][1].toString(), c.message);
+        EXPECT_EQ(messages[0][2].toInt(), 20);
+    }
+}
+
+TEST_F(DisplayFrameTest, EachRecordingGetsItsOwnSiteAndOpeningOneAgainSeeksIt)
+{
+    frame->openFileChannel(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), 0, QString(), QString());
+    frame->openFileChannel(1, QPoint(-1, -1), QStringLiteral("/r/b"), QDateTime(), 2, QString(), QStringLiteral("x.idx"));
+    ASSERT_EQ(sites.size(), 2u);
+    EXPECT_NE(sites[0]->info.siteKey, sites[1]->info.siteKey);
+    EXPECT_EQ(sites[1]->info.channelMask, quint64(1) << 2);
+    EXPECT_EQ(sites[1]->info.layoutMode, 2);
+    EXPECT_EQ(frame->findSite(sites[1]->info.siteKey, 2), sites[1]);
+    EXPECT_EQ(frame->findSite(sites[1]->info.siteKey, 0), nullptr);
+
+    frame->openFileChannel(1, QPoint(-1, -1), QStringLiteral("/r/b"),
+                           QDateTime(QDate(2024, 1, 5), QTime(10, 0)), 3, QString(), QString());
+    EXPECT_EQ(sites.size(), 2u);
+    EXPECT_EQ(frame->widgets().size(), 2);
+    EXPECT_EQ(sites[1]->seeks, 1);
+
+    // Closing one tile takes its site with it; the other stays.
+    frame->closeWidget(frame->widgets().first(), true);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(frame->widgets().size(), 1);
+    EXPECT_EQ(frame->widgets().first()->getSite(0), sites[1]);
+}
+
+TEST_F(DisplayFrameTest, ChannelCountsOutsideTheRangeAndTheChannelLimitOpenNothing)
+{
+    QSignalSpy closed(frame, &OCDisplayFrame::signalLoadingDialogClose);
+    QSignalSpy messages(frame, &OCDisplayFrame::signalAutoCloseMessage);
+    for (int count : {0, -3, 65}) {
+        frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), count, QString(), QString());
+    }
+    EXPECT_EQ(closed.size(), 3);
+    EXPECT_TRUE(sites.empty());
+
+    frame->setTotalChannelCount(142);
+    frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), 4, QString(), QString());
+    EXPECT_TRUE(sites.empty());
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0][0].toString(), QStringLiteral("Maximum Channel"));
+    EXPECT_EQ(messages[0][1].toString(), QStringLiteral("Supports up to 144 channels only."));
+    EXPECT_EQ(closed.size(), 4);
+}
+
+// A generated four-channel folder through the real file site: every tile
+// paints decoded pictures.
+namespace {
+
+// Opens a generated folder of `channels` channels into a page; every tile
+// must paint decoded pictures. Returns the page, still open.
+OCDisplayFrame *openRealFolder(QTemporaryDir &dir, int channels, int side, const QString &shot)
+{
+    recgen::FolderSpec spec;
+    spec.channels = channels;
+    spec.base.video.width = 320;
+    spec.base.video.height = 240;
+    spec.base.video.fps = 20;
+    spec.base.video.gop = 10;
+    spec.base.durationMs = 3000;
+    recgen::Manifest manifest;
+    QString error;
+    const QString folder = dir.path() + QStringLiteral("/rec");
+    EXPECT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
+
+    auto *frame = new OCDisplayFrame;
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame->resize(320 * side, 240 * side);
+    frame->show();
+    frame->openFileCameras(1, QPoint(-1, -1), folder, QDateTime(), channels, QString(), QString());
+    const QList<IDPWidget *> tiles = frame->widgets();
+    EXPECT_EQ(tiles.size(), channels);
+    EXPECT_EQ(frame->layoutModel()->getRowCount(), side);
+    EXPECT_EQ(frame->layoutModel()->getColumnCount(), side);
+    EXPECT_TRUE(waitFor([&] {
+        for (IDPWidget *tile : tiles)
+            if (tile->getBottomText(5).isEmpty())
+                return false;
+        return true;
+    })) << "not every tile received a picture";
+    // A few ticks more so each tile paints what it holds.
+    waitFor([] { return false; }, 300);
+    const QImage page = frame->grab().toImage();
+    const QString shotDir = testsupport::binaryDir() + QStringLiteral("/screenshots");
+    QDir().mkpath(shotDir);
+    page.save(shotDir + QLatin1Char('/') + shot);
+    for (int i = 0; i < tiles.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tiles[i]->getBottomText(5), QStringLiteral("320 x 240"));
+        EXPECT_EQ(tiles[i]->getBottomText(0), QStringLiteral("PLAY"));
+        // The middle of the tile holds a moving test picture: many colours.
+        const QRect r = tiles[i]->getTileGeometry();
+        QSet<QRgb> colours;
+        for (int y = r.top() + r.height() / 4; y < r.bottom() - r.height() / 4; y += 2)
+            for (int x = r.left() + r.width() / 4; x < r.right() - r.width() / 4; x += 2)
+                colours.insert(page.pixel(x, y) & 0xf0f0f0);
+        EXPECT_GT(colours.size(), 20) << "tile " << i << " shows no decoded picture";
+    }
+    return frame;
+}
+
+} // namespace
+
+TEST(DisplayFrameRealSite, SixteenChannelsFillAFourByFourPageWithDecodedPictures)
+{
+    QTemporaryDir dir;
+    OCDisplayFrame *frame = openRealFolder(dir, 16, 4, QStringLiteral("display_frame_real_4x4.png"));
+    frame->close();
+    EXPECT_TRUE(frame->widgets().isEmpty());
+    delete frame;
+}
+
+TEST(DisplayFrameRealSite, AFourChannelFolderPaintsDecodedPicturesInEveryTile)
+{
+    QTemporaryDir dir;
+    OCDisplayFrame *frame = openRealFolder(dir, 4, 2, QStringLiteral("display_frame_real_2x2.png"));
+    const QList<IDPWidget *> tiles = frame->widgets();
+    ASSERT_EQ(tiles.size(), 4);
+
+    // A capture of channel 2 is written as a JPG of the decoded size.
+    if (testsupport::haveProgram(QStringLiteral("ffprobe"))) {
+        QTemporaryDir captures;
+        const QString savedPath = g_configuration.capturepath;
+        g_configuration.capturepath = captures.path() + QStringLiteral("/deeper/stills");
+        QSignalSpy written(frame, &OCDisplayFrame::signalMaskingSendPath);
+        ASSERT_TRUE(tiles[2]->getSite(0)->requestCapture(2));
+        EXPECT_TRUE(waitFor([&] { return written.size() == 1; }));
+        g_configuration.capturepath = savedPath;
+        if (written.size() == 1) {
+            const QString jpg = written[0][0].toString();
+            EXPECT_TRUE(jpg.startsWith(captures.path() + QStringLiteral("/deeper/stills/")));
+            EXPECT_TRUE(jpg.endsWith(QStringLiteral("_ch03.jpg"))) << jpg.toStdString();
+            const testsupport::ProcessResult probe = testsupport::runProcess(
+                QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                                           QStringLiteral("stream=width,height"), QStringLiteral("-of"),
+                                           QStringLiteral("csv=p=0"), jpg});
+            EXPECT_EQ(probe.standardOutput.trimmed(), QByteArray("320,240"));
+        }
+    }
+
+    frame->close();
+    EXPECT_TRUE(frame->widgets().isEmpty());
+    delete frame;
+}
+
+namespace {
+
+// Collects what the page plays, from the sound thread.
+struct HeardBytes {
+    QMutex mutex;
+    QByteArray bytes;
+    QByteArray take()
+    {
+        QMutexLocker lock(&mutex);
+        return bytes;
+    }
+};
+
+void playBlock(const SITEINFO &info, ISite *site, int channel, char fill, int length)
+{
+    QByteArray pcm(length, fill);
+    AUDIODATA a;
+    a.pcm = reinterpret_cast<quint8 *>(pcm.data());
+    a.length = length;
+    a.channels = 1;
+    a.bitsPerSample = 16;
+    a.sampleRate = 8000;
+    a.channel = channel;
+    a.site = site;
+    std::thread([&] { info.audioCallback(&a); }).join();
+}
+
+} // namespace
+
+TEST_F(DisplayFrameTest, OnlyTheCurrentTilesChannelIsHeardAndAClosedSiteIsSilent)
+{
+    HeardBytes heard;
+    frame->setSoundSink([&heard](const QByteArray &pcm) {
+        QMutexLocker lock(&heard.mutex);
+        heard.bytes += pcm;
+    });
+    frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), 2, QString(), QString());
+    ASSERT_EQ(sites.size(), 1u);
+    CountingSite *site = sites[0];
+    const SITEINFO &info = site->info;
+
+    // Sound is off until switched on.
+    playBlock(info, site, 0, 'a', 100);
+    frame->setAudioOn(true);
+    playBlock(info, site, 1, 'b', 100);  // not the current tile's channel
+    playBlock(info, site, 0, 'c', 100);
+    ASSERT_TRUE(waitFor([&] { return heard.take().size() >= 100; }));
+    frame->selectWidget(frame->widgets()[1]);
+    playBlock(info, site, 0, 'd', 100);
+    playBlock(info, site, 1, 'e', 60);
+    ASSERT_TRUE(waitFor([&] { return heard.take().size() >= 160; }));
+    EXPECT_EQ(heard.take(), QByteArray(100, 'c') + QByteArray(60, 'e'));
+
+    frame->closeAllWidgets();
+    playBlock(info, site, 1, 'f', 100);  // a late block of the destroyed site
+    QCoreApplication::processEvents();
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(heard.take().size(), 160);
+}
+
+TEST(PageSoundBuffer, ABlockedOutputKeepsOnlyTheNewestBytes)
+{
+    // A sink that holds the sound thread until released stands for a device
+    // that takes nothing: the buffer must stay bounded meanwhile.
+    QMutex gate;
+    gate.lock();
+    std::atomic<int> calls{0};
+    QByteArray last;
+    {
+        PageSound sound([&](const QByteArray &pcm) {
+            if (calls++ == 0) {
+                gate.lock();
+                gate.unlock();
+            } else {
+                last = pcm;
+            }
+        });
+        int dummy = 0;
+        ISite *site = reinterpret_cast<ISite *>(&dummy);
+        sound.setSource(site, 3);
+        QByteArray block(4000, 'x');
+        AUDIODATA a;
+        a.pcm = reinterpret_cast<quint8 *>(block.data());
+        a.length = block.size();
+        a.channels = 1;
+        a.bitsPerSample = 16;
+        a.sampleRate = 8000;
+        a.channel = 3;
+        a.site = site;
+        sound.feed(&a);  // the sink now holds the thread
+        ASSERT_TRUE(waitFor([&] { return calls.load() == 1; }));
+        for (int i = 0; i < 200; ++i) {
+            block.fill(char('A' + i % 26));
+            sound.feed(&a);
+        }
+        gate.unlock();
+        ASSERT_TRUE(waitFor([&] { return calls.load() >= 2; }));
+        EXPECT_EQ(last.size(), PageSound::kBufferLimit);
+        EXPECT_EQ(last.right(1), QByteArray(1, char('A' + 199 % 26)));
+    }
+}
+
+TEST_F(DisplayFrameTest, CapturesInOneSecondKeepDistinctNamesAndOneOfAClosedTileIsStillSaved)
+{
+    QTemporaryDir captures;
+    const QString savedPath = g_configuration.capturepath;
+    g_configuration.capturepath = captures.path();
+    frame->openFileChannel(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), 4, QString(), QString());
+    ASSERT_EQ(sites.size(), 1u);
+    QSignalSpy written(frame, &OCDisplayFrame::signalMaskingSendPath);
+    std::vector<quint8> pixels(64 * 48 * 4, 128);
+    PUSHVIDEO v = picture(sites[0], 4, pixels, 64, 48, 20211231, 235959);
+    const SITEINFO info = sites[0]->info;  // the site goes with its tile below
+    info.videoCallback(&v, true);
+    info.videoCallback(&v, true);
+    // The tile and its site close before the third capture is handled.
+    frame->closeWidget(frame->widgets().first(), true);
+    EXPECT_EQ(destroyed, 1);
+    info.videoCallback(&v, true);
+    ASSERT_TRUE(waitFor([&] { return written.size() == 3; }));
+    g_configuration.capturepath = savedPath;
+    const QDir dir(captures.path());
+    EXPECT_EQ(written[0][0].toString(), dir.filePath(QStringLiteral("20211231_235959_ch05.jpg")));
+    EXPECT_EQ(written[1][0].toString(), dir.filePath(QStringLiteral("20211231_235959_ch05(1).jpg")));
+    EXPECT_EQ(written[2][0].toString(), dir.filePath(QStringLiteral("20211231_235959_ch05(2).jpg")));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(QImage(written[i][0].toString()).size(), QSize(64, 48)) << i;
+}
+
+TEST_F(DisplayFrameTest, ATileClosedFromItsOwnButtonGoesAfterTheSignal)
+{
+    frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), 2, QString(), QString());
+    ASSERT_EQ(frame->widgets().size(), 2);
+    IDPWidget *tile = frame->widgets()[1];
+    frame->slotCloseClicked(tile);
+    EXPECT_EQ(frame->widgets().size(), 2);  // still there inside the signal
+    ASSERT_TRUE(waitFor([&] { return frame->widgets().size() == 1; }));
+    EXPECT_EQ(destroyed, 0);  // channel 0 still shows
+    frame->slotCloseClicked(frame->widgets()[0]);
+    ASSERT_TRUE(waitFor([&] { return frame->widgets().isEmpty(); }));
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(DisplayFrameRealSite, AProtectedRecordingWithoutItsPasswordShowsThePasswordMessage)
+{
+    QTemporaryDir dir;
+    recgen::FolderSpec spec;
+    spec.channels = 2;
+    spec.base.video.width = 160;
+    spec.base.video.height = 120;
+    spec.base.durationMs = 1000;
+    spec.base.password = QByteArray("secret");
+    recgen::Manifest manifest;
+    QString error;
+    const QString folder = dir.path() + QStringLiteral("/rec");
+    ASSERT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
+
+    auto *frame = new OCDisplayFrame;
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame->resize(640, 480);
+    QSignalSpy messages(frame, &OCDisplayFrame::signalAutoCloseMessage);
+    frame->openFileCameras(1, QPoint(-1, -1), folder, QDateTime(), 2, QString(), QString());
+    ASSERT_TRUE(waitFor([&] { return messages.size() >= 1; }));
+    EXPECT_EQ(messages[0][0].toString(), QStringLiteral("File password"));
+    EXPECT_TRUE(messages[0][1].toString().startsWith(QStringLiteral("File password not matched.\r\n")));
+    // Nothing of the recording is shown.
+    waitFor([] { return false; }, 300);
+    for (IDPWidget *tile : frame->widgets())
+        EXPECT_TRUE(tile->getBottomText(5).isEmpty());
+    frame->close();
+    delete frame;
+}
+
+TEST(DisplayFrameRealSite, TheCurrentTilesALawSoundIsHeardAsAudioopDecodesIt)
+{
+    QTemporaryDir dir;
+    recgen::FolderSpec spec;
+    spec.channels = 4;
+    spec.base.video.width = 160;
+    spec.base.video.height = 120;
+    spec.base.durationMs = 2000;
+    spec.base.audio.codec = recgen::AudioCodec::ALaw;
+    recgen::Manifest manifest;
+    QString error;
+    const QString folder = dir.path() + QStringLiteral("/rec");
+    ASSERT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
+    QByteArray alaw;
+    for (const recgen::UnitInfo &u : manifest.units)
+        if (!u.video && u.channel == 0)
+            alaw += u.plain;
+    ASSERT_FALSE(alaw.isEmpty());
+    const testsupport::ProcessResult ref = testsupport::runPython(
+        QStringLiteral("import sys, audioop\nsys.stdout.buffer.write(audioop.alaw2lin(sys.stdin.buffer.read(), 2))\n"),
+        {}, alaw);
+    ASSERT_EQ(ref.exitCode, 0) << ref.standardError.toStdString();
+    ASSERT_EQ(ref.standardOutput.size(), alaw.size() * 2);
+
+    HeardBytes heard;
+    auto *frame = new OCDisplayFrame;
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame->resize(640, 480);
+    frame->setSoundSink([&heard](const QByteArray &pcm) {
+        QMutexLocker lock(&heard.mutex);
+        heard.bytes += pcm;
+    });
+    frame->setAudioOn(true);
+    frame->openFileCameras(1, QPoint(-1, -1), folder, QDateTime(), 4, QString(), QString());
+    // Until the whole channel was heard, or nothing more came for a while.
+    int size = -1;
+    waitFor([&] {
+        const int now = heard.take().size();
+        if (now >= ref.standardOutput.size())
+            return true;
+        if (now == size)
+            return false;
+        size = now;
+        return false;
+    }, 8000);
+    frame->close();  // with sound still coming
+    const QByteArray got = heard.take();
+    delete frame;
+    // Only channel 0 is heard, as audioop decodes it; a first block may come
+    // before the page names its current tile.
+    ASSERT_GE(got.size(), ref.standardOutput.size() / 2);
+    EXPECT_TRUE(ref.standardOutput.endsWith(got) || ref.standardOutput.startsWith(got))
+        << got.size() << " of " << ref.standardOutput.size() << " bytes";
+}
