@@ -6,7 +6,7 @@
 #include "TileTestSupport.h"
 
 #include "../database/DatabaseTestSupport.h"
-#include "CDBManager.h"
+#include "DatabaseContext.h"
 #include "OCScreenBottomMenu.h"
 #include "OCScreenMenu.h"
 
@@ -114,14 +114,7 @@ protected:
         context.productFolder = QStringLiteral("orva");
         setDatabaseContext(context);
         ASSERT_TRUE(QDir(m_home.path()).mkpath(QStringLiteral("orva")));
-        file = mainDatabasePath();
-        CDBManager manager;
-        manager.open(file);
-        manager.connection().execDML(
-            "insert into sites (id, name, totalcamera) values (7, 'yard', 2);"
-            "insert into channels (id, siteid, name, seq, brightness, select_area)"
-            " values (5, 7, 'gate', 0, 70, 'old'), (6, 7, 'door', 1, 50, 'other');");
-        manager.close();
+        file = overlaytest::makeGridDatabase();
     }
     void TearDown() override
     {
