@@ -220,7 +220,9 @@ protected:
 
     // Whether pictures fill their cells instead of keeping their aspect.
     bool stretchPictures() const;
-    void paintEventHighlight(QPainter &painter);
+    virtual void paintEventHighlight(QPainter &painter);
+    // The bars' bands and texts, over the pictures.
+    virtual void paintBars(QPainter &painter);
 
     // ---- The overlays over the whole tile: the area editor and the
     // selection grid. ----

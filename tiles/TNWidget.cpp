@@ -31,6 +31,22 @@ void TNWidget::slotPtzSignal(int direction, int, bool press)
     emit signalPtzControl(getChannel(0), PTZCMD::fromDirection(move, press));
 }
 
+void TNWidget::slotPTZClicked(bool checked)
+{
+    // The pad is never made or deleted here: an existing one is shown or hidden.
+    m_logic.ptzMode = checked;
+    if (topBar())
+        topBar()->setPtzChecked(checked);
+    if (ptzPanel()) {
+        if (checked)
+            setOverlayIcon(0);
+        else
+            ptzPanel()->hide();
+    }
+    setBottomItemVisible(OCScreenBottomMenu::Ptz, checked);
+    setBottomText(OCScreenBottomMenu::Ptz, NDWidget::tr("PTZ"));
+}
+
 void TNWidget::slotRW()
 {
     if (isPlayback())
@@ -121,6 +137,17 @@ void TNWidget::showEventPopup(EVENT_POPUP_INFO info)
     info.keepPopup = false;
     info.banner.clear();
     NDWidget::showEventPopup(info);
+}
+
+void TNWidget::paintBars(QPainter &painter)
+{
+    // The top bar has no band here.
+    if (topBar())
+        topBar()->paintTexts(&painter);
+    if (bottomBar()) {
+        bottomBar()->paintBackground(&painter);
+        bottomBar()->paintTexts(&painter);
+    }
 }
 
 void TNWidget::enterEvent(QEvent *event)

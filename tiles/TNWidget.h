@@ -20,6 +20,7 @@ public:
 
 public slots:
     void slotPtzSignal(int direction, int speed, bool press) override;
+    void slotPTZClicked(bool checked) override;
     void slotAnalysisClicked(bool) override {}
     void slotSelectionAreaClicked(bool, bool = false) override {}
     void slotRW();
@@ -39,6 +40,8 @@ public:
 
 protected:
     void enterEvent(QEvent *event) override;
+    void paintEventHighlight(QPainter &) override {}
+    void paintBars(QPainter &painter) override;
     void placeAreaEditor(bool) override {}
     void showSelectionGrid(const QString &) override {}
     void placeSelectionGrid(bool, const QString &) override {}

@@ -10,6 +10,7 @@
 #include "OCScreenBottomMenu.h"
 #include "OCScreenMenu.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
 
 using namespace tiletest;
@@ -97,6 +98,31 @@ TEST_F(ReducedTile, NeverWritesTheWaitingText)
         }
         delete tile;
     }
+}
+
+TEST_F(ReducedTile, PtzModeMakesNoPad)
+{
+    NDWidget *tile = makeTile(QRect(0, 0, 320, 240), false, IDPWidget::TN_WIDGET);
+    tile->slotPTZClicked(true);
+    EXPECT_TRUE(tile->isPtzMode());
+    EXPECT_EQ(tile->ptzPanel(), nullptr);
+    EXPECT_TRUE(tile->isBottomItemVisible(OCScreenBottomMenu::Ptz));
+    tile->slotPTZClicked(false);
+    EXPECT_FALSE(tile->isPtzMode());
+    EXPECT_FALSE(tile->isBottomItemVisible(OCScreenBottomMenu::Ptz));
+
+    // An existing pad is only shown, centred, and hidden again.
+    tile->createPtzPanel(nullptr);
+    QPointer<OCPTZPanel> pad = tile->ptzPanel();
+    ASSERT_FALSE(pad.isNull());
+    tile->slotPTZClicked(true);
+    EXPECT_TRUE(pad->isVisible());
+    EXPECT_EQ(pad->size(), QSize(320 / 3, 240 / 3));
+    EXPECT_LE((pad->geometry().center() - tile->rect().center()).manhattanLength(), 2);
+    tile->slotPTZClicked(false);
+    ASSERT_FALSE(pad.isNull());
+    EXPECT_FALSE(pad->isVisible());
+    delete tile;
 }
 
 namespace {
