@@ -228,6 +228,7 @@ protected:
     // selection grid. ----
     virtual void placeAreaEditor(bool shown);
     virtual void showSelectionGrid(const QString &text);
+    // Fits the grid to the tile; a non-null `text` replaces its cells.
     virtual void placeSelectionGrid(bool shown, const QString &text);
     // Hides the grid and returns its text (null without a grid).
     virtual QString hideSelectionGrid();

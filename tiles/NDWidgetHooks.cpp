@@ -46,7 +46,8 @@ void NDWidget::placeSelectionGrid(bool shown, const QString &text)
     if (!m_grid)
         return;
     m_grid->setGeometry(rect());
-    m_grid->setGridText(text);
+    if (!text.isNull())
+        m_grid->setGridText(text);
     if (shown) {
         m_grid->show();
         m_grid->raise();

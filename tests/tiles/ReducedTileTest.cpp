@@ -199,9 +199,14 @@ TEST_F(TileGridStore, OpeningShowsTheRowsTextOverTheTile)
     const QObjectList kids = tile->children();
     EXPECT_GT(kids.indexOf(tile->topBar()), kids.indexOf(grid));
 
-    // The grid follows the tile's size.
+    // The grid follows the tile's size and keeps the cells being edited.
+    sendMouse(grid, QEvent::MouseButtonPress, QPoint(5, 5), Qt::LeftButton);
+    sendMouse(grid, QEvent::MouseButtonRelease, QPoint(5, 5), Qt::NoButton);
+    ASSERT_TRUE(grid->isSelected(0, 0));
     tile->resize(480, 360);
     EXPECT_EQ(grid->geometry(), QRect(0, 0, 480, 360));
+    EXPECT_TRUE(grid->isSelected(0, 0));
+    EXPECT_TRUE(grid->isSelected(1, 0));
     tile->slotSelectionAreaClicked(false, true);
     EXPECT_FALSE(grid->isVisible());
     EXPECT_FALSE(tile->selectionGridShown);
