@@ -2,6 +2,7 @@
 
 #include "IDPWidget.h"
 #include "NDWidget.h"
+#include "TNWidget.h"
 
 namespace PTZCMD {
 
@@ -23,10 +24,12 @@ bool createDPWidget(IDPWidget **out, QWidget *mainWindow, QWidget *frame, IDPWid
     NDWidget *tile = nullptr;
     switch (type) {
     case IDPWidget::ND_WIDGET:
-    // The OpenGL and reduced tiles are painter tiles until their classes join.
+    // The OpenGL tile is a painter tile until its class joins.
     case IDPWidget::OPGL_WIDGET:
-    case IDPWidget::TN_WIDGET:
         tile = new NDWidget(mainWindow, frame, type, layoutMode, channelCount);
+        break;
+    case IDPWidget::TN_WIDGET:
+        tile = new TNWidget(mainWindow, frame, type, layoutMode, channelCount);
         break;
     default:
         return false;

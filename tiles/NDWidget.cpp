@@ -206,8 +206,8 @@ void NDWidget::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_logic.setBaseSize(size());
     placeAreaEditor(areaEditorShown);
-    placeSelectionGrid(selectionGridShown,
-                       m_rows.isEmpty() ? QString() : QString::fromUtf8(m_rows[0].select_area));
+    // A resize keeps the cells being edited.
+    placeSelectionGrid(selectionGridShown, QString());
     placeBottomBar();
     if (m_topBar)
         m_topBar->updateLayout();

@@ -11,6 +11,8 @@
 #include "IDPWidget.h"
 #include "OCInfoPanel.h"
 #include "OCPTZPanel.h"
+#include "DragRectWidget.h"
+#include "NSGridWidget.h"
 #include "OCScreenMenuSub.h"
 #include "TileLogic.h"
 
@@ -50,6 +52,8 @@ public:
     int borderWidth() const { return m_selected ? 6 : 3; }
     bool isNoVideo() const { return m_noVideo; }
     QString bannerText() const { return m_bannerText; }
+    // The selection grid, null until first shown.
+    NSGridWidget *selectionGrid() const { return m_grid; }
     // The picture shown for a channel index (empty when none).
     QImage picture(int index) const;
     // Where picture `index` is painted, in the tile's coordinates before the
@@ -167,7 +171,7 @@ public:
     bool getEventPopup(EVENT_POPUP_INFO &out) override;
     void setEventState(bool on) override;
     void showLiveStreamInfo(LIVESTREAM_INFO *info) override;
-    DragRectWidget *getDragRectWidget() override { return nullptr; }
+    DragRectWidget *getDragRectWidget() override;
     void closeAndDelete() override;
     void setTileGeometry(QRect rect) override { setGeometry(rect); }
     QRect getTileGeometry() override { return geometry(); }
@@ -216,16 +220,22 @@ protected:
 
     // Whether pictures fill their cells instead of keeping their aspect.
     bool stretchPictures() const;
-    void paintEventHighlight(QPainter &painter);
+    virtual void paintEventHighlight(QPainter &painter);
+    // The bars' bands and texts, over the pictures.
+    virtual void paintBars(QPainter &painter);
 
-    // ---- Hooks for the overlays built elsewhere: the area editor and the
-    // selection grid. Until they exist these do nothing and the grid text is
-    // null, so the selection grid changes nothing. ----
+    // ---- The overlays over the whole tile: the area editor and the
+    // selection grid. ----
     virtual void placeAreaEditor(bool shown);
     virtual void showSelectionGrid(const QString &text);
+    // Fits the grid to the tile; a non-null `text` replaces its cells.
     virtual void placeSelectionGrid(bool shown, const QString &text);
     // Hides the grid and returns its text (null without a grid).
     virtual QString hideSelectionGrid();
+    // One tick of a channel without a new picture; true asks for a repaint.
+    virtual bool noPictureStep();
+    // The repaint a tick asked for.
+    virtual void repaintAfterTick();
 
     TileLogic m_logic;
 
@@ -286,4 +296,7 @@ private:
     QPropertyAnimation *m_animation = nullptr;
 
     QTimer m_refreshTimer, m_showHideTimer, m_playCheckTimer, m_enterTimer;
+    // Made on first use; children of the tile.
+    QPointer<DragRectWidget> m_areaEditor;
+    QPointer<NSGridWidget> m_grid;
 };

@@ -3,17 +3,15 @@
 
 #include "NDWidget.h"
 
-#include "CDBManager.h"
 #include "Configuration.h"
 #include "Editions.h"
 #include "OCPTZPanel.h"
 #include "OCScreenBottomMenu.h"
 #include "OCScreenMenu.h"
 #include "OCScreenMenuSub.h"
+#include "SelectAreaStore.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
@@ -390,20 +388,13 @@ void NDWidget::slotSelectionAreaClicked(bool checked, bool readOnly)
     }
     const QString text = hideSelectionGrid();
     update();
-    if (readOnly || text.isNull() || text.size() >= 512 || text.toUtf8() == row.select_area)
+    if (readOnly || text.isNull() || !selectAreaChanged(row.select_area, text))
         return;
     row.select_area = text.toUtf8();
     setChannelInfo(row, 0);
-    // Only a row that came from the database is written back.
-    if (haveRow && row.id != 0) {
-        const QString path = QDir::homePath() + QLatin1Char('/') + g_productFolder + QLatin1Char('/')
-                             + g_productFolder + QStringLiteral(".db");
-        if (QFileInfo::exists(path)) {
-            CDBManager db;
-            db.open(path);
-            db.updateChannel(row);
-            db.close();
-        }
-    }
+    // The database is shared: only select_area of a row that came from it is
+    // written, never a tile's default row.
+    if (haveRow)
+        storeSelectArea(row.id, text);
     emit signalChangeChannelGrid(this, text);
 }

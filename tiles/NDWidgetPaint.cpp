@@ -65,14 +65,7 @@ void NDWidget::paintEvent(QPaintEvent *)
         }
     }
     painter.resetTransform();
-    if (m_topBar) {
-        m_topBar->paintBackground(&painter);
-        m_topBar->paintTexts(&painter);
-    }
-    if (m_bottomBar) {
-        m_bottomBar->paintBackground(&painter);
-        m_bottomBar->paintTexts(&painter);
-    }
+    paintBars(painter);
     if (!m_bannerText.isEmpty()) {
         QFont font(QStringLiteral("Arial"), 50, QFont::Bold);
         painter.setFont(font);
@@ -85,6 +78,18 @@ void NDWidget::paintEvent(QPaintEvent *)
     painter.drawRect(rect());
     if (m_eventState && g_configuration.enableeventalarm && !m_noVideo)
         paintEventHighlight(painter);
+}
+
+void NDWidget::paintBars(QPainter &painter)
+{
+    if (m_topBar) {
+        m_topBar->paintBackground(&painter);
+        m_topBar->paintTexts(&painter);
+    }
+    if (m_bottomBar) {
+        m_bottomBar->paintBackground(&painter);
+        m_bottomBar->paintTexts(&painter);
+    }
 }
 
 void NDWidget::paintEventHighlight(QPainter &painter)

@@ -268,23 +268,32 @@ void NDWidget::tick()
             repaint = true;
             continue;
         }
-        switch (m_logic.noPictureTick(m_noVideo, isPlayback(), m_endOfData)) {
-        case TileLogic::NoPictureText::Nothing:
-            break;
-        case TileLogic::NoPictureText::Quiet:
-            repaint = true;
-            break;
-        case TileLogic::NoPictureText::NoData:
-            setBottomText(OCScreenBottomMenu::Mode, tr("No Data"));
-            repaint = true;
-            break;
-        case TileLogic::NoPictureText::Waiting:
-            setBottomText(OCScreenBottomMenu::Mode, tr("Waiting for frames.."));
-            repaint = true;
-            break;
-        }
+        repaint = noPictureStep() || repaint;
     }
-    if (repaint && !g_configuration.aiExAllDisplayOff) {
+    if (repaint)
+        repaintAfterTick();
+}
+
+bool NDWidget::noPictureStep()
+{
+    switch (m_logic.noPictureTick(m_noVideo, isPlayback(), m_endOfData)) {
+    case TileLogic::NoPictureText::Nothing:
+        return false;
+    case TileLogic::NoPictureText::Quiet:
+        break;
+    case TileLogic::NoPictureText::NoData:
+        setBottomText(OCScreenBottomMenu::Mode, tr("No Data"));
+        break;
+    case TileLogic::NoPictureText::Waiting:
+        setBottomText(OCScreenBottomMenu::Mode, tr("Waiting for frames.."));
+        break;
+    }
+    return true;
+}
+
+void NDWidget::repaintAfterTick()
+{
+    if (!g_configuration.aiExAllDisplayOff) {
         m_logic.advancePulse();
         update();
     }

@@ -1,6 +1,8 @@
 #include "OverlayTestSupport.h"
 
+#include "CDBManager.h"
 #include "Configuration.h"
+#include "DatabaseContext.h"
 #include "TestSupport.h"
 
 #ifdef OPLAYER_HAVE_RESOURCES
@@ -148,6 +150,21 @@ void OverlayTest::TearDown()
     c.styleSheet = s.styleSheet;
     delete m_saved;
     m_saved = nullptr;
+}
+
+QString makeGridDatabase()
+{
+    const QString file = mainDatabasePath();
+    CDBManager manager;
+    manager.open(file);
+    manager.connection().execDML(
+        "insert into sites (id, name, totalcamera) values (7, 'yard', 2);"
+        "insert into channels (id, siteid, name, seq, brightness, nickname, select_area)"
+        " values (5, 7, 'gate', 0, 70, null, 'old'), (6, 7, 'door', 1, 50, 'n', 'other');"
+        "insert into sites_on (id, name, totalcamera) values (1000000, 'remote', 1);"
+        "insert into channels_on (id, siteid, name, seq, select_area) values (1000001, 1000000, 'r', 0, 'old');");
+    manager.close();
+    return file;
 }
 
 } // namespace overlaytest

@@ -34,6 +34,11 @@ int countPixels(const QImage &image, const QRect &rect, QRgb colour);
 void sendMouse(QWidget *widget, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons);
 // Writes a PNG of `widget` to the build folder's screenshots and returns its path.
 QString saveScreenshot(QWidget *widget, const QString &name);
+// Creates the main database of the current database context with the rows
+// the grid text tests write to: channels 5 ('gate', brightness 70,
+// select_area 'old') and 6 ('door', 50, nickname 'n', 'other') of site 7,
+// and the remote channel 1000001 ('r', 'old'). Returns its path.
+QString makeGridDatabase();
 
 // Restores every setting the overlays read, and catches "QObject::connect"
 // warnings (a slot or signal name the receiver does not have).

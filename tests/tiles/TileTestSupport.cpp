@@ -69,10 +69,10 @@ void TileTest::TearDown()
     OverlayTest::TearDown();
 }
 
-NDWidget *TileTest::makeTile(const QRect &geometry, bool playback)
+NDWidget *TileTest::makeTile(const QRect &geometry, bool playback, IDPWidget::DISPLAY_TYPE type)
 {
     IDPWidget *made = nullptr;
-    EXPECT_TRUE(createDPWidget(&made, mainWindow.get(), frame.get(), IDPWidget::ND_WIDGET, 0, 1));
+    EXPECT_TRUE(createDPWidget(&made, mainWindow.get(), frame.get(), type, 0, 1));
     auto *tile = dynamic_cast<NDWidget *>(made);
     tile->logic().setClock([this] { return clockMs; });
     tile->setGeometry(geometry);

@@ -27,9 +27,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // A painter tile on the stand-in frame at `geometry`, shown, with the
+    // A painter tile (or the factory's `type`) on the stand-in frame at `geometry`, shown, with the
     // fixture's clock; playback tiles as the frame makes them.
-    NDWidget *makeTile(const QRect &geometry = QRect(0, 0, 320, 240), bool playback = false);
+    NDWidget *makeTile(const QRect &geometry = QRect(0, 0, 320, 240), bool playback = false,
+                       IDPWidget::DISPLAY_TYPE type = IDPWidget::ND_WIDGET);
 
     std::unique_ptr<StubMainWindow> mainWindow;
     std::unique_ptr<StubFrame> frame;
