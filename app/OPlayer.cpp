@@ -122,6 +122,8 @@ OPlayer::~OPlayer()
     msgBox = nullptr;
     platform::keepSystemAwake(false);
     if (indexThread) {
+        // Closing must not wait for a whole folder to be built.
+        backupPack.cancel();
         if (indexThread->joinable())
             indexThread->join();
         indexThread.reset();
@@ -272,6 +274,9 @@ void OPlayer::connectFormSignals()
     connect(ui.pbSSFPassword, SIGNAL(toggled(bool)), this, SLOT(slotSSFPasswordClick(bool)));
     connect(ui.pbFileOneChannel, SIGNAL(released()), this, SLOT(slotFileChannelSelectClicked()));
     connect(ui.pbFileMultiChannel, SIGNAL(released()), this, SLOT(slotFileChannelSelectClicked()));
+    // Made once: every index job reports through the same pack.
+    connect(&backupPack, SIGNAL(signalTTXProgress(int)), this, SLOT(slotProgressTTX(int)));
+    connect(this, SIGNAL(signalFinishedInxFile()), this, SLOT(slotCancelInxFile()), Qt::QueuedConnection);
 }
 
 void OPlayer::closeEvent(QCloseEvent *event)
