@@ -253,6 +253,8 @@ private:
     // restored when full mode ends.
     void setFullModeCursor(bool hidden);
     void restoreFullModeCursor();
+    // Picture, style and tooltip of the maximise button for the state.
+    void setMaximizeButton(bool isMaximized);
     // Starts the index thread on backupPack's job; false when one runs.
     bool startIndexJob(bool autoFind);
     // Body of the index thread.
@@ -347,3 +349,7 @@ private:
     QIcon pauseIcon;
     bool fullModeCursorSet = false;
 };
+
+// Variant folder of the chrome pictures (":/ORVA/images/" + it): edition
+// first, then the skin; empty for the default pictures.
+QString chromeFolder();

@@ -555,30 +555,6 @@ void OPlayer::slotClickConvert() {}
 
 // ---- Maximise, full mode and side bars ----------------------------------------------
 
-void OPlayer::slotShowMaximize(QPoint, bool) {}
-void OPlayer::slotShowMaximize(QPoint _mousePos) { slotShowMaximize(_mousePos, false); }
-void OPlayer::slotShowMaximize() { slotShowMaximize(QPoint(0, 0), false); }
-void OPlayer::slotResizeEndTimer() { resizeEndTimer.stop(); }
-
-void OPlayer::slotLayoutFullMode(bool _checked)
-{
-    if (!_checked)
-        restoreFullModeCursor();
-}
-
-void OPlayer::slotFullScreenTimer()
-{
-    fullScreenTimer.stop();
-    if (maximized && ui.pbLayoutFull->isChecked())
-        setFullModeCursor(true);
-}
-
-void OPlayer::slotShowHideLeftbar(bool) {}
-void OPlayer::slotShowHideLeftbar() { slotShowHideLeftbar(true); }
-void OPlayer::slotShowHideRightbar(bool) {}
-void OPlayer::slotShowHideRightbar() { slotShowHideRightbar(true); }
-void OPlayer::slotShowHideBottombar(bool) {}
-void OPlayer::slotShowHideBottombar() { slotShowHideBottombar(true); }
 bool OPlayer::slotLeftBarVisible() { return leftBarShown; }
 bool OPlayer::slotRightBarVisible() { return rightBarShown; }
 bool OPlayer::slotBottomBarVisible() { return bottomBarShown; }
