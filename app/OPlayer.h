@@ -56,6 +56,10 @@ public:
     void fitLeftBarToFileTree();
     bool isOnLeftBarEdge(const QPoint &globalPos) const;
     void resetCalendarFormats();
+    // Resets the calendar's days and marks those of the shown month that
+    // hold a listed recording.
+    void markRecordingDays();
+    void markRecordingDay(int date);
     // The current page as the recording list opens recordings on it.
     void setFilePageAccess(std::unique_ptr<FilePageAccess> access) { filePage = std::move(access); }
 

@@ -7,6 +7,7 @@
 
 #include <QFileSystemModel>
 #include <QMenu>
+#include <QTextCharFormat>
 #include <QThread>
 
 #include <system_error>
@@ -57,6 +58,7 @@ void OPlayer::slotFillFileList(QString _path, QStringList _filters)
         delete ui.trFileList->takeTopLevelItem(ui.trFileList->topLevelItemCount() - 1);
     ui.progTTX->setMaximum(1);
     ui.progTTX->setValue(0);
+    markRecordingDays();
     unreadableItems.clear();
     damagedTables.clear();
 
@@ -87,6 +89,7 @@ void OPlayer::slotAddFileItem(QString _fileName, QString _filePath, int _channel
         return;
     ui.trFileList->addTopLevelItem(row);
     ui.trFileList->update();
+    markRecordingDay(_channels);
 }
 
 void OPlayer::slotUnreadableItem(QString _fileName, QString _reason)
@@ -439,15 +442,90 @@ void OPlayer::slotAviConvertor() {}
 
 // ---- Calendar, go-to panel, time-table menu and messages ---------------------------
 
-void OPlayer::slotGotoClndClicked() {}
+void OPlayer::slotGotoClndClicked()
+{
+    if (ui.wgGoto->isVisible()) {
+        calendarShown = false;
+        if (ui.wgSearch->isVisible()) {
+            ui.wgGoto->hide();
+        } else {
+            ui.wgSearch->show();
+            calendarShown = true;
+        }
+    } else {
+        calendarShown = true;
+        const QPoint corner = ui.wgBgPlayControl->parentWidget()->mapTo(this, ui.wgBgPlayControl->pos());
+        ui.wgGoto->move(corner.x() + ui.wgBgPlayControl->width() - ui.wgGoto->width(), corner.y() - ui.wgGoto->height());
+        markRecordingDays();
+        ui.wgGoto->show();
+        ui.wgGoto->raise();
+        ui.wgSearch->show();
+        const QDate date = ui.cwCalendar->selectedDate();
+        ui.gotoDate->setText(QStringLiteral("%1-%2-%3")
+                                 .arg(date.year())
+                                 .arg(date.month(), 2, 10, QLatin1Char('0'))
+                                 .arg(date.day(), 2, 10, QLatin1Char('0')));
+    }
+    fitLeftBarToGoto();
+}
+
+// Seeking to the chosen day or time is the page's: without one nothing moves.
 void OPlayer::slotGotoSearch() {}
 void OPlayer::slotCalendarSelChanged() {}
-void OPlayer::slotChangeCalenderPage(int, int) {}
+
+void OPlayer::slotChangeCalenderPage(int, int)
+{
+    markRecordingDays();
+}
+
+void OPlayer::markRecordingDays()
+{
+    // Marks of other months would still show on their days around this one.
+    ui.cwCalendar->setDateTextFormat(QDate(), QTextCharFormat());
+    resetCalendarFormats();
+    for (int i = 0; i < ui.trFileList->topLevelItemCount(); ++i)
+        markRecordingDay(ui.trFileList->topLevelItem(i)->data(0, Qt::UserRole).toInt());
+}
+
+void OPlayer::markRecordingDay(int date)
+{
+    // File sites deliver no month table: the listed recordings tell which
+    // days of the shown month hold recordings.
+    const int shownMonth = ui.cwCalendar->yearShown() * 100 + ui.cwCalendar->monthShown();
+    const QDate day(date / 10000, date % 10000 / 100, date % 100);
+    if (!day.isValid() || date / 100 != shownMonth)
+        return;
+    QTextCharFormat recorded;
+    recorded.setForeground(QBrush(Qt::darkGreen, Qt::SolidPattern));
+    recorded.setFontWeight(QFont::Bold);
+    ui.cwCalendar->setDateTextFormat(day, recorded);
+}
+
 void OPlayer::slotRecvCalendar(qulonglong) {}
 void OPlayer::slotArriveRecDateInfo(void *) {}
 void OPlayer::slotArriveRecordInfo(void *) {}
-void OPlayer::slotTimeTableViewContextMenu(const QPoint &) {}
-void OPlayer::slotTTWideView() {}
+
+void OPlayer::slotTimeTableViewContextMenu(const QPoint &pos)
+{
+    actBackupStart->setText(tr("Backup Start Set"));
+    actBackupEnd->setText(tr("Backup End Set"));
+    actBackupClear->setText(tr("Backup Clear"));
+    actBackupOpen->setText(tr("Backup Open"));
+    actTTRefresh->setText(tr("Refresh"));
+    actTTViewAll->setText(tr("View all"));
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("CONTEXT_MENU"));
+    menu.addAction(actTTViewAll);
+    menu.addAction(actTTRefresh);
+    menu.addSeparator();
+    menu.exec(ui.timetableView->viewport()->mapToGlobal(pos));
+}
+
+void OPlayer::slotTTWideView()
+{
+    ui.wgTimeTable->showWholeRange();
+}
+
 void OPlayer::slotTTRefresh() {}
 void OPlayer::slotRecStartEndDateTime() {}
 void OPlayer::slotNeedRecordedData() {}
