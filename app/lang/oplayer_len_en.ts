@@ -632,6 +632,10 @@
 <context>
     <name>OPlayer</name>
     <message>
+        <source>Restore to previous size</source>
+        <translation>Restore to previous size</translation>
+    </message>
+    <message>
         <source>It is an encrypted file. Please enter your password.</source>
         <translation>It is an encrypted file. Please enter your password.</translation>
     </message>

@@ -632,6 +632,10 @@
 <context>
     <name>OPlayer</name>
     <message>
+        <source>Restore to previous size</source>
+        <translation>Ripristina dimensioni precedenti</translation>
+    </message>
+    <message>
         <source>It is an encrypted file. Please enter your password.</source>
         <translation>È un file cifrato. Inserire la password.</translation>
     </message>

@@ -632,6 +632,10 @@
 <context>
     <name>OPlayer</name>
     <message>
+        <source>Restore to previous size</source>
+        <translation>元のサイズに戻す</translation>
+    </message>
+    <message>
         <source>It is an encrypted file. Please enter your password.</source>
         <translation>暗号化されたファイルです。パスワードを入力してください。</translation>
     </message>

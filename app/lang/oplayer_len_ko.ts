@@ -632,6 +632,10 @@
 <context>
     <name>OPlayer</name>
     <message>
+        <source>Restore to previous size</source>
+        <translation>이전 크기로 복원</translation>
+    </message>
+    <message>
         <source>It is an encrypted file. Please enter your password.</source>
         <translation>암호화된 파일입니다. 비밀번호를 입력하세요.</translation>
     </message>
