@@ -128,16 +128,7 @@ OPlayer::~OPlayer()
             indexThread->join();
         indexThread.reset();
     }
-    if (fileListThread) {
-        if (fileListWorker)
-            fileListWorker->stop = 1;
-        fileListThread->quit();
-        fileListThread->wait();
-        delete fileListWorker;
-        fileListWorker = nullptr;
-        delete fileListThread;
-        fileListThread = nullptr;
-    }
+    stopFileList();
 }
 
 void OPlayer::createContextActions()

@@ -259,6 +259,8 @@ private:
     void restoreFullModeCursor();
     // Picture, style and tooltip of the maximise button for the state.
     void setMaximizeButton(bool isMaximized);
+    // Stops the folder scanner (stop flag, quit, wait) and deletes it.
+    void stopFileList();
     // Starts the index thread on backupPack's job; false when one runs.
     bool startIndexJob(bool autoFind);
     // Body of the index thread.

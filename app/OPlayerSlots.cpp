@@ -43,16 +43,7 @@ void OPlayer::slotFillFileList(QString _path, QStringList _filters)
 {
     if (!fileListWorker || fileListWorker->folder != _path)
         tablesSentToBuild.clear();
-    if (fileListWorker)
-        fileListWorker->stop = 1;
-    if (fileListThread) {
-        fileListThread->quit();
-        fileListThread->wait();
-        delete fileListThread;
-        fileListThread = nullptr;
-    }
-    delete fileListWorker;
-    fileListWorker = nullptr;
+    stopFileList();
 
     while (ui.trFileList->topLevelItemCount() > 0)
         delete ui.trFileList->takeTopLevelItem(ui.trFileList->topLevelItemCount() - 1);
@@ -77,6 +68,20 @@ void OPlayer::slotFillFileList(QString _path, QStringList _filters)
         fileListWorker->nameFilter = _filters.first();
     fileListWorker->mode = ui.cbFileFormat->currentText().toLower().contains(QLatin1String("idx")) ? 2 : 0;
     fileListThread->start();
+}
+
+void OPlayer::stopFileList()
+{
+    if (fileListWorker)
+        fileListWorker->stop = 1;
+    if (fileListThread) {
+        fileListThread->quit();
+        fileListThread->wait();
+        delete fileListThread;
+        fileListThread = nullptr;
+    }
+    delete fileListWorker;
+    fileListWorker = nullptr;
 }
 
 void OPlayer::slotAddFileItem(QString _fileName, QString _filePath, int _channels, bool _protected)

@@ -30,18 +30,6 @@ using namespace dialogtest;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
-
 // Records what the window asks of its current page.
 class FakePage : public FilePageAccess
 {
