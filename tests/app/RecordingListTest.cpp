@@ -371,11 +371,15 @@ TEST_F(RecordingList, CalendarMarksTheDaysOfListedRecordingsAndGotoPanelToggles)
     EXPECT_FALSE(marked(QDate(2024, 1, 31)));  // another month: reset
     EXPECT_FALSE(marked(QDate(2024, 2, 2)));
 
-    calendar->setSelectedDate(QDate(2024, 2, 1));
+    // The panel sits above the playback bar: show that first.
+    if (!window->slotBottomBarVisible())
+        ui->pbShowHideBottomBar->click();
+    ASSERT_TRUE(waitFor([&] { return ui->wgBottomBar->y() == window->height() - ui->wgBottomBar->height(); }));
+    calendar->setSelectedDate(QDate(2024, 2, 10));
     ui->pbGoto->click();
     EXPECT_TRUE(window->slotCalendarVisible());
     EXPECT_TRUE(ui->wgGoto->isVisible());
-    EXPECT_EQ(ui->gotoDate->text(), QStringLiteral("2024-02-01"));
+    EXPECT_EQ(ui->gotoDate->text(), QStringLiteral("2024-02-10"));
     EXPECT_TRUE(marked(QDate(2024, 2, 1)));
     saveScreenshot(window.get(), QStringLiteral("calendar_marked"), QStringLiteral("main"));
     ui->pbGoto->click();
