@@ -122,20 +122,13 @@ OPlayer::~OPlayer()
     msgBox = nullptr;
     platform::keepSystemAwake(false);
     if (indexThread) {
+        // Closing must not wait for a whole folder to be built.
+        backupPack.cancel();
         if (indexThread->joinable())
             indexThread->join();
         indexThread.reset();
     }
-    if (fileListThread) {
-        if (fileListWorker)
-            fileListWorker->stop = 1;
-        fileListThread->quit();
-        fileListThread->wait();
-        delete fileListWorker;
-        fileListWorker = nullptr;
-        delete fileListThread;
-        fileListThread = nullptr;
-    }
+    stopFileList();
 }
 
 void OPlayer::createContextActions()
@@ -272,6 +265,9 @@ void OPlayer::connectFormSignals()
     connect(ui.pbSSFPassword, SIGNAL(toggled(bool)), this, SLOT(slotSSFPasswordClick(bool)));
     connect(ui.pbFileOneChannel, SIGNAL(released()), this, SLOT(slotFileChannelSelectClicked()));
     connect(ui.pbFileMultiChannel, SIGNAL(released()), this, SLOT(slotFileChannelSelectClicked()));
+    // Made once: every index job reports through the same pack.
+    connect(&backupPack, SIGNAL(signalTTXProgress(int)), this, SLOT(slotProgressTTX(int)));
+    connect(this, SIGNAL(signalFinishedInxFile()), this, SLOT(slotCancelInxFile()), Qt::QueuedConnection);
 }
 
 void OPlayer::closeEvent(QCloseEvent *event)

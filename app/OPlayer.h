@@ -14,10 +14,12 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
 #include "BackupFileStatusPack.h"
+#include "FilePageAccess.h"
 #include "ui_OPlayer.h"
 
 class CTimeoutMsg;
@@ -54,6 +56,12 @@ public:
     void fitLeftBarToFileTree();
     bool isOnLeftBarEdge(const QPoint &globalPos) const;
     void resetCalendarFormats();
+    // Resets the calendar's days and marks those of the shown month that
+    // hold a listed recording.
+    void markRecordingDays();
+    void markRecordingDay(int date);
+    // The current page as the recording list opens recordings on it.
+    void setFilePageAccess(std::unique_ptr<FilePageAccess> access) { filePage = std::move(access); }
 
     // Edge grips (top, right, left, bottom) and corner grips.
     OCSizeGrip *gripTop = nullptr;
@@ -95,6 +103,9 @@ public slots:
     void slotDriveRefreshClicked();
     void slotDriveListContextMenu(const QPoint &pos);
     void slotFileListDbClicked(QModelIndex index);
+    // A recording the scanner cannot list, and a time table it cannot use.
+    void slotUnreadableItem(QString _fileName, QString _reason);
+    void slotTableError(QString _fileName, QString _tableName, QString _reason);
 
     // Playback bar and position tick.
     void slotOneSecTimer();
@@ -246,6 +257,19 @@ private:
     // restored when full mode ends.
     void setFullModeCursor(bool hidden);
     void restoreFullModeCursor();
+    // Picture, style and tooltip of the maximise button for the state.
+    void setMaximizeButton(bool isMaximized);
+    // Stops the folder scanner (stop flag, quit, wait) and deletes it.
+    void stopFileList();
+    // Starts the index thread on backupPack's job; false when one runs.
+    bool startIndexJob(bool autoFind);
+    // Body of the index thread.
+    void runIndexCreation();
+    // After the index thread has ended: list again what the job built.
+    void afterIndexCreation(bool autoFind);
+    // Shows what the last listing could not list; asks for a build when a
+    // table the builder has not tried yet is damaged.
+    void reportListingProblems();
 
     Ui_OPlayer ui;
     QPoint dragOrigin;
@@ -310,6 +334,15 @@ private:
     int leftBarGrabOffset = 0;
     BackupFileStatusPack backupPack;
     std::unique_ptr<std::thread> indexThread;
+    // Set by the index thread when its job is over, before it reports.
+    std::atomic<bool> indexDone{false};
+    bool indexAutoFind = false;
+    // Problems reported by the current listing (file name and reason), and
+    // the tables of this folder a build has already been asked to mend.
+    QStringList unreadableItems;
+    QStringList damagedTables;
+    QStringList tablesSentToBuild;
+    std::unique_ptr<FilePageAccess> filePage;
     bool openAllChannels = false;
     QString openedFolder;
     QFileSystemModel *driveModel = nullptr;
@@ -322,3 +355,7 @@ private:
     QIcon pauseIcon;
     bool fullModeCursorSet = false;
 };
+
+// Variant folder of the chrome pictures (":/ORVA/images/" + it): edition
+// first, then the skin; empty for the default pictures.
+QString chromeFolder();

@@ -19,8 +19,6 @@
 #include "StartupRules.h"
 #include "UiHelpers.h"
 
-namespace {
-
 // Variant folder of the chrome pictures: edition first, then the skin.
 QString chromeFolder()
 {
@@ -35,6 +33,8 @@ QString chromeFolder()
         return QStringLiteral("light/");
     return QString();
 }
+
+namespace {
 
 QString logoPicture()
 {

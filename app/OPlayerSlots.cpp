@@ -6,26 +6,246 @@
 #include "OPlayer.h"
 
 #include <QFileSystemModel>
+#include <QMenu>
+#include <QTextCharFormat>
+#include <QThread>
+
+#include <system_error>
 
 #include "CTimeoutMsg.h"
 #include "Configuration.h"
+#include "FileListRows.h"
 #include "OCDlgAbout.h"
 #include "OCDlgClose.h"
 #include "OCMsgBox.h"
 #include "PageFactory.h"
+#include "ReadFileThread.h"
+#include "SideFiles.h"
 
 // ---- Folder tree, recording list and time tables ----------------------------
 
-void OPlayer::slotFolderListClicked(QModelIndex) {}
-void OPlayer::slotFillFileList(QString, QStringList) {}
-void OPlayer::slotAddFileItem(QString, QString, int, bool) {}
-void OPlayer::slotEndCheckBackupFile(int) {}
-void OPlayer::slotEndReadInxFile() {}
-void OPlayer::slotCreateInxFile(bool) {}
+void OPlayer::slotFolderListClicked(QModelIndex index)
+{
+    if (!driveModel || !index.isValid())
+        return;
+    const QString path = driveModel->fileInfo(index).absoluteFilePath();
+    indexFolder = path;
+    currentFolder = path;
+    const QString format = ui.cbFileFormat->currentText().toLower();
+    QStringList filters;
+    if (format.contains(QLatin1String("ttx")) || format.contains(QLatin1String("idx"))
+        || format.contains(QLatin1String("ssf")))
+        filters << QStringLiteral("*.ssf");
+    emit signalFillFileList(path, filters);
+}
+
+void OPlayer::slotFillFileList(QString _path, QStringList _filters)
+{
+    if (!fileListWorker || fileListWorker->folder != _path)
+        tablesSentToBuild.clear();
+    stopFileList();
+
+    while (ui.trFileList->topLevelItemCount() > 0)
+        delete ui.trFileList->takeTopLevelItem(ui.trFileList->topLevelItemCount() - 1);
+    ui.progTTX->setMaximum(1);
+    ui.progTTX->setValue(0);
+    markRecordingDays();
+    unreadableItems.clear();
+    damagedTables.clear();
+
+    fileListWorker = new ReadFileThread;
+    fileListThread = new QThread;
+    fileListWorker->moveToThread(fileListThread);
+    connect(fileListThread, &QThread::started, fileListWorker, &ReadFileThread::slotCheckBackupFile);
+    connect(fileListWorker, &ReadFileThread::signalEndCheckFile, this, &OPlayer::slotEndCheckBackupFile);
+    connect(fileListWorker, &ReadFileThread::signalEndOfReadFileList, this, &OPlayer::slotEndReadInxFile);
+    connect(fileListWorker, &ReadFileThread::signalAddItem, this, &OPlayer::slotAddFileItem);
+    connect(fileListWorker, &ReadFileThread::signalUnreadableItem, this, &OPlayer::slotUnreadableItem);
+    connect(fileListWorker, &ReadFileThread::signalTableError, this, &OPlayer::slotTableError);
+
+    fileListWorker->folder = _path;
+    if (!_filters.isEmpty())
+        fileListWorker->nameFilter = _filters.first();
+    fileListWorker->mode = ui.cbFileFormat->currentText().toLower().contains(QLatin1String("idx")) ? 2 : 0;
+    fileListThread->start();
+}
+
+void OPlayer::stopFileList()
+{
+    if (fileListWorker)
+        fileListWorker->stop = 1;
+    if (fileListThread) {
+        fileListThread->quit();
+        fileListThread->wait();
+        delete fileListThread;
+        fileListThread = nullptr;
+    }
+    delete fileListWorker;
+    fileListWorker = nullptr;
+}
+
+void OPlayer::slotAddFileItem(QString _fileName, QString _filePath, int _channels, bool _protected)
+{
+    // The scanner's arguments: label, side file name, date, protected flag.
+    if (filelist::findRow(ui.trFileList, _filePath))
+        return;
+    QTreeWidgetItem *row = filelist::makeRow(_fileName, _filePath, _channels, _protected);
+    if (!row)
+        return;
+    ui.trFileList->addTopLevelItem(row);
+    ui.trFileList->update();
+    markRecordingDay(_channels);
+}
+
+void OPlayer::slotUnreadableItem(QString _fileName, QString _reason)
+{
+    unreadableItems << QStringLiteral("%1: %2").arg(_fileName, _reason);
+}
+
+void OPlayer::slotTableError(QString _fileName, QString _tableName, QString _reason)
+{
+    damagedTables << _tableName;
+    unreadableItems << QStringLiteral("%1: %2").arg(_fileName, _reason);
+}
+
+void OPlayer::slotEndCheckBackupFile(int _fileCount)
+{
+    if (_fileCount <= 0)
+        return;
+    ui.progTTX->setMaximum(_fileCount);
+    ui.progTTX->setValue(0);
+    slotCreateInxFile(true);
+}
+
+void OPlayer::slotEndReadInxFile()
+{
+    reportListingProblems();
+}
+
+void OPlayer::reportListingProblems()
+{
+    // A damaged table is made again by the builder; one it already tried
+    // is reported instead, so a table that cannot be mended is not rebuilt
+    // after every listing.
+    bool build = false;
+    for (const QString &table : qAsConst(damagedTables)) {
+        if (!tablesSentToBuild.contains(table)) {
+            tablesSentToBuild << table;
+            build = true;
+        }
+    }
+    damagedTables.clear();
+    if (build && !indexThread && fileListWorker) {
+        unreadableItems.clear();
+        indexFolder = fileListWorker->folder;
+        ui.progTTX->setMaximum(1);
+        ui.progTTX->setValue(0);
+        slotCreateInxFile(true);
+        return;
+    }
+    if (unreadableItems.isEmpty())
+        return;
+    const QString text = tr("These recordings cannot be played:") + QLatin1Char('\n')
+                         + unreadableItems.join(QLatin1Char('\n'));
+    unreadableItems.clear();
+    emit signalAutoCloseMessage(tr("Player"), text, 10, QString());
+}
+
+void OPlayer::slotCreateInxFile(bool _autoFind)
+{
+    ui.cbFileFormat->setCurrentIndex(0);
+    const QString format = ui.cbFileFormat->currentText().toLower();
+    const int fileType = format.contains(QLatin1String("idx")) ? 2 : format.contains(QLatin1String("ttx")) ? 1 : 0;
+    if (indexThread)
+        return;
+    backupPack.setIndexJob(indexFolder, fileType, this);
+    if (!startIndexJob(_autoFind))
+        return;
+    ui.pbCreateInxFile->setEnabled(false);
+    ui.pbCancelInxFile->setEnabled(true);
+}
+
 void OPlayer::slotCreateInxFile() { slotCreateInxFile(false); }
-void OPlayer::slotConvertCreateInxFile(QString) {}
-void OPlayer::slotProgressTTX(int) {}
-void OPlayer::slotCancelInxFile() {}
+
+void OPlayer::slotConvertCreateInxFile(QString _filePath)
+{
+    if (indexThread)
+        return;
+    backupPack.setIndexJob(_filePath, 1, this);
+    startIndexJob(false);
+}
+
+bool OPlayer::startIndexJob(bool autoFind)
+{
+    indexAutoFind = autoFind;
+    indexDone = false;
+    try {
+        indexThread = std::make_unique<std::thread>(&OPlayer::runIndexCreation, this);
+    } catch (const std::system_error &) {
+        indexThread.reset();
+        emit signalAutoCloseMessage(tr("Player"), tr("The time tables cannot be built now."), 5, QString());
+        return false;
+    }
+    return true;
+}
+
+void OPlayer::runIndexCreation()
+{
+    // Builds on this thread, reports progress through the pack (queued to
+    // the window) and touches no widget.
+    backupPack.start();
+    backupPack.destroy();
+    indexDone = true;
+    emit signalFinishedInxFile();
+}
+
+void OPlayer::slotProgressTTX(int)
+{
+    ui.progTTX->setValue(ui.progTTX->value() + 1);
+}
+
+void OPlayer::slotCancelInxFile()
+{
+    if (!indexThread)
+        return;
+    if (!indexDone) {
+        // The button: the builder stops before its next recording or
+        // within its scan; the end report comes back here and joins.
+        backupPack.cancel();
+        ui.pbCancelInxFile->setEnabled(false);
+        return;
+    }
+    if (indexThread->joinable())
+        indexThread->join();
+    indexThread.reset();
+    ui.pbCreateInxFile->setEnabled(true);
+    ui.pbCancelInxFile->setEnabled(false);
+    afterIndexCreation(indexAutoFind);
+}
+
+void OPlayer::afterIndexCreation(bool autoFind)
+{
+    if (!autoFind) {
+        slotFolderListClicked(ui.trDriveList->currentIndex());
+        emit signalConvertTTXFileFinished();
+        return;
+    }
+    if (!fileListWorker)
+        return;
+    if (fileListWorker->folder != backupPack.folder()) {
+        // Another folder was chosen while building: list it from the start,
+        // which asks for its own build when it needs one.
+        QStringList filters;
+        filters << fileListWorker->nameFilter;
+        emit signalFillFileList(fileListWorker->folder, filters);
+        return;
+    }
+    // The scanner lists inside its own thread.
+    if (ui.cbFileFormat->currentText().toLower().contains(QLatin1String("idx")))
+        QMetaObject::invokeMethod(fileListWorker, "slotReadFileFromIdx", Qt::QueuedConnection);
+    else
+        QMetaObject::invokeMethod(fileListWorker, "slotReadFile", Qt::QueuedConnection, Q_ARG(bool, true));
+}
 
 void OPlayer::slotFileFormatSelected(int _index)
 {
@@ -46,11 +266,97 @@ void OPlayer::slotFileChannelSelectClicked()
     openAllChannels = multi;
 }
 
-void OPlayer::slotFileListClicked(QModelIndex) {}
-void OPlayer::slotDriveRefreshClicked() {}
-void OPlayer::slotDriveListContextMenu(const QPoint &) {}
+void OPlayer::slotFileListClicked(QModelIndex)
+{
+    const QList<QTreeWidgetItem *> selected = ui.trFileList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    if (selected.first()->data(2, Qt::UserRole).toBool() && !ui.pbSSFPassword->isChecked()) {
+        emit signalLoadingDialogClose();
+        emit signalAutoCloseMessage(tr("Player"), tr("It is an encrypted file. Please enter your password."), 3,
+                                    QString());
+    }
+}
+
+void OPlayer::slotDriveRefreshClicked()
+{
+    ui.trDriveList->setModel(nullptr);
+    if (driveModel)
+        driveModel->deleteLater();
+    driveModel = new QFileSystemModel(this);
+    driveModel->setRootPath(QString());
+    driveModel->setFilter(QDir::AllDirs | QDir::NoDot | QDir::NoDotDot);
+    ui.trDriveList->setModel(driveModel);
+    for (int column = 1; column < driveModel->columnCount(); ++column)
+        ui.trDriveList->hideColumn(column);
+}
+
+void OPlayer::slotDriveListContextMenu(const QPoint &pos)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("CONTEXT_MENU"));
+    actDriveRefresh->setText(tr("Refresh"));
+    actDriveRefresh->setEnabled(true);
+    menu.addAction(actDriveRefresh);
+    menu.exec(ui.trDriveList->mapToGlobal(pos));
+}
+
 void OPlayer::slotFileListDbClicked(QModelIndex)
 {
+    const QList<QTreeWidgetItem *> selected = ui.trFileList->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QTreeWidgetItem *row = selected.first();
+    const QString tableName = row->data(1, Qt::UserRole).toString();
+    const bool idx = ui.cbFileFormat->currentText().toLower().contains(QLatin1String("idx"));
+    const QString kind = idx ? QStringLiteral("idx") : QStringLiteral("ssf");
+    const int channelCount =
+        idx ? filelist::countChannelsFromIdx(currentFolder) : filelist::countChannelsFromTtx(currentFolder);
+
+    if (row->data(2, Qt::UserRole).toBool() && !ui.pbSSFPassword->isChecked()) {
+        emit signalLoadingDialogClose();
+        emit signalAutoCloseMessage(tr("Player"), tr("It is an encrypted file. Please enter your password."), 3,
+                                    QString());
+        return;
+    }
+
+    // The recording beside its table, found as the side-file rules say (the
+    // name keeps its case); an .idx listing hands on the .idx itself.
+    const QString tablePath = currentFolder + QLatin1Char('/') + tableName;
+    QString path = tablePath;
+    if (!idx) {
+        path = sidefiles::findSideFile(tablePath, QStringLiteral(".ssf"));
+        if (path.isEmpty())
+            path = sidefiles::replaceExtension(tablePath, QStringLiteral(".ssf"));
+    }
+    const QDateTime start = filelist::rowStart(row);
+    const int channel = row->data(0, filelist::ChannelRole).toInt();
+    const QString password = ui.pbSSFPassword->isChecked() ? ui.leSSFPassword->text() : QString();
+    const bool oneChannel = ui.pbFileOneChannel->isChecked();
+
+    if (filePage && filePage->hasPage()) {
+        bool empty = false;
+        if (!openedFolder.isEmpty() && openedFolder != currentFolder) {
+            empty = true;
+        } else if (filePage->widgetCount() > 1) {
+            empty = !openAllChannels;
+        } else if (openAllChannels) {
+            empty = true;
+        } else {
+            int selectedChannel = -1;
+            if (!filePage->getSelectedChannel(selectedChannel))
+                selectedChannel = -1;
+            empty = selectedChannel != channel;
+        }
+        if (empty)
+            slotCloseAllCurrentPage();
+        openedFolder = currentFolder;
+        emit signalLoadingDialogOpen();
+        if (oneChannel)
+            filePage->openFileChannel(1, QPoint(-1, -1), path, start, channel, password, kind);
+        else
+            filePage->openFileCameras(1, QPoint(-1, -1), currentFolder, start, channelCount, password, kind);
+    }
     emit signalLoadingDialogClose();
 }
 
@@ -141,15 +447,90 @@ void OPlayer::slotAviConvertor() {}
 
 // ---- Calendar, go-to panel, time-table menu and messages ---------------------------
 
-void OPlayer::slotGotoClndClicked() {}
+void OPlayer::slotGotoClndClicked()
+{
+    if (ui.wgGoto->isVisible()) {
+        calendarShown = false;
+        if (ui.wgSearch->isVisible()) {
+            ui.wgGoto->hide();
+        } else {
+            ui.wgSearch->show();
+            calendarShown = true;
+        }
+    } else {
+        calendarShown = true;
+        const QPoint corner = ui.wgBgPlayControl->parentWidget()->mapTo(this, ui.wgBgPlayControl->pos());
+        ui.wgGoto->move(corner.x() + ui.wgBgPlayControl->width() - ui.wgGoto->width(), corner.y() - ui.wgGoto->height());
+        markRecordingDays();
+        ui.wgGoto->show();
+        ui.wgGoto->raise();
+        ui.wgSearch->show();
+        const QDate date = ui.cwCalendar->selectedDate();
+        ui.gotoDate->setText(QStringLiteral("%1-%2-%3")
+                                 .arg(date.year())
+                                 .arg(date.month(), 2, 10, QLatin1Char('0'))
+                                 .arg(date.day(), 2, 10, QLatin1Char('0')));
+    }
+    fitLeftBarToGoto();
+}
+
+// Seeking to the chosen day or time is the page's: without one nothing moves.
 void OPlayer::slotGotoSearch() {}
 void OPlayer::slotCalendarSelChanged() {}
-void OPlayer::slotChangeCalenderPage(int, int) {}
+
+void OPlayer::slotChangeCalenderPage(int, int)
+{
+    markRecordingDays();
+}
+
+void OPlayer::markRecordingDays()
+{
+    // Marks of other months would still show on their days around this one.
+    ui.cwCalendar->setDateTextFormat(QDate(), QTextCharFormat());
+    resetCalendarFormats();
+    for (int i = 0; i < ui.trFileList->topLevelItemCount(); ++i)
+        markRecordingDay(ui.trFileList->topLevelItem(i)->data(0, Qt::UserRole).toInt());
+}
+
+void OPlayer::markRecordingDay(int date)
+{
+    // File sites deliver no month table: the listed recordings tell which
+    // days of the shown month hold recordings.
+    const int shownMonth = ui.cwCalendar->yearShown() * 100 + ui.cwCalendar->monthShown();
+    const QDate day(date / 10000, date % 10000 / 100, date % 100);
+    if (!day.isValid() || date / 100 != shownMonth)
+        return;
+    QTextCharFormat recorded;
+    recorded.setForeground(QBrush(Qt::darkGreen, Qt::SolidPattern));
+    recorded.setFontWeight(QFont::Bold);
+    ui.cwCalendar->setDateTextFormat(day, recorded);
+}
+
 void OPlayer::slotRecvCalendar(qulonglong) {}
 void OPlayer::slotArriveRecDateInfo(void *) {}
 void OPlayer::slotArriveRecordInfo(void *) {}
-void OPlayer::slotTimeTableViewContextMenu(const QPoint &) {}
-void OPlayer::slotTTWideView() {}
+
+void OPlayer::slotTimeTableViewContextMenu(const QPoint &pos)
+{
+    actBackupStart->setText(tr("Backup Start Set"));
+    actBackupEnd->setText(tr("Backup End Set"));
+    actBackupClear->setText(tr("Backup Clear"));
+    actBackupOpen->setText(tr("Backup Open"));
+    actTTRefresh->setText(tr("Refresh"));
+    actTTViewAll->setText(tr("View all"));
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("CONTEXT_MENU"));
+    menu.addAction(actTTViewAll);
+    menu.addAction(actTTRefresh);
+    menu.addSeparator();
+    menu.exec(ui.timetableView->viewport()->mapToGlobal(pos));
+}
+
+void OPlayer::slotTTWideView()
+{
+    ui.wgTimeTable->showWholeRange();
+}
+
 void OPlayer::slotTTRefresh() {}
 void OPlayer::slotRecStartEndDateTime() {}
 void OPlayer::slotNeedRecordedData() {}
@@ -257,30 +638,6 @@ void OPlayer::slotClickConvert() {}
 
 // ---- Maximise, full mode and side bars ----------------------------------------------
 
-void OPlayer::slotShowMaximize(QPoint, bool) {}
-void OPlayer::slotShowMaximize(QPoint _mousePos) { slotShowMaximize(_mousePos, false); }
-void OPlayer::slotShowMaximize() { slotShowMaximize(QPoint(0, 0), false); }
-void OPlayer::slotResizeEndTimer() { resizeEndTimer.stop(); }
-
-void OPlayer::slotLayoutFullMode(bool _checked)
-{
-    if (!_checked)
-        restoreFullModeCursor();
-}
-
-void OPlayer::slotFullScreenTimer()
-{
-    fullScreenTimer.stop();
-    if (maximized && ui.pbLayoutFull->isChecked())
-        setFullModeCursor(true);
-}
-
-void OPlayer::slotShowHideLeftbar(bool) {}
-void OPlayer::slotShowHideLeftbar() { slotShowHideLeftbar(true); }
-void OPlayer::slotShowHideRightbar(bool) {}
-void OPlayer::slotShowHideRightbar() { slotShowHideRightbar(true); }
-void OPlayer::slotShowHideBottombar(bool) {}
-void OPlayer::slotShowHideBottombar() { slotShowHideBottombar(true); }
 bool OPlayer::slotLeftBarVisible() { return leftBarShown; }
 bool OPlayer::slotRightBarVisible() { return rightBarShown; }
 bool OPlayer::slotBottomBarVisible() { return bottomBarShown; }

@@ -828,6 +828,22 @@
 <context>
     <name>OPlayer</name>
     <message>
+        <source>Restore to previous size</source>
+        <translation>Restore to previous size</translation>
+    </message>
+    <message>
+        <source>It is an encrypted file. Please enter your password.</source>
+        <translation>It is an encrypted file. Please enter your password.</translation>
+    </message>
+    <message>
+        <source>These recordings cannot be played:</source>
+        <translation>These recordings cannot be played:</translation>
+    </message>
+    <message>
+        <source>The time tables cannot be built now.</source>
+        <translation>The time tables cannot be built now.</translation>
+    </message>
+    <message>
         <source>Player</source>
         <translation>Player</translation>
     </message>

@@ -828,6 +828,22 @@
 <context>
     <name>OPlayer</name>
     <message>
+        <source>Restore to previous size</source>
+        <translation>Ripristina dimensioni precedenti</translation>
+    </message>
+    <message>
+        <source>It is an encrypted file. Please enter your password.</source>
+        <translation>È un file cifrato. Inserire la password.</translation>
+    </message>
+    <message>
+        <source>These recordings cannot be played:</source>
+        <translation>Queste registrazioni non possono essere riprodotte:</translation>
+    </message>
+    <message>
+        <source>The time tables cannot be built now.</source>
+        <translation>Le tabelle dei tempi non possono essere create ora.</translation>
+    </message>
+    <message>
         <source>Player</source>
         <translation>Lettore</translation>
     </message>

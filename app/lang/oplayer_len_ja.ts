@@ -828,6 +828,22 @@
 <context>
     <name>OPlayer</name>
     <message>
+        <source>Restore to previous size</source>
+        <translation>元のサイズに戻す</translation>
+    </message>
+    <message>
+        <source>It is an encrypted file. Please enter your password.</source>
+        <translation>暗号化されたファイルです。パスワードを入力してください。</translation>
+    </message>
+    <message>
+        <source>These recordings cannot be played:</source>
+        <translation>次の録画は再生できません:</translation>
+    </message>
+    <message>
+        <source>The time tables cannot be built now.</source>
+        <translation>現在タイムテーブルを作成できません。</translation>
+    </message>
+    <message>
         <source>Player</source>
         <translation>プレーヤー</translation>
     </message>

@@ -828,6 +828,22 @@
 <context>
     <name>OPlayer</name>
     <message>
+        <source>Restore to previous size</source>
+        <translation>이전 크기로 복원</translation>
+    </message>
+    <message>
+        <source>It is an encrypted file. Please enter your password.</source>
+        <translation>암호화된 파일입니다. 비밀번호를 입력하세요.</translation>
+    </message>
+    <message>
+        <source>These recordings cannot be played:</source>
+        <translation>다음 녹화 파일은 재생할 수 없습니다:</translation>
+    </message>
+    <message>
+        <source>The time tables cannot be built now.</source>
+        <translation>지금은 타임테이블을 만들 수 없습니다.</translation>
+    </message>
+    <message>
         <source>Player</source>
         <translation>플레이어</translation>
     </message>

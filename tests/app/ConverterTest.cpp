@@ -23,6 +23,7 @@
 
 using dialogtest::SettingsHomeTest;
 using dialogtest::child;
+using dialogtest::waitFor;
 
 namespace {
 
@@ -40,20 +41,6 @@ QStringList repeated(int count, const QString &text)
     for (int i = 0; i < count; ++i)
         out << text;
     return out;
-}
-
-// Processes events until `done` holds or the deadline passes.
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QCoreApplication::sendPostedEvents();
-    }
-    return true;
 }
 
 // ffprobe's count of decoded video frames and the codec name.

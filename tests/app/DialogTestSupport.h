@@ -68,6 +68,9 @@ void whenTopLevelShows(const char *className, const std::function<bool(QWidget *
 QImage saveScreenshot(QWidget *widget, const QString &name,
                       const QString &folder = QStringLiteral("dialogs"));
 
+// Processes events until `done` holds or the deadline passes.
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000);
+
 // Number of distinct colours, a cheap check that a picture is not blank.
 int distinctColours(const QImage &image);
 

@@ -1,0 +1,406 @@
+// The recording list of the real main window over generated folders: tables
+// built off the GUI thread with progress, every recording listed, Cancel,
+// damaged and unreadable recordings, and the hand-over of a chosen row to
+// the current page.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+#include <iostream>
+#include <memory>
+
+#include "DialogTestSupport.h"
+#include "FileListRows.h"
+#include "OPlayer.h"
+#include "RecGen.h"
+#include "TimeTable.h"
+
+using namespace dialogtest;
+
+namespace {
+
+// Records what the window asks of its current page.
+class FakePage : public FilePageAccess
+{
+public:
+    struct Call {
+        QString method;
+        QString path;
+        QDateTime time;
+        int channelOrCount = 0;
+        QString password;
+        QString kind;
+    };
+    QList<Call> calls;
+    int widgets = 0;
+    int selected = -1;
+
+    bool hasPage() const override { return true; }
+    void openFileChannel(qulonglong, QPoint, QString path, QDateTime time, int channel, QString password,
+                         QString kind) override
+    {
+        calls.append({QStringLiteral("openFileChannel"), path, time, channel, password, kind});
+    }
+    void openFileCameras(qulonglong, QPoint, QString path, QDateTime time, int count, QString password,
+                         QString kind) override
+    {
+        calls.append({QStringLiteral("openFileCameras"), path, time, count, password, kind});
+    }
+    int widgetCount() const override { return widgets; }
+    bool getSelectedChannel(int &channel) const override
+    {
+        channel = selected;
+        return selected >= 0;
+    }
+};
+
+// Calls `react` once, when `watched` becomes disabled.
+class OnDisabled : public QObject
+{
+public:
+    OnDisabled(QWidget *watched, std::function<void()> react) : m_react(std::move(react))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange && !static_cast<QWidget *>(watched)->isEnabled() && m_react) {
+            auto react = std::move(m_react);
+            m_react = nullptr;
+            react();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_react;
+};
+
+class RecordingList : public SettingsHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsHomeTest::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        picturesAvailable();
+        QDir().mkpath(folder());
+    }
+
+    QString folder() const { return m_dir.path() + QStringLiteral("/rec"); }
+
+    // Recordings without tables written into folder(); returns their names.
+    QStringList addRecordings(const QDate &day, int channel, int files, int durationMs = 2000,
+                              const QByteArray &password = QByteArray())
+    {
+        recgen::FolderSpec spec;
+        spec.layout = recgen::Layout::Backup;
+        // Channels are numbered from 0 by the generator: make them all, keep one.
+        spec.channels = channel + 1;
+        spec.filesPerChannel = files;
+        spec.ttxVersion = -1;
+        spec.base.channel = channel;
+        spec.base.startDate = day;
+        spec.base.startTime = QTime(12, 0, 0);
+        spec.base.video.width = 96;
+        spec.base.video.height = 64;
+        spec.base.video.fps = 10;
+        spec.base.video.gop = 5;
+        spec.base.durationMs = durationMs;
+        spec.base.password = password;
+        const QString scratch = m_dir.path() + QStringLiteral("/gen%1").arg(++m_generated);
+        recgen::Manifest manifest;
+        QString error;
+        EXPECT_TRUE(recgen::writeFolder(scratch, spec, manifest, &error)) << error.toStdString();
+        QStringList names;
+        for (const recgen::FileInfo &file : manifest.files) {
+            if (file.channel != channel)
+                continue;
+            const QString name = QFileInfo(file.path).fileName();
+            EXPECT_TRUE(QFile::rename(file.path, folder() + QLatin1Char('/') + name));
+            names << name;
+        }
+        return names;
+    }
+
+    std::unique_ptr<OPlayer> openWindow()
+    {
+        auto window = std::make_unique<OPlayer>(nullptr);
+        window->resize(1280, 800);
+        window->show();
+        QApplication::processEvents();
+        return window;
+    }
+
+    // Double-clicks the folder in the drive tree, as the user does.
+    void chooseFolder(OPlayer &window)
+    {
+        auto *model = qobject_cast<QFileSystemModel *>(window.form()->trDriveList->model());
+        ASSERT_NE(model, nullptr);
+        const QModelIndex index = model->index(folder());
+        ASSERT_TRUE(index.isValid());
+        window.form()->trDriveList->setCurrentIndex(index);
+        window.slotFolderListClicked(index);
+    }
+
+    static QStringList rowFiles(OPlayer &window)
+    {
+        QStringList out;
+        QTreeWidget *list = window.form()->trFileList;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            out << list->topLevelItem(i)->data(1, Qt::UserRole).toString();
+        out.sort();
+        return out;
+    }
+
+    QStringList filesWith(const QString &pattern) const
+    {
+        return QDir(folder()).entryList({pattern}, QDir::Files | QDir::Hidden);
+    }
+
+    QTemporaryDir m_dir;
+    int m_generated = 0;
+};
+
+TEST_F(RecordingList, FolderWithoutTablesIsBuiltWithProgressThenEveryRecordingIsListed)
+{
+    const QStringList day1 = addRecordings(QDate(2024, 1, 31), 0, 1);
+    const QStringList day2 = addRecordings(QDate(2024, 2, 1), 0, 1);
+    const QStringList upper = addRecordings(QDate(2024, 1, 31), 1, 1);
+    ASSERT_EQ(day1.size() + day2.size() + upper.size(), 3);
+    // An upper-case extension: the table goes beside it and the row keeps the case.
+    const QString upperName = QFileInfo(upper.first()).completeBaseName() + QStringLiteral(".SSF");
+    ASSERT_TRUE(QFile::rename(folder() + QLatin1Char('/') + upper.first(), folder() + QLatin1Char('/') + upperName));
+    ASSERT_TRUE(filesWith(QStringLiteral("*.ttx")).isEmpty());
+
+    auto window = openWindow();
+    Ui_OPlayer *ui = window->form();
+    QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    int highestProgress = 0;
+    QObject::connect(ui->progTTX, &QProgressBar::valueChanged,
+                     [&](int value) { highestProgress = std::max(highestProgress, value); });
+    chooseFolder(*window);
+
+    ASSERT_TRUE(waitFor([&] { return ui->trFileList->topLevelItemCount() == 3 && ui->pbCreateInxFile->isEnabled(); }));
+    saveScreenshot(window.get(), QStringLiteral("list_after_build"), QStringLiteral("main"));
+
+    EXPECT_EQ(highestProgress, 3);
+    EXPECT_EQ(ui->progTTX->maximum(), 3);
+    EXPECT_FALSE(ui->pbCancelInxFile->isEnabled());
+    EXPECT_EQ(filesWith(QStringLiteral("*.ttx")).size(), 3);
+    EXPECT_TRUE(messages.isEmpty());
+
+    // Same start time on two dates: two rows, each with its own date; the
+    // upper-case recording's row names its table, found beside the .SSF.
+    QMap<QString, QTreeWidgetItem *> rows;
+    for (int i = 0; i < ui->trFileList->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = ui->trFileList->topLevelItem(i);
+        rows.insert(row->data(1, Qt::UserRole).toString(), row);
+    }
+    const QString table1 = QFileInfo(day1.first()).completeBaseName() + QStringLiteral(".ttx");
+    const QString table2 = QFileInfo(day2.first()).completeBaseName() + QStringLiteral(".ttx");
+    ASSERT_TRUE(rows.contains(table1));
+    ASSERT_TRUE(rows.contains(table2));
+    EXPECT_EQ(rows[table1]->text(0), rows[table2]->text(0));
+    EXPECT_EQ(filelist::rowStart(rows[table1]), QDateTime(QDate(2024, 1, 31), QTime(12, 0, 0)));
+    EXPECT_EQ(filelist::rowStart(rows[table2]), QDateTime(QDate(2024, 2, 1), QTime(12, 0, 0)));
+    bool upperListed = false;
+    for (auto it = rows.begin(); it != rows.end(); ++it) {
+        if (it.key().startsWith(QFileInfo(upperName).completeBaseName())) {
+            upperListed = true;
+            EXPECT_EQ(it.value()->data(0, filelist::ChannelRole).toInt(), 1);
+        }
+    }
+    EXPECT_TRUE(upperListed);
+}
+
+TEST_F(RecordingList, CancelStopsTheBuildSoonAndLeavesNoPartialTable)
+{
+    const QStringList names = addRecordings(QDate(2024, 1, 31), 0, 40, 20000);
+    ASSERT_EQ(names.size(), 40);
+    auto window = openWindow();
+    Ui_OPlayer *ui = window->form();
+    // Cancel is pressed as soon as the window is back in its event loop
+    // after the build started (the create button became disabled).
+    QElapsedTimer clock;
+    bool createWasDisabled = false;
+    OnDisabled onStart(ui->pbCreateInxFile, [&] {
+        QTimer::singleShot(0, window.get(), [&] {
+            createWasDisabled = !ui->pbCreateInxFile->isEnabled();
+            clock.start();
+            ui->pbCancelInxFile->click();
+            // The click only asks: the builder stops on its own thread.
+            EXPECT_FALSE(ui->pbCancelInxFile->isEnabled());
+        });
+    });
+    chooseFolder(*window);
+    ASSERT_TRUE(waitFor([&] { return clock.isValid(); }, 30000));
+    EXPECT_TRUE(createWasDisabled);
+    ASSERT_TRUE(waitFor([&] { return ui->pbCreateInxFile->isEnabled(); }, 5000));
+    std::cout << "build stopped " << clock.elapsed() << " ms after Cancel" << std::endl;
+
+    const QStringList tables = filesWith(QStringLiteral("*.ttx"));
+    EXPECT_LT(tables.size(), names.size());
+    // Only complete tables: nothing half-written or temporary is left.
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files).size(), names.size() + tables.size());
+    for (const QString &table : tables)
+        EXPECT_TRUE(recformat::timeTableProblem(folder() + QLatin1Char('/') + table).isEmpty()) << table.toStdString();
+    // What was built is listed.
+    ASSERT_TRUE(waitFor([&] { return ui->trFileList->topLevelItemCount() == tables.size(); }, 10000));
+}
+
+TEST_F(RecordingList, DamagedTableIsRebuiltAndUnreadableRecordingIsShown)
+{
+    const QStringList names = addRecordings(QDate(2024, 1, 31), 0, 2);
+    ASSERT_EQ(names.size(), 2);
+    {
+        auto window = openWindow();
+        chooseFolder(*window);
+        ASSERT_TRUE(waitFor([&] { return window->form()->trFileList->topLevelItemCount() == 2
+                                         && window->form()->pbCreateInxFile->isEnabled(); }));
+    }
+    // One table cut short, one recording that is only a few bytes.
+    const QString damaged = folder() + QLatin1Char('/') + QFileInfo(names[0]).completeBaseName() + QStringLiteral(".ttx");
+    QFile table(damaged);
+    ASSERT_TRUE(table.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(table.resize(100));
+    table.close();
+    QFile broken(folder() + QStringLiteral("/CH02_20240131_130000.ssf"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write("not a recording");
+    broken.close();
+
+    auto window = openWindow();
+    QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    chooseFolder(*window);
+    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
+    EXPECT_TRUE(waitFor([&] { return window->form()->trFileList->topLevelItemCount() == 2; }, 5000));
+    EXPECT_TRUE(recformat::timeTableProblem(damaged).isEmpty());
+    const QString text = messages.first().at(1).toString();
+    EXPECT_TRUE(text.contains(QStringLiteral("CH02_20240131_130000.ssf"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(names[0])) << text.toStdString();
+}
+
+TEST_F(RecordingList, ChosenRowIsHandedToThePageWithPathChannelTimeAndPassword)
+{
+    const QStringList open = addRecordings(QDate(2024, 1, 31), 2, 1);
+    const QStringList locked = addRecordings(QDate(2024, 2, 1), 0, 1, 2000, "1234");
+    auto window = openWindow();
+    Ui_OPlayer *ui = window->form();
+    auto page = std::make_unique<FakePage>();
+    FakePage *fake = page.get();
+    window->setFilePageAccess(std::move(page));
+    chooseFolder(*window);
+    ASSERT_TRUE(waitFor([&] { return ui->trFileList->topLevelItemCount() == 2 && ui->pbCreateInxFile->isEnabled(); }));
+
+    auto rowOf = [&](const QString &recording) {
+        return filelist::findRow(ui->trFileList, QFileInfo(recording).completeBaseName() + QStringLiteral(".ttx"));
+    };
+    QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+
+    // A protected row without the password box: refused, the page untouched.
+    ui->trFileList->setCurrentItem(rowOf(locked.first()));
+    window->slotFileListDbClicked(QModelIndex());
+    EXPECT_TRUE(fake->calls.isEmpty());
+    ASSERT_EQ(messages.size(), 1);
+
+    struct Case {
+        const char *what;
+        QString recording;
+        bool allChannels;
+        QString password;
+        QString method;
+        QString path;
+        int channelOrCount;
+        QDateTime time;
+    };
+    const Case cases[] = {
+        {"one channel", open.first(), false, QString(), QStringLiteral("openFileChannel"),
+         folder() + QLatin1Char('/') + open.first(), 2, QDateTime(QDate(2024, 1, 31), QTime(12, 0, 0))},
+        {"protected with password", locked.first(), false, QStringLiteral("1234"), QStringLiteral("openFileChannel"),
+         folder() + QLatin1Char('/') + locked.first(), 0, QDateTime(QDate(2024, 2, 1), QTime(12, 0, 0))},
+        {"all channels", open.first(), true, QString(), QStringLiteral("openFileCameras"), folder(), 4,
+         QDateTime(QDate(2024, 1, 31), QTime(12, 0, 0))},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        fake->calls.clear();
+        ui->pbSSFPassword->setChecked(!c.password.isEmpty());
+        ui->leSSFPassword->setText(c.password);
+        (c.allChannels ? ui->pbFileMultiChannel : ui->pbFileOneChannel)->click();
+        ui->trFileList->setCurrentItem(rowOf(c.recording));
+        window->slotFileListDbClicked(QModelIndex());
+        ASSERT_EQ(fake->calls.size(), 1);
+        const FakePage::Call &call = fake->calls.first();
+        EXPECT_EQ(call.method, c.method);
+        EXPECT_EQ(call.path, c.path);
+        EXPECT_EQ(call.channelOrCount, c.channelOrCount);
+        EXPECT_EQ(call.time, c.time);
+        EXPECT_EQ(call.password, c.password);
+        EXPECT_EQ(call.kind, QStringLiteral("ssf"));
+    }
+}
+
+TEST_F(RecordingList, CalendarMarksTheDaysOfListedRecordingsAndGotoPanelToggles)
+{
+    addRecordings(QDate(2024, 1, 31), 0, 1);
+    addRecordings(QDate(2024, 2, 1), 0, 1);
+    auto window = openWindow();
+    Ui_OPlayer *ui = window->form();
+    chooseFolder(*window);
+    ASSERT_TRUE(waitFor([&] { return ui->trFileList->topLevelItemCount() == 2 && ui->pbCreateInxFile->isEnabled(); }));
+
+    QCalendarWidget *calendar = ui->cwCalendar;
+    auto marked = [&](const QDate &day) { return calendar->dateTextFormat(day).fontWeight() == QFont::Bold; };
+    calendar->setCurrentPage(2024, 1);
+    EXPECT_TRUE(marked(QDate(2024, 1, 31)));
+    EXPECT_FALSE(marked(QDate(2024, 1, 30)));
+    calendar->setCurrentPage(2024, 2);
+    EXPECT_TRUE(marked(QDate(2024, 2, 1)));
+    EXPECT_FALSE(marked(QDate(2024, 1, 31)));  // another month: reset
+    EXPECT_FALSE(marked(QDate(2024, 2, 2)));
+
+    // The panel sits above the playback bar: show that first.
+    if (!window->slotBottomBarVisible())
+        ui->pbShowHideBottomBar->click();
+    ASSERT_TRUE(waitFor([&] { return ui->wgBottomBar->y() == window->height() - ui->wgBottomBar->height(); }));
+    calendar->setSelectedDate(QDate(2024, 2, 10));
+    ui->pbGoto->click();
+    EXPECT_TRUE(window->slotCalendarVisible());
+    EXPECT_TRUE(ui->wgGoto->isVisible());
+    EXPECT_EQ(ui->gotoDate->text(), QStringLiteral("2024-02-10"));
+    EXPECT_TRUE(marked(QDate(2024, 2, 1)));
+    saveScreenshot(window.get(), QStringLiteral("calendar_marked"), QStringLiteral("main"));
+    ui->pbGoto->click();
+    EXPECT_FALSE(window->slotCalendarVisible());
+    EXPECT_FALSE(ui->wgGoto->isVisible());
+
+    // A new folder clears the marks.
+    QDir().mkpath(m_dir.path() + QStringLiteral("/empty"));
+    window->slotFillFileList(m_dir.path() + QStringLiteral("/empty"), {QStringLiteral("*.ssf")});
+    EXPECT_FALSE(marked(QDate(2024, 2, 1)));
+}
+
+TEST(FolderChannels, CountIsRoundedUpToASquareGrid)
+{
+    const struct {
+        int channels;
+        int grid;
+    } cases[] = {{0, 4}, {4, 4}, {5, 9}, {9, 9}, {10, 16}, {16, 16}, {17, 36}, {36, 36}, {37, 64}};
+    for (const auto &c : cases)
+        EXPECT_EQ(filelist::gridForChannels(c.channels), c.grid) << c.channels;
+    EXPECT_EQ(filelist::countChannelsFromTtx(QStringLiteral("/nonexistent/folder")), 0);
+}
+
+} // namespace

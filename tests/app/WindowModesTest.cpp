@@ -1,0 +1,143 @@
+// Maximise and restore of the frameless main window, full layout mode and
+// the sliding side bars.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QScreen>
+#include <QToolButton>
+
+#include <functional>
+#include <memory>
+
+#include "Configuration.h"
+#include "DialogTestSupport.h"
+#include "OPlayer.h"
+
+using namespace dialogtest;
+
+namespace {
+
+class WindowModes : public SettingsHomeTest
+{
+protected:
+    std::unique_ptr<OPlayer> build()
+    {
+        picturesAvailable();
+        auto window = std::make_unique<OPlayer>(nullptr);
+        // The headless screen (800 x 600) is smaller than the form's minimum.
+        window->setMinimumSize(200, 200);
+        window->setGeometry(40, 30, 640, 480);
+        window->show();
+        QApplication::processEvents();
+        return window;
+    }
+
+    static QRect screenArea(bool full)
+    {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        QRect r = full ? screen->geometry() : screen->availableGeometry();
+        r.setHeight(r.height() + 1);
+        return r;
+    }
+};
+
+TEST_F(WindowModes, MaximiseTwiceReturnsExactlyToThePreviousGeometry)
+{
+    auto window = build();
+    const QRect before = window->geometry();
+    QPushButton *button = window->form()->pbMaximize;
+    button->click();
+    EXPECT_EQ(window->geometry(), screenArea(false));
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Restore to previous size"));
+    saveScreenshot(window.get(), QStringLiteral("maximised"), QStringLiteral("main"));
+    button->click();
+    EXPECT_EQ(window->geometry(), before);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Maximize"));
+}
+
+TEST_F(WindowModes, ResizingAMaximisedWindowEndsTheStateAndStoresIt)
+{
+    auto window = build();
+    window->form()->pbMaximize->click();
+    // Still maximised after the resize settles.
+    window->slotResizeEndTimer();
+    EXPECT_EQ(window->form()->pbMaximize->toolTip(), QStringLiteral("Restore to previous size"));
+    EXPECT_EQ(readIni(iniPath()).value(QStringLiteral("GENERALS/ORVA_FULLSCREEN")), QStringLiteral("true"));
+
+    const QRect dragged(100, 80, 500, 400);
+    window->setGeometry(dragged);
+    window->slotResizeEndTimer();
+    EXPECT_EQ(window->form()->pbMaximize->toolTip(), QStringLiteral("Maximize"));
+    const IniValues ini = readIni(iniPath());
+    EXPECT_EQ(ini.value(QStringLiteral("GENERALS/ORVA_FULLSCREEN")), QStringLiteral("false"));
+    EXPECT_EQ(ini.value(QStringLiteral("GENERALS/PRE_ORVA_RECT")), QStringLiteral("@Rect(100 80 500 400)"));
+    // The next maximise starts from the new geometry and returns to it.
+    window->form()->pbMaximize->click();
+    window->form()->pbMaximize->click();
+    EXPECT_EQ(window->geometry(), dragged);
+}
+
+TEST_F(WindowModes, FullModeCoversTheScreenHidesBarsAndCursorAndRestores)
+{
+    auto window = build();
+    const QRect before = window->geometry();
+    Ui_OPlayer *ui = window->form();
+    ASSERT_TRUE(window->slotLeftBarVisible());
+    ui->pbLayoutFull->click();
+    ASSERT_TRUE(ui->pbLayoutFull->isChecked());
+    EXPECT_EQ(window->geometry(), screenArea(true));
+    EXPECT_TRUE(ui->wgTopBar->isHidden());
+    EXPECT_FALSE(window->slotLeftBarVisible());
+    EXPECT_FALSE(window->slotRightBarVisible());
+    EXPECT_FALSE(window->slotBottomBarVisible());
+    EXPECT_FALSE(window->slotCalendarVisible());
+    window->slotResizeEndTimer();
+    saveScreenshot(window.get(), QStringLiteral("full_mode"), QStringLiteral("main"));
+
+    window->slotFullScreenTimer(); // five still seconds
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::BlankCursor);
+
+    ui->pbLayoutFull->click();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(window->geometry(), before);
+    EXPECT_FALSE(ui->wgTopBar->isHidden());
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+TEST_F(WindowModes, SideBarsSlideOutAndBack)
+{
+    auto window = build();
+    Ui_OPlayer *ui = window->form();
+    const QRect shown = ui->wgLeftBar->geometry();
+    ASSERT_EQ(shown.x(), 0);
+
+    ui->pbShowHideLeftBar->click();
+    EXPECT_FALSE(window->slotLeftBarVisible());
+    ASSERT_TRUE(waitFor([&] { return ui->wgLeftBar->x() == ui->pbShowHideLeftBar->width() - ui->wgLeftBar->width(); }));
+    saveScreenshot(window.get(), QStringLiteral("left_bar_hidden"), QStringLiteral("main"));
+    ui->pbShowHideLeftBar->click();
+    EXPECT_TRUE(window->slotLeftBarVisible());
+    ASSERT_TRUE(waitFor([&] { return ui->wgLeftBar->x() == 0; }));
+    EXPECT_EQ(ui->wgLeftBar->height(), shown.height());
+
+    const bool rightWasShown = window->slotRightBarVisible();
+    ui->pbShowHideRightBar->click();
+    EXPECT_NE(window->slotRightBarVisible(), rightWasShown);
+    const int rightTarget = window->slotRightBarVisible() ? window->width() - ui->wgRightBar->width()
+                                                         : window->width() - ui->pbShowHideRightBar->width();
+    EXPECT_TRUE(waitFor([&] { return ui->wgRightBar->x() == rightTarget; }));
+
+    const bool bottomWasShown = window->slotBottomBarVisible();
+    ui->pbShowHideBottomBar->click();
+    EXPECT_NE(window->slotBottomBarVisible(), bottomWasShown);
+    const int bottomTarget = window->slotBottomBarVisible() ? window->height() - ui->wgBottomBar->height()
+                                                           : window->height() - ui->pbShowHideBottomBar->height();
+    EXPECT_TRUE(waitFor([&] { return ui->wgBottomBar->y() == bottomTarget; }));
+    saveScreenshot(window.get(), QStringLiteral("bars_toggled"), QStringLiteral("main"));
+}
+
+} // namespace
