@@ -6,8 +6,10 @@
 #include <QThread>
 
 #include "CTimeoutMsg.h"
+#include "DisplayFramePageAccess.h"
 #include "Configuration.h"
 #include "IUtility.h"
+#include "OCDisplayFrame.h"
 #include "OCMsgBox.h"
 #include "OCTimeTableGraphicsView.h"
 #include "OCTimeTableWidget.h"
@@ -57,6 +59,7 @@ OPlayer::OPlayer(QWidget *parent) : QMainWindow(parent)
     applyTabStyle();
 
     slotCreateDisplay(QString());
+    setFilePageAccess(std::make_unique<DisplayFramePageAccess>([this] { return currentFrame; }));
     connectFormSignals();
     ui.wgMoveArea->installEventFilter(this);
 
@@ -129,6 +132,11 @@ OPlayer::~OPlayer()
         indexThread.reset();
     }
     stopFileList();
+    // The pages go with the widgets below, after this object's members.
+    for (OCDisplayFrame *frame : qAsConst(frameList))
+        disconnect(frame, nullptr, this, nullptr);
+    frameList.clear();
+    currentFrame = nullptr;
 }
 
 void OPlayer::createContextActions()

@@ -16,6 +16,7 @@
 #include "Configuration.h"
 #include "FileListRows.h"
 #include "OCDlgAbout.h"
+#include "OCDisplayFrame.h"
 #include "OCDlgClose.h"
 #include "OCMsgBox.h"
 #include "PageFactory.h"
@@ -387,6 +388,16 @@ void OPlayer::slotSyncClicked() {}
 void OPlayer::slotCreateDisplay(QString _title)
 {
     QWidget *page = createPage(ui.twDisplay);
+    if (auto *frame = qobject_cast<OCDisplayFrame *>(page)) {
+        frameList << frame;
+        currentFrame = frame;
+        // A page can go with its tab; the window never keeps a dangling one.
+        connect(frame, &QObject::destroyed, this, [this, frame] {
+            frameList.removeAll(frame);
+            if (currentFrame == frame)
+                currentFrame = frameList.isEmpty() ? nullptr : frameList.last();
+        });
+    }
     const int index = ui.twDisplay->addTab(page, _title);
     ui.twDisplay->setCurrentIndex(index);
 }
@@ -402,6 +413,8 @@ void OPlayer::slotTabSequenceTimer() {}
 void OPlayer::slotCloseDisplay(OCDisplayFrame *) {}
 void OPlayer::slotCloseAllCurrentPage()
 {
+    if (currentFrame)
+        currentFrame->closeAllWidgets();
     emit signalLoadingDialogClose();
 }
 void OPlayer::slotCloseSelectedChannels() {}

@@ -16,12 +16,15 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <memory>
 
 #include "DialogTestSupport.h"
 #include "FileListRows.h"
+#include "IDPWidget.h"
+#include "OCDisplayFrame.h"
 #include "OPlayer.h"
 #include "RecGen.h"
 #include "TimeTable.h"
@@ -350,6 +353,55 @@ TEST_F(RecordingList, ChosenRowIsHandedToThePageWithPathChannelTimeAndPassword)
         EXPECT_EQ(call.password, c.password);
         EXPECT_EQ(call.kind, QStringLiteral("ssf"));
     }
+}
+
+TEST_F(RecordingList, DoubleClickOpensTheRowIntoTilesOfTheRealPage)
+{
+    QStringList first;
+    for (int channel = 0; channel < 4; ++channel)
+        first << addRecordings(QDate(2024, 1, 31), channel, 1, 4000).first();
+    auto window = openWindow();
+    Ui_OPlayer *ui = window->form();
+    auto *page = qobject_cast<OCDisplayFrame *>(ui->twDisplay->currentWidget());
+    ASSERT_NE(page, nullptr) << "the window's page is a display frame";
+    chooseFolder(*window);
+    ASSERT_TRUE(waitFor([&] { return ui->trFileList->topLevelItemCount() == 4 && ui->pbCreateInxFile->isEnabled(); }));
+    const auto rowOf = [&](const QString &recording) {
+        return filelist::findRow(ui->trFileList, QFileInfo(recording).completeBaseName() + QStringLiteral(".ttx"));
+    };
+    // Every tile has shown a decoded picture of the recorded day.
+    const auto allPictured = [&](int tiles) {
+        const QList<IDPWidget *> shown = page->widgets();
+        if (shown.size() != tiles)
+            return false;
+        for (IDPWidget *tile : shown) {
+            int date = 0, time = 0;
+            if (!tile->getFrameDateAndTime(date, time, 0) || date != 20240131)
+                return false;
+        }
+        return true;
+    };
+
+    ui->pbFileOneChannel->click();
+    ui->trFileList->setCurrentItem(rowOf(first.at(2)));
+    window->slotFileListDbClicked(QModelIndex());
+    ASSERT_TRUE(waitFor([&] { return allPictured(1); }));
+    EXPECT_EQ(page->widgets().first()->getChannel(0), 2);
+
+    ui->pbFileMultiChannel->click();
+    ui->trFileList->setCurrentItem(rowOf(first.at(0)));
+    window->slotFileListDbClicked(QModelIndex());
+    ASSERT_TRUE(waitFor([&] { return allPictured(4); }));
+    QList<int> channels;
+    for (IDPWidget *tile : page->widgets())
+        channels << tile->getChannel(0);
+    std::sort(channels.begin(), channels.end());
+    EXPECT_EQ(channels, (QList<int>{0, 1, 2, 3}));
+    // The tiles grow into their cells (an animation) and fill the page.
+    const auto *tile = dynamic_cast<QWidget *>(page->widgets().first());
+    ASSERT_TRUE(waitFor([&] { return tile->width() * 3 >= page->width(); }, 5000))
+        << tile->width() << " of " << page->width();
+    saveScreenshot(window.get(), QStringLiteral("opened_all_channels"), QStringLiteral("main"));
 }
 
 TEST_F(RecordingList, CalendarMarksTheDaysOfListedRecordingsAndGotoPanelToggles)
