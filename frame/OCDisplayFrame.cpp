@@ -1,5 +1,7 @@
 #include "OCDisplayFrame.h"
 
+#include <QMetaObject>
+
 #include "Configuration.h"
 #include "GridArrange.h"
 #include "OCDisplayLayout.h"
@@ -146,7 +148,7 @@ void OCDisplayFrame::setChannelDisplaySize(IDPWidget *tile, int entry, const QSi
 
 void OCDisplayFrame::relayoutWidgets(QAnimationGroup *group, int easingType)
 {
-    displayLayout->setArea(rect());
+    computeDisplayArea(false, QSize());
     displayLayout->relayout(group, easingType);
 }
 
@@ -408,7 +410,7 @@ void OCDisplayFrame::fillFileSiteInfo(SITEINFO &info, quint64 key, const QString
 void OCDisplayFrame::openFileChannel(qulonglong siteId, QPoint dropPoint, QString path, QDateTime gotoTime,
                                      int channel, QString password, QString indexPath)
 {
-    displayLayout->setArea(rect());
+    computeDisplayArea(false, QSize());
     if (seekIfShown(path, gotoTime)) {
         emit signalLoadingDialogClose();
         return;
@@ -444,7 +446,7 @@ void OCDisplayFrame::openFileCameras(qulonglong siteId, QPoint dropPoint, QStrin
         emit signalLoadingDialogClose();
         return;
     }
-    displayLayout->setArea(rect());
+    computeDisplayArea(false, QSize());
     if (seekIfShown(path, gotoTime)) {
         emit signalLoadingDialogClose();
         return;
@@ -639,6 +641,52 @@ void OCDisplayFrame::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     relayoutWidgets(nullptr, QEasingCurve::OutCubic);
+}
+
+namespace {
+
+// Asks the main window, by its slot's name, for a bar's state; a window
+// without that slot (a test stand-in) has no such bar.
+bool hasSlot(QWidget *window, const char *slot)
+{
+    return window && window->metaObject()->indexOfMethod(QByteArray(QByteArray(slot) + "()").constData()) >= 0;
+}
+
+bool askMainWindow(QWidget *window, const char *slot, bool &answer)
+{
+    return hasSlot(window, slot)
+           && QMetaObject::invokeMethod(window, slot, Qt::DirectConnection, Q_RETURN_ARG(bool, answer));
+}
+
+bool askMainWindow(QWidget *window, const char *slot, QRect &answer)
+{
+    return hasSlot(window, slot)
+           && QMetaObject::invokeMethod(window, slot, Qt::DirectConnection, Q_RETURN_ARG(QRect, answer));
+}
+
+} // namespace
+
+void OCDisplayFrame::computeDisplayArea(bool, QSize size)
+{
+    QRect area = rect();
+    if (size.width() > 0 && size.height() > 0)
+        area.setSize(size);
+    // The side and bottom bars lie over the page: tiles keep clear of the
+    // ones the window shows.
+    bool shown = false;
+    QRect bar;
+    if (askMainWindow(mainWindow, "slotLeftBarVisible", shown) && shown
+        && askMainWindow(mainWindow, "slotLeftBarGeometry", bar))
+        area.setLeft(bar.width());
+    if (askMainWindow(mainWindow, "slotRightBarVisible", shown) && shown
+        && askMainWindow(mainWindow, "slotRightBarGeometry", bar))
+        area.setRight(area.right() - bar.width());
+    if (askMainWindow(mainWindow, "slotBottomBarVisible", shown) && shown
+        && askMainWindow(mainWindow, "slotBottomBarGeometry", bar))
+        area.setBottom(area.bottom() - bar.height());
+    if (area.width() < 1 || area.height() < 1)
+        area = rect();
+    displayLayout->setArea(area);
 }
 
 // ---- Site callbacks (site threads) ----

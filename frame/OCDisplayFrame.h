@@ -61,6 +61,8 @@ public:
 
     // Thin layers over the grid model.
     void relayoutWidgets(QAnimationGroup *group, int easingType);
+    // The area the tiles may use: the page less the bars the window shows.
+    virtual void computeDisplayArea(bool, QSize size);
     void autoArrangeWidgets();
     void relocateWidgets();
     void setLayoutFullMode(bool on);

@@ -401,6 +401,11 @@ TEST_F(RecordingList, DoubleClickOpensTheRowIntoTilesOfTheRealPage)
     const auto *tile = dynamic_cast<QWidget *>(page->widgets().first());
     ASSERT_TRUE(waitFor([&] { return tile->width() * 3 >= page->width(); }, 5000))
         << tile->width() << " of " << page->width();
+    // No tile lies under the left bar.
+    for (IDPWidget *shown : page->widgets()) {
+        const auto *widget = dynamic_cast<QWidget *>(shown);
+        EXPECT_GE(widget->mapTo(window.get(), QPoint(0, 0)).x(), ui->wgLeftBar->geometry().right());
+    }
     saveScreenshot(window.get(), QStringLiteral("opened_all_channels"), QStringLiteral("main"));
 }
 
