@@ -459,7 +459,13 @@ void OPGLWidget::paintGL()
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, GLuint(record.pictureIndex));
         const int first = m_layoutMode >= 1 && m_layoutMode <= 3 ? 4 * quad : (fisheye ? 8 : 0);
+        // The fisheye quad goes straight to clip space, where its winding is
+        // the back face: culling would drop it.
+        if (fisheye)
+            glDisable(GL_CULL_FACE);
         glDrawArrays(GL_TRIANGLE_FAN, first, 4);
+        if (fisheye)
+            glEnable(GL_CULL_FACE);
         if (fisheye) {
             program->disableAttributeArray(0);
             program->release();

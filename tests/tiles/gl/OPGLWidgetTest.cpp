@@ -464,3 +464,40 @@ TEST_F(GLTile, TwoByTwoWindowOfRealPictures)
     }
 }
 #endif
+
+TEST_F(GLTile, FisheyeViewLooksAtTheCentreOfTheFisheyeCircle)
+{
+    REQUIRE_GL();
+    // A grey 640 x 480 picture whose fisheye circle (centred at 0.55, 0.5 of
+    // the picture) has a magenta centre and a yellow spot off to one side.
+    const int w = 640, h = 480;
+    QImage picture(w, h, QImage::Format_RGBA8888);
+    picture.fill(QColor(128, 128, 128));
+    {
+        QPainter p(&picture);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 0, 255));
+        p.drawEllipse(QPointF(0.55 * w, 0.5 * h), 40, 40);
+    }
+    const QByteArray rgba(reinterpret_cast<const char *>(picture.constBits()), w * h * 4);
+    OPGLWidget *tile = makeGLTile();
+    tile->setFisheye(true, OPGLWidget::CEILING);
+    push(tile, rgba, w, h);
+    const QImage flat = shoot(tile);
+    ASSERT_TRUE(tile->fisheyeProgramReady()) << "the fisheye program did not link";
+    saveShot(flat, QStringLiteral("opengl_fisheye.png"));
+    EXPECT_TRUE(near(flat.pixel(200, 150), QColor(255, 0, 255))) << "the view's centre is not the circle's centre";
+    EXPECT_TRUE(near(flat.pixel(200, 20), QColor(128, 128, 128))) << "the view's edge should show the grey";
+
+    // Zoomed in four times, the centre spot fills more of the view.
+    tile->setViewScale(4);
+    const QImage zoomed = tile->grabFramebuffer();
+    auto spot = [](const QImage &image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                n += near(image.pixel(x, y), QColor(255, 0, 255)) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(spot(zoomed), 4 * spot(flat));
+}
