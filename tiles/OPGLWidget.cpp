@@ -4,6 +4,7 @@
 #include "OPGLWidget.h"
 
 #include "Configuration.h"
+#include "TileLogic.h"
 
 #include <QDebug>
 #include <QFile>
@@ -147,11 +148,13 @@ int OPGLWidget::getContentHeight()
 int OPGLWidget::pushImage(const uchar *rgba, int width, int height, int millisecond, ISite *site, int channel,
                           int date, int time, int sourceWidth, int sourceHeight)
 {
-    if (!rgba || width <= 0 || height <= 0)
+    if (!rgba || width <= 0 || height <= 0 || width > TileLogic::maxPictureSide || height > TileLogic::maxPictureSide)
         return -1;
     if (!m_noVideo && m_suspended)
         return -1;
     QMutexLocker lock(&m_channelLock);
+    // A blank picture waiting to be painted never holds back the first real one.
+    const bool replacesBlank = m_noVideo;
     int found = -1;
     if (!site && channel == -1) {
         found = m_channels.isEmpty() ? -1 : 0;
@@ -165,7 +168,7 @@ int OPGLWidget::pushImage(const uchar *rgba, int width, int height, int millisec
     if (found < 0)
         return -1;
     DISPLAY_CHANNEL &record = *m_channels[found];
-    if (record.newPicture && !m_noVideo)
+    if (record.newPicture && !replacesBlank)
         return found;  // the previous picture is not painted yet: drop this one
     record.newPicture = true;
     record.frameDate = date;
