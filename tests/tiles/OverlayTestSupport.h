@@ -34,6 +34,7 @@ int countPixels(const QImage &image, const QRect &rect, QRgb colour);
 void sendMouse(QWidget *widget, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons);
 // Writes a PNG of `widget` to the build folder's screenshots and returns its path.
 QString saveScreenshot(QWidget *widget, const QString &name);
+QString saveScreenshot(const QImage &image, const QString &name);
 
 // Restores every setting the overlays read, and catches "QObject::connect"
 // warnings (a slot or signal name the receiver does not have).

@@ -123,15 +123,6 @@ QPair<int, int> extent(const QImage &image, bool alongRow, int line, int margin)
 
 // QWidget::grab() redirects the tile's painter away from its framebuffer;
 // what the screen shows is the framebuffer, so the shots are made from it.
-QString saveShot(const QImage &image, const QString &name)
-{
-    const QString folder = testsupport::binaryDir() + QStringLiteral("/screenshots");
-    QDir().mkpath(folder);
-    const QString path = folder + QLatin1Char('/') + name;
-    image.save(path);
-    return path;
-}
-
 QImage windowShot(QWidget *window, const QList<OPGLWidget *> &tiles)
 {
     QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -262,7 +253,7 @@ TEST_F(GLTile, OverviewBoxSitsAtAFifthLowerRightWhileZoomed)
     tile->setDigitalZoom(true);
     tile->setZoomPan(0, 0, 2, 2);
     const QImage shot = shoot(tile);
-    saveShot(shot, QStringLiteral("opengl_overview_box.png"));
+    overlaytest::saveScreenshot(shot, QStringLiteral("opengl_overview_box.png"));
     // The border is drawn over the picture.
     EXPECT_TRUE(near(shot.pixel(1, 150), QColor(Qt::darkGray), 8)) << "no border over the picture";
     // The picture fills 400 x 300; the box spans 0.25..0.45 of it right of
@@ -440,7 +431,7 @@ TEST_F(GLTile, TwoByTwoWindowOfRealPictures)
     }
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
     const QImage window = windowShot(frame.get(), tiles);
-    const QString path = saveShot(window, QStringLiteral("opengl_tiles_real_2x2.png"));
+    const QString path = overlaytest::saveScreenshot(window, QStringLiteral("opengl_tiles_real_2x2.png"));
     ASSERT_FALSE(window.isNull()) << qPrintable(path);
     // The selected tile's border shows over its picture.
     EXPECT_TRUE(near(window.pixel(1, 150), QColor(Qt::darkGray), 8));
@@ -485,7 +476,7 @@ TEST_F(GLTile, FisheyeViewLooksAtTheCentreOfTheFisheyeCircle)
     push(tile, rgba, w, h);
     const QImage flat = shoot(tile);
     ASSERT_TRUE(tile->fisheyeProgramReady()) << "the fisheye program did not link";
-    saveShot(flat, QStringLiteral("opengl_fisheye.png"));
+    overlaytest::saveScreenshot(flat, QStringLiteral("opengl_fisheye.png"));
     EXPECT_TRUE(near(flat.pixel(200, 150), QColor(255, 0, 255))) << "the view's centre is not the circle's centre";
     EXPECT_TRUE(near(flat.pixel(200, 20), QColor(128, 128, 128))) << "the view's edge should show the grey";
 
