@@ -256,8 +256,9 @@ void OPGLWidget::initializeGL()
     }
     m_fisheyeProgram->bindAttributeLocation("vertex", 0);
     m_fisheyeReady = built && m_fisheyeProgram->link();
-    if (!m_fisheyeReady && !m_fisheyeFailureLogged) {
-        m_fisheyeFailureLogged = true;
+    static bool failureLogged = false;  // once per program, not per tile
+    if (!m_fisheyeReady && !failureLogged) {
+        failureLogged = true;
         qWarning() << "OpenGL tile: no fisheye program; fisheye channels are drawn flat:" << m_fisheyeProgram->log();
     }
 

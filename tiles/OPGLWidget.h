@@ -129,7 +129,7 @@ private:
 
     bool m_glReady = false;
     std::unique_ptr<QOpenGLShaderProgram> m_normal, m_fisheyeProgram;
-    bool m_fisheyeReady = false, m_fisheyeFailureLogged = false;
+    bool m_fisheyeReady = false;
     QOpenGLBuffer m_vertexBuffer{QOpenGLBuffer::VertexBuffer};
 
     QElapsedTimer m_fpsTimer;
