@@ -130,6 +130,29 @@ void spin(double seconds)
     loop.exec();
 }
 
+// Warms up for a second, then counts for `seconds`: pictures pushed and
+// painted (`paintedTotal` sums the tiles' counts) per second, and the GUI
+// thread's busy share.
+Result measure(double seconds, std::atomic<bool> &counting, std::atomic<long> &pushed,
+               const std::function<long()> &paintedTotal)
+{
+    spin(1.0);
+    const long before = paintedTotal();
+    counting = true;
+    const double cpuBefore = threadCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    spin(seconds);
+    const double elapsed = wall.nsecsElapsed() / 1e9;
+    const double cpu = threadCpuSeconds() - cpuBefore;
+    counting = false;
+    Result r;
+    r.pushedPerSecond = double(pushed) / elapsed;
+    r.paintedPerSecond = double(paintedTotal() - before) / elapsed;
+    r.busyShare = cpu / elapsed;
+    return r;
+}
+
 // A thread that, `fps` times a second until `stop`, queues deliver(tile,
 // frame) to the GUI thread for every tile.
 std::thread startProducer(int tiles, int fps, QObject &receiver, std::atomic<bool> &stop,
@@ -198,30 +221,16 @@ Result run(int tiles, int width, int height, int fps, double seconds)
             ++pushed;
     });
 
-    spin(1.0);  // warm-up
-    std::vector<long> paintedBefore;
-    for (CountingTile *tile : list)
-        paintedBefore.push_back(tile->painted);
-    counting = true;
-    const double cpuBefore = threadCpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    spin(seconds);
-    const double elapsed = wall.nsecsElapsed() / 1e9;
-    const double cpu = threadCpuSeconds() - cpuBefore;
-    counting = false;
-    long painted = 0;
-    for (size_t i = 0; i < list.size(); ++i)
-        painted += list[i]->painted - paintedBefore[i];
+    const Result r = measure(seconds, counting, pushed, [&list] {
+        long total = 0;
+        for (CountingTile *tile : list)
+            total += tile->painted;
+        return total;
+    });
     stop = true;
     producer.join();
     renderTick.stop();
     QApplication::processEvents();
-
-    Result r;
-    r.pushedPerSecond = double(pushed) / elapsed;
-    r.paintedPerSecond = double(painted) / elapsed;
-    r.busyShare = cpu / elapsed;
     return r;
 }
 
@@ -273,29 +282,15 @@ Result runGL(int tiles, int width, int height, int fps, double seconds)
         if (counting)
             ++pushed;
     });
-    spin(1.0);  // warm-up
-    long before = 0;
-    for (CountingGLTile *tile : list)
-        before += tile->painted;
-    counting = true;
-    const double cpuBefore = threadCpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    spin(seconds);
-    const double elapsed = wall.nsecsElapsed() / 1e9;
-    const double cpu = threadCpuSeconds() - cpuBefore;
-    counting = false;
-    long painted = -before;
-    for (CountingGLTile *tile : list)
-        painted += tile->painted;
+    const Result r = measure(seconds, counting, pushed, [&list] {
+        long total = 0;
+        for (CountingGLTile *tile : list)
+            total += tile->painted;
+        return total;
+    });
     stop = true;
     producer.join();
     QApplication::processEvents();
-
-    Result r;
-    r.pushedPerSecond = double(pushed) / elapsed;
-    r.paintedPerSecond = double(painted) / elapsed;
-    r.busyShare = cpu / elapsed;
     return r;
 }
 
