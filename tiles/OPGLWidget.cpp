@@ -89,7 +89,9 @@ OPGLWidget::~OPGLWidget()
 
 void OPGLWidget::freeTextures()
 {
-    for (DISPLAY_CHANNEL *c : m_channels) {
+    QVector<DISPLAY_CHANNEL *> records = m_channels;
+    records << &m_overlay;
+    for (DISPLAY_CHANNEL *c : records) {
         if (c->pictureIndex) {
             GLuint name = GLuint(c->pictureIndex);
             glDeleteTextures(1, &name);
@@ -191,6 +193,39 @@ int OPGLWidget::pushImage(const uchar *rgba, int width, int height, int millisec
     return found;
 }
 
+int OPGLWidget::pushVideo(PUSHVIDEO *video)
+{
+    if (!video)
+        return -1;
+    if (video->kind == 0)
+        return pushImage(video->pixels, video->width, video->height, video->millisecond, video->site, video->channel,
+                         video->date, video->time, video->sourceWidth, video->sourceHeight);
+    QMutexLocker lock(&m_channelLock);
+    if (video->kind != 1 || m_layoutMode != 0 || m_channels.isEmpty() || m_channels[0]->site != video->site
+        || m_channels[0]->channel != video->channel || !video->pixels || video->width <= 0 || video->height <= 0
+        || video->width > TileLogic::maxPictureSide || video->height > TileLogic::maxPictureSide)
+        return -1;
+    m_overlayPresent = true;
+    m_overlay.frameDate = video->date;
+    m_overlay.frameTime = video->time;
+    m_overlay.width = video->width;
+    m_overlay.height = video->height;
+    m_overlay.sourceWidth = video->sourceWidth;
+    m_overlay.sourceHeight = video->sourceHeight;
+    for (int i = 0; i < 4; ++i)
+        m_overlayMargins[i] = video->overlayMargins[size_t(i)];
+    if (m_glReady) {
+        makeCurrent();
+        upload(m_overlay, video->pixels, video->width, video->height);
+        doneCurrent();
+        m_overlay.pixelBuffer.clear();
+    } else {
+        m_overlay.pixelBuffer = QByteArray(reinterpret_cast<const char *>(video->pixels), video->width * video->height * 4);
+    }
+    update();
+    return 0;
+}
+
 // Needs the tile's context current.
 void OPGLWidget::upload(DISPLAY_CHANNEL &record, const uchar *rgba, int width, int height)
 {
@@ -222,7 +257,9 @@ void OPGLWidget::upload(DISPLAY_CHANNEL &record, const uchar *rgba, int width, i
 void OPGLWidget::uploadPending()
 {
     QMutexLocker lock(&m_channelLock);
-    for (DISPLAY_CHANNEL *c : m_channels) {
+    QVector<DISPLAY_CHANNEL *> records = m_channels;
+    records << &m_overlay;
+    for (DISPLAY_CHANNEL *c : records) {
         if (c->pixelBuffer.size() == c->width * c->height * 4 && !c->pixelBuffer.isEmpty()) {
             upload(*c, reinterpret_cast<const uchar *>(c->pixelBuffer.constData()), c->width, c->height);
             c->pixelBuffer.clear();
@@ -475,7 +512,19 @@ void OPGLWidget::paintGL()
             program->release();
         }
 
-        // The overview box is drawn with the normal program, never the fisheye one.
+        // The overlay picture and the overview box are drawn with the normal
+        // program, never the fisheye one.
+        if (m_overlayPresent && m_overlay.pictureIndex && m_layoutMode == 0 && i == 0 && !fisheye) {
+            QMatrix4x4 matrix;
+            matrix.ortho(-W / 2 - w2 * m_overlayMargins[0], W / 2 + w2 * m_overlayMargins[2],
+                         H / 2 + h2 * m_overlayMargins[3], -H / 2 - h2 * m_overlayMargins[1], -1, 1);
+            matrix.translate(m_panX, m_panY, 0.5f);
+            matrix.rotate(m_rotation / 16, 0, 0, 1);
+            matrix.scale(0.9f * w2 * m_zoomX, h2 * m_zoomY);
+            m_normal->setUniformValue("matrix", matrix);
+            glBindTexture(GL_TEXTURE_2D, GLuint(m_overlay.pictureIndex));
+            glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        }
         if (m_digitalZoom && !m_fisheye && m_layoutMode == 0) {
             QMatrix4x4 matrix;
             matrix.ortho(-width() / 2.0f, width() / 2.0f, height() / 2.0f, -height() / 2.0f, -1, 1);
@@ -484,6 +533,7 @@ void OPGLWidget::paintGL()
             matrix.scale(w2, h2);
             m_normal->setUniformValue("matrix", matrix);
             m_normal->setUniformValue("texture", 0);
+            glBindTexture(GL_TEXTURE_2D, GLuint(record.pictureIndex));
             glDrawArrays(GL_TRIANGLE_FAN, 4, 4);
         }
         if (!fisheye) {

@@ -11,6 +11,7 @@
 
 #include "ISite.h"
 #include "IDPWidget.h"
+#include "SiteRecords.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -49,6 +50,9 @@ public:
     // Returns the channel index that took the picture, or -1.
     int pushImage(const uchar *rgba, int width, int height, int millisecond, ISite *site, int channel, int date,
                   int time, int sourceWidth, int sourceHeight);
+    // Kind 0: a picture (pushImage); kind 1: the overlay picture of channel
+    // index 0 (layout 0 only). Returns the channel index or -1.
+    int pushVideo(PUSHVIDEO *video);
     void setNoVideo(bool on) { m_noVideo = on; }
     void setSuspended(bool on);
     bool isSuspended() const { return m_suspended; }
@@ -114,6 +118,10 @@ private:
     void freeTextures();
     void countPaint();
     bool stretchPictures() const;
+
+    DISPLAY_CHANNEL m_overlay;  // the overlay picture's texture and size
+    bool m_overlayPresent = false;
+    float m_overlayMargins[4] = {};
 
     QRecursiveMutex m_channelLock;
     QVector<DISPLAY_CHANNEL *> m_channels;

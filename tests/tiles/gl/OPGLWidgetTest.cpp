@@ -492,3 +492,24 @@ TEST_F(GLTile, FisheyeViewLooksAtTheCentreOfTheFisheyeCircle)
     };
     EXPECT_GT(spot(zoomed), 4 * spot(flat));
 }
+
+TEST_F(GLTile, OverlayPictureOnlyForChannelZeroAndDrawnOverThePicture)
+{
+    REQUIRE_GL();
+    OPGLWidget *tile = makeGLTile();
+    const QByteArray red = solidRgba(320, 240, QColor(220, 0, 0)), green = solidRgba(64, 48, QColor(0, 200, 0));
+    push(tile, red, 320, 240);
+    PUSHVIDEO overlay;
+    overlay.kind = 1;
+    overlay.pixels = reinterpret_cast<quint8 *>(const_cast<char *>(green.constData()));
+    overlay.width = 64;
+    overlay.height = 48;
+    overlay.channel = 5;  // not channel index 0's channel
+    EXPECT_EQ(tile->pushVideo(&overlay), -1);
+    overlay.channel = -1;
+    EXPECT_EQ(tile->pushVideo(&overlay), 0);
+    const QImage shot = shoot(tile);
+    EXPECT_TRUE(near(shot.pixel(200, 150), QColor(0, 200, 0))) << "no overlay over the picture";
+    // 0.9 of the picture's width: the outer columns still show the picture.
+    EXPECT_TRUE(near(shot.pixel(10, 150), QColor(220, 0, 0)));
+}
