@@ -2,6 +2,7 @@
 // main window, the splash and the event loop.
 
 #include <QApplication>
+#include <QSurfaceFormat>
 #include <QFont>
 #include <QLocale>
 #include <QLockFile>
@@ -12,6 +13,7 @@
 
 #include "Configuration.h"
 #include "OCDlgLogin.h"
+#include "OPGLWidget.h"
 #include "OPlayer.h"
 #include "SelfDump.h"
 #include "Startup.h"
@@ -25,6 +27,8 @@ int main(int argc, char **argv)
 {
     qSetMessagePattern(QStringLiteral("%{file}::%{function}(%{line}): %{message}"));
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    // The OpenGL tiles draw their bands with compatibility-profile calls.
+    QSurfaceFormat::setDefaultFormat(OPGLWidget::surfaceFormat());
     QApplication app(argc, argv);
 #ifdef OPLAYER_HAVE_RESOURCES
     oplayerInitResources();

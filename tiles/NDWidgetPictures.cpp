@@ -25,8 +25,6 @@ void copyRgba(QImage &image, const uchar *rgba, int width, int height)
     }
 }
 
-constexpr int kMaxPictureSide = 16384;
-
 } // namespace
 
 // ---- Channels ----
@@ -190,7 +188,7 @@ int NDWidget::pushVideo(PUSHVIDEO *video)
     }
     if (video->kind == 1 && m_layoutMode == 0 && !m_channels.isEmpty() && m_channels[0]->site == video->site
         && m_channels[0]->channel == video->channel && video->pixels && video->width > 0 && video->height > 0
-        && video->width <= kMaxPictureSide && video->height <= kMaxPictureSide) {
+        && video->width <= TileLogic::maxPictureSide && video->height <= TileLogic::maxPictureSide) {
         QMutexLocker lock(&m_pictureLock);
         m_overlayPicture = QImage(video->pixels, video->width, video->height, video->width * 4,
                                   QImage::Format_RGBA8888)
@@ -230,7 +228,7 @@ int NDWidget::pushImage(const uchar *rgba, int width, int height, int, ISite *si
     DISPLAY_CHANNEL *c = m_channels[index];
     if (c->newPicture && !replacesBlank)
         return index;
-    if (!rgba || width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide)
+    if (!rgba || width <= 0 || height <= 0 || width > TileLogic::maxPictureSide || height > TileLogic::maxPictureSide)
         return -1;
     {
         QMutexLocker pictures(&m_pictureLock);

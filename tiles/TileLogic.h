@@ -82,6 +82,8 @@ public:
     static int ptzPos(const QRect &rect, QPoint point, int &speed, int mode);
 
     // ---- Pictures ----
+    // Larger pictures are refused (no decoder here makes them; a bad record could).
+    static constexpr int maxPictureSide = 16384;
     // Cell of picture `index` of `count` in `tile` for an in-tile layout.
     static QRect channelRect(int layoutMode, int count, int index, const QRect &tile);
     // Where a picture of `picture` size goes in `cell`: the whole cell when

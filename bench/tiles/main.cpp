@@ -1,4 +1,4 @@
-// N painter tiles in one window, each fed pre-decoded pictures of its own
+// N painter tiles, then N OpenGL tiles when a context can be made, in one window, each fed pre-decoded pictures of its own
 // size at a fixed rate from a producer thread, the way the display frame
 // hands them over (queued to the GUI thread, then pushVideo), with the
 // frame's 10 ms render tick. Prints, per configuration, the pictures pushed
@@ -12,11 +12,18 @@
 
 #include "IDPWidget.h"
 #include "NDWidget.h"
+#include "OPGLWidget.h"
+
+#ifdef OPLAYER_HAVE_RESOURCES
+#include "resources/OplayerResources.h"
+#endif
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QOpenGLContext>
+#include <QSurfaceFormat>
 #include <QPaintEvent>
 #include <QTimer>
 
@@ -26,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -114,6 +122,55 @@ struct Result {
     double pushedPerSecond = 0, paintedPerSecond = 0, busyShare = 0;
 };
 
+// Waits in the event loop, so that idle time is not counted as busy.
+void spin(double seconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(int(seconds * 1000), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Warms up for a second, then counts for `seconds`: pictures pushed and
+// painted (`paintedTotal` sums the tiles' counts) per second, and the GUI
+// thread's busy share.
+Result measure(double seconds, std::atomic<bool> &counting, std::atomic<long> &pushed,
+               const std::function<long()> &paintedTotal)
+{
+    spin(1.0);
+    const long before = paintedTotal();
+    counting = true;
+    const double cpuBefore = threadCpuSeconds();
+    QElapsedTimer wall;
+    wall.start();
+    spin(seconds);
+    const double elapsed = wall.nsecsElapsed() / 1e9;
+    const double cpu = threadCpuSeconds() - cpuBefore;
+    counting = false;
+    Result r;
+    r.pushedPerSecond = double(pushed) / elapsed;
+    r.paintedPerSecond = double(paintedTotal() - before) / elapsed;
+    r.busyShare = cpu / elapsed;
+    return r;
+}
+
+// A thread that, `fps` times a second until `stop`, queues deliver(tile,
+// frame) to the GUI thread for every tile.
+std::thread startProducer(int tiles, int fps, QObject &receiver, std::atomic<bool> &stop,
+                          std::function<void(int, long)> deliver)
+{
+    return std::thread([tiles, fps, &receiver, &stop, deliver] {
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        const auto period = std::chrono::nanoseconds(1000000000LL / fps);
+        for (long frame = 1; !stop; ++frame) {
+            std::this_thread::sleep_until(start + frame * period);
+            for (int i = 0; i < tiles; ++i)
+                QMetaObject::invokeMethod(
+                    &receiver, [deliver, i, frame] { deliver(i, frame); }, Qt::QueuedConnection);
+        }
+    });
+}
+
 Result run(int tiles, int width, int height, int fps, double seconds)
 {
     const int columns = int(std::ceil(std::sqrt(double(tiles))));
@@ -147,66 +204,93 @@ Result run(int tiles, int width, int height, int fps, double seconds)
     std::atomic<long> pushed{0};
     std::atomic<bool> counting{false};
     QObject receiver;
-    std::thread producer([&] {
-        using Clock = std::chrono::steady_clock;
-        const auto start = Clock::now();
-        const auto period = std::chrono::nanoseconds(1000000000LL / fps);
-        for (long frame = 1; !stop; ++frame) {
-            std::this_thread::sleep_until(start + frame * period);
-            for (int i = 0; i < tiles; ++i) {
-                const QByteArray *pixels = &pictures[size_t((frame + i) % long(pictures.size()))];
-                QMetaObject::invokeMethod(
-                    &receiver,
-                    [&list, &pushed, &counting, i, frame, pixels, width, height] {
-                        PUSHVIDEO v;
-                        v.channel = i;
-                        v.pixels = reinterpret_cast<quint8 *>(const_cast<char *>(pixels->constData()));
-                        v.width = width;
-                        v.height = height;
-                        v.byteSize = pixels->size();
-                        v.sourceWidth = width;
-                        v.sourceHeight = height;
-                        v.date = 20240131;
-                        v.time = int(frame);
-                        list[size_t(i)]->pushVideo(&v);
-                        if (counting)
-                            ++pushed;
-                    },
-                    Qt::QueuedConnection);
-            }
-        }
+    std::thread producer = startProducer(tiles, fps, receiver, stop, [&](int i, long frame) {
+        const QByteArray *pixels = &pictures[size_t((frame + i) % long(pictures.size()))];
+        PUSHVIDEO v;
+        v.channel = i;
+        v.pixels = reinterpret_cast<quint8 *>(const_cast<char *>(pixels->constData()));
+        v.width = width;
+        v.height = height;
+        v.byteSize = pixels->size();
+        v.sourceWidth = width;
+        v.sourceHeight = height;
+        v.date = 20240131;
+        v.time = int(frame);
+        list[size_t(i)]->pushVideo(&v);
+        if (counting)
+            ++pushed;
     });
 
-    // Waits in the event loop, so that idle time is not counted as busy.
-    auto spin = [](double s) {
-        QEventLoop loop;
-        QTimer::singleShot(int(s * 1000), &loop, &QEventLoop::quit);
-        loop.exec();
-    };
-    spin(1.0);  // warm-up
-    std::vector<long> paintedBefore;
-    for (CountingTile *tile : list)
-        paintedBefore.push_back(tile->painted);
-    counting = true;
-    const double cpuBefore = threadCpuSeconds();
-    QElapsedTimer wall;
-    wall.start();
-    spin(seconds);
-    const double elapsed = wall.nsecsElapsed() / 1e9;
-    const double cpu = threadCpuSeconds() - cpuBefore;
-    counting = false;
-    long painted = 0;
-    for (size_t i = 0; i < list.size(); ++i)
-        painted += list[i]->painted - paintedBefore[i];
+    const Result r = measure(seconds, counting, pushed, [&list] {
+        long total = 0;
+        for (CountingTile *tile : list)
+            total += tile->painted;
+        return total;
+    });
     stop = true;
     producer.join();
     renderTick.stop();
     QApplication::processEvents();
+    return r;
+}
 
-    Result r;
-    r.pushedPerSecond = double(pushed) / elapsed;
-    r.paintedPerSecond = double(painted) / elapsed;
-    r.busyShare = cpu / elapsed;
+// An OpenGL tile that counts the paints that showed a new picture.
+class CountingGLTile : public OPGLWidget
+{
+public:
+    using OPGLWidget::OPGLWidget;
+    long painted = 0;
+    bool fresh = false;
+
+protected:
+    void paintGL() override
+    {
+        OPGLWidget::paintGL();
+        if (fresh) {
+            fresh = false;
+            ++painted;
+        }
+    }
+};
+
+Result runGL(int tiles, int width, int height, int fps, double seconds)
+{
+    const int columns = int(std::ceil(std::sqrt(double(tiles))));
+    const int rows = (tiles + columns - 1) / columns;
+    QWidget window;
+    window.resize(columns * width, rows * height);
+    std::vector<CountingGLTile *> list;
+    for (int i = 0; i < tiles; ++i) {
+        auto *tile = new CountingGLTile(&window);
+        tile->setGeometry((i % columns) * width, (i / columns) * height, width, height);
+        tile->setSuspended(false);
+        list.push_back(tile);
+    }
+    window.show();
+    const std::vector<QByteArray> pictures = makePictures(width, height, 8);
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> pushed{0};
+    std::atomic<bool> counting{false};
+    QObject receiver;
+    std::thread producer = startProducer(tiles, fps, receiver, stop, [&](int i, long frame) {
+        const QByteArray &pixels = pictures[size_t((frame + i) % long(pictures.size()))];
+        CountingGLTile *tile = list[size_t(i)];
+        if (tile->pushImage(reinterpret_cast<const uchar *>(pixels.constData()), width, height, 0, nullptr, -1,
+                            20240131, int(frame), width, height) >= 0)
+            tile->fresh = true;
+        if (counting)
+            ++pushed;
+    });
+    const Result r = measure(seconds, counting, pushed, [&list] {
+        long total = 0;
+        for (CountingGLTile *tile : list)
+            total += tile->painted;
+        return total;
+    });
+    stop = true;
+    producer.join();
+    QApplication::processEvents();
     return r;
 }
 
@@ -216,7 +300,12 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    QSurfaceFormat::setDefaultFormat(OPGLWidget::surfaceFormat());
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     QApplication app(argc, argv);
+#ifdef OPLAYER_HAVE_RESOURCES
+    oplayerInitResources();
+#endif
     double seconds = 5;
     int fps = 30;
     struct Config {
@@ -244,13 +333,20 @@ int main(int argc, char **argv)
     std::printf("platform %s, %u hardware threads, load average before %s\n",
                 qPrintable(QGuiApplication::platformName()), std::thread::hardware_concurrency(),
                 qPrintable(loadAverage()));
-    std::printf("%6s %10s %12s %12s %8s %10s\n", "tiles", "size", "pushed/s", "painted/s", "painted", "GUI busy");
-    for (const Config &c : configs) {
-        const Result r = run(c.tiles, c.width, c.height, fps, seconds);
-        std::printf("%6d %5dx%-4d %12.0f %12.0f %7.1f%% %9.1f%%\n", c.tiles, c.width, c.height, r.pushedPerSecond,
-                    r.paintedPerSecond, r.pushedPerSecond > 0 ? 100.0 * r.paintedPerSecond / r.pushedPerSecond : 0.0,
-                    100.0 * r.busyShare);
-        std::fflush(stdout);
+    std::printf("%7s %6s %10s %12s %12s %8s %10s\n", "tile", "tiles", "size", "pushed/s", "painted/s", "painted", "GUI busy");
+    // OpenGL tiles need a display (Xvfb gives Mesa's software renderer).
+    QOpenGLContext probe;
+    const bool withGL = probe.create();
+    for (int kind = 0; kind < (withGL ? 2 : 1); ++kind) {
+        for (const Config &c : configs) {
+            const Result r = kind == 0 ? run(c.tiles, c.width, c.height, fps, seconds)
+                                       : runGL(c.tiles, c.width, c.height, fps, seconds);
+            std::printf("%7s %6d %5dx%-4d %12.0f %12.0f %7.1f%% %9.1f%%\n", kind == 0 ? "painter" : "OpenGL", c.tiles,
+                        c.width, c.height, r.pushedPerSecond,
+                        r.paintedPerSecond, r.pushedPerSecond > 0 ? 100.0 * r.paintedPerSecond / r.pushedPerSecond : 0.0,
+                        100.0 * r.busyShare);
+            std::fflush(stdout);
+        }
     }
     std::printf("load average after %s\n", qPrintable(loadAverage()));
     return 0;

@@ -89,10 +89,15 @@ void sendMouse(QWidget *widget, QEvent::Type type, QPoint pos, Qt::MouseButtons 
 
 QString saveScreenshot(QWidget *widget, const QString &name)
 {
+    return saveScreenshot(widget->grab().toImage(), name);
+}
+
+QString saveScreenshot(const QImage &image, const QString &name)
+{
     const QString folder = testsupport::binaryDir() + QStringLiteral("/screenshots");
     QDir().mkpath(folder);
     const QString path = folder + QLatin1Char('/') + name;
-    widget->grab().save(path);
+    image.save(path);
     return path;
 }
 

@@ -39,6 +39,7 @@ QString saveScreenshot(QWidget *widget, const QString &name);
 // select_area 'old') and 6 ('door', 50, nickname 'n', 'other') of site 7,
 // and the remote channel 1000001 ('r', 'old'). Returns its path.
 QString makeGridDatabase();
+QString saveScreenshot(const QImage &image, const QString &name);
 
 // Restores every setting the overlays read, and catches "QObject::connect"
 // warnings (a slot or signal name the receiver does not have).

@@ -1,0 +1,515 @@
+// The OpenGL tile on a real context (Xvfb with Mesa): textures, the picture
+// geometry against the painter tile, the overview box, the fisheye view and
+// the input. Without a context the tests skip, unless CI is set.
+
+#include "Configuration.h"
+#include "OPGLWidget.h"
+#include "TestSupport.h"
+#include "TileTestSupport.h"
+
+#ifdef OPLAYER_HAVE_RECGEN
+#include "RecGen.h"
+#endif
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QPainter>
+#include <QFile>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QSurfaceFormat>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <cmath>
+#include <cstdlib>
+
+using namespace tiletest;
+
+namespace {
+
+// Before the application object: the tiles' surface format, shared contexts,
+// and the X display when there is one.
+const bool formatSet = [] {
+    QSurfaceFormat::setDefaultFormat(OPGLWidget::surfaceFormat());
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    return true;
+}();
+
+bool contextAvailable()
+{
+    QOpenGLContext context;
+    context.setShareContext(QOpenGLContext::globalShareContext());
+    if (!context.create())
+        return false;
+    QOffscreenSurface surface;
+    surface.create();
+    return context.makeCurrent(&surface);
+}
+
+#define REQUIRE_GL()                                                                                            \
+    do {                                                                                                        \
+        if (!contextAvailable()) {                                                                              \
+            if (!qEnvironmentVariableIsEmpty("CI"))                                                             \
+                FAIL() << "no OpenGL context (platform " << qPrintable(QGuiApplication::platformName()) << ")"; \
+            GTEST_SKIP() << "no OpenGL context can be made here (run under xvfb-run with QT_QPA_PLATFORM=xcb)";  \
+        }                                                                                                       \
+    } while (0)
+
+// A picture of four coloured quarters: red, green / blue, white.
+QByteArray quarters(int width, int height)
+{
+    QByteArray bytes(width * height * 4, Qt::Uninitialized);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool right = x >= width / 2, bottom = y >= height / 2;
+            const QColor c = !bottom ? (right ? QColor(0, 200, 0) : QColor(220, 0, 0))
+                                     : (right ? QColor(255, 255, 255) : QColor(0, 0, 230));
+            uchar *p = reinterpret_cast<uchar *>(bytes.data()) + 4 * (y * width + x);
+            p[0] = uchar(c.red());
+            p[1] = uchar(c.green());
+            p[2] = uchar(c.blue());
+            p[3] = 255;
+        }
+    return bytes;
+}
+
+int push(OPGLWidget *tile, const QByteArray &rgba, int width, int height)
+{
+    return tile->pushImage(reinterpret_cast<const uchar *>(rgba.constData()), width, height, 0, nullptr, -1,
+                           20240131, 120000, width, height);
+}
+
+// Shows the tile and waits until it painted once.
+QImage shoot(OPGLWidget *tile)
+{
+    tile->setSuspended(false);
+    tile->show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(tile->window()));
+    return tile->grabFramebuffer();
+}
+
+bool near(QRgb a, QColor b, int tolerance = 24)
+{
+    return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance
+           && std::abs(qBlue(a) - b.blue()) <= tolerance;
+}
+
+bool dark(QRgb p)
+{
+    return qRed(p) < 40 && qGreen(p) < 40 && qBlue(p) < 40;
+}
+
+// First and last non-dark pixel along a row or a column, inside `margin`.
+QPair<int, int> extent(const QImage &image, bool alongRow, int line, int margin)
+{
+    const int n = alongRow ? image.width() : image.height();
+    int first = -1, last = -1;
+    for (int i = margin; i < n - margin; ++i) {
+        const QRgb p = alongRow ? image.pixel(i, line) : image.pixel(line, i);
+        if (!dark(p)) {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    return {first, last};
+}
+
+// QWidget::grab() redirects the tile's painter away from its framebuffer;
+// what the screen shows is the framebuffer, so the shots are made from it.
+QImage windowShot(QWidget *window, const QList<OPGLWidget *> &tiles)
+{
+    QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QPainter painter(&image);
+    for (OPGLWidget *tile : tiles)
+        painter.drawImage(tile->geometry().topLeft(), tile->grabFramebuffer());
+    return image;
+}
+
+class GLTile : public TileTest
+{
+protected:
+    void SetUp() override
+    {
+        TileTest::SetUp();
+        g_configuration.showTextBackground = false;
+        g_configuration.showTextBackgroundTop = false;
+    }
+    OPGLWidget *makeGLTile(QSize size = QSize(400, 300))
+    {
+        auto *tile = new OPGLWidget(frame.get());
+        tile->setGeometry(QRect(QPoint(0, 0), size));
+        return tile;
+    }
+};
+
+} // namespace
+
+TEST_F(GLTile, TexturesAreReusedForTheSameSizeAndRecreatedForANewOne)
+{
+    REQUIRE_GL();
+    OPGLWidget *tile = makeGLTile();
+    // A picture before the context exists waits for it.
+    const QByteArray a = quarters(320, 240);
+    EXPECT_EQ(push(tile, a, 320, 240), 0);
+    EXPECT_EQ(tile->textureName(0), 0u);
+    shoot(tile);
+    const unsigned first = tile->textureName(0);
+    ASSERT_NE(first, 0u) << "the waiting picture was not uploaded with the context";
+    EXPECT_EQ(tile->textureSize(0), QSize(320, 240));
+
+    tile->grabFramebuffer();  // consumes the picture
+    EXPECT_EQ(push(tile, a, 320, 240), 0);
+    EXPECT_EQ(tile->textureName(0), first);
+    EXPECT_EQ(tile->liveTextureCount(), 1);
+
+    tile->grabFramebuffer();
+    const QByteArray b = quarters(160, 120);
+    EXPECT_EQ(push(tile, b, 160, 120), 0);
+    EXPECT_EQ(tile->textureSize(0), QSize(160, 120));
+    EXPECT_EQ(tile->liveTextureCount(), 1);
+    const unsigned second = tile->textureName(0);
+
+    // Freed with the tile: the shared context no longer knows the name.
+    delete tile;
+    QOpenGLContext context;
+    context.setShareContext(QOpenGLContext::globalShareContext());
+    ASSERT_TRUE(context.create());
+    QOffscreenSurface surface;
+    surface.create();
+    ASSERT_TRUE(context.makeCurrent(&surface));
+    EXPECT_FALSE(context.functions()->glIsTexture(second));
+    context.doneCurrent();
+}
+
+TEST_F(GLTile, AgreesWithThePainterTileOnGeometryAndColour)
+{
+    REQUIRE_GL();
+    struct Case {
+        QSize picture, tile;
+    };
+    // Letterboxed, pillarboxed and exactly fitting.
+    const Case cases[] = {{{320, 180}, {400, 300}}, {{240, 320}, {400, 300}}, {{320, 240}, {400, 300}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(c.picture.width()).arg(c.picture.height()).toStdString());
+        const QByteArray rgba = quarters(c.picture.width(), c.picture.height());
+        NDWidget *painter = makeTile(QRect(QPoint(0, 0), c.tile));
+        painter->pushImage(reinterpret_cast<const uchar *>(rgba.constData()), c.picture.width(), c.picture.height(),
+                           0, nullptr, -1, 20240131, 120000, c.picture.width(), c.picture.height());
+        const QImage p = painter->grab().toImage();
+        OPGLWidget *gl = makeGLTile(c.tile);
+        gl->move(c.tile.width() + 10, 0);
+        push(gl, rgba, c.picture.width(), c.picture.height());
+        const QImage g = shoot(gl);
+        ASSERT_EQ(g.size(), c.tile);
+
+        // Measured a quarter in from the sides, away from the bars' texts.
+        const int row = c.tile.height() / 2 + 5, column = c.tile.width() / 4;
+        const auto pr = extent(p, true, row, 8), gr = extent(g, true, row, 8);
+        const auto pc = extent(p, false, column, 8), gc = extent(g, false, column, 8);
+        EXPECT_NEAR(pr.first, gr.first, 1);
+        EXPECT_NEAR(pr.second, gr.second, 1);
+        EXPECT_NEAR(pc.first, gc.first, 1);
+        EXPECT_NEAR(pc.second, gc.second, 1);
+
+        // The quarters' colours at the same points (flipped y or x shows here).
+        const QRect r = painter->pictureRect(0);
+        const QPoint probes[] = {r.center() + QPoint(-r.width() / 4, -r.height() / 4),
+                                 r.center() + QPoint(r.width() / 4, -r.height() / 4),
+                                 r.center() + QPoint(-r.width() / 4, r.height() / 4),
+                                 r.center() + QPoint(r.width() / 4, r.height() / 4)};
+        const QColor expected[] = {QColor(220, 0, 0), QColor(0, 200, 0), QColor(0, 0, 230), QColor(255, 255, 255)};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_TRUE(near(p.pixel(probes[i]), expected[i])) << "painter, quarter " << i;
+            EXPECT_TRUE(near(g.pixel(probes[i]), expected[i])) << "OpenGL, quarter " << i;
+        }
+        delete gl;
+        delete painter;
+    }
+}
+
+TEST_F(GLTile, WithoutAPictureOnlyTheBorderIsDrawn)
+{
+    REQUIRE_GL();
+    OPGLWidget *tile = makeGLTile();
+    const QImage shot = shoot(tile);
+    EXPECT_TRUE(near(shot.pixel(200, 150), Qt::black, 4));
+    EXPECT_TRUE(near(shot.pixel(1, 150), QColor(Qt::darkGray), 8)) << "no border on the left";
+    EXPECT_TRUE(near(shot.pixel(200, 298), QColor(Qt::darkGray), 8)) << "no border at the bottom";
+}
+
+TEST_F(GLTile, OverviewBoxSitsAtAFifthLowerRightWhileZoomed)
+{
+    REQUIRE_GL();
+    OPGLWidget *tile = makeGLTile();
+    const QByteArray rgba = quarters(320, 240);
+    push(tile, rgba, 320, 240);
+    tile->setDigitalZoom(true);
+    tile->setZoomPan(0, 0, 2, 2);
+    const QImage shot = shoot(tile);
+    overlaytest::saveScreenshot(shot, QStringLiteral("opengl_overview_box.png"));
+    // The border is drawn over the picture.
+    EXPECT_TRUE(near(shot.pixel(1, 150), QColor(Qt::darkGray), 8)) << "no border over the picture";
+    // The picture fills 400 x 300; the box spans 0.25..0.45 of it right of
+    // and below the centre, a small copy of the whole picture.
+    const QPoint centre(200, 150);
+    const QPoint boxTopLeftQuarter = centre + QPoint(int(0.30 * 400), int(0.30 * 300));
+    const QPoint boxBottomRightQuarter = centre + QPoint(int(0.40 * 400), int(0.40 * 300));
+    const QPoint boxTopRightQuarter = centre + QPoint(int(0.40 * 400), int(0.30 * 300));
+    EXPECT_TRUE(near(shot.pixel(boxTopLeftQuarter), QColor(220, 0, 0)));
+    EXPECT_TRUE(near(shot.pixel(boxTopRightQuarter), QColor(0, 200, 0)));
+    EXPECT_TRUE(near(shot.pixel(boxBottomRightQuarter), QColor(255, 255, 255)));
+    // Outside the box the zoomed picture: the centre shows all four quarters
+    // at twice the size, so left of the box is still the white quarter.
+    EXPECT_TRUE(near(shot.pixel(centre + QPoint(40, 30)), QColor(255, 255, 255)));
+    EXPECT_TRUE(near(shot.pixel(centre + QPoint(-40, -30)), QColor(220, 0, 0)));
+
+    tile->setDigitalZoom(false);
+    const QImage plain = tile->grabFramebuffer();
+    EXPECT_TRUE(near(plain.pixel(boxTopLeftQuarter), QColor(255, 255, 255))) << "box still drawn without zoom";
+    EXPECT_TRUE(near(plain.pixel(1, 150), QColor(Qt::darkGray), 8)) << "no border on a later paint";
+}
+
+TEST(GLTileLogic, FisheyeViewClampsTheTiltByOrientationAndScale)
+{
+    OPGLWidget tile(nullptr);
+    struct Case {
+        int orientation;
+        float scale, tilt, turn;
+        float expectTilt, expectTurn;
+    };
+    const Case cases[] = {
+        {OPGLWidget::CEILING, 1, 30, 10, 0, 10},     // field of view 180: held at 0
+        {OPGLWidget::CEILING, 4, 0, 5, 22.5f, 5},    // 45 degrees: [22.5, 67.5]
+        {OPGLWidget::CEILING, 4, 80, 5, 67.5f, 5},
+        {OPGLWidget::TABLE, 4, 0, 5, -22.5f, 5},     // [-67.5, -22.5]
+        {OPGLWidget::TABLE, 4, -90, 5, -67.5f, 5},
+        {OPGLWidget::WALL, 2, 60, -70, 45, -45},     // both within [-45, 45]
+        {OPGLWidget::WALL, 2, 10, 20, 10, 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.orientation);
+        SCOPED_TRACE(c.scale);
+        tile.setFisheyeOrientation(c.orientation);
+        tile.setViewAngles(QVector3D(c.tilt, c.turn, 0));
+        tile.setViewScale(c.scale);
+        EXPECT_FLOAT_EQ(tile.fieldOfView(), 180 / c.scale);
+        EXPECT_NEAR(tile.viewAngles().x(), c.expectTilt, 1e-4);
+        EXPECT_NEAR(tile.viewAngles().y(), c.expectTurn, 1e-4);
+    }
+    // CEILING at tilt 0 and turn 90: the camera axis stays on +z.
+    tile.setFisheyeOrientation(OPGLWidget::CEILING);
+    tile.setViewAngles(QVector3D(0, 90, 0));
+    tile.updateFisheyeView();
+    const QVector3D axis = tile.viewRotation().map(QVector3D(0, 0, 1));
+    EXPECT_NEAR(axis.z(), 1, 1e-5);
+    const QVector3D side = tile.viewRotation().map(QVector3D(1, 0, 0));
+    EXPECT_NEAR(side.y(), -1, 1e-5);
+}
+
+TEST(GLTileLogic, ZoomPanClampsToThePicture)
+{
+    OPGLWidget tile(nullptr);
+    tile.resize(400, 300);
+    const QByteArray rgba(320 * 240 * 4, char(0));
+    tile.setNoVideo(true);
+    tile.pushImage(reinterpret_cast<const uchar *>(rgba.constData()), 320, 240, 0, nullptr, -1, 20240131, 120000, 320,
+                   240);
+    struct Case {
+        float panX, panY, zoom;
+        float expectX, expectY, expectZoom;
+    };
+    const Case cases[] = {
+        {50, 50, 1, 0, 0, 1},           // unzoomed: no pan
+        {50, 50, 0.5f, 0, 0, 1},        // zoom below 1 is raised
+        {500, -500, 2, 200, -150, 2},   // 400 x 300 picture at zoom 2: +-200, +-150
+        {30, -20, 2, 30, -20, 2},
+    };
+    for (const Case &c : cases) {
+        tile.setZoomPan(c.panX, c.panY, c.zoom, c.zoom);
+        EXPECT_FLOAT_EQ(tile.panX(), c.expectX);
+        EXPECT_FLOAT_EQ(tile.panY(), c.expectY);
+        EXPECT_FLOAT_EQ(tile.zoomX(), c.expectZoom);
+    }
+}
+
+namespace {
+void wheel(QWidget *w, int delta, Qt::KeyboardModifiers modifiers, QPointF at = QPointF(200, 150))
+{
+    QWheelEvent event(at, w->mapToGlobal(at.toPoint()), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &event);
+}
+} // namespace
+
+TEST(GLTileLogic, CtrlWheelRotatesAndWrapsAndWheelOnAMaximisedTileZooms)
+{
+    OPGLWidget tile(nullptr);
+    tile.resize(400, 300);
+    wheel(&tile, 120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(tile.rotation(), 12);  // 0.75 degrees
+    for (int i = 0; i < 239; ++i)
+        wheel(&tile, 120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(tile.rotation(), 2880);
+    wheel(&tile, 120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(tile.rotation(), 0) << "past 180 degrees it snaps back";
+    EXPECT_FALSE(tile.isDigitalZoom());
+
+    // Not maximised: the wheel leaves zoom off.
+    wheel(&tile, 120, Qt::NoModifier);
+    EXPECT_FALSE(tile.isDigitalZoom());
+    tile.setMaximized(true);
+    wheel(&tile, 120, Qt::NoModifier, QPointF(200, 150));
+    EXPECT_TRUE(tile.isDigitalZoom());
+    EXPECT_NEAR(tile.zoomX(), 1.36, 1e-4);
+    wheel(&tile, -120, Qt::NoModifier);
+    EXPECT_TRUE(tile.isDigitalZoom()) << "zoomed: the wheel only zooms";
+    EXPECT_NEAR(tile.zoomX(), 1.0, 1e-4);
+    wheel(&tile, -120, Qt::NoModifier);
+    EXPECT_FALSE(tile.isDigitalZoom()) << "unzoomed maximised tile: backward turns zoom off";
+}
+
+#ifdef OPLAYER_HAVE_RECGEN
+TEST_F(GLTile, TwoByTwoWindowOfRealPictures)
+{
+    REQUIRE_GL();
+    if (!testsupport::haveProgram(QStringLiteral("ffmpeg")))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    QTemporaryDir dir;
+    recgen::FolderSpec spec;
+    spec.channels = 2;
+    spec.base.video.width = 320;
+    spec.base.video.height = 240;
+    spec.base.video.fps = 10;
+    spec.base.durationMs = 1000;
+    recgen::Manifest manifest;
+    QString error;
+    ASSERT_TRUE(recgen::writeFolder(dir.path() + QStringLiteral("/rec"), spec, manifest, &error))
+        << error.toStdString();
+    // The last picture of each channel, decoded by ffmpeg.
+    QByteArray last[2];
+    for (const recgen::FileInfo &f : manifest.files) {
+        if (f.channel < 0 || f.channel > 1)
+            continue;
+        const QString stream = dir.path() + QStringLiteral("/ch%1.h264").arg(f.channel);
+        const QString raw = dir.path() + QStringLiteral("/ch%1.rgba").arg(f.channel);
+        QFile out(stream);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(f.elementary);
+        out.close();
+        const testsupport::ProcessResult r = testsupport::runProcess(
+            QStringLiteral("ffmpeg"),
+            {"-v", "error", "-y", "-f", "h264", "-i", stream, "-pix_fmt", "rgba", "-f", "rawvideo", raw});
+        ASSERT_EQ(r.exitCode, 0) << r.standardError.constData();
+        QFile in(raw);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray all = in.readAll();
+        const int bytes = 320 * 240 * 4;
+        ASSERT_GE(all.size(), bytes);
+        last[f.channel] = all.mid((all.size() / bytes - 1) * bytes, bytes);
+    }
+    ASSERT_FALSE(last[0].isEmpty());
+    ASSERT_FALSE(last[1].isEmpty());
+
+    frame->resize(800, 600);
+    const int channelOf[4] = {0, 1, 1, 0};
+    QList<OPGLWidget *> tiles;
+    for (int i = 0; i < 4; ++i) {
+        OPGLWidget *tile = makeGLTile();
+        tile->setGeometry((i % 2) * 400, (i / 2) * 300, 400, 300);
+        tile->setSelected(i == 0);
+        tile->setSuspended(false);
+        tile->show();
+        push(tile, last[channelOf[i]], 320, 240);
+        tiles << tile;
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    const QImage window = windowShot(frame.get(), tiles);
+    const QString path = overlaytest::saveScreenshot(window, QStringLiteral("opengl_tiles_real_2x2.png"));
+    ASSERT_FALSE(window.isNull()) << qPrintable(path);
+    // The selected tile's border shows over its picture.
+    EXPECT_TRUE(near(window.pixel(1, 150), QColor(Qt::darkGray), 8));
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        // The picture fills the tile (same 4:3 ratio); compare its middle
+        // with the decoded picture scaled to 400 x 300.
+        const QImage shot = tiles[i]->grabFramebuffer();
+        const QImage reference =
+            QImage(reinterpret_cast<const uchar *>(last[channelOf[i]].constData()), 320, 240, QImage::Format_RGBA8888)
+                .scaled(400, 300, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        double sum = 0;
+        int n = 0;
+        for (int y = 40; y < 260; y += 3)
+            for (int x = 40; x < 360; x += 3) {
+                const QRgb a = shot.pixel(x, y), b = reference.pixel(x, y);
+                sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                n += 3;
+            }
+        EXPECT_LT(sum / n, 12.0) << "mean difference from the decoded picture";
+    }
+}
+#endif
+
+TEST_F(GLTile, FisheyeViewLooksAtTheCentreOfTheFisheyeCircle)
+{
+    REQUIRE_GL();
+    // A grey 640 x 480 picture whose fisheye circle (centred at 0.55, 0.5 of
+    // the picture) has a magenta centre and a yellow spot off to one side.
+    const int w = 640, h = 480;
+    QImage picture(w, h, QImage::Format_RGBA8888);
+    picture.fill(QColor(128, 128, 128));
+    {
+        QPainter p(&picture);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(255, 0, 255));
+        p.drawEllipse(QPointF(0.55 * w, 0.5 * h), 40, 40);
+    }
+    const QByteArray rgba(reinterpret_cast<const char *>(picture.constBits()), w * h * 4);
+    OPGLWidget *tile = makeGLTile();
+    tile->setFisheye(true, OPGLWidget::CEILING);
+    push(tile, rgba, w, h);
+    const QImage flat = shoot(tile);
+    ASSERT_TRUE(tile->fisheyeProgramReady()) << "the fisheye program did not link";
+    overlaytest::saveScreenshot(flat, QStringLiteral("opengl_fisheye.png"));
+    EXPECT_TRUE(near(flat.pixel(200, 150), QColor(255, 0, 255))) << "the view's centre is not the circle's centre";
+    EXPECT_TRUE(near(flat.pixel(200, 20), QColor(128, 128, 128))) << "the view's edge should show the grey";
+
+    // Zoomed in four times, the centre spot fills more of the view.
+    tile->setViewScale(4);
+    const QImage zoomed = tile->grabFramebuffer();
+    auto spot = [](const QImage &image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); y += 2)
+            for (int x = 0; x < image.width(); x += 2)
+                n += near(image.pixel(x, y), QColor(255, 0, 255)) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(spot(zoomed), 4 * spot(flat));
+}
+
+TEST_F(GLTile, OverlayPictureOnlyForChannelZeroAndDrawnOverThePicture)
+{
+    REQUIRE_GL();
+    OPGLWidget *tile = makeGLTile();
+    const QByteArray red = solidRgba(320, 240, QColor(220, 0, 0)), green = solidRgba(64, 48, QColor(0, 200, 0));
+    push(tile, red, 320, 240);
+    PUSHVIDEO overlay;
+    overlay.kind = 1;
+    overlay.pixels = reinterpret_cast<quint8 *>(const_cast<char *>(green.constData()));
+    overlay.width = 64;
+    overlay.height = 48;
+    overlay.channel = 5;  // not channel index 0's channel
+    EXPECT_EQ(tile->pushVideo(&overlay), -1);
+    overlay.channel = -1;
+    EXPECT_EQ(tile->pushVideo(&overlay), 0);
+    const QImage shot = shoot(tile);
+    EXPECT_TRUE(near(shot.pixel(200, 150), QColor(0, 200, 0))) << "no overlay over the picture";
+    // 0.9 of the picture's width: the outer columns still show the picture.
+    EXPECT_TRUE(near(shot.pixel(10, 150), QColor(220, 0, 0)));
+}
