@@ -161,6 +161,17 @@ public:
         std::unique_lock<std::mutex> lock(m);
         return changed.wait_for(lock, kPatience, [&] { return shots.size() >= count; });
     }
+    // Pictures at or after `from`, whenever they came.
+    size_t countSince(const ptime &from)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return countSinceLocked(from);
+    }
+    bool waitCountSince(const ptime &from, size_t count)
+    {
+        std::unique_lock<std::mutex> lock(m);
+        return changed.wait_for(lock, kPatience, [&] { return countSinceLocked(from) >= count; });
+    }
     std::vector<Shot> all()
     {
         std::lock_guard<std::mutex> lock(m);
@@ -173,6 +184,15 @@ public:
     }
 
 private:
+    size_t countSinceLocked(const ptime &from) const
+    {
+        size_t seen = 0;
+        for (const Shot &s : shots)
+            if (!(CVideoDecodeItem::packetTime(s.date, s.time, s.millisecond) < from))
+                ++seen;
+        return seen;
+    }
+
     std::mutex m;
     std::condition_variable changed;
     std::vector<Shot> shots;
@@ -655,12 +675,16 @@ TEST_F(DecodeWorkerTest, FlushesRacingThePacketFeedNeverLeaveAStaleTime)
             EXPECT_TRUE(worker->pendingTime().is_not_a_date_time()) << "round " << e;
             look(e);
         }
-        // Let the round play a little before the next flush.
-        const size_t shown = recorder.count();
+        // Let the round play a little before the next flush: two of its
+        // pictures. Counted by their times, not from a count taken after
+        // the lock: in rounds that start the clock only the pictures within
+        // the tolerance of the first come at all (the fake clock stands
+        // still), and a busy machine may let all of them through before this
+        // thread looks.
         bool playing = true;
-        while (playing && recorder.count() < shown + 2) {
+        for (size_t seen = 0; playing && seen < 2; seen = recorder.countSince(epochTime(e, 0))) {
             look(e);
-            playing = recorder.waitCount(recorder.count() + 1);
+            playing = recorder.waitCountSince(epochTime(e, 0), seen + 1);
         }
         if (!playing) {
             ADD_FAILURE() << "round " << e << " presented nothing";
