@@ -188,9 +188,22 @@ void CSSFFileSite::flushDecodeItems()
     }
 }
 
-void CSSFFileSite::leaveOldPosition()
+void CSSFFileSite::setPresentBounds(bool reverse, const Time &from, bool fromPresented)
+{
+    if (m_stopped.load())
+        return;
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+        if (CVideoDecodeItem *item = worker(channel))
+            item->setPresentBound(from, reverse, fromPresented);
+    }
+}
+
+void CSSFFileSite::leaveOldPosition(bool reverse, const Time &from, bool fromPresented)
 {
     m_sourceMoving.store(true);
+    // Once nothing new can arrive: the workers' last pictures are final.
+    setPresentBounds(reverse, from, fromPresented);
     flushDecodeItems();
     flushAudioQueue();
     awaitStalePictures();
@@ -212,6 +225,17 @@ void CSSFFileSite::awaitStalePictures()
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    }
+}
+
+void CSSFFileSite::beginStep()
+{
+    if (m_stopped.load())
+        return;
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+        if (CVideoDecodeItem *item = worker(channel))
+            item->nextStep();
     }
 }
 
@@ -271,7 +295,9 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
 {
     Position at;
     const bool known = currentPosition(&at);
-    leaveOldPosition();
+    if (known)
+        readersCover(reverse, &at);
+    leaveOldPosition(reverse, known ? at.time : kNoTime, true);
     if (IMediaSource *src = source()) {
         const Fields f = known ? split(at.time) : Fields();
         if (reverse)
@@ -301,6 +327,7 @@ void CSSFFileSite::stepForward()
     }
     m_playMode.store(PLAY_MODE_STEP_FORWARD);
     stepClockToNext();
+    beginStep();
     applyPlayMode();
 }
 
@@ -311,8 +338,11 @@ void CSSFFileSite::stepBackward()
         reposition(true, PLAY_MODE_STEP_BACKWARD);
         return;
     }
-    stepClockToNext();
+    // The mode first, as in stepForward: the next position is chosen by the
+    // stepping rule, also for the first step out of reverse play.
     m_playMode.store(PLAY_MODE_STEP_BACKWARD);
+    stepClockToNext();
+    beginStep();
     applyPlayMode();
 }
 
@@ -335,8 +365,9 @@ int CSSFFileSite::setSpeed(int speedIndex, bool isDst)
         Position at;
         if (!currentPosition(&at))
             return -2;
+        readersCover(speedIndex < SPEED_INDEX_PAUSE, &at);
         const Fields f = split(at.time);
-        leaveOldPosition();
+        leaveOldPosition(speedIndex < SPEED_INDEX_PAUSE, at.time, true);
         src->setSpeed(speedIndex, 0, f.year, f.month, f.day, f.hour, f.minute, f.second, isDst);
         m_sourceMoving.store(false);
     }
@@ -363,14 +394,20 @@ void CSSFFileSite::seek(int year, int month, int day, int hour, int minute, int 
     m_info.startTime = hour * 10000 + minute * 100 + second;
 
     stopClock();
+    const Time target = pt::ptime(boost::gregorian::date(year, month, day),
+                                  pt::hours(hour) + pt::minutes(minute) + pt::seconds(second));
+    // The readers start at the key frame at or before the target: the
+    // pictures before it are only decoded.
+    int direction = SOURCE_DIRECTION_FORWARD;
+    if (IMediaSource *src = source())
+        src->getDirection(&direction);
     // Before the readers move: a flush after them would throw away the
     // first key frame at the new position.
-    leaveOldPosition();
+    leaveOldPosition(direction == SOURCE_DIRECTION_REVERSE, target, false);
     {
         std::lock_guard<std::mutex> lock(m_positionLock);
         m_playPosition = Position();
-        m_seekTime = pt::ptime(boost::gregorian::date(year, month, day),
-                               pt::hours(hour) + pt::minutes(minute) + pt::seconds(second));
+        m_seekTime = target;
     }
     setClock(kNoTime);
     if (IMediaSource *src = source())
@@ -472,6 +509,13 @@ bool CSSFFileSite::currentPosition(Position *out)
                           pt::hours(time / 10000) + pt::minutes(time / 100 % 100) + pt::seconds(time % 100));
     out->unitTime = 0;
     return true;
+}
+
+void CSSFFileSite::readersCover(bool reverse, Position *at)
+{
+    const Position behind = presentedPosition(reverse ? Pick::Latest : Pick::Earliest);
+    if (!behind.time.is_not_a_date_time())
+        at->time = behind.time;
 }
 
 bool CSSFFileSite::getPlayTime(int *year, int *month, int *day, int *hour, int *minute, int *second)

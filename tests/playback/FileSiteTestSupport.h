@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace sitetest {
@@ -64,7 +65,7 @@ struct Folder {
     QString path;
 };
 
-inline std::shared_ptr<Folder> makeFolder(int channels, recgen::VideoCodec codec)
+inline std::shared_ptr<Folder> makeFolder(int channels, recgen::VideoCodec codec, int gop = kGop)
 {
     auto folder = std::make_shared<Folder>();
     recgen::FolderSpec spec;
@@ -75,7 +76,7 @@ inline std::shared_ptr<Folder> makeFolder(int channels, recgen::VideoCodec codec
     spec.base.video.width = 64;
     spec.base.video.height = 64;
     spec.base.video.fps = kFps;
-    spec.base.video.gop = kGop;
+    spec.base.video.gop = gop;
     spec.base.durationMs = kDurationMs;
     spec.base.startDate = QDate(2024, 1, 31);
     spec.base.startTime = QTime(12, 0, 0);
@@ -86,6 +87,35 @@ inline std::shared_ptr<Folder> makeFolder(int channels, recgen::VideoCodec codec
         return nullptr;
     }
     return folder;
+}
+
+struct FolderKind {
+    int channels;
+    recgen::VideoCodec codec;
+    const char *name;
+    int gop = kGop;
+};
+
+inline std::ostream &operator<<(std::ostream &os, const FolderKind &k)
+{
+    return os << k.name;
+}
+
+// Folders are generated once per test program.
+inline const Folder &folder(const FolderKind &kind)
+{
+    static std::mutex mutex;
+    static std::map<std::tuple<int, int, int>, std::shared_ptr<Folder>> folders;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto &slot = folders[std::make_tuple(kind.channels, int(kind.codec), kind.gop)];
+    if (!slot)
+        slot = makeFolder(kind.channels, kind.codec, kind.gop);
+    return *slot;
+}
+
+inline quint64 maskOf(int channels)
+{
+    return channels >= 64 ? ~quint64(0) : (quint64(1) << channels) - 1;
 }
 
 // Records what the site reports.
