@@ -189,6 +189,10 @@ private:
     // Sets the clock to where the next step goes, when that is known.
     void stepClockToNext();
     void flushDecodeItems();
+    // Unless stopped: f(worker) for each channel that has one, under its
+    // channel lock (defined where it is used).
+    template <typename F>
+    void forEachWorker(F &&f);
     // Before the readers go back to a key frame: each worker goes on after
     // the picture it presented last (in the play direction), or from `from`
     // (inclusive) when it has presented none since the last seek or when

@@ -163,6 +163,18 @@ void CSSFFileSite::resyncClock()
 
 // ---------------------------------------------------------------- workers
 
+template <typename F>
+void CSSFFileSite::forEachWorker(F &&f)
+{
+    if (m_stopped.load())
+        return;
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+        if (CVideoDecodeItem *item = worker(channel))
+            f(item);
+    }
+}
+
 void CSSFFileSite::flushDecodeItems()
 {
     if (m_stopped.load())
@@ -190,13 +202,7 @@ void CSSFFileSite::flushDecodeItems()
 
 void CSSFFileSite::setPresentBounds(bool reverse, const Time &from, bool fromPresented)
 {
-    if (m_stopped.load())
-        return;
-    for (int channel = 0; channel < kChannelCount; ++channel) {
-        std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
-        if (CVideoDecodeItem *item = worker(channel))
-            item->setPresentBound(from, reverse, fromPresented);
-    }
+    forEachWorker([&](CVideoDecodeItem *item) { item->setPresentBound(from, reverse, fromPresented); });
 }
 
 void CSSFFileSite::leaveOldPosition(bool reverse, const Time &from, bool fromPresented)
@@ -230,25 +236,13 @@ void CSSFFileSite::awaitStalePictures()
 
 void CSSFFileSite::beginStep()
 {
-    if (m_stopped.load())
-        return;
-    for (int channel = 0; channel < kChannelCount; ++channel) {
-        std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
-        if (CVideoDecodeItem *item = worker(channel))
-            item->nextStep();
-    }
+    forEachWorker([](CVideoDecodeItem *item) { item->nextStep(); });
 }
 
 void CSSFFileSite::applyPlayMode()
 {
-    if (m_stopped.load())
-        return;
     const int mode = m_playMode.load();
-    for (int channel = 0; channel < kChannelCount; ++channel) {
-        std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
-        if (CVideoDecodeItem *item = worker(channel))
-            item->setPlayMode(mode);
-    }
+    forEachWorker([mode](CVideoDecodeItem *item) { item->setPlayMode(mode); });
 }
 
 // ---------------------------------------------------------------- control
@@ -421,13 +415,7 @@ void CSSFFileSite::onSourceReset()
 {
     flushDecoders();
     setClock(kNoTime);
-    if (m_stopped.load())
-        return;
-    for (int channel = 0; channel < kChannelCount; ++channel) {
-        std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
-        if (CVideoDecodeItem *item = worker(channel))
-            item->resetPresented();
-    }
+    forEachWorker([](CVideoDecodeItem *item) { item->resetPresented(); });
 }
 
 void CSSFFileSite::getPlayMode(int *mode)

@@ -260,7 +260,7 @@ TEST_P(SpeedPlay, KeyFramesInThePlayDirection)
     Recorder rec;
     SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec, kDate, c.startTime);
     ASSERT_TRUE(site);
-    ASSERT_TRUE(waitFor([&] { return rec.count(kind.channels - 1) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return eachChannelHas(rec, kind.channels, 0, 1); }));
     site->pause();
     settle(rec);
     const int phase = rec.mark();

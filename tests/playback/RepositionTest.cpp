@@ -135,7 +135,12 @@ TEST_P(StepFromPause, GoesOnFromThePictureOnScreen)
         Recorder rec;
         SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec, kDate, 120001);
         ASSERT_TRUE(site);
-        ASSERT_TRUE(waitFor([&] { return rec.count(kind.channels - 1) >= playedBefore; }));
+        ASSERT_TRUE(waitFor([&] {
+            for (int ch = 0; ch < kind.channels; ++ch)
+                if (rec.count(ch) < playedBefore)
+                    return false;
+            return true;
+        }));
         site->pause();
         settle(rec);
         for (int step = 0; step < 2; ++step) {
