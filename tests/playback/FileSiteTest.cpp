@@ -15,10 +15,6 @@ using namespace sitetest;
 
 namespace {
 
-const FolderKind kH264One{1, recgen::VideoCodec::H264, "H264x1"};
-const FolderKind kHevcOne{1, recgen::VideoCodec::HEVC, "HEVCx1"};
-const FolderKind kH264Four{4, recgen::VideoCodec::H264, "H264x4"};
-const FolderKind kHevcFour{4, recgen::VideoCodec::HEVC, "HEVCx4"};
 
 // Every picture of the channel comes strictly later (forward) or strictly
 // earlier (reverse) than the one before.
@@ -59,14 +55,6 @@ std::vector<Picture> sincePhase(Recorder &rec, int channel, int phase)
     return std::vector<Picture>(all.begin() + std::ptrdiff_t(first), all.end());
 }
 
-// "phase:time" of each picture, for failure messages.
-std::string describe(const std::vector<Picture> &pictures)
-{
-    std::string out;
-    for (const Picture &p : pictures)
-        out += std::to_string(p.phase) + ":" + boost::posix_time::to_simple_string(p.time.time_of_day()) + " ";
-    return out;
-}
 
 std::string describeChannels(Recorder &rec, int channels)
 {

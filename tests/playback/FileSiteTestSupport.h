@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -111,6 +112,20 @@ inline const Folder &folder(const FolderKind &kind)
     if (!slot)
         slot = makeFolder(kind.channels, kind.codec, kind.gop);
     return *slot;
+}
+
+inline const FolderKind kH264One{1, recgen::VideoCodec::H264, "H264x1"};
+inline const FolderKind kHevcOne{1, recgen::VideoCodec::HEVC, "HEVCx1"};
+inline const FolderKind kH264Four{4, recgen::VideoCodec::H264, "H264x4"};
+inline const FolderKind kHevcFour{4, recgen::VideoCodec::HEVC, "HEVCx4"};
+
+// "phase:time" of each picture, for failure messages.
+inline std::string describe(const std::vector<Picture> &pictures)
+{
+    std::string out;
+    for (const Picture &p : pictures)
+        out += std::to_string(p.phase) + ":" + boost::posix_time::to_simple_string(p.time.time_of_day()) + " ";
+    return out;
 }
 
 inline quint64 maskOf(int channels)

@@ -17,24 +17,12 @@ using namespace sitetest;
 
 namespace {
 
-const FolderKind kH264One{1, recgen::VideoCodec::H264, "H264x1"};
-const FolderKind kHevcOne{1, recgen::VideoCodec::HEVC, "HEVCx1"};
-const FolderKind kH264Four{4, recgen::VideoCodec::H264, "H264x4"};
-const FolderKind kHevcFour{4, recgen::VideoCodec::HEVC, "HEVCx4"};
 // A key frame every 1.5 s: whole seconds fall between key frames.
 constexpr int kLongGop = 30;
 const FolderKind kH264OneLong{1, recgen::VideoCodec::H264, "H264x1LongGop", kLongGop};
 const FolderKind kHevcFourLong{4, recgen::VideoCodec::HEVC, "HEVCx4LongGop", kLongGop};
 
 const boost::posix_time::milliseconds kOneMs(1);
-
-std::string describe(const std::vector<Picture> &pictures)
-{
-    std::string out;
-    for (const Picture &p : pictures)
-        out += std::to_string(p.phase) + ":" + boost::posix_time::to_simple_string(p.time.time_of_day()) + " ";
-    return out;
-}
 
 // The key frame of a grid of `gop` frames at or before t.
 Time keyAtOrBefore(const Time &t, int gop)
