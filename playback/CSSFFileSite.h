@@ -216,6 +216,12 @@ private:
     // new direction, so that the readers start where every channel can go on
     // from its own picture (see setPresentBounds).
     void readersCover(bool reverse, Position *at);
+    // The start time (open, seek); not-a-time when invalid.
+    Time startTime() const;
+    // Where a channel that has shown nothing since the last seek goes on
+    // from: forward the start time when it lies before `at` (the seek
+    // target is not skipped because other channels are further on), else `at`.
+    Time unshownFrom(bool reverse, const Time &at) const;
     // The presented time of the open channels picked by `pick`.
     Position presentedPosition(Pick pick);
     // Stores the position and splits it; false when it is not a valid time or

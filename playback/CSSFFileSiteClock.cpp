@@ -291,7 +291,7 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
     const bool known = currentPosition(&at);
     if (known)
         readersCover(reverse, &at);
-    leaveOldPosition(reverse, known ? at.time : kNoTime, true);
+    leaveOldPosition(reverse, known ? unshownFrom(reverse, at.time) : kNoTime, true);
     if (IMediaSource *src = source()) {
         const Fields f = known ? split(at.time) : Fields();
         if (reverse)
@@ -361,7 +361,8 @@ int CSSFFileSite::setSpeed(int speedIndex, bool isDst)
             return -2;
         readersCover(speedIndex < SPEED_INDEX_PAUSE, &at);
         const Fields f = split(at.time);
-        leaveOldPosition(speedIndex < SPEED_INDEX_PAUSE, at.time, true);
+        const bool reverse = speedIndex < SPEED_INDEX_PAUSE;
+        leaveOldPosition(reverse, unshownFrom(reverse, at.time), true);
         src->setSpeed(speedIndex, 0, f.year, f.month, f.day, f.hour, f.minute, f.second, isDst);
         m_sourceMoving.store(false);
     }
@@ -488,15 +489,26 @@ bool CSSFFileSite::currentPosition(Position *out)
         *out = presented;
         return true;
     }
+    out->time = startTime();
+    out->unitTime = 0;
+    return !out->time.is_not_a_date_time();
+}
+
+CSSFFileSite::Time CSSFFileSite::startTime() const
+{
     const int date = m_info.startDate;
     const int time = m_info.startTime;
     if (!QDate::isValid(date / 10000, date / 100 % 100, date % 100)
         || !QTime::isValid(time / 10000, time / 100 % 100, time % 100))
-        return false;
-    out->time = pt::ptime(boost::gregorian::date(date / 10000, date / 100 % 100, date % 100),
-                          pt::hours(time / 10000) + pt::minutes(time / 100 % 100) + pt::seconds(time % 100));
-    out->unitTime = 0;
-    return true;
+        return kNoTime;
+    return pt::ptime(boost::gregorian::date(date / 10000, date / 100 % 100, date % 100),
+                     pt::hours(time / 10000) + pt::minutes(time / 100 % 100) + pt::seconds(time % 100));
+}
+
+CSSFFileSite::Time CSSFFileSite::unshownFrom(bool reverse, const Time &at) const
+{
+    const Time start = startTime();
+    return !reverse && !start.is_not_a_date_time() && start < at ? start : at;
 }
 
 void CSSFFileSite::readersCover(bool reverse, Position *at)

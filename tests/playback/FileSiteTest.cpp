@@ -450,7 +450,8 @@ TEST_P(SpeedAfterSeek, KeepsTheNewPosition)
         }));
     } else {
         // Fast forward reaches the end after four key frames.
-        ASSERT_TRUE(waitFor([&] { return eachChannelHas(rec, kind.channels, phase, 4); }));
+        ASSERT_TRUE(waitFor([&] { return eachChannelHas(rec, kind.channels, phase, 4); }))
+            << describeChannels(rec, kind.channels);
     }
     for (int ch = 0; ch < kind.channels; ++ch) {
         SCOPED_TRACE(ch);
