@@ -190,17 +190,39 @@ private:
     // Sets the clock to where the next step goes, when that is known.
     void stepClockToNext();
     void flushDecodeItems();
+    // Unless stopped: f(worker) for each channel that has one, under its
+    // channel lock (defined where it is used).
+    template <typename F>
+    void forEachWorker(F &&f);
+    // Before the readers go back to a key frame: each worker goes on after
+    // the picture it presented last (in the play direction), or from `from`
+    // (inclusive) when it has presented none since the last seek or when
+    // `fromPresented` is false.
+    void setPresentBounds(bool reverse, const Time &from, bool fromPresented);
     // Before the source moves: stops what it still delivers from the old
-    // position (until it has moved), empties the queues and waits for a
-    // picture already being handed on.
-    void leaveOldPosition();
+    // position (until it has moved), sets the workers' bounds (see
+    // setPresentBounds), empties the queues and waits for a picture already
+    // being handed on.
+    void leaveOldPosition(bool reverse, const Time &from, bool fromPresented);
     void awaitStalePictures();
     void flushAudioQueue();
     void applyPlayMode();
+    // After the clock is set for a step: each worker may present once more.
+    void beginStep();
     // Where playForward, playReverse and setSpeed reposition: the presented
     // picture chosen by the play mode, else the start time (which seek
     // updates). False when neither is known.
     bool currentPosition(Position *out);
+    // Moves a repositioning's target to the channel furthest behind in the
+    // new direction, so that the readers start where every channel can go on
+    // from its own picture (see setPresentBounds).
+    void readersCover(bool reverse, Position *at);
+    // The start time (open, seek); not-a-time when invalid.
+    Time startTime() const;
+    // Where a channel that has shown nothing since the last seek goes on
+    // from: forward the start time when it lies before `at` (the seek
+    // target is not skipped because other channels are further on), else `at`.
+    Time unshownFrom(bool reverse, const Time &at) const;
     // The presented time of the open channels picked by `pick`.
     Position presentedPosition(Pick pick);
     // Stores the position and splits it; false when it is not a valid time or

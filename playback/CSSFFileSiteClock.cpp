@@ -163,6 +163,18 @@ void CSSFFileSite::resyncClock()
 
 // ---------------------------------------------------------------- workers
 
+template <typename F>
+void CSSFFileSite::forEachWorker(F &&f)
+{
+    if (m_stopped.load())
+        return;
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+        if (CVideoDecodeItem *item = worker(channel))
+            f(item);
+    }
+}
+
 void CSSFFileSite::flushDecodeItems()
 {
     if (m_stopped.load())
@@ -188,9 +200,16 @@ void CSSFFileSite::flushDecodeItems()
     }
 }
 
-void CSSFFileSite::leaveOldPosition()
+void CSSFFileSite::setPresentBounds(bool reverse, const Time &from, bool fromPresented)
+{
+    forEachWorker([&](CVideoDecodeItem *item) { item->setPresentBound(from, reverse, fromPresented); });
+}
+
+void CSSFFileSite::leaveOldPosition(bool reverse, const Time &from, bool fromPresented)
 {
     m_sourceMoving.store(true);
+    // Once nothing new can arrive: the workers' last pictures are final.
+    setPresentBounds(reverse, from, fromPresented);
     flushDecodeItems();
     flushAudioQueue();
     awaitStalePictures();
@@ -215,16 +234,15 @@ void CSSFFileSite::awaitStalePictures()
     }
 }
 
+void CSSFFileSite::beginStep()
+{
+    forEachWorker([](CVideoDecodeItem *item) { item->nextStep(); });
+}
+
 void CSSFFileSite::applyPlayMode()
 {
-    if (m_stopped.load())
-        return;
     const int mode = m_playMode.load();
-    for (int channel = 0; channel < kChannelCount; ++channel) {
-        std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
-        if (CVideoDecodeItem *item = worker(channel))
-            item->setPlayMode(mode);
-    }
+    forEachWorker([mode](CVideoDecodeItem *item) { item->setPlayMode(mode); });
 }
 
 // ---------------------------------------------------------------- control
@@ -271,7 +289,9 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
 {
     Position at;
     const bool known = currentPosition(&at);
-    leaveOldPosition();
+    if (known)
+        readersCover(reverse, &at);
+    leaveOldPosition(reverse, known ? unshownFrom(reverse, at.time) : kNoTime, true);
     if (IMediaSource *src = source()) {
         const Fields f = known ? split(at.time) : Fields();
         if (reverse)
@@ -301,6 +321,7 @@ void CSSFFileSite::stepForward()
     }
     m_playMode.store(PLAY_MODE_STEP_FORWARD);
     stepClockToNext();
+    beginStep();
     applyPlayMode();
 }
 
@@ -311,8 +332,11 @@ void CSSFFileSite::stepBackward()
         reposition(true, PLAY_MODE_STEP_BACKWARD);
         return;
     }
-    stepClockToNext();
+    // The mode first, as in stepForward: the next position is chosen by the
+    // stepping rule, also for the first step out of reverse play.
     m_playMode.store(PLAY_MODE_STEP_BACKWARD);
+    stepClockToNext();
+    beginStep();
     applyPlayMode();
 }
 
@@ -335,8 +359,10 @@ int CSSFFileSite::setSpeed(int speedIndex, bool isDst)
         Position at;
         if (!currentPosition(&at))
             return -2;
+        readersCover(speedIndex < SPEED_INDEX_PAUSE, &at);
         const Fields f = split(at.time);
-        leaveOldPosition();
+        const bool reverse = speedIndex < SPEED_INDEX_PAUSE;
+        leaveOldPosition(reverse, unshownFrom(reverse, at.time), true);
         src->setSpeed(speedIndex, 0, f.year, f.month, f.day, f.hour, f.minute, f.second, isDst);
         m_sourceMoving.store(false);
     }
@@ -363,14 +389,20 @@ void CSSFFileSite::seek(int year, int month, int day, int hour, int minute, int 
     m_info.startTime = hour * 10000 + minute * 100 + second;
 
     stopClock();
+    const Time target = pt::ptime(boost::gregorian::date(year, month, day),
+                                  pt::hours(hour) + pt::minutes(minute) + pt::seconds(second));
+    // The readers start at the key frame at or before the target: the
+    // pictures before it are only decoded.
+    int direction = SOURCE_DIRECTION_FORWARD;
+    if (IMediaSource *src = source())
+        src->getDirection(&direction);
     // Before the readers move: a flush after them would throw away the
     // first key frame at the new position.
-    leaveOldPosition();
+    leaveOldPosition(direction == SOURCE_DIRECTION_REVERSE, target, false);
     {
         std::lock_guard<std::mutex> lock(m_positionLock);
         m_playPosition = Position();
-        m_seekTime = pt::ptime(boost::gregorian::date(year, month, day),
-                               pt::hours(hour) + pt::minutes(minute) + pt::seconds(second));
+        m_seekTime = target;
     }
     setClock(kNoTime);
     if (IMediaSource *src = source())
@@ -384,13 +416,7 @@ void CSSFFileSite::onSourceReset()
 {
     flushDecoders();
     setClock(kNoTime);
-    if (m_stopped.load())
-        return;
-    for (int channel = 0; channel < kChannelCount; ++channel) {
-        std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
-        if (CVideoDecodeItem *item = worker(channel))
-            item->resetPresented();
-    }
+    forEachWorker([](CVideoDecodeItem *item) { item->resetPresented(); });
 }
 
 void CSSFFileSite::getPlayMode(int *mode)
@@ -463,15 +489,33 @@ bool CSSFFileSite::currentPosition(Position *out)
         *out = presented;
         return true;
     }
+    out->time = startTime();
+    out->unitTime = 0;
+    return !out->time.is_not_a_date_time();
+}
+
+CSSFFileSite::Time CSSFFileSite::startTime() const
+{
     const int date = m_info.startDate;
     const int time = m_info.startTime;
     if (!QDate::isValid(date / 10000, date / 100 % 100, date % 100)
         || !QTime::isValid(time / 10000, time / 100 % 100, time % 100))
-        return false;
-    out->time = pt::ptime(boost::gregorian::date(date / 10000, date / 100 % 100, date % 100),
-                          pt::hours(time / 10000) + pt::minutes(time / 100 % 100) + pt::seconds(time % 100));
-    out->unitTime = 0;
-    return true;
+        return kNoTime;
+    return pt::ptime(boost::gregorian::date(date / 10000, date / 100 % 100, date % 100),
+                     pt::hours(time / 10000) + pt::minutes(time / 100 % 100) + pt::seconds(time % 100));
+}
+
+CSSFFileSite::Time CSSFFileSite::unshownFrom(bool reverse, const Time &at) const
+{
+    const Time start = startTime();
+    return !reverse && !start.is_not_a_date_time() && start < at ? start : at;
+}
+
+void CSSFFileSite::readersCover(bool reverse, Position *at)
+{
+    const Position behind = presentedPosition(reverse ? Pick::Latest : Pick::Earliest);
+    if (!behind.time.is_not_a_date_time())
+        at->time = behind.time;
 }
 
 bool CSSFFileSite::getPlayTime(int *year, int *month, int *day, int *hour, int *minute, int *second)

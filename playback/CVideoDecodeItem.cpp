@@ -180,14 +180,17 @@ void CVideoDecodeItem::enqueue(READVSTREAM *packet)
 void CVideoDecodeItem::flush()
 {
     std::deque<PacketPtr> dropped;
-    {
-        std::lock_guard<std::mutex> lock(queueLock);
-        pending.store(kNoTime);
-        awaitKeyFrame = true;
-        dropped.swap(queue);
-        ++generation;
-        queueCondition.notify_all();
-    }
+    std::lock_guard<std::mutex> lock(queueLock);
+    flushLocked(&dropped);
+}
+
+void CVideoDecodeItem::flushLocked(std::deque<PacketPtr> *dropped)
+{
+    pending.store(kNoTime);
+    awaitKeyFrame = true;
+    dropped->swap(queue);
+    ++generation;
+    queueCondition.notify_all();
 }
 
 bool CVideoDecodeItem::isPresentingStale() const
@@ -210,6 +213,27 @@ void CVideoDecodeItem::resetPresented()
     presented.store(kNoTime);
     presentedUnit.store(0);
     ++generation;
+}
+
+void CVideoDecodeItem::setPresentBound(const Time &from, bool reverse, bool afterPresented)
+{
+    std::deque<PacketPtr> dropped;
+    std::lock_guard<std::mutex> lock(queueLock);
+    const Time last = afterPresented ? presented.load() : kNoTime;
+    boundInclusive = last.is_not_a_date_time();
+    presentBound = boundInclusive ? from : last;
+    boundReverse = reverse;
+    // Nothing queued from before may pass (and so lift) the bound.
+    flushLocked(&dropped);
+}
+
+bool CVideoDecodeItem::isBeforeBound(const Time &time) const
+{
+    if (presentBound.is_not_a_date_time() || time.is_not_a_date_time())
+        return false;
+    if (time == presentBound)
+        return !boundInclusive;
+    return boundReverse ? time > presentBound : time < presentBound;
 }
 
 bool CVideoDecodeItem::requestCapture()
@@ -304,6 +328,8 @@ void CVideoDecodeItem::runDecode()
     while (!stopping.load()) {
         PacketPtr packet;
         quint64 taken = 0;
+        // Only decoded, to reach the picture to go on from (setPresentBound).
+        bool hidden = false;
         {
             std::unique_lock<std::mutex> lock(queueLock);
             if (stopping.load())
@@ -320,6 +346,7 @@ void CVideoDecodeItem::runDecode()
             idle = false;
             packet = queue.front();
             taken = generation;
+            hidden = isBeforeBound(packetTime(packet->date, packet->time, packet->millisecond));
         }
         if (taken != seenGeneration) {
             seenGeneration = taken;
@@ -354,7 +381,7 @@ void CVideoDecodeItem::runDecode()
         }
 
         Time pacedClock;
-        if (pace(time, taken, &pacedClock) == Pacing::Hold) {
+        if (!hidden && pace(time, taken, &pacedClock) == Pacing::Hold) {
             std::unique_lock<std::mutex> lock(queueLock);
             queueCondition.wait_for(lock, std::chrono::milliseconds(kPollMs), [&] {
                 return stopping.load() || generation != taken || captureRequested.load();
@@ -387,7 +414,7 @@ void CVideoDecodeItem::runDecode()
         if (lowWater)
             lowWater(channel);
 
-        if (!gotPicture)
+        if (!gotPicture || hidden)
             continue;
 
         {
@@ -395,6 +422,8 @@ void CVideoDecodeItem::runDecode()
             // A flush or reset during the decode: the picture is stale.
             if (!isCurrent(taken))
                 continue;
+            // Past the bound: later pictures follow in the play direction.
+            presentBound = kNoTime;
             presented.store(time);
             presentedUnit.store(packet->unitTime);
             handingOn = true;
@@ -474,6 +503,8 @@ CVideoDecodeItem::Pacing CVideoDecodeItem::pace(const Time &time, quint64 taken,
     if (displayMode.load() == 6)
         return mode == PLAY_MODE_PAUSE ? Pacing::Hold : Pacing::Present;
 
+    // Before the clock: a step sets the clock first, then counts.
+    const quint64 step = stepSerial.load();
     Time now = playbackClock->getClock();
     if (now.is_not_a_date_time() && !time.is_not_a_date_time()) {
         std::lock_guard<std::mutex> lock(queueLock);
@@ -502,6 +533,10 @@ CVideoDecodeItem::Pacing CVideoDecodeItem::pace(const Time &time, quint64 taken,
         // One picture per step: the clock stands still while stepping, and
         // with frames 33 ms apart the tolerance alone would let the next one
         // through as well.
+        if (step != stepSerialSeen) {
+            stepSerialSeen = step;
+            stepClock = kNoTime;
+        }
         if (!now.is_not_a_date_time() && now == stepClock)
             return Pacing::Hold;
         if (!comparable)

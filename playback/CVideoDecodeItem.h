@@ -90,6 +90,9 @@ public:
     // stream's own frame rate instead of the clock.
     void setFilePlayback(bool on);
     void setPlayMode(int mode);
+    // A new step while stepping: one more picture may be presented, also
+    // when the step leaves the clock where it was.
+    void nextStep() { stepSerial.fetch_add(1); }
     void setChannelName(std::string name);
     // scale: pictures for the screen are decoded at (about) width x height.
     void setDisplaySize(bool scale, int width, int height);
@@ -118,6 +121,14 @@ public:
     // Forgets the presented picture; a picture decoded before the call does
     // not set the times afterwards.
     void resetPresented();
+    // After a repositioning the readers start at a key frame before the
+    // picture to go on from. With `afterPresented` and a presented picture,
+    // that picture is the bound, else `from` is (not-a-time: none): packets
+    // before the bound (after it in reverse), and a presented bound itself,
+    // are decoded but neither paced nor presented, until the first picture
+    // beyond it is presented. Survives flush and reset. Flushes as flush()
+    // does: nothing taken or queued before the call is presented.
+    void setPresentBound(const Time &from, bool reverse, bool afterPresented);
     // The thread is handing on a picture taken before the last flush or
     // reset (false when asked from that thread itself, which cannot wait).
     bool isPresentingStale() const;
@@ -195,6 +206,8 @@ private:
     int meanFps(int value, bool reset);
     void fireEndOfData();
     bool isCurrent(quint64 generation) const; // queueLock held
+    void flushLocked(std::deque<PacketPtr> *dropped); // queueLock held
+    bool isBeforeBound(const Time &time) const; // queueLock held
 
     // Fixed after construction.
     const int channel;
@@ -215,6 +228,10 @@ private:
     bool awaitKeyFrame = false;
     bool discarding = true;     // until start
     bool idle = false;          // the thread waits on an empty queue
+    // See setPresentBound.
+    Time presentBound{boost::date_time::not_a_date_time};
+    bool boundReverse = false;
+    bool boundInclusive = false;
     ChannelCallback endOfDataCallback;
     ChannelCallback lowWaterCallback;
 
@@ -224,6 +241,7 @@ private:
     std::atomic<int> displayMode{0};
     std::atomic<bool> filePlayback{false};
     std::atomic<int> playMode{0};
+    std::atomic<quint64> stepSerial{0};
     std::atomic<quint8> exportMode{0};
     std::atomic<bool> awaitingExport{false};
     std::atomic<bool> readingEnabled{false};
@@ -266,4 +284,5 @@ private:
     // While stepping: the clock value at which this channel last presented,
     // so that one step presents one picture.
     Time stepClock{boost::date_time::not_a_date_time};
+    quint64 stepSerialSeen = 0;
 };

@@ -546,8 +546,9 @@ void SSFChannelReader::handleUnit(int length)
 
 // ---------------------------------------------------------------- positioning
 
-// Forward: the file that holds the target at its first key frame at or after
-// it, else the first file after the target. Reverse: the file that holds it
+// Forward: the file that holds the target at its last key frame at or before
+// it (the first one after it when there is none), else the first file after
+// the target. Reverse: the file that holds it
 // at its last key frame at or before it, else the last file before it.
 void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss)
 {
@@ -599,10 +600,34 @@ void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss)
     if (m_currentIndex == chosen && inside && !m_entries.isEmpty()) {
         int index = -1;
         if (!reverse) {
+            // The target's first pictures need the key frame before them;
+            // without one, the first key frame after it.
             for (int i = 0; i < m_entries.size(); ++i) {
-                if (!m_entries[i].time.is_special() && !(m_entries[i].time < target)) {
-                    index = i;
+                if (m_entries[i].time.is_special())
+                    continue;
+                if (target < m_entries[i].time) {
+                    if (index < 0)
+                        index = i;
                     break;
+                }
+                index = i;
+            }
+            if (index >= 0) {
+                // Entries of a time table carry whole seconds: a key frame of
+                // the target's own second may lie after its start, and then
+                // the one before it is needed.
+                for (;;) {
+                    m_entryIndex = index;
+                    m_file.seek(m_entries[index].offset);
+                    readNextUnit();
+                    int previous = index - 1;
+                    while (previous >= 0 && m_entries[previous].time.is_special())
+                        --previous;
+                    // (A unit that cannot be read moves the reader on to the next file.)
+                    if (previous < 0 || m_currentIndex != chosen || m_currentTime.is_special()
+                        || !(target < m_currentTime))
+                        return;
+                    index = previous;
                 }
             }
         } else {

@@ -161,6 +161,17 @@ public:
         std::unique_lock<std::mutex> lock(m);
         return changed.wait_for(lock, kPatience, [&] { return shots.size() >= count; });
     }
+    // Pictures at or after `from`, whenever they came.
+    size_t countSince(const ptime &from)
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return countSinceLocked(from);
+    }
+    bool waitCountSince(const ptime &from, size_t count)
+    {
+        std::unique_lock<std::mutex> lock(m);
+        return changed.wait_for(lock, kPatience, [&] { return countSinceLocked(from) >= count; });
+    }
     std::vector<Shot> all()
     {
         std::lock_guard<std::mutex> lock(m);
@@ -173,6 +184,15 @@ public:
     }
 
 private:
+    size_t countSinceLocked(const ptime &from) const
+    {
+        size_t seen = 0;
+        for (const Shot &s : shots)
+            if (!(CVideoDecodeItem::packetTime(s.date, s.time, s.millisecond) < from))
+                ++seen;
+        return seen;
+    }
+
     std::mutex m;
     std::condition_variable changed;
     std::vector<Shot> shots;
@@ -601,6 +621,53 @@ TEST_F(DecodeWorkerTest, FlushWhilePacingKeepsTheFreshKeyFrameAndDropsTheStalePa
     EXPECT_EQ(worker->presentedTime(), frameTime(13));
 }
 
+// After a repositioning the worker decodes from the key frame but presents
+// only from the bound on: the first picture shown is whole, and neither the
+// pictures before it nor their times reach the clock.
+TEST_F(DecodeWorkerTest, PicturesBeforeTheBoundAreDecodedButNotPresented)
+{
+    const auto units = streams->accessUnits("steps.h264");
+    const auto expected = streams->reference("steps.h264", 320, 240, false);
+    struct Case {
+        const char *name;
+        bool afterPresented;
+        int boundFrame;
+        int firstShown;
+    };
+    for (const Case &c : {Case{"after the picture on screen", true, 3, 4}, Case{"from a seek target", false, 5, 5}}) {
+        SCOPED_TRACE(c.name);
+        startWorker(PLAY_MODE_FORWARD);
+        clock.set(kNoTime);
+        const int setsBefore = clock.setCount();
+        if (c.afterPresented) {
+            // Frame 3 on screen, as a repositioning finds it.
+            feed(units, false, 0, 0, 4);
+            ASSERT_TRUE(recorder.waitCount(4));
+            clock.set(kNoTime);
+        }
+        const size_t before = recorder.count();
+        worker->setPresentBound(frameTime(c.boundFrame), false, c.afterPresented);
+        worker->resetPresented();
+        // The readers go back to the key frame.
+        feed(units, false, 0, 0, 8);
+        ASSERT_TRUE(recorder.waitCount(before + size_t(8 - c.firstShown)));
+        const auto shots = recorder.all();
+        ASSERT_EQ(shots.size(), before + size_t(8 - c.firstShown));
+        for (size_t i = before; i < shots.size(); ++i) {
+            const int frame = c.firstShown + int(i - before);
+            EXPECT_EQ(CVideoDecodeItem::packetTime(shots[i].date, shots[i].time, shots[i].millisecond),
+                      frameTime(frame));
+            EXPECT_GT(psnr(shots[i].rgba, expected[size_t(frame)]), 45.0) << frame;
+        }
+        // The first picture shown started the clock.
+        EXPECT_EQ(clock.setCount() - setsBefore, c.afterPresented ? 2 : 1);
+        stopWorker();
+        recorder.clear();
+        lowWaterCount = 0;
+        endOfDataCount = 0;
+    }
+}
+
 TEST_F(DecodeWorkerTest, FlushesRacingThePacketFeedNeverLeaveAStaleTime)
 {
     // Key frames only, so that every packet decodes on its own.
@@ -655,12 +722,16 @@ TEST_F(DecodeWorkerTest, FlushesRacingThePacketFeedNeverLeaveAStaleTime)
             EXPECT_TRUE(worker->pendingTime().is_not_a_date_time()) << "round " << e;
             look(e);
         }
-        // Let the round play a little before the next flush.
-        const size_t shown = recorder.count();
+        // Let the round play a little before the next flush: two of its
+        // pictures. Counted by their times, not from a count taken after
+        // the lock: in rounds that start the clock only the pictures within
+        // the tolerance of the first come at all (the fake clock stands
+        // still), and a busy machine may let all of them through before this
+        // thread looks.
         bool playing = true;
-        while (playing && recorder.count() < shown + 2) {
+        for (size_t seen = 0; playing && seen < 2; seen = recorder.countSince(epochTime(e, 0))) {
             look(e);
-            playing = recorder.waitCount(recorder.count() + 1);
+            playing = recorder.waitCountSince(epochTime(e, 0), seen + 1);
         }
         if (!playing) {
             ADD_FAILURE() << "round " << e << " presented nothing";

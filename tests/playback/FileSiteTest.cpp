@@ -15,38 +15,6 @@ using namespace sitetest;
 
 namespace {
 
-struct FolderKind {
-    int channels;
-    recgen::VideoCodec codec;
-    const char *name;
-};
-
-const FolderKind kH264One{1, recgen::VideoCodec::H264, "H264x1"};
-const FolderKind kHevcOne{1, recgen::VideoCodec::HEVC, "HEVCx1"};
-const FolderKind kH264Four{4, recgen::VideoCodec::H264, "H264x4"};
-const FolderKind kHevcFour{4, recgen::VideoCodec::HEVC, "HEVCx4"};
-
-// Folders are generated once per test program.
-const Folder &folder(const FolderKind &kind)
-{
-    static std::mutex mutex;
-    static std::map<std::tuple<int, int>, std::shared_ptr<Folder>> folders;
-    std::lock_guard<std::mutex> lock(mutex);
-    auto &slot = folders[std::make_tuple(kind.channels, int(kind.codec))];
-    if (!slot)
-        slot = makeFolder(kind.channels, kind.codec);
-    return *slot;
-}
-
-quint64 maskOf(int channels)
-{
-    return channels >= 64 ? ~quint64(0) : (quint64(1) << channels) - 1;
-}
-
-std::ostream &operator<<(std::ostream &os, const FolderKind &k)
-{
-    return os << k.name;
-}
 
 // Every picture of the channel comes strictly later (forward) or strictly
 // earlier (reverse) than the one before.
@@ -87,14 +55,6 @@ std::vector<Picture> sincePhase(Recorder &rec, int channel, int phase)
     return std::vector<Picture>(all.begin() + std::ptrdiff_t(first), all.end());
 }
 
-// "phase:time" of each picture, for failure messages.
-std::string describe(const std::vector<Picture> &pictures)
-{
-    std::string out;
-    for (const Picture &p : pictures)
-        out += std::to_string(p.phase) + ":" + boost::posix_time::to_simple_string(p.time.time_of_day()) + " ";
-    return out;
-}
 
 std::string describeChannels(Recorder &rec, int channels)
 {
@@ -288,7 +248,7 @@ TEST_P(SpeedPlay, KeyFramesInThePlayDirection)
     Recorder rec;
     SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec, kDate, c.startTime);
     ASSERT_TRUE(site);
-    ASSERT_TRUE(waitFor([&] { return rec.count(kind.channels - 1) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return eachChannelHas(rec, kind.channels, 0, 1); }));
     site->pause();
     settle(rec);
     const int phase = rec.mark();
@@ -311,12 +271,18 @@ TEST_P(SpeedPlay, KeyFramesInThePlayDirection)
         expectMonotonic(pictures, !reverse);
         for (const Picture &p : pictures)
             EXPECT_TRUE(isKeyFrameTime(p.time)) << p.time;
-        // Readers reposition to the second: forward from its first key
-        // frame, in reverse from its last.
+        // On from the picture the pause left on screen: the next key frame
+        // in the play direction, nothing shown twice.
+        const std::vector<Picture> before = rec.pictures(ch);
+        ASSERT_FALSE(before.empty() || before[0].phase >= phase);
+        Time last = before[0].time;
+        for (const Picture &p : before)
+            if (p.phase < phase)
+                last = p.time;
         if (reverse)
-            EXPECT_LT(pictures[0].time, at(c.startTime + 1));
+            EXPECT_EQ(pictures[0].time, gopStartOf(last - boost::posix_time::milliseconds(1)));
         else
-            EXPECT_EQ(pictures[0].time, at(c.startTime));
+            EXPECT_EQ(pictures[0].time, gopStartOf(last) + boost::posix_time::milliseconds(kGopMs));
     }
 }
 
@@ -484,7 +450,8 @@ TEST_P(SpeedAfterSeek, KeepsTheNewPosition)
         }));
     } else {
         // Fast forward reaches the end after four key frames.
-        ASSERT_TRUE(waitFor([&] { return eachChannelHas(rec, kind.channels, phase, 4); }));
+        ASSERT_TRUE(waitFor([&] { return eachChannelHas(rec, kind.channels, phase, 4); }))
+            << describeChannels(rec, kind.channels);
     }
     for (int ch = 0; ch < kind.channels; ++ch) {
         SCOPED_TRACE(ch);

@@ -20,7 +20,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace sitetest {
@@ -65,7 +67,7 @@ struct Folder {
     QString path;
 };
 
-inline std::shared_ptr<Folder> makeFolder(int channels, recgen::VideoCodec codec)
+inline std::shared_ptr<Folder> makeFolder(int channels, recgen::VideoCodec codec, int gop = kGop)
 {
     auto folder = std::make_shared<Folder>();
     recgen::FolderSpec spec;
@@ -76,7 +78,7 @@ inline std::shared_ptr<Folder> makeFolder(int channels, recgen::VideoCodec codec
     spec.base.video.width = 64;
     spec.base.video.height = 64;
     spec.base.video.fps = kFps;
-    spec.base.video.gop = kGop;
+    spec.base.video.gop = gop;
     spec.base.durationMs = kDurationMs;
     spec.base.startDate = QDate(2024, 1, 31);
     spec.base.startTime = QTime(12, 0, 0);
@@ -87,6 +89,49 @@ inline std::shared_ptr<Folder> makeFolder(int channels, recgen::VideoCodec codec
         return nullptr;
     }
     return folder;
+}
+
+struct FolderKind {
+    int channels;
+    recgen::VideoCodec codec;
+    const char *name;
+    int gop = kGop;
+};
+
+inline std::ostream &operator<<(std::ostream &os, const FolderKind &k)
+{
+    return os << k.name;
+}
+
+// Folders are generated once per test program.
+inline const Folder &folder(const FolderKind &kind)
+{
+    static std::mutex mutex;
+    static std::map<std::tuple<int, int, int>, std::shared_ptr<Folder>> folders;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto &slot = folders[std::make_tuple(kind.channels, int(kind.codec), kind.gop)];
+    if (!slot)
+        slot = makeFolder(kind.channels, kind.codec, kind.gop);
+    return *slot;
+}
+
+inline const FolderKind kH264One{1, recgen::VideoCodec::H264, "H264x1"};
+inline const FolderKind kHevcOne{1, recgen::VideoCodec::HEVC, "HEVCx1"};
+inline const FolderKind kH264Four{4, recgen::VideoCodec::H264, "H264x4"};
+inline const FolderKind kHevcFour{4, recgen::VideoCodec::HEVC, "HEVCx4"};
+
+// "phase:time" of each picture, for failure messages.
+inline std::string describe(const std::vector<Picture> &pictures)
+{
+    std::string out;
+    for (const Picture &p : pictures)
+        out += std::to_string(p.phase) + ":" + boost::posix_time::to_simple_string(p.time.time_of_day()) + " ";
+    return out;
+}
+
+inline quint64 maskOf(int channels)
+{
+    return channels >= 64 ? ~quint64(0) : (quint64(1) << channels) - 1;
 }
 
 // Records what the site reports.

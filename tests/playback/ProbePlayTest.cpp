@@ -115,6 +115,26 @@ TEST(ProbePlay, StepsAndReverse)
     EXPECT_EQ(reverse.summary.value("pictures").toInt(), channel.value("pictures").toInt());
 }
 
+// A speed change while playing shows no picture again and none against the
+// new direction, on either channel, run after run.
+TEST(ProbePlay, SpeedChangesShowNothingOutOfOrder)
+{
+    static std::shared_ptr<Folder> twoChannels = makeFolder(2, recgen::VideoCodec::H264);
+    for (int run = 0; run < 2; ++run) {
+        for (const char *speed : {"2", "64", "-1"}) {
+            SCOPED_TRACE(std::string("speed ") + speed + " run " + std::to_string(run));
+            const PlayRun play = runPlay(
+                {twoChannels->path, "--seek", "20240131", "120002", "--speed", speed, "--seconds", "0.8"});
+            ASSERT_EQ(play.exitCode, 0) << play.error.constData();
+            ASSERT_EQ(play.channels.size(), 2u);
+            for (const QJsonObject &channel : play.channels) {
+                EXPECT_GE(channel.value("pictures").toInt(), 2);
+                EXPECT_EQ(channel.value("out_of_order").toInt(), 0) << channel.value("channel").toInt();
+            }
+        }
+    }
+}
+
 TEST(ProbePlay, RefusesBadArguments)
 {
     for (const QStringList &args : {QStringList{}, QStringList{oneChannel().path, "--speed", "3"},

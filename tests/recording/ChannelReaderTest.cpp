@@ -473,11 +473,13 @@ TEST_F(ChannelReader, RecorderLayoutHopsByIndexFiles)
     for (size_t i = 0; i < got.size(); ++i)
         expectSame(got[i], *keys[i], "key " + std::to_string(i));
 
-    // A seek between two key frames of the second file, both ways.
+    // A seek between two key frames of the second file (keys every 400 ms),
+    // both ways: the key frame before the target, from which its first
+    // picture decodes.
     reader.playForward(0, 2024, 1, 31, 12, 0, 3);
     ASSERT_NE(reader.currentVideo(), nullptr);
-    EXPECT_EQ(reader.currentVideo()->time, 120003);
-    EXPECT_EQ(reader.currentVideo()->millisecond, 200);  // keys every 400 ms
+    EXPECT_EQ(reader.currentVideo()->time, 120002);
+    EXPECT_EQ(reader.currentVideo()->millisecond, 800);
     EXPECT_TRUE(reader.currentVideo()->isKeyFrame);
     reader.playReverse(0, 2024, 1, 31, 12, 0, 3);
     ASSERT_NE(reader.currentVideo(), nullptr);
@@ -577,25 +579,38 @@ protected:
                 keys.push_back(&u);
     }
 
-    // Oracle: key frames by the whole second their table entries carry.
+    // Oracle. Reverse: key frames by the whole second their table entries
+    // carry. Forward: the last key frame at or before the target in the file
+    // that holds it, so that the target's first picture can be decoded; else
+    // the first key frame after it.
     static qint64 seconds(int date, int time)
     {
         const QDateTime t(QDate(date / 10000, date % 10000 / 100, date % 100),
                           QTime(time / 10000, time % 10000 / 100, time % 100), Qt::UTC);
         return t.toSecsSinceEpoch();
     }
+    static qint64 msOf(const recgen::UnitInfo &u) { return seconds(u.date, u.time) * 1000 + u.millisecond; }
     const recgen::UnitInfo *expected(bool reverse, int date, int time) const
     {
         const qint64 target = seconds(date, time);
         const recgen::UnitInfo *found = nullptr;
+        const recgen::UnitInfo *after = nullptr;
         for (const recgen::UnitInfo *k : keys) {
-            const qint64 t = seconds(k->date, k->time);
-            if (!reverse && t >= target)
-                return k;
-            if (reverse && t <= target)
+            if (reverse && seconds(k->date, k->time) <= target)
                 found = k;
+            if (!reverse && msOf(*k) <= target * 1000)
+                found = k;
+            if (!reverse && msOf(*k) >= target * 1000 && after == nullptr)
+                after = k;
         }
-        return found;
+        if (reverse)
+            return found;
+        if (found) {
+            for (const recgen::UnitInfo &u : m.units)
+                if (u.fileIndex == found->fileIndex && msOf(u) >= target * 1000)
+                    return found;
+        }
+        return after;
     }
 
     recgen::Manifest m;

@@ -100,17 +100,58 @@ QString parsePlay(const QStringList &args, PlayOptions &o)
 struct ChannelLog {
     int pictures = 0;
     Stamp first, last;
-    int outOfOrder = 0;   // against the play direction at the time
+    // Pictures shown again or against the play direction at the time.
+    int outOfOrder = 0;
     qint64 largestGapMs = 0;
     DropCounter drops;
+    bool reverse = false;
+    // A turn was asked for and this channel has not yet shown a picture in
+    // the new direction: pictures still going the old way are no fault.
+    bool turning = false;
+    // The next picture starts a new run (after a seek): no order or gap to
+    // the one before.
+    bool fresh = false;
 };
 
 class PictureLog
 {
 public:
-    std::atomic<bool> reverse{false};
     std::atomic<int> total{0};
     std::atomic<bool> countDrops{false};
+
+    // Before a control call that may change the direction.
+    void beginDirection(bool reverse)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_reverse = reverse;
+        for (auto &entry : m_channels)
+            entry.second.turning = entry.second.reverse != reverse;
+    }
+    // Once the call has returned: whatever comes now goes the new way.
+    void endDirection()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto &entry : m_channels) {
+            entry.second.reverse = m_reverse;
+            entry.second.turning = false;
+        }
+    }
+
+    // Around a seek: what comes meanwhile (from before it or already from
+    // the target) is compared with nothing, and each channel's run starts
+    // over at its first picture after the seek.
+    void beginSeek()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_seeking = true;
+    }
+    void endSeek()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_seeking = false;
+        for (auto &entry : m_channels)
+            entry.second.fresh = true;
+    }
 
     void add(int channel, const Stamp &stamp, int unitsPerSecond)
     {
@@ -120,13 +161,21 @@ public:
         // the run that starts at the seek time.
         if (countDrops && toMs(stamp) >= m_dropsFromMs)
             c.drops.add(toMs(stamp), unitsPerSecond);
-        if (c.pictures > 0) {
+        if (c.pictures > 0 && (m_seeking || c.fresh)) {
+            c.fresh = m_seeking;
+        } else if (c.pictures > 0) {
             const qint64 step = toMs(stamp) - toMs(c.last);
-            if (reverse ? step > 0 : step < 0)
+            const bool newWay = m_reverse ? step < 0 : step > 0;
+            if (c.turning && newWay) {
+                c.reverse = m_reverse;
+                c.turning = false;
+            } else if (c.turning ? step == 0 : (c.reverse ? step >= 0 : step <= 0)) {
                 ++c.outOfOrder;
+            }
             c.largestGapMs = std::max(c.largestGapMs, step < 0 ? -step : step);
         } else {
             c.first = stamp;
+            c.reverse = m_reverse;
         }
         c.last = stamp;
         ++c.pictures;
@@ -152,6 +201,8 @@ private:
     std::mutex m_mutex;
     std::map<int, ChannelLog> m_channels;
     qint64 m_dropsFromMs = 0;
+    bool m_reverse = false;
+    bool m_seeking = false;
 };
 
 using testsupport::waitFor;
@@ -231,18 +282,23 @@ int playCommand(const QStringList &args)
 
     if (o.seek) {
         log.restartDrops(Stamp{o.seekDate, o.seekTime, 0});
+        log.beginSeek();
         site->seek(o.seekDate / 10000, o.seekDate / 100 % 100, o.seekDate % 100, o.seekTime / 10000,
                    o.seekTime / 100 % 100, o.seekTime % 100, false);
+        log.endSeek();
     }
     if (o.speed != 1) {
         const int index = speedIndexOf(o.speed);
-        log.reverse = index < SPEED_INDEX_PAUSE;
         // Without a seek the speed change needs a presented picture to
         // reposition at.
+        log.beginDirection(index < SPEED_INDEX_PAUSE);
         if (site->setSpeed(index, false) == -2) {
+            log.beginDirection(false);
             waitFor([&] { return log.total > 0; }, std::chrono::seconds(10));
+            log.beginDirection(index < SPEED_INDEX_PAUSE);
             site->setSpeed(index, false);
         }
+        log.endDirection();
     }
 
     std::this_thread::sleep_for(std::chrono::milliseconds(qint64(o.seconds * 1000)));
@@ -251,14 +307,15 @@ int playCommand(const QStringList &args)
         log.countDrops = false;
         site->pause();
         settle(log, 300);
-        log.reverse = o.steps < 0;
         const int count = o.steps < 0 ? -o.steps : o.steps;
         for (int n = 1; n <= count; ++n) {
             const int before = log.total;
+            log.beginDirection(o.steps < 0);
             if (o.steps > 0)
                 site->stepForward();
             else
                 site->stepBackward();
+            log.endDirection();
             waitFor([&] { return log.total > before; }, std::chrono::seconds(5));
             settle(log, 150);
             printLine(QJsonObject{{"type", "step"}, {"n", n}, {"pictures", int(log.total) - before}});

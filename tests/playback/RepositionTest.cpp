@@ -1,0 +1,339 @@
+// The file site going on from where it is: after a speed or direction change
+// and after a step from pause no picture comes again or out of turn, a seek
+// presents from the target second's first picture, and a step back from
+// reverse play chooses as every later step does.
+
+#include "FileSiteTestSupport.h"
+
+#include "MediaSourceCodes.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <array>
+#include <tuple>
+
+using namespace sitetest;
+
+namespace {
+
+// A key frame every 1.5 s: whole seconds fall between key frames.
+constexpr int kLongGop = 30;
+const FolderKind kH264OneLong{1, recgen::VideoCodec::H264, "H264x1LongGop", kLongGop};
+const FolderKind kHevcFourLong{4, recgen::VideoCodec::HEVC, "HEVCx4LongGop", kLongGop};
+
+const boost::posix_time::milliseconds kOneMs(1);
+
+// The key frame of a grid of `gop` frames at or before t.
+Time keyAtOrBefore(const Time &t, int gop)
+{
+    const qint64 gopMs = qint64(gop) * kFrameMs;
+    const qint64 ms = msBetween(t, at(120000));
+    return at(120000) + boost::posix_time::milliseconds(ms - ms % gopMs);
+}
+
+Time lastBefore(Recorder &rec, int channel, int phase)
+{
+    Time last(boost::date_time::not_a_date_time);
+    for (const Picture &p : rec.pictures(channel))
+        if (p.phase < phase)
+            last = p.time;
+    return last;
+}
+
+// Forward the channel's pictures rise strictly all the way; with a turn to
+// reverse they rise strictly to the turn and fall strictly after it. A
+// picture shown again, or one from before a change after the first of the
+// new direction, breaks this.
+void expectOneTurnAtMost(const std::vector<Picture> &pictures, bool turns)
+{
+    size_t i = 1;
+    while (i < pictures.size() && pictures[i].time > pictures[i - 1].time)
+        ++i;
+    if (turns) {
+        while (i < pictures.size() && pictures[i].time < pictures[i - 1].time)
+            ++i;
+    }
+    EXPECT_EQ(i, pictures.size()) << "out of turn at picture " << i << ": " << describe(pictures);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- speed changes
+
+class SpeedChangeFromNormal : public ::testing::TestWithParam<std::tuple<FolderKind, int>>
+{
+};
+
+// While playing at x1 (not paused), every other speed: forward nothing that
+// was shown comes again; in reverse play nothing later than the last picture.
+TEST_P(SpeedChangeFromNormal, ShowsNoPictureAgain)
+{
+    const FolderKind kind = std::get<0>(GetParam());
+    const int index = std::get<1>(GetParam());
+    const bool reverse = index < SPEED_INDEX_PAUSE;
+    // A different moment for each speed, between and on key frames.
+    const size_t playedBefore = 2 + size_t(index) % 7;
+    Recorder rec;
+    SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec, kDate, 120001);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) >= playedBefore; }));
+    const int phase = rec.mark();
+    EXPECT_NE(site->setSpeed(index, false), -2);
+    // Reverse: until every channel is back at the start; forward: three
+    // pictures of every channel in the new play.
+    ASSERT_TRUE(waitFor([&] {
+        for (int ch = 0; ch < kind.channels; ++ch) {
+            const std::vector<Picture> shown = rec.pictures(ch, phase);
+            if (reverse ? shown.empty() || shown.back().time != at(120000) : shown.size() < 3)
+                return false;
+        }
+        return true;
+    })) << describe(rec.pictures());
+    if (!reverse)
+        settle(rec, 100);
+    for (int ch = 0; ch < kind.channels; ++ch) {
+        SCOPED_TRACE(ch);
+        expectOneTurnAtMost(rec.pictures(ch), reverse);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Speeds, SpeedChangeFromNormal,
+                         ::testing::Combine(::testing::Values(kH264One, kHevcOne, kH264Four, kHevcFour),
+                                            ::testing::Values(0, 1, 2, 3, 4, 5, 6, 9, 10, 11, 12, 13, 14)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name) + "Index"
+                                    + std::to_string(std::get<1>(info.param));
+                         });
+
+// ---------------------------------------------------------------- steps from pause
+
+class StepFromPause : public ::testing::TestWithParam<std::tuple<FolderKind, bool>>
+{
+};
+
+// Paused at any picture, the first step forward shows the next picture of
+// every channel, the first step back the key frame before the one on screen.
+TEST_P(StepFromPause, GoesOnFromThePictureOnScreen)
+{
+    const FolderKind kind = std::get<0>(GetParam());
+    const bool back = std::get<1>(GetParam());
+    for (size_t playedBefore : {3u, 6u, 9u}) {
+        SCOPED_TRACE(playedBefore);
+        Recorder rec;
+        SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec, kDate, 120001);
+        ASSERT_TRUE(site);
+        ASSERT_TRUE(waitFor([&] {
+            for (int ch = 0; ch < kind.channels; ++ch)
+                if (rec.count(ch) < playedBefore)
+                    return false;
+            return true;
+        }));
+        site->pause();
+        settle(rec);
+        for (int step = 0; step < 2; ++step) {
+            SCOPED_TRACE(step);
+            const int phase = rec.mark();
+            if (back)
+                site->stepBackward();
+            else
+                site->stepForward();
+            ASSERT_TRUE(waitFor([&] { return rec.count(-1, phase) >= 1; }));
+            settle(rec, 250);
+            for (int ch = 0; ch < kind.channels; ++ch) {
+                SCOPED_TRACE(ch);
+                const Time last = lastBefore(rec, ch, phase);
+                const std::vector<Picture> shown = rec.pictures(ch, phase);
+                SCOPED_TRACE(describe(rec.pictures(ch)));
+                // Channels a step leaves where they are show nothing.
+                ASSERT_LE(shown.size(), 1u);
+                if (shown.empty())
+                    continue;
+                if (back)
+                    EXPECT_EQ(shown[0].time, keyAtOrBefore(last - kOneMs, kind.gop));
+                else
+                    EXPECT_EQ(msBetween(shown[0].time, last), kFrameMs);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, StepFromPause,
+                         ::testing::Combine(::testing::Values(kH264One, kHevcOne, kH264Four, kHevcFour),
+                                            ::testing::Bool()),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name)
+                                    + (std::get<1>(info.param) ? "Back" : "Forward");
+                         });
+
+// ---------------------------------------------------------------- seeks
+
+struct SeekCase {
+    int target;
+    bool reverse;
+};
+
+class SeekBetweenKeyFrames : public ::testing::TestWithParam<std::tuple<FolderKind, SeekCase>>
+{
+};
+
+// Forward the first picture is the target second's first, decoded from the
+// key frame before it; in reverse the last key frame at or before it.
+TEST_P(SeekBetweenKeyFrames, FirstPictureIsTheTargetsFirst)
+{
+    const FolderKind kind = std::get<0>(GetParam());
+    const SeekCase c = std::get<1>(GetParam());
+    const Time target = at(c.target);
+    Recorder rec;
+    SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec, kDate, 120003);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.count(kind.channels - 1) >= 2; }));
+    if (c.reverse) {
+        site->playReverse();
+        ASSERT_TRUE(waitFor([&] { return rec.count(kind.channels - 1) >= 3; }));
+    }
+    site->seek(2024, 1, 31, c.target / 10000, c.target / 100 % 100, c.target % 100, false);
+    // Marked after the seek: anything older was out before it returned.
+    const int phase = rec.mark();
+    // Reverse play from there has a single key frame left.
+    const size_t wanted = c.reverse ? 1 : 2;
+    ASSERT_TRUE(waitFor([&] {
+        for (int ch = 0; ch < kind.channels; ++ch)
+            if (rec.count(ch, phase) < wanted)
+                return false;
+        return true;
+    })) << describe(rec.pictures());
+    for (int ch = 0; ch < kind.channels; ++ch) {
+        SCOPED_TRACE(ch);
+        const std::vector<Picture> all = rec.pictures(ch);
+        SCOPED_TRACE(describe(all));
+        // The first picture after the seek, also one presented before the mark.
+        size_t first = 0;
+        while (first < all.size() && all[first].phase < phase)
+            ++first;
+        for (size_t i = first; i > 0; --i) {
+            const bool fromTarget = c.reverse ? !(target < all[i - 1].time) : !(all[i - 1].time < target);
+            if (!fromTarget || (c.reverse ? all[i - 1].time < all[i].time : all[i - 1].time > all[i].time))
+                break;
+            first = i - 1;
+        }
+        if (c.reverse)
+            EXPECT_EQ(all[first].time, keyAtOrBefore(target, kind.gop));
+        else
+            EXPECT_EQ(all[first].time, target);
+        for (size_t i = first + 1; i < all.size(); ++i)
+            EXPECT_TRUE(c.reverse ? all[i].time < all[i - 1].time : all[i].time > all[i - 1].time) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, SeekBetweenKeyFrames,
+                         ::testing::Combine(::testing::Values(kH264OneLong, kHevcFourLong),
+                                            ::testing::Values(SeekCase{120001, false}, SeekCase{120002, false},
+                                                              SeekCase{120002, true})),
+                         [](const auto &info) {
+                             const SeekCase &c = std::get<1>(info.param);
+                             return std::string(std::get<0>(info.param).name) + std::to_string(c.target % 100)
+                                    + (c.reverse ? "Reverse" : "Forward");
+                         });
+
+// ---------------------------------------------------------------- stepping back from reverse play
+
+namespace {
+
+// Channels 0 and 1 with a key frame every 500 ms, channels 2 and 3 every
+// 1.5 s: in reverse play the two pairs show different pictures.
+struct MixedGopFolder {
+    QTemporaryDir dir;
+    QString path;
+    std::array<int, 4> gops{{kGop, kGop, kLongGop, kLongGop}};
+};
+
+const MixedGopFolder &mixedGopFolder()
+{
+    static std::shared_ptr<MixedGopFolder> made = [] {
+        auto f = std::make_shared<MixedGopFolder>();
+        f->path = f->dir.path() + QStringLiteral("/rec");
+        QDir().mkpath(f->path);
+        recgen::Manifest manifest;
+        for (int ch = 0; ch < 4; ++ch) {
+            recgen::FileSpec spec;
+            spec.channel = ch;
+            spec.video.codec = recgen::VideoCodec::H264;
+            spec.video.width = 64;
+            spec.video.height = 64;
+            spec.video.fps = kFps;
+            spec.video.gop = f->gops[size_t(ch)];
+            spec.durationMs = kDurationMs;
+            const QString base = f->path + QStringLiteral("/CH%1_20240131_120000").arg(ch + 1, 2, 10, QChar('0'));
+            QString error;
+            if (!recgen::writeRecording(base + ".ssf", spec, manifest, &error)) {
+                ADD_FAILURE() << error.toStdString();
+                continue;
+            }
+            QFile ttx(base + ".ttx");
+            const QByteArray bytes = recgen::timeTableBytes(manifest.files.last(), spec);
+            if (!ttx.open(QIODevice::WriteOnly) || ttx.write(bytes) != bytes.size())
+                ADD_FAILURE() << "cannot write " << ttx.fileName().toStdString();
+        }
+        return f;
+    }();
+    return *made;
+}
+
+} // namespace
+
+// A step back goes to the next picture of the channel furthest behind (the
+// latest on screen); every channel whose next picture is not more than a
+// step's tolerance before that shows it, the others stay. The first step
+// out of reverse play chooses by the same rule as the steps after it.
+TEST(StepBackFromReversePlay, ChoosesAsLaterStepsDo)
+{
+    const MixedGopFolder &f = mixedGopFolder();
+    Recorder rec;
+    SitePtr site = openSite(f.path, maskOf(4), rec, kDate, 120003);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.count(3) >= 1 && rec.count(0) >= 2; }));
+    site->playReverse();
+    // 02.500 on channels 0 and 1 while 2 and 3 still show 03.000: the
+    // channels are a key frame of the short GOP apart.
+    ASSERT_TRUE(waitFor([&] {
+        for (const Picture &p : rec.pictures(0))
+            if (p.time == at(120002, 500))
+                return true;
+        return false;
+    })) << describe(rec.pictures());
+    settle(rec, 100);
+    const boost::posix_time::milliseconds tolerance(33);
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        const int phase = rec.mark();
+        std::array<Time, 4> last;
+        std::array<Time, 4> next;
+        int chosen = -1;
+        for (int ch = 0; ch < 4; ++ch) {
+            last[size_t(ch)] = lastBefore(rec, ch, phase);
+            next[size_t(ch)] = keyAtOrBefore(last[size_t(ch)] - kOneMs, f.gops[size_t(ch)]);
+            if (chosen < 0 || last[size_t(ch)] > last[size_t(chosen)])
+                chosen = ch;
+        }
+        if (step == 0) {
+            ASSERT_EQ(last[0], at(120002, 500)) << describe(rec.pictures());
+            ASSERT_GT(last[2], last[0]) << describe(rec.pictures());
+        }
+        site->stepBackward();
+        ASSERT_TRUE(waitFor([&] { return rec.count(chosen, phase) >= 1; })) << describe(rec.pictures());
+        settle(rec, 250);
+        for (int ch = 0; ch < 4; ++ch) {
+            SCOPED_TRACE(ch);
+            const std::vector<Picture> shown = rec.pictures(ch, phase);
+            const bool moves = !(next[size_t(ch)] < next[size_t(chosen)] - tolerance);
+            ASSERT_EQ(shown.size(), moves ? 1u : 0u) << describe(rec.pictures(ch));
+            if (moves) {
+                EXPECT_EQ(shown[0].time, next[size_t(ch)]);
+            }
+        }
+    }
+    int mode = -1;
+    site->getPlayMode(&mode);
+    EXPECT_EQ(mode, PLAY_MODE_STEP_BACKWARD);
+}
