@@ -375,6 +375,7 @@ TEST(FrameCommandsRealSite, ASeekThroughThePageBringsEverySelectedTileToTheTarge
         return all;
     })) << "a selected tile never reached the target";
     for (int i = 1; i < 4; ++i)
-        EXPECT_EQ(firstAfter[i], target) << "tile " << i;
+        EXPECT_EQ(firstAfter[i].toString(Qt::ISODate).toStdString(), target.toString(Qt::ISODate).toStdString())
+            << "tile " << i;
     frame.close();
 }
