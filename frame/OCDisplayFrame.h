@@ -208,7 +208,10 @@ private:
     void publishSound();
     IDPWidget *firstSelected() const { return selectedWidgets.isEmpty() ? nullptr : selectedWidgets.first(); }
     ISite *firstSelectedSite() const;
+    const SITEINFO *firstSelectedInfo() const;
     bool gotoRecordEdge(QDateTime &out, bool last);
+    bool readRecordEdge(QDateTime &out, bool last);
+    void commandFirstSelected(void (ISite::*command)());
     void fillCurrentTile();
     QString captureFileName(const QString &folder, int date, int time, int channel) const;
 

@@ -19,14 +19,24 @@ int siteKindOf(ISite *site)
 
 bool isLive(ISite *site) { return siteKindOf(site) == SITE_KIND_LIVE; }
 
-// Six fields from a site, as a local time; invalid when they name no time.
-QDateTime fromFields(int year, int month, int day, int hour, int minute, int second)
+// Six fields from a site (year, month, day, hour, minute, second), as a
+// local time; invalid when they name no time.
+QDateTime fromFields(const int f[6])
 {
-    const QDate date(year, month, day);
-    const QTime time(hour, minute, second);
+    const QDate date(f[0], f[1], f[2]);
+    const QTime time(f[3], f[4], f[5]);
     if (!date.isValid() || !time.isValid())
         return QDateTime();
     return QDateTime(date, time, Qt::LocalTime);
+}
+
+// Outputs are written only with a real time.
+bool store(const QDateTime &when, QDateTime &out)
+{
+    if (!when.isValid())
+        return false;
+    out = when;
+    return true;
 }
 
 void seekTo(ISite *site, const QDateTime &when)
@@ -73,11 +83,16 @@ bool OCDisplayFrame::getSelectedChannel(int &channel)
     return true;
 }
 
+const SITEINFO *OCDisplayFrame::firstSelectedInfo() const
+{
+    ISite *site = firstSelectedSite();
+    return site ? site->getSiteInfo() : nullptr;
+}
+
 bool OCDisplayFrame::getSelectedSiteId(qulonglong &id)
 {
     QMutexLocker lock(&widgetMutex);
-    ISite *site = firstSelectedSite();
-    const SITEINFO *info = site ? site->getSiteInfo() : nullptr;
+    const SITEINFO *info = firstSelectedInfo();
     if (!info)
         return false;
     id = info->siteKey;
@@ -100,8 +115,7 @@ int OCDisplayFrame::getSelectedSiteKind()
 bool OCDisplayFrame::getSelectedFilePath(QString &path)
 {
     QMutexLocker lock(&widgetMutex);
-    ISite *site = firstSelectedSite();
-    const SITEINFO *info = site ? site->getSiteInfo() : nullptr;
+    const SITEINFO *info = firstSelectedInfo();
     if (!info)
         return false;
     path = info->siteAddress;
@@ -137,77 +151,39 @@ bool OCDisplayFrame::getPlaySpeed(int &speed)
 
 // The recorded range is known only to file sites here; an unanswered or
 // impossible range gives false, so nothing is sought to a made-up time.
-bool OCDisplayFrame::getFirstRecordTime(QDateTime &out)
+bool OCDisplayFrame::readRecordEdge(QDateTime &out, bool last)
 {
     ISite *site = firstSelectedSite();
     if (!site || siteKindOf(site) != SITE_KIND_FILE)
         return false;
     int date = 0, time = 0;
-    if (!site->getRecordStartTime(&date, &time))
+    if (!(last ? site->getRecordEndTime(&date, &time) : site->getRecordStartTime(&date, &time)))
         return false;
-    const QDateTime when = toDateTime(date, time);
-    if (!when.isValid())
-        return false;
-    out = when;
-    return true;
+    return store(toDateTime(date, time), out);
 }
 
-bool OCDisplayFrame::getLastRecordTime(QDateTime &out)
-{
-    ISite *site = firstSelectedSite();
-    if (!site || siteKindOf(site) != SITE_KIND_FILE)
-        return false;
-    int date = 0, time = 0;
-    if (!site->getRecordEndTime(&date, &time))
-        return false;
-    const QDateTime when = toDateTime(date, time);
-    if (!when.isValid())
-        return false;
-    out = when;
-    return true;
-}
+bool OCDisplayFrame::getFirstRecordTime(QDateTime &out) { return readRecordEdge(out, false); }
+bool OCDisplayFrame::getLastRecordTime(QDateTime &out) { return readRecordEdge(out, true); }
 
 // ---- Commands ----
 
-void OCDisplayFrame::stepBackwardSelected()
+void OCDisplayFrame::commandFirstSelected(void (ISite::*command)())
 {
     QMutexLocker lock(&widgetMutex);
     ISite *site = firstSelectedSite();
     if (!site || isLive(site))
         return;
-    site->stepBackward();
+    (site->*command)();
     firstSelected()->setBarColor(kPlainBar);
 }
 
-void OCDisplayFrame::stepForwardSelected()
-{
-    QMutexLocker lock(&widgetMutex);
-    ISite *site = firstSelectedSite();
-    if (!site || isLive(site))
-        return;
-    site->stepForward();
-    firstSelected()->setBarColor(kPlainBar);
-}
+void OCDisplayFrame::stepBackwardSelected() { commandFirstSelected(&ISite::stepBackward); }
 
-void OCDisplayFrame::pauseSelected()
-{
-    QMutexLocker lock(&widgetMutex);
-    ISite *site = firstSelectedSite();
-    if (!site || isLive(site))
-        return;
-    site->pause();
-    firstSelected()->setBarColor(kPlainBar);
-}
+void OCDisplayFrame::stepForwardSelected() { commandFirstSelected(&ISite::stepForward); }
 
-void OCDisplayFrame::resumeSelected()
-{
-    QMutexLocker lock(&widgetMutex);
-    ISite *site = firstSelectedSite();
-    if (!site || isLive(site))
-        return;
-    site->resume();
-    firstSelected()->setBarColor(kPlainBar);
-}
+void OCDisplayFrame::pauseSelected() { commandFirstSelected(&ISite::pause); }
+
+void OCDisplayFrame::resumeSelected() { commandFirstSelected(&ISite::resume); }
 
 void OCDisplayFrame::setSelectedPlaySpeed(int speedIndex, bool skipPlay)
 {
@@ -253,7 +229,7 @@ bool OCDisplayFrame::gotoRecordEdge(QDateTime &out, bool last)
             continue;
         if (isLive(site))
             return false;
-        if (!target.isValid() && !(last ? getLastRecordTime(target) : getFirstRecordTime(target)))
+        if (!target.isValid() && !readRecordEdge(target, last))
             return false;
         seekTo(site, target);
     }
@@ -296,10 +272,7 @@ bool OCDisplayFrame::getCurrentFrameTime(QDateTime &out)
     if (!currentTile)
         return false;
     QDateTime when;
-    if (!currentTile->getFrameDateTime(when, 0) || !when.isValid())
-        return false;
-    out = when;
-    return true;
+    return currentTile->getFrameDateTime(when, 0) && store(when, out);
 }
 
 bool OCDisplayFrame::getCurrentPlayTime(QDateTime &out)
@@ -310,14 +283,8 @@ bool OCDisplayFrame::getCurrentPlayTime(QDateTime &out)
         return false;
     }
     ISite *site = currentTile->getSite(0);
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    if (!site || !site->getPlayTime(&y, &mo, &d, &h, &mi, &s))
-        return false;
-    const QDateTime when = fromFields(y, mo, d, h, mi, s);
-    if (!when.isValid())
-        return false;
-    out = when;
-    return true;
+    int f[6] = {};
+    return site && site->getPlayTime(&f[0], &f[1], &f[2], &f[3], &f[4], &f[5]) && store(fromFields(f), out);
 }
 
 bool OCDisplayFrame::getCurrentSeekTime(QDateTime &out)
@@ -328,14 +295,9 @@ bool OCDisplayFrame::getCurrentSeekTime(QDateTime &out)
         return false;
     }
     ISite *site = currentTile->getSite(0);
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    if (!site || !currentTile->isPlayback() || !site->getSeekTime(&y, &mo, &d, &h, &mi, &s))
-        return false;
-    const QDateTime when = fromFields(y, mo, d, h, mi, s);
-    if (!when.isValid())
-        return false;
-    out = when;
-    return true;
+    int f[6] = {};
+    return site && currentTile->isPlayback() && site->getSeekTime(&f[0], &f[1], &f[2], &f[3], &f[4], &f[5])
+           && store(fromFields(f), out);
 }
 
 bool OCDisplayFrame::getCurrentChannelTime(QDateTime &out)
@@ -345,12 +307,7 @@ bool OCDisplayFrame::getCurrentChannelTime(QDateTime &out)
     if (!currentTile)
         return false;
     ISite *site = currentTile->getSite(0);
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    if (!site || !site->getChannelPlayTime(currentTile->getChannel(0), &y, &mo, &d, &h, &mi, &s))
-        return false;
-    const QDateTime when = fromFields(y, mo, d, h, mi, s);
-    if (!when.isValid())
-        return false;
-    out = when;
-    return true;
+    int f[6] = {};
+    return site && site->getChannelPlayTime(currentTile->getChannel(0), &f[0], &f[1], &f[2], &f[3], &f[4], &f[5])
+           && store(fromFields(f), out);
 }

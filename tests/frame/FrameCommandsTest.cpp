@@ -6,12 +6,10 @@
 #include "OCDisplayFrame.h"
 #include "RecGen.h"
 #include "SiteInfo.h"
+#include "WaitFor.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -304,25 +302,6 @@ TEST(FrameCommands, TimeQueriesFollowWhatTheSitesAnswer)
     EXPECT_EQ(page.frame->widgetCount(), 4);
 }
 
-namespace {
-
-template <typename Pred>
-bool waitFor(Pred done, int deadlineMs = 20000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > deadlineMs)
-            return false;
-        QEventLoop pause;
-        QTimer::singleShot(10, &pause, &QEventLoop::quit);
-        pause.exec();
-    }
-    return true;
-}
-
-} // namespace
-
 TEST(FrameCommandsRealSite, ASeekThroughThePageBringsEverySelectedTileToTheTargetSecond)
 {
     QTemporaryDir dir;
@@ -352,7 +331,7 @@ TEST(FrameCommandsRealSite, ASeekThroughThePageBringsEverySelectedTileToTheTarge
         QDateTime t;
         return tile->getFrameDateTime(t, 0) ? t : QDateTime();
     };
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(testsupport::waitFor([&] {
         for (IDPWidget *tile : tiles)
             if (!frameTime(tile).isValid())
                 return false;
@@ -364,7 +343,7 @@ TEST(FrameCommandsRealSite, ASeekThroughThePageBringsEverySelectedTileToTheTarge
     // Pictures already on their way may still land; the first one at or past
     // the target must be of the target second itself.
     QDateTime firstAfter[4];
-    EXPECT_TRUE(waitFor([&] {
+    EXPECT_TRUE(testsupport::waitFor([&] {
         bool all = true;
         for (int i = 1; i < 4; ++i) {
             const QDateTime t = frameTime(tiles[i]);
