@@ -98,6 +98,19 @@ public:
     bool getCurrentSeekTime(QDateTime &out);
     bool getCurrentChannelTime(QDateTime &out);
 
+    // Show-text switches: read from the first selected tile, set on every
+    // selected tile.
+    bool isSelectedBottomItemVisible(int item);
+    bool isSelectedTopButtonChecked(int button);
+    bool isSelectedTopItemVisible(int item);
+    void setSelectedBottomItemVisible(int item, bool on);
+    void setSelectedTopItemVisible(int item, bool on);
+    void setSelectedTopButtonChecked(int button, bool on);
+
+    // Streams and display sizes of the tiles one page before (direction 1)
+    // or after the page starting at list index `index`.
+    void preparePageStreams(int direction, int index);
+
     // Bar colour of a tile playing at a speed index.
     static QColor speedColor(int speedIndex);
 

@@ -3,6 +3,7 @@
 // GUI thread only.
 
 #include "OCDisplayFrame.h"
+#include "OCDisplayLayout.h"
 
 #include "DateHelpers.h"
 #include "ISite.h"
@@ -261,6 +262,88 @@ void OCDisplayFrame::gotoTime(QDateTime time, ISite *only)
             site->resetChannel(shown->getChannel(0), 0);
         }
         seekTo(site, time);
+    }
+}
+
+// ---- Show-text switches ----
+
+bool OCDisplayFrame::isSelectedBottomItemVisible(int item)
+{
+    IDPWidget *tile = firstSelected();
+    return tile && tile->isBottomItemVisible(item);
+}
+
+bool OCDisplayFrame::isSelectedTopButtonChecked(int button)
+{
+    IDPWidget *tile = firstSelected();
+    return tile && tile->isTopButtonChecked(button);
+}
+
+bool OCDisplayFrame::isSelectedTopItemVisible(int item)
+{
+    IDPWidget *tile = firstSelected();
+    return tile && tile->isTopItemVisible(item);
+}
+
+void OCDisplayFrame::setSelectedBottomItemVisible(int item, bool on)
+{
+    for (IDPWidget *tile : qAsConst(selectedWidgets))
+        tile->setBottomItemVisible(item, on);
+}
+
+void OCDisplayFrame::setSelectedTopItemVisible(int item, bool on)
+{
+    for (IDPWidget *tile : qAsConst(selectedWidgets))
+        tile->setTopItemVisible(item, on);
+}
+
+void OCDisplayFrame::setSelectedTopButtonChecked(int button, bool on)
+{
+    for (IDPWidget *tile : qAsConst(selectedWidgets))
+        tile->setTopButtonChecked(button, on);
+}
+
+// ---- The next page's streams ----
+
+void OCDisplayFrame::preparePageStreams(int direction, int index)
+{
+    const int rows = displayLayout->getRowCount();
+    const int cells = rows * rows;
+    const int n = widgetList.size();
+    if (n == 0 || cells <= 0)
+        return;
+    int i = 0;
+    if (direction == 1) {
+        i = index - cells;
+        if (i < 0)
+            i += n;
+        if (i >= n)
+            i = n - 1;
+        // A page larger than the whole list must not start before it.
+        if (i < 0)
+            i = 0;
+    } else {
+        i = index + cells;
+        if (i >= n)
+            i -= n;
+        if (i < 0)
+            i = 0;
+    }
+    for (int k = i; k < i + cells && k < n; ++k) {
+        IDPWidget *tile = widgetList[k];
+        const QRect geometry = tile->getTileGeometry();
+        for (int e = 0; e < tile->getChannelCount(); ++e) {
+            ISite *site = tile->getSite(e);
+            const int channel = tile->getChannel(e);
+            if (site && tile->isAutoStreamSelect()) {
+                const int wanted = tile->isLargerThanMinimum(false) ? 1 : 2;
+                site->setChannelHidden(channel, false);
+                if (site->getChannelStream(channel) != wanted)
+                    site->setChannelStream(wanted, channel, 0, 0);
+            }
+            if (site)
+                site->setChannelDisplaySize(1, channel, geometry.width(), geometry.height());
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "FakeSite.h"
 #include "OCDisplayFrame.h"
+#include "OCDisplayLayout.h"
 #include "RecGen.h"
 #include "SiteInfo.h"
 #include "WaitFor.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -300,6 +302,44 @@ TEST(FrameCommands, TimeQueriesFollowWhatTheSitesAnswer)
     EXPECT_TRUE(page.frame->getSelectedChannel(channel));
     EXPECT_EQ(channel, 0);
     EXPECT_EQ(page.frame->widgetCount(), 4);
+}
+
+TEST(FrameCommands, ThePageAfterTheShownOneGetsItsDisplaySizes)
+{
+    std::unique_ptr<OCDisplayFrame> frame(new OCDisplayFrame);
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame->resize(800, 600);
+    std::vector<FakeSite *> sites;
+    frame->makeFileSite = [&](ISite **out) {
+        sites.push_back(new FakeSite);
+        *out = sites.back();
+        return true;
+    };
+    frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), 20, QString(), QString());
+    ASSERT_EQ(frame->widgetCount(), 20);
+    const int rows = frame->layoutModel()->getRowCount();
+    ASSERT_GE(rows, 2);
+    const int cells = rows * rows;
+    const struct {
+        int direction, index, first;
+    } cases[] = {
+        {2, 0, cells % 20},              // the next page
+        {1, cells, 0},                   // the previous page
+        {1, 0, std::max(0, 20 - cells)}, // before the first page wraps, never below 0
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.direction * 100 + c.index);
+        sites[0]->clearCalls();
+        frame->preparePageStreams(c.direction, c.index);
+        std::vector<qint64> channels;
+        for (const FakeSite::Call &call : sites[0]->calls())
+            if (call.name == "setChannelDisplaySize")
+                channels.push_back(call.args[1]);
+        std::vector<qint64> expected;
+        for (int k = c.first; k < c.first + cells && k < 20; ++k)
+            expected.push_back(k);
+        EXPECT_EQ(channels, expected);
+    }
 }
 
 TEST(FrameCommandsRealSite, ASeekThroughThePageBringsEverySelectedTileToTheTargetSecond)
