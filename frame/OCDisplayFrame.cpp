@@ -860,10 +860,19 @@ void OCDisplayFrame::rotateOneStep()
 void OCDisplayFrame::slotDPWidgetResized(QPoint, IDPWidget *) {}
 void OCDisplayFrame::slotDPWidgetShowHide(bool, IDPWidget *) {}
 void OCDisplayFrame::slotDoubleClickOnView(IDPWidget *) {}
-void OCDisplayFrame::slotWidgetMousePress(IDPWidget *widget, bool, bool)
+void OCDisplayFrame::slotWidgetMousePress(IDPWidget *widget, bool multi, bool)
 {
-    if (widgetList.contains(widget))
-        selectWidget(widget);
+    if (!widget || !widgetList.contains(widget))
+        return;
+    if (multi) {
+        // Ctrl adds to the selection; the current tile stays.
+        QMutexLocker lock(&widgetMutex);
+        widget->setSelected(true);
+        if (!selectedWidgets.contains(widget))
+            selectedWidgets << widget;
+        return;
+    }
+    selectWidget(widget);
 }
 void OCDisplayFrame::slotWidgetMouseRelease(IDPWidget *, bool) {}
 void OCDisplayFrame::slotWidgetEnterEvent(IDPWidget *widget, QEvent *) { hoverWidget = widget; }

@@ -40,7 +40,10 @@ public:
     void setTotalChannelCount(int count) { totalChannelCount = count; }
     OCDisplayLayout *layoutModel() const { return displayLayout; }
     QList<IDPWidget *> widgets() const;
-    IDPWidget *currentWidget() const { return currentTile; }
+    // The current tile, else the first selected one; without a selection
+    // the first tile of the page.
+    IDPWidget *currentWidget() const;
+    int widgetCount() const { return widgetList.size(); }
 
     // Opening recordings into tiles.
     void openFileChannel(qulonglong siteId, QPoint dropPoint, QString path, QDateTime gotoTime, int channel,
@@ -68,6 +71,50 @@ public:
     void setLayoutFullMode(bool on);
 
     void selectWidget(IDPWidget *widget);
+
+    // Queries of the first selected tile; false (kind 0) without a selection
+    // or a site. Outputs are written only on success.
+    bool getSelectedChannel(int &channel);
+    bool getSelectedSiteId(qulonglong &id);
+    int getSelectedSiteKind();              // 1 device playback, 2 file, 0 other
+    bool getSelectedFilePath(QString &path);
+    bool isSelectedSitePaused();
+    bool getFirstRecordTime(QDateTime &out);
+    bool getLastRecordTime(QDateTime &out);
+
+    // Commands. The four single ones act on the first selected tile; the
+    // speed and the seeks on every selected tile.
+    void stepBackwardSelected();
+    void stepForwardSelected();
+    void pauseSelected();
+    void resumeSelected();
+    void setSelectedPlaySpeed(int speedIndex, bool skipPlay);
+    bool gotoFirstRecord(QDateTime &out);
+    bool gotoLastRecord(QDateTime &out);
+    // Seeks the selected playback tiles' sites (only that site when given).
+    void gotoTime(QDateTime time, ISite *only = nullptr);
+
+    // Times of the current tile.
+    bool getCurrentFrameTime(QDateTime &out);
+    bool getCurrentPlayTime(QDateTime &out);
+    bool getCurrentSeekTime(QDateTime &out);
+    bool getCurrentChannelTime(QDateTime &out);
+
+    // Show-text switches: read from the first selected tile, set on every
+    // selected tile.
+    bool isSelectedBottomItemVisible(int item);
+    bool isSelectedTopButtonChecked(int button);
+    bool isSelectedTopItemVisible(int item);
+    void setSelectedBottomItemVisible(int item, bool on);
+    void setSelectedTopItemVisible(int item, bool on);
+    void setSelectedTopButtonChecked(int button, bool on);
+
+    // Streams and display sizes of the tiles one page before (direction 1)
+    // or after the page starting at list index `index`.
+    void preparePageStreams(int direction, int index);
+
+    // Bar colour of a tile playing at a speed index.
+    static QColor speedColor(int speedIndex);
 
     // Sound: the current tile's site and channel play while the switch is on.
     void setAudioOn(bool on);
@@ -131,6 +178,10 @@ signals:
     void signalMaskingSendPath(QString _filename);
 
 public slots:
+    bool getPlaySpeed(int &speed);
+    void setPlaySpeedColor(IDPWidget *tile, int speedIndex);
+    void setPlaySpeedColor(IDPWidget *tile) { setPlaySpeedColor(tile, 8); }
+
     // The tiles' signals, connected by signature.
     void slotDPWidgetResized(QPoint pt, IDPWidget *widget);
     void slotDPWidgetShowHide(bool isShow, IDPWidget *widget);
@@ -170,6 +221,13 @@ private:
     void releaseSite(ISite *site);
     void postPicture(PUSHVIDEO *video, bool isCapture);
     void publishSound();
+    IDPWidget *firstSelected() const { return selectedWidgets.isEmpty() ? nullptr : selectedWidgets.first(); }
+    ISite *firstSelectedSite() const;
+    const SITEINFO *firstSelectedInfo() const;
+    bool gotoRecordEdge(QDateTime &out, bool last);
+    bool readRecordEdge(QDateTime &out, bool last);
+    void commandFirstSelected(void (ISite::*command)());
+    void fillCurrentTile();
     QString captureFileName(const QString &folder, int date, int time, int channel) const;
 
     QList<IDPWidget *> widgetList;

@@ -291,10 +291,23 @@ void FakeSite::seek(int year, int month, int day, int hour, int minute, int seco
     record("seek", {year, month, day, hour, minute, second, isDst ? 1 : 0});
 }
 
-bool FakeSite::getSeekTime(int *, int *, int *, int *, int *, int *)
+bool FakeSite::answerTime(const TimeAnswer &a, int *y, int *mo, int *d, int *h, int *mi, int *s)
+{
+    if (!a.ok)
+        return false;
+    *y = a.date / 10000;
+    *mo = a.date / 100 % 100;
+    *d = a.date % 100;
+    *h = a.time / 10000;
+    *mi = a.time / 100 % 100;
+    *s = a.time % 100;
+    return true;
+}
+
+bool FakeSite::getSeekTime(int *y, int *mo, int *d, int *h, int *mi, int *s)
 {
     record("getSeekTime");
-    return false;
+    return answerTime(seekTime, y, mo, d, h, mi, s);
 }
 
 bool FakeSite::getPlayDateTime(int *, int *)
@@ -303,10 +316,10 @@ bool FakeSite::getPlayDateTime(int *, int *)
     return false;
 }
 
-bool FakeSite::getPlayTime(int *, int *, int *, int *, int *, int *)
+bool FakeSite::getPlayTime(int *y, int *mo, int *d, int *h, int *mi, int *s)
 {
     record("getPlayTime");
-    return false;
+    return answerTime(playTime, y, mo, d, h, mi, s);
 }
 
 bool FakeSite::getChannelPlayDateTime(int channel, int *, int *)
@@ -315,10 +328,10 @@ bool FakeSite::getChannelPlayDateTime(int channel, int *, int *)
     return false;
 }
 
-bool FakeSite::getChannelPlayTime(int channel, int *, int *, int *, int *, int *, int *)
+bool FakeSite::getChannelPlayTime(int channel, int *y, int *mo, int *d, int *h, int *mi, int *s)
 {
     record("getChannelPlayTime", {channel});
-    return false;
+    return answerTime(channelPlayTime, y, mo, d, h, mi, s);
 }
 
 void FakeSite::dropCalendarSession() { record("dropCalendarSession"); }
@@ -340,13 +353,13 @@ void FakeSite::resume() { record("resume"); }
 void FakeSite::getPlayMode(int *mode)
 {
     record("getPlayMode");
-    *mode = PLAY_MODE_FORWARD;
+    *mode = playMode;
 }
 
 void FakeSite::getSpeedIndex(int *speedIndex)
 {
     record("getSpeedIndex");
-    *speedIndex = SPEED_INDEX_NORMAL;
+    *speedIndex = this->speedIndex;
 }
 
 void FakeSite::setChannelStream(int streamType, int channel, int date, int time)
@@ -447,16 +460,24 @@ void FakeSite::setAudioChannel(int channel) { record("setAudioChannel", {channel
 void FakeSite::setAudioEnabled(bool on) { record("setAudioEnabled", {on ? 1 : 0}); }
 void FakeSite::sendAudio(const void *, int length, int channel) { record("sendAudio", {length, channel}); }
 
-bool FakeSite::getRecordStartTime(int *, int *)
+bool FakeSite::getRecordStartTime(int *date, int *time)
 {
     record("getRecordStartTime");
-    return false;
+    if (recordStart.ok) {
+        *date = recordStart.date;
+        *time = recordStart.time;
+    }
+    return recordStart.ok;
 }
 
-bool FakeSite::getRecordEndTime(int *, int *)
+bool FakeSite::getRecordEndTime(int *date, int *time)
 {
     record("getRecordEndTime");
-    return false;
+    if (recordEnd.ok) {
+        *date = recordEnd.date;
+        *time = recordEnd.time;
+    }
+    return recordEnd.ok;
 }
 
 void FakeSite::recDateSessionCommand(int a, int b, int c, int d)

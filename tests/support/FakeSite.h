@@ -153,10 +153,22 @@ public:
     // The record open received (test thread only while the fake fires).
     SITEINFO info;
 
+    // What the queries answer (test thread only). A time answers false
+    // unless ok is set.
+    struct TimeAnswer {
+        bool ok = false;
+        int date = 0;           // yyyymmdd
+        int time = 0;           // hhmmss
+    };
+    TimeAnswer seekTime, playTime, channelPlayTime, recordStart, recordEnd;
+    int playMode = PLAY_MODE_FORWARD;
+    int speedIndex = SPEED_INDEX_NORMAL;
+
 private:
     using Job = std::function<void()>;
 
     void record(const char *name, std::vector<qint64> args = {});
+    static bool answerTime(const TimeAnswer &a, int *y, int *mo, int *d, int *h, int *mi, int *s);
     void enqueue(Job job);
     void firePicture(int channel, const Picture &picture, bool isCapture);
     void run();

@@ -1,0 +1,400 @@
+// The page's playback commands and time queries: each reaches the sites of
+// the selected tiles with its arguments, the speed colours, the times read
+// back from the sites, and a seek through a real file site.
+
+#include "FakeSite.h"
+#include "OCDisplayFrame.h"
+#include "OCDisplayLayout.h"
+#include "RecGen.h"
+#include "SiteInfo.h"
+#include "WaitFor.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Calls = std::vector<std::pair<std::string, std::vector<qint64>>>;
+
+// Two recordings of two channels each; tile 0 of the first is clicked and
+// tile 1 of the second is added with Ctrl.
+struct TwoRecordings {
+    std::unique_ptr<OCDisplayFrame> frame{new OCDisplayFrame};
+    std::vector<FakeSite *> sites;
+    QList<IDPWidget *> tiles;
+
+    TwoRecordings()
+    {
+        frame->setAttribute(Qt::WA_DeleteOnClose, false);
+        frame->resize(800, 600);
+        frame->makeFileSite = [this](ISite **out) {
+            sites.push_back(new FakeSite);
+            *out = sites.back();
+            return true;
+        };
+        frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), 2, QString(), QString());
+        frame->openFileCameras(2, QPoint(-1, -1), QStringLiteral("/nowhere/b"), QDateTime(), 2, QString(), QString());
+        tiles = frame->widgets();
+        frame->slotWidgetMousePress(tiles[0], false, false);
+        frame->slotWidgetMousePress(tiles[3], true, false);
+        for (FakeSite *site : sites)
+            site->clearCalls();
+    }
+    FakeSite *a() const { return sites[0]; }
+    FakeSite *b() const { return sites[1]; }
+};
+
+// The commands a site received, without the look-ups of its own record.
+Calls commandsOf(FakeSite *site)
+{
+    Calls out;
+    for (const FakeSite::Call &c : site->calls())
+        if (c.name != "getSiteInfo")
+            out.emplace_back(c.name, c.args);
+    return out;
+}
+
+std::vector<qint64> seekArgs(const QDateTime &t)
+{
+    const QDate d = t.date();
+    const QTime h = t.time();
+    return {d.year(), d.month(), d.day(), h.hour(), h.minute(), h.second(), t.isDaylightTime() ? 1 : 0};
+}
+
+const QDateTime kStart(QDate(2024, 1, 31), QTime(12, 0, 0), Qt::LocalTime);
+const QDateTime kEnd(QDate(2024, 1, 31), QTime(12, 59, 58), Qt::LocalTime);
+
+} // namespace
+
+TEST(FrameCommands, TheSelectionIsTheClickedTileAndTheCtrlClickedOnesListedOnce)
+{
+    TwoRecordings page;
+    ASSERT_EQ(page.tiles.size(), 4);
+    page.frame->slotWidgetMousePress(page.tiles[3], true, false);
+    EXPECT_TRUE(page.tiles[0]->isSelected());
+    EXPECT_FALSE(page.tiles[1]->isSelected());
+    EXPECT_TRUE(page.tiles[3]->isSelected());
+    // Ctrl keeps the current tile; a plain click replaces the selection.
+    EXPECT_EQ(page.frame->currentWidget(), page.tiles[0]);
+    page.a()->clearCalls();
+    page.b()->clearCalls();
+    page.frame->setSelectedPlaySpeed(10, false);
+    EXPECT_EQ(page.a()->callCount("setSpeed"), 1);
+    EXPECT_EQ(page.b()->callCount("setSpeed"), 1);
+
+    page.frame->slotWidgetMousePress(page.tiles[1], false, false);
+    EXPECT_FALSE(page.tiles[0]->isSelected());
+    EXPECT_FALSE(page.tiles[3]->isSelected());
+    EXPECT_TRUE(page.tiles[1]->isSelected());
+    EXPECT_EQ(page.frame->currentWidget(), page.tiles[1]);
+}
+
+TEST(FrameCommands, EachCommandReachesTheSelectedTilesSitesWithItsArguments)
+{
+    const QDateTime target(QDate(2024, 1, 31), QTime(12, 30, 15), Qt::LocalTime);
+    const QDateTime summer(QDate(2024, 7, 1), QTime(9, 8, 7), Qt::LocalTime);
+    const std::vector<qint64> none;
+    auto resets = [](Calls tail) {
+        Calls c{{"resetChannel", {0, 0}}, {"resetChannel", {1, 0}}};
+        c.insert(c.end(), tail.begin(), tail.end());
+        return c;
+    };
+    struct Row {
+        const char *name;
+        std::function<void(TwoRecordings &)> run;
+        Calls onA, onB;
+    } rows[] = {
+        {"step forward", [](TwoRecordings &p) { p.frame->stepForwardSelected(); }, {{"stepForward", none}}, {}},
+        {"step backward", [](TwoRecordings &p) { p.frame->stepBackwardSelected(); }, {{"stepBackward", none}}, {}},
+        {"pause", [](TwoRecordings &p) { p.frame->pauseSelected(); }, {{"pause", none}}, {}},
+        {"resume", [](TwoRecordings &p) { p.frame->resumeSelected(); }, {{"resume", none}}, {}},
+        {"reverse x4 with skipping", [](TwoRecordings &p) { p.frame->setSelectedPlaySpeed(4, true); },
+         {{"setSpeed", {4, 1}}}, {{"setSpeed", {4, 1}}}},
+        {"forward x64", [](TwoRecordings &p) { p.frame->setSelectedPlaySpeed(14, false); },
+         {{"setSpeed", {14, 0}}}, {{"setSpeed", {14, 0}}}},
+        {"seek", [&](TwoRecordings &p) { p.frame->gotoTime(target); }, resets({{"seek", seekArgs(target)}}),
+         resets({{"seek", seekArgs(target)}})},
+        {"seek in summer time", [&](TwoRecordings &p) { p.frame->gotoTime(summer); },
+         resets({{"seek", seekArgs(summer)}}), resets({{"seek", seekArgs(summer)}})},
+        {"seek of one site", [&](TwoRecordings &p) { p.frame->gotoTime(target, p.b()); }, {},
+         resets({{"seek", seekArgs(target)}})},
+        {"seek of a site no selected tile shows", [&](TwoRecordings &p) { FakeSite other;
+             p.frame->gotoTime(target, &other); }, {}, {}},
+        {"invalid time seeks nowhere", [](TwoRecordings &p) { p.frame->gotoTime(QDateTime()); }, {}, {}},
+        {"ten seconds on",
+         [](TwoRecordings &p) {
+             p.a()->playTime = {true, 20240131, 123015};
+             QDateTime now;
+             ASSERT_TRUE(p.frame->getCurrentPlayTime(now));
+             p.frame->gotoTime(now.addSecs(10));
+         },
+         {}, {}},
+        {"first record: both sites go to the first tile's start",
+         [](TwoRecordings &p) {
+             p.a()->recordStart = {true, 20240131, 120000};
+             QDateTime out;
+             EXPECT_TRUE(p.frame->gotoFirstRecord(out));
+             EXPECT_EQ(out, kStart);
+         },
+         {{"getRecordStartTime", none}, {"seek", seekArgs(kStart)}}, {{"seek", seekArgs(kStart)}}},
+        {"last record: both sites go to the first tile's end",
+         [](TwoRecordings &p) {
+             p.a()->recordEnd = {true, 20240131, 125958};
+             p.b()->recordEnd = {true, 20250101, 0};
+             QDateTime out;
+             EXPECT_TRUE(p.frame->gotoLastRecord(out));
+             EXPECT_EQ(out, kEnd);
+         },
+         {{"getRecordEndTime", none}, {"seek", seekArgs(kEnd)}}, {{"seek", seekArgs(kEnd)}}},
+        {"no recorded range: nothing sought",
+         [](TwoRecordings &p) {
+             QDateTime out = kEnd;
+             EXPECT_FALSE(p.frame->gotoFirstRecord(out));
+             EXPECT_EQ(out, kEnd);
+         },
+         {{"getRecordStartTime", none}}, {}},
+        {"a range that names no time: nothing sought",
+         [](TwoRecordings &p) {
+             p.a()->recordEnd = {true, 20241399, 250000};
+             QDateTime out;
+             EXPECT_FALSE(p.frame->gotoLastRecord(out));
+             EXPECT_FALSE(out.isValid());
+         },
+         {{"getRecordEndTime", none}}, {}},
+    };
+    // The ten-second row (index 11): the play time read, then both sites
+    // reset and sought.
+    rows[11].onA = {{"getPlayTime", none}};
+    for (const auto &c : resets({{"seek", seekArgs(target.addSecs(10))}}))
+        rows[11].onA.push_back(c);
+    rows[11].onB = resets({{"seek", seekArgs(target.addSecs(10))}});
+
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        TwoRecordings page;
+        ASSERT_EQ(page.sites.size(), 2u);
+        row.run(page);
+        EXPECT_EQ(commandsOf(page.a()), row.onA);
+        EXPECT_EQ(commandsOf(page.b()), row.onB);
+    }
+}
+
+TEST(FrameCommands, WithNothingSelectedEveryCommandAndQueryDoesNothing)
+{
+    TwoRecordings page;
+    page.a()->recordStart = {true, 20240131, 120000};
+    page.a()->recordEnd = {true, 20240131, 125958};
+    page.frame->selectWidget(nullptr);
+    page.frame->stepForwardSelected();
+    page.frame->stepBackwardSelected();
+    page.frame->pauseSelected();
+    page.frame->resumeSelected();
+    page.frame->setSelectedPlaySpeed(12, false);
+    page.frame->gotoTime(kStart);
+    QDateTime out;
+    EXPECT_FALSE(page.frame->gotoFirstRecord(out));
+    EXPECT_FALSE(page.frame->gotoLastRecord(out));
+    EXPECT_FALSE(out.isValid());
+    int channel = -5, speed = -5;
+    qulonglong id = 99;
+    QString path = QStringLiteral("x");
+    EXPECT_FALSE(page.frame->getSelectedChannel(channel));
+    EXPECT_FALSE(page.frame->getSelectedSiteId(id));
+    EXPECT_FALSE(page.frame->getSelectedFilePath(path));
+    EXPECT_FALSE(page.frame->getPlaySpeed(speed));
+    EXPECT_EQ(page.frame->getSelectedSiteKind(), 0);
+    EXPECT_FALSE(page.frame->isSelectedSitePaused());
+    EXPECT_EQ(channel, -5);
+    EXPECT_EQ(speed, -5);
+    EXPECT_EQ(id, 99u);
+    EXPECT_EQ(path, QStringLiteral("x"));
+    EXPECT_TRUE(commandsOf(page.a()).empty());
+    EXPECT_TRUE(commandsOf(page.b()).empty());
+}
+
+TEST(FrameCommands, SpeedColours)
+{
+    const struct {
+        int index;
+        QColor colour;
+    } rows[] = {
+        {0, QColor(10, 10, 250, 220)},  {1, QColor(10, 10, 220, 200)},  {2, QColor(20, 20, 200, 180)},
+        {3, QColor(30, 30, 180, 180)},  {4, QColor(40, 40, 160, 160)},  {5, QColor(50, 50, 140, 120)},
+        {6, QColor(50, 50, 120, 100)},  {7, QColor(0, 0, 0, 80)},       {8, QColor(0, 0, 0, 80)},
+        {9, QColor(140, 50, 50, 160)},  {10, QColor(160, 50, 50, 180)}, {11, QColor(180, 40, 40, 200)},
+        {12, QColor(200, 30, 30, 200)}, {13, QColor(220, 20, 20, 230)}, {14, QColor(240, 10, 10, 230)},
+        {15, QColor(240, 10, 10, 230)}, {16, QColor(0, 0, 0, 80)},      {-1, QColor(0, 0, 0, 80)},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.index);
+        EXPECT_EQ(OCDisplayFrame::speedColor(row.index), row.colour);
+    }
+}
+
+TEST(FrameCommands, TimeQueriesFollowWhatTheSitesAnswer)
+{
+    const QDateTime t(QDate(2024, 1, 31), QTime(12, 0, 9), Qt::LocalTime);
+    const QDateTime before(QDate(2000, 1, 1), QTime(0, 0, 0), Qt::LocalTime);
+    using Answer = FakeSite::TimeAnswer;
+    const struct {
+        const char *name;
+        Answer answer;
+        bool ok;
+    } rows[] = {
+        {"no answer", {false, 20240131, 120009}, false},
+        {"a time", {true, 20240131, 120009}, true},
+        {"no such month", {true, 20241331, 120009}, false},
+        {"no such hour", {true, 20240131, 250009}, false},
+        {"day zero", {true, 20240100, 120009}, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        TwoRecordings page;
+        page.a()->playTime = row.answer;
+        page.a()->seekTime = row.answer;
+        page.a()->channelPlayTime = row.answer;
+        QDateTime play = before, seek = before, channel = before;
+        EXPECT_EQ(page.frame->getCurrentPlayTime(play), row.ok);
+        EXPECT_EQ(page.frame->getCurrentSeekTime(seek), row.ok);
+        EXPECT_EQ(page.frame->getCurrentChannelTime(channel), row.ok);
+        for (const QDateTime *out : {&play, &seek, &channel})
+            EXPECT_EQ(*out, row.ok ? t : before);
+        EXPECT_EQ(page.a()->lastCall("getChannelPlayTime").args, std::vector<qint64>{0});
+        EXPECT_EQ(commandsOf(page.b()), Calls{});
+    }
+
+    const struct {
+        int mode;
+        bool paused;
+    } modes[] = {{PLAY_MODE_FORWARD, false},
+                 {PLAY_MODE_REVERSE, false},
+                 {PLAY_MODE_STEP_FORWARD, true},
+                 {PLAY_MODE_STEP_BACKWARD, true},
+                 {PLAY_MODE_PAUSE, true}};
+    for (const auto &m : modes) {
+        SCOPED_TRACE(m.mode);
+        TwoRecordings page;
+        page.a()->playMode = m.mode;
+        page.b()->playMode = PLAY_MODE_PAUSE;
+        EXPECT_EQ(page.frame->isSelectedSitePaused(), m.paused);
+    }
+
+    TwoRecordings page;
+    page.a()->speedIndex = 11;
+    int speed = 0, channel = -1;
+    qulonglong id = 0;
+    QString path;
+    EXPECT_TRUE(page.frame->getPlaySpeed(speed));
+    EXPECT_EQ(speed, 11);
+    EXPECT_EQ(page.frame->getSelectedSiteKind(), 2);
+    EXPECT_TRUE(page.frame->getSelectedFilePath(path));
+    EXPECT_EQ(path, QStringLiteral("/nowhere/a"));
+    EXPECT_TRUE(page.frame->getSelectedSiteId(id));
+    EXPECT_EQ(id, page.a()->info.siteKey);
+    EXPECT_TRUE(page.frame->getSelectedChannel(channel));
+    EXPECT_EQ(channel, 0);
+    EXPECT_EQ(page.frame->widgetCount(), 4);
+}
+
+TEST(FrameCommands, ThePageAfterTheShownOneGetsItsDisplaySizes)
+{
+    std::unique_ptr<OCDisplayFrame> frame(new OCDisplayFrame);
+    frame->setAttribute(Qt::WA_DeleteOnClose, false);
+    frame->resize(800, 600);
+    std::vector<FakeSite *> sites;
+    frame->makeFileSite = [&](ISite **out) {
+        sites.push_back(new FakeSite);
+        *out = sites.back();
+        return true;
+    };
+    frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), 20, QString(), QString());
+    ASSERT_EQ(frame->widgetCount(), 20);
+    const int rows = frame->layoutModel()->getRowCount();
+    ASSERT_GE(rows, 2);
+    const int cells = rows * rows;
+    const struct {
+        int direction, index, first;
+    } cases[] = {
+        {2, 0, cells % 20},              // the next page
+        {1, cells, 0},                   // the previous page
+        {1, 0, std::max(0, 20 - cells)}, // before the first page wraps, never below 0
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.direction * 100 + c.index);
+        sites[0]->clearCalls();
+        frame->preparePageStreams(c.direction, c.index);
+        std::vector<qint64> channels;
+        for (const FakeSite::Call &call : sites[0]->calls())
+            if (call.name == "setChannelDisplaySize")
+                channels.push_back(call.args[1]);
+        std::vector<qint64> expected;
+        for (int k = c.first; k < c.first + cells && k < 20; ++k)
+            expected.push_back(k);
+        EXPECT_EQ(channels, expected);
+    }
+}
+
+TEST(FrameCommandsRealSite, ASeekThroughThePageBringsEverySelectedTileToTheTargetSecond)
+{
+    QTemporaryDir dir;
+    recgen::FolderSpec spec;
+    spec.channels = 4;
+    spec.base.video.width = 320;
+    spec.base.video.height = 240;
+    spec.base.video.fps = 20;
+    spec.base.video.gop = 10;
+    spec.base.durationMs = 12000;
+    recgen::Manifest manifest;
+    QString error;
+    const QString folder = dir.path() + QStringLiteral("/rec");
+    ASSERT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
+
+    OCDisplayFrame frame;
+    frame.setAttribute(Qt::WA_DeleteOnClose, false);
+    frame.resize(640, 480);
+    frame.show();
+    frame.openFileCameras(1, QPoint(-1, -1), folder, QDateTime(), 4, QString(), QString());
+    const QList<IDPWidget *> tiles = frame.widgets();
+    ASSERT_EQ(tiles.size(), 4);
+    frame.slotWidgetMousePress(tiles[1], false, false);
+    frame.slotWidgetMousePress(tiles[2], true, false);
+    frame.slotWidgetMousePress(tiles[3], true, false);
+    auto frameTime = [](IDPWidget *tile) {
+        QDateTime t;
+        return tile->getFrameDateTime(t, 0) ? t : QDateTime();
+    };
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        for (IDPWidget *tile : tiles)
+            if (!frameTime(tile).isValid())
+                return false;
+        return true;
+    })) << "not every tile received a picture";
+
+    const QDateTime target(QDate(2024, 1, 31), QTime(12, 0, 8), Qt::LocalTime);
+    frame.gotoTime(target);
+    // Pictures already on their way may still land; the first one at or past
+    // the target must be of the target second itself.
+    QDateTime firstAfter[4];
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        bool all = true;
+        for (int i = 1; i < 4; ++i) {
+            const QDateTime t = frameTime(tiles[i]);
+            if (!firstAfter[i].isValid() && t.isValid() && t >= target)
+                firstAfter[i] = t;
+            all = all && firstAfter[i].isValid();
+        }
+        return all;
+    })) << "a selected tile never reached the target";
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(firstAfter[i].toString(Qt::ISODate).toStdString(), target.toString(Qt::ISODate).toStdString())
+            << "tile " << i;
+    frame.close();
+}
