@@ -1,6 +1,5 @@
 #include "DisplayFramePageAccess.h"
 
-#include "IDPWidget.h"
 #include "OCDisplayFrame.h"
 
 void DisplayFramePageAccess::openFileChannel(qulonglong siteId, QPoint dropPoint, QString path, QDateTime gotoTime,
@@ -20,15 +19,11 @@ void DisplayFramePageAccess::openFileCameras(qulonglong siteId, QPoint dropPoint
 int DisplayFramePageAccess::widgetCount() const
 {
     OCDisplayFrame *frame = m_current();
-    return frame ? frame->widgets().size() : 0;
+    return frame ? frame->widgetCount() : 0;
 }
 
 bool DisplayFramePageAccess::getSelectedChannel(int &channel) const
 {
     OCDisplayFrame *frame = m_current();
-    IDPWidget *tile = frame ? frame->currentWidget() : nullptr;
-    if (!tile || tile->getChannelCount() < 1)
-        return false;
-    channel = tile->getChannel(0);
-    return true;
+    return frame && frame->getSelectedChannel(channel);
 }
