@@ -163,3 +163,17 @@ bool TNWidget::noPictureStep()
         m_logic.ticksWithoutPicture = 0;
     return false;
 }
+
+int TNWidget::pushVideo(PUSHVIDEO *video)
+{
+    if (!video)
+        return -1;
+    return pushImage(video->pixels, video->width, video->height, 0, video->site, video->channel, video->date,
+                     video->time, video->sourceWidth, video->sourceHeight);
+}
+
+void TNWidget::createPtzPanel(QBoxLayout *)
+{
+    if (!ptzPanel())
+        NDWidget::createPtzPanel(nullptr);
+}

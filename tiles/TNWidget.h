@@ -37,6 +37,13 @@ public:
     void requestHide() override;
     void toggleTopButtonRow() override;
     void showEventPopup(EVENT_POPUP_INFO info) override;
+    // Every record is an ordinary picture: no overlay pictures, no motion.
+    int pushVideo(PUSHVIDEO *video) override;
+    // Only the flag: the reduced tile keeps no event start time.
+    void setEventState(bool on) override { m_reducedEventState = on; }
+    bool getEventState() const { return m_reducedEventState; }
+    // An existing pad is kept; a new one goes into a row of its own.
+    void createPtzPanel(QBoxLayout *layout) override;
 
 protected:
     void enterEvent(QEvent *event) override;
@@ -51,4 +58,5 @@ protected:
 
 private:
     std::unique_ptr<DragRectWidget> m_ownAreaEditor;
+    bool m_reducedEventState = false;
 };

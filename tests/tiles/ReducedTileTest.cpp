@@ -279,3 +279,31 @@ TEST_F(TileGridStore, ATileWithoutADatabaseRowWritesNothing)
     EXPECT_EQ(spy.size(), 2);
     delete tile;
 }
+
+TEST_F(ReducedTile, EveryRecordIsAnOrdinaryPictureAndEventsKeepOnlyTheirFlag)
+{
+    IDPWidget *out = nullptr;
+    ASSERT_TRUE(createDPWidget(&out, mainWindow.get(), frame.get(), IDPWidget::TN_WIDGET, 0, 1));
+    auto *tile = dynamic_cast<TNWidget *>(out);
+    ASSERT_NE(tile, nullptr);
+    tile->setSite(&site, 0, 0);
+    const QByteArray bytes = solidRgba(8, 6, Qt::red);
+    PUSHVIDEO video;
+    video.kind = 1; // an overlay picture to the painter tile
+    video.pixels = reinterpret_cast<uchar *>(const_cast<char *>(bytes.constData()));
+    video.width = 8;
+    video.height = 6;
+    video.site = &site;
+    video.channel = 0;
+    video.date = 20240131;
+    video.time = 120000;
+    EXPECT_EQ(out->pushVideo(&video), 0);
+    EXPECT_EQ(tile->picture(0).size(), QSize(8, 6));
+    EXPECT_EQ(tile->picture(0).pixel(2, 2), qRgb(255, 0, 0));
+
+    out->setEventState(true);
+    EXPECT_TRUE(tile->getEventState());
+    out->setEventState(false);
+    EXPECT_FALSE(tile->getEventState());
+    destroyDPWidget(&out);
+}
