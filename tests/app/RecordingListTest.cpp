@@ -501,6 +501,14 @@ TEST_F(RecordingList, PlaybackBarDrivesTheSelectedTileOfTheRealPage)
         QDateTime t;
         return page->getCurrentFrameTime(t) ? t : QDateTime();
     };
+    // Letting go of the shuttle slider returns to x1 from any speed.
+    QTest::mouseClick(ui->pbPBFW, Qt::LeftButton);
+    QTest::mouseClick(ui->pbPBFW, Qt::LeftButton);
+    ASSERT_EQ(speedIndex(), 10);
+    emit ui->hsPBSpeed->sliderReleased();
+    EXPECT_EQ(speedIndex(), 8);
+    EXPECT_EQ(ui->labelSpeed->text(), QStringLiteral("x1"));
+
     // +10 s while playing lands 10 s later within the recording (plain play
     // could not cover that within the wait).
     QDateTime before;
