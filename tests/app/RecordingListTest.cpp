@@ -469,7 +469,9 @@ TEST_F(RecordingList, PlaybackBarDrivesTheSelectedTileOfTheRealPage)
     ASSERT_TRUE(waitFor([&] { return page->widgets().size() >= 2; }, 15000)) << page->widgets().size();
     ASSERT_TRUE(waitFor([&] { return page->getSelectedSiteKind() == 2; }, 15000)) << page->getSelectedSiteKind();
     // The tick enables the bar once a file tile is selected.
-    ASSERT_TRUE(waitFor([&] { return ui->pbPBFW->isEnabled() && ui->hsPBSpeed->isEnabled(); }));
+    ASSERT_TRUE(waitFor([&] {
+        return ui->pbPBFW->isEnabled() && ui->hsPBSpeed->isEnabled() && ui->hsPBSpeed->value() == 8;
+    }));
     const auto speedIndex = [&] {
         int index = -1;
         return page->getPlaySpeed(index) ? index : -1;
