@@ -1,5 +1,7 @@
 #include "OPlayer.h"
 
+#include <QSignalBlocker>
+
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -102,11 +104,15 @@ OPlayer::OPlayer(QWidget *parent) : QMainWindow(parent)
 
     resetCalendarFormats();
 
-    ui.hsPBSpeed->setMinimum(0);
-    ui.hsPBSpeed->setValue(7);
-    ui.hsPBSpeed->setMaximum(14);
-    ui.hsPBSpeed->setTickInterval(1);
-    ui.hsPBSpeed->setPageStep(1);
+    {
+        // The start values are not speed commands.
+        const QSignalBlocker quiet(ui.hsPBSpeed);
+        ui.hsPBSpeed->setMinimum(0);
+        ui.hsPBSpeed->setValue(7);
+        ui.hsPBSpeed->setMaximum(14);
+        ui.hsPBSpeed->setTickInterval(1);
+        ui.hsPBSpeed->setPageStep(1);
+    }
 
     platform::keepSystemAwake(true);
 

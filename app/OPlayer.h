@@ -247,6 +247,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Keeps the bar in step with the selected tile's site.
+    void refreshPlaybackControls();
+    // Sets the speed slider without it sending a speed command.
+    void setSpeedSliderQuietly(int index);
+    // Moves the page's picture time by SECONDS.
+    void jumpSeconds(int seconds);
     void connectFormSignals();
     void createContextActions();
     void initWindowLayout();

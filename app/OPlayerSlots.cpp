@@ -20,6 +20,7 @@
 #include "OCDlgClose.h"
 #include "OCMsgBox.h"
 #include "PageFactory.h"
+#include "PlaybackIcons.h"
 #include "ReadFileThread.h"
 #include "SideFiles.h"
 
@@ -363,18 +364,243 @@ void OPlayer::slotFileListDbClicked(QModelIndex)
 
 // ---- Playback bar and position tick ------------------------------------------
 
-void OPlayer::slotOneSecTimer() {}
-void OPlayer::slotPBChangeSpeed(int) {}
-void OPlayer::slotPBsliderMoved(int) {}
-void OPlayer::sliderReleased() {}
-void OPlayer::slotPBRW() {}
-void OPlayer::slotPBFW() {}
-void OPlayer::slotPBBFrame() {}
-void OPlayer::slotPBFFrame() {}
-void OPlayer::slotPBPauseContinue() {}
-void OPlayer::slotPBBack10Sec() {}
-void OPlayer::slotPBFwd10Sec() {}
-void OPlayer::slotPBGotoPlay(QDateTime) {}
+namespace {
+// Times normal speed of each speed index; 7 is pause, below it reverse play.
+const int kSpeedTimes[] = {-64, -32, -16, -8, -4, -2, -1, 0, 1, 2, 4, 8, 16, 32, 64};
+const int kMaxSpeedIndex = 14;
+const int kDefaultSpeedIndex = 7;
+
+// Hover picture of the play/pause button, relative to ":/ORVA/".
+QString playHoverImage(bool pause)
+{
+    const QString edition = g_configuration.editionString();
+    const QString name = pause ? QStringLiteral("bt_pause_p_32") : QStringLiteral("bt_play_p_32");
+    if (edition.contains(QLatin1String("tamoro")))
+        return QStringLiteral("images/tamoro/btn_play/%1.png").arg(name);
+    if (edition.contains(QLatin1String("fel_s")))
+        return QStringLiteral("images/felo_s/btn_play/%1.png").arg(name);
+    if (g_configuration.skin == 2)
+        return QStringLiteral("images/gray/btn_play/%1.png").arg(name);
+    if (g_configuration.skin == 1 || g_configuration.skin == 3)
+        return QStringLiteral("images/light/btn_play/%1.png").arg(name);
+    if (g_configuration.iconsize == 1)
+        return QStringLiteral("images_2x/btn_play/%1_2x.png").arg(name);
+    return QStringLiteral("images/btn_play/%1.png").arg(name);
+}
+
+QString playButtonStyle(bool pause)
+{
+    const QString kind = pause ? QStringLiteral("pause") : QStringLiteral("play");
+    return QStringLiteral(
+               "QPushButton{background:transparent;qproperty-icon: url();background-image: "
+               "url(:/ORVA/images/btn_play/bt_%1_nor_32.png);background-repeat: no-repeat;"
+               "background-position: center;}QPushButton:hover{background:transparent;"
+               "background-image: url(:/ORVA/%2);background-repeat: no-repeat;background-position: "
+               "center;}QPushButton:pressed{background:transparent;border-image: "
+               "url(:/ORVA/images/btn_play/bt_%1_press_32.png);}")
+        .arg(kind, playHoverImage(pause));
+}
+
+// The picture time of the page: the first of its answers that succeeds.
+bool pageTime(OCDisplayFrame *page, QDateTime &t)
+{
+    return page->getCurrentChannelTime(t) || page->getCurrentFrameTime(t)
+        || page->getCurrentPlayTime(t);
+}
+} // namespace
+
+void OPlayer::setSpeedSliderQuietly(int index)
+{
+    disconnect(ui.hsPBSpeed, SIGNAL(valueChanged(int)), this, SLOT(slotPBChangeSpeed(int)));
+    ui.hsPBSpeed->setValue(index);
+    connect(ui.hsPBSpeed, SIGNAL(valueChanged(int)), this, SLOT(slotPBChangeSpeed(int)));
+}
+
+void OPlayer::refreshPlaybackControls()
+{
+    if (!currentFrame) {
+        lastSiteKind = 4;
+        return;
+    }
+    QPushButton *const buttons[] = {ui.pbPBFirst, ui.pbPBLast, ui.pbPBRW,
+                                    ui.pbPBBackFrame, ui.pbPBForwordFrame, ui.pbPBFW};
+    const int kind = currentFrame->getSelectedSiteKind();
+    if (kind == 0) {
+        setSpeedSliderQuietly(kDefaultSpeedIndex);
+        if (lastSiteKind == 0)
+            return;
+        for (QPushButton *button : buttons)
+            button->setEnabled(false);
+        ui.hsPBSpeed->setEnabled(false);
+        ui.pbPBPauseContinue->setToolTip(tr("Play"));
+        ui.pbPBPauseContinue->setStyleSheet(playButtonStyle(false));
+        const QString text = QStringLiteral("x%1").arg(0);
+        ui.hsPBSpeed->setToolTip(text);
+        ui.labelSpeed->setText(text);
+        ui.labelSpeed->setStyleSheet(QStringLiteral("QLabel{color:#5A5A5A;}"));
+        lastSiteKind = 0;
+        return;
+    }
+    int index = 0;
+    if ((kind != 1 && kind != 2) || !currentFrame->getPlaySpeed(index) || index < 0
+        || index > kMaxSpeedIndex)
+        return;
+    ui.hsPBSpeed->setEnabled(true);
+    setSpeedSliderQuietly(index);
+    const QString text = QStringLiteral("x%1").arg(kSpeedTimes[index]);
+    ui.hsPBSpeed->setToolTip(text);
+    ui.labelSpeed->setText(text);
+    ui.labelSpeed->setStyleSheet(QStringLiteral("QLabel{color:#BBBBBB;}"));
+    const bool paused = currentFrame->isSelectedSitePaused();
+    ui.pbPBPauseContinue->setIcon(paused ? playIcon : pauseIcon);
+    ui.pbPBPauseContinue->setToolTip(paused ? tr("Play") : tr("Pause"));
+    ui.pbPBPauseContinue->setStyleSheet(playButtonStyle(!paused));
+    if (kind != lastSiteKind) {
+        for (QPushButton *button : buttons)
+            button->setEnabled(true);
+        lastSiteKind = kind;
+    }
+}
+
+void OPlayer::slotOneSecTimer()
+{
+    oneSecTimer.stop();
+    QDateTime t = QDateTime::currentDateTime();
+    if (currentFrame && !pageTime(currentFrame, t))
+        currentFrame->getCurrentSeekTime(t);
+    ui.wgTimeTable->setPlayTime(t);
+    const QTime time = t.time();
+    ui.lbTime->setText(QStringLiteral("%1:%2:%3")
+                           .arg(time.hour(), 2, 10, QLatin1Char('0'))
+                           .arg(time.minute(), 2, 10, QLatin1Char('0'))
+                           .arg(time.second(), 2, 10, QLatin1Char('0')));
+    const QDate date = t.date();
+    QString dateText;
+    if (g_configuration.dateFormat == 0)
+        dateText = QStringLiteral("%1/%2/%3").arg(date.year()).arg(date.month()).arg(date.day());
+    else if (g_configuration.dateFormat == 1)
+        dateText = QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year());
+    ui.lbDate->setText(date.isValid() ? dateText : tr("No Date"));
+    refreshPlaybackControls();
+    oneSecTimer.start(900);
+}
+
+void OPlayer::slotPBChangeSpeed(int value)
+{
+    if (!currentFrame)
+        return;
+    currentFrame->setSelectedPlaySpeed(value, g_configuration.skipPlay);
+    refreshPlaybackControls();
+}
+
+namespace {
+// Folder of the slider handle pictures, relative to ":/ORVA/images/".
+QString handleFolder()
+{
+    const QString edition = g_configuration.editionString();
+    if (edition.contains(QLatin1String("tamoro")))
+        return QStringLiteral("tamoro/");
+    if (edition.contains(QLatin1String("fel_s")))
+        return QStringLiteral("felo_s/");
+    if (g_configuration.skin == 2)
+        return QStringLiteral("gray/");
+    if (g_configuration.skin == 1 || g_configuration.skin == 3)
+        return QStringLiteral("light/");
+    return QString();
+}
+} // namespace
+
+void OPlayer::slotPBsliderMoved(int value)
+{
+    if (value != 0)
+        ui.hsPBSpeed->setStyleSheet(
+            QStringLiteral("QSlider::handle {image: url(:/ORVA/images/%1ic_handler_p_36.png); height: 36px; "
+                           "width : 36px;}")
+                .arg(handleFolder()));
+}
+
+// Letting go of the shuttle returns to normal play.
+void OPlayer::sliderReleased()
+{
+    setSpeedSliderQuietly(kDefaultSpeedIndex + 1);
+    if (currentFrame)
+        currentFrame->setSelectedPlaySpeed(kDefaultSpeedIndex + 1, g_configuration.skipPlay);
+    ui.hsPBSpeed->setStyleSheet(
+        QStringLiteral("QSlider::handle { border-image: url(:/ORVA/images/%1ic_handler_nor_32.png); height: 36px; "
+                       "width : 36px; }QSlider::handle:disabled { border-image: "
+                       "url(:/ORVA/images/ic_handler_dis_36.png); height: 36px; width : 36px; }")
+            .arg(handleFolder()));
+    refreshPlaybackControls();
+}
+
+void OPlayer::slotPBRW()
+{
+    if (!currentFrame)
+        return;
+    const int value = ui.hsPBSpeed->value();
+    if (value > 0)
+        currentFrame->setSelectedPlaySpeed(value - 1, g_configuration.skipPlay);
+    refreshPlaybackControls();
+}
+
+void OPlayer::slotPBFW()
+{
+    if (!currentFrame)
+        return;
+    const int value = ui.hsPBSpeed->value();
+    if (value < kMaxSpeedIndex)
+        currentFrame->setSelectedPlaySpeed(value + 1, g_configuration.skipPlay);
+    refreshPlaybackControls();
+}
+
+void OPlayer::slotPBBFrame()
+{
+    if (!currentFrame)
+        return;
+    currentFrame->stepBackwardSelected();
+    refreshPlaybackControls();
+}
+
+void OPlayer::slotPBFFrame()
+{
+    if (!currentFrame)
+        return;
+    currentFrame->stepForwardSelected();
+    refreshPlaybackControls();
+}
+
+void OPlayer::slotPBPauseContinue()
+{
+    if (!currentFrame)
+        return;
+    const QString edition = g_configuration.editionString();
+    if (currentFrame->isSelectedSitePaused()) {
+        ui.pbPBPauseContinue->setIcon(pauseIconSet(edition, g_configuration.skin));
+        currentFrame->resumeSelected();
+    } else {
+        ui.pbPBPauseContinue->setIcon(playIconSet(edition, g_configuration.skin));
+        currentFrame->pauseSelected();
+    }
+    refreshPlaybackControls();
+}
+
+void OPlayer::jumpSeconds(int seconds)
+{
+    if (!currentFrame)
+        return;
+    QDateTime t = QDateTime::currentDateTime();
+    pageTime(currentFrame, t);
+    currentFrame->gotoTime(t.addSecs(seconds));
+}
+
+void OPlayer::slotPBBack10Sec() { jumpSeconds(-10); }
+void OPlayer::slotPBFwd10Sec() { jumpSeconds(10); }
+
+void OPlayer::slotPBGotoPlay(QDateTime)
+{
+    if (currentFrame)
+        refreshPlaybackControls();
+}
 void OPlayer::slotGotoFirst() {}
 void OPlayer::slotGotoLast() {}
 void OPlayer::slotIndicatorMoved(int, QDateTime) {}

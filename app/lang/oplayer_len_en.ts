@@ -828,6 +828,18 @@
 <context>
     <name>OPlayer</name>
     <message>
+        <source>Play</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>No Date</source>
+        <translation>No Date</translation>
+    </message>
+    <message>
         <source>Restore to previous size</source>
         <translation>Restore to previous size</translation>
     </message>

@@ -828,6 +828,18 @@
 <context>
     <name>OPlayer</name>
     <message>
+        <source>Play</source>
+        <translation>Riproduci</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Pausa</translation>
+    </message>
+    <message>
+        <source>No Date</source>
+        <translation>Nessuna data</translation>
+    </message>
+    <message>
         <source>Restore to previous size</source>
         <translation>Ripristina dimensioni precedenti</translation>
     </message>

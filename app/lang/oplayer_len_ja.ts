@@ -828,6 +828,18 @@
 <context>
     <name>OPlayer</name>
     <message>
+        <source>Play</source>
+        <translation>再生</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>一時停止</translation>
+    </message>
+    <message>
+        <source>No Date</source>
+        <translation>日付なし</translation>
+    </message>
+    <message>
         <source>Restore to previous size</source>
         <translation>元のサイズに戻す</translation>
     </message>

@@ -828,6 +828,18 @@
 <context>
     <name>OPlayer</name>
     <message>
+        <source>Play</source>
+        <translation>재생</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>일시정지</translation>
+    </message>
+    <message>
+        <source>No Date</source>
+        <translation>날짜 없음</translation>
+    </message>
+    <message>
         <source>Restore to previous size</source>
         <translation>이전 크기로 복원</translation>
     </message>

@@ -14,6 +14,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTest>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -21,6 +23,7 @@
 #include <iostream>
 #include <memory>
 
+#include "Configuration.h"
 #include "DialogTestSupport.h"
 #include "FileListRows.h"
 #include "IDPWidget.h"
@@ -447,6 +450,120 @@ TEST_F(RecordingList, CalendarMarksTheDaysOfListedRecordingsAndGotoPanelToggles)
     QDir().mkpath(m_dir.path() + QStringLiteral("/empty"));
     window->slotFillFileList(m_dir.path() + QStringLiteral("/empty"), {QStringLiteral("*.ssf")});
     EXPECT_FALSE(marked(QDate(2024, 2, 1)));
+}
+
+TEST_F(RecordingList, PlaybackBarDrivesTheSelectedTileOfTheRealPage)
+{
+    const QString first = addRecordings(QDate(2024, 1, 31), 0, 1, 30000).first();
+    addRecordings(QDate(2024, 1, 31), 1, 1, 30000);
+    auto window = openWindow();
+    Ui_OPlayer *ui = window->form();
+    auto *page = qobject_cast<OCDisplayFrame *>(ui->twDisplay->currentWidget());
+    ASSERT_NE(page, nullptr);
+    chooseFolder(*window);
+    ASSERT_TRUE(waitFor([&] { return ui->trFileList->topLevelItemCount() == 2 && ui->pbCreateInxFile->isEnabled(); }));
+    ui->pbFileMultiChannel->click();
+    ui->trFileList->setCurrentItem(
+        filelist::findRow(ui->trFileList, QFileInfo(first).completeBaseName() + QStringLiteral(".ttx")));
+    window->slotFileListDbClicked(QModelIndex());
+    ASSERT_TRUE(waitFor([&] { return page->widgets().size() >= 2; }, 15000)) << page->widgets().size();
+    ASSERT_TRUE(waitFor([&] { return page->getSelectedSiteKind() == 2; }, 15000)) << page->getSelectedSiteKind();
+    // The tick enables the bar once a file tile is selected.
+    ASSERT_TRUE(waitFor([&] {
+        return ui->pbPBFW->isEnabled() && ui->hsPBSpeed->isEnabled() && ui->hsPBSpeed->value() == 8;
+    }));
+    const auto speedIndex = [&] {
+        int index = -1;
+        return page->getPlaySpeed(index) ? index : -1;
+    };
+    EXPECT_EQ(speedIndex(), 8);
+    EXPECT_EQ(ui->labelSpeed->text(), QStringLiteral("x1"));
+
+    // Fast forward climbs to x64 and stops there; rewind goes down through pause to reverse.
+    const struct {
+        QPushButton *button;
+        int index;
+        const char *label;
+    } presses[] = {{ui->pbPBFW, 9, "x2"},  {ui->pbPBFW, 10, "x4"},  {ui->pbPBFW, 11, "x8"},
+                   {ui->pbPBFW, 12, "x16"}, {ui->pbPBFW, 13, "x32"}, {ui->pbPBFW, 14, "x64"},
+                   {ui->pbPBFW, 14, "x64"}, {ui->pbPBRW, 13, "x32"}, {ui->pbPBRW, 12, "x16"},
+                   {ui->pbPBRW, 11, "x8"},  {ui->pbPBRW, 10, "x4"},  {ui->pbPBRW, 9, "x2"},
+                   {ui->pbPBRW, 8, "x1"},   {ui->pbPBRW, 7, "x0"},   {ui->pbPBRW, 6, "x-1"},
+                   {ui->pbPBFW, 7, "x0"},   {ui->pbPBFW, 8, "x1"}};
+    int step = 0;
+    for (const auto &press : presses) {
+        QTest::mouseClick(press.button, Qt::LeftButton);
+        EXPECT_EQ(speedIndex(), press.index) << "press " << step;
+        EXPECT_EQ(ui->hsPBSpeed->value(), press.index) << "press " << step;
+        EXPECT_EQ(ui->labelSpeed->text(), QString::fromLatin1(press.label)) << "press " << step;
+        ++step;
+    }
+
+    const auto pictureTime = [&] {
+        QDateTime t;
+        return page->getCurrentFrameTime(t) ? t : QDateTime();
+    };
+    // Letting go of the shuttle slider returns to x1 from any speed.
+    QTest::mouseClick(ui->pbPBFW, Qt::LeftButton);
+    QTest::mouseClick(ui->pbPBFW, Qt::LeftButton);
+    ASSERT_EQ(speedIndex(), 10);
+    emit ui->hsPBSpeed->sliderReleased();
+    EXPECT_EQ(speedIndex(), 8);
+    EXPECT_EQ(ui->labelSpeed->text(), QStringLiteral("x1"));
+
+    // +10 s while playing lands 10 s later within the recording (plain play
+    // could not cover that within the wait).
+    QDateTime before;
+    ASSERT_TRUE(waitFor([&] {
+        before = pictureTime();
+        return before.isValid();
+    }));
+    const QDateTime start(QDate(2024, 1, 31), QTime(12, 0, 0));
+    ASSERT_LE(before.secsTo(start.addSecs(30)), 30);
+    ASSERT_GT(before.secsTo(start.addSecs(30)), 10);
+    window->slotPBFwd10Sec();
+    QDateTime after;
+    EXPECT_TRUE(waitFor([&] {
+        after = pictureTime();
+        return after.isValid() && before.msecsTo(after) >= 9000 && before.msecsTo(after) <= 13000;
+    }, 3000)) << before.toString(Qt::ISODateWithMs).toStdString() << " -> " << after.toString(Qt::ISODateWithMs).toStdString();
+
+    // Pause and play.
+    QTest::mouseClick(ui->pbPBPauseContinue, Qt::LeftButton);
+    EXPECT_TRUE(page->isSelectedSitePaused());
+    EXPECT_EQ(ui->pbPBPauseContinue->toolTip(), QStringLiteral("Play"));
+    QTest::mouseClick(ui->pbPBPauseContinue, Qt::LeftButton);
+    EXPECT_FALSE(page->isSelectedSitePaused());
+    EXPECT_EQ(ui->pbPBPauseContinue->toolTip(), QStringLiteral("Pause"));
+    QTest::mouseClick(ui->pbPBPauseContinue, Qt::LeftButton);
+    ASSERT_TRUE(page->isSelectedSitePaused());
+
+    // Frame steps forward move the paused picture on (the picture time is read
+    // in whole seconds, a step is a tenth of one).
+    ASSERT_TRUE(waitFor([&] {
+        after = pictureTime();
+        return after.isValid();
+    }));
+    bool movedOn = false;
+    for (int press = 0; press < 15 && !movedOn; ++press) {
+        QTest::mouseClick(ui->pbPBForwordFrame, Qt::LeftButton);
+        movedOn = waitFor([&] { return pictureTime() > after; }, 1000);
+    }
+    EXPECT_TRUE(movedOn) << after.toString(Qt::ISODateWithMs).toStdString();
+    EXPECT_TRUE(page->isSelectedSitePaused());
+
+    // The tick shows the picture time.
+    const int dateFormat = g_configuration.dateFormat;
+    g_configuration.dateFormat = 0;
+    window->slotOneSecTimer();
+    g_configuration.dateFormat = dateFormat;
+    EXPECT_EQ(ui->lbDate->text(), QStringLiteral("2024/1/31"));
+    EXPECT_EQ(ui->lbTime->text(), pictureTime().toString(QStringLiteral("hh:mm:ss")));
+    EXPECT_EQ(ui->labelSpeed->text(), QStringLiteral("x1"));
+    if (!window->slotBottomBarVisible())
+        ui->pbShowHideBottomBar->click();
+    ASSERT_TRUE(waitFor([&] { return ui->wgBottomBar->y() == window->height() - ui->wgBottomBar->height(); }));
+    saveScreenshot(window.get(), QStringLiteral("playback_bar"), QStringLiteral("main"));
 }
 
 TEST(FolderChannels, CountIsRoundedUpToASquareGrid)
