@@ -576,6 +576,7 @@ void OCDisplayFrame::closeAllWidgets()
     widgetList.clear();
     tileCount = 0;
     displayLayout->clear();
+    layoutHistory.clear();
     selectedWidgets.clear();
     lock.unlock();
     emit signalDisplayFrameToMain(this, 0, 0);
@@ -611,6 +612,8 @@ void OCDisplayFrame::closeWidget(IDPWidget *widget, bool relayout)
         if (*p == widget)
             *p = nullptr;
     displayLayout->removeWidget(widget, nullptr);
+    // Its address may come back as a new tile's; snapshots must not mistake it.
+    layoutHistory.forgetTile(widget);
     destroyDPWidget(&widget);
     publishSound();
     lock.unlock();
@@ -857,7 +860,6 @@ void OCDisplayFrame::rotateOneStep()
 
 // ---- Tile signals ----
 
-void OCDisplayFrame::slotDPWidgetResized(QPoint, IDPWidget *) {}
 void OCDisplayFrame::slotDPWidgetShowHide(bool, IDPWidget *) {}
 void OCDisplayFrame::slotDoubleClickOnView(IDPWidget *) {}
 void OCDisplayFrame::slotWidgetMousePress(IDPWidget *widget, bool multi, bool)

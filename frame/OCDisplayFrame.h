@@ -10,6 +10,7 @@
 #include "IDPWidget.h"
 #include "IGridHost.h"
 #include "ILayoutHost.h"
+#include "LayoutHistory.h"
 #include "PageSound.h"
 
 #include <QDateTime>
@@ -161,7 +162,7 @@ public:
     void stopAnimation(IDPWidget *tile) override { tile->stopAnimation(); }
     int channelEntries(IDPWidget *tile) const override;
     bool isAutoStreamSelect(IDPWidget *tile) const override { return tile->isAutoStreamSelect(); }
-    bool isLargerThanMinimum(IDPWidget *tile) const override { return tile->isLargerThanMinimum(true); }
+    bool isLargerThanMinimum(IDPWidget *tile) const override { return tile->isLargerThanMinimum(false); }
     int channelStream(IDPWidget *tile, int entry) const override;
     void setChannelStream(IDPWidget *tile, int entry, int stream) override;
     void setChannelHidden(IDPWidget *tile, int entry, bool hidden) override;
@@ -251,4 +252,30 @@ private:
     std::atomic<int> tileCount{0};
     int displayMode = 0;
     bool closing = false;
+
+    // ---- Layout undo, screen modes and page turns ----
+public:
+    // The present layout: grid counts and one scene record per tile at home.
+    void captureLayout(FAVORITE_DB_ITEM &out) const;
+    // Before every change that rearranges the tiles; keeps the newest ten.
+    void pushLayoutSnapshot();
+    // Restores the newest snapshot and drops it; tiles opened since get free cells.
+    void rollBackLayout();
+    int layoutSnapshotCount() const { return layoutHistory.size(); }
+    // Shows `cells` tiles (1, 4, 9 or 16) from the first selected one on.
+    void setScreenMode(int cells);
+    // Direction 1 the previous group of tiles, 2 the next; prepareNext also
+    // readies the streams of the group after that.
+    void turnPage(int direction, bool prepareNext);
+    // Clears the selection and puts popped-up tiles back.
+    void deselectAllWidgets();
+    // Suspends or resumes every tile but `spare` (all tiles without one).
+    void suspendOtherWidgets(bool suspend, IDPWidget *spare);
+
+public slots:
+    // End of a grid animation; nothing to do.
+    void slotAnimationFinsed();
+
+private:
+    LayoutHistory layoutHistory;
 };
