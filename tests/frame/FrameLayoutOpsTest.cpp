@@ -223,14 +223,17 @@ TEST(FrameLayoutUndo, TilesOpenedAfterASnapshotStayReachable)
 
 TEST(FrameLayoutUndo, AClosedTileLeavesAFreeCellAndANewTileAtItsAddressIsNotMistakenForIt)
 {
-    LayoutPage page(4, QSize(800, 600));
-    ASSERT_EQ(page.picture(), "AB/CD");
+    LayoutPage page(3, QSize(800, 600));
+    dragBottomEdge(page, page.tiles()[1], 300);
+    ASSERT_EQ(page.picture(), "AB/Cb");
     page.frame->pushLayoutSnapshot();
     page.frame->closeWidget(page.tiles()[1], true);
-    IDPWidget *late = page.openOne();  // may well reuse the closed tile's memory
+    IDPWidget *late = page.openOne();  // often at the closed tile's address
     page.frame->rollBackLayout();
-    // Tiles 0, 1, 2 are the old 0, 2, 3; the new tile 3 fills the free cell.
-    EXPECT_EQ(page.picture(), "AD/BC");
+    // Tiles 0 and 1 are the old 0 and 2; the new tile 2 takes the first free
+    // cell, without the closed tile's span.
+    EXPECT_EQ(page.picture(), "AC/B.");
+    EXPECT_EQ(page.spans(), "1x1 1x1 1x1");
     EXPECT_TRUE(late->isDisplayed());
     EXPECT_EQ(page.reachability(), std::string());
 }
