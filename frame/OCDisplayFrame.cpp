@@ -165,7 +165,8 @@ void OCDisplayFrame::autoArrangeWidgets()
 
 void OCDisplayFrame::relocateWidgets()
 {
-    relayoutWidgets(nullptr, QEasingCurve::OutCubic);
+    pushLayoutSnapshot();
+    autoArrangeWidgets();
 }
 
 void OCDisplayFrame::setLayoutFullMode(bool on)

@@ -284,6 +284,37 @@ TEST(FrameLayoutUndo, ASpanResizeIsPrecededByASnapshotAndRollsBack)
     EXPECT_TRUE(testsupport::waitFor([&] { return tile->getTileGeometry() == QRect(cell->pos, cell->size); }));
 }
 
+TEST(FrameLayoutUndo, RelocationTakesASnapshotAndBringsEveryTileBack)
+{
+    LayoutPage page(6, QSize(800, 600));
+    page.frame->selectWidget(page.tiles()[4]);
+    page.frame->setScreenMode(1);
+    const std::string single = page.picture();
+    page.frame->relocateWidgets();
+    EXPECT_EQ(page.frame->layoutSnapshotCount(), 2);
+    EXPECT_EQ(page.shownInCellOrder(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    for (IDPWidget *tile : page.tiles())
+        EXPECT_FALSE(tile->isSuspended());
+    EXPECT_EQ(page.reachability(), std::string());
+    page.frame->rollBackLayout();
+    EXPECT_EQ(page.picture(), single);
+    EXPECT_EQ(page.reachability(), std::string());
+}
+
+TEST(FrameLayoutUndo, ClosingEveryTileEmptiesTheHistory)
+{
+    LayoutPage page(4, QSize(800, 600));
+    page.frame->pushLayoutSnapshot();
+    page.frame->pushLayoutSnapshot();
+    page.frame->closeAllWidgets();
+    EXPECT_EQ(page.frame->layoutSnapshotCount(), 0);
+    page.openOne();
+    const std::string one = page.picture();
+    page.frame->rollBackLayout();
+    EXPECT_EQ(page.picture(), one);
+    EXPECT_EQ(page.reachability(), std::string());
+}
+
 // ---- Screen modes ----
 
 TEST(FrameScreenModes, EachModeShowsItsTilesAndAsksTheirStreams)
@@ -505,8 +536,13 @@ TEST(FrameLayoutSequences, RandomPageOperationsKeepEveryTileReachable)
                 done << QStringLiteral("turn");
                 page.frame->turnPage(pick(1, 2), pick(0, 1));
             } else if (roll < 40) {
-                done << QStringLiteral("snapshot");
-                page.frame->pushLayoutSnapshot();
+                if (pick(0, 2) == 0) {
+                    done << QStringLiteral("relocate");
+                    page.frame->relocateWidgets();
+                } else {
+                    done << QStringLiteral("snapshot");
+                    page.frame->pushLayoutSnapshot();
+                }
             } else if (roll < 58) {
                 done << QStringLiteral("roll back");
                 rolledBack = before > 0;
