@@ -382,6 +382,24 @@ TEST(FrameScreenModes, OneTileSuspendsTheOthersAndALargerModeResumesThem)
     EXPECT_EQ(page.reachability(), std::string());
 }
 
+TEST(FrameScreenModes, ASiteThatIsNotAFileClosesTheHiddenChannelsAndReopensThemAtItsTime)
+{
+    LayoutPage page(6);
+    page.site()->siteType = 0;
+    page.site()->channelPlayTime = {true, 20240131, 123456};
+    page.frame->selectWidget(page.tiles()[2]);
+    page.site()->clearCalls();
+    page.frame->setScreenMode(1);
+    const qint64 others = 0x3F & ~(1 << 2);
+    EXPECT_EQ(page.site()->lastCall("closeChannels").args, std::vector<qint64>{others});
+    EXPECT_EQ(page.site()->callCount("openChannelsAt"), 0);
+
+    page.site()->clearCalls();
+    page.frame->setScreenMode(9);
+    EXPECT_EQ(page.site()->callCount("closeChannels"), 0);
+    EXPECT_EQ(page.site()->lastCall("openChannelsAt").args, (std::vector<qint64>{others, 0, 20240131, 123456}));
+}
+
 TEST(FrameScreenModes, WithoutASelectedTileNothingHappens)
 {
     LayoutPage page(6, QSize(800, 600));
