@@ -55,7 +55,7 @@ bool toNumber(const QString &text, int &out)
 QString droppedRecording(const QString &path, bool &isFile)
 {
     const QFileInfo info(path);
-    if (!info.exists())
+    if (!info.isAbsolute() || !info.exists())
         return QString();
     isFile = info.isFile();
     if (isFile && info.suffix().compare(QLatin1String("ssf"), Qt::CaseInsensitive) != 0)
