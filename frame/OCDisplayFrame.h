@@ -27,6 +27,7 @@ class OCDisplayLayout;
 class QAnimationGroup;
 class QParallelAnimationGroup;
 class QShortcut;
+struct TIMETABLEDATA;
 struct AUDIODATA;
 
 class OCDisplayFrame : public QWidget, public IGridHost, public ILayoutHost
@@ -269,6 +270,22 @@ public:
     bool isSettling() const { return settling.load(); }
     bool isLargeScreen() const { return largeScreen; }
 
+    // Tile shape: -1 the picture's own, 0.75 for 4:3, 0.5625 for 16:9; for
+    // every tile (and the grid laid out again) or only the selected ones.
+    void setAspectRatio(double ratio, bool all);
+    double getAspectRatio() const { return aspectRatio; }
+    // Adds the visible side bars' widths and the bottom bar's height.
+    void addSideBarSizes(int &width, int &height);
+    // The first selected tile's site; false without one.
+    bool getSelectedTimeTable(int, TIMETABLEDATA *out);
+    bool requestMonthCalendar(int yyyymmdd);
+    // Switches one other tile of the first selected tile's device between
+    // live view and playback; recorded files take no part.
+    void syncToSelected();
+    // The switches themselves (device sites only; permission checked).
+    bool startInstantPlayback(IDPWidget *tile, QDateTime time);
+    bool returnToLive(IDPWidget *tile);
+
     // The text a drag of the pressed tile carries: "ROW:r:COL:c", followed by
     // ":SITE:key:CHANNEL:n" when the tile shows a site.
     QString dragText() const;
@@ -378,4 +395,5 @@ private:
     bool gridPanning = false;
     bool gridZoomedFar = false;
     bool largeScreen = false;
+    double aspectRatio = 0;
 };
