@@ -797,7 +797,6 @@ void OCDisplayFrame::rotateOneStep()
 
 // ---- Tile signals ----
 
-void OCDisplayFrame::slotDPWidgetEvent(IDP_AI_DATA) {}
 
 void OCDisplayFrame::slotCloseClicked(IDPWidget *widget)
 {

@@ -7,6 +7,8 @@
 // GUI thread only, except the callback* members, which the sites call on
 // their own threads; those touch atomics and post copies to the GUI thread.
 
+#include "CDBAiLogManager.h"
+#include "CDBMetaLogManager.h"
 #include "IDPWidget.h"
 #include "IGridHost.h"
 #include "ILayoutHost.h"
@@ -27,6 +29,7 @@ class OCDisplayLayout;
 class QAnimationGroup;
 class QParallelAnimationGroup;
 class QShortcut;
+class EVENTDATA;
 struct TIMETABLEDATA;
 struct AUDIODATA;
 
@@ -285,6 +288,9 @@ public:
     // The switches themselves (device sites only; permission checked).
     bool startInstantPlayback(IDPWidget *tile, QDateTime time);
     bool returnToLive(IDPWidget *tile);
+    // Device events: alarm and status codes into the texts of the tiles of
+    // the event's site and channel, alarm rings and captions.
+    virtual void showDeviceEvent(EVENTDATA *event);
 
     // The text a drag of the pressed tile carries: "ROW:r:COL:c", followed by
     // ":SITE:key:CHANNEL:n" when the tile shows a site.
@@ -304,6 +310,9 @@ signals:
     void signalCheckCleanGrid();
     void signalPrintTopText(IDPWidget *_widget, int _textType, QString _text);
     void signalPrintBottomText(IDPWidget *_widget, int _textType, QString _text);
+    // An event made from a tile's report; the receiver owns the record. Not
+    // emitted while nothing is connected.
+    void signalSendEvent(EVENTDATA *_event);
     // Requests made by drops from other applications; queued to the slots below.
     void signalCreateSiteItem(qulonglong _id, QPoint _pt);
     void signalCreateSiteItemPB(qulonglong _id, QPoint _pt, int _date, int _time);
@@ -335,6 +344,13 @@ public slots:
     void slotCreateChannelItem(qulonglong _id, int _channelNum);
     void slotCreateChannelItemPB(qulonglong _id, int _channelNum, QPoint _pt, int _date, int _time);
     void slotCreateFavoriteChannelItem(qulonglong _siteId, int _chId, QPoint _pt);
+    // Metadata readings of a device event: into the information panels of
+    // the matching tiles, and (at most one event a second) into today's
+    // metadata database. Neither frees the record.
+    void slotMetaDataWidgetInfo(EVENTDATA *_data);
+    void slotMetaDataDBSave(EVENTDATA *_data);
+    // One row in today's AI database for a report of a tile's site.
+    virtual void writeDB_AiData(IDP_AI_DATA _data);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -396,4 +412,7 @@ private:
     bool gridZoomedFar = false;
     bool largeScreen = false;
     double aspectRatio = 0;
+    int lastMetaSaveTime = -1;  // hhmmss of the last saved metadata event
+    CDBMetaLogManager metaLogManager;
+    CDBAiLogManager aiLogManager;
 };
