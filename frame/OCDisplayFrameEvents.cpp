@@ -134,7 +134,7 @@ void OCDisplayFrame::showDeviceEvent(EVENTDATA *event)
         for (IDPWidget *tile : playbackTiles)
             tile->setEndOfData(true);
         if (effects && playback && playback->getChannelStream(channel) == 2)
-            displayLayout->showCaption(key, channel, tr("No Data\r\n(2nd Stream)"), true);
+            displayLayout->showCaption(key, channel, tr("No Data") + QStringLiteral("\r\n") + tr("(2nd Stream)"), true);
         break;
     case 86:
     case 87:

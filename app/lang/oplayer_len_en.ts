@@ -1217,10 +1217,8 @@
         <translation>No Data</translation>
     </message>
     <message>
-        <source>No Data&#xd;
-(2nd Stream)</source>
-        <translation>No Data&#xd;
-(2nd Stream)</translation>
+        <source>(2nd Stream)</source>
+        <translation>(2nd Stream)</translation>
     </message>
     <message>
         <source>Protected Mode</source>

@@ -1217,10 +1217,8 @@
         <translation>Nessun dato</translation>
     </message>
     <message>
-        <source>No Data&#xd;
-(2nd Stream)</source>
-        <translation>Nessun dato&#xd;
-(2° flusso)</translation>
+        <source>(2nd Stream)</source>
+        <translation>(2° flusso)</translation>
     </message>
     <message>
         <source>Protected Mode</source>

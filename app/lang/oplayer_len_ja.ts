@@ -1217,10 +1217,8 @@
         <translation>データなし</translation>
     </message>
     <message>
-        <source>No Data&#xd;
-(2nd Stream)</source>
-        <translation>データなし&#xd;
-(第2ストリーム)</translation>
+        <source>(2nd Stream)</source>
+        <translation>(第2ストリーム)</translation>
     </message>
     <message>
         <source>Protected Mode</source>

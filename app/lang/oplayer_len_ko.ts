@@ -1217,10 +1217,8 @@
         <translation>데이터 없음</translation>
     </message>
     <message>
-        <source>No Data&#xd;
-(2nd Stream)</source>
-        <translation>데이터 없음&#xd;
-(보조 스트림)</translation>
+        <source>(2nd Stream)</source>
+        <translation>(보조 스트림)</translation>
     </message>
     <message>
         <source>Protected Mode</source>
