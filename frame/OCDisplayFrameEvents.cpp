@@ -8,6 +8,7 @@
 #include "OCDisplayLayout.h"
 
 #include "Configuration.h"
+#include "DateHelpers.h"
 #include "EventData.h"
 #include "SiteInfo.h"
 
@@ -53,6 +54,13 @@ int codeOfReport(int type)
     case 8: return 62;
     default: return -1;
     }
+}
+
+// yyyymmdd and hhmmss of a moment.
+void stampOf(const QDateTime &at, int &date, int &time)
+{
+    date = toDateInt(at.date());
+    time = at.time().hour() * 10000 + at.time().minute() * 100 + at.time().second();
 }
 
 QString homeFolder()
@@ -216,8 +224,8 @@ void OCDisplayFrame::slotMetaDataDBSave(EVENTDATA *data)
         || data->metadata.items.isEmpty())
         return;
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(now());
-    const int date = at.date().year() * 10000 + at.date().month() * 100 + at.date().day();
-    const int time = at.time().hour() * 10000 + at.time().minute() * 100 + at.time().second();
+    int date = 0, time = 0;
+    stampOf(at, date, time);
     // At most one event a second.
     if (time == lastMetaSaveTime)
         return;
@@ -304,8 +312,7 @@ void OCDisplayFrame::writeDB_AiData(IDP_AI_DATA data)
         return;
     const QDateTime at = QDateTime::fromMSecsSinceEpoch(now());
     META_DB_LOG_ITEM row;
-    row.log_date = at.date().year() * 10000 + at.date().month() * 100 + at.date().day();
-    row.log_time = at.time().hour() * 10000 + at.time().minute() * 100 + at.time().second();
+    stampOf(at, row.log_date, row.log_time);
     copyText(row.site_ip, info->siteAddress);
     copyText(row.site_name, info->siteName);
     row.site_port = info->port;

@@ -178,6 +178,26 @@ TEST(FrameInput, AnAreaSelectionTakesTheTilesWhoseCentresItCoversAndAnEmptyOneRe
     EXPECT_EQ(p.selected().size(), 3);
 }
 
+TEST(FrameInput, TheAreaBeingSelectedIsShownAsATranslucentBandOverTheTiles)
+{
+    ThreeTiles p;
+    p.page->show();
+    const QPoint start = p.centre(1, 1);
+    const QPoint end = p.centre(0, 0);
+    QTest::mousePress(p.page.get(), Qt::LeftButton, Qt::NoModifier, start);
+    p.move(end, Qt::LeftButton);
+    const QImage shot = p.page->grab().toImage();
+    shot.save(QCoreApplication::applicationDirPath() + QStringLiteral("/frame_area_selection.png"));
+    // Inside the band the overlay's orange lies over the tiles; outside it does not.
+    const QColor inside = shot.pixelColor((start + end) / 2);
+    const QColor outside = shot.pixelColor(p.cellRect(1, 1).bottomRight() - QPoint(5, 5));
+    EXPECT_GT(inside.red(), inside.blue() + 60) << inside.name().toStdString();
+    EXPECT_LT(outside.red(), outside.blue() + 60) << outside.name().toStdString();
+    QTest::mouseRelease(p.page.get(), Qt::LeftButton, Qt::NoModifier, end);
+    const QColor after = p.page->grab().toImage().pixelColor((start + end) / 2);
+    EXPECT_LT(after.red(), after.blue() + 60) << "the band goes with the release";
+}
+
 TEST(FrameInput, APressStartsADragOnlyPastTheDragDistanceAndNeverFromTheBorderZone)
 {
     ThreeTiles p;
