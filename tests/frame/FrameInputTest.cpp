@@ -18,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -256,6 +258,71 @@ TEST(FrameInput, ALongPressMarksTheTileUntilTheMouseMovesOrIsReleased)
     EXPECT_EQ(p.page->longPressedTile(), nullptr);
 }
 
+TEST(FrameInput, APoppedUpTileGoesBackOnThePopUpTimerOrOnAPressOnAnotherTile)
+{
+    ThreeTiles p;
+    IDPWidget *a = p.at(0, 0), *b = p.at(0, 1);
+    p.page->slotWidgetMousePress(a, false, false);
+    // The pop-up timer's timeout: a tile smaller than half the page grows to it.
+    p.page->slotPopupWidget();
+    ASSERT_TRUE(a->isPoppedUp());
+    p.page->slotPopupWidget();
+    EXPECT_FALSE(a->isPoppedUp()) << "a second timeout puts it back";
+    p.page->slotPopupWidget();
+    ASSERT_TRUE(a->isPoppedUp());
+    p.page->slotWidgetMousePress(b, false, false);
+    EXPECT_FALSE(a->isPoppedUp());
+    // A maximised current tile never pops up.
+    b->maximizeNow(p.page->rect());
+    p.page->slotPopupWidget();
+    EXPECT_FALSE(b->isPoppedUp());
+}
+
+TEST(FrameInput, TheTilesSignalsReachTheSiteOfTheirChannelWithItsArguments)
+{
+    using Calls = std::vector<std::pair<std::string, std::vector<qint64>>>;
+    ThreeTiles p;
+    IDPWidget *b = p.at(0, 1);
+    b->setAutoStreamSelect(true);
+    const int ch = b->getChannel(0);
+    const QRect g = b->getTileGeometry();
+    FakeSite *site = p.sites[0];
+    auto commands = [site] {
+        Calls out;
+        for (const FakeSite::Call &c : site->calls())
+            if (c.name != "getSiteInfo" && c.name != "getChannelStream")
+                out.emplace_back(c.name, c.args);
+        return out;
+    };
+    const qint64 w = g.width(), h = g.height();
+    // Smaller than 640 x 480: the sub stream, which the fake does not report.
+    const Calls sized = {{"setChannelStream", {2, ch, 0, 0}}, {"setChannelDisplaySize", {1, ch, w, h}}};
+    struct Row {
+        const char *name;
+        std::function<void()> run;
+        Calls expected;
+    } rows[] = {
+        {"grid text", [&] { p.page->slotChangeChannelGrid(b, QStringLiteral("1,1,0")); },
+         {{"setChannelTitle", {ch, 12, 16}}}},
+        {"minimum decode size", [&] { p.page->slotChannelFuncClicked(b, 1, true); },
+         {{"setChannelMinDecodeSize", {ch, 1}}}},
+        {"another function", [&] { p.page->slotChannelFuncClicked(b, 2, true); }, {}},
+        {"hidden", [&] { p.page->slotDPWidgetShowHide(false, b); },
+         {{"setChannelHidden", {ch, 1}}, sized[0], sized[1]}},
+        {"refreshed", [&] { p.page->slotDPWidgetResized(QPoint(-1, -1), b); }, sized},
+        {"refreshed while a zoom settles", [&] {
+             p.wheel(p.centre(1, 1), 120);
+             p.page->slotDPWidgetResized(QPoint(-1, -1), b);
+             p.page->slotEndOfResize();
+         }, {}},
+    };
+    for (const Row &r : rows) {
+        site->clearCalls();
+        r.run();
+        EXPECT_EQ(commands(), r.expected) << r.name;
+    }
+}
+
 TEST(FrameInput, ADoubleClickMaximisesATileAndTheNextRestoresIt)
 {
     ThreeTiles p;
@@ -302,7 +369,7 @@ TEST(FrameInput, ADoubleClickOnTheBackgroundLaysTheGridOutAgain)
     EXPECT_FALSE(p.page->isGridPanning());
 }
 
-TEST(FrameInput, DeleteClosesTheSelectedTilesOnlyAfterYesAndAltITogglesTheirButtonRows)
+TEST(FrameInput, DeleteClosesTheSelectedTilesOnlyAfterYes)
 {
     ThreeTiles p;
     IDPWidget *a = p.at(0, 0), *c = p.at(1, 0);
