@@ -53,6 +53,7 @@ OCDisplayFrame::OCDisplayFrame(QWidget *parent) : QWidget(parent), mainWindow(pa
     makeFileSite = [this](ISite **out) { return createSite(out, SITE_TYPE_FILE, displayMode, 0); };
     connect(&renderTimer, &QTimer::timeout, this, &OCDisplayFrame::rotateOneStep);
     renderTimer.start(10);
+    setupInput();
 }
 
 OCDisplayFrame::~OCDisplayFrame()
@@ -480,20 +481,6 @@ void OCDisplayFrame::openFileCameras(qulonglong siteId, QPoint dropPoint, QStrin
     startFileSite(site, info, tiles.first());
 }
 
-void OCDisplayFrame::selectWidget(IDPWidget *widget)
-{
-    QMutexLocker lock(&widgetMutex);
-    for (IDPWidget *tile : qAsConst(selectedWidgets))
-        tile->setSelected(false);
-    selectedWidgets.clear();
-    if (!widget)
-        return;
-    selectedWidgets << widget;
-    widget->setSelected(true);
-    currentTile = widget;
-    publishSound();
-}
-
 void OCDisplayFrame::publishSound()
 {
     IDPWidget *tile = audioOn ? currentTile : nullptr;
@@ -543,6 +530,7 @@ void OCDisplayFrame::closeAllWidgets()
     closing = true;
     QMutexLocker lock(&widgetMutex);
     hoverWidget = currentTile = maximizedWidget = nullptr;
+    pressedWidget = resizeWidget = longPressWidget = popupWidget = nullptr;
     publishSound();
     const QList<IDPWidget *> tiles = widgetList;
     const int n = tiles.size();
@@ -612,6 +600,7 @@ void OCDisplayFrame::closeWidget(IDPWidget *widget, bool relayout)
     for (IDPWidget **p : {&hoverWidget, &currentTile, &maximizedWidget})
         if (*p == widget)
             *p = nullptr;
+    forgetInputTile(widget);
     displayLayout->removeWidget(widget, nullptr);
     // Its address may come back as a new tile's; snapshots must not mistake it.
     layoutHistory.forgetTile(widget);
@@ -639,58 +628,6 @@ void OCDisplayFrame::closeEvent(QCloseEvent *event)
     closeAllWidgets();
     emit signalCloseDisplay(this);
     event->accept();
-}
-
-void OCDisplayFrame::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    relayoutWidgets(nullptr, QEasingCurve::OutCubic);
-}
-
-namespace {
-
-// Asks the main window, by its slot's name, for a bar's state; a window
-// without that slot (a test stand-in) has no such bar.
-bool hasSlot(QWidget *window, const char *slot)
-{
-    return window && window->metaObject()->indexOfMethod(QByteArray(QByteArray(slot) + "()").constData()) >= 0;
-}
-
-bool askMainWindow(QWidget *window, const char *slot, bool &answer)
-{
-    return hasSlot(window, slot)
-           && QMetaObject::invokeMethod(window, slot, Qt::DirectConnection, Q_RETURN_ARG(bool, answer));
-}
-
-bool askMainWindow(QWidget *window, const char *slot, QRect &answer)
-{
-    return hasSlot(window, slot)
-           && QMetaObject::invokeMethod(window, slot, Qt::DirectConnection, Q_RETURN_ARG(QRect, answer));
-}
-
-} // namespace
-
-void OCDisplayFrame::computeDisplayArea(bool, QSize size)
-{
-    QRect area = rect();
-    if (size.width() > 0 && size.height() > 0)
-        area.setSize(size);
-    // The side and bottom bars lie over the page: tiles keep clear of the
-    // ones the window shows.
-    bool shown = false;
-    QRect bar;
-    if (askMainWindow(mainWindow, "slotLeftBarVisible", shown) && shown
-        && askMainWindow(mainWindow, "slotLeftBarGeometry", bar))
-        area.setLeft(bar.width());
-    if (askMainWindow(mainWindow, "slotRightBarVisible", shown) && shown
-        && askMainWindow(mainWindow, "slotRightBarGeometry", bar))
-        area.setRight(area.right() - bar.width());
-    if (askMainWindow(mainWindow, "slotBottomBarVisible", shown) && shown
-        && askMainWindow(mainWindow, "slotBottomBarGeometry", bar))
-        area.setBottom(area.bottom() - bar.height());
-    if (area.width() < 1 || area.height() < 1)
-        area = rect();
-    displayLayout->setArea(area);
 }
 
 // ---- Site callbacks (site threads) ----
@@ -854,6 +791,9 @@ void OCDisplayFrame::slotReceiveCapture(PUSHVIDEO *video)
 
 void OCDisplayFrame::rotateOneStep()
 {
+    // A zoom or resize that settles paints nothing until it ends.
+    if (settling)
+        return;
     pendingFrames = 0;
     for (IDPWidget *tile : qAsConst(widgetList))
         tile->tick();
@@ -861,33 +801,6 @@ void OCDisplayFrame::rotateOneStep()
 
 // ---- Tile signals ----
 
-void OCDisplayFrame::slotDPWidgetShowHide(bool, IDPWidget *) {}
-void OCDisplayFrame::slotDoubleClickOnView(IDPWidget *) {}
-void OCDisplayFrame::slotWidgetMousePress(IDPWidget *widget, bool multi, bool)
-{
-    if (!widget || !widgetList.contains(widget))
-        return;
-    if (multi) {
-        // Ctrl adds to the selection; the current tile stays.
-        QMutexLocker lock(&widgetMutex);
-        widget->setSelected(true);
-        if (!selectedWidgets.contains(widget))
-            selectedWidgets << widget;
-        return;
-    }
-    selectWidget(widget);
-}
-void OCDisplayFrame::slotWidgetMouseRelease(IDPWidget *, bool) {}
-void OCDisplayFrame::slotWidgetEnterEvent(IDPWidget *widget, QEvent *) { hoverWidget = widget; }
-void OCDisplayFrame::slotWidgetLeaveEvent(IDPWidget *widget, QEvent *)
-{
-    if (hoverWidget == widget)
-        hoverWidget = nullptr;
-}
-void OCDisplayFrame::slotWidgetEndOfData(IDPWidget *, bool) {}
-void OCDisplayFrame::slotChannelFuncClicked(IDPWidget *, int, bool) {}
-void OCDisplayFrame::slotDPWidgetEvent(IDP_AI_DATA) {}
-void OCDisplayFrame::slotChangeChannelGrid(IDPWidget *, QString) {}
 
 void OCDisplayFrame::slotCloseClicked(IDPWidget *widget)
 {

@@ -7,6 +7,8 @@
 // GUI thread only, except the callback* members, which the sites call on
 // their own threads; those touch atomics and post copies to the GUI thread.
 
+#include "CDBAiLogManager.h"
+#include "CDBMetaLogManager.h"
 #include "IDPWidget.h"
 #include "IGridHost.h"
 #include "ILayoutHost.h"
@@ -27,6 +29,9 @@
 class OCDisplayLayout;
 class QAnimationGroup;
 class QParallelAnimationGroup;
+class QShortcut;
+class EVENTDATA;
+struct TIMETABLEDATA;
 struct AUDIODATA;
 
 class OCDisplayFrame : public QWidget, public IGridHost, public ILayoutHost
@@ -267,10 +272,6 @@ public:
     // Direction 1 the previous group of tiles, 2 the next; prepareNext also
     // readies the streams of the group after that.
     void turnPage(int direction, bool prepareNext);
-    // Clears the selection and puts popped-up tiles back.
-    void deselectAllWidgets();
-    // Suspends or resumes every tile but `spare` (all tiles without one).
-    void suspendOtherWidgets(bool suspend, IDPWidget *spare);
 
 public slots:
     // End of a grid animation; nothing to do.
@@ -278,4 +279,163 @@ public slots:
 
 private:
     LayoutHistory layoutHistory;
+
+    // ---- Input: selection, mouse, keyboard, wheel zoom and pan ----
+public:
+    // Clears the selection and puts popped-up tiles back.
+    void deselectAllWidgets();
+    void restorePopupWidgets();
+    // Suspends (or resumes) every tile but `spare`; device sites also close
+    // (reopen) the channels of the hidden playback tiles.
+    void suspendOtherWidgets(bool suspend, IDPWidget *spare);
+    IDPWidget *maximizedTile() const { return maximizedWidget; }
+    IDPWidget *longPressedTile() const { return longPressWidget; }
+    bool isShowFps() const { return showFps; }
+    bool isGridPanning() const { return gridPanning; }
+    bool isGridZoomedFar() const { return gridZoomedFar; }
+    bool isSettling() const { return settling.load(); }
+    bool isLargeScreen() const { return largeScreen; }
+
+    // Tile shape: -1 the picture's own, 0.75 for 4:3, 0.5625 for 16:9; for
+    // every tile (and the grid laid out again) or only the selected ones.
+    void setAspectRatio(double ratio, bool all);
+    double getAspectRatio() const { return aspectRatio; }
+    // Adds the visible side bars' widths and the bottom bar's height.
+    void addSideBarSizes(int &width, int &height);
+    // The first selected tile's site; false without one.
+    bool getSelectedTimeTable(int, TIMETABLEDATA *out);
+    bool requestMonthCalendar(int yyyymmdd);
+    // Switches one other tile of the first selected tile's device between
+    // live view and playback; recorded files take no part.
+    void syncToSelected();
+    // The switches themselves (device sites only; permission checked).
+    bool startInstantPlayback(IDPWidget *tile, QDateTime time);
+    bool returnToLive(IDPWidget *tile);
+    // Device events: alarm and status codes into the texts of the tiles of
+    // the event's site and channel, alarm rings and captions.
+    virtual void showDeviceEvent(EVENTDATA *event);
+
+    // The text a drag of the pressed tile carries: "ROW:r:COL:c", followed by
+    // ":SITE:key:CHANNEL:n" when the tile shows a site.
+    QString dragText() const;
+
+    // Milliseconds since the epoch, for the wheel's rate limit; tests set it.
+    std::function<qint64()> clock;
+    // The message boxes the page asks; tests answer them.
+    std::function<int(const QString &title, const QString &text, int kind)> messageBox;
+    // Available geometry of the main window's screen; tests set it.
+    std::function<QRect()> screenOfWindow;
+
+signals:
+    void signalSetDisplayFocused(OCDisplayFrame *_sender);
+    void signalChangeFocus(OCDisplayFrame *_sender, QWidget *_focusWidget);
+    void signalDoubleClickOnView(OCDisplayFrame *_frame, IDPWidget *_widget);
+    void signalCheckCleanGrid();
+    void signalPrintTopText(IDPWidget *_widget, int _textType, QString _text);
+    void signalPrintBottomText(IDPWidget *_widget, int _textType, QString _text);
+    // An event made from a tile's report; the receiver owns the record. Not
+    // emitted while nothing is connected.
+    void signalSendEvent(EVENTDATA *_event);
+    // Requests made by drops from other applications; queued to the slots below.
+    void signalCreateSiteItem(qulonglong _id, QPoint _pt);
+    void signalCreateSiteItemPB(qulonglong _id, QPoint _pt, int _date, int _time);
+    void signalCreateChannelItem(qulonglong _id, int _channelNum, QPoint _pt);
+    void signalCreateChannelItemPB(qulonglong _id, int _channelNum, QPoint _pt, int _date, int _time);
+    void signalCreateFavoriteChannelItem(qulonglong _siteId, int _chId, QPoint _pt);
+    void signalCreateFileItem(qulonglong _id, QPoint _pt, QString _path, QDateTime _gotoTime, int _maxCam);
+
+public slots:
+    void slotLongKeyWidget();
+    void slotPopupWidget();
+    void slotCheckCleanGrid();
+    void slotPrintTopText(IDPWidget *_widget, int _textType, QString _text);
+    void slotPrintBottomText(IDPWidget *_widget, int _textType, QString _text);
+    void slotToggleSelectedViewMenuVisible();
+    // Closes the selected tiles after asking.
+    void slotShortkeyDelete();
+    void slotEndOfResize();
+    // Create slots of the drop requests. Each checks again what the drop
+    // checked: the user's permission, or that the path is still an existing
+    // recording or folder.
+    void slotCreateFileItem(qulonglong _id, QPoint _pt, QString _path, QDateTime _gotoTime, int _maxCam);
+    void slotCreateFileItem(qulonglong _id, QPoint _pt, QString _path, QDateTime _gotoTime);
+    void slotCreateFileItem(qulonglong _id, QPoint _pt, QString _path);
+    virtual void slotCreateSiteItem(qulonglong _id, QPoint _pt);
+    void slotCreateSiteItem(qulonglong _id);
+    void slotCreateSiteItemPB(qulonglong _id, QPoint _pt, int _date, int _time);
+    void slotCreateChannelItem(qulonglong _id, int _channelNum, QPoint _pt);
+    void slotCreateChannelItem(qulonglong _id, int _channelNum);
+    void slotCreateChannelItemPB(qulonglong _id, int _channelNum, QPoint _pt, int _date, int _time);
+    void slotCreateFavoriteChannelItem(qulonglong _siteId, int _chId, QPoint _pt);
+    // Metadata readings of a device event: into the information panels of
+    // the matching tiles, and (at most one event a second) into today's
+    // metadata database. Neither frees the record.
+    void slotMetaDataWidgetInfo(EVENTDATA *_data);
+    void slotMetaDataDBSave(EVENTDATA *_data);
+    // One row in today's AI database for a report of a tile's site.
+    virtual void writeDB_AiData(IDP_AI_DATA _data);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    // Drags the pressed tile to another cell (runs the drag's own event loop).
+    virtual void startWidgetDrag(QMouseEvent *event);
+    // The object a drop comes from: this page for its own tile drags.
+    virtual QObject *dropSource(const QDropEvent *event) const;
+
+private:
+    void setupInput();
+    // Forgets a tile that leaves the page in every input pointer.
+    void forgetInputTile(IDPWidget *tile);
+    // Main stream for a tile larger than its minimum, else the sub stream.
+    void streamBySize(IDPWidget *tile);
+    void setDecoderSizes(IDPWidget *tile, int flag);
+    void panGrid(QPoint pos);
+    // The zoomed area for a wheel step of `delta` at `pos`.
+    QRect zoomStep(QRect area, int delta, QPoint pos);
+    void setResizeBlocked(bool on);
+    // Widths of the visible left and right bars, height of the visible bottom bar.
+    void barSizes(int &left, int &right, int &bottom) const;
+    qint64 now() const { return clock ? clock() : QDateTime::currentMSecsSinceEpoch(); }
+    int ask(const QString &title, const QString &text, int kind);
+    bool dropInternal(const QString &text, QPoint pos, IDPWidget *dragged);
+    bool dropExternal(const QString &text, QPoint pos);
+    // Device and database sites cannot be opened by this player.
+    void refuseDeviceItem(int permission);
+
+    QPoint pressPos;
+    IDPWidget *pressedWidget = nullptr;
+    IDPWidget *resizeWidget = nullptr;
+    IDPWidget *longPressWidget = nullptr;
+    IDPWidget *popupWidget = nullptr;
+    QPoint dragPos;
+    int pressRow = -1, pressColumn = -1;
+    bool dragActive = false;
+    QTimer popupTimer;
+    QTimer longKeyTimer;
+    QTimer endOfResizeTimer;
+    bool rubberBandActive = false;
+    QPoint rubberBandStart, rubberBandEnd;  // global positions
+    QWidget *selectionOverlay = nullptr;
+    bool mousePressed = false;
+    QShortcut *deleteShortcut = nullptr;
+    int cornerClickCount = 0;
+    bool showFps = false;
+    qint64 lastWheelTime = 0;
+    std::atomic<bool> settling{false};  // read by the decode threads
+    bool gridPanning = false;
+    bool gridZoomedFar = false;
+    bool largeScreen = false;
+    double aspectRatio = 0;
+    int lastMetaSaveTime = -1;  // hhmmss of the last saved metadata event
+    CDBMetaLogManager metaLogManager;
+    CDBAiLogManager aiLogManager;
 };

@@ -76,13 +76,4 @@ void OCDisplayFrame::turnPage(int direction, bool prepareNext)
     hoverWidget = nullptr;
 }
 
-void OCDisplayFrame::slotDPWidgetResized(QPoint pt, IDPWidget *widget)
-{
-    // (-1, -1) comes from a tile's refresh, not from a border drag.
-    if (pt == QPoint(-1, -1) || !widget || !widgets().contains(widget))
-        return;
-    pushLayoutSnapshot();
-    displayLayout->resizeSpan(widget, pt);
-}
-
 void OCDisplayFrame::slotAnimationFinsed() {}

@@ -1180,5 +1180,49 @@
         <source>Image Masking</source>
         <translation>Image Masking</translation>
     </message>
+    <message>
+        <source>Close Channel(s)</source>
+        <translation>Close Channel(s)</translation>
+    </message>
+    <message>
+        <source>Do you want to close the selected channel(s)?</source>
+        <translation>Do you want to close the selected channel(s)?</translation>
+    </message>
+    <message>
+        <source>Access is denied. You do not have permission.</source>
+        <translation>Access is denied. You do not have permission.</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>Motion</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Sensor</translation>
+    </message>
+    <message>
+        <source>Panic!</source>
+        <translation>Panic!</translation>
+    </message>
+    <message>
+        <source>Video In</source>
+        <translation>Video In</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>Video Loss</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>No Data</translation>
+    </message>
+    <message>
+        <source>(2nd Stream)</source>
+        <translation>(2nd Stream)</translation>
+    </message>
+    <message>
+        <source>Protected Mode</source>
+        <translation>Protected Mode</translation>
+    </message>
 </context>
 </TS>

@@ -1180,5 +1180,49 @@
         <source>Image Masking</source>
         <translation>Mascheramento immagine</translation>
     </message>
+    <message>
+        <source>Close Channel(s)</source>
+        <translation>Chiudi canale/i</translation>
+    </message>
+    <message>
+        <source>Do you want to close the selected channel(s)?</source>
+        <translation>Chiudere i canali selezionati?</translation>
+    </message>
+    <message>
+        <source>Access is denied. You do not have permission.</source>
+        <translation>Accesso negato. Non si dispone dell&apos;autorizzazione.</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>Movimento</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Sensore</translation>
+    </message>
+    <message>
+        <source>Panic!</source>
+        <translation>Panico!</translation>
+    </message>
+    <message>
+        <source>Video In</source>
+        <translation>Video presente</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>Perdita video</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>Nessun dato</translation>
+    </message>
+    <message>
+        <source>(2nd Stream)</source>
+        <translation>(2° flusso)</translation>
+    </message>
+    <message>
+        <source>Protected Mode</source>
+        <translation>Modalità protetta</translation>
+    </message>
 </context>
 </TS>

@@ -1180,5 +1180,49 @@
         <source>Image Masking</source>
         <translation>画像マスキング</translation>
     </message>
+    <message>
+        <source>Close Channel(s)</source>
+        <translation>チャンネルを閉じる</translation>
+    </message>
+    <message>
+        <source>Do you want to close the selected channel(s)?</source>
+        <translation>選択したチャンネルを閉じますか?</translation>
+    </message>
+    <message>
+        <source>Access is denied. You do not have permission.</source>
+        <translation>アクセスが拒否されました。権限がありません。</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>モーション</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>センサー</translation>
+    </message>
+    <message>
+        <source>Panic!</source>
+        <translation>パニック!</translation>
+    </message>
+    <message>
+        <source>Video In</source>
+        <translation>映像入力</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>映像ロス</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>データなし</translation>
+    </message>
+    <message>
+        <source>(2nd Stream)</source>
+        <translation>(第2ストリーム)</translation>
+    </message>
+    <message>
+        <source>Protected Mode</source>
+        <translation>保護モード</translation>
+    </message>
 </context>
 </TS>

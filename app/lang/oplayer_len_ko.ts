@@ -1180,5 +1180,49 @@
         <source>Image Masking</source>
         <translation>이미지 마스킹</translation>
     </message>
+    <message>
+        <source>Close Channel(s)</source>
+        <translation>채널 닫기</translation>
+    </message>
+    <message>
+        <source>Do you want to close the selected channel(s)?</source>
+        <translation>선택한 채널을 닫으시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Access is denied. You do not have permission.</source>
+        <translation>접근이 거부되었습니다. 권한이 없습니다.</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>모션</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>센서</translation>
+    </message>
+    <message>
+        <source>Panic!</source>
+        <translation>비상!</translation>
+    </message>
+    <message>
+        <source>Video In</source>
+        <translation>영상 입력</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>영상 손실</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>데이터 없음</translation>
+    </message>
+    <message>
+        <source>(2nd Stream)</source>
+        <translation>(보조 스트림)</translation>
+    </message>
+    <message>
+        <source>Protected Mode</source>
+        <translation>보호 모드</translation>
+    </message>
 </context>
 </TS>

@@ -46,11 +46,18 @@ struct LayoutPage {
         frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), count, QString(),
                                QString());
         frame->show();
-        frame->selectWidget(tiles().value(0));
+        selectOnly(tiles().value(0));
         for (FakeSite *site : sites)
             site->clearCalls();
     }
     ~LayoutPage() { frame->closeAllWidgets(); }
+
+    // A click without Ctrl: the tile becomes the only selected one.
+    void selectOnly(IDPWidget *tile)
+    {
+        frame->deselectAllWidgets();
+        frame->selectWidget(tile);
+    }
 
     QList<IDPWidget *> tiles() const { return frame->widgets(); }
     OCDisplayLayout &layout() const { return *frame->layoutModel(); }
@@ -177,7 +184,7 @@ TEST(FrameLayoutUndo, RollBackRestoresCellsAndSpansThroughThePage)
     ASSERT_EQ(page.picture(), "AB/Cb");
     ASSERT_EQ(page.spans(), "1x1 2x1 1x1");
 
-    page.frame->selectWidget(page.tiles()[2]);
+    page.selectOnly(page.tiles()[2]);
     page.frame->setScreenMode(1);
     EXPECT_EQ(page.frame->layoutSnapshotCount(), 2);
     EXPECT_EQ(page.picture(), "C");
@@ -206,7 +213,7 @@ TEST(FrameLayoutUndo, TilesOpenedAfterASnapshotStayReachable)
     IDPWidget *late1 = page.openOne();
     IDPWidget *late2 = page.openOne();
     ASSERT_EQ(page.tiles().size(), 6);
-    page.frame->selectWidget(page.tiles()[1]);
+    page.selectOnly(page.tiles()[1]);
     page.frame->setScreenMode(1);  // hides every tile but tile 1
     ASSERT_FALSE(late1->isDisplayed());
 
@@ -243,7 +250,7 @@ TEST(FrameLayoutUndo, ElevenSnapshotsKeepTheNewestTen)
     LayoutPage page(12, QSize(800, 600));
     std::vector<std::string> pictures;
     for (int k = 0; k < 11; ++k) {
-        page.frame->selectWidget(page.tiles()[k]);
+        page.selectOnly(page.tiles()[k]);
         pictures.push_back(page.picture());
         page.frame->setScreenMode(k % 2 ? 4 : 9);
     }
@@ -287,7 +294,7 @@ TEST(FrameLayoutUndo, ASpanResizeIsPrecededByASnapshotAndRollsBack)
 TEST(FrameLayoutUndo, RelocationTakesASnapshotAndBringsEveryTileBack)
 {
     LayoutPage page(6, QSize(800, 600));
-    page.frame->selectWidget(page.tiles()[4]);
+    page.selectOnly(page.tiles()[4]);
     page.frame->setScreenMode(1);
     const std::string single = page.picture();
     page.frame->relocateWidgets();
@@ -335,7 +342,7 @@ TEST(FrameScreenModes, EachModeShowsItsTilesAndAsksTheirStreams)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.tiles << " tiles, " << c.cells << " cells from " << c.selected);
         LayoutPage page(c.tiles);
-        page.frame->selectWidget(page.tiles()[c.selected]);
+        page.selectOnly(page.tiles()[c.selected]);
         page.site()->clearCalls();
         page.frame->setScreenMode(c.cells);
 
@@ -369,7 +376,7 @@ TEST(FrameScreenModes, EachModeShowsItsTilesAndAsksTheirStreams)
 TEST(FrameScreenModes, OneTileSuspendsTheOthersAndALargerModeResumesThem)
 {
     LayoutPage page(6);
-    page.frame->selectWidget(page.tiles()[2]);
+    page.selectOnly(page.tiles()[2]);
     page.frame->setScreenMode(1);
     for (int k = 0; k < 6; ++k)
         EXPECT_EQ(page.tiles()[k]->isSuspended(), k != 2) << k;
@@ -386,8 +393,9 @@ TEST(FrameScreenModes, ASiteThatIsNotAFileClosesTheHiddenChannelsAndReopensThemA
 {
     LayoutPage page(6);
     page.site()->siteType = 0;
+    page.site()->info.siteKind = 0;
     page.site()->channelPlayTime = {true, 20240131, 123456};
-    page.frame->selectWidget(page.tiles()[2]);
+    page.selectOnly(page.tiles()[2]);
     page.site()->clearCalls();
     page.frame->setScreenMode(1);
     const qint64 others = 0x3F & ~(1 << 2);
@@ -425,7 +433,7 @@ TEST(FrameScreenModes, AScreenshotAfterAModeChangeShowsFourTilesInTwoByTwo)
                 return false;
         return true;
     }));
-    page.frame->selectWidget(page.tiles()[2]);
+    page.selectOnly(page.tiles()[2]);
     page.frame->setScreenMode(4);
     // Wait for the slide to end.
     ASSERT_TRUE(testsupport::waitFor([&] {
@@ -499,7 +507,7 @@ TEST(FramePageTurns, AMaximisedTileBecomesAPageOfItsOwnFirst)
     LayoutPage page(20);
     page.frame->setScreenMode(9);
     IDPWidget *big = page.tiles()[4];
-    page.frame->selectWidget(big);
+    page.selectOnly(big);
     big->animateMaximize(true, page.frame->rect());
     ASSERT_TRUE(big->isMaximized());
     page.frame->turnPage(2, false);
@@ -578,7 +586,7 @@ TEST(FrameLayoutSequences, RandomPageOperationsKeepEveryTileReachable)
                 if (!tile || !tile->isDisplayed())
                     continue;
                 done << QStringLiteral("select");
-                page.frame->selectWidget(tile);
+                page.selectOnly(tile);
             } else if (roll < 91) {
                 if (tiles.size() >= 24)
                     continue;
