@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include "CDBManager.h"
 #include "Configuration.h"
 #include "GridArrange.h"
 #include "OCDisplayLayout.h"
@@ -51,6 +52,7 @@ OCDisplayFrame::OCDisplayFrame(QWidget *parent) : QWidget(parent), mainWindow(pa
     animationGroup = new QParallelAnimationGroup;
     relayoutAnimationGroup = new QParallelAnimationGroup;
     makeFileSite = [this](ISite **out) { return createSite(out, SITE_TYPE_FILE, displayMode, 0); };
+    setUpSitesAndLook();
     connect(&renderTimer, &QTimer::timeout, this, &OCDisplayFrame::rotateOneStep);
     renderTimer.start(10);
 }
@@ -58,10 +60,13 @@ OCDisplayFrame::OCDisplayFrame(QWidget *parent) : QWidget(parent), mainWindow(pa
 OCDisplayFrame::~OCDisplayFrame()
 {
     renderTimer.stop();
+    reconnectTimer.stop();
     // Normally closeEvent emptied the page; a page deleted without closing
     // must still stop its sites before their callbacks outlive it.
     if (!widgetList.isEmpty() || !liveSites.isEmpty())
         closeAllWidgets();
+    releaseRecDateInfo(nullptr);
+    releaseSnapShot(nullptr);
     delete animationGroup;
     delete relayoutAnimationGroup;
     delete displayLayout;
@@ -531,6 +536,7 @@ void OCDisplayFrame::releaseSite(ISite *site)
                 tile->setSite(nullptr, 0, i);
     if (sound->sourceSite() == site)
         sound->setSource(nullptr, -1);
+    dropReconnectEntries(site);
     site->stop();
     site->close();
     liveSites.removeAll(site);
@@ -540,6 +546,8 @@ void OCDisplayFrame::releaseSite(ISite *site)
 void OCDisplayFrame::closeAllWidgets()
 {
     closing = true;
+    reconnectTimer.stop();
+    dropReconnectEntries(nullptr);
     QMutexLocker lock(&widgetMutex);
     hoverWidget = currentTile = maximizedWidget = nullptr;
     publishSound();
@@ -578,6 +586,7 @@ void OCDisplayFrame::closeAllWidgets()
     displayLayout->clear();
     selectedWidgets.clear();
     lock.unlock();
+    releaseSnapShot(nullptr);
     emit signalDisplayFrameToMain(this, 0, 0);
     closing = false;
 }
@@ -630,6 +639,7 @@ void OCDisplayFrame::closeSelectedWidgets()
 void OCDisplayFrame::closeEvent(QCloseEvent *event)
 {
     renderTimer.stop();
+    reconnectTimer.stop();
     if (animationGroup)
         animationGroup->clear();
     closeAllWidgets();
@@ -691,10 +701,13 @@ void OCDisplayFrame::computeDisplayArea(bool, QSize size)
 
 // ---- Site callbacks (site threads) ----
 
-void OCDisplayFrame::callbackError(quint64, quint64, int code, const char *text, int sourceKind, quint64)
+void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int code, const char *text, int sourceKind,
+                                   quint64 owner)
 {
-    if (sourceKind != kSourceKindFile)
+    if (sourceKind != kSourceKindFile) {
+        deviceStatus(siteKey, channelMask, code, text, sourceKind, owner);
         return;
+    }
     const QString detail = text ? QString::fromLatin1(text) : QString();
     QString title, message;
     if (code == kStatusPasswordMismatch) {
@@ -775,6 +788,8 @@ void OCDisplayFrame::slotReceiveVideo(PUSHVIDEO *video)
             reading.averageTemperature = video->meanTemperature;
             reading.maximumTemperature = video->maxTemperature;
             reading.minimumTemperature = video->minTemperature;
+            if (g_configuration.enableLiveMetaData)
+                saveThermalReading(tile, *video);
             tile->showLiveStreamInfo(&reading);
         }
         const int index = tile->pushVideo(video);
