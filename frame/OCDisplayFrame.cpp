@@ -459,25 +459,12 @@ void OCDisplayFrame::openFileCameras(qulonglong siteId, QPoint dropPoint, QStrin
     ISite *site = makeSiteFor(count, true);
     if (!site)
         return;
-    emit signalLoadingSetRange(0, count);
-    growForDrop(dropPoint, int(std::ceil(std::sqrt(double(count)))));
-    animationGroup->clear();
-    QList<IDPWidget *> tiles;
-    QList<QPoint> cells;
+    QList<int> channels;
+    for (int i = 0; i < count; ++i)
+        channels << i;
     quint64 mask = 0;
-    for (int i = 0; i < count; ++i) {
-        emit signalLoadingSetValue(i);
-        IDPWidget *tile = addFileTile(site, i);
-        int row = 0, col = 0;
-        takeCell(row, col, cells);
-        relayoutWidgets(nullptr, 6);
-        tiles << tile;
-        cells << QPoint(row, col);
-        mask |= quint64(1) << i;
-    }
-    displayLayout->putWidgets(tiles, cells, animationGroup, false);
-    animationGroup->start();
-    emit signalLoadingSetValue(count);
+    const QList<IDPWidget *> tiles =
+        placeChannelTiles(channels, dropPoint, [this, site](int channel) { return addFileTile(site, channel); }, mask);
 
     SITEINFO info;
     fillFileSiteInfo(info, freeSiteKey(siteId), path, gotoTime, mask, count, password, indexPath);

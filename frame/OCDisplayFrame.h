@@ -354,6 +354,11 @@ private:
                       quint64 owner);
     void dropReconnectEntries(ISite *site);
     CDBManager *siteDatabase();
+    bool readDbSite(qulonglong siteId, SITE_DB_ITEM &row);
+    // New tiles for the channels, placed for a drop at the point with the
+    // progress signals; the channels' bits join `mask`.
+    QList<IDPWidget *> placeChannelTiles(const QList<int> &channels, QPoint dropPoint,
+                                         const std::function<IDPWidget *(int)> &make, quint64 &mask);
     ISite *dbSiteFor(qulonglong siteId, bool playback, bool &isNew);
     void startDbSite(ISite *site, qulonglong siteId, bool playback, bool isNew, quint64 mask, const QDateTime &time,
                      int audioChannel);

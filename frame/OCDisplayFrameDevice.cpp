@@ -5,7 +5,7 @@
 
 #include "OCDisplayFrame.h"
 
-#include "CDBManager.h"
+#include "DBRecords.h"
 #include "Configuration.h"
 #include "EventData.h"
 #include "SiteRecords.h"
@@ -308,7 +308,6 @@ void OCDisplayFrame::slotReconnect()
     reconnectTimer.stop();
     QMutexLocker reconnectLock(&reconnectMutex);
     QMutexLocker widgetLock(&widgetMutex);
-    CDBManager *db = siteDatabase();
     for (RECONNECT_ITEM *item : qAsConst(reconnectList)) {
         // Only a site this page made and still holds is touched.
         ISite *old = item->site;
@@ -317,7 +316,7 @@ void OCDisplayFrame::slotReconnect()
             continue;
         }
         SITE_DB_ITEM row;
-        if (!db || !db->selectSite(item->siteKey, row)) {
+        if (item->siteKey < 0 || !readDbSite(qulonglong(item->siteKey), row)) {
             item->siteKey = -1;
             continue;
         }

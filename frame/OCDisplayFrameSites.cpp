@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -70,6 +71,12 @@ bool OCDisplayFrame::openSiteDatabase(const QString &path)
     return siteDatabase() != nullptr;
 }
 
+bool OCDisplayFrame::readDbSite(qulonglong siteId, SITE_DB_ITEM &row)
+{
+    CDBManager *db = siteDatabase();
+    return db && siteId <= qulonglong(std::numeric_limits<qint64>::max()) && db->selectSite(qint64(siteId), row);
+}
+
 bool OCDisplayFrame::createSiteForKind(ISite **out, int kind)
 {
     *out = nullptr;
@@ -91,9 +98,8 @@ bool OCDisplayFrame::createSiteForKind(ISite **out, int kind)
 bool OCDisplayFrame::fillDbSiteInfo(qulonglong siteId, bool playback, quint64 channelMask, QDateTime time,
                                     SITEINFO &out)
 {
-    CDBManager *db = siteDatabase();
     SITE_DB_ITEM row;
-    if (!db || siteId > qulonglong(std::numeric_limits<qint64>::max()) || !db->selectSite(qint64(siteId), row))
+    if (!readDbSite(siteId, row))
         return false;
     out.owner = this;
     out.siteKey = siteId;
@@ -176,9 +182,8 @@ void OCDisplayFrame::startDbSite(ISite *site, qulonglong siteId, bool playback, 
 
 void OCDisplayFrame::titleChannels(ISite *site, qulonglong siteId)
 {
-    CDBManager *db = siteDatabase();
     SITE_DB_ITEM row;
-    if (!db || !db->selectSite(qint64(siteId), row))
+    if (!readDbSite(siteId, row))
         return;
     for (const CHANNEL_DB_ITEM *c : row.channels)
         if (c && validChannel(c->seq))
@@ -204,6 +209,33 @@ IDPWidget *OCDisplayFrame::addDbTile(IDPWidget *tile, ISite *site, int channel, 
     return tile;
 }
 
+QList<IDPWidget *> OCDisplayFrame::placeChannelTiles(const QList<int> &channels, QPoint dropPoint,
+                                                    const std::function<IDPWidget *(int)> &make, quint64 &mask)
+{
+    const int count = channels.size();
+    emit signalLoadingSetRange(0, count);
+    growForDrop(dropPoint, int(std::ceil(std::sqrt(double(count)))));
+    animationGroup->clear();
+    QList<IDPWidget *> tiles;
+    QList<QPoint> cells;
+    for (int i = 0; i < count; ++i) {
+        emit signalLoadingSetValue(i);
+        IDPWidget *tile = make(channels[i]);
+        if (!tile)
+            continue;
+        int row = 0, col = 0;
+        takeCell(row, col, cells);
+        relayoutWidgets(nullptr, 6);
+        tiles << tile;
+        cells << QPoint(row, col);
+        mask |= quint64(1) << channels[i];
+    }
+    displayLayout->putWidgets(tiles, cells, animationGroup, false);
+    animationGroup->start();
+    emit signalLoadingSetValue(count);
+    return tiles;
+}
+
 IDPWidget *OCDisplayFrame::createChannelWidget(qulonglong siteId, int channel, IDPWidget *target, QPoint dropPoint,
                                                bool playback, QDateTime time)
 {
@@ -213,8 +245,7 @@ IDPWidget *OCDisplayFrame::createChannelWidget(qulonglong siteId, int channel, I
         return nullptr;
     computeDisplayArea(false, QSize());
     SITE_DB_ITEM row;
-    CDBManager *db = siteDatabase();
-    if (!db || !db->selectSite(qint64(siteId), row))
+    if (!readDbSite(siteId, row))
         return nullptr;
     bool isNew = false;
     ISite *site = dbSiteFor(siteId, playback, isNew);
@@ -265,9 +296,8 @@ void OCDisplayFrame::openDbSiteChannels(qulonglong siteId, QPoint dropPoint, int
 {
     const bool playback = kind == 1;
     SITE_DB_ITEM row;
-    CDBManager *db = siteDatabase();
     QList<int> channels;
-    if (db && db->selectSite(qint64(siteId), row))
+    if (readDbSite(siteId, row))
         for (const CHANNEL_DB_ITEM *c : row.channels)
             if (c && validChannel(c->seq) && !channels.contains(c->seq))
                 channels << c->seq;
@@ -283,27 +313,10 @@ void OCDisplayFrame::openDbSiteChannels(qulonglong siteId, QPoint dropPoint, int
         emit signalLoadingDialogClose();
         return;
     }
-    emit signalLoadingSetRange(0, count);
-    growForDrop(dropPoint, int(std::ceil(std::sqrt(double(count)))));
-    animationGroup->clear();
-    QList<IDPWidget *> tiles;
-    QList<QPoint> cells;
     quint64 mask = 0;
-    for (int i = 0; i < count; ++i) {
-        emit signalLoadingSetValue(i);
-        IDPWidget *tile = addDbTile(nullptr, site, channels[i], row, playback);
-        if (!tile)
-            continue;
-        int r = 0, c = 0;
-        takeCell(r, c, cells);
-        relayoutWidgets(nullptr, 6);
-        tiles << tile;
-        cells << QPoint(r, c);
-        mask |= quint64(1) << channels[i];
-    }
-    displayLayout->putWidgets(tiles, cells, animationGroup, false);
-    animationGroup->start();
-    emit signalLoadingSetValue(count);
+    const QList<IDPWidget *> tiles = placeChannelTiles(
+        channels, dropPoint,
+        [this, site, &row, playback](int channel) { return addDbTile(nullptr, site, channel, row, playback); }, mask);
     startDbSite(site, siteId, playback, isNew, mask, time, 0);
     if (selectedWidgets.isEmpty() && !tiles.isEmpty())
         selectWidget(tiles.first());
@@ -318,8 +331,7 @@ IDPWidget *OCDisplayFrame::openFavoriteChannel(qulonglong siteId, int channel, I
     if (!tile && limitReached(1))
         return nullptr;
     SITE_DB_ITEM siteRow;
-    CDBManager *db = siteDatabase();
-    if (!db || !db->selectSite(qint64(siteId), siteRow))
+    if (!readDbSite(siteId, siteRow))
         return nullptr;
     bool isNew = false;
     ISite *site = dbSiteFor(siteId, false, isNew);

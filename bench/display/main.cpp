@@ -16,6 +16,7 @@
 
 #include "NDWidget.h"
 #include "OCDisplayFrame.h"
+#include "ProcessStats.h"
 #include "RecGen.h"
 
 #ifdef OPLAYER_HAVE_RESOURCES
@@ -38,24 +39,8 @@
 
 namespace {
 
-long residentKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
-}
+using benchstats::loadAverage;
+using benchstats::residentKiB;
 
 double processCpuSeconds()
 {
