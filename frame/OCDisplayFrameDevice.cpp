@@ -306,9 +306,15 @@ void OCDisplayFrame::dropReconnectEntries(ISite *site)
 void OCDisplayFrame::slotReconnect()
 {
     reconnectTimer.stop();
-    QMutexLocker reconnectLock(&reconnectMutex);
+    // The entries are taken out first: stopping a site joins its threads,
+    // which may be waiting for reconnectMutex in the status callback.
+    QList<RECONNECT_ITEM *> items;
+    {
+        QMutexLocker reconnectLock(&reconnectMutex);
+        items.swap(reconnectList);
+    }
     QMutexLocker widgetLock(&widgetMutex);
-    for (RECONNECT_ITEM *item : qAsConst(reconnectList)) {
+    for (RECONNECT_ITEM *item : qAsConst(items)) {
         // Only a site this page made and still holds is touched.
         ISite *old = item->site;
         if (!old || !liveSites.contains(old) || !old->getSiteInfo()) {
@@ -333,7 +339,6 @@ void OCDisplayFrame::slotReconnect()
         QList<int> channels;
         for (const auto &entry : qAsConst(rebound))
             channels << entry.first->getChannel(entry.second);
-        item->site = nullptr;  // this entry stays while the old site's entries go
         releaseSite(old);
         liveSites << fresh;
         item->site = fresh;
@@ -354,10 +359,8 @@ void OCDisplayFrame::slotReconnect()
             item->reopened = false;
         }
     }
-    // The queued reconnect entries are all worked off in this pass.
-    const QList<RECONNECT_ITEM *> items = reconnectList;
-    reconnectList.clear();
-    for (RECONNECT_ITEM *item : items) {
+    // Every entry taken is worked off in this pass.
+    for (RECONNECT_ITEM *item : qAsConst(items)) {
         if (item->reopened && item->site) {
             ISite *site = item->site;
             site->reset(0);

@@ -224,6 +224,16 @@ TEST_F(DisplayFrameDeviceTest, DeviceStatusesCloseTheSiteQueueAReconnectOrReopen
     EXPECT_EQ(fresh->lastCall("openChannelsAt").args.at(0), 4);
     EXPECT_EQ(tiles[2]->getBottomText(0), QStringLiteral("Try reconnecting P2P"));
 
+    // A loss reported for a site the page does not hold touches nothing.
+    DeviceSite stranger;
+    const quint64 strangerValue = quint64(quintptr(static_cast<ISite *>(&stranger)));
+    std::thread([&] { frame->callbackError(99, 1, 4, "lost", kSourceDevice, strangerValue); }).join();
+    EXPECT_EQ(frame->reconnectCount(), 1);
+    frame->slotReconnect();
+    EXPECT_EQ(frame->reconnectCount(), 0);
+    EXPECT_EQ(sites.size(), 2u);
+    EXPECT_EQ(stranger.callCount("stop"), 0);
+
     // A refused login closes the site; its tiles stay, empty, with the reason.
     fresh->emitSourceStatus(0xf, 6, "denied", kSourceDevice, true);
     ASSERT_TRUE(testsupport::waitFor([&] { return destroyed == 2; }));
