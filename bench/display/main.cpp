@@ -6,6 +6,7 @@
 // the load average (the machine may be shared).
 //
 //   bench_display [--seconds S] [--fps F] [--config NxWxH ...] [--folder DIR ...]
+//                 [--size-to-tiles]  (asks the site for pictures of the tiles' size)
 //   default configurations: 16x1920x1080 and 64x1280x720; a --folder given
 //   for a configuration (in order) must hold S + 3 seconds of it from
 //   12:00:00 of 2024-01-31, as `recgen folder` writes; otherwise one is
@@ -15,6 +16,7 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bench_display
 
 #include "NDWidget.h"
+#include "ISite.h"
 #include "OCDisplayFrame.h"
 #include "ProcessStats.h"
 #include "RecGen.h"
@@ -42,10 +44,10 @@ namespace {
 using benchstats::loadAverage;
 using benchstats::residentKiB;
 
-double processCpuSeconds()
+double cpuSeconds(clockid_t clock)
 {
     timespec ts{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    clock_gettime(clock, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
@@ -120,7 +122,7 @@ bool generate(const Config &c, int seconds, int fps, const QString &folder)
     return true;
 }
 
-void run(const Config &c, int seconds, int fps)
+void run(const Config &c, int seconds, int fps, bool sizeToTiles)
 {
     QTemporaryDir temp;
     QString folder = c.folder;
@@ -156,25 +158,35 @@ void run(const Config &c, int seconds, int fps)
             break;
         runEvents(20);
     }
+    // What the page asks of the site once tiles settle: pictures of the
+    // tile's size rather than the recording's.
+    if (sizeToTiles)
+        for (IDPWidget *tile : tiles)
+            if (ISite *site = tile->getSite(0))
+                site->setChannelDisplaySize(1, tile->getChannel(0), tile->getTileGeometry().width(),
+                                            tile->getTileGeometry().height());
     runEvents(1000);
 
     counter.counting = true;
-    const double cpu0 = processCpuSeconds();
+    const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double gui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     QElapsedTimer wall;
     wall.start();
     runEvents(seconds * 1000);
     const double elapsed = wall.elapsed() / 1000.0;
     counter.counting = false;
-    const double cpu = processCpuSeconds() - cpu0;
+    const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
+    const double gui = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0;
     const long during = residentKiB();
 
     const double due = double(c.channels) * fps * elapsed;
     std::printf("%3d x %4dx%-4d  tiles %dx%d: painted %7ld of %8.0f due = %.3f   RSS %.1f MiB per channel "
-                "(%.0f MiB in all)   CPU %.1f cores   load %s\n",
+                "(%.0f MiB in all)   CPU %.1f cores, GUI thread %.0f%%   load %s%s\n",
                 c.channels, c.width, c.height, tiles.isEmpty() ? 0 : tiles[0]->getTileGeometry().width(),
                 tiles.isEmpty() ? 0 : tiles[0]->getTileGeometry().height(), counter.distinct, due,
                 due > 0 ? counter.distinct / due : 0.0, (during - before) / 1024.0 / c.channels,
-                (during - before) / 1024.0, cpu / elapsed, qPrintable(loadAverage()));
+                (during - before) / 1024.0, cpu / elapsed, 100.0 * gui / elapsed, qPrintable(loadAverage()),
+                sizeToTiles ? "   (pictures sized to the tiles)" : "");
     std::fflush(stdout);
     page->close();
     delete page;
@@ -191,9 +203,17 @@ int main(int argc, char **argv)
     int seconds = 20, fps = 30;
     QList<Config> configs;
     QStringList folders;
+    bool sizeToTiles = false;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
+    for (int i = 1; i < args.size(); i += 2) {
         const QString &name = args[i];
+        if (name == QLatin1String("--size-to-tiles")) {
+            sizeToTiles = true;
+            --i;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            break;
         const QString &value = args[i + 1];
         if (name == QLatin1String("--seconds"))
             seconds = qMax(1, value.toInt());
@@ -214,6 +234,6 @@ int main(int argc, char **argv)
     std::printf("display page, %d s at x1, %d pictures a second, platform %s, %d cores, load %s\n", seconds, fps,
                 qPrintable(QGuiApplication::platformName()), QThread::idealThreadCount(), qPrintable(loadAverage()));
     for (const Config &c : configs)
-        run(c, seconds, fps);
+        run(c, seconds, fps, sizeToTiles);
     return 0;
 }

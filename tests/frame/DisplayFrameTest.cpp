@@ -501,7 +501,7 @@ TEST_F(DisplayFrameTest, OnlyTheCurrentTilesChannelIsHeardAndAClosedSiteIsSilent
     frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), 2, QString(), QString());
     ASSERT_EQ(sites.size(), 1u);
     CountingSite *site = sites[0];
-    const SITEINFO &info = site->info;
+    const SITEINFO info = site->info;  // the site goes with the page's tiles below
 
     // Sound is off until switched on.
     playBlock(info, site, 0, 'a', 100);
