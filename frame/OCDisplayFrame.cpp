@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include "CDBManager.h"
 #include "Configuration.h"
 #include "GridArrange.h"
 #include "OCDisplayLayout.h"
@@ -51,6 +52,7 @@ OCDisplayFrame::OCDisplayFrame(QWidget *parent) : QWidget(parent), mainWindow(pa
     animationGroup = new QParallelAnimationGroup;
     relayoutAnimationGroup = new QParallelAnimationGroup;
     makeFileSite = [this](ISite **out) { return createSite(out, SITE_TYPE_FILE, displayMode, 0); };
+    setUpSitesAndLook();
     connect(&renderTimer, &QTimer::timeout, this, &OCDisplayFrame::rotateOneStep);
     renderTimer.start(10);
     setupInput();
@@ -59,10 +61,13 @@ OCDisplayFrame::OCDisplayFrame(QWidget *parent) : QWidget(parent), mainWindow(pa
 OCDisplayFrame::~OCDisplayFrame()
 {
     renderTimer.stop();
+    reconnectTimer.stop();
     // Normally closeEvent emptied the page; a page deleted without closing
     // must still stop its sites before their callbacks outlive it.
     if (!widgetList.isEmpty() || !liveSites.isEmpty())
         closeAllWidgets();
+    releaseRecDateInfo(nullptr);
+    releaseSnapShot(nullptr);
     delete animationGroup;
     delete relayoutAnimationGroup;
     delete displayLayout;
@@ -456,25 +461,12 @@ void OCDisplayFrame::openFileCameras(qulonglong siteId, QPoint dropPoint, QStrin
     ISite *site = makeSiteFor(count, true);
     if (!site)
         return;
-    emit signalLoadingSetRange(0, count);
-    growForDrop(dropPoint, int(std::ceil(std::sqrt(double(count)))));
-    animationGroup->clear();
-    QList<IDPWidget *> tiles;
-    QList<QPoint> cells;
+    QList<int> channels;
+    for (int i = 0; i < count; ++i)
+        channels << i;
     quint64 mask = 0;
-    for (int i = 0; i < count; ++i) {
-        emit signalLoadingSetValue(i);
-        IDPWidget *tile = addFileTile(site, i);
-        int row = 0, col = 0;
-        takeCell(row, col, cells);
-        relayoutWidgets(nullptr, 6);
-        tiles << tile;
-        cells << QPoint(row, col);
-        mask |= quint64(1) << i;
-    }
-    displayLayout->putWidgets(tiles, cells, animationGroup, false);
-    animationGroup->start();
-    emit signalLoadingSetValue(count);
+    const QList<IDPWidget *> tiles =
+        placeChannelTiles(channels, dropPoint, [this, site](int channel) { return addFileTile(site, channel); }, mask);
 
     SITEINFO info;
     fillFileSiteInfo(info, freeSiteKey(siteId), path, gotoTime, mask, count, password, indexPath);
@@ -519,6 +511,7 @@ void OCDisplayFrame::releaseSite(ISite *site)
                 tile->setSite(nullptr, 0, i);
     if (sound->sourceSite() == site)
         sound->setSource(nullptr, -1);
+    dropReconnectEntries(site);
     site->stop();
     site->close();
     liveSites.removeAll(site);
@@ -528,6 +521,8 @@ void OCDisplayFrame::releaseSite(ISite *site)
 void OCDisplayFrame::closeAllWidgets()
 {
     closing = true;
+    reconnectTimer.stop();
+    dropReconnectEntries(nullptr);
     QMutexLocker lock(&widgetMutex);
     hoverWidget = currentTile = maximizedWidget = nullptr;
     pressedWidget = resizeWidget = longPressWidget = popupWidget = nullptr;
@@ -568,6 +563,7 @@ void OCDisplayFrame::closeAllWidgets()
     layoutHistory.clear();
     selectedWidgets.clear();
     lock.unlock();
+    releaseSnapShot(nullptr);
     emit signalDisplayFrameToMain(this, 0, 0);
     closing = false;
 }
@@ -623,6 +619,7 @@ void OCDisplayFrame::closeSelectedWidgets()
 void OCDisplayFrame::closeEvent(QCloseEvent *event)
 {
     renderTimer.stop();
+    reconnectTimer.stop();
     if (animationGroup)
         animationGroup->clear();
     closeAllWidgets();
@@ -632,10 +629,13 @@ void OCDisplayFrame::closeEvent(QCloseEvent *event)
 
 // ---- Site callbacks (site threads) ----
 
-void OCDisplayFrame::callbackError(quint64, quint64, int code, const char *text, int sourceKind, quint64)
+void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int code, const char *text, int sourceKind,
+                                   quint64 owner)
 {
-    if (sourceKind != kSourceKindFile)
+    if (sourceKind != kSourceKindFile) {
+        deviceStatus(siteKey, channelMask, code, text, sourceKind, owner);
         return;
+    }
     const QString detail = text ? QString::fromLatin1(text) : QString();
     QString title, message;
     if (code == kStatusPasswordMismatch) {
@@ -716,6 +716,8 @@ void OCDisplayFrame::slotReceiveVideo(PUSHVIDEO *video)
             reading.averageTemperature = video->meanTemperature;
             reading.maximumTemperature = video->maxTemperature;
             reading.minimumTemperature = video->minTemperature;
+            if (g_configuration.enableLiveMetaData)
+                saveThermalReading(tile, *video);
             tile->showLiveStreamInfo(&reading);
         }
         const int index = tile->pushVideo(video);

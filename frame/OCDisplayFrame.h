@@ -14,6 +14,7 @@
 #include "ILayoutHost.h"
 #include "LayoutHistory.h"
 #include "PageSound.h"
+#include "SiteInfo.h"
 
 #include <QDateTime>
 #include <QList>
@@ -26,6 +27,13 @@
 #include <functional>
 #include <memory>
 
+class CDBManager;
+class EVENTDATA;
+struct CHANNEL_ERROR;
+struct RECDATEINFO;
+struct RECORDTABLEINFO;
+struct SNAPSHOT;
+struct SITE_DB_ITEM;
 class OCDisplayLayout;
 class QAnimationGroup;
 class QParallelAnimationGroup;
@@ -256,7 +264,7 @@ private:
     std::atomic<int> pendingFrames{0};
     std::atomic<int> tileCount{0};
     int displayMode = 0;
-    bool closing = false;
+    std::atomic<bool> closing{false};  // the status callback reads it on site threads
 
     // ---- Layout undo, screen modes and page turns ----
 public:
@@ -438,4 +446,120 @@ private:
     int lastMetaSaveTime = -1;  // hhmmss of the last saved metadata event
     CDBMetaLogManager metaLogManager;
     CDBAiLogManager aiLogManager;
+
+
+    // ==== Database sites, device callbacks, status and reconnection, look ====
+public:
+    // A device site waiting for a reconnect; made by the status callback,
+    // worked off by slotReconnect.
+    struct RECONNECT_ITEM {
+        int siteKey = 0;           // low 32 bits of the site key; -1 once its row is gone
+        bool reopened = false;     // a new site was made for the entry
+        ISite *site = nullptr;     // the site that lost its connection
+        SITEINFO siteInfo;         // open parameters kept for the new site
+    };
+
+    // Sites kept in the main database (device sites and favorite layouts).
+    // Each ends without a tile when no site can be had; createSite makes
+    // only file sites, so in this program they stop there.
+    bool fillDbSiteInfo(qulonglong siteId, bool playback, quint64 channelMask, QDateTime time, SITEINFO &out);
+    // One channel (0-based) of a database site; kind of site: playback or
+    // live. Returns the new tile, or null (also when an open site was sought).
+    virtual IDPWidget *createChannelWidget(qulonglong siteId, int channel, IDPWidget *target, QPoint dropPoint,
+                                           bool playback, QDateTime time);
+    // Every channel row of a database site; kind 1 device playback, other live.
+    void openDbSiteChannels(qulonglong siteId, QPoint dropPoint, int kind, QDateTime time);
+    // One channel of a favorite layout into the given cell and span (into
+    // `tile` at entry `index` when given). Returns the tile, or null.
+    IDPWidget *openFavoriteChannel(qulonglong siteId, int channel, IDPWidget *tile, int row, int col, int rowSpan,
+                                   int colSpan, int index);
+    // A "No Channel" tile in the given cell and span, or in the first free
+    // cell when row or column is -1. Null when the cell is out of the grid
+    // or taken.
+    IDPWidget *createWidgetAt(int layoutMode, int channelCount, int row, int col, int rowSpan, int colSpan,
+                              bool animate);
+    // createSite for a site kind: 1 device, 2 and 10, 3 file, 200, 300.
+    // False only for other kinds; true with a null *out when nothing was made.
+    bool createSiteForKind(ISite **out, int kind);
+    // Makes a site of a createSite type; tests put fake device sites here.
+    std::function<bool(ISite **, int type)> makeSiteOfType;
+    // The main database; opened at the standard place on first use unless a
+    // path was given first.
+    bool openSiteDatabase(const QString &path);
+
+    // Device callbacks (site threads).
+    void callbackCalendar(quint64 siteKey);
+    void callbackChannelError(CHANNEL_ERROR *error);
+    void callbackEvent(EVENTDATA *event);
+    void callbackRecDateInfo(RECDATEINFO *info);
+    void callbackRecordInfo(RECORDTABLEINFO *info);
+    void callbackSnapShot(SNAPSHOT *snapShot);
+    // Frees a copy handed out by singalArriveRecDateInfo / the thumbnail
+    // path; null frees every copy.
+    void releaseRecDateInfo(RECDATEINFO *info);
+    void releaseSnapShot(SNAPSHOT *snapShot);
+    int reconnectCount() const;
+    int recDateInfoCount() const;
+
+    // Look of the page.
+    void setFontSizeClass(int size);
+    void applyShowTextSettings();
+    QWidget *selectionOverlayWidget() const { return selectionOverlay; }
+    // Style sheet of the selection overlay for the running edition and skin.
+    static QString selectionOverlayStyle(const QString &edition, int skin);
+    // The metadata event of a thermal picture shown by `tile`; null unless
+    // the tile shows the picture's site and channel.
+    std::unique_ptr<EVENTDATA> thermalEvent(IDPWidget *tile, const PUSHVIDEO &video);
+
+signals:
+    void signalNetworkError(qulonglong _key, int _code, QString _msg);
+    void signalReconnectStart();
+    void signalReopenP2PChannel(qulonglong _site, int _videoChannel);
+    void signalDestroyThumbSession(qulonglong, qulonglong);
+    void signalDestroyRecDateInfoSession(qulonglong, qulonglong);
+    void signalChannelError(CHANNEL_ERROR *_channel_error);
+    void signalArriveEvent(EVENTDATA *);
+    void signalReceiveCalendar(qulonglong _key);
+    void singalArriveRecDateInfo(void *_timeTable);
+    void singalArriveRecordInfo(void *_timeTable);
+    void singalArriveSnapShot(void *_snapShot);
+
+public slots:
+    void slotChannelError(CHANNEL_ERROR *_channel_error);
+    void slotNetworkError(qulonglong _key, int _code, QString _msg);
+    void slotReconnectStart();
+    void slotReconnect();
+    void slotReopenP2PChannel(qulonglong _site, int _channel);
+    void slotDestroyThumbSession(qulonglong _key, qulonglong _userData);
+    void slotDestroyRecDateInfoSession(qulonglong _key, qulonglong _userData);
+
+private:
+    void setUpSitesAndLook();
+    // Hands a thermal picture's event to the metadata store when the page has one.
+    void saveThermalReading(IDPWidget *tile, const PUSHVIDEO &video);
+    void deviceStatus(quint64 siteKey, quint64 channelMask, int code, const char *text, int sourceKind,
+                      quint64 owner);
+    void dropReconnectEntries(ISite *site);
+    CDBManager *siteDatabase();
+    bool readDbSite(qulonglong siteId, SITE_DB_ITEM &row);
+    // New tiles for the channels, placed for a drop at the point with the
+    // progress signals; the channels' bits join `mask`.
+    QList<IDPWidget *> placeChannelTiles(const QList<int> &channels, QPoint dropPoint,
+                                         const std::function<IDPWidget *(int)> &make, quint64 &mask);
+    ISite *dbSiteFor(qulonglong siteId, bool playback, bool &isNew);
+    void startDbSite(ISite *site, qulonglong siteId, bool playback, bool isNew, quint64 mask, const QDateTime &time,
+                     int audioChannel);
+    void titleChannels(ISite *site, qulonglong siteId);
+    IDPWidget *addDbTile(IDPWidget *tile, ISite *site, int channel, const SITE_DB_ITEM &row, bool playback);
+    bool limitReached(int tiles);
+
+    QList<RECONNECT_ITEM *> reconnectList;   // guarded by reconnectMutex
+    mutable QRecursiveMutex reconnectMutex;
+    QTimer reconnectTimer;
+    QList<SNAPSHOT *> snapShotList;          // guarded by snapShotMutex
+    mutable QRecursiveMutex snapShotMutex;
+    QList<RECDATEINFO *> recDateInfoList;    // guarded by recDateInfoMutex
+    mutable QRecursiveMutex recDateInfoMutex;
+    std::unique_ptr<CDBManager> dbManager;
+    QString dbPath;
 };

@@ -25,20 +25,6 @@ constexpr int kCornerWidth = 80;
 constexpr int kCornerHeight = 100;
 constexpr int kCornerPresses = 5;
 
-QString overlayStyle()
-{
-    const QString edition = g_configuration.editionString();
-    if (edition.contains(QLatin1String("tamoro")))
-        return QStringLiteral("background: rgba(33, 167, 211, 50%);");
-    if (edition.contains(QLatin1String("fel_s")))
-        return QStringLiteral("background-color:rgba(252, 210, 13, 50%);");
-    if (g_configuration.skin == 2)
-        return QStringLiteral("background: rgba(206, 2, 2, 50%);");
-    if (g_configuration.skin == 1 || g_configuration.skin == 3)
-        return QStringLiteral("background-color:rgba(0, 129, 210, 60%);");
-    return QStringLiteral("background: rgba(200, 80, 33, 90%);");
-}
-
 } // namespace
 
 void OCDisplayFrame::setupInput()
@@ -68,7 +54,7 @@ void OCDisplayFrame::setupInput()
     menuShortcut->setContext(Qt::WindowShortcut);
     connect(menuShortcut, &QShortcut::activated, this, &OCDisplayFrame::slotToggleSelectedViewMenuVisible);
     selectionOverlay = new QWidget(this);
-    selectionOverlay->setStyleSheet(overlayStyle());
+    selectionOverlay->setStyleSheet(selectionOverlayStyle(g_configuration.editionString(), g_configuration.skin));
     selectionOverlay->setAttribute(Qt::WA_DeleteOnClose);
     selectionOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
     selectionOverlay->hide();

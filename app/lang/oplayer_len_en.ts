@@ -1149,6 +1149,58 @@
         <translation>No Channel</translation>
     </message>
     <message>
+        <source>No Record</source>
+        <translation>No Record</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>Video Loss</translation>
+    </message>
+    <message>
+        <source>Maximum channel exceeded</source>
+        <translation>Maximum channel exceeded</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>No Data</translation>
+    </message>
+    <message>
+        <source>Bad File</source>
+        <translation>Bad File</translation>
+    </message>
+    <message>
+        <source>No Directory</source>
+        <translation>No Directory</translation>
+    </message>
+    <message>
+        <source>Channel control error(%1)</source>
+        <translation>Channel control error(%1)</translation>
+    </message>
+    <message>
+        <source>Unknown error(%1)</source>
+        <translation>Unknown error(%1)</translation>
+    </message>
+    <message>
+        <source>Password incorrect</source>
+        <translation>Password incorrect</translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation>No permission</translation>
+    </message>
+    <message>
+        <source>User count exceeded</source>
+        <translation>User count exceeded</translation>
+    </message>
+    <message>
+        <source>Try reconnecting</source>
+        <translation>Try reconnecting</translation>
+    </message>
+    <message>
+        <source>Try reconnecting P2P</source>
+        <translation>Try reconnecting P2P</translation>
+    </message>
+    <message>
         <source>File password</source>
         <translation>File password</translation>
     </message>

@@ -1149,6 +1149,58 @@
         <translation>Nessun canale</translation>
     </message>
     <message>
+        <source>No Record</source>
+        <translation>Nessuna registrazione</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>Perdita video</translation>
+    </message>
+    <message>
+        <source>Maximum channel exceeded</source>
+        <translation>Numero massimo di canali superato</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>Nessun dato</translation>
+    </message>
+    <message>
+        <source>Bad File</source>
+        <translation>File danneggiato</translation>
+    </message>
+    <message>
+        <source>No Directory</source>
+        <translation>Nessuna cartella</translation>
+    </message>
+    <message>
+        <source>Channel control error(%1)</source>
+        <translation>Errore di controllo del canale(%1)</translation>
+    </message>
+    <message>
+        <source>Unknown error(%1)</source>
+        <translation>Errore sconosciuto(%1)</translation>
+    </message>
+    <message>
+        <source>Password incorrect</source>
+        <translation>Password errata</translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation>Nessun permesso</translation>
+    </message>
+    <message>
+        <source>User count exceeded</source>
+        <translation>Numero di utenti superato</translation>
+    </message>
+    <message>
+        <source>Try reconnecting</source>
+        <translation>Tentativo di riconnessione</translation>
+    </message>
+    <message>
+        <source>Try reconnecting P2P</source>
+        <translation>Tentativo di riconnessione P2P</translation>
+    </message>
+    <message>
         <source>File password</source>
         <translation>Password del file</translation>
     </message>

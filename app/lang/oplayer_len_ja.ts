@@ -1149,6 +1149,58 @@
         <translation>チャンネルなし</translation>
     </message>
     <message>
+        <source>No Record</source>
+        <translation>録画なし</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>映像消失</translation>
+    </message>
+    <message>
+        <source>Maximum channel exceeded</source>
+        <translation>最大チャンネル数を超えました</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>データなし</translation>
+    </message>
+    <message>
+        <source>Bad File</source>
+        <translation>不正なファイル</translation>
+    </message>
+    <message>
+        <source>No Directory</source>
+        <translation>フォルダなし</translation>
+    </message>
+    <message>
+        <source>Channel control error(%1)</source>
+        <translation>チャンネル制御エラー(%1)</translation>
+    </message>
+    <message>
+        <source>Unknown error(%1)</source>
+        <translation>不明なエラー(%1)</translation>
+    </message>
+    <message>
+        <source>Password incorrect</source>
+        <translation>パスワードが正しくありません</translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation>権限がありません</translation>
+    </message>
+    <message>
+        <source>User count exceeded</source>
+        <translation>ユーザー数を超えました</translation>
+    </message>
+    <message>
+        <source>Try reconnecting</source>
+        <translation>再接続しています</translation>
+    </message>
+    <message>
+        <source>Try reconnecting P2P</source>
+        <translation>P2P 再接続しています</translation>
+    </message>
+    <message>
         <source>File password</source>
         <translation>ファイルパスワード</translation>
     </message>

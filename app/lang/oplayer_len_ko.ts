@@ -1149,6 +1149,58 @@
         <translation>채널 없음</translation>
     </message>
     <message>
+        <source>No Record</source>
+        <translation>녹화 없음</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>비디오 손실</translation>
+    </message>
+    <message>
+        <source>Maximum channel exceeded</source>
+        <translation>최대 채널 수 초과</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>데이터 없음</translation>
+    </message>
+    <message>
+        <source>Bad File</source>
+        <translation>손상된 파일</translation>
+    </message>
+    <message>
+        <source>No Directory</source>
+        <translation>폴더 없음</translation>
+    </message>
+    <message>
+        <source>Channel control error(%1)</source>
+        <translation>채널 제어 오류(%1)</translation>
+    </message>
+    <message>
+        <source>Unknown error(%1)</source>
+        <translation>알 수 없는 오류(%1)</translation>
+    </message>
+    <message>
+        <source>Password incorrect</source>
+        <translation>비밀번호가 올바르지 않습니다</translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation>권한 없음</translation>
+    </message>
+    <message>
+        <source>User count exceeded</source>
+        <translation>사용자 수 초과</translation>
+    </message>
+    <message>
+        <source>Try reconnecting</source>
+        <translation>재연결 시도 중</translation>
+    </message>
+    <message>
+        <source>Try reconnecting P2P</source>
+        <translation>P2P 재연결 시도 중</translation>
+    </message>
+    <message>
         <source>File password</source>
         <translation>파일 비밀번호</translation>
     </message>

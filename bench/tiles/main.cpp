@@ -13,6 +13,7 @@
 #include "IDPWidget.h"
 #include "NDWidget.h"
 #include "OPGLWidget.h"
+#include "ProcessStats.h"
 
 #ifdef OPLAYER_HAVE_RESOURCES
 #include "resources/OplayerResources.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QPaintEvent>
@@ -38,6 +38,8 @@
 #include <vector>
 
 namespace {
+
+using benchstats::loadAverage;
 
 // The display frame as the tiles see it: the slots they connect to.
 class BenchFrame : public QWidget
@@ -87,14 +89,6 @@ double threadCpuSeconds()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 // Pictures of one size: moving diagonal bands, a few per tile so that every
