@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QRegularExpression>
@@ -282,6 +283,10 @@ TEST_F(StillsExport, CaptureOfAPlayingTileIsTheDecodedPictureStampedAndASecondIn
     // Full size, and below the stamp the picture ffmpeg decodes from one unit
     // of that second (JPEG loses a little).
     const QString jpg = paths.first();
+    const QString shots = testsupport::binaryDir() + QStringLiteral("/screenshots/stills");
+    QDir().mkpath(shots);
+    QFile::remove(shots + QStringLiteral("/capture.jpg"));
+    QFile::copy(jpg, shots + QStringLiteral("/capture.jpg"));
     const QByteArray still = ffmpegPictures({QStringLiteral("-i"), jpg});
     ASSERT_EQ(still.size(), kWidth * kHeight * 4) << "not a full-size picture";
     const QByteArray decoded = ffmpegPictures({QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), sourceStream});
@@ -413,10 +418,17 @@ TEST_F(StillsExport, AnExportIntoAFolderThatCannotBeMadeShowsTheErrorAndNoRecMar
     EXPECT_TRUE(messages[0].at(1).toString().startsWith(QStringLiteral("Cannot write to the folder")))
         << messages[0].at(1).toString().toStdString();
     EXPECT_FALSE(messages[0].at(1).toString().contains(QStringLiteral("success")));
-    // The message box shows it.
-    window->slotShowMessageBox(messages[0].at(0).toString(), messages[0].at(1).toString(), 5,
-                               messages[0].at(3).toString());
-    saveScreenshot(window.get(), QStringLiteral("export_folder_error"), QStringLiteral("stills"));
+    // The window's message box shows it.
+    QWidget *box = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits("OCMsgBox"))
+            box = w;
+    ASSERT_NE(box, nullptr) << "no message shown";
+    bool shown = false;
+    for (QLabel *label : box->findChildren<QLabel *>())
+        shown = shown || label->text().contains(QStringLiteral("Cannot write to the folder"));
+    EXPECT_TRUE(shown);
+    saveScreenshot(box, QStringLiteral("export_folder_error"), QStringLiteral("stills"));
 }
 
 TEST_F(StillsExport, PrintGoesThroughThePreviewAndWithoutAPrinterTheSamePageIsAPdf)
