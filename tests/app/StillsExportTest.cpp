@@ -111,21 +111,6 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         picturesAvailable();
         savedCapturePath = g_configuration.capturepath;
-
-        recgen::FolderSpec spec;
-        spec.channels = 1;
-        spec.base.video.width = kWidth;
-        spec.base.video.height = kHeight;
-        spec.base.video.fps = 20;
-        spec.base.video.gop = 10;
-        spec.base.durationMs = 20000;
-        QString error;
-        ASSERT_TRUE(recgen::writeFolder(recordingFolder(), spec, manifest, &error)) << error.toStdString();
-        ASSERT_EQ(manifest.files.size(), 1);
-        sourceStream = m_dir.path() + QStringLiteral("/source.h264");
-        QFile out(sourceStream);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(manifest.files[0].elementary);
     }
 
     void TearDown() override
@@ -138,9 +123,26 @@ protected:
     QString recordingFolder() const { return m_dir.path() + QStringLiteral("/rec"); }
     QString captureFolder() const { return m_dir.path() + QStringLiteral("/made/on/demand"); }
 
-    // The window with the recording playing in one tile of its page.
-    void openPlayingWindow()
+    // The window with a generated recording playing in one tile of its page.
+    void openPlayingWindow(const QTime &start = QTime(12, 0, 0), int durationMs = 20000)
     {
+        recgen::FolderSpec spec;
+        spec.channels = 1;
+        spec.base.video.width = kWidth;
+        spec.base.video.height = kHeight;
+        spec.base.video.fps = 20;
+        spec.base.video.gop = 10;
+        spec.base.startTime = start;
+        spec.base.durationMs = durationMs;
+        QString error;
+        ASSERT_TRUE(recgen::writeFolder(recordingFolder(), spec, manifest, &error)) << error.toStdString();
+        ASSERT_EQ(manifest.files.size(), 1);
+        sourceStream = m_dir.path() + QStringLiteral("/source.h264");
+        QFile out(sourceStream);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(manifest.files[0].elementary);
+        out.close();
+
         window = std::make_unique<OPlayer>(nullptr);
         window->resize(1280, 800);
         window->show();
