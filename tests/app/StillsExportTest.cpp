@@ -177,20 +177,21 @@ protected:
 
     // Exports while the picture time moves on by two seconds; returns the
     // file made and the messages shown at the stop.
-    QString exportTwoSeconds(const char *actionText, const QString &suffix, QList<QList<QVariant>> *stopMessages)
+    // Exports while the picture time moves on by two seconds, started by
+    // `start` and stopped by `stop`; returns the file made and the messages
+    // shown at the stop.
+    QString exportTwoSeconds(const std::function<void()> &start, const std::function<void()> &stop,
+                             const QString &suffix, QList<QList<QVariant>> *stopMessages)
     {
-        QAction *act = action(actionText);
-        if (!act)
-            return QString();
         const QStringList before = QDir(captureFolder()).entryList({QLatin1Char('*') + suffix}, QDir::Files);
-        act->trigger();
+        start();
         EXPECT_TRUE(tile->getSite(0)->isExporting(0));
         EXPECT_TRUE(tile->isBottomItemVisible(OCScreenBottomMenu::Rec));
         EXPECT_EQ(tile->getBottomText(OCScreenBottomMenu::Rec), QStringLiteral("Recording"));
-        const QDateTime start = pictureTime();
-        EXPECT_TRUE(waitFor([&] { return pictureTime().isValid() && start.secsTo(pictureTime()) >= 2; }, 20000));
+        const QDateTime startTime = pictureTime();
+        EXPECT_TRUE(waitFor([&] { return pictureTime().isValid() && startTime.secsTo(pictureTime()) >= 2; }, 20000));
         QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
-        act->trigger();
+        stop();
         EXPECT_FALSE(tile->getSite(0)->isExporting(0));
         EXPECT_FALSE(tile->isBottomItemVisible(OCScreenBottomMenu::Rec));
         if (stopMessages)
@@ -348,6 +349,18 @@ TEST_F(StillsExport, CaptureOfAPlayingTileIsTheDecodedPictureStampedAndASecondIn
                       },
                       [&] { window->slotMsgFunction(QStringLiteral("Image Masking")); });
     EXPECT_EQ(loaded, QSize(kWidth, kHeight));
+    // Accepted, it is reported as saved.
+    messages.clear();
+    whenTopLevelShows("OCDlgCaptureMasking",
+                      [&](QWidget *w) {
+                          // As its Save does once the file is written.
+                          static_cast<QDialog *>(w)->done(QDialog::Accepted);
+                          return true;
+                      },
+                      [&] { window->slotMsgFunction(QStringLiteral("Image Masking")); });
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].at(0).toString(), QStringLiteral("Player Capture Masking"));
+    EXPECT_EQ(messages[0].at(1).toString(), QStringLiteral("Masking image success"));
     saveScreenshot(window.get(), QStringLiteral("window_after_captures"), QStringLiteral("stills"));
 }
 
@@ -355,7 +368,8 @@ TEST_F(StillsExport, Mp4ExportHoldsTheSourcePicturesFromAKeyFrameAndAviIsEncoded
 {
     openPlayingWindow();
     QList<QList<QVariant>> stop;
-    const QString mp4 = exportTwoSeconds("Original image recording (MP4)", QStringLiteral(".mp4"), &stop);
+    const auto mp4Action = [&] { action("Original image recording (MP4)")->trigger(); };
+    const QString mp4 = exportTwoSeconds(mp4Action, mp4Action, QStringLiteral(".mp4"), &stop);
     ASSERT_FALSE(mp4.isEmpty());
     ASSERT_EQ(stop.size(), 1);
     EXPECT_EQ(stop[0].at(0).toString(), QStringLiteral("Export"));
@@ -381,8 +395,11 @@ TEST_F(StillsExport, Mp4ExportHoldsTheSourcePicturesFromAKeyFrameAndAviIsEncoded
     ASSERT_LE(at + exported.size(), source.size());
     EXPECT_EQ(exported, source.mid(at, exported.size()));
 
-    // AVI: the decoded pictures encoded again, at the recording's size.
-    const QString avi = exportTwoSeconds("Image recording (AVI)", QStringLiteral(".avi"), &stop);
+    // AVI: the decoded pictures encoded again, at the recording's size;
+    // the tile's record button also records AVI, and the menu stops it.
+    const QString avi = exportTwoSeconds(
+        [&] { QMetaObject::invokeMethod(dynamic_cast<QObject *>(tile), "signalVideoRec"); },
+        [&] { action("Image recording (AVI)")->trigger(); }, QStringLiteral(".avi"), &stop);
     ASSERT_FALSE(avi.isEmpty());
     ASSERT_EQ(stop.size(), 1);
     EXPECT_EQ(stop[0].at(1).toString(), QStringLiteral("Avi export success"));
@@ -470,4 +487,29 @@ TEST_F(StillsExport, PrintGoesThroughThePreviewAndWithoutAPrinterTheSamePageIsAP
     page.save(shots + QStringLiteral("/printed_page.png"));
     // The tile's moving test picture: many colours, not a white page.
     EXPECT_GT(distinctColours(page), 50);
+}
+
+TEST_F(StillsExport, TheConverterButtonOpensTheBatchConverterOverTheWindow)
+{
+    OPlayer player(nullptr);
+    player.resize(1280, 800);
+    player.show();
+    QApplication::processEvents();
+    bool shown = false;
+    whenTopLevelShows("QWidget",
+                      [&](QWidget *) {
+                          for (QWidget *w : QApplication::topLevelWidgets()) {
+                              if (!w->isVisible() || !w->inherits("OCDlgAviConvertor"))
+                                  continue;
+                              shown = true;
+                              EXPECT_EQ(w->parentWidget(), &player);
+                              EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+                              saveScreenshot(w, QStringLiteral("converter_from_window"), QStringLiteral("stills"));
+                              static_cast<QDialog *>(w)->reject();
+                              return true;
+                          }
+                          return false;
+                      },
+                      [&] { player.form()->pbAviConvertor->click(); });
+    EXPECT_TRUE(shown);
 }
