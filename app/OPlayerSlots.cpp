@@ -670,20 +670,6 @@ void OPlayer::slotRemoveDisplay(QString) {}
 void OPlayer::slotRemoveDisplay() { slotRemoveDisplay(QString()); }
 void OPlayer::slotMovedTabHeader(int, int) {}
 
-// ---- Capture, print and export ----------------------------------------------------
-
-void OPlayer::slotCaptureClicked(QWidget *, IDPWidget *) {}
-void OPlayer::slotChannelCapture() {}
-void OPlayer::slotPrintClicked(QWidget *, IDPWidget *) {}
-void OPlayer::slotChannelPrint() {}
-void OPlayer::printPreview(QPrinter *) {}
-void OPlayer::slotMp4ExportClicked(QWidget *, IDPWidget *, int) {}
-void OPlayer::slotChannelExport() {}
-void OPlayer::slotMaskingGetPath(QString _filename) { maskingImagePath = _filename; }
-void OPlayer::slotMsgFunction(QString) {}
-void OPlayer::slotMaskingDialogOpen() {}
-void OPlayer::slotAviConvertor() {}
-
 // ---- Calendar, go-to panel, time-table menu and messages ---------------------------
 
 void OPlayer::slotGotoClndClicked()

@@ -828,6 +828,46 @@
 <context>
     <name>OPlayer</name>
     <message>
+        <source>Player Capture</source>
+        <translation>Player Capture</translation>
+    </message>
+    <message>
+        <source>Capture image success</source>
+        <translation>Capture image success</translation>
+    </message>
+    <message>
+        <source>Error capture image</source>
+        <translation>Error capture image</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>%1 export success</source>
+        <translation>%1 export success</translation>
+    </message>
+    <message>
+        <source>%1 export failed</source>
+        <translation>%1 export failed</translation>
+    </message>
+    <message>
+        <source>Cannot write to the folder %1</source>
+        <translation>Cannot write to the folder %1</translation>
+    </message>
+    <message>
+        <source>Player Capture Masking</source>
+        <translation>Player Capture Masking</translation>
+    </message>
+    <message>
+        <source>Masking image success</source>
+        <translation>Masking image success</translation>
+    </message>
+    <message>
         <source>Play</source>
         <translation>Play</translation>
     </message>

@@ -828,6 +828,46 @@
 <context>
     <name>OPlayer</name>
     <message>
+        <source>Player Capture</source>
+        <translation>Cattura del lettore</translation>
+    </message>
+    <message>
+        <source>Capture image success</source>
+        <translation>Immagine catturata</translation>
+    </message>
+    <message>
+        <source>Error capture image</source>
+        <translation>Errore nella cattura dell&apos;immagine</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Esporta</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>Registrazione</translation>
+    </message>
+    <message>
+        <source>%1 export success</source>
+        <translation>Esportazione %1 riuscita</translation>
+    </message>
+    <message>
+        <source>%1 export failed</source>
+        <translation>Esportazione %1 non riuscita</translation>
+    </message>
+    <message>
+        <source>Cannot write to the folder %1</source>
+        <translation>Impossibile scrivere nella cartella %1</translation>
+    </message>
+    <message>
+        <source>Player Capture Masking</source>
+        <translation>Mascheratura catture del lettore</translation>
+    </message>
+    <message>
+        <source>Masking image success</source>
+        <translation>Immagine mascherata salvata</translation>
+    </message>
+    <message>
         <source>Play</source>
         <translation>Riproduci</translation>
     </message>

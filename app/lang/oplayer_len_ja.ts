@@ -828,6 +828,46 @@
 <context>
     <name>OPlayer</name>
     <message>
+        <source>Player Capture</source>
+        <translation>プレーヤー キャプチャ</translation>
+    </message>
+    <message>
+        <source>Capture image success</source>
+        <translation>画像キャプチャ成功</translation>
+    </message>
+    <message>
+        <source>Error capture image</source>
+        <translation>画像キャプチャエラー</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>エクスポート</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>録画</translation>
+    </message>
+    <message>
+        <source>%1 export success</source>
+        <translation>%1 エクスポート成功</translation>
+    </message>
+    <message>
+        <source>%1 export failed</source>
+        <translation>%1 エクスポート失敗</translation>
+    </message>
+    <message>
+        <source>Cannot write to the folder %1</source>
+        <translation>フォルダー %1 に書き込めません</translation>
+    </message>
+    <message>
+        <source>Player Capture Masking</source>
+        <translation>プレーヤー キャプチャ マスキング</translation>
+    </message>
+    <message>
+        <source>Masking image success</source>
+        <translation>マスキング画像を保存しました</translation>
+    </message>
+    <message>
         <source>Play</source>
         <translation>再生</translation>
     </message>

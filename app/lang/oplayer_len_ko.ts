@@ -828,6 +828,46 @@
 <context>
     <name>OPlayer</name>
     <message>
+        <source>Player Capture</source>
+        <translation>플레이어 캡처</translation>
+    </message>
+    <message>
+        <source>Capture image success</source>
+        <translation>이미지 캡처 성공</translation>
+    </message>
+    <message>
+        <source>Error capture image</source>
+        <translation>이미지 캡처 오류</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>내보내기</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>녹화</translation>
+    </message>
+    <message>
+        <source>%1 export success</source>
+        <translation>%1 내보내기 성공</translation>
+    </message>
+    <message>
+        <source>%1 export failed</source>
+        <translation>%1 내보내기 실패</translation>
+    </message>
+    <message>
+        <source>Cannot write to the folder %1</source>
+        <translation>%1 폴더에 쓸 수 없습니다</translation>
+    </message>
+    <message>
+        <source>Player Capture Masking</source>
+        <translation>플레이어 캡처 마스킹</translation>
+    </message>
+    <message>
+        <source>Masking image success</source>
+        <translation>마스킹 이미지를 저장했습니다</translation>
+    </message>
+    <message>
         <source>Play</source>
         <translation>재생</translation>
     </message>
