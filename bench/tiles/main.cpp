@@ -12,7 +12,7 @@
 
 #include "IDPWidget.h"
 #include "NDWidget.h"
-#include "OPGLWidget.h"
+#include "OPGLSurface.h"
 
 #ifdef OPLAYER_HAVE_RESOURCES
 #include "resources/OplayerResources.h"
@@ -235,17 +235,17 @@ Result run(int tiles, int width, int height, int fps, double seconds)
 }
 
 // An OpenGL tile that counts the paints that showed a new picture.
-class CountingGLTile : public OPGLWidget
+class CountingGLTile : public OPGLSurface
 {
 public:
-    using OPGLWidget::OPGLWidget;
+    using OPGLSurface::OPGLSurface;
     long painted = 0;
     bool fresh = false;
 
 protected:
     void paintGL() override
     {
-        OPGLWidget::paintGL();
+        OPGLSurface::paintGL();
         if (fresh) {
             fresh = false;
             ++painted;
@@ -300,7 +300,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QSurfaceFormat::setDefaultFormat(OPGLWidget::surfaceFormat());
+    QSurfaceFormat::setDefaultFormat(OPGLSurface::surfaceFormat());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     QApplication app(argc, argv);
 #ifdef OPLAYER_HAVE_RESOURCES

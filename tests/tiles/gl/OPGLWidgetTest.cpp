@@ -3,6 +3,9 @@
 // the input. Without a context the tests skip, unless CI is set.
 
 #include "Configuration.h"
+#include "FakeSite.h"
+#include "OCScreenBottomMenu.h"
+#include "OPGLSurface.h"
 #include "OPGLWidget.h"
 #include "TestSupport.h"
 #include "TileTestSupport.h"
@@ -19,6 +22,7 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QScreen>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,7 +38,7 @@ namespace {
 // Before the application object: the tiles' surface format, shared contexts,
 // and the X display when there is one.
 const bool formatSet = [] {
-    QSurfaceFormat::setDefaultFormat(OPGLWidget::surfaceFormat());
+    QSurfaceFormat::setDefaultFormat(OPGLSurface::surfaceFormat());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
@@ -79,14 +83,14 @@ QByteArray quarters(int width, int height)
     return bytes;
 }
 
-int push(OPGLWidget *tile, const QByteArray &rgba, int width, int height)
+int push(OPGLSurface *tile, const QByteArray &rgba, int width, int height)
 {
     return tile->pushImage(reinterpret_cast<const uchar *>(rgba.constData()), width, height, 0, nullptr, -1,
                            20240131, 120000, width, height);
 }
 
 // Shows the tile and waits until it painted once.
-QImage shoot(OPGLWidget *tile)
+QImage shoot(OPGLSurface *tile)
 {
     tile->setSuspended(false);
     tile->show();
@@ -123,14 +127,78 @@ QPair<int, int> extent(const QImage &image, bool alongRow, int line, int margin)
 
 // QWidget::grab() redirects the tile's painter away from its framebuffer;
 // what the screen shows is the framebuffer, so the shots are made from it.
-QImage windowShot(QWidget *window, const QList<OPGLWidget *> &tiles)
+QImage windowShot(QWidget *window, const QList<OPGLSurface *> &tiles)
 {
     QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QPainter painter(&image);
-    for (OPGLWidget *tile : tiles)
+    for (OPGLSurface *tile : tiles)
         painter.drawImage(tile->geometry().topLeft(), tile->grabFramebuffer());
     return image;
 }
+
+#ifdef OPLAYER_HAVE_RECGEN
+// The last picture of channels 0 and 1 of a generated 320 x 240 recording,
+// decoded by ffmpeg as RGBA.
+bool lastDecodedPictures(QByteArray last[2], QString *error)
+{
+    QTemporaryDir dir;
+    recgen::FolderSpec spec;
+    spec.channels = 2;
+    spec.base.video.width = 320;
+    spec.base.video.height = 240;
+    spec.base.video.fps = 10;
+    spec.base.durationMs = 1000;
+    recgen::Manifest manifest;
+    if (!recgen::writeFolder(dir.path() + QStringLiteral("/rec"), spec, manifest, error))
+        return false;
+    for (const recgen::FileInfo &f : manifest.files) {
+        if (f.channel < 0 || f.channel > 1)
+            continue;
+        const QString stream = dir.path() + QStringLiteral("/ch%1.h264").arg(f.channel);
+        const QString raw = dir.path() + QStringLiteral("/ch%1.rgba").arg(f.channel);
+        QFile out(stream);
+        if (!out.open(QIODevice::WriteOnly))
+            return false;
+        out.write(f.elementary);
+        out.close();
+        const testsupport::ProcessResult r = testsupport::runProcess(
+            QStringLiteral("ffmpeg"),
+            {"-v", "error", "-y", "-f", "h264", "-i", stream, "-pix_fmt", "rgba", "-f", "rawvideo", raw});
+        if (r.exitCode != 0) {
+            *error = QString::fromLocal8Bit(r.standardError);
+            return false;
+        }
+        QFile in(raw);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray all = in.readAll();
+        const int bytes = 320 * 240 * 4;
+        if (all.size() < bytes)
+            return false;
+        last[f.channel] = all.mid((all.size() / bytes - 1) * bytes, bytes);
+    }
+    if (last[0].isEmpty() || last[1].isEmpty())
+        *error = QStringLiteral("no pictures decoded");
+    return !last[0].isEmpty() && !last[1].isEmpty();
+}
+
+// Mean colour difference of `shot` from `picture` (RGBA) scaled to the shot, inside `margin`.
+double meanDifference(const QImage &shot, const QByteArray &picture, int width, int height, int margin)
+{
+    const QImage reference = QImage(reinterpret_cast<const uchar *>(picture.constData()), width, height,
+                                    QImage::Format_RGBA8888)
+                                 .scaled(shot.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double sum = 0;
+    int n = 0;
+    for (int y = margin; y < shot.height() - margin; y += 3)
+        for (int x = margin; x < shot.width() - margin; x += 3) {
+            const QRgb a = shot.pixel(x, y), b = reference.pixel(x, y);
+            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            n += 3;
+        }
+    return n ? sum / n : 1e9;
+}
+#endif
 
 class GLTile : public TileTest
 {
@@ -141,10 +209,17 @@ protected:
         g_configuration.showTextBackground = false;
         g_configuration.showTextBackgroundTop = false;
     }
-    OPGLWidget *makeGLTile(QSize size = QSize(400, 300))
+    OPGLSurface *makeGLTile(QSize size = QSize(400, 300))
     {
-        auto *tile = new OPGLWidget(frame.get());
+        auto *tile = new OPGLSurface(frame.get());
         tile->setGeometry(QRect(QPoint(0, 0), size));
+        return tile;
+    }
+    // A whole OpenGL tile from the factory.
+    OPGLWidget *glTile(const QRect &geometry = QRect(0, 0, 400, 300), bool playback = false)
+    {
+        auto *tile = dynamic_cast<OPGLWidget *>(makeTile(geometry, playback, IDPWidget::OPGL_WIDGET));
+        EXPECT_NE(tile, nullptr);
         return tile;
     }
 };
@@ -154,7 +229,7 @@ protected:
 TEST_F(GLTile, TexturesAreReusedForTheSameSizeAndRecreatedForANewOne)
 {
     REQUIRE_GL();
-    OPGLWidget *tile = makeGLTile();
+    OPGLSurface *tile = makeGLTile();
     // A picture before the context exists waits for it.
     const QByteArray a = quarters(320, 240);
     EXPECT_EQ(push(tile, a, 320, 240), 0);
@@ -203,7 +278,7 @@ TEST_F(GLTile, AgreesWithThePainterTileOnGeometryAndColour)
         painter->pushImage(reinterpret_cast<const uchar *>(rgba.constData()), c.picture.width(), c.picture.height(),
                            0, nullptr, -1, 20240131, 120000, c.picture.width(), c.picture.height());
         const QImage p = painter->grab().toImage();
-        OPGLWidget *gl = makeGLTile(c.tile);
+        OPGLSurface *gl = makeGLTile(c.tile);
         gl->move(c.tile.width() + 10, 0);
         push(gl, rgba, c.picture.width(), c.picture.height());
         const QImage g = shoot(gl);
@@ -237,7 +312,7 @@ TEST_F(GLTile, AgreesWithThePainterTileOnGeometryAndColour)
 TEST_F(GLTile, WithoutAPictureOnlyTheBorderIsDrawn)
 {
     REQUIRE_GL();
-    OPGLWidget *tile = makeGLTile();
+    OPGLSurface *tile = makeGLTile();
     const QImage shot = shoot(tile);
     EXPECT_TRUE(near(shot.pixel(200, 150), Qt::black, 4));
     EXPECT_TRUE(near(shot.pixel(1, 150), QColor(Qt::darkGray), 8)) << "no border on the left";
@@ -247,7 +322,7 @@ TEST_F(GLTile, WithoutAPictureOnlyTheBorderIsDrawn)
 TEST_F(GLTile, OverviewBoxSitsAtAFifthLowerRightWhileZoomed)
 {
     REQUIRE_GL();
-    OPGLWidget *tile = makeGLTile();
+    OPGLSurface *tile = makeGLTile();
     const QByteArray rgba = quarters(320, 240);
     push(tile, rgba, 320, 240);
     tile->setDigitalZoom(true);
@@ -278,20 +353,20 @@ TEST_F(GLTile, OverviewBoxSitsAtAFifthLowerRightWhileZoomed)
 
 TEST(GLTileLogic, FisheyeViewClampsTheTiltByOrientationAndScale)
 {
-    OPGLWidget tile(nullptr);
+    OPGLSurface tile(nullptr);
     struct Case {
         int orientation;
         float scale, tilt, turn;
         float expectTilt, expectTurn;
     };
     const Case cases[] = {
-        {OPGLWidget::CEILING, 1, 30, 10, 0, 10},     // field of view 180: held at 0
-        {OPGLWidget::CEILING, 4, 0, 5, 22.5f, 5},    // 45 degrees: [22.5, 67.5]
-        {OPGLWidget::CEILING, 4, 80, 5, 67.5f, 5},
-        {OPGLWidget::TABLE, 4, 0, 5, -22.5f, 5},     // [-67.5, -22.5]
-        {OPGLWidget::TABLE, 4, -90, 5, -67.5f, 5},
-        {OPGLWidget::WALL, 2, 60, -70, 45, -45},     // both within [-45, 45]
-        {OPGLWidget::WALL, 2, 10, 20, 10, 20},
+        {OPGLSurface::CEILING, 1, 30, 10, 0, 10},     // field of view 180: held at 0
+        {OPGLSurface::CEILING, 4, 0, 5, 22.5f, 5},    // 45 degrees: [22.5, 67.5]
+        {OPGLSurface::CEILING, 4, 80, 5, 67.5f, 5},
+        {OPGLSurface::TABLE, 4, 0, 5, -22.5f, 5},     // [-67.5, -22.5]
+        {OPGLSurface::TABLE, 4, -90, 5, -67.5f, 5},
+        {OPGLSurface::WALL, 2, 60, -70, 45, -45},     // both within [-45, 45]
+        {OPGLSurface::WALL, 2, 10, 20, 10, 20},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.orientation);
@@ -304,7 +379,7 @@ TEST(GLTileLogic, FisheyeViewClampsTheTiltByOrientationAndScale)
         EXPECT_NEAR(tile.viewAngles().y(), c.expectTurn, 1e-4);
     }
     // CEILING at tilt 0 and turn 90: the camera axis stays on +z.
-    tile.setFisheyeOrientation(OPGLWidget::CEILING);
+    tile.setFisheyeOrientation(OPGLSurface::CEILING);
     tile.setViewAngles(QVector3D(0, 90, 0));
     tile.updateFisheyeView();
     const QVector3D axis = tile.viewRotation().map(QVector3D(0, 0, 1));
@@ -315,7 +390,7 @@ TEST(GLTileLogic, FisheyeViewClampsTheTiltByOrientationAndScale)
 
 TEST(GLTileLogic, ZoomPanClampsToThePicture)
 {
-    OPGLWidget tile(nullptr);
+    OPGLSurface tile(nullptr);
     tile.resize(400, 300);
     const QByteArray rgba(320 * 240 * 4, char(0));
     tile.setNoVideo(true);
@@ -348,31 +423,33 @@ void wheel(QWidget *w, int delta, Qt::KeyboardModifiers modifiers, QPointF at = 
 }
 } // namespace
 
-TEST(GLTileLogic, CtrlWheelRotatesAndWrapsAndWheelOnAMaximisedTileZooms)
+TEST_F(GLTile, CtrlWheelRotatesAndWrapsAndWheelOnAMaximisedTileZooms)
 {
-    OPGLWidget tile(nullptr);
-    tile.resize(400, 300);
-    wheel(&tile, 120, Qt::ControlModifier);
-    EXPECT_FLOAT_EQ(tile.rotation(), 12);  // 0.75 degrees
+    OPGLWidget *tile = glTile();
+    OPGLSurface *surface = tile->surface();
+    wheel(tile, 120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(surface->rotation(), 12);  // 0.75 degrees
     for (int i = 0; i < 239; ++i)
-        wheel(&tile, 120, Qt::ControlModifier);
-    EXPECT_FLOAT_EQ(tile.rotation(), 2880);
-    wheel(&tile, 120, Qt::ControlModifier);
-    EXPECT_FLOAT_EQ(tile.rotation(), 0) << "past 180 degrees it snaps back";
-    EXPECT_FALSE(tile.isDigitalZoom());
+        wheel(tile, 120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(surface->rotation(), 2880);
+    wheel(tile, 120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(surface->rotation(), 0) << "past 180 degrees it snaps back";
+    EXPECT_FALSE(tile->isDigitalZoom());
 
     // Not maximised: the wheel leaves zoom off.
-    wheel(&tile, 120, Qt::NoModifier);
-    EXPECT_FALSE(tile.isDigitalZoom());
-    tile.setMaximized(true);
-    wheel(&tile, 120, Qt::NoModifier, QPointF(200, 150));
-    EXPECT_TRUE(tile.isDigitalZoom());
-    EXPECT_NEAR(tile.zoomX(), 1.36, 1e-4);
-    wheel(&tile, -120, Qt::NoModifier);
-    EXPECT_TRUE(tile.isDigitalZoom()) << "zoomed: the wheel only zooms";
-    EXPECT_NEAR(tile.zoomX(), 1.0, 1e-4);
-    wheel(&tile, -120, Qt::NoModifier);
-    EXPECT_FALSE(tile.isDigitalZoom()) << "unzoomed maximised tile: backward turns zoom off";
+    wheel(tile, 120, Qt::NoModifier);
+    EXPECT_FALSE(tile->isDigitalZoom());
+    tile->maximizeNow(QRect(0, 0, 400, 300));
+    wheel(tile, 120, Qt::NoModifier, QPointF(200, 150));
+    EXPECT_TRUE(tile->isDigitalZoom());
+    EXPECT_TRUE(surface->isDigitalZoom()) << "the surface draws the overview box while zoomed";
+    EXPECT_NEAR(surface->zoomX(), 1.36, 1e-4);
+    wheel(tile, -120, Qt::NoModifier);
+    EXPECT_TRUE(tile->isDigitalZoom()) << "zoomed: the wheel only zooms";
+    EXPECT_NEAR(surface->zoomX(), 1.0, 1e-4);
+    wheel(tile, -120, Qt::NoModifier);
+    EXPECT_FALSE(tile->isDigitalZoom()) << "unzoomed maximised tile: backward turns zoom off";
+    EXPECT_FALSE(surface->isDigitalZoom());
 }
 
 #ifdef OPLAYER_HAVE_RECGEN
@@ -381,47 +458,15 @@ TEST_F(GLTile, TwoByTwoWindowOfRealPictures)
     REQUIRE_GL();
     if (!testsupport::haveProgram(QStringLiteral("ffmpeg")))
         GTEST_SKIP() << "ffmpeg is not installed";
-    QTemporaryDir dir;
-    recgen::FolderSpec spec;
-    spec.channels = 2;
-    spec.base.video.width = 320;
-    spec.base.video.height = 240;
-    spec.base.video.fps = 10;
-    spec.base.durationMs = 1000;
-    recgen::Manifest manifest;
-    QString error;
-    ASSERT_TRUE(recgen::writeFolder(dir.path() + QStringLiteral("/rec"), spec, manifest, &error))
-        << error.toStdString();
-    // The last picture of each channel, decoded by ffmpeg.
     QByteArray last[2];
-    for (const recgen::FileInfo &f : manifest.files) {
-        if (f.channel < 0 || f.channel > 1)
-            continue;
-        const QString stream = dir.path() + QStringLiteral("/ch%1.h264").arg(f.channel);
-        const QString raw = dir.path() + QStringLiteral("/ch%1.rgba").arg(f.channel);
-        QFile out(stream);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(f.elementary);
-        out.close();
-        const testsupport::ProcessResult r = testsupport::runProcess(
-            QStringLiteral("ffmpeg"),
-            {"-v", "error", "-y", "-f", "h264", "-i", stream, "-pix_fmt", "rgba", "-f", "rawvideo", raw});
-        ASSERT_EQ(r.exitCode, 0) << r.standardError.constData();
-        QFile in(raw);
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        const QByteArray all = in.readAll();
-        const int bytes = 320 * 240 * 4;
-        ASSERT_GE(all.size(), bytes);
-        last[f.channel] = all.mid((all.size() / bytes - 1) * bytes, bytes);
-    }
-    ASSERT_FALSE(last[0].isEmpty());
-    ASSERT_FALSE(last[1].isEmpty());
+    QString error;
+    ASSERT_TRUE(lastDecodedPictures(last, &error)) << error.toStdString();
 
     frame->resize(800, 600);
     const int channelOf[4] = {0, 1, 1, 0};
-    QList<OPGLWidget *> tiles;
+    QList<OPGLSurface *> tiles;
     for (int i = 0; i < 4; ++i) {
-        OPGLWidget *tile = makeGLTile();
+        OPGLSurface *tile = makeGLTile();
         tile->setGeometry((i % 2) * 400, (i / 2) * 300, 400, 300);
         tile->setSelected(i == 0);
         tile->setSuspended(false);
@@ -440,19 +485,75 @@ TEST_F(GLTile, TwoByTwoWindowOfRealPictures)
         // The picture fills the tile (same 4:3 ratio); compare its middle
         // with the decoded picture scaled to 400 x 300.
         const QImage shot = tiles[i]->grabFramebuffer();
-        const QImage reference =
-            QImage(reinterpret_cast<const uchar *>(last[channelOf[i]].constData()), 320, 240, QImage::Format_RGBA8888)
-                .scaled(400, 300, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        double sum = 0;
-        int n = 0;
-        for (int y = 40; y < 260; y += 3)
-            for (int x = 40; x < 360; x += 3) {
-                const QRgb a = shot.pixel(x, y), b = reference.pixel(x, y);
-                sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-                n += 3;
-            }
-        EXPECT_LT(sum / n, 12.0) << "mean difference from the decoded picture";
+        EXPECT_LT(meanDifference(shot, last[channelOf[i]], 320, 240, 40), 12.0)
+            << "mean difference from the decoded picture";
     }
+}
+#endif
+
+#ifdef OPLAYER_HAVE_RECGEN
+// Whole OpenGL tiles as the frame makes them: pictures under the bars, the
+// bars' bands and texts, the border; shot from the screen as a user sees it.
+TEST_F(GLTile, TwoByTwoWindowOfWholeTilesShowsPicturesUnderTheBars)
+{
+    REQUIRE_GL();
+    if (!testsupport::haveProgram(QStringLiteral("ffmpeg")))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    QByteArray last[2];
+    QString error;
+    ASSERT_TRUE(lastDecodedPictures(last, &error)) << error.toStdString();
+    g_configuration.showTextBackground = true;
+    g_configuration.showTextBackgroundTop = true;
+
+    frame->resize(800, 600);
+    FakeSite site;
+    const int channelOf[4] = {0, 1, 1, 0};
+    QList<OPGLWidget *> tiles;
+    for (int i = 0; i < 4; ++i) {
+        OPGLWidget *tile = glTile(QRect((i % 2) * 400, (i / 2) * 300, 400, 300), i == 3);
+        ASSERT_NE(tile, nullptr);
+        tile->setSite(&site, channelOf[i], 0);
+        CHANNEL_DB_ITEM row;
+        row.name = QStringLiteral("Camera %1").arg(i + 1).toUtf8();
+        tile->setChannelInfo(row, 0);
+        tile->setBottomItemVisible(OCScreenBottomMenu::DateTime, true);
+        tile->setBottomText(OCScreenBottomMenu::DateTime, QStringLiteral("2024-01-31 12:00:0%1").arg(i));
+        tile->setSelected(i == 0);
+        const QByteArray &picture = last[channelOf[i]];
+        EXPECT_EQ(tile->pushImage(reinterpret_cast<const uchar *>(picture.constData()), 320, 240, 0, &site,
+                                  channelOf[i], 20240131, 120000 + i, 320, 240),
+                  0);
+        tiles << tile;
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    for (OPGLWidget *tile : tiles)
+        tile->tick();
+    for (OPGLWidget *tile : tiles)
+        tile->surface()->repaint();
+    QCoreApplication::processEvents();
+    const QImage screen = frame->screen()->grabWindow(frame->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QString path = overlaytest::saveScreenshot(screen, QStringLiteral("opengl_whole_tiles_2x2.png"));
+    ASSERT_EQ(screen.size(), QSize(800, 600)) << qPrintable(path);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const QImage tileShot = screen.copy(tiles[i]->geometry());
+        // The middle is the decoded picture; the top rows carry the band and
+        // the texts over it.
+        const QImage middle = tileShot.copy(0, 60, 400, 180);
+        const QImage reference = QImage(reinterpret_cast<const uchar *>(last[channelOf[i]].constData()), 320, 240,
+                                        QImage::Format_RGBA8888)
+                                     .scaled(400, 300, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage referenceMiddle = reference.copy(0, 60, 400, 180).convertToFormat(QImage::Format_RGBA8888);
+        const QByteArray referenceBytes(reinterpret_cast<const char *>(referenceMiddle.constBits()),
+                                        int(referenceMiddle.sizeInBytes()));
+        EXPECT_LT(meanDifference(middle, referenceBytes, 400, 180, 12), 12.0) << "picture hidden or wrong";
+        const QImage top = tileShot.copy(0, 0, 400, 20);
+        const QImage referenceTop = reference.copy(0, 0, 400, 20).convertToFormat(QImage::Format_RGBA8888);
+        const QByteArray topBytes(reinterpret_cast<const char *>(referenceTop.constBits()),
+                                  int(referenceTop.sizeInBytes()));
+        EXPECT_GT(meanDifference(top, topBytes, 400, 20, 6), 6.0) << "no band or texts over the picture's top";
+    }
+    EXPECT_TRUE(near(screen.pixel(1, 150), tiles[0]->borderColor(), 8)) << "no border on the selected tile";
 }
 #endif
 
@@ -471,8 +572,8 @@ TEST_F(GLTile, FisheyeViewLooksAtTheCentreOfTheFisheyeCircle)
         p.drawEllipse(QPointF(0.55 * w, 0.5 * h), 40, 40);
     }
     const QByteArray rgba(reinterpret_cast<const char *>(picture.constBits()), w * h * 4);
-    OPGLWidget *tile = makeGLTile();
-    tile->setFisheye(true, OPGLWidget::CEILING);
+    OPGLSurface *tile = makeGLTile();
+    tile->setFisheye(true, OPGLSurface::CEILING);
     push(tile, rgba, w, h);
     const QImage flat = shoot(tile);
     ASSERT_TRUE(tile->fisheyeProgramReady()) << "the fisheye program did not link";
@@ -496,7 +597,7 @@ TEST_F(GLTile, FisheyeViewLooksAtTheCentreOfTheFisheyeCircle)
 TEST_F(GLTile, OverlayPictureOnlyForChannelZeroAndDrawnOverThePicture)
 {
     REQUIRE_GL();
-    OPGLWidget *tile = makeGLTile();
+    OPGLSurface *tile = makeGLTile();
     const QByteArray red = solidRgba(320, 240, QColor(220, 0, 0)), green = solidRgba(64, 48, QColor(0, 200, 0));
     push(tile, red, 320, 240);
     PUSHVIDEO overlay;
