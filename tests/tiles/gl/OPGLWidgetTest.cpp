@@ -5,6 +5,7 @@
 #include "Configuration.h"
 #include "FakeSite.h"
 #include "OCScreenBottomMenu.h"
+#include "WaitFor.h"
 #include "OPGLSurface.h"
 #include "OPGLWidget.h"
 #include "TestSupport.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QFile>
 #include <QOffscreenSurface>
@@ -450,6 +452,68 @@ TEST_F(GLTile, CtrlWheelRotatesAndWrapsAndWheelOnAMaximisedTileZooms)
     wheel(tile, -120, Qt::NoModifier);
     EXPECT_FALSE(tile->isDigitalZoom()) << "unzoomed maximised tile: backward turns zoom off";
     EXPECT_FALSE(surface->isDigitalZoom());
+}
+
+// The stop code of a PTZ move goes out on a timer, never by blocking the GUI
+// thread; a newer press never overtakes a stop still waiting.
+TEST_F(GLTile, PtzStopIsSentByATimerAndNeverAfterANewerStart)
+{
+    PtzMainWindow ptzWindow;
+    IDPWidget *out = nullptr;
+    ASSERT_TRUE(createDPWidget(&out, &ptzWindow, frame.get(), IDPWidget::OPGL_WIDGET, 0, 1));
+    FakeSite site;
+    out->setSite(&site, 2, 0);
+    QElapsedTimer clock;
+    clock.start();
+    out->slotPtzSignal(1, 3, true);
+    out->slotPtzSignal(1, 3, false);
+    EXPECT_LT(clock.elapsed(), OPGLWidget::ptzReleaseDelayMs) << "the release blocked the GUI thread";
+    using Command = QPair<int, int>;
+    EXPECT_EQ(ptzWindow.commands, (QList<Command>{{2, int(PTZCMD::PTZ_UP)}})) << "the stop came at once";
+    EXPECT_TRUE(testsupport::waitFor([&] { return ptzWindow.commands.size() == 2; }));
+    EXPECT_GE(clock.elapsed(), OPGLWidget::ptzReleaseDelayMs - 5);
+    EXPECT_EQ(ptzWindow.commands.last(), qMakePair(2, int(PTZCMD::PTZ_UP) + 1));
+
+    // A press while a stop waits: the stop first, then the new start, and no
+    // late stop after it.
+    ptzWindow.commands.clear();
+    out->slotPtzSignal(3, 3, true);
+    out->slotPtzSignal(3, 3, false);
+    out->slotPtzSignal(9, 1, true);
+    EXPECT_EQ(ptzWindow.commands, (QList<Command>{{2, int(PTZCMD::PTZ_RIGHT)},
+                                                  {2, int(PTZCMD::PTZ_RIGHT) + 1},
+                                                  {2, int(PTZCMD::PTZ_ZOOM_IN)}}));
+    QTest::qWait(2 * OPGLWidget::ptzReleaseDelayMs);
+    EXPECT_EQ(ptzWindow.commands.size(), 3);
+    destroyDPWidget(&out);
+}
+
+// The render tick counts a picture once but leaves it to the paint: until the
+// tile painted it, newer pictures of the channel are dropped.
+TEST_F(GLTile, TickMarksPicturesSeenAndPaintingConsumesThem)
+{
+    REQUIRE_GL();
+    OPGLWidget *tile = glTile();
+    FakeSite site;
+    tile->setSite(&site, 1, 0);
+    const QByteArray red = solidRgba(64, 48, QColor(220, 0, 0)), green = solidRgba(64, 48, QColor(0, 200, 0));
+    auto pushColour = [&](const QByteArray &rgba, int time) {
+        return tile->pushImage(reinterpret_cast<const uchar *>(rgba.constData()), 64, 48, 0, &site, 1, 20240131,
+                               time, 64, 48);
+    };
+    ASSERT_EQ(pushColour(red, 120000), 0);
+    tile->tick();
+    tile->tick();
+    int date = 0, time = 0;
+    ASSERT_EQ(pushColour(green, 120001), 0);
+    tile->getFrameDateAndTime(date, time, 0);
+    EXPECT_EQ(time, 120000) << "a picture not painted yet was replaced";
+    const QImage shot = tile->surface()->grabFramebuffer();
+    EXPECT_TRUE(near(shot.pixel(200, 150), QColor(220, 0, 0)));
+    ASSERT_EQ(pushColour(green, 120001), 0);
+    tile->getFrameDateAndTime(date, time, 0);
+    EXPECT_EQ(time, 120001) << "the painted picture still held the channel";
+    EXPECT_TRUE(near(tile->surface()->grabFramebuffer().pixel(200, 150), QColor(0, 200, 0)));
 }
 
 #ifdef OPLAYER_HAVE_RECGEN
