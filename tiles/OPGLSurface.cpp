@@ -169,39 +169,6 @@ int OPGLSurface::getContentHeight()
     return largest;
 }
 
-int OPGLSurface::pushImage(const uchar *rgba, int width, int height, int millisecond, ISite *site, int channel,
-                          int date, int time, int sourceWidth, int sourceHeight)
-{
-    if (!rgba || width <= 0 || height <= 0 || width > TileLogic::maxPictureSide || height > TileLogic::maxPictureSide)
-        return -1;
-    if (!m_noVideo && m_suspended)
-        return -1;
-    QMutexLocker lock(&m_channelLock);
-    // A blank picture waiting to be painted never holds back the first real one.
-    const bool replacesBlank = m_noVideo;
-    int found = -1;
-    if (!site && channel == -1) {
-        found = m_channels.isEmpty() ? -1 : 0;
-    } else {
-        for (int i = 0; i < m_channels.size(); ++i)
-            if (m_channels[i]->site == site && m_channels[i]->channel == channel)
-                found = i;
-        if (found >= 0)
-            m_noVideo = false;
-    }
-    if (found < 0)
-        return -1;
-    DISPLAY_CHANNEL &record = *m_channels[found];
-    if (record.newPicture && !replacesBlank)
-        return found;  // the previous picture is not painted yet: drop this one
-    record.newPicture = true;
-    record.frameDate = date;
-    record.frameTime = time;
-    record.frameMillisecond = millisecond;
-    loadPicture(found, rgba, width, height, sourceWidth, sourceHeight);
-    return found;
-}
-
 bool OPGLSurface::loadPicture(int index, const uchar *rgba, int width, int height, int sourceWidth,
                               int sourceHeight)
 {
@@ -231,25 +198,6 @@ void OPGLSurface::keepPending(DISPLAY_CHANNEL &record, const uchar *rgba, int wi
         record.pixelBuffer = QByteArray(reinterpret_cast<const char *>(rgba), width * height * 4);
     }
     update();
-}
-
-int OPGLSurface::pushVideo(PUSHVIDEO *video)
-{
-    if (!video)
-        return -1;
-    if (video->kind == 0)
-        return pushImage(video->pixels, video->width, video->height, video->millisecond, video->site, video->channel,
-                         video->date, video->time, video->sourceWidth, video->sourceHeight);
-    QMutexLocker lock(&m_channelLock);
-    if (video->kind != 1 || m_layoutMode != 0 || m_channels.isEmpty() || m_channels[0]->site != video->site
-        || m_channels[0]->channel != video->channel || !video->pixels || video->width <= 0 || video->height <= 0
-        || video->width > TileLogic::maxPictureSide || video->height > TileLogic::maxPictureSide)
-        return -1;
-    m_overlay.frameDate = video->date;
-    m_overlay.frameTime = video->time;
-    loadOverlay(video->pixels, video->width, video->height, video->sourceWidth, video->sourceHeight,
-                video->overlayMargins.data());
-    return 0;
 }
 
 bool OPGLSurface::loadOverlay(const uchar *rgba, int width, int height, int sourceWidth, int sourceHeight,

@@ -71,13 +71,6 @@ public:
     bool loadOverlay(const uchar *rgba, int width, int height, int sourceWidth, int sourceHeight,
                      const float margins[4]);
     int getChannelCount() const { return m_channels.size(); }
-    // Returns the channel index that took the picture, or -1.
-    int pushImage(const uchar *rgba, int width, int height, int millisecond, ISite *site, int channel, int date,
-                  int time, int sourceWidth, int sourceHeight);
-    // Kind 0: a picture (pushImage); kind 1: the overlay picture of channel
-    // index 0 (layout 0 only). Returns the channel index or -1.
-    int pushVideo(PUSHVIDEO *video);
-    void setNoVideo(bool on) { m_noVideo = on; }
     void setSuspended(bool on);
     bool isSuspended() const { return m_host ? m_host->surfaceSuspended() : m_suspended; }
     int getContentWidth();
@@ -157,7 +150,6 @@ private:
     float m_aspectRatio = -1;
     float m_panX = 0, m_panY = 0, m_zoomX = 1, m_zoomY = 1, m_rotation = 0;
     bool m_suspended = true, m_digitalZoom = false, m_selected = false, m_maximized = false;
-    bool m_noVideo = true;
     QColor m_background = Qt::black, m_border = Qt::darkGray, m_barColor = QColor(0, 0, 0, 80);
 
     bool m_glReady = false;

@@ -16,6 +16,7 @@
 
 #include "Configuration.h"
 #include "FakeSite.h"
+#include "GLTestSupport.h"
 #include "OPGLWidget.h"
 #include "TestSupport.h"
 #include "TileTestSupport.h"
@@ -23,8 +24,6 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -104,17 +103,6 @@ QPointF centroid(const QImage &image, QColor colour)
     return n > 20 ? QPointF(sx / n + 0.5, sy / n + 0.5) : QPointF(-1, -1);
 }
 
-bool glContext()
-{
-    QOpenGLContext context;
-    context.setShareContext(QOpenGLContext::globalShareContext());
-    if (!context.create())
-        return false;
-    QOffscreenSurface surface;
-    surface.create();
-    return context.makeCurrent(&surface);
-}
-
 class FisheyeFixture : public TileTest
 {
 };
@@ -123,11 +111,7 @@ class FisheyeFixture : public TileTest
 
 TEST_F(FisheyeFixture, OurDewarpedViewAgreesWithV360)
 {
-    if (!glContext()) {
-        if (!qEnvironmentVariableIsEmpty("CI"))
-            FAIL() << "no OpenGL context";
-        GTEST_SKIP() << "no OpenGL context can be made here";
-    }
+    REQUIRE_GL();
     if (!testsupport::haveProgram(QStringLiteral("ffmpeg")))
         GTEST_SKIP() << "ffmpeg is not installed";
 

@@ -3,6 +3,7 @@
 // the input. Without a context the tests skip, unless CI is set.
 
 #include "Configuration.h"
+#include "GLTestSupport.h"
 #include "FakeSite.h"
 #include "OCScreenBottomMenu.h"
 #include "WaitFor.h"
@@ -47,26 +48,6 @@ const bool formatSet = [] {
     return true;
 }();
 
-bool contextAvailable()
-{
-    QOpenGLContext context;
-    context.setShareContext(QOpenGLContext::globalShareContext());
-    if (!context.create())
-        return false;
-    QOffscreenSurface surface;
-    surface.create();
-    return context.makeCurrent(&surface);
-}
-
-#define REQUIRE_GL()                                                                                            \
-    do {                                                                                                        \
-        if (!contextAvailable()) {                                                                              \
-            if (!qEnvironmentVariableIsEmpty("CI"))                                                             \
-                FAIL() << "no OpenGL context (platform " << qPrintable(QGuiApplication::platformName()) << ")"; \
-            GTEST_SKIP() << "no OpenGL context can be made here (run under xvfb-run with QT_QPA_PLATFORM=xcb)";  \
-        }                                                                                                       \
-    } while (0)
-
 // A picture of four coloured quarters: red, green / blue, white.
 QByteArray quarters(int width, int height)
 {
@@ -85,10 +66,11 @@ QByteArray quarters(int width, int height)
     return bytes;
 }
 
+// Into channel index 0 of a surface; 0 when taken, else -1.
 int push(OPGLSurface *tile, const QByteArray &rgba, int width, int height)
 {
-    return tile->pushImage(reinterpret_cast<const uchar *>(rgba.constData()), width, height, 0, nullptr, -1,
-                           20240131, 120000, width, height);
+    return tile->loadPicture(0, reinterpret_cast<const uchar *>(rgba.constData()), width, height, width, height) ? 0
+                                                                                                                 : -1;
 }
 
 // Shows the tile and waits until it painted once.
@@ -395,9 +377,7 @@ TEST(GLTileLogic, ZoomPanClampsToThePicture)
     OPGLSurface tile(nullptr);
     tile.resize(400, 300);
     const QByteArray rgba(320 * 240 * 4, char(0));
-    tile.setNoVideo(true);
-    tile.pushImage(reinterpret_cast<const uchar *>(rgba.constData()), 320, 240, 0, nullptr, -1, 20240131, 120000, 320,
-                   240);
+    tile.loadPicture(0, reinterpret_cast<const uchar *>(rgba.constData()), 320, 240, 320, 240);
     struct Case {
         float panX, panY, zoom;
         float expectX, expectY, expectZoom;
@@ -661,19 +641,24 @@ TEST_F(GLTile, FisheyeViewLooksAtTheCentreOfTheFisheyeCircle)
 TEST_F(GLTile, OverlayPictureOnlyForChannelZeroAndDrawnOverThePicture)
 {
     REQUIRE_GL();
-    OPGLSurface *tile = makeGLTile();
+    OPGLWidget *tile = glTile();
+    FakeSite site;
+    tile->setSite(&site, 2, 0);
     const QByteArray red = solidRgba(320, 240, QColor(220, 0, 0)), green = solidRgba(64, 48, QColor(0, 200, 0));
-    push(tile, red, 320, 240);
+    ASSERT_EQ(tile->pushImage(reinterpret_cast<const uchar *>(red.constData()), 320, 240, 0, &site, 2, 20240131,
+                              120000, 320, 240),
+              0);
     PUSHVIDEO overlay;
     overlay.kind = 1;
+    overlay.site = &site;
     overlay.pixels = reinterpret_cast<quint8 *>(const_cast<char *>(green.constData()));
     overlay.width = 64;
     overlay.height = 48;
     overlay.channel = 5;  // not channel index 0's channel
     EXPECT_EQ(tile->pushVideo(&overlay), -1);
-    overlay.channel = -1;
+    overlay.channel = 2;
     EXPECT_EQ(tile->pushVideo(&overlay), 0);
-    const QImage shot = shoot(tile);
+    const QImage shot = tile->surface()->grabFramebuffer();
     EXPECT_TRUE(near(shot.pixel(200, 150), QColor(0, 200, 0))) << "no overlay over the picture";
     // 0.9 of the picture's width: the outer columns still show the picture.
     EXPECT_TRUE(near(shot.pixel(10, 150), QColor(220, 0, 0)));
