@@ -95,6 +95,20 @@ void OPGLWidget::surfacePainted(int index)
     }
 }
 
+void OPGLWidget::paintEvent(QPaintEvent *)
+{
+    if (m_surfaceRepaintAsked)
+        return;
+    m_surfaceRepaintAsked = true;
+    m_surface->update();
+}
+
+void OPGLWidget::surfacePaintOver(QPainter &painter)
+{
+    m_surfaceRepaintAsked = false;
+    paintOverPictures(painter);
+}
+
 void OPGLWidget::repaintAfterTick()
 {
     NDWidget::repaintAfterTick();

@@ -54,7 +54,9 @@ public:
     int getFps() override { return m_surface->getFps(); }
 
 protected:
-    void paintEvent(QPaintEvent *) override {}
+    // The tile's own repaints (bars, border, statuses) go to the surface,
+    // which paints them; Qt does not repaint it with its parent.
+    void paintEvent(QPaintEvent *) override;
     void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -70,7 +72,7 @@ private:
     bool surfaceSuspended() override { return isSuspended(); }
     bool surfaceStretch() override { return stretchPictures(); }
     void surfacePainted(int index) override;
-    void surfacePaintOver(QPainter &painter) override { paintOverPictures(painter); }
+    void surfacePaintOver(QPainter &painter) override;
     // Sends a stop code still waiting for its delay now.
     void flushPtzRelease();
 
@@ -78,6 +80,9 @@ private:
     QTimer m_ptzReleaseTimer;
     int m_pendingReleaseDirection = 0;
     bool m_overlayIconLarge = false;
+    // A surface repaint asked by the tile and not done yet: the tile's next
+    // paint (which the surface's own repaint can cause) does not ask again.
+    bool m_surfaceRepaintAsked = false;
 
     // Fisheye drag: the angles and point at the left press.
     QVector3D m_savedAngles;

@@ -598,6 +598,18 @@ TEST_F(GLTile, TwoByTwoWindowOfWholeTilesShowsPicturesUnderTheBars)
         EXPECT_GT(meanDifference(top, topBytes, 400, 20, 6), 6.0) << "no band or texts over the picture's top";
     }
     EXPECT_TRUE(near(screen.pixel(1, 150), tiles[0]->borderColor(), 8)) << "no border on the selected tile";
+
+    // A change of the tile's own state reaches the screen without a new picture.
+    const QColor before = screen.pixelColor(401, 150);
+    tiles[1]->setSelected(true);
+    ASSERT_NE(tiles[1]->borderColor(), before);
+    EXPECT_TRUE(testsupport::waitFor(
+        [&] {
+            const QImage now = frame->screen()->grabWindow(frame->winId()).toImage();
+            return near(now.pixel(401, 150), tiles[1]->borderColor(), 8);
+        },
+        std::chrono::seconds(5)))
+        << "the surface kept the old border";
 }
 #endif
 
