@@ -574,28 +574,46 @@ TEST_F(GLTile, TwoByTwoWindowOfWholeTilesShowsPicturesUnderTheBars)
         tile->tick();
     for (OPGLWidget *tile : tiles)
         tile->surface()->repaint();
-    QCoreApplication::processEvents();
-    const QImage screen = frame->screen()->grabWindow(frame->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    // Other test programs may share the display and cover the window for a
+    // moment: the shot is retaken, raised, until it shows what is expected.
+    auto screenShot = [&] {
+        frame->raise();
+        QCoreApplication::processEvents();
+        return frame->screen()->grabWindow(frame->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto referenceOf = [&](int i, const QRect &part) {
+        const QImage reference = QImage(reinterpret_cast<const uchar *>(last[channelOf[i]].constData()), 320, 240,
+                                        QImage::Format_RGBA8888)
+                                     .scaled(400, 300, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                     .copy(part)
+                                     .convertToFormat(QImage::Format_RGBA8888);
+        return QByteArray(reinterpret_cast<const char *>(reference.constBits()), int(reference.sizeInBytes()));
+    };
+    // The middle is the decoded picture; the top rows carry the band and the
+    // texts over it.
+    const QRect middle(0, 60, 400, 180), top(0, 0, 400, 20);
+    auto pictureDifference = [&](const QImage &screen, int i) {
+        return meanDifference(screen.copy(tiles[i]->geometry()).copy(middle), referenceOf(i, middle), 400, 180, 12);
+    };
+    auto topDifference = [&](const QImage &screen, int i) {
+        return meanDifference(screen.copy(tiles[i]->geometry()).copy(top), referenceOf(i, top), 400, 20, 6);
+    };
+    QImage screen;
+    testsupport::waitFor(
+        [&] {
+            screen = screenShot();
+            for (int i = 0; i < 4; ++i)
+                if (pictureDifference(screen, i) >= 12.0 || topDifference(screen, i) <= 6.0)
+                    return false;
+            return true;
+        },
+        std::chrono::seconds(10));
     const QString path = overlaytest::saveScreenshot(screen, QStringLiteral("opengl_whole_tiles_2x2.png"));
     ASSERT_EQ(screen.size(), QSize(800, 600)) << qPrintable(path);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
-        const QImage tileShot = screen.copy(tiles[i]->geometry());
-        // The middle is the decoded picture; the top rows carry the band and
-        // the texts over it.
-        const QImage middle = tileShot.copy(0, 60, 400, 180);
-        const QImage reference = QImage(reinterpret_cast<const uchar *>(last[channelOf[i]].constData()), 320, 240,
-                                        QImage::Format_RGBA8888)
-                                     .scaled(400, 300, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        const QImage referenceMiddle = reference.copy(0, 60, 400, 180).convertToFormat(QImage::Format_RGBA8888);
-        const QByteArray referenceBytes(reinterpret_cast<const char *>(referenceMiddle.constBits()),
-                                        int(referenceMiddle.sizeInBytes()));
-        EXPECT_LT(meanDifference(middle, referenceBytes, 400, 180, 12), 12.0) << "picture hidden or wrong";
-        const QImage top = tileShot.copy(0, 0, 400, 20);
-        const QImage referenceTop = reference.copy(0, 0, 400, 20).convertToFormat(QImage::Format_RGBA8888);
-        const QByteArray topBytes(reinterpret_cast<const char *>(referenceTop.constBits()),
-                                  int(referenceTop.sizeInBytes()));
-        EXPECT_GT(meanDifference(top, topBytes, 400, 20, 6), 6.0) << "no band or texts over the picture's top";
+        EXPECT_LT(pictureDifference(screen, i), 12.0) << "picture hidden or wrong";
+        EXPECT_GT(topDifference(screen, i), 6.0) << "no band or texts over the picture's top";
     }
     EXPECT_TRUE(near(screen.pixel(1, 150), tiles[0]->borderColor(), 8)) << "no border on the selected tile";
 
@@ -603,12 +621,8 @@ TEST_F(GLTile, TwoByTwoWindowOfWholeTilesShowsPicturesUnderTheBars)
     const QColor before = screen.pixelColor(401, 150);
     tiles[1]->setSelected(true);
     ASSERT_NE(tiles[1]->borderColor(), before);
-    EXPECT_TRUE(testsupport::waitFor(
-        [&] {
-            const QImage now = frame->screen()->grabWindow(frame->winId()).toImage();
-            return near(now.pixel(401, 150), tiles[1]->borderColor(), 8);
-        },
-        std::chrono::seconds(5)))
+    EXPECT_TRUE(testsupport::waitFor([&] { return near(screenShot().pixel(401, 150), tiles[1]->borderColor(), 8); },
+                                     std::chrono::seconds(10)))
         << "the surface kept the old border";
 }
 #endif
