@@ -26,6 +26,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTest>
@@ -432,6 +433,64 @@ TEST_F(GLTile, CtrlWheelRotatesAndWrapsAndWheelOnAMaximisedTileZooms)
     wheel(tile, -120, Qt::NoModifier);
     EXPECT_FALSE(tile->isDigitalZoom()) << "unzoomed maximised tile: backward turns zoom off";
     EXPECT_FALSE(surface->isDigitalZoom());
+}
+
+namespace {
+void mouse(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, QPointF(at), w->mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+} // namespace
+
+// Dragging a zoomed tile pans its picture within the clamp; on a fisheye
+// channel with zoom on the drag turns the view instead, a right click during
+// the drag takes it back, and with zoom off presses only select the tile.
+TEST_F(GLTile, DragsPanTheZoomedPictureOrTurnTheFisheyeView)
+{
+    OPGLWidget *tile = glTile();
+    OPGLSurface *surface = tile->surface();
+    const QByteArray rgba = quarters(320, 240);
+    surface->loadPicture(0, reinterpret_cast<const uchar *>(rgba.constData()), 320, 240, 320, 240);
+    tile->slotZoomClicked(true);
+    tile->setZoomPan(0, 0, 2, 2);
+    mouse(tile, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::LeftButton);
+    mouse(tile, QEvent::MouseMove, QPoint(130, 120), Qt::NoButton, Qt::LeftButton);
+    EXPECT_FLOAT_EQ(surface->panX(), 30);
+    EXPECT_FLOAT_EQ(surface->panY(), 20);
+    mouse(tile, QEvent::MouseMove, QPoint(930, 920), Qt::NoButton, Qt::LeftButton);
+    EXPECT_FLOAT_EQ(surface->panX(), 200) << "400 wide at zoom 2: at most 200 either way";
+    EXPECT_FLOAT_EQ(surface->panY(), 150);
+    mouse(tile, QEvent::MouseButtonRelease, QPoint(930, 920), Qt::LeftButton, Qt::NoButton);
+    tile->slotZoomClicked(false);
+    EXPECT_FLOAT_EQ(surface->panX(), 0) << "zoom off recentres";
+
+    CHANNEL_DB_ITEM row;
+    row.cam_type = 2;
+    row.cam_detail = OPGLWidget::WALL;
+    tile->setChannelInfo(row, 0);
+    ASSERT_TRUE(surface->isFisheye());
+    surface->setViewScale(2);  // 90 degrees: turn and tilt free within +-45
+    QSignalSpy presses(tile, SIGNAL(signalMousePress(IDPWidget *, bool, bool)));
+    // Zoom off: a drag leaves the view and the press selects as usual.
+    clockMs += 10000;  // not a double click
+    mouse(tile, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::LeftButton);
+    mouse(tile, QEvent::MouseMove, QPoint(160, 100), Qt::NoButton, Qt::LeftButton);
+    mouse(tile, QEvent::MouseButtonRelease, QPoint(160, 100), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(surface->viewAngles(), QVector3D(0, 0, 0));
+    EXPECT_EQ(presses.count(), 1);
+
+    tile->slotZoomClicked(true);
+    clockMs += 10000;  // not a double click
+    mouse(tile, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::LeftButton);
+    mouse(tile, QEvent::MouseMove, QPoint(130, 100), Qt::NoButton, Qt::LeftButton);
+    // k = (90 / 180) / 300 * 200 = 1/3 degree per pixel.
+    EXPECT_NEAR(surface->viewAngles().y(), 10, 1e-4);
+    EXPECT_EQ(presses.count(), 1) << "a fisheye press is not a tile press";
+    mouse(tile, QEvent::MouseButtonPress, QPoint(130, 100), Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+    EXPECT_EQ(surface->viewAngles(), QVector3D(0, 0, 0)) << "the right click did not take the view back";
+    mouse(tile, QEvent::MouseMove, QPoint(190, 100), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(surface->viewAngles(), QVector3D(0, 0, 0)) << "the drag went on after the right click";
 }
 
 // The stop code of a PTZ move goes out on a timer, never by blocking the GUI
