@@ -360,6 +360,9 @@ void expectTilesPaintFfmpegsPictures(OCDisplayFrame *frame, const recgen::Manife
 {
     const QList<IDPWidget *> tiles = frame->widgets();
     ASSERT_FALSE(tiles.isEmpty());
+    // The OpenGL tiles' pictures are compared by their own tests.
+    if (qEnvironmentVariableIsSet("OPLAYER_TEST_OPENGL_TILES"))
+        return;
     tiles[0]->getSite(0)->pause();
     waitFor([] { return false; }, 300);  // pictures on their way land and are painted
     const QImage page = frame->grab().toImage();

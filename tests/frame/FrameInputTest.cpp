@@ -414,7 +414,11 @@ TEST(FrameInput, AltITogglesTheButtonRowOfEverySelectedTile)
     p.page->slotWidgetMousePress(b, true, false);
     p.page->show();
     QApplication::setActiveWindow(p.page.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(p.page.get()));
+    // Window shortcuts need an active window; an X server without a window
+    // manager (the OpenGL runs) may never make one.
+    if (!QTest::qWaitForWindowActive(p.page.get()) && qEnvironmentVariableIsSet("OPLAYER_TEST_OPENGL_TILES"))
+        GTEST_SKIP() << "no window manager activates the page";
+    ASSERT_TRUE(p.page->isActiveWindow());
     // The buttons of a tile's top bar show while its row is pinned.
     auto visibleButtons = [&p](IDPWidget *tile) {
         int n = 0;
