@@ -1,8 +1,8 @@
 #pragma once
 // The media source for recorded files. open() creates one channel reader per
-// channel of the mask and starts the open worker, which scans the folder,
-// hands every recording to the reader of its channel and then starts the
-// playback loop. The loop delivers the pending video units of all channels
+// channel of the mask and starts the open worker, which scans the folder
+// (SSFFolderScan), hands every recording to the reader of its channel and
+// then starts the playback loop (MediaSource_SSFFileLoop.cpp). The loop delivers the pending video units of all channels
 // in time order: earliest first when playing forward, latest first in
 // reverse (and while paused), ties to the lower channel.
 //
@@ -112,8 +112,6 @@ private:
     friend class SourceLock;
     friend class Walk;
 
-    void scanBackupFolder(const QString &path);
-    void scanRecordingFolder(const QString &path);
     void prepareReadersAndStart();
     void addFileToChannel(int channel, const QString &recording, const QString &sideFile, bool indexFile);
     void reportStatus(int code, const QByteArray &text);
