@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <thread>
 
 namespace {
 
@@ -147,6 +148,46 @@ void MediaSource_SSFFile::setAllReady(quint8 value)
             slot.reader->readyFlag = value;
 }
 
+void MediaSource_SSFFile::stepReaders(const std::function<void(SSFChannelReader &)> &step)
+{
+    Walk walk(*this);
+    std::vector<std::shared_ptr<SSFChannelReader>> readers;
+    std::vector<size_t> indexes;
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        if (m_slots[i].removed)
+            continue;
+        readers.push_back(m_slots[i].reader);
+        indexes.push_back(i);
+    }
+    // No callback runs on a helper thread: one that called back into the
+    // source would wait for the lock this thread holds.
+    for (const auto &reader : readers)
+        reader->setDeferCallbacks(true);
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t k = next++; k < readers.size(); k = next++)
+            step(*readers[k]);
+    };
+    const size_t helpers =
+        std::min<size_t>(readers.size(), std::max(1u, std::thread::hardware_concurrency())) - (readers.empty() ? 0 : 1);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread &t : threads)
+        t.join();
+    for (const auto &reader : readers)
+        reader->setDeferCallbacks(false);
+    // A callback may remove channels: a reader removed before its turn
+    // would not have been stepped, so its calls are dropped.
+    for (size_t k = 0; k < readers.size(); ++k) {
+        Slot &slot = m_slots[indexes[k]];
+        readers[k]->flushDeferred(!slot.removed);
+        if (!slot.removed)
+            refresh(slot);
+    }
+}
+
 void MediaSource_SSFFile::apply(const Op &op)
 {
     Walk walk(*this);
@@ -154,11 +195,7 @@ void MediaSource_SSFFile::apply(const Op &op)
     const int date = op.year * 10000 + op.month * 100 + op.day;
     const int time = op.hour * 10000 + op.minute * 100 + op.second;
     quint32 code = SOURCE_NOTIFY_SEEK;
-    for (size_t i = 0; i < m_slots.size(); ++i) {
-        Slot &slot = m_slots[i];
-        if (slot.removed)
-            continue;
-        SSFChannelReader &reader = *slot.reader;
+    stepReaders([&](SSFChannelReader &reader) {
         switch (op.kind) {
         case OpKind::Seek:
             reader.seekToTime(date, time);
@@ -179,9 +216,7 @@ void MediaSource_SSFFile::apply(const Op &op)
             reader.setSpeed(op.speedIndex, 0, op.year, op.month, op.day, op.hour, op.minute, op.second);
             break;
         }
-        if (!slot.removed)
-            refresh(slot);
-    }
+    });
     switch (op.kind) {
     case OpKind::Forward:
     case OpKind::Reverse: code = SOURCE_NOTIFY_DIRECTION; break;

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -124,6 +125,10 @@ private:
     void control(const Op &op);
     void apply(const Op &op);
     void setAllReady(quint8 value);
+    // Runs step on every reader at once (under the source lock), then fires
+    // the readers' callbacks on this thread in reader order and refreshes
+    // the slots, as if the readers had been stepped one after another.
+    void stepReaders(const std::function<void(SSFChannelReader &)> &step);
     Slot *firstSlotOf(int channel);
     void compact();
     void wakeLoop();

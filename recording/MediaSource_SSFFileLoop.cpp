@@ -29,16 +29,12 @@ void MediaSource_SSFFile::startPlayback()
         return;
     {
         Walk walk(*this);
-        for (size_t i = 0; i < m_slots.size(); ++i) {
-            Slot &slot = m_slots[i];
-            if (slot.removed)
-                continue;
-            slot.reader->readyFlag = 1;
-            slot.reader->selectFirstFile();
-            slot.reader->openCurrentFile();
-            slot.reader->readNextUnit();
-            refresh(slot);
-        }
+        stepReaders([](SSFChannelReader &reader) {
+            reader.readyFlag = 1;
+            reader.selectFirstFile();
+            reader.openCurrentFile();
+            reader.readNextUnit();
+        });
         if (m_info.startDate != 0) {
             Op seek;
             seek.kind = OpKind::Seek;

@@ -149,46 +149,60 @@ int main(int argc, char **argv)
     qint64 fileBytes = 0;
     const double sequential = sequentialBytesPerSecond(files, fileBytes);
 
-    IMediaSource *created = nullptr;
-    createMediaSource(&created, 0, MEDIA_SOURCE_SSF_FILE, SOURCE_KIND_FILE);
-    auto *source = static_cast<MediaSource_SSFFile *>(created);
+    // Best of three deliveries, as the sequential read is: on a shared
+    // machine the slowest runs measure the other programs.
     std::atomic<qint64> units{0}, payload{0};
     std::atomic<quint64> played{0};   // channels that delivered units
-    std::atomic<bool> opened{false};
-    MEDIASOURCEINFO info;
-    info.path = folder;
-    info.channelMask = channels >= 64 ? ~quint64(0) : ((quint64(1) << channels) - 1);
-    info.videoFrameCallback = [&](READVSTREAM *p) {
-        units.fetch_add(1, std::memory_order_relaxed);
-        payload.fetch_add(p->data.size(), std::memory_order_relaxed);
-        played.fetch_or(quint64(1) << p->channel, std::memory_order_relaxed);
-    };
-    info.statusCallback = [&](quint64, quint64, int code, const char *, int, quint64) {
-        if (code == SOURCE_STATUS_OPEN_FINISHED)
-            opened = true;
-    };
-    {
-        // Restart the peak count here (Linux: "5" resets VmHWM to VmRSS).
-        QFile reset(QStringLiteral("/proc/self/clear_refs"));
-        if (reset.open(QIODevice::WriteOnly))
-            reset.write("5");
+    double scanSeconds = 0, playSeconds = 0;
+    long rssBefore = 0, rssPeak = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        IMediaSource *created = nullptr;
+        createMediaSource(&created, 0, MEDIA_SOURCE_SSF_FILE, SOURCE_KIND_FILE);
+        auto *source = static_cast<MediaSource_SSFFile *>(created);
+        units = 0;
+        payload = 0;
+        played = 0;
+        std::atomic<bool> opened{false};
+        MEDIASOURCEINFO info;
+        info.path = folder;
+        info.channelMask = channels >= 64 ? ~quint64(0) : ((quint64(1) << channels) - 1);
+        info.videoFrameCallback = [&](READVSTREAM *p) {
+            units.fetch_add(1, std::memory_order_relaxed);
+            payload.fetch_add(p->data.size(), std::memory_order_relaxed);
+            played.fetch_or(quint64(1) << p->channel, std::memory_order_relaxed);
+        };
+        info.statusCallback = [&](quint64, quint64, int code, const char *, int, quint64) {
+            if (code == SOURCE_STATUS_OPEN_FINISHED)
+                opened = true;
+        };
+        if (pass == 0) {
+            // Restart the peak count here (Linux: "5" resets VmHWM to VmRSS).
+            QFile reset(QStringLiteral("/proc/self/clear_refs"));
+            if (reset.open(QIODevice::WriteOnly))
+                reset.write("5");
+            rssBefore = residentKiB();
+        }
+        QElapsedTimer total;
+        total.start();
+        source->open(&info);
+        while (!source->isPlaybackStarted() && !(opened && !source->isRunning()))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const double scan = total.nsecsElapsed() / 1e9;
+        QElapsedTimer play;
+        play.start();
+        while (!source->isIdle() || !source->allChannelsFinished())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const double seconds = play.nsecsElapsed() / 1e9;
+        if (pass == 0)
+            rssPeak = residentKiB(true);
+        if (pass == 0 || seconds < playSeconds) {
+            playSeconds = seconds;
+            scanSeconds = scan;
+        }
+        source->stop();
+        source->close();
+        destroySite(&created);
     }
-    const long rssBefore = residentKiB();
-    QElapsedTimer total;
-    total.start();
-    source->open(&info);
-    while (!source->isPlaybackStarted() && !(opened && !source->isRunning()))
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const double scanSeconds = total.nsecsElapsed() / 1e9;
-    QElapsedTimer play;
-    play.start();
-    while (!source->isIdle() || !source->allChannelsFinished())
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    const long rssPeak = residentKiB(true);
-    const double playSeconds = play.nsecsElapsed() / 1e9;
-    source->stop();
-    source->close();
-    destroySite(&created);
 
     // After the source, so that its memory figures start from a clean heap.
     qint64 readerUnits = 0;
@@ -198,7 +212,7 @@ int main(int argc, char **argv)
     const double byteRate = fileBytes / playSeconds;
     std::printf("files: %d, %.1f MiB, %lld video units (%.1f KiB average payload)\n", files.size(),
                 fileBytes / 1048576.0, (long long)units.load(), units ? payload / 1024.0 / units : 0.0);
-    std::printf("scan and reader preparation: %.3f s\n", scanSeconds);
+    std::printf("scan and reader preparation: %.3f s (of the fastest delivery; best of three)\n", scanSeconds);
     std::printf("delivery: %.3f s, %.0f units/s, %.1f MiB/s of file bytes\n", playSeconds, unitRate,
                 byteRate / 1048576.0);
     std::printf("sequential read: %.1f MiB/s\n", sequential / 1048576.0);
