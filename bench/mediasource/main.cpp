@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -204,6 +205,51 @@ int main(int argc, char **argv)
         destroySite(&created);
     }
 
+    // Repositioning: seekTo returns once every reader has moved; then the
+    // time until every channel has delivered its first unit. The source is
+    // paused between seeks so that nothing else runs.
+    std::vector<double> moved, firstUnits;
+    {
+        IMediaSource *created = nullptr;
+        createMediaSource(&created, 0, MEDIA_SOURCE_SSF_FILE, SOURCE_KIND_FILE);
+        auto *source = static_cast<MediaSource_SSFFile *>(created);
+        std::atomic<quint64> delivered{0};
+        MEDIASOURCEINFO info;
+        info.path = folder;
+        info.channelMask = channels >= 64 ? ~quint64(0) : ((quint64(1) << channels) - 1);
+        info.videoFrameCallback = [&](READVSTREAM *p) {
+            delivered.fetch_or(quint64(1) << p->channel, std::memory_order_relaxed);
+        };
+        source->open(&info);
+        QElapsedTimer opening;
+        opening.start();
+        while (!source->isPlaybackStarted() && opening.elapsed() < 30000)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const quint64 all = info.channelMask;
+        for (int round = 0; round < 3 && source->isPlaybackStarted(); ++round) {
+            for (int target = 1; target < seconds; target += std::max(1, seconds / 4)) {
+                source->pause();
+                delivered = 0;
+                QElapsedTimer t;
+                t.start();
+                source->seekTo(2024, 1, 31, 12, target / 60, target % 60);
+                moved.push_back(t.nsecsElapsed() / 1e6);
+                while ((delivered.load() & all) != all && t.elapsed() < 10000)
+                    std::this_thread::yield();
+                firstUnits.push_back(t.nsecsElapsed() / 1e6);
+            }
+        }
+        source->stop();
+        source->close();
+        destroySite(&created);
+    }
+    const auto medianOf = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+
     // After the source, so that its memory figures start from a clean heap.
     qint64 readerUnits = 0;
     const double readerRate = readerUnitsPerSecond(files, readerUnits);
@@ -219,6 +265,13 @@ int main(int argc, char **argv)
     std::printf("ratio delivery/sequential (bytes per second): %.3f\n", byteRate / sequential);
     std::printf("one reader per file, no merging: %.0f units/s; ratio delivery/readers: %.3f\n", readerRate,
                 unitRate / readerRate);
+    if (!moved.empty())
+        std::printf("reposition of %d readers (seekTo, %zu seeks): median %.2f ms (%.2f to %.2f); every channel's "
+                    "first unit after median %.2f ms (%.2f to %.2f)\n",
+                    channels, moved.size(), medianOf(moved), *std::min_element(moved.begin(), moved.end()),
+                    *std::max_element(moved.begin(), moved.end()), medianOf(firstUnits),
+                    *std::min_element(firstUnits.begin(), firstUnits.end()),
+                    *std::max_element(firstUnits.begin(), firstUnits.end()));
     const int playedChannels = qPopulationCount(played.load());
     std::printf("resident memory: %.1f MiB before open, %.1f MiB peak, %.2f MiB per playing channel (%d)\n",
                 rssBefore / 1024.0, rssPeak / 1024.0,
