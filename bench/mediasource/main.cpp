@@ -225,7 +225,8 @@ int main(int argc, char **argv)
         opening.start();
         while (!source->isPlaybackStarted() && opening.elapsed() < 30000)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
-        const quint64 all = info.channelMask;
+        // The channels that have recordings (delivered in the passes above).
+        const quint64 all = played.load();
         for (int round = 0; round < 3 && source->isPlaybackStarted(); ++round) {
             for (int target = 1; target < seconds; target += std::max(1, seconds / 4)) {
                 source->pause();
@@ -268,7 +269,7 @@ int main(int argc, char **argv)
     if (!moved.empty())
         std::printf("reposition of %d readers (seekTo, %zu seeks): median %.2f ms (%.2f to %.2f); every channel's "
                     "first unit after median %.2f ms (%.2f to %.2f)\n",
-                    channels, moved.size(), medianOf(moved), *std::min_element(moved.begin(), moved.end()),
+                    qPopulationCount(played.load()), moved.size(), medianOf(moved), *std::min_element(moved.begin(), moved.end()),
                     *std::max_element(moved.begin(), moved.end()), medianOf(firstUnits),
                     *std::min_element(firstUnits.begin(), firstUnits.end()),
                     *std::max_element(firstUnits.begin(), firstUnits.end()));
