@@ -58,6 +58,8 @@ bool MediaSource_SSFFile::open(const MEDIASOURCEINFO *info)
         SourceLock lock(*this);
         m_info = *info;
         m_channelMask = info->channelMask;
+        if (m_info.endDate > 2000)
+            m_endLimit = SSFChannelReader::makeTime(m_info.endDate, m_info.endTime);
         for (int channel = 0; channel < 64; ++channel) {
             if (!(info->channelMask & (quint64(1) << channel)))
                 continue;

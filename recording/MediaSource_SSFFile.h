@@ -138,6 +138,8 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_opened{false};
     MEDIASOURCEINFO m_info;
+    // The end limit of the channel choice (from m_info, set at open).
+    Time m_endLimit{boost::posix_time::not_a_date_time};
     std::atomic<quint64> m_channelMask{0};
 
     std::recursive_mutex m_lock;           // the source lock

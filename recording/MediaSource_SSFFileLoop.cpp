@@ -69,9 +69,7 @@ void MediaSource_SSFFile::startPlayback()
 
 int MediaSource_SSFFile::pickSlot(bool reverse) const
 {
-    Time limit(boost::posix_time::not_a_date_time);
-    if (m_info.endDate > 2000)
-        limit = SSFChannelReader::makeTime(m_info.endDate, m_info.endTime);
+    const Time &limit = m_endLimit;
     int best = -1;
     for (size_t i = 0; i < m_slots.size(); ++i) {
         const Slot &slot = m_slots[i];

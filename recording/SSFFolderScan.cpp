@@ -88,6 +88,21 @@ SSFFolderScan::SSFFolderScan(const MEDIASOURCEINFO &info, const std::atomic<bool
 {
 }
 
+void SSFFolderScan::forEachRecording(const QString &folder, const std::function<void(const QFileInfo &)> &take)
+{
+    for (const QFileInfo &entry : folderEntries(folder)) {
+        if (!m_active)
+            break;
+        if (!isRecording(entry))
+            continue;
+        try {
+            take(entry);
+        } catch (const std::exception &) {
+            // One bad entry does not end the scan.
+        }
+    }
+}
+
 bool SSFFolderScan::run()
 {
     return m_info.layoutMode == 2 ? scanRecordingFolder(m_info.path) : scanBackupFolder(m_info.path);
@@ -116,34 +131,25 @@ bool SSFFolderScan::scanBackupFolder(const QString &path)
             appendChannel(invalid, channel);
             return;
         }
-        m_addFile(channel, entry.filePath(),
-                         sidefiles::findSideFile(entry.filePath(), QStringLiteral(".ttx")), false);
+        m_addFile(channel, entry.filePath(), sidefiles::findSideFile(entry.filePath(), QStringLiteral(".ttx")),
+                  false);
     };
 
     if (target.isDir()) {
-        for (const QFileInfo &entry : folderEntries(path)) {
-            if (!m_active)
-                break;
-            try {
-                if (!isRecording(entry))
-                    continue;
-                VORNE_STRUCTURE::ORVA_TTXFILE table;
-                // A recording without a table is left out here: the folder
-                // list shows it for building one. A damaged table is
-                // reported for the channel the recording names.
-                const TableRead read = readTimeTableOf(entry.filePath(), table);
-                if (read == TableRead::Damaged) {
-                    const int channel = recordingChannel(entry.filePath());
-                    if (channel >= 0)
-                        appendChannel(invalid, channel);
-                }
-                if (read != TableRead::Ok)
-                    continue;
-                take(entry, table);
-            } catch (const std::exception &) {
-                // One bad entry does not end the scan.
+        forEachRecording(path, [&](const QFileInfo &entry) {
+            VORNE_STRUCTURE::ORVA_TTXFILE table;
+            // A recording without a table is left out here: the folder
+            // list shows it for building one. A damaged table is
+            // reported for the channel the recording names.
+            const TableRead read = readTimeTableOf(entry.filePath(), table);
+            if (read == TableRead::Damaged) {
+                const int channel = recordingChannel(entry.filePath());
+                if (channel >= 0)
+                    appendChannel(invalid, channel);
             }
-        }
+            if (read == TableRead::Ok)
+                take(entry, table);
+        });
     } else {
         // One recording: every recording of its folder on the same channel.
         int chosen = -1;
@@ -151,23 +157,13 @@ bool SSFFolderScan::scanBackupFolder(const QString &path)
         if (sidefiles::hasExtension(target.fileName(), QStringLiteral(".ssf"))
             && readTimeTableOf(target.filePath(), own) == TableRead::Ok)
             chosen = own.channel;
-        for (const QFileInfo &entry : folderEntries(target.absolutePath())) {
-            if (!m_active)
-                break;
-            try {
-                if (!isRecording(entry))
-                    continue;
-                VORNE_STRUCTURE::ORVA_TTXFILE table;
-                if (readTimeTableOf(entry.filePath(), table) != TableRead::Ok) {
-                    invalid = QString::fromLatin1(NO_TIMETABLE_TEXT);
-                    continue;
-                }
-                if (int(table.channel) != chosen)
-                    continue;
+        forEachRecording(target.absolutePath(), [&](const QFileInfo &entry) {
+            VORNE_STRUCTURE::ORVA_TTXFILE table;
+            if (readTimeTableOf(entry.filePath(), table) != TableRead::Ok)
+                invalid = QString::fromLatin1(NO_TIMETABLE_TEXT);
+            else if (int(table.channel) == chosen)
                 take(entry, table);
-            } catch (const std::exception &) {
-            }
-        }
+        });
     }
 
     if (!mismatches.isEmpty())
@@ -183,18 +179,10 @@ bool SSFFolderScan::scanRecordingFolder(const QString &path)
     if (path.isEmpty() || !target.exists())
         return false;
     const QString folder = target.isDir() ? target.filePath() : target.absolutePath();
-    for (const QFileInfo &entry : folderEntries(folder)) {
-        if (!m_active)
-            break;
-        try {
-            if (!isRecording(entry))
-                continue;
-            const QString index = sidefiles::findSideFile(entry.filePath(), QStringLiteral(".idx"));
-            if (index.isEmpty())
-                continue;
+    forEachRecording(folder, [&](const QFileInfo &entry) {
+        const QString index = sidefiles::findSideFile(entry.filePath(), QStringLiteral(".idx"));
+        if (!index.isEmpty())
             m_addFile(recorderChannel(entry.fileName()), entry.filePath(), index, true);
-        } catch (const std::exception &) {
-        }
-    }
+    });
     return true;
 }

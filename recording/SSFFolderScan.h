@@ -7,6 +7,7 @@
 #include "MediaSourceInfo.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QString>
 
 #include <atomic>
@@ -30,6 +31,9 @@ public:
 private:
     bool scanBackupFolder(const QString &path);
     bool scanRecordingFolder(const QString &path);
+    // Calls take for every recording of the folder in name order until the
+    // scan is stopped.
+    void forEachRecording(const QString &folder, const std::function<void(const QFileInfo &)> &take);
 
     const MEDIASOURCEINFO &m_info;
     const std::atomic<bool> &m_active;
