@@ -192,19 +192,32 @@ bool SSFChannelReader::loadEntries(const QString &path, QVector<Entry> &entries)
         VORNE_STRUCTURE::VORNE_IDXFILE idx;
         if (!recformat::loadIndexFileFor(path, idx))
             return false;
-        for (int i : idx.orderedEntries(0, QFileInfo(path).size())) {
-            Entry entry;
-            entry.offset = idx.entries[i].offset;
-            recformat::ClockTime t;
-            if (idx.entryClockTime(i, t))
-                entry.time = fromClock(t);
-            entries.append(entry);
-        }
+        entriesOf(idx, QFileInfo(path).size(), entries);
         return true;
     }
     VORNE_STRUCTURE::ORVA_TTXFILE ttx;
     if (!recformat::loadTimeTableFor(path, ttx))
         return false;
+    entriesOf(ttx, entries);
+    return true;
+}
+
+void SSFChannelReader::entriesOf(const VORNE_STRUCTURE::VORNE_IDXFILE &idx, qint64 fileSize, QVector<Entry> &entries)
+{
+    entries.clear();
+    for (int i : idx.orderedEntries(0, fileSize)) {
+        Entry entry;
+        entry.offset = idx.entries[i].offset;
+        recformat::ClockTime t;
+        if (idx.entryClockTime(i, t))
+            entry.time = fromClock(t);
+        entries.append(entry);
+    }
+}
+
+void SSFChannelReader::entriesOf(const VORNE_STRUCTURE::ORVA_TTXFILE &ttx, QVector<Entry> &entries)
+{
+    entries.clear();
     const QVector<int> days = ttx.entryDayOffsets();
     const Time start = makeTime(ttx.date, 0);
     for (int i : ttx.entriesInSpan()) {
@@ -215,7 +228,6 @@ bool SSFChannelReader::loadEntries(const QString &path, QVector<Entry> &entries)
             entry.time = t + boost::gregorian::days(days[i]);
         entries.append(entry);
     }
-    return true;
 }
 
 SSFChannelReader::Time SSFChannelReader::fileStartTime(const QString &path)
@@ -370,8 +382,11 @@ bool SSFChannelReader::openFile(int index)
         if (!loaded)
             m_ttx.clear();
     }
-    if (loaded)
-        loadEntries(path, m_entries);
+    // The table just read, not read again.
+    if (loaded && recorderLayout())
+        entriesOf(m_idx, m_file.handle()->size(), m_entries);
+    else if (loaded)
+        entriesOf(m_ttx, m_entries);
 
     // Packets of the file's first second carry the recording's rate, not a
     // count that has not been made yet (an export takes its rate from them).

@@ -117,6 +117,8 @@ private:
     Time fileStartTime(const QString &path);
     Time fileEndTime(const QString &path);
     bool loadEntries(const QString &path, QVector<Entry> &entries);
+    static void entriesOf(const VORNE_STRUCTURE::VORNE_IDXFILE &idx, qint64 fileSize, QVector<Entry> &entries);
+    static void entriesOf(const VORNE_STRUCTURE::ORVA_TTXFILE &ttx, QVector<Entry> &entries);
     bool stepFile();
     bool openFile(int index);
     bool readHeader();
