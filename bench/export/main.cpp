@@ -16,6 +16,7 @@
 #include "PlaybackPtr.h"
 #include "RecGen.h"
 #include "SiteInfo.h"
+#include "SiteRecords.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -82,8 +84,14 @@ bool exportFrames(int type, const QString &path, const std::vector<EXPORTFRAME> 
 
 // The whole recording of channel 0 exported by a conversion site; false
 // when the site gives up or takes more than ten minutes.
+// The site's start-up (open to first picture) of the last run, in ms.
+double g_siteStartMs = 0;
+
 bool exportThroughSite(int type, const QString &recording, const QString &path)
 {
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> firstNs{-1};
     QFile::remove(path);
     SitePtr site = makeSite(SITE_TYPE_FILE, 0, 0);
     if (!site)
@@ -96,18 +104,33 @@ bool exportThroughSite(int type, const QString &recording, const QString &path)
     info.cameraCount = 1;
     info.convertMode = 1;
     info.streamType.fill(1);
+    std::atomic<int> pictures{0};
+    info.videoCallback = [&](PUSHVIDEO *, bool isCapture) {
+        if (!isCapture && pictures++ == 0)
+            firstNs = clock.nsecsElapsed();
+    };
     site->open(&info);
     site->startExport(path, 0, type, 1, 0);
     bool ok = site->isExporting(0);
+    if (!ok)
+        std::fprintf(stderr, "the site does not export\n");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
-    while (ok && !site->isConversionDone(0)) {
-        if (std::chrono::steady_clock::now() > deadline || !site->isExporting(0))
+    // Until the first picture the source may not have opened its file yet,
+    // and the site then reports the conversion as done.
+    while (ok && (pictures == 0 || !site->isConversionDone(0))) {
+        if (std::chrono::steady_clock::now() > deadline || !site->isExporting(0)) {
+            std::fprintf(stderr, "the site's export stopped before its end\n");
             ok = false;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ok = site->stopExport(0) && ok;
+    if (!site->stopExport(0)) {
+        std::fprintf(stderr, "the site's export could not be finished\n");
+        ok = false;
+    }
     site->stop();
     site->close();
+    g_siteStartMs = firstNs / 1e6;
     return ok && QFileInfo(path).size() > 0;
 }
 
@@ -215,18 +238,22 @@ int main(int argc, char **argv)
     table.close();
     const QString recording = dir.filePath("rec.ssf");
     const double siteAvi = bestOf(runs, [&] { return exportThroughSite(1, recording, dir.filePath("site.avi")); });
+    const double siteAviStart = g_siteStartMs;
     const double ffAvi = bestOf(runs, [&] {
         return runFfmpeg({"-threads", "1", "-f", "h264", "-r", QString::number(kFps), "-i", stream, "-threads", "1",
                           "-c:v", "mpeg4", "-b:v", "4194304", "-g", QString::number(kFps), "-qmin", "10", "-qmax",
                           "31", dir.filePath("ff1.avi")});
     });
     const double siteMp4 = bestOf(runs, [&] { return exportThroughSite(0, recording, dir.filePath("site.mp4")); });
-    std::printf("through the site, %zu pictures: AVI %.1f ms against ffmpeg -threads 1 decode + mpeg4 %.1f ms, "
-                "ratio %.2f (%.2f without ffmpeg's start; goal <= 1.25)\n",
-                packets.size(), siteAvi, ffAvi, siteAvi / ffAvi, siteAvi / std::max(1.0, ffAvi - start));
-    std::printf("through the site: MP4 %.1f ms against ffmpeg -c copy %.1f ms, ratio %.2f (%.2f without ffmpeg's "
-                "start; goal <= 2 without start-up)\n",
-                siteMp4, mp4Ffmpeg, siteMp4 / mp4Ffmpeg, siteMp4 / std::max(1.0, mp4Ffmpeg - start));
+    const double siteMp4Start = g_siteStartMs;
+    std::printf("through the site, %zu pictures: AVI %.1f ms (first picture after %.1f ms) against ffmpeg -threads 1 "
+                "decode + mpeg4 %.1f ms: ratio %.2f; without either start-up %.2f (goal <= 1.25)\n",
+                packets.size(), siteAvi, siteAviStart, ffAvi, siteAvi / ffAvi,
+                std::max(0.0, siteAvi - siteAviStart) / std::max(1.0, ffAvi - start));
+    std::printf("through the site: MP4 %.1f ms (first picture after %.1f ms) against ffmpeg -c copy %.1f ms: ratio "
+                "%.2f; without either start-up %.2f (goal <= 2)\n",
+                siteMp4, siteMp4Start, mp4Ffmpeg, siteMp4 / mp4Ffmpeg,
+                std::max(0.0, siteMp4 - siteMp4Start) / std::max(1.0, mp4Ffmpeg - start));
     std::printf("file sizes: ours.mp4 %lld, ff.mp4 %lld, ours.avi %lld, ff.avi %lld\n",
                 QFileInfo(dir.filePath("ours.mp4")).size(), QFileInfo(dir.filePath("ff.mp4")).size(),
                 QFileInfo(dir.filePath("ours.avi")).size(), QFileInfo(dir.filePath("ff.avi")).size());
