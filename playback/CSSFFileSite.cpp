@@ -287,11 +287,9 @@ void CSSFFileSite::onVideoPacket(READVSTREAM *packet)
     if (!isChannel(channel))
         return;
 
-    // Our own copy, not sharing the reader's buffer.
+    // The reader drops its packet on its next read; the bytes it owns are
+    // shared with ours rather than copied.
     std::unique_ptr<READVSTREAM> copy(new READVSTREAM(*packet));
-    copy->data = QByteArray(packet->data.constData(), packet->data.size());
-    copy->cameraName = QByteArray(packet->cameraName.constData(), packet->cameraName.size());
-    copy->reservedText = QByteArray(packet->reservedText.constData(), packet->reservedText.size());
 
     int level = 0;
     {

@@ -1,8 +1,7 @@
 #include "MediaSource_SSFFile.h"
 
-#include "SideFiles.h"
-#include "TimeTable.h"
-#include "platform/Platform.h"
+#include "MediaSource_SSFFileLocks.h"
+#include "SSFFolderScan.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,78 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <thread>
 
 namespace {
-
-// Units delivered under one hold of the source lock before it is released.
-constexpr int DELIVERY_BATCH = 256;
-
-const char NO_TIMETABLE_TEXT[] = "There is no '*.ttx' file. Please create timetable.";
-
-void appendChannel(QString &list, int channel)
-{
-    if (!list.isEmpty())
-        list += QStringLiteral(" / ");
-    list += QStringLiteral("Ch.%1").arg(channel + 1);
-}
-
-enum class TableRead { Missing, Damaged, Ok };
-
-// The recording's time table, found by the side-file rules.
-TableRead readTimeTableOf(const QString &recording, VORNE_STRUCTURE::ORVA_TTXFILE &table)
-{
-    const QString side = sidefiles::findSideFile(recording, QStringLiteral(".ttx"));
-    if (side.isEmpty())
-        return TableRead::Missing;
-    QFile file(side);
-    if (!file.open(QIODevice::ReadOnly))
-        return TableRead::Missing;
-    if (file.size() > recformat::MAX_SIDE_FILE_SIZE)
-        return TableRead::Damaged;
-    const QByteArray bytes = file.read(recformat::MAX_SIDE_FILE_SIZE + 1);
-    if (table.parse(bytes) < 0)
-        return TableRead::Damaged;
-    return TableRead::Ok;
-}
-
-// The channel a recording's header names; -1 when it cannot be read.
-int recordingChannel(const QString &path)
-{
-    QFile file(path);
-    VORNE_STRUCTURE::HEADERUNIT header;
-    if (!file.open(QIODevice::ReadOnly) || !recformat::readHeaderUnit(file, header))
-        return -1;
-    return header.file.channel;
-}
-
-// Entries of the folder, sorted by name so that reports and ties do not
-// depend on the file system's order.
-QFileInfoList folderEntries(const QString &folder)
-{
-    return QDir(folder).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                                      QDir::Name);
-}
-
-bool isRecording(const QFileInfo &entry)
-{
-    return entry.isFile() && sidefiles::hasExtension(entry.fileName(), QStringLiteral(".ssf"));
-}
-
-// Channel written at positions 6 and 7 of a recorder file name (hhmmsscc),
-// read as a decimal number; 0 when no digit stands there.
-int recorderChannel(const QString &fileName)
-{
-    const QString digits = fileName.toLower().mid(6, 2);
-    int value = 0;
-    int count = 0;
-    for (const QChar c : digits) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            break;
-        value = value * 10 + (c.unicode() - '0');
-        ++count;
-    }
-    return count > 0 ? value : 0;
-}
 
 void splitTime(const SSFChannelReader::Time &t, int *yyyymmdd, int *hhmmss)
 {
@@ -95,46 +25,6 @@ void splitTime(const SSFChannelReader::Time &t, int *yyyymmdd, int *hhmmss)
 }
 
 } // namespace
-
-// Takes the source lock; a thread that has to wait tells the loop, which
-// then lets go between two deliveries.
-class MediaSource_SSFFile::SourceLock
-{
-public:
-    explicit SourceLock(MediaSource_SSFFile &source) : m_source(source)
-    {
-        if (!m_source.m_lock.try_lock()) {
-            ++m_source.m_waiters;
-            m_source.m_lock.lock();
-            --m_source.m_waiters;
-        }
-    }
-    ~SourceLock() { m_source.m_lock.unlock(); }
-    SourceLock(const SourceLock &) = delete;
-    SourceLock &operator=(const SourceLock &) = delete;
-
-private:
-    MediaSource_SSFFile &m_source;
-};
-
-// A walk of the reader list under the source lock. Callbacks fired during
-// it may remove channels; their slots are only marked then and taken out
-// of the list when the outermost walk ends.
-class MediaSource_SSFFile::Walk
-{
-public:
-    explicit Walk(MediaSource_SSFFile &source) : m_source(source) { ++m_source.m_walkDepth; }
-    ~Walk()
-    {
-        if (--m_source.m_walkDepth == 0)
-            m_source.compact();
-    }
-    Walk(const Walk &) = delete;
-    Walk &operator=(const Walk &) = delete;
-
-private:
-    MediaSource_SSFFile &m_source;
-};
 
 MediaSource_SSFFile::MediaSource_SSFFile(int sourceKind) : m_sourceKind(sourceKind)
 {
@@ -168,6 +58,8 @@ bool MediaSource_SSFFile::open(const MEDIASOURCEINFO *info)
         SourceLock lock(*this);
         m_info = *info;
         m_channelMask = info->channelMask;
+        if (m_info.endDate > 2000)
+            m_endLimit = SSFChannelReader::makeTime(m_info.endDate, m_info.endTime);
         for (int channel = 0; channel < 64; ++channel) {
             if (!(info->channelMask & (quint64(1) << channel)))
                 continue;
@@ -189,10 +81,14 @@ bool MediaSource_SSFFile::start()
 
 void MediaSource_SSFFile::openWorker()
 {
-    if (m_info.layoutMode == 2)
-        scanRecordingFolder(m_info.path);
-    else
-        scanBackupFolder(m_info.path);
+    SSFFolderScan scan(
+        m_info, m_active,
+        [this](int channel, const QString &recording, const QString &sideFile, bool indexFile) {
+            addFileToChannel(channel, recording, sideFile, indexFile);
+        },
+        [this](int code, const QByteArray &text) { reportStatus(code, text); });
+    if (scan.run())
+        prepareReadersAndStart();
     if (m_info.statusCallback)
         m_info.statusCallback(m_info.sourceId, m_info.channelMask, SOURCE_STATUS_OPEN_FINISHED, nullptr,
                               m_sourceKind, quint64(reinterpret_cast<quintptr>(m_info.owner)));
@@ -220,112 +116,6 @@ void MediaSource_SSFFile::addFileToChannel(int channel, const QString &recording
     }
 }
 
-void MediaSource_SSFFile::scanBackupFolder(const QString &path)
-{
-    const QFileInfo target(path);
-    if (path.isEmpty() || !target.exists())
-        return;
-
-    QString mismatches;
-    QString invalid;
-
-    // Password check and hand-over of one recording whose table was read.
-    const auto take = [&](const QFileInfo &entry, const VORNE_STRUCTURE::ORVA_TTXFILE &table) {
-        const int channel = table.channel;
-        if (int8_t(table.protectionFlag) > 0
-            && !recformat::passwordMatches(table.passwordField, m_info.password)) {
-            appendChannel(mismatches, channel);
-            return;
-        }
-        // A table whose entries all lie outside the recording places it
-        // nowhere in time: as unusable as an empty one.
-        if (table.offsets.isEmpty() || table.entriesInSpan().isEmpty()) {
-            appendChannel(invalid, channel);
-            return;
-        }
-        addFileToChannel(channel, entry.filePath(),
-                         sidefiles::findSideFile(entry.filePath(), QStringLiteral(".ttx")), false);
-    };
-
-    if (target.isDir()) {
-        for (const QFileInfo &entry : folderEntries(path)) {
-            if (!m_active)
-                break;
-            try {
-                if (!isRecording(entry))
-                    continue;
-                VORNE_STRUCTURE::ORVA_TTXFILE table;
-                // A recording without a table is left out here: the folder
-                // list shows it for building one. A damaged table is
-                // reported for the channel the recording names.
-                const TableRead read = readTimeTableOf(entry.filePath(), table);
-                if (read == TableRead::Damaged) {
-                    const int channel = recordingChannel(entry.filePath());
-                    if (channel >= 0)
-                        appendChannel(invalid, channel);
-                }
-                if (read != TableRead::Ok)
-                    continue;
-                take(entry, table);
-            } catch (const std::exception &) {
-                // One bad entry does not end the scan.
-            }
-        }
-    } else {
-        // One recording: every recording of its folder on the same channel.
-        int chosen = -1;
-        VORNE_STRUCTURE::ORVA_TTXFILE own;
-        if (sidefiles::hasExtension(target.fileName(), QStringLiteral(".ssf"))
-            && readTimeTableOf(target.filePath(), own) == TableRead::Ok)
-            chosen = own.channel;
-        for (const QFileInfo &entry : folderEntries(target.absolutePath())) {
-            if (!m_active)
-                break;
-            try {
-                if (!isRecording(entry))
-                    continue;
-                VORNE_STRUCTURE::ORVA_TTXFILE table;
-                if (readTimeTableOf(entry.filePath(), table) != TableRead::Ok) {
-                    invalid = QString::fromLatin1(NO_TIMETABLE_TEXT);
-                    continue;
-                }
-                if (int(table.channel) != chosen)
-                    continue;
-                take(entry, table);
-            } catch (const std::exception &) {
-            }
-        }
-    }
-
-    if (!mismatches.isEmpty())
-        reportStatus(SOURCE_STATUS_PASSWORD_MISMATCH, mismatches.toUtf8());
-    if (!invalid.isEmpty())
-        reportStatus(SOURCE_STATUS_NO_TIMETABLE, invalid.toUtf8());
-    prepareReadersAndStart();
-}
-
-void MediaSource_SSFFile::scanRecordingFolder(const QString &path)
-{
-    QFileInfo target(path);
-    if (path.isEmpty() || !target.exists())
-        return;
-    const QString folder = target.isDir() ? target.filePath() : target.absolutePath();
-    for (const QFileInfo &entry : folderEntries(folder)) {
-        if (!m_active)
-            break;
-        try {
-            if (!isRecording(entry))
-                continue;
-            const QString index = sidefiles::findSideFile(entry.filePath(), QStringLiteral(".idx"));
-            if (index.isEmpty())
-                continue;
-            addFileToChannel(recorderChannel(entry.fileName()), entry.filePath(), index, true);
-        } catch (const std::exception &) {
-        }
-    }
-    prepareReadersAndStart();
-}
-
 void MediaSource_SSFFile::prepareReadersAndStart()
 {
     // The readers read their side files here; the source lock is held only
@@ -351,162 +141,6 @@ void MediaSource_SSFFile::prepareReadersAndStart()
     m_loop = std::thread([this] { playbackLoop(); });
 }
 
-// ---------------------------------------------------------------- playback loop
-
-void MediaSource_SSFFile::refresh(Slot &slot)
-{
-    slot.time = slot.reader->currentTime();
-    slot.hasTime = !slot.time.is_special();
-    slot.finished = slot.reader->isFinished();
-}
-
-void MediaSource_SSFFile::startPlayback()
-{
-    SourceLock lock(*this);
-    if (!m_running)
-        return;
-    {
-        Walk walk(*this);
-        for (size_t i = 0; i < m_slots.size(); ++i) {
-            Slot &slot = m_slots[i];
-            if (slot.removed)
-                continue;
-            slot.reader->readyFlag = 1;
-            slot.reader->selectFirstFile();
-            slot.reader->openCurrentFile();
-            slot.reader->readNextUnit();
-            refresh(slot);
-        }
-        if (m_info.startDate != 0) {
-            Op seek;
-            seek.kind = OpKind::Seek;
-            seek.year = m_info.startDate / 10000;
-            seek.month = m_info.startDate % 10000 / 100;
-            seek.day = m_info.startDate % 100;
-            seek.hour = m_info.startTime / 10000;
-            seek.minute = m_info.startTime % 10000 / 100;
-            seek.second = m_info.startTime % 100;
-            apply(seek);
-        }
-        // Control calls made during the scan, in the order that keeps their
-        // effect: the last change of speed or direction, then a later seek.
-        if (m_hasPendingMode)
-            apply(m_pendingMode);
-        if (m_hasPendingPosition)
-            apply(m_pendingPosition);
-        m_hasPendingMode = m_hasPendingPosition = false;
-        if (m_pausePending)
-            setAllReady(0);
-        for (int channel = 0; channel < 64; ++channel) {
-            const quint64 bit = quint64(1) << channel;
-            if (!(m_pendingReadySet & bit))
-                continue;
-            if (Slot *slot = firstSlotOf(channel))
-                slot->reader->readyFlag = (m_pendingReadyValue & bit) ? 1 : 0;
-        }
-        m_pendingReadySet = m_pendingReadyValue = 0;
-    }
-    m_started = true;
-}
-
-int MediaSource_SSFFile::pickSlot(bool reverse) const
-{
-    Time limit(boost::posix_time::not_a_date_time);
-    if (m_info.endDate > 2000)
-        limit = SSFChannelReader::makeTime(m_info.endDate, m_info.endTime);
-    int best = -1;
-    for (size_t i = 0; i < m_slots.size(); ++i) {
-        const Slot &slot = m_slots[i];
-        if (slot.removed || !slot.hasTime || slot.reader->readyFlag != 1)
-            continue;
-        // A channel past the end limit waits; the others go on.
-        if (!limit.is_special() && limit < slot.time)
-            continue;
-        if (reverse && slot.finished)
-            continue;
-        if (best < 0 || (reverse ? slot.time > m_slots[size_t(best)].time : slot.time < m_slots[size_t(best)].time))
-            best = int(i);
-    }
-    return best;
-}
-
-int MediaSource_SSFFile::pickNextChannel()
-{
-    SourceLock lock(*this);
-    const int slot = pickSlot(false);
-    return slot < 0 ? -1 : m_slots[size_t(slot)].channel;
-}
-
-int MediaSource_SSFFile::pickNextChannelReverse()
-{
-    SourceLock lock(*this);
-    const int slot = pickSlot(true);
-    return slot < 0 ? -1 : m_slots[size_t(slot)].channel;
-}
-
-void MediaSource_SSFFile::deliver(int slotIndex)
-{
-    Slot &slot = m_slots[size_t(slotIndex)];
-    if (m_info.videoFrameCallback) {
-        if (READVSTREAM *packet = slot.reader->currentVideo())
-            m_info.videoFrameCallback(packet);
-    }
-    // The callback may have removed the channel.
-    if (slot.removed)
-        return;
-    slot.reader->readNextUnit();
-    refresh(slot);
-}
-
-void MediaSource_SSFFile::playbackLoop()
-{
-    platform::setCurrentThreadPriority(platform::ThreadPriority::AboveNormal);
-    startPlayback();
-    while (m_running) {
-        const quint64 wakeCount = m_wakeCount;
-        int delivered = 0;
-        {
-            SourceLock lock(*this);
-            Walk walk(*this);
-            while (m_running && delivered < DELIVERY_BATCH && (delivered == 0 || m_waiters == 0)) {
-                const int slot = pickSlot(m_direction != SOURCE_DIRECTION_FORWARD);
-                if (slot < 0) {
-                    m_idle = true;
-                    break;
-                }
-                m_idle = false;
-                deliver(slot);
-                ++delivered;
-            }
-        }
-        if (delivered > 0) {
-            // Let a waiting control call or flow-control update in.
-            while (m_waiters > 0 && m_running)
-                std::this_thread::yield();
-            continue;
-        }
-        if (m_waiters > 0) {
-            std::this_thread::yield();
-            continue;
-        }
-        // Nothing ready: sleep until a control call or flow control changes
-        // that (the timeout only guards against a missed change).
-        std::unique_lock<std::mutex> wait(m_wakeMutex);
-        m_wake.wait_for(wait, std::chrono::milliseconds(100),
-                        [&] { return !m_running || m_wakeCount != wakeCount; });
-    }
-}
-
-void MediaSource_SSFFile::wakeLoop()
-{
-    m_idle = false;
-    {
-        std::lock_guard<std::mutex> wait(m_wakeMutex);
-        ++m_wakeCount;
-    }
-    m_wake.notify_all();
-}
-
 // ---------------------------------------------------------------- control
 
 void MediaSource_SSFFile::setAllReady(quint8 value)
@@ -516,6 +150,46 @@ void MediaSource_SSFFile::setAllReady(quint8 value)
             slot.reader->readyFlag = value;
 }
 
+void MediaSource_SSFFile::stepReaders(const std::function<void(SSFChannelReader &)> &step)
+{
+    Walk walk(*this);
+    std::vector<std::shared_ptr<SSFChannelReader>> readers;
+    std::vector<size_t> indexes;
+    for (size_t i = 0; i < m_slots.size(); ++i) {
+        if (m_slots[i].removed)
+            continue;
+        readers.push_back(m_slots[i].reader);
+        indexes.push_back(i);
+    }
+    // No callback runs on a helper thread: one that called back into the
+    // source would wait for the lock this thread holds.
+    for (const auto &reader : readers)
+        reader->setDeferCallbacks(true);
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t k = next++; k < readers.size(); k = next++)
+            step(*readers[k]);
+    };
+    const size_t helpers =
+        std::min<size_t>(readers.size(), std::max(1u, std::thread::hardware_concurrency())) - (readers.empty() ? 0 : 1);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread &t : threads)
+        t.join();
+    for (const auto &reader : readers)
+        reader->setDeferCallbacks(false);
+    // A callback may remove channels: a reader removed before its turn
+    // would not have been stepped, so its calls are dropped.
+    for (size_t k = 0; k < readers.size(); ++k) {
+        Slot &slot = m_slots[indexes[k]];
+        readers[k]->flushDeferred(!slot.removed);
+        if (!slot.removed)
+            refresh(slot);
+    }
+}
+
 void MediaSource_SSFFile::apply(const Op &op)
 {
     Walk walk(*this);
@@ -523,11 +197,7 @@ void MediaSource_SSFFile::apply(const Op &op)
     const int date = op.year * 10000 + op.month * 100 + op.day;
     const int time = op.hour * 10000 + op.minute * 100 + op.second;
     quint32 code = SOURCE_NOTIFY_SEEK;
-    for (size_t i = 0; i < m_slots.size(); ++i) {
-        Slot &slot = m_slots[i];
-        if (slot.removed)
-            continue;
-        SSFChannelReader &reader = *slot.reader;
+    stepReaders([&](SSFChannelReader &reader) {
         switch (op.kind) {
         case OpKind::Seek:
             reader.seekToTime(date, time);
@@ -548,9 +218,7 @@ void MediaSource_SSFFile::apply(const Op &op)
             reader.setSpeed(op.speedIndex, 0, op.year, op.month, op.day, op.hour, op.minute, op.second);
             break;
         }
-        if (!slot.removed)
-            refresh(slot);
-    }
+    });
     switch (op.kind) {
     case OpKind::Forward:
     case OpKind::Reverse: code = SOURCE_NOTIFY_DIRECTION; break;

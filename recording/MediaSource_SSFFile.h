@@ -1,8 +1,8 @@
 #pragma once
 // The media source for recorded files. open() creates one channel reader per
-// channel of the mask and starts the open worker, which scans the folder,
-// hands every recording to the reader of its channel and then starts the
-// playback loop. The loop delivers the pending video units of all channels
+// channel of the mask and starts the open worker, which scans the folder
+// (SSFFolderScan), hands every recording to the reader of its channel and
+// then starts the playback loop (MediaSource_SSFFileLoop.cpp). The loop delivers the pending video units of all channels
 // in time order: earliest first when playing forward, latest first in
 // reverse (and while paused), ties to the lower channel.
 //
@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -112,8 +113,6 @@ private:
     friend class SourceLock;
     friend class Walk;
 
-    void scanBackupFolder(const QString &path);
-    void scanRecordingFolder(const QString &path);
     void prepareReadersAndStart();
     void addFileToChannel(int channel, const QString &recording, const QString &sideFile, bool indexFile);
     void reportStatus(int code, const QByteArray &text);
@@ -126,6 +125,10 @@ private:
     void control(const Op &op);
     void apply(const Op &op);
     void setAllReady(quint8 value);
+    // Runs step on every reader at once (under the source lock), then fires
+    // the readers' callbacks on this thread in reader order and refreshes
+    // the slots, as if the readers had been stepped one after another.
+    void stepReaders(const std::function<void(SSFChannelReader &)> &step);
     Slot *firstSlotOf(int channel);
     void compact();
     void wakeLoop();
@@ -135,6 +138,8 @@ private:
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_opened{false};
     MEDIASOURCEINFO m_info;
+    // The end limit of the channel choice (from m_info, set at open).
+    Time m_endLimit{boost::posix_time::not_a_date_time};
     std::atomic<quint64> m_channelMask{0};
 
     std::recursive_mutex m_lock;           // the source lock

@@ -10,6 +10,15 @@ QByteArray cameraNameUtf8(const VORNE_STRUCTURE::FILE_PROPERTIES_OBJECT &file)
 bool fillVideoPacket(const VORNE_STRUCTURE::HEADERUNIT &header, const VORNE::REPLY_DATA &unit, int channel,
                      int unitsPerSecond, READVSTREAM &packet)
 {
+    ClockTime t;
+    const bool ok = unitClockTime(header.file, unit.unitTime, t);
+    fillVideoPacket(header, unit, channel, unitsPerSecond, cameraNameUtf8(header.file), ok ? &t : nullptr, packet);
+    return ok;
+}
+
+void fillVideoPacket(const VORNE_STRUCTURE::HEADERUNIT &header, const VORNE::REPLY_DATA &unit, int channel,
+                     int unitsPerSecond, const QByteArray &cameraName, const ClockTime *clock, READVSTREAM &packet)
+{
     const bool key = unit.isKeyFrame();
     packet.data = unit.payload;
     packet.length = uint32_t(unit.payload.size());
@@ -18,23 +27,28 @@ bool fillVideoPacket(const VORNE_STRUCTURE::HEADERUNIT &header, const VORNE::REP
     packet.height = header.video.height;
     packet.flags = videoCodecFlags(header.video.codecId) + (key ? 1 : 0);
     packet.isKeyFrame = key ? 1 : 0;
-    packet.cameraName = cameraNameUtf8(header.file);
+    packet.cameraName = cameraName;
     packet.unitTime = int32_t(unit.unitTime);
     packet.unitsPerSecond = unitsPerSecond;
     packet.unitsPerSecondCopy = unitsPerSecond;
     packet.protectionType = key ? header.file.protectionType : 0;
     packet.protectionValue = key ? header.file.protectionValue : 0;
-
-    ClockTime t;
-    const bool ok = unitClockTime(header.file, unit.unitTime, t);
-    packet.date = ok ? t.date : 0;
-    packet.time = ok ? t.time : 0;
+    packet.date = clock ? clock->date : 0;
+    packet.time = clock ? clock->time : 0;
     packet.millisecond = int32_t(unit.unitTime % 1000);
-    return ok;
 }
 
 bool fillAudioPacket(const VORNE_STRUCTURE::HEADERUNIT &header, const VORNE::REPLY_DATA &unit, int channel,
                      READASTREAM &packet)
+{
+    ClockTime t;
+    const bool ok = unitClockTime(header.file, unit.unitTime, t);
+    fillAudioPacket(header, unit, channel, ok ? &t : nullptr, packet);
+    return ok;
+}
+
+void fillAudioPacket(const VORNE_STRUCTURE::HEADERUNIT &header, const VORNE::REPLY_DATA &unit, int channel,
+                     const ClockTime *clock, READASTREAM &packet)
 {
     const int type = audioCodecType(header.audio.codecId);
     packet.codecType = type;
@@ -49,13 +63,9 @@ bool fillAudioPacket(const VORNE_STRUCTURE::HEADERUNIT &header, const VORNE::REP
     packet.data = unit.payload;
     packet.length = uint32_t(unit.payload.size());
     packet.channel = channel;
-
-    ClockTime t;
-    const bool ok = unitClockTime(header.file, unit.unitTime, t);
-    packet.date = ok ? t.date : 0;
-    packet.time = ok ? t.time : 0;
+    packet.date = clock ? clock->date : 0;
+    packet.time = clock ? clock->time : 0;
     packet.millisecond = int32_t(unit.unitTime % 1000);
-    return ok;
 }
 
 } // namespace recformat

@@ -1,7 +1,9 @@
 #pragma once
 // Packets the channel reader hands on: one compressed video unit
 // (READVSTREAM) or one block of audio samples (READASTREAM) of one channel.
-// The reader owns them; a receiver copies what it keeps.
+// The reader owns them and drops them on its next read; their byte arrays
+// own their bytes (never a view of a reader's buffer), so a receiver keeps
+// a packet by copying it shallowly: the bytes are shared, not copied.
 
 #include "RecordFormat.h"
 
@@ -67,5 +69,11 @@ bool fillVideoPacket(const VORNE_STRUCTURE::HEADERUNIT &header, const VORNE::REP
                      int unitsPerSecond, READVSTREAM &packet);
 bool fillAudioPacket(const VORNE_STRUCTURE::HEADERUNIT &header, const VORNE::REPLY_DATA &unit, int channel,
                      READASTREAM &packet);
+// The same with the camera name and the unit's clock time (null: none)
+// worked out by the caller once per file or day rather than per unit.
+void fillVideoPacket(const VORNE_STRUCTURE::HEADERUNIT &header, const VORNE::REPLY_DATA &unit, int channel,
+                     int unitsPerSecond, const QByteArray &cameraName, const ClockTime *clock, READVSTREAM &packet);
+void fillAudioPacket(const VORNE_STRUCTURE::HEADERUNIT &header, const VORNE::REPLY_DATA &unit, int channel,
+                     const ClockTime *clock, READASTREAM &packet);
 
 } // namespace recformat

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QIODevice>
 #include <QTextCodec>
+#include <algorithm>
 #include <cstring>
 
 namespace recformat {
@@ -149,14 +150,13 @@ bool readHeaderUnit(QIODevice &device, VORNE_STRUCTURE::HEADERUNIT &header)
     return ok;
 }
 
-int parseDataUnit(VORNE::REPLY_DATA &reply, const uint8_t *data, size_t size)
+int parseDataUnitHead(VORNE::REPLY_DATA &reply, const uint8_t *data, size_t size, uint32_t len)
 {
-    ByteCursor head(data, size);
-    const uint32_t len = head.u32();
-    if (!head.ok() || len < MIN_UNIT_SIZE || len > MAX_UNIT_SIZE || len > size)
+    if (len < MIN_UNIT_SIZE || len > MAX_UNIT_SIZE)
         return -1;
-
-    ByteCursor c(data, len);
+    // The head never reaches past MAX_UNIT_HEAD_SIZE, so a shorter view of a
+    // long unit parses as the whole unit would.
+    ByteCursor c(data, std::min<size_t>(size, len));
     c.skip(4);
     const uint8_t flags = c.u8();
     const uint32_t unitTime = c.u32();
@@ -195,8 +195,20 @@ int parseDataUnit(VORNE::REPLY_DATA &reply, const uint8_t *data, size_t size)
     reply.blockData = blockData;
     reply.extraLength = extraLength;
     reply.extraData = extraData;
-    reply.payloadLength = uint32_t(c.remaining());
-    reply.payload = c.bytes(c.remaining());
+    reply.payloadLength = uint32_t(len - c.pos());
+    return int(c.pos());
+}
+
+int parseDataUnit(VORNE::REPLY_DATA &reply, const uint8_t *data, size_t size)
+{
+    ByteCursor head(data, size);
+    const uint32_t len = head.u32();
+    if (!head.ok() || len > size)
+        return -1;
+    const int offset = parseDataUnitHead(reply, data, size, len);
+    if (offset < 0)
+        return -1;
+    reply.payload = QByteArray(reinterpret_cast<const char *>(data) + offset, int(len) - offset);
     return int(len);
 }
 

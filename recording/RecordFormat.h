@@ -294,6 +294,13 @@ bool readHeaderUnit(QIODevice &device, VORNE_STRUCTURE::HEADERUNIT &header);
 // refused), past size, or when a variable part overruns the unit.
 int parseDataUnit(VORNE::REPLY_DATA &reply, const uint8_t *data, size_t size);
 
+// The most bytes a unit's head (everything before the payload) can take.
+constexpr uint32_t MAX_UNIT_HEAD_SIZE = 4 + 1 + 4 + 5 + 1 + 5 + 255 + 1 + 255;
+// Parses the head of a unit of length len whose first size bytes are at
+// data (at least min(len, MAX_UNIT_HEAD_SIZE)); leaves reply.payload alone.
+// Returns the payload's offset in the unit, or -1 as parseDataUnit would.
+int parseDataUnitHead(VORNE::REPLY_DATA &reply, const uint8_t *data, size_t size, uint32_t len);
+
 // The head of a unit as the time-table builder scans it: 9 bytes are
 // enough. The old layout (format version below 30) has a 2-byte length.
 struct UnitHead {

@@ -10,6 +10,10 @@
 #include <QTime>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <vector>
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
@@ -67,7 +71,6 @@ SSFChannelReader::SSFChannelReader(int channel_, const MEDIASOURCEINFO &info)
     , m_info(info)
     , m_recordStart(boost::posix_time::not_a_date_time)
     , m_recordEnd(boost::posix_time::not_a_date_time)
-    , m_unit(new uint8_t[UNIT_BUFFER_SIZE])
     , m_currentTime(boost::posix_time::not_a_date_time)
 {
 }
@@ -189,19 +192,32 @@ bool SSFChannelReader::loadEntries(const QString &path, QVector<Entry> &entries)
         VORNE_STRUCTURE::VORNE_IDXFILE idx;
         if (!recformat::loadIndexFileFor(path, idx))
             return false;
-        for (int i : idx.orderedEntries(0, QFileInfo(path).size())) {
-            Entry entry;
-            entry.offset = idx.entries[i].offset;
-            recformat::ClockTime t;
-            if (idx.entryClockTime(i, t))
-                entry.time = fromClock(t);
-            entries.append(entry);
-        }
+        entriesOf(idx, QFileInfo(path).size(), entries);
         return true;
     }
     VORNE_STRUCTURE::ORVA_TTXFILE ttx;
     if (!recformat::loadTimeTableFor(path, ttx))
         return false;
+    entriesOf(ttx, entries);
+    return true;
+}
+
+void SSFChannelReader::entriesOf(const VORNE_STRUCTURE::VORNE_IDXFILE &idx, qint64 fileSize, QVector<Entry> &entries)
+{
+    entries.clear();
+    for (int i : idx.orderedEntries(0, fileSize)) {
+        Entry entry;
+        entry.offset = idx.entries[i].offset;
+        recformat::ClockTime t;
+        if (idx.entryClockTime(i, t))
+            entry.time = fromClock(t);
+        entries.append(entry);
+    }
+}
+
+void SSFChannelReader::entriesOf(const VORNE_STRUCTURE::ORVA_TTXFILE &ttx, QVector<Entry> &entries)
+{
+    entries.clear();
     const QVector<int> days = ttx.entryDayOffsets();
     const Time start = makeTime(ttx.date, 0);
     for (int i : ttx.entriesInSpan()) {
@@ -212,7 +228,6 @@ bool SSFChannelReader::loadEntries(const QString &path, QVector<Entry> &entries)
             entry.time = t + boost::gregorian::days(days[i]);
         entries.append(entry);
     }
-    return true;
 }
 
 SSFChannelReader::Time SSFChannelReader::fileStartTime(const QString &path)
@@ -283,8 +298,28 @@ bool SSFChannelReader::stepFile()
     return true;
 }
 
+void SSFChannelReader::setDeferCallbacks(bool defer)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_defer = defer;
+}
+
+void SSFChannelReader::flushDeferred(bool fire)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::vector<std::function<void()>> calls;
+    calls.swap(m_deferred);
+    if (fire)
+        for (const auto &call : calls)
+            call();
+}
+
 void SSFChannelReader::reportStatus(int code, const QByteArray &text)
 {
+    if (m_defer) {
+        m_deferred.push_back([this, code, text] { reportStatus(code, text); });
+        return;
+    }
     if (m_info.statusCallback)
         m_info.statusCallback(m_info.sourceId, m_info.channelMask, code, text.constData(), SOURCE_KIND_FILE,
                               quint64(reinterpret_cast<quintptr>(m_info.owner)));
@@ -293,19 +328,24 @@ void SSFChannelReader::reportStatus(int code, const QByteArray &text)
 bool SSFChannelReader::readHeader()
 {
     using namespace recformat;
-    uint8_t *buf = m_unit.get();
-    if (!m_file.seek(0) || m_file.read(reinterpret_cast<char *>(buf), qint64(HEADER_START), false)
+    uint8_t lead[HEADER_START];
+    if (!m_file.seek(0) || m_file.read(reinterpret_cast<char *>(lead), qint64(HEADER_START), false)
                                != qint64(HEADER_START))
         return false;
-    const int32_t size = int32_t(le32(buf + LEADING_SIZE + 4));
+    const int32_t size = int32_t(le32(lead + LEADING_SIZE + 4));
     if (size < 8 || qint64(size) > qint64(UNIT_BUFFER_SIZE) - qint64(HEADER_START))
         return false;
-    if (m_file.read(reinterpret_cast<char *>(buf + HEADER_START), size, false) != size)
+    std::vector<uint8_t> buf(HEADER_START + size_t(size));
+    std::memcpy(buf.data(), lead, HEADER_START);
+    if (m_file.read(reinterpret_cast<char *>(buf.data() + HEADER_START), size, false) != size)
         return false;
     VORNE_STRUCTURE::HEADERUNIT header;
-    if (header.parse(buf, HEADER_START + size_t(size)) < 0)
+    if (header.parse(buf.data(), buf.size()) < 0)
         return false;
     m_header = header;
+    // Worked out once per file rather than for every unit.
+    m_cameraName = recformat::cameraNameUtf8(m_header.file);
+    m_clockDay = std::numeric_limits<qint64>::min();
     return m_file.seek(m_header.dataOffset());
 }
 
@@ -342,8 +382,11 @@ bool SSFChannelReader::openFile(int index)
         if (!loaded)
             m_ttx.clear();
     }
-    if (loaded)
-        loadEntries(path, m_entries);
+    // The table just read, not read again.
+    if (loaded && recorderLayout())
+        entriesOf(m_idx, m_file.handle()->size(), m_entries);
+    else if (loaded)
+        entriesOf(m_ttx, m_entries);
 
     // Packets of the file's first second carry the recording's rate, not a
     // count that has not been made yet (an export takes its rate from them).
@@ -431,7 +474,6 @@ void SSFChannelReader::readNextUnit()
     if (!m_file.handle())
         return;
 
-    uint8_t *buf = m_unit.get();
     for (;;) {
         const int direction = m_direction;
         const int speed = m_speedIndex;
@@ -465,19 +507,35 @@ void SSFChannelReader::readNextUnit()
         }
 
         const bool readAhead = direction == Forward && speed == SPEED_INDEX_NORMAL;
-        bool endOfFile = m_file.read(reinterpret_cast<char *>(buf), 4, readAhead) != 4;
-        if (!endOfFile) {
-            const uint32_t length = le32(buf);
+        bool endOfFile = true;
+        if (const char *head = m_file.peek(4, readAhead)) {
+            const uint32_t length = le32(reinterpret_cast<const uint8_t *>(head));
             // A length that cannot be a unit leaves nothing to trust in the
             // rest of the file.
-            if (length < recformat::MIN_UNIT_SIZE || length > recformat::MAX_UNIT_SIZE)
-                endOfFile = true;
-            else if (m_file.read(reinterpret_cast<char *>(buf + 4), qint64(length) - 4, readAhead)
-                     != qint64(length) - 4)
-                endOfFile = true;
-            else {
-                handleUnit(int(length));
-                return;
+            if (length >= recformat::MIN_UNIT_SIZE && length <= recformat::MAX_UNIT_SIZE) {
+                // The head is parsed where it lies; the payload is read
+                // straight into the packet's own bytes.
+                const qint64 headSize = qMin<qint64>(length, recformat::MAX_UNIT_HEAD_SIZE);
+                VORNE::REPLY_DATA unit;
+                int offset = -1;
+                if ((head = m_file.peek(headSize, readAhead)) != nullptr)
+                    offset = recformat::parseDataUnitHead(unit, reinterpret_cast<const uint8_t *>(head),
+                                                          size_t(headSize), length);
+                if (head == nullptr) {
+                    // The file ends inside the unit.
+                } else if (offset < 0) {
+                    // Consumed, nothing to deliver.
+                    if (m_file.skip(length))
+                        return;
+                } else {
+                    m_file.skip(offset);
+                    const qint64 payloadSize = qint64(length) - offset;
+                    unit.payload = QByteArray(int(payloadSize), Qt::Uninitialized);
+                    if (m_file.read(unit.payload.data(), payloadSize, readAhead) == payloadSize) {
+                        handleUnit(unit);
+                        return;
+                    }
+                }
             }
         }
         // A paused reader stays where it is.
@@ -488,14 +546,40 @@ void SSFChannelReader::readNextUnit()
     }
 }
 
-void SSFChannelReader::handleUnit(int length)
+// The clock time of a unit of the open file; false when the file's start
+// is no valid date. The calendar is consulted once per day of unit times.
+bool SSFChannelReader::unitClock(uint32_t unitTime, recformat::ClockTime &clock, Time *time)
 {
-    VORNE::REPLY_DATA unit;
-    if (recformat::parseDataUnit(unit, m_unit.get(), size_t(length)) < 0)
-        return;  // consumed, nothing to deliver
+    constexpr qint64 msPerDay = 86400000;
+    const auto &f = m_header.file;
+    const qint64 total = (qint64(f.hour) * 3600 + f.minute * 60 + f.second) * 1000 + qint64(unitTime);
+    const qint64 day = total / msPerDay;
+    if (day != m_clockDay) {
+        m_clockDay = day;
+        m_clockValid = recformat::unitClockTime(f, unitTime, clock);
+        m_clockDate = clock.date;
+        m_clockDayStart = m_clockValid ? makeTime(clock.date, 0) : Time(boost::posix_time::not_a_date_time);
+    }
+    if (!m_clockValid)
+        return false;
+    // Within the start's valid day range: plain arithmetic on the day's rest.
+    const qint64 rest = total - day * msPerDay;
+    const int secs = int(rest / 1000);
+    clock.date = m_clockDate;
+    clock.time = secs / 3600 * 10000 + secs % 3600 / 60 * 100 + secs % 60;
+    clock.millisecond = int(rest % 1000);
+    if (time)
+        *time = m_clockDayStart.is_special() ? m_clockDayStart
+                                             : m_clockDayStart + boost::posix_time::milliseconds(rest);
+    return true;
+}
+
+void SSFChannelReader::handleUnit(const VORNE::REPLY_DATA &unit)
+{
     const int stream = unit.streamNumber();
     recformat::ClockTime clock;
-    const bool timed = recformat::unitClockTime(m_header.file, unit.unitTime, clock);
+    Time unitTime;
+    const bool timed = unitClock(unit.unitTime, clock, &unitTime);
     // Without a valid start date in the header, the unit is placed from the
     // side file's start so that the channel keeps its place in time order.
     auto untimedPlace = [&]() {
@@ -517,9 +601,10 @@ void SSFChannelReader::handleUnit(int length)
                 m_lastSecond = second;
             }
         }
-        recformat::fillVideoPacket(m_header, unit, channel, m_unitsPerSecond, *packet);
+        recformat::fillVideoPacket(m_header, unit, channel, m_unitsPerSecond, m_cameraName, timed ? &clock : nullptr,
+                                   *packet);
         if (timed) {
-            m_currentTime = fromClock(clock);
+            m_currentTime = unitTime;
         } else {
             const QDateTime now = QDateTime::currentDateTime();
             packet->date = now.date().year() * 10000 + now.date().month() * 100 + now.date().day();
@@ -530,17 +615,24 @@ void SSFChannelReader::handleUnit(int length)
         m_currentVideo = packet;
     } else if (stream == m_header.audio.streamNumber) {
         READASTREAM packet;
-        recformat::fillAudioPacket(m_header, unit, channel, packet);
+        recformat::fillAudioPacket(m_header, unit, channel, timed ? &clock : nullptr, packet);
         if (timed) {
-            m_currentTime = fromClock(clock);
+            m_currentTime = unitTime;
         } else {
             const QDateTime now = QDateTime::currentDateTime();
             packet.date = now.date().year() * 10000 + now.date().month() * 100 + now.date().day();
             packet.time = now.time().hour() * 10000 + now.time().minute() * 100 + now.time().second();
             untimedPlace();
         }
-        if (m_info.audioFrameCallback)
+        if (m_defer) {
+            // The packet's bytes are shared, not copied.
+            m_deferred.push_back([this, packet]() mutable {
+                if (m_info.audioFrameCallback)
+                    m_info.audioFrameCallback(&packet);
+            });
+        } else if (m_info.audioFrameCallback) {
             m_info.audioFrameCallback(&packet);
+        }
     }
 }
 

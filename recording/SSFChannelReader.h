@@ -19,9 +19,11 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class SSFChannelReader
 {
@@ -30,6 +32,7 @@ public:
     // there is none.
     using Time = boost::posix_time::ptime;
 
+    // Bound of a recording header.
     static constexpr int UNIT_BUFFER_SIZE = 4194304;
 
     enum Direction : int { Forward = 0, Reverse = 1, Paused = 4 };
@@ -83,6 +86,12 @@ public:
     int entryIndex();
     int entryCount();
 
+    // While deferring (repositioning on a helper thread), status reports
+    // and audio packets wait, in order, for flushDeferred on the caller's
+    // thread; fire false drops them.
+    void setDeferCallbacks(bool defer);
+    void flushDeferred(bool fire);
+
     const int channel;
     // 1: the playback loop may deliver this channel (flow control).
     std::atomic<quint8> readyFlag{0};
@@ -108,11 +117,14 @@ private:
     Time fileStartTime(const QString &path);
     Time fileEndTime(const QString &path);
     bool loadEntries(const QString &path, QVector<Entry> &entries);
+    static void entriesOf(const VORNE_STRUCTURE::VORNE_IDXFILE &idx, qint64 fileSize, QVector<Entry> &entries);
+    static void entriesOf(const VORNE_STRUCTURE::ORVA_TTXFILE &ttx, QVector<Entry> &entries);
     bool stepFile();
     bool openFile(int index);
     bool readHeader();
     bool advanceFile();
-    void handleUnit(int length);
+    void handleUnit(const VORNE::REPLY_DATA &unit);
+    bool unitClock(uint32_t unitTime, recformat::ClockTime &clock, Time *time);
     int recordingUnitsPerSecond();
     void deleteVideo();
     void reportStatus(int code, const QByteArray &text);
@@ -133,14 +145,22 @@ private:
     QVector<Entry> m_entries;   // of the open file; cleared at every open
     int m_entryIndex = -1;
 
-    std::unique_ptr<uint8_t[]> m_unit;
     SSFile m_file;
     READVSTREAM *m_currentVideo = nullptr;
     VORNE_STRUCTURE::HEADERUNIT m_header;
+    QByteArray m_cameraName;   // of m_header, as packets carry it
+    // The calendar day of the last unit time looked up, and its date.
+    qint64 m_clockDay = 0;
+    bool m_clockValid = false;
+    int m_clockDate = 0;
+    Time m_clockDayStart;
 
     Time m_currentTime;
     std::atomic<int> m_speedIndex{8};
     std::atomic<int> m_direction{Forward};
+
+    bool m_defer = false;
+    std::vector<std::function<void()>> m_deferred;
 
     int m_lastSecond = -1;
     int m_unitsInSecond = 0;

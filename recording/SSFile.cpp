@@ -1,8 +1,15 @@
 #include "SSFile.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
-SSFile::SSFile() : m_buffer(new char[BUFFER_SIZE]) {}
+#ifdef Q_OS_UNIX
+#include <sys/uio.h>
+#include <unistd.h>
+#endif
+
+SSFile::SSFile() = default;
 
 SSFile::~SSFile()
 {
@@ -19,6 +26,9 @@ bool SSFile::open(const QString &path)
     if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     m_file = std::move(file);
+    m_fd = m_file->handle();
+    if (!m_buffer)
+        m_buffer.reset(new char[BUFFER_SIZE]);
     return true;
 }
 
@@ -26,8 +36,9 @@ void SSFile::close()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     m_file.reset();
+    m_fd = -1;
     m_start = m_end = 0;
-    m_endReached = false;
+    m_filePos = 0;
 }
 
 QFile *SSFile::handle()
@@ -54,22 +65,42 @@ qint64 SSFile::takeBuffered(char *buffer, qint64 length)
     return n;
 }
 
-void SSFile::refill()
+qint64 SSFile::readFile(char *to, qint64 length, qint64 spare)
 {
-    // Compact only here, so small reads never move the buffer's contents.
-    if (m_start > 0) {
-        std::memmove(m_buffer.get(), m_buffer.get() + m_start, size_t(buffered()));
-        m_end -= m_start;
-        m_start = 0;
+    spare = qMin(spare, BUFFER_SIZE - m_end);
+    qint64 got = 0;
+    for (;;) {
+        const qint64 own = length - got;
+        if (own == 0 && spare == 0)
+            break;
+        qint64 n;
+#ifdef Q_OS_UNIX
+        iovec parts[2];
+        int count = 0;
+        if (own > 0)
+            parts[count++] = {to + got, size_t(own)};
+        if (spare > 0)
+            parts[count++] = {m_buffer.get() + m_end, size_t(spare)};
+        do
+            n = ::preadv(m_fd, parts, count, off_t(m_filePos));
+        while (n < 0 && errno == EINTR);
+#else
+        // Without scatter reads: the caller's bytes first, then the buffer's.
+        char *target = own > 0 ? to + got : m_buffer.get() + m_end;
+        n = m_file->seek(m_filePos) ? m_file->read(target, own > 0 ? own : spare) : -1;
+#endif
+        if (n <= 0)
+            break;   // the end, or a read error
+        m_filePos += n;
+        const qint64 mine = qMin(n, own);
+        got += mine;
+        m_end += n - mine;
+        spare -= n - mine;
+        // The caller's part is complete; whatever the buffer got is a bonus.
+        if (got == length)
+            break;
     }
-    const qint64 want = BUFFER_SIZE - m_end;
-    const qint64 got = m_file->read(m_buffer.get() + m_end, want);
-    if (got > 0)
-        m_end += got;
-    // A short read is the end of the file: the rest of it is buffered now,
-    // and refilling again would only move it about for every small read.
-    if (got < want)
-        m_endReached = true;
+    return got;
 }
 
 qint64 SSFile::read(char *buffer, qint64 length, bool readAhead)
@@ -79,19 +110,69 @@ qint64 SSFile::read(char *buffer, qint64 length, bool readAhead)
         return 0;
     if (length < 0 || (length > 0 && !buffer))
         return -1;
-    if (readAhead && buffered() < REFILL_BELOW && !m_endReached)
-        refill();
-
     // Buffered bytes come first even for a direct read: they are the next
     // bytes of the file.
     qint64 total = takeBuffered(buffer, length);
-    while (total < length) {
-        const qint64 got = m_file->read(buffer + total, length - total);
-        if (got <= 0)
-            break;
-        total += got;
+    const qint64 rest = length - total;
+    if (rest == 0)
+        return total;
+    if (readAhead && rest < DIRECT_READ) {
+        // Small units come out of the buffer, refilled in one large read:
+        // a system call costs more than copying them once more.
+        fill(BUFFER_SIZE);
+        total += takeBuffered(buffer + total, rest);
+        if (total < length)
+            total += readFile(buffer + total, length - total, 0);
+        return total;
     }
-    return total;
+    return total + readFile(buffer + total, rest, readAhead ? READ_AHEAD : 0);
+}
+
+void SSFile::fill(qint64 length)
+{
+    if (m_start > 0) {
+        std::memmove(m_buffer.get(), m_buffer.get() + m_start, size_t(buffered()));
+        m_end -= m_start;
+        m_start = 0;
+    }
+    while (m_end < length) {
+        const qint64 before = m_end;
+        readFile(nullptr, 0, length - m_end);
+        if (m_end == before)
+            break;   // the file ends first
+    }
+}
+
+const char *SSFile::peek(qint64 length, bool readAhead)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_file || length < 0 || length > BUFFER_SIZE)
+        return nullptr;
+    if (buffered() < length) {
+        fill(readAhead ? BUFFER_SIZE : qMax(length, READ_AHEAD));
+        if (buffered() < length)
+            return nullptr;
+    }
+    return m_buffer.get() + m_start;
+}
+
+bool SSFile::skip(qint64 length)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_file || length < 0)
+        return false;
+    if (length <= buffered()) {
+        m_start += length;
+        if (m_start == m_end)
+            m_start = m_end = 0;
+        return true;
+    }
+    const qint64 target = pos() + length;
+    if (target > m_file->size())
+        return false;
+    m_start = m_end = 0;
+    m_filePos = target;
+    return true;
 }
 
 bool SSFile::seek(qint64 offset, int origin)
@@ -114,10 +195,10 @@ bool SSFile::seek(qint64 offset, int origin)
         return false;
     }
     m_start = m_end = 0;
-    m_endReached = false;
     if (target < 0)
         return false;
-    return m_file->seek(target);
+    m_filePos = target;
+    return true;
 }
 
 qint64 SSFile::pos()
@@ -125,5 +206,5 @@ qint64 SSFile::pos()
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!m_file)
         return 0;
-    return m_file->pos() - buffered();
+    return m_filePos - buffered();
 }

@@ -2,11 +2,16 @@
 // Buffered reader of one recording, shared by a channel reader's playback
 // thread and the media source's control calls.
 //
-// Small sequential reads of forward playback are served from a 3 MiB
-// read-ahead buffer that is refilled in large reads when less than 1 MiB
-// remains; other reads go straight to the file. The buffered bytes are
-// always the file's bytes right after the last byte returned, so the caller
-// never sees the file's own position disagree with its own.
+// A small buffer holds the bytes right after the last byte returned, so
+// that the heads of units are parsed where they lie. Reads of DIRECT_READ
+// bytes or more go straight from the file into the caller's memory; with
+// read-ahead the same system call also fills the buffer with the next
+// READ_AHEAD bytes, so such a unit's bytes are copied once between the page
+// cache and the caller. Smaller reads with read-ahead are served from the
+// buffer, refilled whole, since a system call per small unit costs more
+// than a copy. The system's own read-ahead keeps the disk reads large. The
+// buffer is allocated when the first file opens and kept for every file the
+// object opens.
 
 #include <QFile>
 #include <QString>
@@ -16,8 +21,9 @@
 class SSFile
 {
 public:
-    static constexpr qint64 BUFFER_SIZE = 3 * 1024 * 1024;
-    static constexpr qint64 REFILL_BELOW = 1024 * 1024;
+    static constexpr qint64 BUFFER_SIZE = 64 * 1024;
+    static constexpr qint64 READ_AHEAD = 1024;
+    static constexpr qint64 DIRECT_READ = 16 * 1024;
 
     SSFile();
     virtual ~SSFile();
@@ -28,7 +34,8 @@ public:
     // Closes any open file, then opens path read-only.
     bool open(const QString &path);
     void close();
-    // The open file, or null; valid while the file stays open.
+    // The open file, or null; valid while the file stays open. Its own
+    // position is not this reader's.
     QFile *handle();
     QString path();
 
@@ -36,6 +43,15 @@ public:
     // file is open or at the end, -1 for a negative length). A count below
     // length means the end of the file (or a read error).
     qint64 read(char *buffer, qint64 length, bool readAhead);
+
+    // The next length bytes (at most BUFFER_SIZE) at one address, valid
+    // until the next call; the position does not move. Null when the file
+    // ends before them or none is open. With readAhead a short buffer is
+    // refilled whole, else with at least READ_AHEAD bytes.
+    const char *peek(qint64 length, bool readAhead);
+    // Moves the position past length bytes; false (position unchanged)
+    // when the file has fewer.
+    bool skip(qint64 length);
 
     // Moves the position: origin 0 from the start, 1 from the current
     // position, 2 from the end. Empties the buffer. False when no file is
@@ -47,13 +63,18 @@ public:
 private:
     qint64 buffered() const { return m_end - m_start; }
     qint64 takeBuffered(char *buffer, qint64 length);
-    void refill();
+    // Reads length bytes at the file position into to, and with spare the
+    // bytes after them into the buffer's free end; returns the count into to.
+    qint64 readFile(char *to, qint64 length, qint64 spare);
+    // Compacts the buffer and reads until it holds length bytes or the file ends.
+    void fill(qint64 length);
 
     std::recursive_mutex m_mutex;
     std::unique_ptr<QFile> m_file;   // guarded by m_mutex
+    int m_fd = -1;                   // m_file's descriptor, read at explicit offsets
     std::unique_ptr<char[]> m_buffer;
     qint64 m_start = 0;              // next byte to deliver
     qint64 m_end = 0;                // end of the valid bytes
-    bool m_endReached = false;       // the buffer holds the file up to its end
+    qint64 m_filePos = 0;            // file offset of the byte after the buffered ones
     QString m_path;
 };

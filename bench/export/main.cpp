@@ -5,11 +5,18 @@
 // AVI: decoded RGBA pictures through CAVI_Core against
 //      `ffmpeg -f rawvideo -pix_fmt rgba -i pictures -c:v mpeg4` with the same
 //      size, bit rate and group of pictures.
+// Through the site: the whole recording exported by a conversion site
+//      (open to stopExport), AVI against `ffmpeg -threads 1` decoding and
+//      encoding mpeg4 at the same size, bit rate and GOP, MP4 against
+//      `ffmpeg -c copy`.
 // ffmpeg's times include its process start; each side takes its best run.
 
 #include "IExport.h"
+#include "ISite.h"
 #include "PlaybackPtr.h"
 #include "RecGen.h"
+#include "SiteInfo.h"
+#include "SiteRecords.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,8 +27,11 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <functional>
+#include <thread>
 #include <vector>
 
 extern "C" {
@@ -70,6 +80,58 @@ bool exportFrames(int type, const QString &path, const std::vector<EXPORTFRAME> 
         ok = ok && writer->writeFrame(f);
     writer->close();
     return ok;
+}
+
+// The whole recording of channel 0 exported by a conversion site; false
+// when the site gives up or takes more than ten minutes.
+// The site's start-up (open to first picture) of the last run, in ms.
+double g_siteStartMs = 0;
+
+bool exportThroughSite(int type, const QString &recording, const QString &path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    std::atomic<qint64> firstNs{-1};
+    QFile::remove(path);
+    SitePtr site = makeSite(SITE_TYPE_FILE, 0, 0);
+    if (!site)
+        return false;
+    site->reset(0);
+    SITEINFO info;
+    info.siteAddress = recording;
+    info.siteKind = SITE_KIND_FILE;
+    info.channelMask = 1;
+    info.cameraCount = 1;
+    info.convertMode = 1;
+    info.streamType.fill(1);
+    std::atomic<int> pictures{0};
+    info.videoCallback = [&](PUSHVIDEO *, bool isCapture) {
+        if (!isCapture && pictures++ == 0)
+            firstNs = clock.nsecsElapsed();
+    };
+    site->open(&info);
+    site->startExport(path, 0, type, 1, 0);
+    bool ok = site->isExporting(0);
+    if (!ok)
+        std::fprintf(stderr, "the site does not export\n");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
+    // Until the first picture the source may not have opened its file yet,
+    // and the site then reports the conversion as done.
+    while (ok && (pictures == 0 || !site->isConversionDone(0))) {
+        if (std::chrono::steady_clock::now() > deadline || !site->isExporting(0)) {
+            std::fprintf(stderr, "the site's export stopped before its end\n");
+            ok = false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!site->stopExport(0)) {
+        std::fprintf(stderr, "the site's export could not be finished\n");
+        ok = false;
+    }
+    site->stop();
+    site->close();
+    g_siteStartMs = firstNs / 1e6;
+    return ok && QFileInfo(path).size() > 0;
 }
 
 int argValue(const QStringList &args, const QString &name, int fallback)
@@ -167,6 +229,31 @@ int main(int argc, char **argv)
     std::printf("ffmpeg process start (one 16x16 picture to null): %.1f ms\n", start);
     std::printf("ratios without ffmpeg's start: MP4 %.2f, AVI %.2f\n", mp4Ours / std::max(1.0, mp4Ffmpeg - start),
                 aviOurs / std::max(1.0, aviFfmpeg - start));
+
+    // The whole export through a conversion site.
+    QFile table(dir.filePath("rec.ttx"));
+    const QByteArray ttx = recgen::timeTableBytes(file, spec);
+    if (!table.open(QIODevice::WriteOnly) || table.write(ttx) != ttx.size())
+        return 1;
+    table.close();
+    const QString recording = dir.filePath("rec.ssf");
+    const double siteAvi = bestOf(runs, [&] { return exportThroughSite(1, recording, dir.filePath("site.avi")); });
+    const double siteAviStart = g_siteStartMs;
+    const double ffAvi = bestOf(runs, [&] {
+        return runFfmpeg({"-threads", "1", "-f", "h264", "-r", QString::number(kFps), "-i", stream, "-threads", "1",
+                          "-c:v", "mpeg4", "-b:v", "4194304", "-g", QString::number(kFps), "-qmin", "10", "-qmax",
+                          "31", dir.filePath("ff1.avi")});
+    });
+    const double siteMp4 = bestOf(runs, [&] { return exportThroughSite(0, recording, dir.filePath("site.mp4")); });
+    const double siteMp4Start = g_siteStartMs;
+    std::printf("through the site, %zu pictures: AVI %.1f ms (first picture after %.1f ms) against ffmpeg -threads 1 "
+                "decode + mpeg4 %.1f ms: ratio %.2f; without either start-up %.2f (goal <= 1.25)\n",
+                packets.size(), siteAvi, siteAviStart, ffAvi, siteAvi / ffAvi,
+                std::max(0.0, siteAvi - siteAviStart) / std::max(1.0, ffAvi - start));
+    std::printf("through the site: MP4 %.1f ms (first picture after %.1f ms) against ffmpeg -c copy %.1f ms: ratio "
+                "%.2f; without either start-up %.2f (goal <= 2)\n",
+                siteMp4, siteMp4Start, mp4Ffmpeg, siteMp4 / mp4Ffmpeg,
+                std::max(0.0, siteMp4 - siteMp4Start) / std::max(1.0, mp4Ffmpeg - start));
     std::printf("file sizes: ours.mp4 %lld, ff.mp4 %lld, ours.avi %lld, ff.avi %lld\n",
                 QFileInfo(dir.filePath("ours.mp4")).size(), QFileInfo(dir.filePath("ff.mp4")).size(),
                 QFileInfo(dir.filePath("ours.avi")).size(), QFileInfo(dir.filePath("ff.avi")).size());

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -149,46 +150,106 @@ int main(int argc, char **argv)
     qint64 fileBytes = 0;
     const double sequential = sequentialBytesPerSecond(files, fileBytes);
 
-    IMediaSource *created = nullptr;
-    createMediaSource(&created, 0, MEDIA_SOURCE_SSF_FILE, SOURCE_KIND_FILE);
-    auto *source = static_cast<MediaSource_SSFFile *>(created);
+    // Best of three deliveries, as the sequential read is: on a shared
+    // machine the slowest runs measure the other programs.
     std::atomic<qint64> units{0}, payload{0};
     std::atomic<quint64> played{0};   // channels that delivered units
-    std::atomic<bool> opened{false};
-    MEDIASOURCEINFO info;
-    info.path = folder;
-    info.channelMask = channels >= 64 ? ~quint64(0) : ((quint64(1) << channels) - 1);
-    info.videoFrameCallback = [&](READVSTREAM *p) {
-        units.fetch_add(1, std::memory_order_relaxed);
-        payload.fetch_add(p->data.size(), std::memory_order_relaxed);
-        played.fetch_or(quint64(1) << p->channel, std::memory_order_relaxed);
-    };
-    info.statusCallback = [&](quint64, quint64, int code, const char *, int, quint64) {
-        if (code == SOURCE_STATUS_OPEN_FINISHED)
-            opened = true;
-    };
-    {
-        // Restart the peak count here (Linux: "5" resets VmHWM to VmRSS).
-        QFile reset(QStringLiteral("/proc/self/clear_refs"));
-        if (reset.open(QIODevice::WriteOnly))
-            reset.write("5");
+    double scanSeconds = 0, playSeconds = 0;
+    long rssBefore = 0, rssPeak = 0;
+    for (int pass = 0; pass < 3; ++pass) {
+        IMediaSource *created = nullptr;
+        createMediaSource(&created, 0, MEDIA_SOURCE_SSF_FILE, SOURCE_KIND_FILE);
+        auto *source = static_cast<MediaSource_SSFFile *>(created);
+        units = 0;
+        payload = 0;
+        played = 0;
+        std::atomic<bool> opened{false};
+        MEDIASOURCEINFO info;
+        info.path = folder;
+        info.channelMask = channels >= 64 ? ~quint64(0) : ((quint64(1) << channels) - 1);
+        info.videoFrameCallback = [&](READVSTREAM *p) {
+            units.fetch_add(1, std::memory_order_relaxed);
+            payload.fetch_add(p->data.size(), std::memory_order_relaxed);
+            played.fetch_or(quint64(1) << p->channel, std::memory_order_relaxed);
+        };
+        info.statusCallback = [&](quint64, quint64, int code, const char *, int, quint64) {
+            if (code == SOURCE_STATUS_OPEN_FINISHED)
+                opened = true;
+        };
+        if (pass == 0) {
+            // Restart the peak count here (Linux: "5" resets VmHWM to VmRSS).
+            QFile reset(QStringLiteral("/proc/self/clear_refs"));
+            if (reset.open(QIODevice::WriteOnly))
+                reset.write("5");
+            rssBefore = residentKiB();
+        }
+        QElapsedTimer total;
+        total.start();
+        source->open(&info);
+        while (!source->isPlaybackStarted() && !(opened && !source->isRunning()))
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const double scan = total.nsecsElapsed() / 1e9;
+        QElapsedTimer play;
+        play.start();
+        while (!source->isIdle() || !source->allChannelsFinished())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        const double seconds = play.nsecsElapsed() / 1e9;
+        if (pass == 0)
+            rssPeak = residentKiB(true);
+        if (pass == 0 || seconds < playSeconds) {
+            playSeconds = seconds;
+            scanSeconds = scan;
+        }
+        source->stop();
+        source->close();
+        destroySite(&created);
     }
-    const long rssBefore = residentKiB();
-    QElapsedTimer total;
-    total.start();
-    source->open(&info);
-    while (!source->isPlaybackStarted() && !(opened && !source->isRunning()))
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const double scanSeconds = total.nsecsElapsed() / 1e9;
-    QElapsedTimer play;
-    play.start();
-    while (!source->isIdle() || !source->allChannelsFinished())
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    const long rssPeak = residentKiB(true);
-    const double playSeconds = play.nsecsElapsed() / 1e9;
-    source->stop();
-    source->close();
-    destroySite(&created);
+
+    // Repositioning: seekTo returns once every reader has moved; then the
+    // time until every channel has delivered its first unit. The source is
+    // paused between seeks so that nothing else runs.
+    std::vector<double> moved, firstUnits;
+    {
+        IMediaSource *created = nullptr;
+        createMediaSource(&created, 0, MEDIA_SOURCE_SSF_FILE, SOURCE_KIND_FILE);
+        auto *source = static_cast<MediaSource_SSFFile *>(created);
+        std::atomic<quint64> delivered{0};
+        MEDIASOURCEINFO info;
+        info.path = folder;
+        info.channelMask = channels >= 64 ? ~quint64(0) : ((quint64(1) << channels) - 1);
+        info.videoFrameCallback = [&](READVSTREAM *p) {
+            delivered.fetch_or(quint64(1) << p->channel, std::memory_order_relaxed);
+        };
+        source->open(&info);
+        QElapsedTimer opening;
+        opening.start();
+        while (!source->isPlaybackStarted() && opening.elapsed() < 30000)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        // The channels that have recordings (delivered in the passes above).
+        const quint64 all = played.load();
+        for (int round = 0; round < 3 && source->isPlaybackStarted(); ++round) {
+            for (int target = 1; target < seconds; target += std::max(1, seconds / 4)) {
+                source->pause();
+                delivered = 0;
+                QElapsedTimer t;
+                t.start();
+                source->seekTo(2024, 1, 31, 12, target / 60, target % 60);
+                moved.push_back(t.nsecsElapsed() / 1e6);
+                while ((delivered.load() & all) != all && t.elapsed() < 10000)
+                    std::this_thread::yield();
+                firstUnits.push_back(t.nsecsElapsed() / 1e6);
+            }
+        }
+        source->stop();
+        source->close();
+        destroySite(&created);
+    }
+    const auto medianOf = [](std::vector<double> v) {
+        if (v.empty())
+            return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
 
     // After the source, so that its memory figures start from a clean heap.
     qint64 readerUnits = 0;
@@ -198,13 +259,20 @@ int main(int argc, char **argv)
     const double byteRate = fileBytes / playSeconds;
     std::printf("files: %d, %.1f MiB, %lld video units (%.1f KiB average payload)\n", files.size(),
                 fileBytes / 1048576.0, (long long)units.load(), units ? payload / 1024.0 / units : 0.0);
-    std::printf("scan and reader preparation: %.3f s\n", scanSeconds);
+    std::printf("scan and reader preparation: %.3f s (of the fastest delivery; best of three)\n", scanSeconds);
     std::printf("delivery: %.3f s, %.0f units/s, %.1f MiB/s of file bytes\n", playSeconds, unitRate,
                 byteRate / 1048576.0);
     std::printf("sequential read: %.1f MiB/s\n", sequential / 1048576.0);
     std::printf("ratio delivery/sequential (bytes per second): %.3f\n", byteRate / sequential);
     std::printf("one reader per file, no merging: %.0f units/s; ratio delivery/readers: %.3f\n", readerRate,
                 unitRate / readerRate);
+    if (!moved.empty())
+        std::printf("reposition of %d readers (seekTo, %zu seeks): median %.2f ms (%.2f to %.2f); every channel's "
+                    "first unit after median %.2f ms (%.2f to %.2f)\n",
+                    qPopulationCount(played.load()), moved.size(), medianOf(moved), *std::min_element(moved.begin(), moved.end()),
+                    *std::max_element(moved.begin(), moved.end()), medianOf(firstUnits),
+                    *std::min_element(firstUnits.begin(), firstUnits.end()),
+                    *std::max_element(firstUnits.begin(), firstUnits.end()));
     const int playedChannels = qPopulationCount(played.load());
     std::printf("resident memory: %.1f MiB before open, %.1f MiB peak, %.2f MiB per playing channel (%d)\n",
                 rssBefore / 1024.0, rssPeak / 1024.0,

@@ -7,11 +7,16 @@
 //      drops (gaps), duplicates or out-of-order pictures, and clock resyncs;
 //   3. seek latency: from seek to every channel's first picture, against
 //      ffmpeg decoding one GOP;
-//   4. resident memory per open channel while playing.
+//   4. resident memory per channel while playing at x1, each channel count
+//      (1, 4, 16) in a fresh process of its own, beside ffmpeg's growth per
+//      decoder (peak resident memory of 16 decoders against 1).
 //
 //   bench_site [--channels N] [--seconds S] [--size WxH] [--fps F]
 //              [--play-seconds S] [--folder DIR]  (DIR is generated when empty;
 //              a given folder must hold S seconds from 12:00:00 of 2024-01-31)
+//              [--phases throughput,realtime,seek,memory]
+//   A generated DIR keeps channel 0's stream beside it as DIR.h264 for the
+//   ffmpeg references of later runs.
 
 #include "CSSFFileSite.h"
 #include "ProcessStats.h"
@@ -196,6 +201,33 @@ double ffmpegSeconds(const QString &stream, const QStringList &extra)
     return best;
 }
 
+// ffmpeg's peak resident memory (KiB) decoding the stream `decoders` times
+// at once on one thread each; -1 when it cannot be run.
+long ffmpegPeakKiB(const QString &stream, int decoders)
+{
+    QStringList args{"-hide_banner", "-nostats", "-benchmark"};
+    for (int i = 0; i < decoders; ++i)
+        args << "-threads" << "1" << "-f" << "h264" << "-i" << stream;
+    for (int i = 0; i < decoders; ++i)
+        args << "-map" << QString::number(i) + ":v" << "-frames:v" << "90" << "-threads" << "1" << "-f" << "null"
+             << "-";
+    QProcess p;
+    p.start(QStringLiteral("ffmpeg"), args);
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return -1;
+    const QByteArray out = p.readAllStandardOutput() + p.readAllStandardError();
+    const int at = out.indexOf("maxrss=");
+    return at < 0 ? -1 : out.mid(at + 7).split('k').first().toLong();
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -208,6 +240,8 @@ int main(int argc, char **argv)
     int channels = 16, seconds = 22, fps = 30, width = 1920, height = 1080;
     int playSeconds = 20;
     QString folder;
+    QString phases = QStringLiteral("throughput,realtime,seek,memory");
+    int memoryChild = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         const QString &a = args[i];
@@ -218,14 +252,43 @@ int main(int argc, char **argv)
         else if (a == "--play-seconds") playSeconds = v.toInt();
         else if (a == "--size") { width = v.section('x', 0, 0).toInt(); height = v.section('x', 1, 1).toInt(); }
         else if (a == "--folder") folder = v;
+        else if (a == "--phases") phases = v;
+        else if (a == "--memory-child") memoryChild = v.toInt();
     }
+    const auto wants = [&](const char *phase) { return phases.split(',').contains(QLatin1String(phase)); };
     channels = std::max(1, std::min(channels, 64));
+
+    if (memoryChild > 0) {
+        // A fresh process: what it holds before the site opens is the baseline.
+        const long before = residentKiB();
+        Counts counts;
+        counts.clock.start();
+        Site s;
+        openSite(s, folder, memoryChild, 0, counts);
+        // Three seconds of picture time on every channel, then the highest of
+        // a second's samples.
+        auto shownFor = [&](qint64 ms) {
+            std::lock_guard<std::mutex> lock(counts.mutex);
+            for (int c = 0; c < memoryChild; ++c)
+                if (counts.firstMs[size_t(c)] < 0 || counts.latest[size_t(c)] - counts.firstMs[size_t(c)] < ms)
+                    return false;
+            return true;
+        };
+        const bool played = waitFor([&] { return shownFor(3000); }, 60);
+        long during = 0;
+        for (int i = 0; i < 10; ++i) {
+            during = std::max(during, residentKiB());
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        std::printf("memory-child %d %ld %ld %d\n", memoryChild, before, during, played ? 1 : 0);
+        return 0;
+    }
 
     QTemporaryDir temp;
     if (folder.isEmpty())
         folder = temp.path() + "/rec";
     recgen::Manifest manifest;
-    QString esPath = temp.path() + "/ch0.h264";
+    QString esPath = folder == temp.path() + "/rec" ? temp.path() + "/ch0.h264" : folder + ".h264";
     if (!QDir(folder).exists() || QDir(folder).entryList(QDir::Files).isEmpty()) {
         QElapsedTimer t;
         t.start();
@@ -246,7 +309,7 @@ int main(int argc, char **argv)
         QFile es(esPath);
         if (es.open(QIODevice::WriteOnly))
             es.write(manifest.files[0].elementary);
-    } else {
+    } else if (!QFile::exists(esPath)) {
         esPath.clear();
     }
     const int framesPerChannel = seconds * fps;
@@ -254,7 +317,7 @@ int main(int argc, char **argv)
 
     // 1. Throughput without pacing, from the first picture to the last so
     //    the folder scan is not counted.
-    {
+    if (wants("throughput")) {
         Counts counts;
         counts.clock.start();
         Site s;
@@ -293,8 +356,8 @@ int main(int argc, char **argv)
         }
     }
 
-    // 2 and 4. Real time at x1, and memory.
-    {
+    // 2 and 3. Real time at x1, and seeks while playing.
+    if (wants("realtime") || wants("seek")) {
         const long before = residentKiB();
         Counts counts;
         counts.clock.start();
@@ -308,6 +371,7 @@ int main(int argc, char **argv)
         };
         waitFor([&] { return everyChannel([&](int c) { return counts.latestMs(c) >= 0; }); }, 60);
         auto *site = static_cast<CSSFFileSite *>(s.site);
+        if (wants("realtime")) {
         // Resyncs from the moment every channel has begun (at most the
         // window's start) on.
         const int resyncsBefore = site->resyncCount();
@@ -357,37 +421,84 @@ int main(int argc, char **argv)
                     cores, channels, span, qPrintable(clockTime(startMs)), qPrintable(clockTime(endMs)),
                     qPrintable(note), presented, due, due > 0 ? double(presented) / due : 0.0, drops, duplicates,
                     resyncs, site->resyncCount(), firstNs >= 0 ? (lastNs - firstNs) / 1e9 : 0.0);
-        std::printf("resident memory: %ld KiB before, %ld KiB playing = %.0f KiB per channel\n", before, during,
-                    double(during - before) / channels);
-
-        // 3. Seek latency, at a few targets in the middle.
-        for (int target : {seconds / 4, seconds / 2, seconds / 4 * 3}) {
-            counts.reset();
-            s.site->seek(2024, 1, 31, 12, target / 60, target % 60, false);
-            const bool all = waitFor([&] {
-                std::lock_guard<std::mutex> lock(counts.mutex);
-                for (int c = 0; c < channels; ++c)
-                    if (counts.firstAtNs[size_t(c)] < 0)
-                        return false;
-                return true;
-            }, 30);
-            qint64 slowest = 0;
-            {
-                std::lock_guard<std::mutex> lock(counts.mutex);
-                for (int c = 0; c < channels; ++c)
-                    slowest = std::max(slowest, counts.firstAtNs[size_t(c)]);
-            }
-            std::printf("seek to 12:%02d:%02d: every channel's first picture after %.1f ms%s\n", target / 60,
-                        target % 60, slowest / 1e6, all ? "" : " (not all channels)");
+        std::printf("resident memory: %ld KiB before, %ld KiB playing = %.0f KiB per channel "
+                    "(after the phases before it; see the memory phase)\n",
+                    before, during, double(during - before) / channels);
         }
-        if (!esPath.isEmpty()) {
-            const double gop = ffmpegSeconds(esPath, {"-frames:v", QString::number(2 * fps)});
-            const double one = ffmpegSeconds(esPath, {"-frames:v", "1"});
-            if (gop > 0 && one > 0)
-                std::printf("ffmpeg one GOP (%d pictures): %.1f ms; one picture: %.1f ms (decode time ffmpeg reports)\n",
-                            2 * fps, gop * 1000, one * 1000);
-            if (gop > 0)
-                std::printf("seek goal (1.2 x GOP + 30 ms): %.1f ms\n", 1.2 * gop * 1000 + 30);
+
+        // 3. Seek latency, at a few targets in the middle, against ffmpeg
+        //    decoding one GOP of the same stream.
+        if (wants("seek")) {
+            std::vector<double> latencies;
+            for (int target : {seconds / 4, seconds / 2, seconds / 4 * 3}) {
+                counts.reset();
+                s.site->seek(2024, 1, 31, 12, target / 60, target % 60, false);
+                const bool all = waitFor([&] {
+                    std::lock_guard<std::mutex> lock(counts.mutex);
+                    for (int c = 0; c < channels; ++c)
+                        if (counts.firstAtNs[size_t(c)] < 0)
+                            return false;
+                    return true;
+                }, 30);
+                qint64 slowest = 0;
+                {
+                    std::lock_guard<std::mutex> lock(counts.mutex);
+                    for (int c = 0; c < channels; ++c)
+                        slowest = std::max(slowest, counts.firstAtNs[size_t(c)]);
+                }
+                latencies.push_back(slowest / 1e6);
+                std::printf("seek to 12:%02d:%02d: every channel's first picture after %.1f ms%s\n", target / 60,
+                            target % 60, slowest / 1e6, all ? "" : " (not all channels)");
+            }
+            const double med = median(latencies);
+            std::printf("seek, %d channels of %dx%d: median %.1f ms (%.1f to %.1f)\n", channels, width, height, med,
+                        *std::min_element(latencies.begin(), latencies.end()),
+                        *std::max_element(latencies.begin(), latencies.end()));
+            if (!esPath.isEmpty()) {
+                const double gop = ffmpegSeconds(esPath, {"-frames:v", QString::number(2 * fps)});
+                const double one = ffmpegSeconds(esPath, {"-frames:v", "1"});
+                if (gop > 0 && one > 0)
+                    std::printf("ffmpeg one GOP (%d pictures): %.1f ms; one picture: %.1f ms (decode time ffmpeg "
+                                "reports)\n",
+                                2 * fps, gop * 1000, one * 1000);
+                if (gop > 0) {
+                    const double goal = 1.2 * gop * 1000 + 30;
+                    std::printf("seek goal (1.2 x GOP + 30 ms): %.1f ms; seek ratio (median / goal): %.2f "
+                                "(goal <= 1)\n",
+                                goal, med / goal);
+                }
+            }
+        }
+    }
+
+    // 4. Memory per channel, one fresh process per channel count.
+    if (wants("memory")) {
+        const long ff1 = esPath.isEmpty() ? -1 : ffmpegPeakKiB(esPath, 1);
+        const long ff16 = esPath.isEmpty() ? -1 : ffmpegPeakKiB(esPath, 16);
+        const double ffPerDecoder = ff1 > 0 && ff16 > 0 ? (ff16 - ff1) / 15.0 : -1;
+        for (int n : {1, 4, 16}) {
+            if (n > channels)
+                break;
+            QProcess child;
+            child.start(QCoreApplication::applicationFilePath(),
+                        {"--folder", folder, "--seconds", QString::number(seconds), "--fps", QString::number(fps),
+                         "--size", QStringLiteral("%1x%2").arg(width).arg(height), "--memory-child",
+                         QString::number(n)});
+            if (!child.waitForFinished(120000)) {
+                child.kill();
+                child.waitForFinished();
+            }
+            const QList<QByteArray> f = child.readAllStandardOutput().trimmed().split('\n').last().split(' ');
+            if (f.size() < 5 || f[0] != "memory-child") {
+                std::printf("memory, %d channels: the child process gave no figure\n", n);
+                continue;
+            }
+            const long before = f[2].toLong(), during = f[3].toLong();
+            const double perChannel = double(during - before) / n / 1024.0;
+            std::printf("memory, %2d channels (fresh process): %.1f MiB before, %.1f MiB playing = %.1f MiB per "
+                        "channel%s; ffmpeg -threads 1: %.1f MiB per decoder (16 against 1); ratio %.2f\n",
+                        n, before / 1024.0, during / 1024.0, perChannel, f[4] == "1" ? "" : " (not all played)",
+                        ffPerDecoder / 1024.0, ffPerDecoder > 0 ? perChannel * 1024.0 / ffPerDecoder : 0.0);
         }
     }
     return 0;

@@ -3,6 +3,7 @@
 #include "Packets.h"
 #include "RecordFormat.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -25,6 +26,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (used < 0)
             break;
         if (size_t(used) > size - pos || unit.payload.size() > used)
+            std::abort();
+        // The reader parses the head from a view of at most the head's
+        // largest size: it must find the same payload.
+        VORNE::REPLY_DATA head;
+        const size_t view = std::min<size_t>(size_t(used), recformat::MAX_UNIT_HEAD_SIZE);
+        const int offset = recformat::parseDataUnitHead(head, data + pos, view, uint32_t(used));
+        if (offset < 0 || offset != used - unit.payload.size() || head.flags != unit.flags
+            || head.unitTime != unit.unitTime)
             std::abort();
         READVSTREAM video;
         recformat::fillVideoPacket(header, unit, 0, 25, video);
