@@ -5,6 +5,7 @@
 #include "CSSFFileSite.h"
 
 #include "CVideoDecodeItem.h"
+#include "Configuration.h"
 #include "Packets.h"
 
 #include <QFileInfo>
@@ -22,6 +23,18 @@ quint64 channelBit(int channel)
 bool isChannel(int channel)
 {
     return channel >= 0 && channel < CSSFFileSite::kChannelCount;
+}
+
+// The decoder settings as values, read on the GUI thread that writes them:
+// the decode threads never read the global settings.
+VideoDecodeSettings decodeSettingsNow()
+{
+    VideoDecodeSettings settings;
+    settings.hardwareFirst = g_configuration.hwaccEnable;
+    settings.fixedDecodeSize = g_configuration.detectFixedDecodeSize;
+    settings.fixedWidth = g_configuration.aiExFixWidth;
+    settings.fixedHeight = g_configuration.aiExFixHeight;
+    return settings;
 }
 
 } // namespace
@@ -202,13 +215,14 @@ int CSSFFileSite::openChannels(quint64 channelMask)
     if (IMediaSource *src = source())
         src->setStartTime(channelMask, 0, 0);
 
+    const VideoDecodeSettings settings = decodeSettingsNow();
     for (int channel = 0; channel < kChannelCount; ++channel) {
         if (!(channelMask & channelBit(channel)))
             continue;
         std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
         if (worker(channel) != nullptr)
             continue;
-        auto *item = new CVideoDecodeItem(channel, this, &m_info, m_convertMode);
+        auto *item = new CVideoDecodeItem(channel, this, &m_info, m_convertMode, settings);
         item->setLowWaterCallback([this](int c) { onLowWater(c); });
         item->setEndOfDataCallback([this](int c) { onEndOfData(c); });
         item->start(this, displayMode);

@@ -258,12 +258,12 @@ protected:
     void TearDown() override { stopWorker(); }
 
     void startWorker(int playMode, int displayWidth = 0, int displayHeight = 0, bool scale = true,
-                     quint8 exportMode = 0)
+                     quint8 exportMode = 0, const CVideoDecodeItem::Settings &settings = {})
     {
         SITEINFO info;
         info.videoCallback = boost::bind(&Recorder::onVideo, &recorder, boost::placeholders::_1,
                                          boost::placeholders::_2);
-        worker = std::make_unique<CVideoDecodeItem>(0, &site, &info, exportMode);
+        worker = std::make_unique<CVideoDecodeItem>(0, &site, &info, exportMode, settings);
         worker->setLowWaterCallback([this](int) { ++lowWaterCount; });
         worker->setEndOfDataCallback([this](int) { ++endOfDataCount; });
         worker->start(&clock, 0);
@@ -354,7 +354,7 @@ TEST_P(WaterLevels, FollowTheQueueCapacity)
     bool busy = false;
     bool released = false;
     SITEINFO info;
-    worker = std::make_unique<CVideoDecodeItem>(0, &site, &info, 0);
+    worker = std::make_unique<CVideoDecodeItem>(0, &site, &info, 0, CVideoDecodeItem::Settings());
     worker->setLowWaterCallback([&](int) {
         std::unique_lock<std::mutex> lock(m);
         busy = true;
@@ -399,7 +399,7 @@ TEST_F(DecodeWorkerTest, LowWaterCallbackSeesTheQueueDrainBelowAThird)
     std::condition_variable changed;
     std::vector<int> levels;
     SITEINFO info;
-    worker = std::make_unique<CVideoDecodeItem>(3, &site, &info, 0);
+    worker = std::make_unique<CVideoDecodeItem>(3, &site, &info, 0, CVideoDecodeItem::Settings());
     // As the site does: release the channel once the level reads 2.
     worker->setLowWaterCallback([&](int channel) {
         EXPECT_EQ(channel, 3);
@@ -470,7 +470,7 @@ TEST_F(DecodeWorkerTest, AfterAFlushOnlyAKeyFrameOpensTheQueue)
 
     // A worker that was never started drops everything.
     SITEINFO info;
-    CVideoDecodeItem idle(1, &site, &info, 0);
+    CVideoDecodeItem idle(1, &site, &info, 0, CVideoDecodeItem::Settings());
     idle.enqueue(makePacket(units[0], frameTime(0), true));
     idle.setFilePlayback(true);
     EXPECT_EQ(idle.checkWaterLevel(), 2);
@@ -892,6 +892,27 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"half_width_layout", 960, 1080, false, 160, 120, false, 1920, 1080, 1920},
                       SizeCase{"no_declared_size", 0, 0, true, 160, 120, false, 320, 240, 0}),
     [](const ::testing::TestParamInfo<SizeCase> &info) { return std::string(info.param.name); });
+
+TEST_F(DecodeWorkerTest, AFixedDecodeSizeInTheSettingsOverridesTheDisplaySize)
+{
+    const auto units = streams->accessUnits("steps.h264");
+    CVideoDecodeItem::Settings settings;
+    settings.fixedDecodeSize = true;
+    settings.fixedWidth = 96;
+    settings.fixedHeight = 64;
+    startWorker(PLAY_MODE_FORWARD, 160, 120, true, 0, settings);
+    clock.set(frameTime(0));
+    worker->enqueue(makePacket(units[0], frameTime(0), true));
+    ASSERT_TRUE(recorder.waitCount(1));
+    EXPECT_EQ(recorder.all()[0].width, 96);
+    EXPECT_EQ(recorder.all()[0].height, 64);
+    // Unscaled (full size asked for): the packet's size.
+    worker->setDisplaySize(false, 160, 120);
+    worker->enqueue(makePacket(units[1], frameTime(1), false));
+    ASSERT_TRUE(recorder.waitCount(2));
+    EXPECT_EQ(recorder.all()[1].width, 320);
+    EXPECT_EQ(recorder.all()[1].height, 240);
+}
 
 TEST_F(DecodeWorkerTest, ACodecChangeAtAKeyFrameGetsANewDecoder)
 {
