@@ -132,8 +132,8 @@ void CSSFFileSite::open(const SITEINFO *info)
     };
 
     if (m_source.load() == nullptr) {
-        IMediaSource *created = nullptr;
-        if (createMediaSource(&created, 0, MEDIA_SOURCE_SSF_FILE, SOURCE_KIND_FILE) && created != nullptr) {
+        m_ownedSource = m_sourceFactory ? m_sourceFactory() : makeMediaSource(MEDIA_SOURCE_SSF_FILE, SOURCE_KIND_FILE);
+        if (IMediaSource *created = m_ownedSource.get()) {
             // Published before open: the source's threads call back at once.
             m_source.store(created);
             created->open(&m_sourceInfo);
@@ -143,6 +143,11 @@ void CSSFFileSite::open(const SITEINFO *info)
 
     m_timeTableCallback = m_info.timeTableDataCallback;
     m_calendarCallback = m_info.calendarDataCallback;
+}
+
+void CSSFFileSite::setMediaSourceFactory(MediaSourceFactory factory)
+{
+    m_sourceFactory = std::move(factory);
 }
 
 void CSSFFileSite::reopen()
@@ -199,7 +204,7 @@ void CSSFFileSite::close()
     if (src) {
         std::lock_guard<std::mutex> siteLock(m_siteLock);
         m_source.store(nullptr);
-        destroySite(&src);
+        m_ownedSource.reset();
     }
     m_audio.join();
 }

@@ -26,6 +26,7 @@
 // (onLowWater, onEndOfData, getClock, setClock); the clock thread; the audio
 // thread of m_audio (its lock stands alone, see CSiteAudioPath).
 
+#include "EnginePtr.h"
 #include "IMediaSource.h"
 #include "IPlaybackClock.h"
 #include "CSiteAudioPath.h"
@@ -36,6 +37,7 @@
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -54,6 +56,9 @@ public:
     static constexpr int kResyncMs = 3000;
     // Longest wait for a picture callback still showing the old position.
     static constexpr int kStaleWaitMs = 500;
+
+    // Makes the media source the first open reads through.
+    using MediaSourceFactory = std::function<MediaSourcePtr()>;
 
     CSSFFileSite();
     ~CSSFFileSite() override;
@@ -165,6 +170,11 @@ public:
     // Sound packets waiting for the audio thread (for tests and tools).
     int queuedAudioPackets() const { return m_audio.queuedPackets(); }
 
+    // Replaces the file media source (MediaSource_SSFFile) that the next
+    // open makes, e.g. with a scripted source in tests; an empty factory
+    // restores it. Call before open.
+    void setMediaSourceFactory(MediaSourceFactory factory);
+
     // ---- IPlaybackClock (decode threads) ----
     Time getClock() const override;
     void setClock(const Time &time) override;
@@ -243,8 +253,11 @@ private:
     // arrive meanwhile are from the old position.
     std::atomic<bool> m_sourceMoving{false};
     // Created by the first open, released by close (after every thread that
-    // could call it has been joined).
+    // could call it has been joined). m_source is m_ownedSource, for reading
+    // without the site lock.
     std::atomic<IMediaSource *> m_source{nullptr};
+    MediaSourcePtr m_ownedSource; // guarded by m_siteLock
+    MediaSourceFactory m_sourceFactory; // GUI thread; empty: the file source
 
     // Written on the GUI thread only (open, seek, channel operations); the
     // workers copy m_info when they are made.
