@@ -14,6 +14,7 @@
 #include "RecGen.h"
 
 #include "TestSupport.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -269,9 +270,7 @@ protected:
         worker->start(&clock, 0);
         // Idle: the thread reports its empty queue once, so a test that
         // counts these reports starts after that one.
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (endOfDataCount.load() == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        testsupport::waitFor([this] { return endOfDataCount.load() > 0; }, kPatience);
         worker->setFilePlayback(true);
         worker->setPlayMode(playMode);
         worker->setChannelName(" [CH:1]");
@@ -1131,10 +1130,7 @@ protected:
     // Waits until the worker has gone through every queued packet.
     bool waitDrained(int endsBefore)
     {
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (endOfDataCount.load() <= endsBefore && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return endOfDataCount.load() > endsBefore;
+        return testsupport::waitFor([&] { return endOfDataCount.load() > endsBefore; }, kPatience);
     }
     QTemporaryDir out;
 };

@@ -2,7 +2,6 @@
 // source delivers on its thread, the statuses it reports, its flow control
 // and its repositioning, as the site sees them.
 
-#include "CSSFFileSite.h"
 #include "FileSiteTestSupport.h"
 #include "ScriptedMediaSource.h"
 #include "VideoTestStreams.h"
@@ -59,12 +58,7 @@ protected:
             std::make_unique<ScriptedMediaSource>(std::move(units), std::move(statuses), channels));
         source = made->get();
         return openSite(QStringLiteral("/nowhere/rec"), maskOf(channels), rec, 0, 0,
-                        [made](ISite &site) {
-                            auto *fileSite = dynamic_cast<CSSFFileSite *>(&site);
-                            ASSERT_NE(fileSite, nullptr);
-                            fileSite->setMediaSourceFactory(
-                                [made] { return MediaSourcePtr(made->release()); });
-                        },
+                        withMediaSource([made] { return MediaSourcePtr(made->release()); }),
                         configure);
     }
 
