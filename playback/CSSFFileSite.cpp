@@ -56,8 +56,10 @@ void CSSFFileSite::reset(int)
     for (int channel = 0; channel < kChannelCount; ++channel) {
         std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
         // Meant for a site that was never opened: nothing to stop or free.
-        if (m_stopped.load() && m_source.load() == nullptr)
+        if (m_stopped.load() && m_source.load() == nullptr) {
             m_workers[size_t(channel)].store(nullptr);
+            m_ownedWorkers[size_t(channel)].reset();
+        }
     }
     m_counter = 0;
     m_audio.reset();
@@ -196,7 +198,7 @@ void CSSFFileSite::close()
         if (CVideoDecodeItem *item = worker(channel)) {
             item->join();
             m_workers[size_t(channel)].store(nullptr);
-            delete item;
+            m_ownedWorkers[size_t(channel)].reset();
         }
     }
 
@@ -227,7 +229,8 @@ int CSSFFileSite::openChannels(quint64 channelMask)
         std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
         if (worker(channel) != nullptr)
             continue;
-        auto *item = new CVideoDecodeItem(channel, this, &m_info, m_convertMode, settings);
+        auto made = std::make_unique<CVideoDecodeItem>(channel, this, &m_info, m_convertMode, settings);
+        CVideoDecodeItem *item = made.get();
         item->setLowWaterCallback([this](int c) { onLowWater(c); });
         item->setEndOfDataCallback([this](int c) { onEndOfData(c); });
         item->start(this, displayMode);
@@ -235,6 +238,7 @@ int CSSFFileSite::openChannels(quint64 channelMask)
         item->setPlayMode(m_playMode.load());
         item->setChannelName(QStringLiteral("%1 [CH:%2]").arg(m_info.siteName).arg(channel + 1).toStdString());
         item->setDisplaySize(true, m_displayWidth[size_t(channel)], m_displayHeight[size_t(channel)]);
+        m_ownedWorkers[size_t(channel)] = std::move(made);
         m_workers[size_t(channel)].store(item);
     }
     return 0;
@@ -271,7 +275,7 @@ void CSSFFileSite::closeChannels(quint64 channelMask)
         if (CVideoDecodeItem *item = worker(channel)) {
             item->join();
             m_workers[size_t(channel)].store(nullptr);
-            delete item;
+            m_ownedWorkers[size_t(channel)].reset();
         }
     }
     m_sourceInfo.channelMask &= ~channelMask;

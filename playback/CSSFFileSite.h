@@ -38,6 +38,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -278,6 +279,8 @@ private:
     // Worker n: written under channel lock n on the GUI thread; read there,
     // and by callbacks that run while the worker exists.
     std::array<std::atomic<CVideoDecodeItem *>, kChannelCount> m_workers{};
+    // Owns worker n (m_workers[n] is its pointer, for reading without the lock).
+    std::array<std::unique_ptr<CVideoDecodeItem>, kChannelCount> m_ownedWorkers;
     std::array<std::recursive_mutex, kChannelCount> m_channelLocks;
     // Display size for workers made later; GUI thread only.
     std::array<int, kChannelCount> m_displayWidth{};

@@ -14,6 +14,7 @@
 //              a given folder must hold S seconds from 12:00:00 of 2024-01-31)
 
 #include "CSSFFileSite.h"
+#include "PlaybackPtr.h"
 #include "RecGen.h"
 #include "SiteRecords.h"
 #include "WaitFor.h"
@@ -142,20 +143,19 @@ WindowCount countWindow(const std::vector<Shown> &shown, qint64 startMs, qint64 
 }
 
 struct Site {
-    ISite *site = nullptr;
+    SitePtr site;
     ~Site()
     {
         if (site) {
             site->stop();
             site->close();
-            destroySite(&site);
         }
     }
 };
 
 void openSite(Site &s, const QString &folder, int channels, quint8 convertMode, Counts &counts)
 {
-    createSite(&s.site, SITE_TYPE_FILE, 0, 0);
+    s.site = makeSite(SITE_TYPE_FILE, 0, 0);
     s.site->reset(0);
     SITEINFO info;
     info.siteAddress = folder;
@@ -315,7 +315,7 @@ int main(int argc, char **argv)
             return true;
         };
         waitFor([&] { return everyChannel([&](int c) { return counts.latestMs(c) >= 0; }); }, 60);
-        auto *site = static_cast<CSSFFileSite *>(s.site);
+        auto *site = static_cast<CSSFFileSite *>(s.site.get());
         // Resyncs from the moment every channel has begun (at most the
         // window's start) on.
         const int resyncsBefore = site->resyncCount();
