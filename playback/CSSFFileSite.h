@@ -16,7 +16,7 @@
 //                          it holds a channel lock: setChannelReady is called
 //                          after the channel lock is released;
 //   worker queue lock      (inside the worker); it may call setClock;
-//   m_clockLock            setting and advancing the clock.
+//   the clock's own lock   setting and advancing the clock (SitePlaybackClock).
 // m_positionLock guards the play position and the seek time and nests inside
 // nothing else it could wait for.
 //
@@ -31,6 +31,7 @@
 #include "IPlaybackClock.h"
 #include "CSiteAudioPath.h"
 #include "ISite.h"
+#include "SitePlaybackClock.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
@@ -191,8 +192,10 @@ private:
     // Clock.
     void startClock();
     void stopClock();
-    void advanceClock(int milliseconds);
-    void runPlaybackClock();
+    // One pass of the clock thread.
+    void clockPass();
+    // Follows the decoders when the clock has drifted too far from the
+    // packet they wait on.
     void resyncClock();
 
     // Flushes the workers and repositions every reader at the present play
@@ -286,13 +289,9 @@ private:
     std::array<int, kChannelCount> m_displayWidth{};
     std::array<int, kChannelCount> m_displayHeight{};
 
-    // Clock: set and advanced under m_clockLock, read without it.
-    mutable std::recursive_mutex m_clockLock;
-    std::atomic<Time> m_clock{Time(boost::date_time::not_a_date_time)};
-    std::thread m_clockThread;          // GUI thread only
-    std::atomic<bool> m_clockStop{false};
-    std::mutex m_clockWaitLock;         // for the pass sleep, so stop wakes it
-    std::condition_variable m_clockWake;
+    // The clock and its thread (started by open and after a seek, stopped
+    // by stop, close and during a seek; GUI thread).
+    SitePlaybackClock m_clock;
 
     std::atomic<int> m_resyncs{0};
 

@@ -265,24 +265,8 @@ void CVideoDecodeItem::runDecode()
         quint64 taken = 0;
         // Only decoded, to reach the picture to go on from (setPresentBound).
         bool hidden = false;
-        {
-            std::unique_lock<std::mutex> lock(queueLock);
-            if (stopping.load())
-                break;
-            if (queue.empty()) {
-                idle = true;
-                pending.store(kNoTime);
-                lock.unlock();
-                fireEndOfData();
-                lock.lock();
-                queueCondition.wait(lock, [&] { return stopping.load() || !queue.empty(); });
-                continue;
-            }
-            idle = false;
-            packet = queue.front();
-            taken = generation;
-            hidden = isBeforeBound(packetTime(packet->date, packet->time, packet->millisecond));
-        }
+        if (!takeHead(&packet, &taken, &hidden))
+            continue;
         if (taken != seenGeneration) {
             seenGeneration = taken;
             pacer.restart();
@@ -356,18 +340,8 @@ void CVideoDecodeItem::runDecode()
         if (!gotPicture || hidden)
             continue;
 
-        {
-            std::lock_guard<std::mutex> lock(queueLock);
-            // A flush or reset during the decode: the picture is stale.
-            if (!isCurrent(taken))
-                continue;
-            // Past the bound: later pictures follow in the play direction.
-            presentBound = kNoTime;
-            presented.store(time);
-            presentedUnit.store(packet->unitTime);
-            handingOn = true;
-            handingOnGeneration = taken;
-        }
+        if (!beginHandingOn(taken, time, packet->unitTime))
+            continue;
         // Lets a flush wait until this picture is out (isPresentingStale).
         struct Presenting
         {
@@ -382,6 +356,42 @@ void CVideoDecodeItem::runDecode()
         pacer.presented(mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD, pacedClock);
         handOn(*packet, payload, stream, width, height, temperatures, time, stopwatch.elapsed());
     }
+}
+
+bool CVideoDecodeItem::takeHead(PacketPtr *packet, quint64 *taken, bool *hidden)
+{
+    std::unique_lock<std::mutex> lock(queueLock);
+    if (stopping.load())
+        return false;
+    if (queue.empty()) {
+        idle = true;
+        pending.store(kNoTime);
+        lock.unlock();
+        fireEndOfData();
+        lock.lock();
+        queueCondition.wait(lock, [&] { return stopping.load() || !queue.empty(); });
+        return false;
+    }
+    idle = false;
+    *packet = queue.front();
+    *taken = generation;
+    *hidden = isBeforeBound(packetTime((*packet)->date, (*packet)->time, (*packet)->millisecond));
+    return true;
+}
+
+bool CVideoDecodeItem::beginHandingOn(quint64 taken, const Time &time, int unitTime)
+{
+    std::lock_guard<std::mutex> lock(queueLock);
+    // A flush or reset during the decode: the picture is stale.
+    if (!isCurrent(taken))
+        return false;
+    // Past the bound: later pictures follow in the play direction.
+    presentBound = kNoTime;
+    presented.store(time);
+    presentedUnit.store(unitTime);
+    handingOn = true;
+    handingOnGeneration = taken;
+    return true;
 }
 
 void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,

@@ -176,6 +176,13 @@ private:
     using PacketPtr = std::shared_ptr<READVSTREAM>;
 
     void runDecode();
+    // The queue's head, the generation it was taken in and whether it lies
+    // before the present bound; false (after waiting on an empty queue, or
+    // when stopping) when there is none: the loop looks again.
+    bool takeHead(PacketPtr *packet, quint64 *taken, bool *hidden);
+    // Marks the picture of the packet taken in `taken` as presented and being
+    // handed on; false when a flush or reset made it stale.
+    bool beginHandingOn(quint64 taken, const Time &time, int unitTime);
     // The pacer's answer on the packet taken in `generation`, acted on: the
     // clock started, the pending time marked. pacedClock: the clock value
     // the decision was made on.

@@ -267,6 +267,10 @@ int main(int argc, char **argv)
         counts.clock.start();
         Site s;
         openSite(s, folder, channels, 1, counts);
+        // A conversion holds its pictures for its export: decline it, so
+        // the workers decode without a writer.
+        for (int c = 0; c < channels; ++c)
+            s.site->stopExport(c);
         waitFor([&] { return counts.total >= channels * framesPerChannel; }, 600);
         const double end = counts.clock.nsecsElapsed() / 1e9;
         qint64 firstNs = -1;
