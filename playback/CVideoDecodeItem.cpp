@@ -394,9 +394,7 @@ bool CVideoDecodeItem::beginHandingOn(quint64 taken, const Time &time, int unitT
     return true;
 }
 
-void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
-                              int width, int height, const float temperatures[3], const Time &time,
-                              qint64 elapsedMs)
+PUSHVIDEO CVideoDecodeItem::pictureOf(const READVSTREAM &packet, const VIDEOSTREAM &stream) const
 {
     PUSHVIDEO video;
     video.site = site;
@@ -407,11 +405,19 @@ void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &paylo
     video.date = packet.date;
     video.time = packet.time;
     video.millisecond = packet.millisecond;
+    video.byteSize = stream.byteSize;
+    return video;
+}
+
+void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
+                              int width, int height, const float temperatures[3], const Time &time,
+                              qint64 elapsedMs)
+{
+    PUSHVIDEO video = pictureOf(packet, stream);
     video.sourceWidth = width;
     video.sourceHeight = height;
     video.cameraName = packet.cameraName.toStdString();
     video.fps = packet.unitsPerSecond;
-    video.byteSize = stream.byteSize;
     video.minTemperature = temperatures[0];
     video.maxTemperature = temperatures[1];
     video.meanTemperature = temperatures[2];
@@ -476,16 +482,7 @@ void CVideoDecodeItem::deliverCapture(const READVSTREAM &packet, const QByteArra
     VIDEOSTREAM stream;
     if (!decodeStep.capture(packet, payload, width, height, alreadyDecoded, &stream) || !siteInfo.videoCallback)
         return;
-    PUSHVIDEO video;
-    video.site = site;
-    video.channel = channel;
-    video.pixels = stream.planes[0];
-    video.width = stream.width;
-    video.height = stream.height;
-    video.date = packet.date;
-    video.time = packet.time;
-    video.millisecond = packet.millisecond;
-    video.byteSize = stream.byteSize;
+    PUSHVIDEO video = pictureOf(packet, stream);
     siteInfo.videoCallback(&video, true);
 }
 

@@ -189,6 +189,8 @@ private:
     bool pace(const Time &time, quint64 generation, Time *pacedClock);
     void deliverCapture(const READVSTREAM &packet, const QByteArray &payload, int width, int height,
                         bool alreadyDecoded);
+    // The picture record of a decoded packet (site, channel, picture, time).
+    PUSHVIDEO pictureOf(const READVSTREAM &packet, const VIDEOSTREAM &stream) const;
     // Hands a decoded picture on: to the video callback and the export tap.
     void handOn(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream, int width,
                 int height, const float temperatures[3], const Time &time, qint64 elapsedMs);
