@@ -5,6 +5,7 @@
 #include "CSSFFileSite.h"
 
 #include "CVideoDecodeItem.h"
+#include "Configuration.h"
 #include "Packets.h"
 
 #include <QFileInfo>
@@ -22,6 +23,18 @@ quint64 channelBit(int channel)
 bool isChannel(int channel)
 {
     return channel >= 0 && channel < CSSFFileSite::kChannelCount;
+}
+
+// The decoder settings as values, read on the GUI thread that writes them:
+// the decode threads never read the global settings.
+VideoDecodeSettings decodeSettingsNow()
+{
+    VideoDecodeSettings settings;
+    settings.hardwareFirst = g_configuration.hwaccEnable;
+    settings.fixedDecodeSize = g_configuration.detectFixedDecodeSize;
+    settings.fixedWidth = g_configuration.aiExFixWidth;
+    settings.fixedHeight = g_configuration.aiExFixHeight;
+    return settings;
 }
 
 } // namespace
@@ -43,8 +56,10 @@ void CSSFFileSite::reset(int)
     for (int channel = 0; channel < kChannelCount; ++channel) {
         std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
         // Meant for a site that was never opened: nothing to stop or free.
-        if (m_stopped.load() && m_source.load() == nullptr)
+        if (m_stopped.load() && m_source.load() == nullptr) {
             m_workers[size_t(channel)].store(nullptr);
+            m_ownedWorkers[size_t(channel)].reset();
+        }
     }
     m_counter = 0;
     m_audio.reset();
@@ -119,8 +134,8 @@ void CSSFFileSite::open(const SITEINFO *info)
     };
 
     if (m_source.load() == nullptr) {
-        IMediaSource *created = nullptr;
-        if (createMediaSource(&created, 0, MEDIA_SOURCE_SSF_FILE, SOURCE_KIND_FILE) && created != nullptr) {
+        m_ownedSource = m_sourceFactory ? m_sourceFactory() : makeMediaSource(MEDIA_SOURCE_SSF_FILE, SOURCE_KIND_FILE);
+        if (IMediaSource *created = m_ownedSource.get()) {
             // Published before open: the source's threads call back at once.
             m_source.store(created);
             created->open(&m_sourceInfo);
@@ -130,6 +145,11 @@ void CSSFFileSite::open(const SITEINFO *info)
 
     m_timeTableCallback = m_info.timeTableDataCallback;
     m_calendarCallback = m_info.calendarDataCallback;
+}
+
+void CSSFFileSite::setMediaSourceFactory(MediaSourceFactory factory)
+{
+    m_sourceFactory = std::move(factory);
 }
 
 void CSSFFileSite::reopen()
@@ -178,7 +198,7 @@ void CSSFFileSite::close()
         if (CVideoDecodeItem *item = worker(channel)) {
             item->join();
             m_workers[size_t(channel)].store(nullptr);
-            delete item;
+            m_ownedWorkers[size_t(channel)].reset();
         }
     }
 
@@ -186,7 +206,7 @@ void CSSFFileSite::close()
     if (src) {
         std::lock_guard<std::mutex> siteLock(m_siteLock);
         m_source.store(nullptr);
-        destroySite(&src);
+        m_ownedSource.reset();
     }
     m_audio.join();
 }
@@ -202,13 +222,15 @@ int CSSFFileSite::openChannels(quint64 channelMask)
     if (IMediaSource *src = source())
         src->setStartTime(channelMask, 0, 0);
 
+    const VideoDecodeSettings settings = decodeSettingsNow();
     for (int channel = 0; channel < kChannelCount; ++channel) {
         if (!(channelMask & channelBit(channel)))
             continue;
         std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
         if (worker(channel) != nullptr)
             continue;
-        auto *item = new CVideoDecodeItem(channel, this, &m_info, m_convertMode);
+        auto made = std::make_unique<CVideoDecodeItem>(channel, this, &m_info, m_convertMode, settings);
+        CVideoDecodeItem *item = made.get();
         item->setLowWaterCallback([this](int c) { onLowWater(c); });
         item->setEndOfDataCallback([this](int c) { onEndOfData(c); });
         item->start(this, displayMode);
@@ -216,6 +238,7 @@ int CSSFFileSite::openChannels(quint64 channelMask)
         item->setPlayMode(m_playMode.load());
         item->setChannelName(QStringLiteral("%1 [CH:%2]").arg(m_info.siteName).arg(channel + 1).toStdString());
         item->setDisplaySize(true, m_displayWidth[size_t(channel)], m_displayHeight[size_t(channel)]);
+        m_ownedWorkers[size_t(channel)] = std::move(made);
         m_workers[size_t(channel)].store(item);
     }
     return 0;
@@ -252,7 +275,7 @@ void CSSFFileSite::closeChannels(quint64 channelMask)
         if (CVideoDecodeItem *item = worker(channel)) {
             item->join();
             m_workers[size_t(channel)].store(nullptr);
-            delete item;
+            m_ownedWorkers[size_t(channel)].reset();
         }
     }
     m_sourceInfo.channelMask &= ~channelMask;

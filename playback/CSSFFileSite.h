@@ -16,7 +16,7 @@
 //                          it holds a channel lock: setChannelReady is called
 //                          after the channel lock is released;
 //   worker queue lock      (inside the worker); it may call setClock;
-//   m_clockLock            setting and advancing the clock.
+//   the clock's own lock   setting and advancing the clock (SitePlaybackClock).
 // m_positionLock guards the play position and the seek time and nests inside
 // nothing else it could wait for.
 //
@@ -26,16 +26,20 @@
 // (onLowWater, onEndOfData, getClock, setClock); the clock thread; the audio
 // thread of m_audio (its lock stands alone, see CSiteAudioPath).
 
+#include "EnginePtr.h"
 #include "IMediaSource.h"
 #include "IPlaybackClock.h"
 #include "CSiteAudioPath.h"
 #include "ISite.h"
+#include "SitePlaybackClock.h"
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include <array>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -54,6 +58,9 @@ public:
     static constexpr int kResyncMs = 3000;
     // Longest wait for a picture callback still showing the old position.
     static constexpr int kStaleWaitMs = 500;
+
+    // Makes the media source the first open reads through.
+    using MediaSourceFactory = std::function<MediaSourcePtr()>;
 
     CSSFFileSite();
     ~CSSFFileSite() override;
@@ -165,6 +172,11 @@ public:
     // Sound packets waiting for the audio thread (for tests and tools).
     int queuedAudioPackets() const { return m_audio.queuedPackets(); }
 
+    // Replaces the file media source (MediaSource_SSFFile) that the next
+    // open makes, e.g. with a scripted source in tests; an empty factory
+    // restores it. Call before open.
+    void setMediaSourceFactory(MediaSourceFactory factory);
+
     // ---- IPlaybackClock (decode threads) ----
     Time getClock() const override;
     void setClock(const Time &time) override;
@@ -180,8 +192,10 @@ private:
     // Clock.
     void startClock();
     void stopClock();
-    void advanceClock(int milliseconds);
-    void runPlaybackClock();
+    // One pass of the clock thread.
+    void clockPass();
+    // Follows the decoders when the clock has drifted too far from the
+    // packet they wait on.
     void resyncClock();
 
     // Flushes the workers and repositions every reader at the present play
@@ -243,8 +257,11 @@ private:
     // arrive meanwhile are from the old position.
     std::atomic<bool> m_sourceMoving{false};
     // Created by the first open, released by close (after every thread that
-    // could call it has been joined).
+    // could call it has been joined). m_source is m_ownedSource, for reading
+    // without the site lock.
     std::atomic<IMediaSource *> m_source{nullptr};
+    MediaSourcePtr m_ownedSource; // guarded by m_siteLock
+    MediaSourceFactory m_sourceFactory; // GUI thread; empty: the file source
 
     // Written on the GUI thread only (open, seek, channel operations); the
     // workers copy m_info when they are made.
@@ -265,18 +282,16 @@ private:
     // Worker n: written under channel lock n on the GUI thread; read there,
     // and by callbacks that run while the worker exists.
     std::array<std::atomic<CVideoDecodeItem *>, kChannelCount> m_workers{};
+    // Owns worker n (m_workers[n] is its pointer, for reading without the lock).
+    std::array<std::unique_ptr<CVideoDecodeItem>, kChannelCount> m_ownedWorkers;
     std::array<std::recursive_mutex, kChannelCount> m_channelLocks;
     // Display size for workers made later; GUI thread only.
     std::array<int, kChannelCount> m_displayWidth{};
     std::array<int, kChannelCount> m_displayHeight{};
 
-    // Clock: set and advanced under m_clockLock, read without it.
-    mutable std::recursive_mutex m_clockLock;
-    std::atomic<Time> m_clock{Time(boost::date_time::not_a_date_time)};
-    std::thread m_clockThread;          // GUI thread only
-    std::atomic<bool> m_clockStop{false};
-    std::mutex m_clockWaitLock;         // for the pass sleep, so stop wakes it
-    std::condition_variable m_clockWake;
+    // The clock and its thread (started by open and after a seek, stopped
+    // by stop, close and during a seek; GUI thread).
+    SitePlaybackClock m_clock;
 
     std::atomic<int> m_resyncs{0};
 

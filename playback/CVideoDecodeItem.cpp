@@ -1,13 +1,7 @@
 #include "CVideoDecodeItem.h"
 
-#include "Blowfish.h"
-#include "Configuration.h"
-#include "ExportOverlay.h"
-#include "IExport.h"
 #include "IPlaybackClock.h"
 #include "ISite.h"
-#include "IVCodec.h"
-#include "OCThermalImaging.h"
 #include "Packets.h"
 #include "SiteRecords.h"
 #include "VideoStream.h"
@@ -18,7 +12,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <climits>
 #include <cstring>
 
 namespace pt = boost::posix_time;
@@ -26,31 +19,6 @@ namespace pt = boost::posix_time;
 namespace {
 
 const pt::ptime kNoTime{boost::date_time::not_a_date_time};
-
-bool isThermal(const READVSTREAM &packet)
-{
-    return (packet.flags & CVideoDecodeItem::kFlagThermal) != 0;
-}
-
-int codecKindOf(const READVSTREAM &packet)
-{
-    if (packet.flags & CVideoDecodeItem::kFlagH264)
-        return 0;
-    if (packet.flags & CVideoDecodeItem::kFlagH265)
-        return 1;
-    return -1;
-}
-
-int payloadLength(const READVSTREAM &packet)
-{
-    return std::min<qint64>(packet.length, packet.data.size());
-}
-
-// Whole milliseconds of a - b; only for times that are both set.
-qint64 millisecondsBetween(const pt::ptime &a, const pt::ptime &b)
-{
-    return (a - b).total_milliseconds();
-}
 
 // The last 16 bytes of the packet's reserved tail, as laid out in the packet.
 std::array<float, 4> overlayMarginsOf(const READVSTREAM &packet)
@@ -67,17 +35,12 @@ std::array<float, 4> overlayMarginsOf(const READVSTREAM &packet)
 
 } // namespace
 
-CVideoDecodeItem::CVideoDecodeItem(int channel, ISite *site, const SITEINFO *info, quint8 exportMode)
-    : channel(channel), site(site)
+CVideoDecodeItem::CVideoDecodeItem(int channel, ISite *site, const SITEINFO *info, quint8 exportMode,
+                                   const Settings &settings)
+    : channel(channel), site(site), decodeStep(settings), exportTap(exportMode)
 {
     if (info)
         siteInfo = *info;
-    this->exportMode.store(exportMode);
-    awaitingExport.store(exportMode == 1);
-    settings.hardwareFirst = g_configuration.hwaccEnable;
-    settings.fixedDecodeSize = g_configuration.detectFixedDecodeSize;
-    settings.fixedWidth = g_configuration.aiExFixWidth;
-    settings.fixedHeight = g_configuration.aiExFixHeight;
 }
 
 CVideoDecodeItem::~CVideoDecodeItem()
@@ -122,25 +85,6 @@ void CVideoDecodeItem::setFilePlayback(bool on)
 void CVideoDecodeItem::setPlayMode(int mode)
 {
     playMode.store(mode);
-}
-
-void CVideoDecodeItem::setChannelName(std::string name)
-{
-    std::lock_guard<std::mutex> lock(displayLock);
-    channelName = std::move(name);
-}
-
-void CVideoDecodeItem::setDisplaySize(bool scale, int width, int height)
-{
-    std::lock_guard<std::mutex> lock(displayLock);
-    scaleToDisplay = scale;
-    displayWidth = width;
-    displayHeight = height;
-}
-
-void CVideoDecodeItem::setMinDecodeSize(bool on)
-{
-    minDecodeSize.store(on);
 }
 
 int CVideoDecodeItem::checkWaterLevel()
@@ -239,7 +183,7 @@ bool CVideoDecodeItem::isBeforeBound(const Time &time) const
 bool CVideoDecodeItem::requestCapture()
 {
     std::lock_guard<std::mutex> lock(queueLock);
-    const bool accepted = hasDecoder.load() && (!filePlayback.load() || !queue.empty());
+    const bool accepted = decodeStep.hasDecoder() && (!filePlayback.load() || !queue.empty());
     if (accepted) {
         captureRequested.store(true);
         queueCondition.notify_all();
@@ -262,17 +206,8 @@ void CVideoDecodeItem::join()
         thread->join();
         thread.reset();
     }
-    {
-        std::lock_guard<std::mutex> lock(exportLock);
-        releaseExporter();
-    }
-    if (codec) {
-        codec->close();
-        destroyVCodec(&codec);
-        codec = nullptr;
-        codecKind = -1;
-        hasDecoder.store(false);
-    }
+    exportTap.close();
+    decodeStep.close();
     std::deque<PacketPtr> dropped;
     std::lock_guard<std::mutex> lock(queueLock);
     pending.store(kNoTime);
@@ -330,27 +265,11 @@ void CVideoDecodeItem::runDecode()
         quint64 taken = 0;
         // Only decoded, to reach the picture to go on from (setPresentBound).
         bool hidden = false;
-        {
-            std::unique_lock<std::mutex> lock(queueLock);
-            if (stopping.load())
-                break;
-            if (queue.empty()) {
-                idle = true;
-                pending.store(kNoTime);
-                lock.unlock();
-                fireEndOfData();
-                lock.lock();
-                queueCondition.wait(lock, [&] { return stopping.load() || !queue.empty(); });
-                continue;
-            }
-            idle = false;
-            packet = queue.front();
-            taken = generation;
-            hidden = isBeforeBound(packetTime(packet->date, packet->time, packet->millisecond));
-        }
+        if (!takeHead(&packet, &taken, &hidden))
+            continue;
         if (taken != seenGeneration) {
             seenGeneration = taken;
-            stepClock = kNoTime;
+            pacer.restart();
         }
         if (decodedForCapture && decodedForCapture != packet)
             decodedForCapture.reset();
@@ -360,19 +279,19 @@ void CVideoDecodeItem::runDecode()
         const Time time = packetTime(packet->date, packet->time, packet->millisecond);
         int width = 0;
         int height = 0;
-        sourceSize(*packet, &width, &height);
+        VideoDecodeStep::sourceSize(*packet, &width, &height);
         QByteArray payload;
         bool payloadReady = false;
         auto preparePayload = [&] {
             if (!payloadReady)
-                payload = decodablePayload(*packet);
+                payload = VideoDecodeStep::decodablePayload(*packet);
             payloadReady = true;
         };
 
-        if (captureRequested.load() && !hasDecoder.load()) {
+        if (captureRequested.load() && !decodeStep.hasDecoder()) {
             // The decoder went away since the request: nothing can answer it.
             captureRequested.store(false);
-        } else if (captureRequested.load() && !isThermal(*packet)) {
+        } else if (captureRequested.load() && !VideoDecodeStep::isThermal(*packet)) {
             captureRequested.store(false);
             preparePayload();
             deliverCapture(*packet, payload, width, height, decodedForCapture == packet);
@@ -381,7 +300,7 @@ void CVideoDecodeItem::runDecode()
         }
 
         Time pacedClock;
-        if (!hidden && pace(time, taken, &pacedClock) == Pacing::Hold) {
+        if (!hidden && !pace(time, taken, &pacedClock)) {
             std::unique_lock<std::mutex> lock(queueLock);
             queueCondition.wait_for(lock, std::chrono::milliseconds(kPollMs), [&] {
                 return stopping.load() || generation != taken || captureRequested.load();
@@ -403,8 +322,12 @@ void CVideoDecodeItem::runDecode()
         decodedForCapture.reset();
         VIDEOSTREAM stream;
         float temperatures[3] = {0, 0, 0};
-        const bool gotPicture = decodePicture(*packet, payload, width, height, alreadyDecoded, &stream,
-                                              temperatures);
+        // A writer gets the pictures at the packet's size.
+        const bool gotPicture = decodeStep.decode(*packet, payload, width, height, alreadyDecoded,
+                                                  exportTap.hasWriter(), &stream, temperatures);
+        const int openedWidth = decodeStep.takeOpenedWidth();
+        if (openedWidth >= 0)
+            lastWidth = openedWidth;
 
         ChannelCallback lowWater;
         {
@@ -417,18 +340,8 @@ void CVideoDecodeItem::runDecode()
         if (!gotPicture || hidden)
             continue;
 
-        {
-            std::lock_guard<std::mutex> lock(queueLock);
-            // A flush or reset during the decode: the picture is stale.
-            if (!isCurrent(taken))
-                continue;
-            // Past the bound: later pictures follow in the play direction.
-            presentBound = kNoTime;
-            presented.store(time);
-            presentedUnit.store(packet->unitTime);
-            handingOn = true;
-            handingOnGeneration = taken;
-        }
+        if (!beginHandingOn(taken, time, packet->unitTime))
+            continue;
         // Lets a flush wait until this picture is out (isPresentingStale).
         struct Presenting
         {
@@ -440,209 +353,49 @@ void CVideoDecodeItem::runDecode()
             }
         } presentingGuard{*this};
         const int mode = playMode.load();
-        const bool stepping = mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD;
-        stepClock = stepping ? pacedClock : kNoTime;
-
-        PUSHVIDEO video;
-        video.site = site;
-        video.channel = channel;
-        video.pixels = stream.planes[0];
-        video.width = stream.width;
-        video.height = stream.height;
-        video.date = packet->date;
-        video.time = packet->time;
-        video.millisecond = packet->millisecond;
-        video.sourceWidth = width;
-        video.sourceHeight = height;
-        video.cameraName = packet->cameraName.toStdString();
-        video.fps = packet->unitsPerSecond;
-        video.byteSize = stream.byteSize;
-        video.minTemperature = temperatures[0];
-        video.maxTemperature = temperatures[1];
-        video.meanTemperature = temperatures[2];
-
-        const bool batch = exportMode.load() == 1;
-        if (batch) {
-            // Batch conversion: every picture, the callback before the writer.
-            fps.store(packet->unitsPerSecond);
-            if (siteInfo.videoCallback)
-                siteInfo.videoCallback(&video, false);
-            lastWidth = width;
-            lastHeight = height;
-        }
-        {
-            std::lock_guard<std::mutex> lock(exportLock);
-            if (exporter)
-                feedExporter(*packet, payload, stream, time);
-        }
-        if (!batch) {
-            video.overlayMargins = overlayMarginsOf(*packet);
-            video.kind = isThermal(*packet) ? 1 : 0;
-            if (filePlayback.load())
-                fps.store(video.fps);
-            else
-                paceLive(*packet, width, stopwatch.elapsed());
-            if (siteInfo.videoCallback)
-                siteInfo.videoCallback(&video, false);
-            lastWidth = width;
-            lastHeight = height;
-        }
+        pacer.presented(mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD, pacedClock);
+        handOn(*packet, payload, stream, width, height, temperatures, time, stopwatch.elapsed());
     }
 }
 
-CVideoDecodeItem::Pacing CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
+bool CVideoDecodeItem::takeHead(PacketPtr *packet, quint64 *taken, bool *hidden)
 {
-    *pacedClock = kNoTime;
-    // A conversion keeps its first pictures until its writer is there.
-    if (awaitingExport.load())
-        return Pacing::Hold;
-    IPlaybackClock *playbackClock = clock.load();
-    if (exportMode.load() != 0 || !filePlayback.load() || !playbackClock)
-        return Pacing::Present;
-    const int mode = playMode.load();
-    if (displayMode.load() == 6)
-        return mode == PLAY_MODE_PAUSE ? Pacing::Hold : Pacing::Present;
-
-    // Before the clock: a step sets the clock first, then counts.
-    const quint64 step = stepSerial.load();
-    Time now = playbackClock->getClock();
-    if (now.is_not_a_date_time() && !time.is_not_a_date_time()) {
-        std::lock_guard<std::mutex> lock(queueLock);
-        // Only a packet of the present queue may start the clock.
-        if (!isCurrent(taken))
-            return Pacing::Hold;
-        playbackClock->setClock(time);
-        now = time;
+    std::unique_lock<std::mutex> lock(queueLock);
+    if (stopping.load())
+        return false;
+    if (queue.empty()) {
+        idle = true;
+        pending.store(kNoTime);
+        lock.unlock();
+        fireEndOfData();
+        lock.lock();
+        queueCondition.wait(lock, [&] { return stopping.load() || !queue.empty(); });
+        return false;
     }
-    *pacedClock = now;
-    if (mode >= PLAY_MODE_FORWARD && mode <= PLAY_MODE_STEP_BACKWARD) {
-        std::lock_guard<std::mutex> lock(queueLock);
-        if (isCurrent(taken))
-            pending.store(time);
-    }
-    const bool comparable = !now.is_not_a_date_time() && !time.is_not_a_date_time();
-    switch (mode) {
-    case PLAY_MODE_FORWARD:
-        return comparable && millisecondsBetween(time, now) > kPlayToleranceMs ? Pacing::Hold
-                                                                                : Pacing::Present;
-    case PLAY_MODE_REVERSE:
-        return comparable && millisecondsBetween(now, time) > kPlayToleranceMs ? Pacing::Hold
-                                                                                : Pacing::Present;
-    case PLAY_MODE_STEP_FORWARD:
-    case PLAY_MODE_STEP_BACKWARD: {
-        // One picture per step: the clock stands still while stepping, and
-        // with frames 33 ms apart the tolerance alone would let the next one
-        // through as well.
-        if (step != stepSerialSeen) {
-            stepSerialSeen = step;
-            stepClock = kNoTime;
-        }
-        if (!now.is_not_a_date_time() && now == stepClock)
-            return Pacing::Hold;
-        if (!comparable)
-            return Pacing::Present;
-        const qint64 ahead = mode == PLAY_MODE_STEP_FORWARD ? millisecondsBetween(time, now)
-                                                            : millisecondsBetween(now, time);
-        return ahead > kStepToleranceMs ? Pacing::Hold : Pacing::Present;
-    }
-    case PLAY_MODE_PAUSE:
-        return Pacing::Hold;
-    default:
-        return Pacing::Present;
-    }
+    idle = false;
+    *packet = queue.front();
+    *taken = generation;
+    *hidden = isBeforeBound(packetTime((*packet)->date, (*packet)->time, (*packet)->millisecond));
+    return true;
 }
 
-void CVideoDecodeItem::ensureDecoder(const READVSTREAM &packet)
+bool CVideoDecodeItem::beginHandingOn(quint64 taken, const Time &time, int unitTime)
 {
-    const int kind = codecKindOf(packet);
-    if (codec && !(packet.isKeyFrame && kind >= 0 && kind != codecKind))
-        return;
-    if (codec) {
-        codec->close();
-        destroyVCodec(&codec);
-        codec = nullptr;
-    }
-    // Null when no decoder opens (an unknown codec kind): no pictures and no
-    // captures then; the next packet tries again.
-    codec = openVideoDecoder(settings.hardwareFirst, kind);
-    codecKind = kind;
-    hasDecoder.store(codec != nullptr);
-    sourceSize(packet, &lastWidth, &lastHeight);
+    std::lock_guard<std::mutex> lock(queueLock);
+    // A flush or reset during the decode: the picture is stale.
+    if (!isCurrent(taken))
+        return false;
+    // Past the bound: later pictures follow in the play direction.
+    presentBound = kNoTime;
+    presented.store(time);
+    presentedUnit.store(unitTime);
+    handingOn = true;
+    handingOnGeneration = taken;
+    return true;
 }
 
-QByteArray CVideoDecodeItem::decodablePayload(const READVSTREAM &packet)
+PUSHVIDEO CVideoDecodeItem::pictureOf(const READVSTREAM &packet, const VIDEOSTREAM &stream) const
 {
-    QByteArray payload = packet.data.left(payloadLength(packet));
-    if (!packet.isKeyFrame || packet.protectionType != kProtectedKeyFrame
-        || payload.size() < kProtectedPrefixBytes || payload.startsWith(QByteArray("\0\0\0\1", 4)))
-        return payload;
-    // Our own copy: the queued packet stays as it came.
-    blowfishDecryptPrefix(reinterpret_cast<uint8_t *>(payload.data()), payload.size(), kProtectedPrefixBytes);
-    return payload;
-}
-
-void CVideoDecodeItem::sourceSize(const READVSTREAM &packet, int *width, int *height) const
-{
-    *width = packet.width;
-    *height = packet.height;
-    // Recorders declare half the width for these two layouts.
-    if (*width == 1280 && *height == 1440)
-        *width = 2560;
-    else if (*width == 960 && *height == 1080)
-        *width = 1920;
-}
-
-void CVideoDecodeItem::scaledSize(int packetWidth, int packetHeight, int *width, int *height) const
-{
-    int shownWidth = 0;
-    int shownHeight = 0;
-    {
-        std::lock_guard<std::mutex> lock(displayLock);
-        shownWidth = displayWidth;
-        shownHeight = displayHeight;
-    }
-    if (packetWidth <= 0 || packetHeight <= 0) {
-        // No declared size to scale from: the decoded size.
-        *width = 0;
-        *height = 0;
-    } else {
-        int w = shownWidth != 0 && packetWidth >= shownWidth ? shownWidth : packetWidth;
-        int h = shownHeight != 0 && packetHeight >= shownHeight ? shownHeight : packetHeight;
-        // Keep the packet's aspect; integer arithmetic truncates exactly.
-        if (shownHeight > shownWidth)
-            h = static_cast<int>(qint64(w) * packetHeight / packetWidth);
-        else
-            w = static_cast<int>(qint64(h) * packetWidth / packetHeight);
-        *width = w;
-        *height = h;
-    }
-    if (settings.fixedDecodeSize) {
-        *width = settings.fixedWidth;
-        *height = settings.fixedHeight;
-    } else if (minDecodeSize.load() && *width != 0) {
-        *width = std::max(*width, 320);
-        *height = std::max(*height, 240);
-    }
-}
-
-void CVideoDecodeItem::deliverCapture(const READVSTREAM &packet, const QByteArray &payload, int width,
-                                      int height, bool alreadyDecoded)
-{
-    VIDEOSTREAM stream;
-    if (alreadyDecoded) {
-        codec->convertLast(&stream, width, height);
-    } else {
-        ensureDecoder(packet);
-        if (!codec)
-            return;
-        codec->setOutputSize(width, height);
-        stream.data = reinterpret_cast<const uint8_t *>(payload.constData());
-        stream.length = payload.size();
-        stream.hevc = codecKindOf(packet) == 1 ? 1 : 0;
-        codec->decodeScaled(&stream);
-    }
-    if (!stream.gotPicture || stream.width <= 0 || stream.height <= 0 || !siteInfo.videoCallback)
-        return;
     PUSHVIDEO video;
     video.site = site;
     video.channel = channel;
@@ -653,192 +406,99 @@ void CVideoDecodeItem::deliverCapture(const READVSTREAM &packet, const QByteArra
     video.time = packet.time;
     video.millisecond = packet.millisecond;
     video.byteSize = stream.byteSize;
-    siteInfo.videoCallback(&video, true);
+    return video;
 }
 
-bool CVideoDecodeItem::decodePicture(const READVSTREAM &packet, const QByteArray &payload, int width,
-                                     int height, bool alreadyDecoded, VIDEOSTREAM *stream,
-                                     float temperatures[3])
+void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
+                              int width, int height, const float temperatures[3], const Time &time,
+                              qint64 elapsedMs)
 {
-    if (isThermal(packet)) {
-        if (!thermal) {
-            thermal = std::make_unique<OCThermalImaging>();
-            thermal->setSize(width, height);
-        }
-        uint8_t *picture = nullptr;
-        double maxCelsius = 0, minCelsius = 0, meanCelsius = 0;
-        if (!thermal->convert(reinterpret_cast<const uint8_t *>(payload.constData()), payload.size(), &picture,
-                              width, height, &maxCelsius, &minCelsius, &meanCelsius))
-            return false;
-        stream->planes[0] = picture;
-        stream->lineSizes[0] = width * 4;
-        stream->width = width;
-        stream->height = height;
-        stream->gotPicture = 1;
-        stream->byteSize = width * height * 4;
-        temperatures[0] = static_cast<float>(minCelsius);
-        temperatures[1] = static_cast<float>(maxCelsius);
-        temperatures[2] = static_cast<float>(meanCelsius);
-        return true;
-    }
+    PUSHVIDEO video = pictureOf(packet, stream);
+    video.sourceWidth = width;
+    video.sourceHeight = height;
+    video.cameraName = packet.cameraName.toStdString();
+    video.fps = packet.unitsPerSecond;
+    video.minTemperature = temperatures[0];
+    video.maxTemperature = temperatures[1];
+    video.meanTemperature = temperatures[2];
 
-    ensureDecoder(packet);
-    if (!codec)
-        return false;
-    bool fullSize = false;
-    {
-        std::lock_guard<std::mutex> lock(displayLock);
-        fullSize = !scaleToDisplay;
+    const bool batch = exportTap.mode() == 1;
+    if (batch) {
+        // Batch conversion: every picture, the callback before the writer.
+        fps.store(packet.unitsPerSecond);
+        if (siteInfo.videoCallback)
+            siteInfo.videoCallback(&video, false);
+        lastWidth = width;
     }
-    // A writer gets the pictures at the packet's size.
-    fullSize = fullSize || exporting.load();
-    int outputWidth = width;
-    int outputHeight = height;
-    if (!fullSize)
-        scaledSize(width, height, &outputWidth, &outputHeight);
-    if (alreadyDecoded) {
-        codec->convertLast(stream, outputWidth, outputHeight);
-    } else {
-        codec->setOutputSize(outputWidth, outputHeight);
-        stream->data = reinterpret_cast<const uint8_t *>(payload.constData());
-        stream->length = payload.size();
-        stream->hevc = codecKindOf(packet) == 1 ? 1 : 0;
-        codec->decodeScaled(stream);
+    exportTap.feed(packet, payload, stream, time, filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE);
+    if (!batch) {
+        video.overlayMargins = overlayMarginsOf(packet);
+        video.kind = VideoDecodeStep::isThermal(packet) ? 1 : 0;
+        if (filePlayback.load())
+            fps.store(video.fps);
+        else
+            paceLive(packet, width, elapsedMs);
+        if (siteInfo.videoCallback)
+            siteInfo.videoCallback(&video, false);
+        lastWidth = width;
     }
-    return stream->gotPicture && stream->width > 0 && stream->height > 0 && stream->planes[0];
+}
+
+bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
+{
+    IPlaybackClock *playbackClock = clock.load();
+    VideoPacer::Situation now;
+    now.packetTime = time;
+    now.hasClock = playbackClock != nullptr;
+    now.filePlayback = filePlayback.load();
+    now.exportMode = exportTap.mode();
+    now.awaitingExport = exportTap.isAwaitingWriter();
+    now.displayMode = displayMode.load();
+    now.playMode = playMode.load();
+    // Before the clock: a step sets the clock first, then counts.
+    now.stepSerial = stepSerial.load();
+    if (playbackClock && !now.awaitingExport)
+        now.clock = playbackClock->getClock();
+    const VideoPacer::Decision decision = pacer.decide(now);
+    *pacedClock = decision.pacedClock;
+    if (decision.startClock) {
+        std::lock_guard<std::mutex> lock(queueLock);
+        // Only a packet of the present queue may start the clock.
+        if (!isCurrent(taken))
+            return false;
+        playbackClock->setClock(time);
+    }
+    if (decision.pending) {
+        std::lock_guard<std::mutex> lock(queueLock);
+        if (isCurrent(taken))
+            pending.store(time);
+    }
+    return decision.present;
+}
+
+void CVideoDecodeItem::deliverCapture(const READVSTREAM &packet, const QByteArray &payload, int width,
+                                      int height, bool alreadyDecoded)
+{
+    VIDEOSTREAM stream;
+    if (!decodeStep.capture(packet, payload, width, height, alreadyDecoded, &stream) || !siteInfo.videoCallback)
+        return;
+    PUSHVIDEO video = pictureOf(packet, stream);
+    siteInfo.videoCallback(&video, true);
 }
 
 void CVideoDecodeItem::paceLive(const READVSTREAM &packet, int width, qint64 elapsedMs)
 {
     capacity.store(width >= 3840 ? kFileCapacity : kLiveCapacity);
     if (packet.isKeyFrame)
-        fps.store(meanFps(packet.unitsPerSecond, width != lastWidth));
-    const int rate = fps.load();
-    const double intervalMs = rate > 0 ? 20.0 * 30 / std::min(rate, 30) : 20.0;
-    const qint64 wholeIntervalMs = static_cast<qint64>(intervalMs);
-    const bool afterOverrun = paceOverrun;
-    paceOverrun = elapsedMs > intervalMs;
-    if (afterOverrun || elapsedMs >= wholeIntervalMs)
+        fps.store(pacer.meanFps(packet.unitsPerSecond, width != lastWidth));
+    const qint64 waitMs = pacer.liveWaitMs(fps.load(), elapsedMs);
+    if (waitMs <= 0)
         return;
     std::unique_lock<std::mutex> lock(queueLock);
-    queueCondition.wait_for(lock, std::chrono::milliseconds(wholeIntervalMs - elapsedMs),
-                            [&] { return stopping.load(); });
-}
-
-int CVideoDecodeItem::meanFps(int value, bool reset)
-{
-    if (value == 0)
-        return 0;
-    if (reset)
-        fpsHistory.clear();
-    fpsHistory.push_back(value);
-    while (fpsHistory.size() > 10)
-        fpsHistory.erase(fpsHistory.begin());
-    qint64 sum = 0;
-    for (int sample : fpsHistory)
-        sum += sample;
-    return static_cast<int>(sum / static_cast<qint64>(fpsHistory.size()));
-}
-
-// Export files run at 30 at most.
-static int exportRate(int unitsPerSecond)
-{
-    return unitsPerSecond >= 26 ? 30 : std::max(0, unitsPerSecond);
+    queueCondition.wait_for(lock, std::chrono::milliseconds(waitMs), [&] { return stopping.load(); });
 }
 
 bool CVideoDecodeItem::startExport(const QString &path, int type, quint8 mode, int rate)
 {
-    std::lock_guard<std::mutex> lock(exportLock);
-    // A picture decoded from now on waits for this lock to be fed.
-    awaitingExport.store(false);
-    releaseExporter();
-    exportMode.store(mode);
-    IExport *writer = nullptr;
-    if (!createExport(&writer, type == IExport::TYPE_AVI ? IExport::TYPE_AVI : IExport::TYPE_MP4))
-        return false;
-    // Nothing measured yet (an export right after open): 0 lets the writer
-    // take the rate of the recording from the first picture.
-    if (rate <= 0)
-        rate = std::max(0, fps.load());
-    rate = exportRate(rate);
-    EXPORTPARAMS params;
-    params.path = path.toUtf8().toStdString();
-    params.fps = rate;
-    if (!writer->open(params)) {
-        destroyExport(&writer);
-        return false;
-    }
-    exporter = writer;
-    exportPreviousTime = kNoTime;
-    exporting.store(true);
-    return true;
-}
-
-bool CVideoDecodeItem::stopExport()
-{
-    std::lock_guard<std::mutex> lock(exportLock);
-    const bool kept = releaseExporter();
-    exportMode.store(0);
-    awaitingExport.store(false);
-    return kept;
-}
-
-bool CVideoDecodeItem::isExporting()
-{
-    std::lock_guard<std::mutex> lock(exportLock);
-    return exporter != nullptr && exporter->isOpen();
-}
-
-bool CVideoDecodeItem::releaseExporter()
-{
-    exporting.store(false);
-    bool kept = true;
-    if (exporter) {
-        // A writer that is no longer open closed itself on a failed write.
-        kept = exporter->isOpen() && exporter->close();
-        destroyExport(&exporter);
-        exporter = nullptr;
-    }
-    exportPreviousTime = kNoTime;
-    std::vector<uint8_t>().swap(overlayPicture);
-    return kept;
-}
-
-void CVideoDecodeItem::feedExporter(const READVSTREAM &packet, const QByteArray &payload,
-                                    const VIDEOSTREAM &stream, const Time &time)
-{
-    const bool mp4 = exporter->type() == IExport::TYPE_MP4;
-    const bool first = exportPreviousTime.is_not_a_date_time();
-    EXPORTFRAME frame;
-    frame.width = stream.width;
-    frame.height = stream.height;
-    frame.codec = codecKindOf(packet) == 1 ? 1 : 0;
-    frame.fps = exportRate(packet.unitsPerSecond);
-    if (!first && !time.is_not_a_date_time()) {
-        const bool reverse = filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE;
-        const qint64 elapsed = reverse ? millisecondsBetween(exportPreviousTime, time)
-                                       : millisecondsBetween(time, exportPreviousTime);
-        frame.duration = static_cast<int>(std::clamp<qint64>(elapsed, 0, INT_MAX));
-    }
-    if (mp4) {
-        // The deciphered packet: a protected key frame must not reach the file enciphered.
-        frame.data = reinterpret_cast<const uint8_t *>(payload.constData());
-        frame.length = payload.size();
-    } else if (first) {
-        frame.data = stream.planes[0];
-        frame.length = stream.byteSize;
-    } else {
-        // The overlay goes into a copy: the screen gets the picture as decoded.
-        overlayPicture.assign(stream.planes[0], stream.planes[0] + stream.byteSize);
-        std::string name;
-        {
-            std::lock_guard<std::mutex> lock(displayLock);
-            name = channelName;
-        }
-        drawExportOverlay(overlayPicture.data(), stream.width, stream.height, name, packet.date, packet.time);
-        frame.data = overlayPicture.data();
-        frame.length = stream.byteSize;
-    }
-    const bool written = exporter->writeFrame(frame);
-    exportPreviousTime = written ? time : kNoTime;
+    return exportTap.start(path, type, mode, rate, fps.load());
 }

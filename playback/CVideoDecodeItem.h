@@ -13,11 +13,17 @@
 // channel lock, the callbacks must not take that lock; checkWaterLevel is
 // safe to call from them without it.
 //
+// The worker is its queue and thread; it asks a VideoPacer when to hand a
+// picture on, decodes with a VideoDecodeStep and feeds a VideoExportTap.
+//
 // Order of use: constructor; setLowWaterCallback, setEndOfDataCallback;
 // start; setFilePlayback, setPlayMode, setChannelName, setDisplaySize; any
 // other; requestStop, join, delete.
 
 #include "SiteInfo.h"
+#include "VideoDecodeStep.h"
+#include "VideoExportTap.h"
+#include "VideoPacer.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -35,11 +41,8 @@
 #include <thread>
 #include <vector>
 
-class IExport;
 class ISite;
 class IPlaybackClock;
-class IVCodec;
-class OCThermalImaging;
 class READVSTREAM;
 struct VIDEOSTREAM;
 
@@ -48,32 +51,33 @@ class CVideoDecodeItem
 public:
     using ChannelCallback = boost::function<void(int channel)>;
     using Time = boost::posix_time::ptime;
+    using Settings = VideoDecodeSettings;
 
     // Queue bounds: reading of the channel is paused at the capacity and
     // resumed below a third of it.
     static constexpr int kFileCapacity = 60;
     static constexpr int kLiveCapacity = 30;
     // How far the clock may lag behind a packet before it is presented.
-    static constexpr int kPlayToleranceMs = 240;
-    static constexpr int kStepToleranceMs = 33;
+    static constexpr int kPlayToleranceMs = VideoPacer::kPlayToleranceMs;
+    static constexpr int kStepToleranceMs = VideoPacer::kStepToleranceMs;
     // Poll interval while a packet is held back.
     static constexpr int kPollMs = 10;
     // Protection type of key frames whose first 32 bytes are enciphered.
-    static constexpr int kProtectedKeyFrame = 19;
-    static constexpr int kProtectedPrefixBytes = 32;
+    static constexpr int kProtectedKeyFrame = VideoDecodeStep::kProtectedKeyFrame;
+    static constexpr int kProtectedPrefixBytes = VideoDecodeStep::kProtectedPrefixBytes;
 
     // Packet flag bits.
-    static constexpr int kFlagKeyFrame = 1;
-    static constexpr int kFlagH264 = 2;
-    static constexpr int kFlagH265 = 4;
-    static constexpr int kFlagThermal = 0x20;
+    static constexpr int kFlagKeyFrame = VideoDecodeStep::kFlagKeyFrame;
+    static constexpr int kFlagH264 = VideoDecodeStep::kFlagH264;
+    static constexpr int kFlagH265 = VideoDecodeStep::kFlagH265;
+    static constexpr int kFlagThermal = VideoDecodeStep::kFlagThermal;
 
     // Copies info (for its video callback). exportMode 1 decodes without
     // pacing and calls the video callback for every picture (batch
     // conversion); it decodes nothing before the first startExport or
-    // stopExport, so no picture misses the file. Takes the decoder settings from g_configuration: call on
-    // the thread that loads the settings.
-    CVideoDecodeItem(int channel, ISite *site, const SITEINFO *info, quint8 exportMode);
+    // stopExport, so no picture misses the file. settings: the decoder
+    // settings as values (the decode thread never reads the global settings).
+    CVideoDecodeItem(int channel, ISite *site, const SITEINFO *info, quint8 exportMode, const Settings &settings);
     virtual ~CVideoDecodeItem();
     CVideoDecodeItem(const CVideoDecodeItem &) = delete;
     CVideoDecodeItem &operator=(const CVideoDecodeItem &) = delete;
@@ -93,11 +97,11 @@ public:
     // A new step while stepping: one more picture may be presented, also
     // when the step leaves the clock where it was.
     void nextStep() { stepSerial.fetch_add(1); }
-    void setChannelName(std::string name);
+    void setChannelName(std::string name) { exportTap.setChannelName(std::move(name)); }
     // scale: pictures for the screen are decoded at (about) width x height.
-    void setDisplaySize(bool scale, int width, int height);
+    void setDisplaySize(bool scale, int width, int height) { decodeStep.setDisplaySize(scale, width, height); }
     // Scaled pictures are at least 320 x 240.
-    void setMinDecodeSize(bool on);
+    void setMinDecodeSize(bool on) { decodeStep.setMinDecodeSize(on); }
 
     // 1 when the queue holds its capacity or more (reading disabled), 2 when
     // it holds fewer than a third (reading enabled), else 0.
@@ -154,9 +158,9 @@ public:
     // Finishes the export's file; back to mode 0. False when the file could
     // not be finished, no picture came (no file), or an earlier write failed
     // and ended the export; true when it was kept or no export ran.
-    bool stopExport();
+    bool stopExport() { return exportTap.stop(); }
     // An export runs: false once stopped and after a failed write.
-    bool isExporting();
+    bool isExporting() { return exportTap.isExporting(); }
 
     // Makes the thread leave at its next check and wakes it; does not wait.
     void requestStop();
@@ -171,39 +175,26 @@ public:
 private:
     using PacketPtr = std::shared_ptr<READVSTREAM>;
 
-    // Settings the decode thread reads, copied once on the constructing
-    // thread: g_configuration is written by the GUI thread without a lock.
-    struct DecodeSettings {
-        bool hardwareFirst = false;
-        bool fixedDecodeSize = false;
-        int fixedWidth = 0;
-        int fixedHeight = 0;
-    };
-
-    enum class Pacing { Present, Hold };
-
     void runDecode();
-    // pacedClock: the clock value the decision was made on.
-    Pacing pace(const Time &time, quint64 generation, Time *pacedClock);
-    // Makes the decoder for the packet's codec, or a new one when a key
-    // frame comes in another codec than the decoder's.
-    void ensureDecoder(const READVSTREAM &packet);
-    // The payload to decode, its protected prefix deciphered.
-    static QByteArray decodablePayload(const READVSTREAM &packet);
-    void sourceSize(const READVSTREAM &packet, int *width, int *height) const;
-    void scaledSize(int packetWidth, int packetHeight, int *width, int *height) const;
+    // The queue's head, the generation it was taken in and whether it lies
+    // before the present bound; false (after waiting on an empty queue, or
+    // when stopping) when there is none: the loop looks again.
+    bool takeHead(PacketPtr *packet, quint64 *taken, bool *hidden);
+    // Marks the picture of the packet taken in `taken` as presented and being
+    // handed on; false when a flush or reset made it stale.
+    bool beginHandingOn(quint64 taken, const Time &time, int unitTime);
+    // The pacer's answer on the packet taken in `generation`, acted on: the
+    // clock started, the pending time marked. pacedClock: the clock value
+    // the decision was made on.
+    bool pace(const Time &time, quint64 generation, Time *pacedClock);
     void deliverCapture(const READVSTREAM &packet, const QByteArray &payload, int width, int height,
                         bool alreadyDecoded);
-    // Decodes for the screen; reuses a capture's decode of the same packet.
-    bool decodePicture(const READVSTREAM &packet, const QByteArray &payload, int width, int height,
-                       bool alreadyDecoded, VIDEOSTREAM *stream, float temperatures[3]);
+    // The picture record of a decoded packet (site, channel, picture, time).
+    PUSHVIDEO pictureOf(const READVSTREAM &packet, const VIDEOSTREAM &stream) const;
+    // Hands a decoded picture on: to the video callback and the export tap.
+    void handOn(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream, int width,
+                int height, const float temperatures[3], const Time &time, qint64 elapsedMs);
     void paceLive(const READVSTREAM &packet, int width, qint64 elapsedMs);
-    // Hands a picture (AVI) or its packet (MP4) to the writer; exportLock held.
-    void feedExporter(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
-                      const Time &time);
-    // exportLock held. False when the writer's file was lost (see stopExport).
-    bool releaseExporter();
-    int meanFps(int value, bool reset);
     void fireEndOfData();
     bool isCurrent(quint64 generation) const; // queueLock held
     void flushLocked(std::deque<PacketPtr> *dropped); // queueLock held
@@ -213,7 +204,6 @@ private:
     const int channel;
     ISite *const site;
     SITEINFO siteInfo;
-    DecodeSettings settings;
 
     // Guarded by queueLock.
     mutable std::mutex queueLock;
@@ -242,47 +232,22 @@ private:
     std::atomic<bool> filePlayback{false};
     std::atomic<int> playMode{0};
     std::atomic<quint64> stepSerial{0};
-    std::atomic<quint8> exportMode{0};
-    std::atomic<bool> awaitingExport{false};
     std::atomic<bool> readingEnabled{false};
     std::atomic<bool> captureRequested{false};
-    std::atomic<bool> minDecodeSize{false};
     std::atomic<int> capacity{kFileCapacity};
-    std::atomic<bool> hasDecoder{false};
     std::atomic<Time> pending{Time(boost::date_time::not_a_date_time)};
     std::atomic<Time> presented{Time(boost::date_time::not_a_date_time)};
     std::atomic<int> presentedUnit{0};
     std::atomic<int> fps{0};
-    // Display size: written together under displayLock, read as a whole.
-    mutable std::mutex displayLock;
-    bool scaleToDisplay = true;
-    int displayWidth = 0;
-    int displayHeight = 0;
-    std::string channelName; // guarded by displayLock; the export overlay reads it
 
-    // Guarded by exportLock; the decode thread holds it while feeding (and
-    // takes displayLock inside it for the channel name).
-    std::mutex exportLock;
-    IExport *exporter = nullptr;
-    // Time of the last frame the writer took; not-a-time before the first
-    // and after a refused frame.
-    Time exportPreviousTime{boost::date_time::not_a_date_time};
-    std::vector<uint8_t> overlayPicture; // the AVI picture with its overlay
-    // An exporter exists: pictures are decoded at the packet's size.
-    std::atomic<bool> exporting{false};
+    // The decode step (decode thread, but for its display size), the export
+    // tap (its own lock) and the pacer (decode thread only).
+    VideoDecodeStep decodeStep;
+    VideoExportTap exportTap;
+    VideoPacer pacer;
 
     // Decode thread only (and join, after the thread has ended).
     std::unique_ptr<boost::thread> thread;
     std::atomic<std::thread::id> threadId{};  // set by the thread itself
-    IVCodec *codec = nullptr;
-    int codecKind = -1;          // 0 H.264, 1 H.265 of the open decoder
-    std::unique_ptr<OCThermalImaging> thermal;
     int lastWidth = 0;
-    int lastHeight = 0;
-    bool paceOverrun = false;
-    std::vector<int> fpsHistory;
-    // While stepping: the clock value at which this channel last presented,
-    // so that one step presents one picture.
-    Time stepClock{boost::date_time::not_a_date_time};
-    quint64 stepSerialSeen = 0;
 };

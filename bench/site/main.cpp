@@ -19,6 +19,7 @@
 //   ffmpeg references of later runs.
 
 #include "CSSFFileSite.h"
+#include "PlaybackPtr.h"
 #include "ProcessStats.h"
 #include "RecGen.h"
 #include "SiteRecords.h"
@@ -139,20 +140,19 @@ WindowCount countWindow(const std::vector<Shown> &shown, qint64 startMs, qint64 
 }
 
 struct Site {
-    ISite *site = nullptr;
+    SitePtr site;
     ~Site()
     {
         if (site) {
             site->stop();
             site->close();
-            destroySite(&site);
         }
     }
 };
 
 void openSite(Site &s, const QString &folder, int channels, quint8 convertMode, Counts &counts)
 {
-    createSite(&s.site, SITE_TYPE_FILE, 0, 0);
+    s.site = makeSite(SITE_TYPE_FILE, 0, 0);
     s.site->reset(0);
     SITEINFO info;
     info.siteAddress = folder;
@@ -322,6 +322,10 @@ int main(int argc, char **argv)
         counts.clock.start();
         Site s;
         openSite(s, folder, channels, 1, counts);
+        // A conversion holds its pictures for its export: decline it, so
+        // the workers decode without a writer.
+        for (int c = 0; c < channels; ++c)
+            s.site->stopExport(c);
         waitFor([&] { return counts.total >= channels * framesPerChannel; }, 600);
         const double end = counts.clock.nsecsElapsed() / 1e9;
         qint64 firstNs = -1;
@@ -370,7 +374,7 @@ int main(int argc, char **argv)
             return true;
         };
         waitFor([&] { return everyChannel([&](int c) { return counts.latestMs(c) >= 0; }); }, 60);
-        auto *site = static_cast<CSSFFileSite *>(s.site);
+        auto *site = static_cast<CSSFFileSite *>(s.site.get());
         if (wants("realtime")) {
         // Resyncs from the moment every channel has begun (at most the
         // window's start) on.

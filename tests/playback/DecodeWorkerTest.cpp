@@ -14,6 +14,7 @@
 #include "RecGen.h"
 
 #include "TestSupport.h"
+#include "WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -258,20 +259,18 @@ protected:
     void TearDown() override { stopWorker(); }
 
     void startWorker(int playMode, int displayWidth = 0, int displayHeight = 0, bool scale = true,
-                     quint8 exportMode = 0)
+                     quint8 exportMode = 0, const CVideoDecodeItem::Settings &settings = {})
     {
         SITEINFO info;
         info.videoCallback = boost::bind(&Recorder::onVideo, &recorder, boost::placeholders::_1,
                                          boost::placeholders::_2);
-        worker = std::make_unique<CVideoDecodeItem>(0, &site, &info, exportMode);
+        worker = std::make_unique<CVideoDecodeItem>(0, &site, &info, exportMode, settings);
         worker->setLowWaterCallback([this](int) { ++lowWaterCount; });
         worker->setEndOfDataCallback([this](int) { ++endOfDataCount; });
         worker->start(&clock, 0);
         // Idle: the thread reports its empty queue once, so a test that
         // counts these reports starts after that one.
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (endOfDataCount.load() == 0 && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        testsupport::waitFor([this] { return endOfDataCount.load() > 0; }, kPatience);
         worker->setFilePlayback(true);
         worker->setPlayMode(playMode);
         worker->setChannelName(" [CH:1]");
@@ -354,7 +353,7 @@ TEST_P(WaterLevels, FollowTheQueueCapacity)
     bool busy = false;
     bool released = false;
     SITEINFO info;
-    worker = std::make_unique<CVideoDecodeItem>(0, &site, &info, 0);
+    worker = std::make_unique<CVideoDecodeItem>(0, &site, &info, 0, CVideoDecodeItem::Settings());
     worker->setLowWaterCallback([&](int) {
         std::unique_lock<std::mutex> lock(m);
         busy = true;
@@ -399,7 +398,7 @@ TEST_F(DecodeWorkerTest, LowWaterCallbackSeesTheQueueDrainBelowAThird)
     std::condition_variable changed;
     std::vector<int> levels;
     SITEINFO info;
-    worker = std::make_unique<CVideoDecodeItem>(3, &site, &info, 0);
+    worker = std::make_unique<CVideoDecodeItem>(3, &site, &info, 0, CVideoDecodeItem::Settings());
     // As the site does: release the channel once the level reads 2.
     worker->setLowWaterCallback([&](int channel) {
         EXPECT_EQ(channel, 3);
@@ -470,7 +469,7 @@ TEST_F(DecodeWorkerTest, AfterAFlushOnlyAKeyFrameOpensTheQueue)
 
     // A worker that was never started drops everything.
     SITEINFO info;
-    CVideoDecodeItem idle(1, &site, &info, 0);
+    CVideoDecodeItem idle(1, &site, &info, 0, CVideoDecodeItem::Settings());
     idle.enqueue(makePacket(units[0], frameTime(0), true));
     idle.setFilePlayback(true);
     EXPECT_EQ(idle.checkWaterLevel(), 2);
@@ -893,6 +892,27 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"no_declared_size", 0, 0, true, 160, 120, false, 320, 240, 0}),
     [](const ::testing::TestParamInfo<SizeCase> &info) { return std::string(info.param.name); });
 
+TEST_F(DecodeWorkerTest, AFixedDecodeSizeInTheSettingsOverridesTheDisplaySize)
+{
+    const auto units = streams->accessUnits("steps.h264");
+    CVideoDecodeItem::Settings settings;
+    settings.fixedDecodeSize = true;
+    settings.fixedWidth = 96;
+    settings.fixedHeight = 64;
+    startWorker(PLAY_MODE_FORWARD, 160, 120, true, 0, settings);
+    clock.set(frameTime(0));
+    worker->enqueue(makePacket(units[0], frameTime(0), true));
+    ASSERT_TRUE(recorder.waitCount(1));
+    EXPECT_EQ(recorder.all()[0].width, 96);
+    EXPECT_EQ(recorder.all()[0].height, 64);
+    // Unscaled (full size asked for): the packet's size.
+    worker->setDisplaySize(false, 160, 120);
+    worker->enqueue(makePacket(units[1], frameTime(1), false));
+    ASSERT_TRUE(recorder.waitCount(2));
+    EXPECT_EQ(recorder.all()[1].width, 320);
+    EXPECT_EQ(recorder.all()[1].height, 240);
+}
+
 TEST_F(DecodeWorkerTest, ACodecChangeAtAKeyFrameGetsANewDecoder)
 {
     const auto h264 = streams->accessUnits("main.h264");
@@ -1110,10 +1130,7 @@ protected:
     // Waits until the worker has gone through every queued packet.
     bool waitDrained(int endsBefore)
     {
-        const auto deadline = std::chrono::steady_clock::now() + kPatience;
-        while (endOfDataCount.load() <= endsBefore && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return endOfDataCount.load() > endsBefore;
+        return testsupport::waitFor([&] { return endOfDataCount.load() > endsBefore; }, kPatience);
     }
     QTemporaryDir out;
 };

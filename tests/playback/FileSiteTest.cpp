@@ -3,6 +3,7 @@
 // channels; and that stop and close come back from every state.
 
 #include "FileSiteTestSupport.h"
+#include "ObservedMediaSource.h"
 
 #include "MediaSourceCodes.h"
 
@@ -144,8 +145,10 @@ TEST(FileSite, PlaysAFolderToItsEndAndReportsTheOpen)
 TEST(FileSite, PauseShowsNothingAndResumeContinuesWithoutAGap)
 {
     Recorder rec;
-    SitePtr site = openSite(folder(kH264One).path, 1, rec);
+    ObservedMediaSource *source = nullptr;
+    SitePtr site = openSite(folder(kH264One).path, 1, rec, 0, 0, observeSource(&source));
     ASSERT_TRUE(site);
+    ASSERT_NE(source, nullptr);
     ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 4; }));
     site->pause();
     int mode = -1;
@@ -155,8 +158,8 @@ TEST(FileSite, PauseShowsNothingAndResumeContinuesWithoutAGap)
     const size_t atPause = rec.count(0);
     const size_t settled = settle(rec, 400);
     EXPECT_LE(settled, atPause + 1);
-    // Long enough for the paused worker's queue to fill and hold the reader.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The paused worker's queue fills and holds the reader.
+    ASSERT_TRUE(waitFor([&] { return source->heldChannels() == 1; }));
     EXPECT_EQ(rec.count(0), settled);
 
     site->resume();
@@ -588,7 +591,8 @@ TEST_P(StopFrom, StopAndCloseReturnWithinASecond)
     Recorder rec;
     if (state == State::SlowReceiver)
         rec.onPicture = [](const Picture &) { std::this_thread::sleep_for(std::chrono::milliseconds(100)); };
-    SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec, kDate, 120001);
+    ObservedMediaSource *source = nullptr;
+    SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec, kDate, 120001, observeSource(&source));
     ASSERT_TRUE(site);
     ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 2; }));
     switch (state) {
@@ -600,8 +604,11 @@ TEST_P(StopFrom, StopAndCloseReturnWithinASecond)
         break;
     case State::FullQueue:
         site->pause();
-        // The source delivers until every worker's queue is full.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // The source delivers until every worker's queue is full, or to the
+        // end of the files (a queue holds more than the 3 s after the start).
+        ASSERT_TRUE(waitFor([&] {
+            return source->heldChannels() == maskOf(kind.channels) || source->allChannelsFinished();
+        }));
         break;
     case State::Stepping:
         site->stepForward();

@@ -3,6 +3,8 @@
 // the factory, and a recorder of the pictures and statuses it reports, safe
 // to read from the test thread while the site's threads fire.
 
+#include "CSSFFileSite.h"
+#include "GeneratedFolder.h"
 #include "ISite.h"
 #include "RecGen.h"
 #include "SiteRecords.h"
@@ -29,14 +31,12 @@ namespace sitetest {
 
 using Time = boost::posix_time::ptime;
 
-// The generated recordings: 20 pictures a second, a key frame every half
-// second, 4 seconds from 2024-01-31 12:00:00.
-constexpr int kFps = 20;
-constexpr int kGop = 10;
-constexpr int kFrameMs = 1000 / kFps;
-constexpr int kGopMs = kGop * kFrameMs;
-constexpr int kDurationMs = 4000;
-constexpr int kDate = 20240131;
+using generated::kDate;
+using generated::kDurationMs;
+using generated::kFps;
+using generated::kFrameMs;
+using generated::kGop;
+using generated::kGopMs;
 
 inline Time at(int hhmmss, int millisecond = 0)
 {
@@ -60,36 +60,8 @@ struct Picture {
     int phase = 0;
 };
 
-// Generates a backup folder once per codec and channel count.
-struct Folder {
-    QTemporaryDir dir;
-    recgen::Manifest manifest;
-    QString path;
-};
-
-inline std::shared_ptr<Folder> makeFolder(int channels, recgen::VideoCodec codec, int gop = kGop)
-{
-    auto folder = std::make_shared<Folder>();
-    recgen::FolderSpec spec;
-    spec.layout = recgen::Layout::Backup;
-    spec.channels = channels;
-    spec.filesPerChannel = 1;
-    spec.base.video.codec = codec;
-    spec.base.video.width = 64;
-    spec.base.video.height = 64;
-    spec.base.video.fps = kFps;
-    spec.base.video.gop = gop;
-    spec.base.durationMs = kDurationMs;
-    spec.base.startDate = QDate(2024, 1, 31);
-    spec.base.startTime = QTime(12, 0, 0);
-    folder->path = folder->dir.path() + QStringLiteral("/rec");
-    QString error;
-    if (!recgen::writeFolder(folder->path, spec, folder->manifest, &error)) {
-        ADD_FAILURE() << error.toStdString();
-        return nullptr;
-    }
-    return folder;
-}
+using generated::Folder;
+using generated::makeFolder;
 
 struct FolderKind {
     int channels;
@@ -236,6 +208,16 @@ struct SiteDeleter {
     }
 };
 using SitePtr = std::unique_ptr<ISite, SiteDeleter>;
+
+// An openSite hook: the file site takes its media source from the factory.
+inline std::function<void(ISite &)> withMediaSource(CSSFFileSite::MediaSourceFactory factory)
+{
+    return [factory](ISite &site) {
+        auto *fileSite = dynamic_cast<CSSFFileSite *>(&site);
+        ASSERT_NE(fileSite, nullptr);
+        fileSite->setMediaSourceFactory(factory);
+    };
+}
 
 // Opens a file site on the folder as the display frame does.
 inline SitePtr openSite(const QString &path, quint64 mask, Recorder &rec, int startDate = 0, int startTime = 0,

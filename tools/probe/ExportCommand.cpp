@@ -191,7 +191,10 @@ int exportCommand(const QStringList &args)
             quietSince = std::chrono::steady_clock::now();
             continue;
         }
-        const bool over = openFinished && site->allChannelsFinished();
+        // The source is through and the worker has gone through its queue:
+        // on a busy machine the first picture may take longer than the
+        // quiet time to come.
+        const bool over = openFinished && site->allChannelsFinished() && site->isConversionDone(o.channel);
         if (over && std::chrono::steady_clock::now() - quietSince > quietFor)
             break;
         if (!site->isExporting(o.channel))

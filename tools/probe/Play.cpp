@@ -26,6 +26,7 @@
 
 #include "CSSFFileSite.h"
 #include "MediaSourceCodes.h"
+#include "PlaybackPtr.h"
 #include "SideFiles.h"
 #include "SiteRecords.h"
 #include "WaitFor.h"
@@ -235,10 +236,10 @@ int playCommand(const QStringList &args)
     if (!QFileInfo::exists(o.path))
         return fail(QStringLiteral("no such file or folder: %1").arg(o.path), 1);
 
-    ISite *site = nullptr;
-    if (!createSite(&site, SITE_TYPE_FILE, 0, 0) || site == nullptr)
+    SitePtr site = makeSite(SITE_TYPE_FILE, 0, 0);
+    if (!site)
         return fail(QStringLiteral("cannot create the site"), 1);
-    auto *fileSite = static_cast<CSSFFileSite *>(site);
+    auto *fileSite = static_cast<CSSFFileSite *>(site.get());
     site->reset(0);
 
     PictureLog log;
@@ -329,7 +330,7 @@ int playCommand(const QStringList &args)
     site->close();
     const qint64 closeMs = timer.elapsed();
     const int resyncs = fileSite->resyncCount();
-    destroySite(&site);
+    site.reset();
     printLine(QJsonObject{{"type", "stop"}, {"stop_ms", stopMs}, {"close_ms", closeMs}});
 
     int drops = 0;

@@ -2,6 +2,7 @@
 
 #include "Probe.h"
 
+#include "EnginePtr.h"
 #include "MediaSource_SSFFile.h"
 #include "Packets.h"
 #include "SideFiles.h"
@@ -96,10 +97,10 @@ int unitsCommand(const QStringList &args)
     if (!QFileInfo::exists(o.path))
         return fail(QStringLiteral("no such file or folder: %1").arg(o.path), 1);
 
-    IMediaSource *created = nullptr;
-    if (!createMediaSource(&created, 0, MEDIA_SOURCE_SSF_FILE, SOURCE_KIND_FILE))
+    MediaSourcePtr created = makeMediaSource(MEDIA_SOURCE_SSF_FILE, SOURCE_KIND_FILE);
+    if (!created)
         return fail(QStringLiteral("cannot create the media source"), 1);
-    MediaSource_SSFFile *source = static_cast<MediaSource_SSFFile *>(created);
+    auto *source = static_cast<MediaSource_SSFFile *>(created.get());
 
     const bool control = o.reverse || o.seek || o.speed != 1;
     // Without a control call every unit counts; with one, those from its
@@ -173,7 +174,7 @@ int unitsCommand(const QStringList &args)
     }
     source->stop();
     source->close();
-    destroySite(&created);
+    created.reset();
 
     QJsonObject channels;
     for (const auto &c : summary.perChannel)

@@ -23,7 +23,7 @@ namespace {
 
 QString probePath()
 {
-    return testsupport::binaryDir() + QStringLiteral("/tools/probe/probe");
+    return QStringLiteral(PROBE_PROGRAM);
 }
 
 struct ProbeRun {

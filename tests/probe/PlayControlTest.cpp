@@ -1,13 +1,15 @@
 // The probe's play command on a generated recording: pictures per channel,
 // steps, and the same picture whether playback reaches it or seeks to it.
 
-#include "FileSiteTestSupport.h"
+#include "GeneratedFolder.h"
 #include "TestSupport.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
-using namespace sitetest;
+#include <map>
+
+using namespace generated;
 
 namespace {
 
@@ -21,8 +23,7 @@ struct PlayRun {
 PlayRun runPlay(const QStringList &args)
 {
     PlayRun run;
-    const testsupport::ProcessResult r = testsupport::runProcess(
-        testsupport::binaryDir() + QStringLiteral("/tools/probe/probe"), QStringList{"play"} + args);
+    const testsupport::ProcessResult r = testsupport::runProcess(PROBE_PROGRAM, QStringList{"play"} + args);
     run.exitCode = r.exitCode;
     run.error = r.standardError;
     for (const QByteArray &line : r.standardOutput.split('\n')) {

@@ -1,0 +1,134 @@
+#include "VideoExportTap.h"
+
+#include "ExportOverlay.h"
+#include "Packets.h"
+#include "VideoDecodeStep.h"
+#include "VideoStream.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace pt = boost::posix_time;
+
+VideoExportTap::VideoExportTap(quint8 mode)
+{
+    exportMode.store(mode);
+    awaitingWriter.store(mode == 1);
+}
+
+VideoExportTap::~VideoExportTap()
+{
+    close();
+}
+
+void VideoExportTap::setChannelName(std::string name)
+{
+    std::lock_guard<std::mutex> guard(nameLock);
+    channelName = std::move(name);
+}
+
+int VideoExportTap::exportRate(int unitsPerSecond)
+{
+    return unitsPerSecond >= 26 ? 30 : std::max(0, unitsPerSecond);
+}
+
+bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate, int measuredFps)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    // A picture decoded from now on waits for this lock to be fed.
+    awaitingWriter.store(false);
+    release();
+    exportMode.store(mode);
+    ExportPtr made = makeExport(type == IExport::TYPE_AVI ? IExport::TYPE_AVI : IExport::TYPE_MP4);
+    if (!made)
+        return false;
+    // Nothing measured yet (an export right after open): 0 lets the writer
+    // take the rate of the recording from the first picture.
+    if (rate <= 0)
+        rate = std::max(0, measuredFps);
+    EXPORTPARAMS params;
+    params.path = path.toUtf8().toStdString();
+    params.fps = exportRate(rate);
+    if (!made->open(params))
+        return false;
+    writer = std::move(made);
+    previousTime = Time(boost::date_time::not_a_date_time);
+    writerAttached.store(true);
+    return true;
+}
+
+bool VideoExportTap::stop()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    const bool kept = release();
+    exportMode.store(0);
+    awaitingWriter.store(false);
+    return kept;
+}
+
+bool VideoExportTap::isExporting()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return writer && writer->isOpen();
+}
+
+void VideoExportTap::close()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    release();
+}
+
+bool VideoExportTap::release()
+{
+    writerAttached.store(false);
+    bool kept = true;
+    if (writer) {
+        // A writer that is no longer open closed itself on a failed write.
+        kept = writer->isOpen() && writer->close();
+        writer.reset();
+    }
+    previousTime = Time(boost::date_time::not_a_date_time);
+    std::vector<uint8_t>().swap(overlayPicture);
+    return kept;
+}
+
+void VideoExportTap::feed(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
+                          const Time &time, bool reverse)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (!writer)
+        return;
+    const bool mp4 = writer->type() == IExport::TYPE_MP4;
+    const bool first = previousTime.is_not_a_date_time();
+    EXPORTFRAME frame;
+    frame.width = stream.width;
+    frame.height = stream.height;
+    frame.codec = VideoDecodeStep::codecKindOf(packet) == 1 ? 1 : 0;
+    frame.fps = exportRate(packet.unitsPerSecond);
+    if (!first && !time.is_not_a_date_time()) {
+        const qint64 elapsed = reverse ? (previousTime - time).total_milliseconds()
+                                       : (time - previousTime).total_milliseconds();
+        frame.duration = static_cast<int>(std::clamp<qint64>(elapsed, 0, INT_MAX));
+    }
+    if (mp4) {
+        // The deciphered packet: a protected key frame must not reach the file enciphered.
+        frame.data = reinterpret_cast<const uint8_t *>(payload.constData());
+        frame.length = payload.size();
+    } else if (first) {
+        frame.data = stream.planes[0];
+        frame.length = stream.byteSize;
+    } else {
+        // The overlay goes into a copy: the screen gets the picture as decoded.
+        overlayPicture.assign(stream.planes[0], stream.planes[0] + stream.byteSize);
+        std::string name;
+        {
+            std::lock_guard<std::mutex> nameGuard(nameLock);
+            name = channelName;
+        }
+        drawExportOverlay(overlayPicture.data(), stream.width, stream.height, name, packet.date, packet.time);
+        frame.data = overlayPicture.data();
+        frame.length = stream.byteSize;
+    }
+    const bool written = writer->writeFrame(frame);
+    previousTime = written ? time : Time(boost::date_time::not_a_date_time);
+}

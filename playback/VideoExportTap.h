@@ -1,0 +1,83 @@
+#pragma once
+// The export tap of a decode worker: while an export runs, every picture the
+// worker hands on (AVI: the decoded picture with a time overlay) or its
+// packet (MP4: the compressed stream) goes to the export writer.
+//
+// Any thread may start, stop and ask; the decode thread feeds. The writer is
+// guarded by the tap's lock, which the decode thread holds while feeding: a
+// picture decoded while an export starts waits for the new writer.
+
+#include "PlaybackPtr.h"
+
+#include <QString>
+#include <QtGlobal>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class READVSTREAM;
+struct VIDEOSTREAM;
+
+class VideoExportTap
+{
+public:
+    using Time = boost::posix_time::ptime;
+
+    // mode 1 is batch conversion: the worker holds its pictures until the
+    // first start or stop, so no picture misses the file.
+    explicit VideoExportTap(quint8 mode);
+    ~VideoExportTap();
+    VideoExportTap(const VideoExportTap &) = delete;
+    VideoExportTap &operator=(const VideoExportTap &) = delete;
+
+    // The export mode (1 batch conversion, else 0 or the mode of the last start).
+    quint8 mode() const { return exportMode.load(); }
+    // A conversion waits for its writer (see the constructor).
+    bool isAwaitingWriter() const { return awaitingWriter.load(); }
+    // A writer exists: the worker decodes at the packet's size.
+    bool hasWriter() const { return writerAttached.load(); }
+    // The name the AVI overlay shows.
+    void setChannelName(std::string name);
+
+    // See CVideoDecodeItem::startExport; measuredFps stands for a rate of 0
+    // or less (0 when nothing was measured).
+    bool start(const QString &path, int type, quint8 mode, int fps, int measuredFps);
+    // See CVideoDecodeItem::stopExport.
+    bool stop();
+    // A writer runs: false once stopped and after a failed write.
+    bool isExporting();
+    // Finishes and releases the writer, leaving the mode as it is (join).
+    void close();
+
+    // Decode thread: hands the picture (AVI) or the deciphered payload (MP4)
+    // to the writer, when one runs. reverse: the pictures come in reverse
+    // (durations count backwards).
+    void feed(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream, const Time &time,
+              bool reverse);
+
+    // Export files run at 30 at most.
+    static int exportRate(int unitsPerSecond);
+
+private:
+    // lock held. False when the writer's file was lost.
+    bool release();
+
+    std::atomic<quint8> exportMode{0};
+    std::atomic<bool> awaitingWriter{false};
+    std::atomic<bool> writerAttached{false};
+
+    std::mutex lock;
+    // Guarded by lock.
+    ExportPtr writer;
+    // Time of the last frame the writer took; not-a-time before the first
+    // and after a refused frame.
+    Time previousTime{boost::date_time::not_a_date_time};
+    std::vector<uint8_t> overlayPicture; // the AVI picture with its overlay
+    // Guarded by nameLock (taken inside lock).
+    std::mutex nameLock;
+    std::string channelName;
+};

@@ -1,0 +1,154 @@
+// The file site driven by a scripted media source instead of files: what the
+// source delivers on its thread, the statuses it reports, its flow control
+// and its repositioning, as the site sees them.
+
+#include "FileSiteTestSupport.h"
+#include "ScriptedMediaSource.h"
+#include "VideoTestStreams.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+using namespace sitetest;
+namespace pt = boost::posix_time;
+
+class ScriptedSiteTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        av_log_set_level(AV_LOG_FATAL);
+        streams = new videotest::TestStreams;
+        ASSERT_TRUE(streams->isValid());
+        intra = new std::vector<QByteArray>(streams->accessUnits("intra.h264"));
+        ASSERT_EQ(intra->size(), 8u);
+    }
+    static void TearDownTestSuite()
+    {
+        delete intra;
+        delete streams;
+        intra = nullptr;
+        streams = nullptr;
+    }
+
+    // count key frames per channel, stepMs apart from 12:00:00, the channels
+    // interleaved.
+    static std::vector<ScriptedMediaSource::Unit> script(int channels, int count, int stepMs)
+    {
+        std::vector<ScriptedMediaSource::Unit> units;
+        for (int i = 0; i < count; ++i)
+            for (int channel = 0; channel < channels; ++channel) {
+                ScriptedMediaSource::Unit unit;
+                unit.channel = channel;
+                unit.time = at(120000) + pt::milliseconds(i * stepMs);
+                unit.payload = (*intra)[size_t(i) % intra->size()];
+                units.push_back(unit);
+            }
+        return units;
+    }
+
+    // Opens a site on the scripted source (kept in `source` while the site lives).
+    SitePtr open(std::vector<ScriptedMediaSource::Unit> units, std::vector<ScriptedMediaSource::Status> statuses,
+                 int channels, const std::function<void(SITEINFO &)> &configure = {})
+    {
+        auto made = std::make_shared<std::unique_ptr<ScriptedMediaSource>>(
+            std::make_unique<ScriptedMediaSource>(std::move(units), std::move(statuses), channels));
+        source = made->get();
+        return openSite(QStringLiteral("/nowhere/rec"), maskOf(channels), rec, 0, 0,
+                        withMediaSource([made] { return MediaSourcePtr(made->release()); }),
+                        configure);
+    }
+
+    static bool inOrder(const std::vector<Picture> &pictures)
+    {
+        for (size_t i = 1; i < pictures.size(); ++i)
+            if (!(pictures[i - 1].time < pictures[i].time))
+                return false;
+        return true;
+    }
+
+    static videotest::TestStreams *streams;
+    static std::vector<QByteArray> *intra;
+    Recorder rec;
+    ScriptedMediaSource *source = nullptr;
+};
+
+videotest::TestStreams *ScriptedSiteTest::streams = nullptr;
+std::vector<QByteArray> *ScriptedSiteTest::intra = nullptr;
+
+TEST_F(ScriptedSiteTest, EveryDeliveredUnitBecomesOnePictureOfItsChannelAndStatusesReachTheCaller)
+{
+    const int perChannel = 12;
+    SitePtr site = open(script(2, perChannel, 50),
+                        {{SOURCE_STATUS_FILE_OPEN, "/nowhere/rec/a.ssf", 0},
+                         {SOURCE_STATUS_OPEN_FINISHED, "", size_t(2 * perChannel)}},
+                        2);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) == perChannel && rec.count(1) == perChannel; }))
+        << rec.count(0) << " " << rec.count(1);
+    ASSERT_TRUE(waitFor([&] { return source->atEnd(); }));
+    EXPECT_EQ(source->delivered(), size_t(2 * perChannel));
+    for (int channel : {0, 1}) {
+        const auto pictures = rec.pictures(channel);
+        EXPECT_TRUE(inOrder(pictures)) << describe(pictures);
+        EXPECT_EQ(pictures.front().time, at(120000));
+        EXPECT_EQ(pictures.front().width, 320);
+    }
+    EXPECT_TRUE(rec.hasStatus(SOURCE_STATUS_FILE_OPEN));
+    EXPECT_TRUE(rec.hasStatus(SOURCE_STATUS_OPEN_FINISHED));
+    const auto calls = source->calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[0], "open");
+    EXPECT_EQ(calls[1], "start");
+}
+
+TEST_F(ScriptedSiteTest, AFullQueueHoldsItsChannelUntilItDrainsAndNothingIsLost)
+{
+    // Far more than a worker queues, delivered as fast as the site takes them.
+    const int count = 150;
+    SitePtr site = open(script(1, count, 10), {}, 1);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) == size_t(count); })) << rec.count(0);
+    const auto calls = source->calls();
+    const auto held = std::find(calls.begin(), calls.end(), "setChannelReady 0 0");
+    ASSERT_NE(held, calls.end());
+    EXPECT_NE(std::find(held, calls.end(), "setChannelReady 0 1"), calls.end());
+    const auto pictures = rec.pictures(0);
+    EXPECT_TRUE(inOrder(pictures)) << describe(pictures);
+}
+
+TEST_F(ScriptedSiteTest, ASeekRepositionsTheSourceAndShowsOnlyPicturesFromTheTarget)
+{
+    // 8 s at 10 pictures a second: the site plays the first seconds at x1.
+    SitePtr site = open(script(1, 80, 100), {}, 1);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 3; }));
+    const int phase = rec.mark();
+    site->seek(2024, 1, 31, 12, 0, 6, false);
+    EXPECT_TRUE(source->wasCalled("seekTo 2024-Jan-31 12:00:06"));
+    ASSERT_TRUE(waitFor([&] { return rec.count(0, phase) >= 5; }));
+    const auto after = rec.pictures(0, phase);
+    EXPECT_EQ(after.front().time, at(120006)) << describe(after);
+    EXPECT_TRUE(inOrder(after)) << describe(after);
+}
+
+TEST_F(ScriptedSiteTest, AConversionEndsWithTheFileTheSourceReportsFinished)
+{
+    // The units after the report belong to the next file of the folder.
+    SitePtr site = open(script(1, 20, 50), {{SOURCE_STATUS_FILE_FINISHED, "/nowhere/rec", 8}}, 1,
+                        [](SITEINFO &info) { info.convertMode = 1; });
+    ASSERT_TRUE(site);
+    // A conversion holds its pictures until its export starts or is declined.
+    EXPECT_TRUE(site->stopExport(0));
+    ASSERT_TRUE(waitFor([&] { return source->atEnd() && site->isConversionDone(0); }));
+    const auto pictures = rec.pictures(0);
+    ASSERT_EQ(pictures.size(), 8u) << describe(pictures);
+    EXPECT_EQ(pictures.back().time, at(120000) + pt::milliseconds(7 * 50));
+    // The caller still hears the report.
+    EXPECT_TRUE(rec.hasStatus(SOURCE_STATUS_FILE_FINISHED));
+}
+
+} // namespace

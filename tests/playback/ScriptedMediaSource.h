@@ -1,0 +1,124 @@
+#pragma once
+// A media source that plays a script instead of files, for site tests: on
+// start it reports its statuses, then delivers its video units in order on a
+// thread of its own, holding a channel the site marks not ready, as the file
+// source does. Repositioning moves to the first unit at or after the target
+// and notifies once per channel under the delivery lock. Every call is
+// recorded.
+
+#include "IMediaSource.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sitetest {
+
+class ScriptedMediaSource : public IMediaSource
+{
+public:
+    using Time = boost::posix_time::ptime;
+
+    struct Unit {
+        int channel = 0;
+        Time time;
+        bool key = true;
+        QByteArray payload; // one H.264 access unit
+        int width = 320;
+        int height = 240;
+    };
+    struct Status {
+        int code = 0;
+        std::string text;
+        // Sent before the unit with this index (the script's end: after all).
+        size_t beforeUnit = 0;
+    };
+
+    ScriptedMediaSource(std::vector<Unit> units, std::vector<Status> statuses, int channels);
+    ~ScriptedMediaSource() override;
+
+    // The calls so far, by name ("open", "seekTo 2024-01-02 10:00:01", "setChannelReady 0 0", ...).
+    std::vector<std::string> calls() const;
+    bool wasCalled(const std::string &call) const;
+    // Units handed to the site so far.
+    size_t delivered() const { return deliveredCount.load(); }
+    // The whole script has been delivered.
+    bool atEnd() const;
+    // Holds delivery (as if the reader were slow) until released.
+    void holdDelivery(bool hold);
+
+    bool open(const MEDIASOURCEINFO *info) override;
+    bool start() override;
+    bool stop() override;
+    void close() override;
+    void seekTo(int year, int month, int day, int hour, int minute, int second) override;
+    void gotoFileStart() override { record("gotoFileStart"); }
+    void gotoFileEnd() override { record("gotoFileEnd"); }
+    void pause() override { record("pause"); }
+    void resume() override { record("resume"); }
+    void playForward(int, int, int, int, int, int, int) override { record("playForward"); }
+    void playReverse(int, int, int, int, int, int, int) override { record("playReverse"); }
+    void setSpeed(int speedIndex, int, int, int, int, int, int, int, bool) override
+    {
+        record("setSpeed " + std::to_string(speedIndex));
+    }
+    bool isChannelFinished(int channel) override;
+    void finishChannel(int channel) override { record("finishChannel " + std::to_string(channel)); }
+    void getDirection(int *direction) override { *direction = SOURCE_DIRECTION_FORWARD; }
+    void getSpeedIndex(int *speedIndex) override { *speedIndex = SPEED_INDEX_NORMAL; }
+    void setChannelFlagAt(int, int, int) override {}
+    void setChannelFlag(int, int, int) override {}
+    bool extraRequestA(int, int, int, int, int) override { return false; }
+    bool extraRequestB(int, int, int) override { return false; }
+    bool extraRequestC(int, int, int) override { return true; }
+    bool setChannelReady(int channel, bool ready) override;
+    bool isChannelReady(int channel) override;
+    void setStartTime(quint64, int, int) override { record("setStartTime"); }
+    void removeChannels(quint64 channelMask) override;
+    bool allChannelsFinished() override { return atEnd(); }
+    bool getStartTime(int *, int *) override { return false; }
+    bool getEndTime(int *, int *) override { return false; }
+    void extraCommand(int, int, int, int) override {}
+    int extraQueryA(int, int, int) override { return 0; }
+    int extraQueryB(int, int, int) override { return 0; }
+
+private:
+    void record(const std::string &call);
+    void run();
+    // stateLock held: the next unit may go out.
+    bool mayDeliver() const;
+
+    const std::vector<Unit> units;
+    const std::vector<Status> statuses;
+    const int channelCount;
+    MEDIASOURCEINFO info;
+
+    mutable std::mutex callLock;
+    std::vector<std::string> callLog;
+
+    // Held around each delivery and each repositioning, as the file source does.
+    std::mutex deliveryLock;
+    std::atomic<bool> repositioning{false};
+
+    mutable std::mutex stateLock;
+    std::condition_variable stateChanged;
+    size_t next = 0;            // the unit to deliver next
+    size_t nextStatus = 0;
+    std::vector<bool> ready;    // per channel
+    quint64 removed = 0;
+    bool held = false;
+    bool stopping = false;
+
+    std::atomic<size_t> deliveredCount{0};
+    std::thread thread;
+};
+
+} // namespace sitetest
