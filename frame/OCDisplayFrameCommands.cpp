@@ -176,6 +176,7 @@ void OCDisplayFrame::commandFirstSelected(void (ISite::*command)())
         return;
     (site->*command)();
     firstSelected()->setBarColor(kPlainBar);
+    refreshModeText(site);
 }
 
 void OCDisplayFrame::stepBackwardSelected() { commandFirstSelected(&ISite::stepBackward); }
@@ -195,6 +196,7 @@ void OCDisplayFrame::setSelectedPlaySpeed(int speedIndex, bool skipPlay)
             continue;
         site->setSpeed(speedIndex, skipPlay);
         setPlaySpeedColor(tile, speedIndex);
+        refreshModeText(site);
     }
 }
 
