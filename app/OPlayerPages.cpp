@@ -107,8 +107,6 @@ void OPlayer::slotActivateTabHeader(int _index)
             page->suspendOtherWidgets(true, nullptr);
     if (currentFrame)
         currentFrame->suspendOtherWidgets(false, nullptr);
-    lastSiteKind = -1;
-    refreshPlaybackControls();
 }
 
 void OPlayer::removeDisplayFrame(OCDisplayFrame *frame)
@@ -141,7 +139,6 @@ void OPlayer::slotCloseTabHeader(int _index)
     currentFrame = qobject_cast<OCDisplayFrame *>(ui.twDisplay->currentWidget());
     if (currentFrame)
         currentFrame->suspendOtherWidgets(false, nullptr);
-    refreshPlaybackControls();
     emit signalLoadingDialogClose();
 }
 
