@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
@@ -397,6 +398,87 @@ TEST_F(MainWindowAtWork, ScreenModesAndTheDisplayMenu)
         QTest::mouseClick(mode.first, Qt::LeftButton);
         EXPECT_TRUE(waitFor([&] { return shown() == mode.second; }, 3000)) << mode.second << " got " << shown();
         shot(mode.second == 1 ? "screen_mode_1" : "screen_mode_4");
+    }
+}
+
+// The entries of the display menu, as they show when the menu opens.
+QStringList menuEntries(OPlayer &window, QStringList *disabled)
+{
+    QStringList entries;
+    whenTopLevelShows(
+        "QMenu",
+        [&](QWidget *widget) {
+            auto *menu = static_cast<QMenu *>(widget);
+            for (QAction *action : menu->actions()) {
+                if (action->isSeparator())
+                    continue;
+                entries << action->text();
+                if (!action->isEnabled() || (action->menu() && !action->menu()->isEnabled()))
+                    *disabled << action->text();
+            }
+            menu->close();
+            return true;
+        },
+        [&] { window.slotDisplayContextMenu(QPoint(400, 300)); });
+    return entries;
+}
+
+TEST_F(MainWindowAtWork, DisplayMenuOffersItsCommandsAndTheTextsFollowTheSelectedTiles)
+{
+    window = openWindow();
+    ui = window->form();
+    QStringList disabled;
+    // No tile selected: no channel functions, the text sub-menus disabled.
+    EXPECT_EQ(menuEntries(*window, &disabled),
+              (QStringList{"Close all Channels", "Close the selected channels", "Display Mode",
+                           "Video Recording On/Off", "Show Text"}));
+    EXPECT_EQ(disabled, (QStringList{"Video Recording On/Off", "Show Text"}));
+    window.reset();
+
+    OCDisplayFrame *page = openFolder(1, 20);
+    ASSERT_NE(page, nullptr);
+    disabled.clear();
+    EXPECT_EQ(menuEntries(*window, &disabled),
+              (QStringList{"Close all Channels", "Close the selected channels", "Channel Function", "Display Mode",
+                           "Video Recording On/Off", "Show Text"}));
+    EXPECT_TRUE(disabled.isEmpty()) << disabled.join(QLatin1Char(',')).toStdString();
+
+    // The show-text entries flip the item on the selected tile.
+    IDPWidget *tile = selectedTile(page);
+    const bool mode = tile->isBottomItemVisible(0);
+    window->slotShowTextMode();
+    EXPECT_NE(tile->isBottomItemVisible(0), mode);
+    window->slotShowTextMode();
+    EXPECT_EQ(tile->isBottomItemVisible(0), mode);
+    const bool title = tile->isTopItemVisible(1);
+    window->slotShowTextChannelTitle();
+    EXPECT_NE(tile->isTopItemVisible(1), title);
+    shot("display_menu_text_toggled");
+    window->slotShowTextChannelTitle();
+}
+
+TEST_F(MainWindowAtWork, TabAndLayoutSequencesExcludeEachOtherAndTheTabSequenceWraps)
+{
+    window = openWindow();
+    ui = window->form();
+    window->slotCreateDisplay();
+    window->slotCreateDisplay();
+    ASSERT_EQ(ui->tabbar->count(), 3);
+    QTest::mouseClick(ui->pbTabSequence, Qt::LeftButton);
+    ASSERT_TRUE(ui->pbTabSequence->isChecked());
+    QTest::mouseClick(ui->pbLayoutSequence, Qt::LeftButton);
+    EXPECT_TRUE(ui->pbLayoutSequence->isChecked());
+    EXPECT_FALSE(ui->pbTabSequence->isChecked());
+    QTest::mouseClick(ui->pbTabSequence, Qt::LeftButton);
+    EXPECT_FALSE(ui->pbLayoutSequence->isChecked());
+
+    // Each turn of the tab sequence shows the next page, back to the first.
+    ui->tabbar->setCurrentIndex(0);
+    const int expected[] = {1, 2, 0, 1};
+    for (int next : expected) {
+        window->slotTabSequenceTimer();
+        EXPECT_EQ(ui->tabbar->currentIndex(), next);
+        EXPECT_EQ(ui->twDisplay->currentIndex(), next);
     }
 }
 
