@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -494,6 +496,45 @@ TEST_F(MainWindowAtWork, TabAndLayoutSequencesExcludeEachOtherAndTheTabSequenceW
         EXPECT_EQ(ui->tabbar->currentIndex(), next);
         EXPECT_EQ(ui->twDisplay->currentIndex(), next);
     }
+}
+
+TEST_F(MainWindowAtWork, AProtectedRecordingAsksForItsPasswordAndRefusesAWrongOne)
+{
+    const QString name = addRecordings(kDay, 0, 1, 10000, QByteArray("s3cret")).first();
+    window = openWindow();
+    ui = window->form();
+    chooseFolder(*window);
+    ASSERT_TRUE(waitFor([&] { return ui->trFileList->topLevelItemCount() == 1 && ui->pbCreateInxFile->isEnabled(); }));
+    auto *page = qobject_cast<OCDisplayFrame *>(ui->twDisplay->currentWidget());
+    ASSERT_NE(page, nullptr);
+    QLabel *message = window->findChild<QLabel *>(QStringLiteral("lbMsg"));
+    ASSERT_NE(message, nullptr);
+    ui->pbFileOneChannel->click();
+    ui->trFileList->setCurrentItem(
+        filelist::findRow(ui->trFileList, QFileInfo(name).completeBaseName() + QStringLiteral(".ttx")));
+
+    // Without the password box: asked for, nothing opened.
+    window->slotFileListDbClicked(QModelIndex());
+    EXPECT_TRUE(message->text().contains(QStringLiteral("Please enter your password"))) << message->text().toStdString();
+    EXPECT_EQ(page->widgetCount(), 0);
+    shot("password_asked");
+
+    // A wrong password: refused with the message, no picture.
+    message->clear();
+    ui->pbSSFPassword->setChecked(true);
+    ui->leSSFPassword->setText(QStringLiteral("wrong"));
+    window->slotFileListDbClicked(QModelIndex());
+    EXPECT_TRUE(waitFor([&] { return message->text().contains(QStringLiteral("File password not matched")); }, 10000))
+        << message->text().toStdString();
+    EXPECT_EQ(pictured(page), 0);
+    shot("password_refused");
+    saveScreenshot(message->window(), QStringLiteral("password_refused_message"), QStringLiteral("main"));
+
+    // The right one plays.
+    ui->leSSFPassword->setText(QStringLiteral("s3cret"));
+    window->slotCloseAllCurrentPage();
+    window->slotFileListDbClicked(QModelIndex());
+    EXPECT_TRUE(waitFor([&] { return pictured(page) == 1; }, 15000));
 }
 
 } // namespace
