@@ -28,6 +28,7 @@ class IUtility;
 class OCDisplayFrame;
 class OCMsgBox;
 class OCSizeGrip;
+class QAbstractButton;
 class QAction;
 class QFileSystemModel;
 class QPrinter;
@@ -262,6 +263,11 @@ private:
     bool showSelectedRecordPath(qulonglong &siteId, int &channel);
     // Forgets a page (its last entry); the current page becomes null if it was that.
     void removeDisplayFrame(OCDisplayFrame *frame);
+    // Closes the page at `index` and removes its tab from both tab widgets.
+    void closePageAt(int index);
+    // Starts (checked) or stops the sequence timer on `turn`, unchecking
+    // the other sequence's button.
+    void startSequence(bool checked, QAbstractButton *other, const char *turn);
     // The page re-lays its tiles out after a side bar moved.
     void relayoutCurrentPage();
     // Display menu: flips a top or bottom text item of the selected tiles.

@@ -120,15 +120,7 @@ void OPlayer::slotLayoutRollBack()
 
 void OPlayer::slotLayoutSequence(bool _checked)
 {
-    sequenceTimer.stop();
-    if (!_checked)
-        return;
-    if (ui.pbTabSequence->isChecked())
-        ui.pbTabSequence->setChecked(false);
-    disconnect(&sequenceTimer, SIGNAL(timeout()), this, SLOT(slotLayoutSequenceTimer()));
-    disconnect(&sequenceTimer, SIGNAL(timeout()), this, SLOT(slotTabSequenceTimer()));
-    connect(&sequenceTimer, SIGNAL(timeout()), this, SLOT(slotLayoutSequenceTimer()));
-    sequenceTimer.start(g_configuration.sequence * 1000);
+    startSequence(_checked, ui.pbTabSequence, SLOT(slotLayoutSequenceTimer()));
 }
 
 void OPlayer::slotLayoutSequenceTimer()

@@ -118,41 +118,52 @@ void OPlayer::removeDisplayFrame(OCDisplayFrame *frame)
         currentFrame = nullptr;
 }
 
+void OPlayer::closePageAt(int index)
+{
+    if (index < 0 || index >= ui.twDisplay->count())
+        return;
+    auto *page = qobject_cast<OCDisplayFrame *>(ui.twDisplay->widget(index));
+    if (page && frameList.contains(page)) {
+        removeDisplayFrame(page);
+        page->closeAllWidgets();
+        page->close();
+    }
+    // Both widgets lose the tab before either reports a change, so their
+    // indices never disagree and no switch reaches a page being closed.
+    const QSignalBlocker quietStrip(ui.tabbar);
+    const QSignalBlocker quietStack(ui.twDisplay);
+    ui.tabbar->removeTab(index);
+    ui.twDisplay->removeTab(index);
+    ui.tabbar->setCurrentIndex(0);
+    ui.twDisplay->setCurrentIndex(0);
+}
+
 void OPlayer::slotCloseTabHeader(int _index)
 {
-    if (_index >= 0 && _index < ui.twDisplay->count()) {
-        auto *page = qobject_cast<OCDisplayFrame *>(ui.twDisplay->widget(_index));
-        if (page && frameList.contains(page)) {
-            removeDisplayFrame(page);
-            page->closeAllWidgets();
-            page->close();
-        }
-        // Both widgets lose the tab before either reports a change, so their
-        // indices never disagree and no switch reaches a page being closed.
-        const QSignalBlocker quietStrip(ui.tabbar);
-        const QSignalBlocker quietStack(ui.twDisplay);
-        ui.tabbar->removeTab(_index);
-        ui.twDisplay->removeTab(_index);
-        ui.tabbar->setCurrentIndex(0);
-        ui.twDisplay->setCurrentIndex(0);
-    }
+    closePageAt(_index);
     currentFrame = qobject_cast<OCDisplayFrame *>(ui.twDisplay->currentWidget());
     if (currentFrame)
         currentFrame->suspendOtherWidgets(false, nullptr);
     emit signalLoadingDialogClose();
 }
 
-void OPlayer::slotTabSequence(bool _checked)
+void OPlayer::startSequence(bool checked, QAbstractButton *other, const char *turn)
 {
     sequenceTimer.stop();
-    if (!_checked)
+    if (!checked)
         return;
-    if (ui.pbLayoutSequence->isChecked())
-        ui.pbLayoutSequence->setChecked(false);
+    // One sequence at a time: tabs or the page's groups.
+    if (other->isChecked())
+        other->setChecked(false);
     disconnect(&sequenceTimer, SIGNAL(timeout()), this, SLOT(slotLayoutSequenceTimer()));
     disconnect(&sequenceTimer, SIGNAL(timeout()), this, SLOT(slotTabSequenceTimer()));
-    connect(&sequenceTimer, SIGNAL(timeout()), this, SLOT(slotTabSequenceTimer()));
+    connect(&sequenceTimer, SIGNAL(timeout()), this, turn);
     sequenceTimer.start(g_configuration.sequence * 1000);
+}
+
+void OPlayer::slotTabSequence(bool _checked)
+{
+    startSequence(_checked, ui.pbLayoutSequence, SLOT(slotTabSequenceTimer()));
 }
 
 void OPlayer::slotTabSequenceTimer()
@@ -284,20 +295,7 @@ void OPlayer::slotRemoveDisplay(QString _title)
         return;
     if (!_title.isEmpty() && _title != ui.tabbar->tabText(ui.tabbar->currentIndex()))
         return;
-    const int index = ui.tabbar->currentIndex();
-    if (index < 0)
-        return;
-    auto *page = qobject_cast<OCDisplayFrame *>(ui.twDisplay->widget(index));
-    if (page && frameList.contains(page)) {
-        removeDisplayFrame(page);
-        page->closeAllWidgets();
-        page->close();
-    }
-    const QSignalBlocker quietStrip(ui.tabbar);
-    ui.tabbar->removeTab(index);
-    ui.twDisplay->removeTab(index);
-    ui.tabbar->setCurrentIndex(0);
-    ui.twDisplay->setCurrentIndex(0);
+    closePageAt(ui.tabbar->currentIndex());
     currentFrame = qobject_cast<OCDisplayFrame *>(ui.twDisplay->currentWidget());
 }
 

@@ -134,8 +134,8 @@ TEST_F(MainWindowAtWork, PausedPictureFollowsStepsAndJumpsAndTheTileSaysPaused)
     ASSERT_TRUE(page->isSelectedSitePaused());
     EXPECT_EQ(tile->getBottomText(0), QStringLiteral("PAUSE"));
     ASSERT_TRUE(waitFor([&] { return !pictureOf(tile).isNull() && pictureTime(tile).isValid(); }));
-    // Jumps while paused show the new place and stay paused.
-    for (int seconds : {10}) {
+    // A jump while paused shows the new place and stays paused.
+    const auto jumpWhilePaused = [&](int seconds) {
         const QDateTime before = pictureTime(tile);
         ASSERT_TRUE(before.isValid());
         seconds > 0 ? window->slotPBFwd10Sec() : window->slotPBBack10Sec();
@@ -146,8 +146,11 @@ TEST_F(MainWindowAtWork, PausedPictureFollowsStepsAndJumpsAndTheTileSaysPaused)
         }, 5000)) << seconds << ": " << before.toString(Qt::ISODate).toStdString() << " -> "
                   << after.toString(Qt::ISODate).toStdString();
         EXPECT_TRUE(page->isSelectedSitePaused());
-    }
+        EXPECT_EQ(tile->getBottomText(0), QStringLiteral("PAUSE"));
+    };
+    jumpWhilePaused(10);
     shot("paused_after_jump");
+
     // Steps back, then forward, then back again: each press shows another
     // picture. A press while the previous step is still being read can go
     // unanswered, so the user presses again (at most a few times).
@@ -167,18 +170,7 @@ TEST_F(MainWindowAtWork, PausedPictureFollowsStepsAndJumpsAndTheTileSaysPaused)
     shot("paused_after_steps");
 
     // And back after the steps.
-    for (int seconds : {-10}) {
-        const QDateTime before = pictureTime(tile);
-        ASSERT_TRUE(before.isValid());
-        seconds > 0 ? window->slotPBFwd10Sec() : window->slotPBBack10Sec();
-        QDateTime after;
-        EXPECT_TRUE(waitFor([&] {
-            after = pictureTime(tile);
-            return after.isValid() && qAbs(before.secsTo(after) - seconds) <= 1 && !pictureOf(tile).isNull();
-        }, 5000)) << seconds << ": " << before.toString(Qt::ISODate).toStdString() << " -> "
-                  << after.toString(Qt::ISODate).toStdString();
-        EXPECT_TRUE(page->isSelectedSitePaused());
-    }
+    jumpWhilePaused(-10);
     shot("paused_after_jumps");
 
     QTest::mouseClick(ui->pbPBPauseContinue, Qt::LeftButton);
