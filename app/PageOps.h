@@ -12,15 +12,23 @@
 
 namespace pageops {
 
-namespace detail {
-
+// For each operation: whether the page type has it, and a call that reaches
+// it when it does. The sample arguments only test the operation's shape.
 #define OPLAYER_PAGE_OP(name, ...)                                                                          \
+    namespace detail {                                                                                      \
     template <typename F, typename = void>                                                                  \
     struct has_##name : std::false_type {                                                                   \
     };                                                                                                      \
     template <typename F>                                                                                   \
     struct has_##name<F, std::void_t<decltype(std::declval<F &>().name(__VA_ARGS__))>> : std::true_type { \
-    };
+    };                                                                                                      \
+    }                                                                                                       \
+    template <typename F, typename... Args>                                                                 \
+    void name(F *page, Args &&...args)                                                                      \
+    {                                                                                                       \
+        if constexpr (detail::has_##name<F>::value)                                                         \
+            page->name(std::forward<Args>(args)...);                                                        \
+    }
 
 OPLAYER_PAGE_OP(setScreenMode, 1)
 OPLAYER_PAGE_OP(turnPage, 1, false)
@@ -31,57 +39,6 @@ OPLAYER_PAGE_OP(applyShowTextSettings)
 OPLAYER_PAGE_OP(setFontSizeClass, 0)
 
 #undef OPLAYER_PAGE_OP
-
-} // namespace detail
-
-template <typename F = OCDisplayFrame>
-void setScreenMode(F *page, int cells)
-{
-    if constexpr (detail::has_setScreenMode<F>::value)
-        page->setScreenMode(cells);
-}
-
-template <typename F = OCDisplayFrame>
-void turnPage(F *page, int direction, bool prepareNext)
-{
-    if constexpr (detail::has_turnPage<F>::value)
-        page->turnPage(direction, prepareNext);
-}
-
-template <typename F = OCDisplayFrame>
-void rollBackLayout(F *page)
-{
-    if constexpr (detail::has_rollBackLayout<F>::value)
-        page->rollBackLayout();
-}
-
-template <typename F = OCDisplayFrame>
-void requestMonthCalendar(F *page, int yyyymmdd)
-{
-    if constexpr (detail::has_requestMonthCalendar<F>::value)
-        page->requestMonthCalendar(yyyymmdd);
-}
-
-template <typename F = OCDisplayFrame>
-void setAspectRatio(F *page, double ratio, bool all)
-{
-    if constexpr (detail::has_setAspectRatio<F>::value)
-        page->setAspectRatio(ratio, all);
-}
-
-template <typename F = OCDisplayFrame>
-void applyShowTextSettings(F *page)
-{
-    if constexpr (detail::has_applyShowTextSettings<F>::value)
-        page->applyShowTextSettings();
-}
-
-template <typename F = OCDisplayFrame>
-void setFontSizeClass(F *page, int sizeClass)
-{
-    if constexpr (detail::has_setFontSizeClass<F>::value)
-        page->setFontSizeClass(sizeClass);
-}
 
 // True once the page lays its tiles out by screen mode.
 template <typename F = OCDisplayFrame>

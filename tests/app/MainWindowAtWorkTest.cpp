@@ -529,4 +529,27 @@ TEST_F(MainWindowAtWork, AProtectedRecordingAsksForItsPasswordAndRefusesAWrongOn
     EXPECT_TRUE(waitFor([&] { return pictured(page) == 1; }, 15000));
 }
 
+// A page type with the layout operations gets the window's calls; one
+// without them is left alone.
+struct PageWithLayoutOps {
+    QList<int> calls;
+    void setScreenMode(int cells) { calls << cells; }
+    void turnPage(int direction, bool prepare) { calls << direction * 10 + int(prepare); }
+};
+struct PageWithout {
+};
+
+TEST(PageOps, CallsReachThePageOnceItHasTheOperation)
+{
+    static_assert(pageops::hasScreenModes<PageWithLayoutOps>(), "");
+    static_assert(!pageops::hasScreenModes<PageWithout>(), "");
+    PageWithLayoutOps page;
+    pageops::setScreenMode(&page, 9);
+    pageops::turnPage(&page, 2, true);
+    pageops::rollBackLayout(&page);
+    EXPECT_EQ(page.calls, (QList<int>{9, 21}));
+    PageWithout without;
+    pageops::setScreenMode(&without, 4);
+}
+
 } // namespace
