@@ -387,6 +387,22 @@ private:
     QIcon playIcon;
     QIcon pauseIcon;
     bool fullModeCursorSet = false;
+
+    // ---- Stills, print and export (OPlayerCapture.cpp, OPlayerPrint.cpp, OPlayerExport.cpp)
+public:
+    // The PNG fallback of a capture: the tile as it shows, saved into the
+    // capture folder; false when it could not be written.
+    bool saveWidgetSnapshot(IDPWidget *tile);
+    // A page's saved stills and its messages reach the window.
+    void connectPageStills(OCDisplayFrame *frame);
+    // Where the print preview prints on a machine without a printer: a PDF
+    // in the capture folder, named when the preview opens.
+    QString lastPrintFile() const { return printFile; }
+
+private:
+    // Tells the user that the capture folder cannot be made or written.
+    void reportCaptureFolderError(const QString &title, const QString &folder);
+    QString printFile;
 };
 
 // Variant folder of the chrome pictures (":/ORVA/images/" + it): edition

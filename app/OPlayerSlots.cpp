@@ -693,20 +693,6 @@ void OPlayer::slotEditIndicatorMoved(int _indicator, QDateTime _dateTime)
 
 void OPlayer::slotSyncClicked() {}
 
-// ---- Capture, print and export ----------------------------------------------------
-
-void OPlayer::slotCaptureClicked(QWidget *, IDPWidget *) {}
-void OPlayer::slotChannelCapture() {}
-void OPlayer::slotPrintClicked(QWidget *, IDPWidget *) {}
-void OPlayer::slotChannelPrint() {}
-void OPlayer::printPreview(QPrinter *) {}
-void OPlayer::slotMp4ExportClicked(QWidget *, IDPWidget *, int) {}
-void OPlayer::slotChannelExport() {}
-void OPlayer::slotMaskingGetPath(QString _filename) { maskingImagePath = _filename; }
-void OPlayer::slotMsgFunction(QString) {}
-void OPlayer::slotMaskingDialogOpen() {}
-void OPlayer::slotAviConvertor() {}
-
 // ---- Calendar, go-to panel, time-table menu and messages ---------------------------
 
 namespace {

@@ -148,6 +148,16 @@ IDPWidget *LayoutHistory::rollBack(OCDisplayLayout &layout, const QList<IDPWidge
     return firstPlaced;
 }
 
+void LayoutHistory::forgetTile(IDPWidget *tile)
+{
+    for (Snapshot &snapshot : snapshots) {
+        snapshot.knownTiles.removeAll(tile);
+        for (FAVORITE_DB_SCENE_ITEM *scene : snapshot.record->scenes)
+            if (scene->tile == tile)
+                scene->tile = nullptr;
+    }
+}
+
 void LayoutHistory::clear()
 {
     while (!snapshots.isEmpty())

@@ -47,6 +47,10 @@ public:
     IDPWidget *rollBack(OCDisplayLayout &layout, const QList<IDPWidget *> &tiles,
                         IGridHost *gridHost, const ILayoutHost *host, QAnimationGroup *group);
 
+    // The page closed the tile: no snapshot names it any more, so a later tile
+    // at the same address counts as opened after every snapshot.
+    void forgetTile(IDPWidget *tile);
+
     int size() const { return snapshots.size(); }
     const FAVORITE_DB_ITEM *newest() const
     {

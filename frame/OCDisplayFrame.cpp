@@ -2,6 +2,7 @@
 
 #include <QMetaObject>
 
+#include "CDBManager.h"
 #include "Configuration.h"
 #include "GridArrange.h"
 #include "OCDisplayLayout.h"
@@ -51,17 +52,22 @@ OCDisplayFrame::OCDisplayFrame(QWidget *parent) : QWidget(parent), mainWindow(pa
     animationGroup = new QParallelAnimationGroup;
     relayoutAnimationGroup = new QParallelAnimationGroup;
     makeFileSite = [this](ISite **out) { return createSite(out, SITE_TYPE_FILE, displayMode, 0); };
+    setUpSitesAndLook();
     connect(&renderTimer, &QTimer::timeout, this, &OCDisplayFrame::rotateOneStep);
     renderTimer.start(10);
+    setupInput();
 }
 
 OCDisplayFrame::~OCDisplayFrame()
 {
     renderTimer.stop();
+    reconnectTimer.stop();
     // Normally closeEvent emptied the page; a page deleted without closing
     // must still stop its sites before their callbacks outlive it.
     if (!widgetList.isEmpty() || !liveSites.isEmpty())
         closeAllWidgets();
+    releaseRecDateInfo(nullptr);
+    releaseSnapShot(nullptr);
     delete animationGroup;
     delete relayoutAnimationGroup;
     delete displayLayout;
@@ -169,7 +175,8 @@ void OCDisplayFrame::autoArrangeWidgets()
 
 void OCDisplayFrame::relocateWidgets()
 {
-    relayoutWidgets(nullptr, QEasingCurve::OutCubic);
+    pushLayoutSnapshot();
+    autoArrangeWidgets();
 }
 
 void OCDisplayFrame::setLayoutFullMode(bool on)
@@ -458,43 +465,16 @@ void OCDisplayFrame::openFileCameras(qulonglong siteId, QPoint dropPoint, QStrin
     ISite *site = makeSiteFor(count, true);
     if (!site)
         return;
-    emit signalLoadingSetRange(0, count);
-    growForDrop(dropPoint, int(std::ceil(std::sqrt(double(count)))));
-    animationGroup->clear();
-    QList<IDPWidget *> tiles;
-    QList<QPoint> cells;
+    QList<int> channels;
+    for (int i = 0; i < count; ++i)
+        channels << i;
     quint64 mask = 0;
-    for (int i = 0; i < count; ++i) {
-        emit signalLoadingSetValue(i);
-        IDPWidget *tile = addFileTile(site, i);
-        int row = 0, col = 0;
-        takeCell(row, col, cells);
-        relayoutWidgets(nullptr, 6);
-        tiles << tile;
-        cells << QPoint(row, col);
-        mask |= quint64(1) << i;
-    }
-    displayLayout->putWidgets(tiles, cells, animationGroup, false);
-    animationGroup->start();
-    emit signalLoadingSetValue(count);
+    const QList<IDPWidget *> tiles =
+        placeChannelTiles(channels, dropPoint, [this, site](int channel) { return addFileTile(site, channel); }, mask);
 
     SITEINFO info;
     fillFileSiteInfo(info, freeSiteKey(siteId), path, gotoTime, mask, count, password, indexPath);
     startFileSite(site, info, tiles.first());
-}
-
-void OCDisplayFrame::selectWidget(IDPWidget *widget)
-{
-    QMutexLocker lock(&widgetMutex);
-    for (IDPWidget *tile : qAsConst(selectedWidgets))
-        tile->setSelected(false);
-    selectedWidgets.clear();
-    if (!widget)
-        return;
-    selectedWidgets << widget;
-    widget->setSelected(true);
-    currentTile = widget;
-    publishSound();
 }
 
 void OCDisplayFrame::publishSound()
@@ -535,6 +515,7 @@ void OCDisplayFrame::releaseSite(ISite *site)
                 tile->setSite(nullptr, 0, i);
     if (sound->sourceSite() == site)
         sound->setSource(nullptr, -1);
+    dropReconnectEntries(site);
     site->stop();
     site->close();
     liveSites.removeAll(site);
@@ -544,8 +525,11 @@ void OCDisplayFrame::releaseSite(ISite *site)
 void OCDisplayFrame::closeAllWidgets()
 {
     closing = true;
+    reconnectTimer.stop();
+    dropReconnectEntries(nullptr);
     QMutexLocker lock(&widgetMutex);
     hoverWidget = currentTile = maximizedWidget = nullptr;
+    pressedWidget = resizeWidget = longPressWidget = popupWidget = nullptr;
     publishSound();
     const QList<IDPWidget *> tiles = widgetList;
     const int n = tiles.size();
@@ -580,8 +564,10 @@ void OCDisplayFrame::closeAllWidgets()
     widgetList.clear();
     tileCount = 0;
     displayLayout->clear();
+    layoutHistory.clear();
     selectedWidgets.clear();
     lock.unlock();
+    releaseSnapShot(nullptr);
     emit signalDisplayFrameToMain(this, 0, 0);
     closing = false;
 }
@@ -614,7 +600,10 @@ void OCDisplayFrame::closeWidget(IDPWidget *widget, bool relayout)
     for (IDPWidget **p : {&hoverWidget, &currentTile, &maximizedWidget})
         if (*p == widget)
             *p = nullptr;
+    forgetInputTile(widget);
     displayLayout->removeWidget(widget, nullptr);
+    // Its address may come back as a new tile's; snapshots must not mistake it.
+    layoutHistory.forgetTile(widget);
     destroyDPWidget(&widget);
     publishSound();
     lock.unlock();
@@ -634,6 +623,7 @@ void OCDisplayFrame::closeSelectedWidgets()
 void OCDisplayFrame::closeEvent(QCloseEvent *event)
 {
     renderTimer.stop();
+    reconnectTimer.stop();
     if (animationGroup)
         animationGroup->clear();
     closeAllWidgets();
@@ -641,64 +631,15 @@ void OCDisplayFrame::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void OCDisplayFrame::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    relayoutWidgets(nullptr, QEasingCurve::OutCubic);
-}
-
-namespace {
-
-// Asks the main window, by its slot's name, for a bar's state; a window
-// without that slot (a test stand-in) has no such bar.
-bool hasSlot(QWidget *window, const char *slot)
-{
-    return window && window->metaObject()->indexOfMethod(QByteArray(QByteArray(slot) + "()").constData()) >= 0;
-}
-
-bool askMainWindow(QWidget *window, const char *slot, bool &answer)
-{
-    return hasSlot(window, slot)
-           && QMetaObject::invokeMethod(window, slot, Qt::DirectConnection, Q_RETURN_ARG(bool, answer));
-}
-
-bool askMainWindow(QWidget *window, const char *slot, QRect &answer)
-{
-    return hasSlot(window, slot)
-           && QMetaObject::invokeMethod(window, slot, Qt::DirectConnection, Q_RETURN_ARG(QRect, answer));
-}
-
-} // namespace
-
-void OCDisplayFrame::computeDisplayArea(bool, QSize size)
-{
-    QRect area = rect();
-    if (size.width() > 0 && size.height() > 0)
-        area.setSize(size);
-    // The side and bottom bars lie over the page: tiles keep clear of the
-    // ones the window shows.
-    bool shown = false;
-    QRect bar;
-    if (askMainWindow(mainWindow, "slotLeftBarVisible", shown) && shown
-        && askMainWindow(mainWindow, "slotLeftBarGeometry", bar))
-        area.setLeft(bar.width());
-    if (askMainWindow(mainWindow, "slotRightBarVisible", shown) && shown
-        && askMainWindow(mainWindow, "slotRightBarGeometry", bar))
-        area.setRight(area.right() - bar.width());
-    if (askMainWindow(mainWindow, "slotBottomBarVisible", shown) && shown
-        && askMainWindow(mainWindow, "slotBottomBarGeometry", bar))
-        area.setBottom(area.bottom() - bar.height());
-    if (area.width() < 1 || area.height() < 1)
-        area = rect();
-    displayLayout->setArea(area);
-}
-
 // ---- Site callbacks (site threads) ----
 
-void OCDisplayFrame::callbackError(quint64, quint64, int code, const char *text, int sourceKind, quint64)
+void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int code, const char *text, int sourceKind,
+                                   quint64 owner)
 {
-    if (sourceKind != kSourceKindFile)
+    if (sourceKind != kSourceKindFile) {
+        deviceStatus(siteKey, channelMask, code, text, sourceKind, owner);
         return;
+    }
     const QString detail = text ? QString::fromLatin1(text) : QString();
     QString title, message;
     if (code == kStatusPasswordMismatch) {
@@ -779,6 +720,8 @@ void OCDisplayFrame::slotReceiveVideo(PUSHVIDEO *video)
             reading.averageTemperature = video->meanTemperature;
             reading.maximumTemperature = video->maxTemperature;
             reading.minimumTemperature = video->minTemperature;
+            if (g_configuration.enableLiveMetaData)
+                saveThermalReading(tile, *video);
             tile->showLiveStreamInfo(&reading);
         }
         const int index = tile->pushVideo(video);
@@ -854,6 +797,9 @@ void OCDisplayFrame::slotReceiveCapture(PUSHVIDEO *video)
 
 void OCDisplayFrame::rotateOneStep()
 {
+    // A zoom or resize that settles paints nothing until it ends.
+    if (settling)
+        return;
     pendingFrames = 0;
     for (IDPWidget *tile : qAsConst(widgetList))
         tile->tick();
@@ -861,34 +807,6 @@ void OCDisplayFrame::rotateOneStep()
 
 // ---- Tile signals ----
 
-void OCDisplayFrame::slotDPWidgetResized(QPoint, IDPWidget *) {}
-void OCDisplayFrame::slotDPWidgetShowHide(bool, IDPWidget *) {}
-void OCDisplayFrame::slotDoubleClickOnView(IDPWidget *) {}
-void OCDisplayFrame::slotWidgetMousePress(IDPWidget *widget, bool multi, bool)
-{
-    if (!widget || !widgetList.contains(widget))
-        return;
-    if (multi) {
-        // Ctrl adds to the selection; the current tile stays.
-        QMutexLocker lock(&widgetMutex);
-        widget->setSelected(true);
-        if (!selectedWidgets.contains(widget))
-            selectedWidgets << widget;
-        return;
-    }
-    selectWidget(widget);
-}
-void OCDisplayFrame::slotWidgetMouseRelease(IDPWidget *, bool) {}
-void OCDisplayFrame::slotWidgetEnterEvent(IDPWidget *widget, QEvent *) { hoverWidget = widget; }
-void OCDisplayFrame::slotWidgetLeaveEvent(IDPWidget *widget, QEvent *)
-{
-    if (hoverWidget == widget)
-        hoverWidget = nullptr;
-}
-void OCDisplayFrame::slotWidgetEndOfData(IDPWidget *, bool) {}
-void OCDisplayFrame::slotChannelFuncClicked(IDPWidget *, int, bool) {}
-void OCDisplayFrame::slotDPWidgetEvent(IDP_AI_DATA) {}
-void OCDisplayFrame::slotChangeChannelGrid(IDPWidget *, QString) {}
 
 void OCDisplayFrame::slotCloseClicked(IDPWidget *widget)
 {

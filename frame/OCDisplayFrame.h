@@ -7,10 +7,14 @@
 // GUI thread only, except the callback* members, which the sites call on
 // their own threads; those touch atomics and post copies to the GUI thread.
 
+#include "CDBAiLogManager.h"
+#include "CDBMetaLogManager.h"
 #include "IDPWidget.h"
 #include "IGridHost.h"
 #include "ILayoutHost.h"
+#include "LayoutHistory.h"
 #include "PageSound.h"
+#include "SiteInfo.h"
 
 #include <QDateTime>
 #include <QList>
@@ -23,9 +27,19 @@
 #include <functional>
 #include <memory>
 
+class CDBManager;
+class EVENTDATA;
+struct CHANNEL_ERROR;
+struct RECDATEINFO;
+struct RECORDTABLEINFO;
+struct SNAPSHOT;
+struct SITE_DB_ITEM;
 class OCDisplayLayout;
 class QAnimationGroup;
 class QParallelAnimationGroup;
+class QShortcut;
+class EVENTDATA;
+struct TIMETABLEDATA;
 struct AUDIODATA;
 
 class OCDisplayFrame : public QWidget, public IGridHost, public ILayoutHost
@@ -172,7 +186,7 @@ public:
     void stopAnimation(IDPWidget *tile) override { tile->stopAnimation(); }
     int channelEntries(IDPWidget *tile) const override;
     bool isAutoStreamSelect(IDPWidget *tile) const override { return tile->isAutoStreamSelect(); }
-    bool isLargerThanMinimum(IDPWidget *tile) const override { return tile->isLargerThanMinimum(true); }
+    bool isLargerThanMinimum(IDPWidget *tile) const override { return tile->isLargerThanMinimum(false); }
     int channelStream(IDPWidget *tile, int entry) const override;
     void setChannelStream(IDPWidget *tile, int entry, int stream) override;
     void setChannelHidden(IDPWidget *tile, int entry, bool hidden) override;
@@ -261,5 +275,302 @@ private:
     std::atomic<int> pendingFrames{0};
     std::atomic<int> tileCount{0};
     int displayMode = 0;
-    bool closing = false;
+    std::atomic<bool> closing{false};  // the status callback reads it on site threads
+
+    // ---- Layout undo, screen modes and page turns ----
+public:
+    // The present layout: grid counts and one scene record per tile at home.
+    void captureLayout(FAVORITE_DB_ITEM &out) const;
+    // Before every change that rearranges the tiles; keeps the newest ten.
+    void pushLayoutSnapshot();
+    // Restores the newest snapshot and drops it; tiles opened since get free cells.
+    void rollBackLayout();
+    int layoutSnapshotCount() const { return layoutHistory.size(); }
+    // Shows `cells` tiles (1, 4, 9 or 16) from the first selected one on.
+    void setScreenMode(int cells);
+    // Direction 1 the previous group of tiles, 2 the next; prepareNext also
+    // readies the streams of the group after that.
+    void turnPage(int direction, bool prepareNext);
+
+public slots:
+    // End of a grid animation; nothing to do.
+    void slotAnimationFinsed();
+
+private:
+    LayoutHistory layoutHistory;
+
+    // ---- Input: selection, mouse, keyboard, wheel zoom and pan ----
+public:
+    // Clears the selection and puts popped-up tiles back.
+    void deselectAllWidgets();
+    void restorePopupWidgets();
+    // Suspends (or resumes) every tile but `spare`; device sites also close
+    // (reopen) the channels of the hidden playback tiles.
+    void suspendOtherWidgets(bool suspend, IDPWidget *spare);
+    IDPWidget *maximizedTile() const { return maximizedWidget; }
+    IDPWidget *longPressedTile() const { return longPressWidget; }
+    bool isShowFps() const { return showFps; }
+    bool isGridPanning() const { return gridPanning; }
+    bool isGridZoomedFar() const { return gridZoomedFar; }
+    bool isSettling() const { return settling.load(); }
+    bool isLargeScreen() const { return largeScreen; }
+
+    // Tile shape: -1 the picture's own, 0.75 for 4:3, 0.5625 for 16:9; for
+    // every tile (and the grid laid out again) or only the selected ones.
+    void setAspectRatio(double ratio, bool all);
+    double getAspectRatio() const { return aspectRatio; }
+    // Adds the visible side bars' widths and the bottom bar's height.
+    void addSideBarSizes(int &width, int &height);
+    // The first selected tile's site; false without one.
+    bool getSelectedTimeTable(int, TIMETABLEDATA *out);
+    bool requestMonthCalendar(int yyyymmdd);
+    // Switches one other tile of the first selected tile's device between
+    // live view and playback; recorded files take no part.
+    void syncToSelected();
+    // The switches themselves (device sites only; permission checked).
+    bool startInstantPlayback(IDPWidget *tile, QDateTime time);
+    bool returnToLive(IDPWidget *tile);
+    // Device events: alarm and status codes into the texts of the tiles of
+    // the event's site and channel, alarm rings and captions.
+    virtual void showDeviceEvent(EVENTDATA *event);
+
+    // The text a drag of the pressed tile carries: "ROW:r:COL:c", followed by
+    // ":SITE:key:CHANNEL:n" when the tile shows a site.
+    QString dragText() const;
+
+    // Milliseconds since the epoch, for the wheel's rate limit; tests set it.
+    std::function<qint64()> clock;
+    // The message boxes the page asks; tests answer them.
+    std::function<int(const QString &title, const QString &text, int kind)> messageBox;
+    // Available geometry of the main window's screen; tests set it.
+    std::function<QRect()> screenOfWindow;
+
+signals:
+    void signalSetDisplayFocused(OCDisplayFrame *_sender);
+    void signalChangeFocus(OCDisplayFrame *_sender, QWidget *_focusWidget);
+    void signalDoubleClickOnView(OCDisplayFrame *_frame, IDPWidget *_widget);
+    void signalCheckCleanGrid();
+    void signalPrintTopText(IDPWidget *_widget, int _textType, QString _text);
+    void signalPrintBottomText(IDPWidget *_widget, int _textType, QString _text);
+    // An event made from a tile's report; the receiver owns the record. Not
+    // emitted while nothing is connected.
+    void signalSendEvent(EVENTDATA *_event);
+    // Requests made by drops from other applications; queued to the slots below.
+    void signalCreateSiteItem(qulonglong _id, QPoint _pt);
+    void signalCreateSiteItemPB(qulonglong _id, QPoint _pt, int _date, int _time);
+    void signalCreateChannelItem(qulonglong _id, int _channelNum, QPoint _pt);
+    void signalCreateChannelItemPB(qulonglong _id, int _channelNum, QPoint _pt, int _date, int _time);
+    void signalCreateFavoriteChannelItem(qulonglong _siteId, int _chId, QPoint _pt);
+    void signalCreateFileItem(qulonglong _id, QPoint _pt, QString _path, QDateTime _gotoTime, int _maxCam);
+
+public slots:
+    void slotLongKeyWidget();
+    void slotPopupWidget();
+    void slotCheckCleanGrid();
+    void slotPrintTopText(IDPWidget *_widget, int _textType, QString _text);
+    void slotPrintBottomText(IDPWidget *_widget, int _textType, QString _text);
+    void slotToggleSelectedViewMenuVisible();
+    // Closes the selected tiles after asking.
+    void slotShortkeyDelete();
+    void slotEndOfResize();
+    // Create slots of the drop requests. Each checks again what the drop
+    // checked: the user's permission, or that the path is still an existing
+    // recording or folder.
+    void slotCreateFileItem(qulonglong _id, QPoint _pt, QString _path, QDateTime _gotoTime, int _maxCam);
+    void slotCreateFileItem(qulonglong _id, QPoint _pt, QString _path, QDateTime _gotoTime);
+    void slotCreateFileItem(qulonglong _id, QPoint _pt, QString _path);
+    virtual void slotCreateSiteItem(qulonglong _id, QPoint _pt);
+    void slotCreateSiteItem(qulonglong _id);
+    void slotCreateSiteItemPB(qulonglong _id, QPoint _pt, int _date, int _time);
+    void slotCreateChannelItem(qulonglong _id, int _channelNum, QPoint _pt);
+    void slotCreateChannelItem(qulonglong _id, int _channelNum);
+    void slotCreateChannelItemPB(qulonglong _id, int _channelNum, QPoint _pt, int _date, int _time);
+    void slotCreateFavoriteChannelItem(qulonglong _siteId, int _chId, QPoint _pt);
+    // Metadata readings of a device event: into the information panels of
+    // the matching tiles, and (at most one event a second) into today's
+    // metadata database. Neither frees the record.
+    void slotMetaDataWidgetInfo(EVENTDATA *_data);
+    void slotMetaDataDBSave(EVENTDATA *_data);
+    // One row in today's AI database for a report of a tile's site.
+    virtual void writeDB_AiData(IDP_AI_DATA _data);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    // Drags the pressed tile to another cell (runs the drag's own event loop).
+    virtual void startWidgetDrag(QMouseEvent *event);
+    // The object a drop comes from: this page for its own tile drags.
+    virtual QObject *dropSource(const QDropEvent *event) const;
+
+private:
+    void setupInput();
+    // Forgets a tile that leaves the page in every input pointer.
+    void forgetInputTile(IDPWidget *tile);
+    // Main stream for a tile larger than its minimum, else the sub stream.
+    void streamBySize(IDPWidget *tile);
+    void setDecoderSizes(IDPWidget *tile, int flag);
+    void panGrid(QPoint pos);
+    // The zoomed area for a wheel step of `delta` at `pos`.
+    QRect zoomStep(QRect area, int delta, QPoint pos);
+    void setResizeBlocked(bool on);
+    // Widths of the visible left and right bars, height of the visible bottom bar.
+    void barSizes(int &left, int &right, int &bottom) const;
+    qint64 now() const { return clock ? clock() : QDateTime::currentMSecsSinceEpoch(); }
+    int ask(const QString &title, const QString &text, int kind);
+    bool dropInternal(const QString &text, QPoint pos, IDPWidget *dragged);
+    bool dropExternal(const QString &text, QPoint pos);
+    // Device and database sites cannot be opened by this player.
+    void refuseDeviceItem(int permission);
+
+    QPoint pressPos;
+    IDPWidget *pressedWidget = nullptr;
+    IDPWidget *resizeWidget = nullptr;
+    IDPWidget *longPressWidget = nullptr;
+    IDPWidget *popupWidget = nullptr;
+    QPoint dragPos;
+    int pressRow = -1, pressColumn = -1;
+    bool dragActive = false;
+    QTimer popupTimer;
+    QTimer longKeyTimer;
+    QTimer endOfResizeTimer;
+    bool rubberBandActive = false;
+    QPoint rubberBandStart, rubberBandEnd;  // global positions
+    QWidget *selectionOverlay = nullptr;
+    bool mousePressed = false;
+    QShortcut *deleteShortcut = nullptr;
+    int cornerClickCount = 0;
+    bool showFps = false;
+    qint64 lastWheelTime = 0;
+    std::atomic<bool> settling{false};  // read by the decode threads
+    bool gridPanning = false;
+    bool gridZoomedFar = false;
+    bool largeScreen = false;
+    double aspectRatio = 0;
+    int lastMetaSaveTime = -1;  // hhmmss of the last saved metadata event
+    CDBMetaLogManager metaLogManager;
+    CDBAiLogManager aiLogManager;
+
+
+    // ==== Database sites, device callbacks, status and reconnection, look ====
+public:
+    // A device site waiting for a reconnect; made by the status callback,
+    // worked off by slotReconnect.
+    struct RECONNECT_ITEM {
+        int siteKey = 0;           // low 32 bits of the site key; -1 once its row is gone
+        bool reopened = false;     // a new site was made for the entry
+        ISite *site = nullptr;     // the site that lost its connection
+        SITEINFO siteInfo;         // open parameters kept for the new site
+    };
+
+    // Sites kept in the main database (device sites and favorite layouts).
+    // Each ends without a tile when no site can be had; createSite makes
+    // only file sites, so in this program they stop there.
+    bool fillDbSiteInfo(qulonglong siteId, bool playback, quint64 channelMask, QDateTime time, SITEINFO &out);
+    // One channel (0-based) of a database site; kind of site: playback or
+    // live. Returns the new tile, or null (also when an open site was sought).
+    virtual IDPWidget *createChannelWidget(qulonglong siteId, int channel, IDPWidget *target, QPoint dropPoint,
+                                           bool playback, QDateTime time);
+    // Every channel row of a database site; kind 1 device playback, other live.
+    void openDbSiteChannels(qulonglong siteId, QPoint dropPoint, int kind, QDateTime time);
+    // One channel of a favorite layout into the given cell and span (into
+    // `tile` at entry `index` when given). Returns the tile, or null.
+    IDPWidget *openFavoriteChannel(qulonglong siteId, int channel, IDPWidget *tile, int row, int col, int rowSpan,
+                                   int colSpan, int index);
+    // A "No Channel" tile in the given cell and span, or in the first free
+    // cell when row or column is -1. Null when the cell is out of the grid
+    // or taken.
+    IDPWidget *createWidgetAt(int layoutMode, int channelCount, int row, int col, int rowSpan, int colSpan,
+                              bool animate);
+    // createSite for a site kind: 1 device, 2 and 10, 3 file, 200, 300.
+    // False only for other kinds; true with a null *out when nothing was made.
+    bool createSiteForKind(ISite **out, int kind);
+    // Makes a site of a createSite type; tests put fake device sites here.
+    std::function<bool(ISite **, int type)> makeSiteOfType;
+    // The main database; opened at the standard place on first use unless a
+    // path was given first.
+    bool openSiteDatabase(const QString &path);
+
+    // Device callbacks (site threads).
+    void callbackCalendar(quint64 siteKey);
+    void callbackChannelError(CHANNEL_ERROR *error);
+    void callbackEvent(EVENTDATA *event);
+    void callbackRecDateInfo(RECDATEINFO *info);
+    void callbackRecordInfo(RECORDTABLEINFO *info);
+    void callbackSnapShot(SNAPSHOT *snapShot);
+    // Frees a copy handed out by singalArriveRecDateInfo / the thumbnail
+    // path; null frees every copy.
+    void releaseRecDateInfo(RECDATEINFO *info);
+    void releaseSnapShot(SNAPSHOT *snapShot);
+    int reconnectCount() const;
+    int recDateInfoCount() const;
+
+    // Look of the page.
+    void setFontSizeClass(int size);
+    void applyShowTextSettings();
+    QWidget *selectionOverlayWidget() const { return selectionOverlay; }
+    // Style sheet of the selection overlay for the running edition and skin.
+    static QString selectionOverlayStyle(const QString &edition, int skin);
+    // The metadata event of a thermal picture shown by `tile`; null unless
+    // the tile shows the picture's site and channel.
+    std::unique_ptr<EVENTDATA> thermalEvent(IDPWidget *tile, const PUSHVIDEO &video);
+
+signals:
+    void signalNetworkError(qulonglong _key, int _code, QString _msg);
+    void signalReconnectStart();
+    void signalReopenP2PChannel(qulonglong _site, int _videoChannel);
+    void signalDestroyThumbSession(qulonglong, qulonglong);
+    void signalDestroyRecDateInfoSession(qulonglong, qulonglong);
+    void signalChannelError(CHANNEL_ERROR *_channel_error);
+    void signalArriveEvent(EVENTDATA *);
+    void signalReceiveCalendar(qulonglong _key);
+    void singalArriveRecDateInfo(void *_timeTable);
+    void singalArriveRecordInfo(void *_timeTable);
+    void singalArriveSnapShot(void *_snapShot);
+
+public slots:
+    void slotChannelError(CHANNEL_ERROR *_channel_error);
+    void slotNetworkError(qulonglong _key, int _code, QString _msg);
+    void slotReconnectStart();
+    void slotReconnect();
+    void slotReopenP2PChannel(qulonglong _site, int _channel);
+    void slotDestroyThumbSession(qulonglong _key, qulonglong _userData);
+    void slotDestroyRecDateInfoSession(qulonglong _key, qulonglong _userData);
+
+private:
+    void setUpSitesAndLook();
+    // Hands a thermal picture's event to the metadata store when the page has one.
+    void saveThermalReading(IDPWidget *tile, const PUSHVIDEO &video);
+    void deviceStatus(quint64 siteKey, quint64 channelMask, int code, const char *text, int sourceKind,
+                      quint64 owner);
+    void dropReconnectEntries(ISite *site);
+    CDBManager *siteDatabase();
+    bool readDbSite(qulonglong siteId, SITE_DB_ITEM &row);
+    // New tiles for the channels, placed for a drop at the point with the
+    // progress signals; the channels' bits join `mask`.
+    QList<IDPWidget *> placeChannelTiles(const QList<int> &channels, QPoint dropPoint,
+                                         const std::function<IDPWidget *(int)> &make, quint64 &mask);
+    ISite *dbSiteFor(qulonglong siteId, bool playback, bool &isNew);
+    void startDbSite(ISite *site, qulonglong siteId, bool playback, bool isNew, quint64 mask, const QDateTime &time,
+                     int audioChannel);
+    void titleChannels(ISite *site, qulonglong siteId);
+    IDPWidget *addDbTile(IDPWidget *tile, ISite *site, int channel, const SITE_DB_ITEM &row, bool playback);
+    bool limitReached(int tiles);
+
+    QList<RECONNECT_ITEM *> reconnectList;   // guarded by reconnectMutex
+    mutable QRecursiveMutex reconnectMutex;
+    QTimer reconnectTimer;
+    QList<SNAPSHOT *> snapShotList;          // guarded by snapShotMutex
+    mutable QRecursiveMutex snapShotMutex;
+    QList<RECDATEINFO *> recDateInfoList;    // guarded by recDateInfoMutex
+    mutable QRecursiveMutex recDateInfoMutex;
+    std::unique_ptr<CDBManager> dbManager;
+    QString dbPath;
 };

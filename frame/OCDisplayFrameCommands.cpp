@@ -6,8 +6,12 @@
 #include "OCDisplayLayout.h"
 
 #include "DateHelpers.h"
+#include "Editions.h"
+#include "SiteCache.h"
 #include "ISite.h"
 #include "SiteInfo.h"
+
+#include <QStandardPaths>
 
 namespace {
 
@@ -150,13 +154,17 @@ bool OCDisplayFrame::getPlaySpeed(int &speed)
     return true;
 }
 
-// The recorded range is known only to file sites here; an unanswered or
-// impossible range gives false, so nothing is sought to a made-up time.
+// A file site knows its recorded range; a device's range comes from the
+// site cache. An unanswered or impossible range gives false, so nothing is
+// sought to a made-up time.
 bool OCDisplayFrame::readRecordEdge(QDateTime &out, bool last)
 {
     ISite *site = firstSelectedSite();
-    if (!site || siteKindOf(site) != SITE_KIND_FILE)
+    if (!site || !site->getSiteInfo())
         return false;
+    if (siteKindOf(site) != SITE_KIND_FILE)
+        return sitecache::readRange(QStandardPaths::writableLocation(QStandardPaths::HomeLocation), g_productFolder,
+                                    site->getSiteInfo()->mac, last, out);
     int date = 0, time = 0;
     if (!(last ? site->getRecordEndTime(&date, &time) : site->getRecordStartTime(&date, &time)))
         return false;

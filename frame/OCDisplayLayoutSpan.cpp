@@ -11,6 +11,7 @@
 #include "Configuration.h"
 #include "GridGeometry.h"
 #include "IGridHost.h"
+#include "OCDisplayFrame.h"
 #include "OCCell.h"
 #include "OCColumnItem.h"
 #include "OCRowItem.h"
@@ -414,6 +415,8 @@ bool OCDisplayLayout::resizeSpan(IDPWidget *widget, QPoint p)
     // model goes is deleted with it.
     auto *group = new QParallelAnimationGroup(this);
     relayout(group, QEasingCurve::OutCubic);
+    if (frame)
+        connect(group, &QAbstractAnimation::finished, frame, &OCDisplayFrame::slotAnimationFinsed);
     group->start(QAbstractAnimation::DeleteWhenStopped);
     // True only when the span changed, also where a shrink was refused.
     return written;

@@ -64,6 +64,10 @@ QList<IDPWidget *> OCDisplayLayout::applyScreenModeTemplate(IDPWidget *first, in
         QRect from = fromRects.at(k);
         if (from == to)
             from.translate(50, 0);  // so that the tile still slides in
+        // The tile takes its cell's size now (the slide starts from `from`),
+        // so that its streams below are chosen for the size it ends at.
+        if (host)
+            host->setTileGeometry(tile, to);
         addTileAnimation(slides, tile, from, to, templateAnimationMs, QEasingCurve::OutCubic);
     }
     normalize();
@@ -71,7 +75,7 @@ QList<IDPWidget *> OCDisplayLayout::applyScreenModeTemplate(IDPWidget *first, in
     for (IDPWidget *tile : chosen) {
         if (!layoutHost || !host)
             break;
-        const QSize present = host->tileGeometry(tile).size();
+        const QSize present = host->tileGeometry(tile).size();  // its cell's
         for (int entry = 0; entry < layoutHost->channelEntries(tile); ++entry) {
             if (layoutHost->isAutoStreamSelect(tile)) {
                 layoutHost->setChannelHidden(tile, entry, false);

@@ -4,7 +4,6 @@
 
 #include <QAudioDeviceInfo>
 #include <QAudioOutput>
-#include <QMutexLocker>
 #include <QtDebug>
 
 #include <memory>
@@ -20,7 +19,7 @@ public:
         QByteArray bytes;
         int rate, channels, bits;
         {
-            QMutexLocker lock(&owner->bufferMutex);
+            std::lock_guard<std::mutex> lock(owner->bufferMutex);
             bytes.swap(owner->buffer);
             rate = owner->sampleRate;
             channels = owner->channels;
@@ -119,7 +118,7 @@ void PageSound::setSource(ISite *newSite, int newChannel)
     site = nullptr;  // no block of the old pair passes while the pair changes
     channel = newChannel;
     {
-        QMutexLocker lock(&bufferMutex);
+        std::lock_guard<std::mutex> lock(bufferMutex);
         buffer.clear();
     }
     site = newSite;
@@ -139,7 +138,7 @@ void PageSound::feed(const AUDIODATA *audio)
     if (audio->sampleRate <= 0 || audio->channels <= 0 || (audio->bitsPerSample != 8 && audio->bitsPerSample != 16))
         return;
     {
-        QMutexLocker lock(&bufferMutex);
+        std::lock_guard<std::mutex> lock(bufferMutex);
         if (audio->sampleRate != sampleRate || audio->channels != channels || audio->bitsPerSample != bits) {
             buffer.clear();  // the older bytes belong to another format
             sampleRate = audio->sampleRate;

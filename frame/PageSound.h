@@ -5,11 +5,11 @@
 // in never blocks, so closing a site never waits for the sound device.
 
 #include <QByteArray>
-#include <QMutex>
 #include <QThread>
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 class ISite;
 class PageSoundWorker;
@@ -42,7 +42,7 @@ private:
     std::atomic<ISite *> site{nullptr};
     std::atomic<int> channel{-1};
     std::atomic<bool> pumpQueued{false};
-    QMutex bufferMutex;
+    std::mutex bufferMutex;  // a standard mutex: the sanitizers see it
     QByteArray buffer;
     int sampleRate = 0, channels = 0, bits = 0;  // of the buffered bytes; bufferMutex
     QThread thread;

@@ -14,6 +14,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-noto-cjk  # the other faces the program names, and its CJK texts
   glslang-tools  # compiles our shaders in the tests
   imagemagick  # "import" takes the screenshot of the running player in the run.sh test
+  poppler-utils  # pdftoppm renders the printed page in the print test
 )
 # clang with its libFuzzer runtime for tools/run-fuzzers.sh.
 PACKAGES+=(clang libclang-rt-14-dev)

@@ -2,6 +2,7 @@
 
 #include "IDPWidget.h"
 #include "NDWidget.h"
+#include "OPGLWidget.h"
 #include "TNWidget.h"
 
 namespace PTZCMD {
@@ -24,9 +25,10 @@ bool createDPWidget(IDPWidget **out, QWidget *mainWindow, QWidget *frame, IDPWid
     NDWidget *tile = nullptr;
     switch (type) {
     case IDPWidget::ND_WIDGET:
-    // The OpenGL tile is a painter tile until its class joins.
-    case IDPWidget::OPGL_WIDGET:
         tile = new NDWidget(mainWindow, frame, type, layoutMode, channelCount);
+        break;
+    case IDPWidget::OPGL_WIDGET:
+        tile = new OPGLWidget(mainWindow, frame, type, layoutMode, channelCount);
         break;
     case IDPWidget::TN_WIDGET:
         tile = new TNWidget(mainWindow, frame, type, layoutMode, channelCount);

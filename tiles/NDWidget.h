@@ -49,7 +49,7 @@ public:
     OCInfoPanel *infoPanel() const { return m_infoPanel; }
     QWidget *dropHighlight() const { return m_dropHighlight; }
     QColor borderColor() const { return m_borderColor; }
-    int borderWidth() const { return m_selected ? 6 : 3; }
+    int borderWidth() const { return m_selected ? 6 : m_unselectedBorderWidth; }
     bool isNoVideo() const { return m_noVideo; }
     QString bannerText() const { return m_bannerText; }
     // The selection grid, null until first shown.
@@ -232,12 +232,27 @@ protected:
     virtual void placeSelectionGrid(bool shown, const QString &text);
     // Hides the grid and returns its text (null without a grid).
     virtual QString hideSelectionGrid();
+    // Channel record `index`, or null (GUI thread).
+    DISPLAY_CHANNEL *channelRecord(int index);
+    // The bars, banner, border and event highlight over the pictures.
+    void paintOverPictures(QPainter &painter);
+    // Keeps picture `index` (its record is filled already; the channel lock is held).
+    virtual void storePicture(int index, const uchar *rgba, int width, int height);
+    // Keeps the overlay picture of channel index 0.
+    virtual void storeOverlay(const PUSHVIDEO &video);
+    // The render tick's look at a channel: true when it holds a picture the
+    // tick has not counted yet.
+    virtual bool takeNewPicture(DISPLAY_CHANNEL &channel);
     // One tick of a channel without a new picture; true asks for a repaint.
     virtual bool noPictureStep();
     // The repaint a tick asked for.
     virtual void repaintAfterTick();
 
     TileLogic m_logic;
+    // Looks the OpenGL tile draws its own way.
+    QColor m_bannerColor = QColor(255, 255, 0);
+    int m_highlightRoundness = 10;
+    int m_unselectedBorderWidth = 3;
 
 private:
     void connectToFrame();

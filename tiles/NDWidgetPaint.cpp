@@ -65,11 +65,16 @@ void NDWidget::paintEvent(QPaintEvent *)
         }
     }
     painter.resetTransform();
+    paintOverPictures(painter);
+}
+
+void NDWidget::paintOverPictures(QPainter &painter)
+{
     paintBars(painter);
     if (!m_bannerText.isEmpty()) {
         QFont font(QStringLiteral("Arial"), 50, QFont::Bold);
         painter.setFont(font);
-        painter.setPen(QColor(255, 255, 0));
+        painter.setPen(m_bannerColor);
         painter.drawText(rect(), Qt::AlignCenter, m_bannerText);
     }
     QPen pen(m_borderColor, borderWidth(), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
@@ -123,7 +128,8 @@ void NDWidget::paintEventHighlight(QPainter &painter)
         const QSizeF size = TileLogic::highlightSize(this->size(), 250 - b);
         if (size.isEmpty())
             continue;
-        painter.drawRoundedRect(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()), 10, 10);
+        painter.drawRoundedRect(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()),
+                                m_highlightRoundness, m_highlightRoundness);
     }
     painter.restore();
 }

@@ -100,6 +100,12 @@ bool NDWidget::getChannelInfo(CHANNEL_DB_ITEM &out, int index)
     return true;
 }
 
+DISPLAY_CHANNEL *NDWidget::channelRecord(int index)
+{
+    QMutexLocker lock(&m_channelLock);
+    return index >= 0 && index < m_channels.size() ? m_channels[index] : nullptr;
+}
+
 ISite *NDWidget::getSite(int index)
 {
     QMutexLocker lock(&m_channelLock);
@@ -189,15 +195,35 @@ int NDWidget::pushVideo(PUSHVIDEO *video)
     if (video->kind == 1 && m_layoutMode == 0 && !m_channels.isEmpty() && m_channels[0]->site == video->site
         && m_channels[0]->channel == video->channel && video->pixels && video->width > 0 && video->height > 0
         && video->width <= TileLogic::maxPictureSide && video->height <= TileLogic::maxPictureSide) {
-        QMutexLocker lock(&m_pictureLock);
-        m_overlayPicture = QImage(video->pixels, video->width, video->height, video->width * 4,
-                                  QImage::Format_RGBA8888)
-                               .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        for (int i = 0; i < 4; ++i)
-            m_overlayMargins[i] = video->overlayMargins[size_t(i)];
+        storeOverlay(*video);
         return 0;
     }
     return -1;
+}
+
+void NDWidget::storePicture(int index, const uchar *rgba, int width, int height)
+{
+    QMutexLocker pictures(&m_pictureLock);
+    const int p = m_channels[index]->pictureIndex;
+    if (p >= 0 && p < m_pictures.size())
+        copyRgba(m_pictures[p], rgba, width, height);
+}
+
+void NDWidget::storeOverlay(const PUSHVIDEO &video)
+{
+    QMutexLocker lock(&m_pictureLock);
+    m_overlayPicture = QImage(video.pixels, video.width, video.height, video.width * 4, QImage::Format_RGBA8888)
+                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int i = 0; i < 4; ++i)
+        m_overlayMargins[i] = video.overlayMargins[size_t(i)];
+}
+
+bool NDWidget::takeNewPicture(DISPLAY_CHANNEL &channel)
+{
+    if (!channel.newPicture)
+        return false;
+    channel.newPicture = false;
+    return true;
 }
 
 int NDWidget::pushImage(const uchar *rgba, int width, int height, int, ISite *site, int channel, int date,
@@ -230,12 +256,8 @@ int NDWidget::pushImage(const uchar *rgba, int width, int height, int, ISite *si
         return index;
     if (!rgba || width <= 0 || height <= 0 || width > TileLogic::maxPictureSide || height > TileLogic::maxPictureSide)
         return -1;
-    {
-        QMutexLocker pictures(&m_pictureLock);
-        if (c->pictureIndex >= 0 && c->pictureIndex < m_pictures.size())
-            copyRgba(m_pictures[c->pictureIndex], rgba, width, height);
-    }
     c->newPicture = true;
+    c->seenByTick = false;
     c->frameDate = date;
     c->frameTime = time;
     c->frameMillisecond = 0;
@@ -243,6 +265,7 @@ int NDWidget::pushImage(const uchar *rgba, int width, int height, int, ISite *si
     c->height = height;
     c->sourceWidth = sourceWidth;
     c->sourceHeight = sourceHeight;
+    storePicture(index, rgba, width, height);
     // The blank picture is no data: it leaves the end of data standing.
     if (m_endOfData && !isBlank) {
         m_endOfData = false;
@@ -255,8 +278,7 @@ void NDWidget::tick()
 {
     bool repaint = false;
     for (DISPLAY_CHANNEL *c : qAsConst(m_channels)) {
-        if (c->newPicture) {
-            c->newPicture = false;
+        if (takeNewPicture(*c)) {
             m_endOfData = false;
             if (m_logic.countPicture(c->frameTime) && !g_configuration.editionString().contains(QLatin1String("zv"))) {
                 const QString event = getTopText(OCScreenMenu::Event);

@@ -1,694 +1,263 @@
-// The OpenGL tile's picture surface: textures, the picture programs and the
-// drawing of one frame.
+// The OpenGL tile: the painter tile with an OpenGL picture surface, and the
+// operations that differ from the painter tile.
 
 #include "OPGLWidget.h"
 
-#include "Configuration.h"
-#include "TileLogic.h"
+#include "OCScreenBottomMenu.h"
 
-#include <QDebug>
-#include <QFile>
 #include <QMouseEvent>
-#include <QOpenGLShaderProgram>
-#include <QPainter>
-#include <QSurfaceFormat>
+#include <QResizeEvent>
 #include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// The normal program's stages when the shader files cannot be read.
-const char *const builtInVertex = "attribute highp vec4 vertex;\n"
-                                  "attribute mediump vec4 texCoord;\n"
-                                  "uniform mediump mat4 matrix;\n"
-                                  "varying mediump vec4 texc;\n"
-                                  "void main() { gl_Position = matrix * vertex; texc = texCoord; }\n";
-const char *const builtInFragment = "uniform sampler2D texture;\n"
-                                    "varying mediump vec4 texc;\n"
-                                    "void main() { gl_FragColor = texture2D(texture, texc.st); }\n";
-
-const char *const shaderFolder = ":/SHADERS/Resources/shaders/";
-
-QByteArray readShader(const char *name)
+OPGLWidget::OPGLWidget(QWidget *mainWindow, QWidget *frame, IDPWidget::DISPLAY_TYPE type, int layoutMode,
+                       int channelCount)
+    : NDWidget(mainWindow, frame, type, layoutMode, channelCount)
 {
-    QFile file(QString::fromLatin1(shaderFolder) + QString::fromLatin1(name));
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-// Quads 0 to 2: the picture, the overview box, the fisheye picture.
-const float fixedQuads[3][4][2] = {
-    {{-0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}},
-    {{0.25f, 0.25f}, {0.25f, 0.45f}, {0.45f, 0.45f}, {0.45f, 0.25f}},
-    {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}},
-};
-constexpr int floatsPerVertex = 5;
-
-void appendQuad(QVector<float> &out, float left, float top, float right, float bottom)
-{
-    const float corners[4][2] = {{left, top}, {left, bottom}, {right, bottom}, {right, top}};
-    for (int v = 0; v < 4; ++v)
-        out << corners[v][0] << corners[v][1] << 0.0f << (v >= 2 ? 1.0f : 0.0f) << (v == 1 || v == 2 ? 1.0f : 0.0f);
-}
-
-} // namespace
-
-QSurfaceFormat OPGLWidget::surfaceFormat()
-{
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setDepthBufferSize(24);
-    return format;
-}
-
-OPGLWidget::OPGLWidget(QWidget *parent, int layoutMode, int channelCount)
-    : QOpenGLWidget(parent), m_layoutMode(layoutMode)
-{
-    setMouseTracking(true);
-    for (int i = 0; i < channelCount; ++i)
-        addChannel(nullptr, -1);
-    m_fpsTimer.start();
+    // The surface paints the whole tile; no painted background under it.
+    setStyleSheet(QString());
+    m_bannerColor = QColor(255, 0, 0);
+    m_highlightRoundness = 0;
+    m_unselectedBorderWidth = 4;
+    m_surface = new OPGLSurface(this, layoutMode, getChannelCount(), this);
+    // Input belongs to the tile; the surface only draws.
+    m_surface->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_surface->setGeometry(rect());
+    m_surface->lower();
+    m_surface->setSuspended(false);  // the tile's own state decides
+    m_ptzReleaseTimer.setSingleShot(true);
+    connect(&m_ptzReleaseTimer, &QTimer::timeout, this,
+            [this] { NDWidget::slotPtzSignal(m_pendingReleaseDirection, 1, false); });
 }
 
 OPGLWidget::~OPGLWidget()
 {
-    if (m_glReady) {
-        makeCurrent();
-        freeTextures();
-        m_vertexBuffer.destroy();
-        m_normal.reset();
-        m_fisheyeProgram.reset();
-        doneCurrent();
-    }
-    qDeleteAll(m_channels);
+    // The surface holds textures of its own context: it goes first, while
+    // the records it reports to still exist.
+    delete m_surface;
+    m_surface = nullptr;
 }
 
-void OPGLWidget::freeTextures()
-{
-    QVector<DISPLAY_CHANNEL *> records = m_channels;
-    records << &m_overlay;
-    for (DISPLAY_CHANNEL *c : records) {
-        if (c->pictureIndex) {
-            GLuint name = GLuint(c->pictureIndex);
-            glDeleteTextures(1, &name);
-            c->pictureIndex = 0;
-            --m_liveTextures;
-        }
-    }
-}
+// ---- Channels and pictures ----
 
 void OPGLWidget::addChannel(ISite *site, int channel)
 {
-    QMutexLocker lock(&m_channelLock);
-    auto *record = new DISPLAY_CHANNEL;
-    record->site = site;
-    record->channel = channel;
-    record->position = m_channels.size();
-    m_channels.append(record);
+    NDWidget::addChannel(site, channel);
+    if (m_surface)
+        m_surface->addChannel(nullptr, -1);
 }
 
-void OPGLWidget::setSuspended(bool on)
+int OPGLWidget::removeChannel(ISite *site, int channel)
 {
-    m_suspended = on;
-    update();
+    if (m_surface)
+        for (int i = getChannelCount() - 1; i >= 0; --i)
+            if (getSite(i) == site && getChannel(i) == channel)
+                m_surface->removeChannelAt(i);
+    return NDWidget::removeChannel(site, channel);
 }
 
-unsigned OPGLWidget::textureName(int index) const
+void OPGLWidget::clearChannels()
 {
-    return index >= 0 && index < m_channels.size() ? unsigned(m_channels[index]->pictureIndex) : 0;
+    NDWidget::clearChannels();
+    if (m_surface)
+        m_surface->clearChannels();
 }
 
-QSize OPGLWidget::textureSize(int index) const
+void OPGLWidget::storePicture(int index, const uchar *rgba, int width, int height)
 {
-    if (index < 0 || index >= m_channels.size())
-        return QSize();
-    return QSize(m_channels[index]->textureWidth, m_channels[index]->textureHeight);
+    const DISPLAY_CHANNEL *record = channelRecord(index);
+    if (m_surface && record)
+        m_surface->loadPicture(index, rgba, width, height, record->sourceWidth, record->sourceHeight);
 }
 
-int OPGLWidget::getContentWidth()
+void OPGLWidget::storeOverlay(const PUSHVIDEO &video)
 {
-    QMutexLocker lock(&m_channelLock);
-    int largest = 0;
-    for (const DISPLAY_CHANNEL *c : m_channels)
-        largest = std::max(largest, c->sourceWidth);
-    return largest;
+    m_surface->loadOverlay(video.pixels, video.width, video.height, video.sourceWidth, video.sourceHeight,
+                           video.overlayMargins.data());
 }
 
-int OPGLWidget::getContentHeight()
+// The tick only marks a picture seen; painting it consumes it.
+bool OPGLWidget::takeNewPicture(DISPLAY_CHANNEL &channel)
 {
-    QMutexLocker lock(&m_channelLock);
-    int largest = 0;
-    for (const DISPLAY_CHANNEL *c : m_channels)
-        largest = std::max(largest, c->sourceHeight);
-    return largest;
+    if (!channel.newPicture || channel.seenByTick)
+        return false;
+    channel.seenByTick = true;
+    return true;
 }
 
-int OPGLWidget::pushImage(const uchar *rgba, int width, int height, int millisecond, ISite *site, int channel,
-                          int date, int time, int sourceWidth, int sourceHeight)
+void OPGLWidget::surfacePainted(int index)
 {
-    if (!rgba || width <= 0 || height <= 0 || width > TileLogic::maxPictureSide || height > TileLogic::maxPictureSide)
-        return -1;
-    if (!m_noVideo && m_suspended)
-        return -1;
-    QMutexLocker lock(&m_channelLock);
-    // A blank picture waiting to be painted never holds back the first real one.
-    const bool replacesBlank = m_noVideo;
-    int found = -1;
-    if (!site && channel == -1) {
-        found = m_channels.isEmpty() ? -1 : 0;
-    } else {
-        for (int i = 0; i < m_channels.size(); ++i)
-            if (m_channels[i]->site == site && m_channels[i]->channel == channel)
-                found = i;
-        if (found >= 0)
-            m_noVideo = false;
+    if (DISPLAY_CHANNEL *record = channelRecord(index)) {
+        record->newPicture = false;
+        record->seenByTick = false;
     }
-    if (found < 0)
-        return -1;
-    DISPLAY_CHANNEL &record = *m_channels[found];
-    if (record.newPicture && !replacesBlank)
-        return found;  // the previous picture is not painted yet: drop this one
-    record.newPicture = true;
-    record.frameDate = date;
-    record.frameTime = time;
-    record.frameMillisecond = millisecond;
-    record.width = width;
-    record.height = height;
-    record.sourceWidth = sourceWidth;
-    record.sourceHeight = sourceHeight;
-    if (m_glReady) {
-        makeCurrent();
-        upload(record, rgba, width, height);
-        doneCurrent();
-        record.pixelBuffer.clear();
-    } else {
-        // No context yet: keep the picture for initializeGL.
-        record.pixelBuffer = QByteArray(reinterpret_cast<const char *>(rgba), width * height * 4);
-    }
-    update();
-    return found;
 }
 
-int OPGLWidget::pushVideo(PUSHVIDEO *video)
+void OPGLWidget::paintEvent(QPaintEvent *)
 {
-    if (!video)
-        return -1;
-    if (video->kind == 0)
-        return pushImage(video->pixels, video->width, video->height, video->millisecond, video->site, video->channel,
-                         video->date, video->time, video->sourceWidth, video->sourceHeight);
-    QMutexLocker lock(&m_channelLock);
-    if (video->kind != 1 || m_layoutMode != 0 || m_channels.isEmpty() || m_channels[0]->site != video->site
-        || m_channels[0]->channel != video->channel || !video->pixels || video->width <= 0 || video->height <= 0
-        || video->width > TileLogic::maxPictureSide || video->height > TileLogic::maxPictureSide)
-        return -1;
-    m_overlayPresent = true;
-    m_overlay.frameDate = video->date;
-    m_overlay.frameTime = video->time;
-    m_overlay.width = video->width;
-    m_overlay.height = video->height;
-    m_overlay.sourceWidth = video->sourceWidth;
-    m_overlay.sourceHeight = video->sourceHeight;
-    for (int i = 0; i < 4; ++i)
-        m_overlayMargins[i] = video->overlayMargins[size_t(i)];
-    if (m_glReady) {
-        makeCurrent();
-        upload(m_overlay, video->pixels, video->width, video->height);
-        doneCurrent();
-        m_overlay.pixelBuffer.clear();
-    } else {
-        m_overlay.pixelBuffer = QByteArray(reinterpret_cast<const char *>(video->pixels), video->width * video->height * 4);
-    }
-    update();
-    return 0;
-}
-
-// Needs the tile's context current.
-void OPGLWidget::upload(DISPLAY_CHANNEL &record, const uchar *rgba, int width, int height)
-{
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    if (record.pictureIndex && record.textureWidth == width && record.textureHeight == height) {
-        glBindTexture(GL_TEXTURE_2D, GLuint(record.pictureIndex));
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (m_surfaceRepaintAsked)
         return;
-    }
-    GLuint name = 0;
-    if (record.pictureIndex) {
-        name = GLuint(record.pictureIndex);
-        glDeleteTextures(1, &name);
-        --m_liveTextures;
-    }
-    glGenTextures(1, &name);
-    ++m_liveTextures;
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    record.pictureIndex = int(name);
-    record.textureWidth = width;
-    record.textureHeight = height;
+    m_surfaceRepaintAsked = true;
+    m_surface->update();
 }
 
-void OPGLWidget::uploadPending()
+void OPGLWidget::surfacePaintOver(QPainter &painter)
 {
-    QMutexLocker lock(&m_channelLock);
-    QVector<DISPLAY_CHANNEL *> records = m_channels;
-    records << &m_overlay;
-    for (DISPLAY_CHANNEL *c : records) {
-        if (c->pixelBuffer.size() == c->width * c->height * 4 && !c->pixelBuffer.isEmpty()) {
-            upload(*c, reinterpret_cast<const uchar *>(c->pixelBuffer.constData()), c->width, c->height);
-            c->pixelBuffer.clear();
-        }
-    }
+    m_surfaceRepaintAsked = false;
+    paintOverPictures(painter);
 }
 
-void OPGLWidget::initializeGL()
+void OPGLWidget::repaintAfterTick()
 {
-    initializeOpenGLFunctions();
-    m_normal = std::make_unique<QOpenGLShaderProgram>();
-    QByteArray vertex = readShader("normal_output.vert"), fragment = readShader("normal_output.frag");
-    if (vertex.isEmpty() || !m_normal->addShaderFromSourceCode(QOpenGLShader::Vertex, vertex))
-        m_normal->addShaderFromSourceCode(QOpenGLShader::Vertex, builtInVertex);
-    if (fragment.isEmpty() || !m_normal->addShaderFromSourceCode(QOpenGLShader::Fragment, fragment))
-        m_normal->addShaderFromSourceCode(QOpenGLShader::Fragment, builtInFragment);
-    m_normal->bindAttributeLocation("vertex", 0);
-    m_normal->bindAttributeLocation("texCoord", 1);
-    if (!m_normal->link())
-        qWarning() << "OpenGL tile: the picture program does not link:" << m_normal->log();
-
-    m_fisheyeProgram = std::make_unique<QOpenGLShaderProgram>();
-    bool built = true;
-    const std::pair<QOpenGLShader::ShaderType, const char *> stages[] = {
-        {QOpenGLShader::Vertex, "fisheye_output.vert"},
-        {QOpenGLShader::Fragment, "fisheye_output.frag"},
-        {QOpenGLShader::Fragment, "equidistant_proj.frag"}};
-    for (const auto &stage : stages) {
-        const QByteArray source = readShader(stage.second);
-        built = built && !source.isEmpty() && m_fisheyeProgram->addShaderFromSourceCode(stage.first, source);
-    }
-    m_fisheyeProgram->bindAttributeLocation("vertex", 0);
-    m_fisheyeReady = built && m_fisheyeProgram->link();
-    static bool failureLogged = false;  // once per program, not per tile
-    if (!m_fisheyeReady && !failureLogged) {
-        failureLogged = true;
-        qWarning() << "OpenGL tile: no fisheye program; fisheye channels are drawn flat:" << m_fisheyeProgram->log();
-    }
-
-    buildVertexBuffer();
-    glClearColor(m_background.redF(), m_background.greenF(), m_background.blueF(), m_background.alphaF());
-    setFisheyeOrientation(m_orientation);
-    m_glReady = true;
-    uploadPending();
+    NDWidget::repaintAfterTick();
+    m_surface->update();
 }
 
-void OPGLWidget::buildVertexBuffer()
+// ---- Looks and geometry ----
+
+void OPGLWidget::setBackgroundColor(QColor color)
 {
-    QVector<float> table;
-    for (const auto &quad : fixedQuads)
-        appendQuad(table, quad[0][0], quad[0][1], quad[2][0], quad[2][1]);
-    const int n = m_channels.size();
-    if (m_layoutMode >= 1 && m_layoutMode <= 3 && n > 0) {
-        // One quad per channel, however many channels the tile has.
-        for (int i = 0; i < n; ++i) {
-            if (m_layoutMode == 1)
-                appendQuad(table, -0.5f + float(i) / n, -0.5f, -0.5f + float(i + 1) / n, 0.5f);
-            else if (m_layoutMode == 2)
-                appendQuad(table, -0.5f, -0.5f + float(i) / n, 0.5f, -0.5f + float(i + 1) / n);
-            else {
-                const float left = (i % 2) ? 0.0f : -0.5f, top = (i / 2 % 2) ? 0.0f : -0.5f;
-                appendQuad(table, left, top, left + 0.5f, top + 0.5f);
-            }
-        }
-    }
-    m_vertexBuffer.create();
-    m_vertexBuffer.bind();
-    m_vertexBuffer.allocate(table.constData(), int(table.size() * sizeof(float)));
-    m_vertexBuffer.release();
+    NDWidget::setBackgroundColor(color);
+    m_surface->setBackgroundColor(color);
 }
 
-void OPGLWidget::resizeGL(int w, int h)
+void OPGLWidget::setChannelInfo(const CHANNEL_DB_ITEM &row, int index)
 {
-    QMutexLocker lock(&m_channelLock);
-    m_W = float(w);
-    m_H = float(h);
+    NDWidget::setChannelInfo(row, index);
+    m_surface->setFisheye(row.cam_type == 2, row.cam_detail);
 }
 
-bool OPGLWidget::stretchPictures() const
+void OPGLWidget::resizeEvent(QResizeEvent *event)
 {
-    return g_configuration.fillTheImage && !(m_maximized && m_layoutMode != 0);
+    NDWidget::resizeEvent(event);
+    m_surface->setGeometry(rect());
 }
 
-QSizeF OPGLWidget::pictureSize(int index, bool layoutRules)
+// ---- Digital zoom, rotation and the fisheye view ----
+
+void OPGLWidget::slotZoomClicked(bool checked)
 {
-    const float W = float(width()), H = float(height());
-    float r = m_aspectRatio;
-    if (r == -1) {
-        const float cw = float(getContentWidth()), ch = float(getContentHeight());
-        r = cw > 0 ? ch / cw : 0;
-        // No content size yet: the texture's own ratio.
-        if ((cw <= 0 || ch <= 0) && index >= 0 && index < m_channels.size() && m_channels[index]->textureWidth > 0)
-            r = float(m_channels[index]->textureHeight) / float(m_channels[index]->textureWidth);
-        if (layoutRules && m_layoutMode == 0 && r > 0 && r < 0.5f)
-            r *= 2;  // field pictures are shown at frame height
-    }
-    float w = W, h = H;
-    if (std::isfinite(r) && r > 0 && W > 0 && r != H / W) {
-        if (r > H / W)
-            w = H / r;
-        else
-            h = r * W;
-    }
-    if (layoutRules && stretchPictures())
-        return QSizeF(W, H);
-    return QSizeF(w, h);
+    NDWidget::slotZoomClicked(checked);
+    m_surface->setDigitalZoom(checked);
 }
 
 void OPGLWidget::setZoomPan(float panX, float panY, float zoomX, float zoomY)
 {
-    zoomX = std::max(1.0f, zoomX);
-    zoomY = std::max(1.0f, zoomY);
-    const QSizeF size = pictureSize(0, false);
-    const float limitX = float(size.width()) * (zoomX - 1) / 2, limitY = float(size.height()) * (zoomY - 1) / 2;
-    m_panX = std::clamp(panX, -limitX, limitX);
-    m_panY = std::clamp(panY, -limitY, limitY);
-    m_zoomX = zoomX;
-    m_zoomY = zoomY;
-    update();
+    m_surface->setZoomPan(panX, panY, zoomX, zoomY);
 }
-
-void OPGLWidget::setDigitalZoom(bool on)
-{
-    m_digitalZoom = on;
-    if (!on)
-        setZoomPan(0, 0, 1, 1);
-    update();
-}
-
-void OPGLWidget::setSelected(bool on)
-{
-    m_selected = on;
-    update();
-}
-
-void OPGLWidget::setBorderColor(QColor color)
-{
-    m_border = color;
-    update();
-}
-
-void OPGLWidget::setBackgroundColor(QColor color)
-{
-    m_background = color;
-    update();
-}
-
-void OPGLWidget::setBarColor(QColor color)
-{
-    m_barColor = color;
-    update();
-}
-
-void OPGLWidget::countPaint()
-{
-    const qint64 elapsed = m_fpsTimer.elapsed();
-    m_fpsAccumulator += elapsed - m_lastPaint;
-    if (m_fpsAccumulator > 1000) {
-        m_fps = m_paintCount;
-        m_paintCount = 1;
-        m_fpsAccumulator = 0;
-        m_fpsTimer.restart();
-        m_lastPaint = 0;
-        return;
-    }
-    ++m_paintCount;
-    m_lastPaint = elapsed;
-}
-
-void OPGLWidget::paintGL()
-{
-    if (m_suspended)
-        return;
-    countPaint();
-    uploadPending();
-    const float W = m_W, H = m_H;
-    // The painter draws the bands and the border last; native painting tells
-    // it that the GL state underneath changed.
-    QPainter painter(this);
-    painter.beginNativePainting();
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-
-    QVector<DISPLAY_CHANNEL *> channels;
-    {
-        QMutexLocker lock(&m_channelLock);
-        channels = m_channels;
-    }
-    int quad = 3;
-    for (int i = 0; i < channels.size(); ++i, ++quad) {
-        DISPLAY_CHANNEL &record = *channels[i];
-        if (!record.pictureIndex)
-            continue;
-        record.newPicture = false;
-        record.seenByTick = false;
-        const QSizeF size = pictureSize(i);
-        const float w2 = float(size.width()), h2 = float(size.height());
-        const bool fisheye = m_fisheye && m_fisheyeReady;
-        QOpenGLShaderProgram *program = fisheye ? m_fisheyeProgram.get() : m_normal.get();
-        program->bind();
-        if (fisheye) {
-            QMatrix4x4 aspect;
-            const float w = H > 0 ? W / H : 1;
-            if (w >= 1)
-                aspect.viewport(-w, -1, 2 * w, 2, 0, 1);
-            else
-                aspect.viewport(-1, -1 / w, 2, 2 / w, 0, 1);
-            aspect.ortho(W, -W, -H, H, -1, 1);
-            aspect.scale(W, H);
-            QMatrix4x4 texture;
-            texture.translate(0.55f, 0.5f, 0);
-            texture.scale(-0.375f, -0.5f, 1);
-            program->setUniformValue("texture", 0);
-            program->setUniformValue("aspectRatioTransformation", aspect);
-            program->setUniformValue("textureTransformation", texture);
-            program->setUniformValue("viewRotation", m_viewRotation);
-            program->setUniformValue("viewScale", m_viewScale);
-            program->enableAttributeArray(0);
-        } else {
-            QMatrix4x4 matrix;
-            matrix.ortho(-W / 2, W / 2, H / 2, -H / 2, -1, 1);
-            matrix.translate(m_panX, m_panY, 0);
-            matrix.rotate(m_rotation / 16, 0, 0, 1);
-            matrix.scale(w2 * m_zoomX, h2 * m_zoomY);
-            program->setUniformValue("matrix", matrix);
-            program->setUniformValue("texture", 0);
-            program->enableAttributeArray(0);
-            program->enableAttributeArray(1);
-        }
-        m_vertexBuffer.bind();
-        program->setAttributeBuffer(0, GL_FLOAT, 0, 3, floatsPerVertex * sizeof(float));
-        if (!fisheye)
-            program->setAttributeBuffer(1, GL_FLOAT, 3 * sizeof(float), 2, floatsPerVertex * sizeof(float));
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, GLuint(record.pictureIndex));
-        const int first = m_layoutMode >= 1 && m_layoutMode <= 3 ? 4 * quad : (fisheye ? 8 : 0);
-        // The fisheye quad goes straight to clip space, where its winding is
-        // the back face: culling would drop it.
-        if (fisheye)
-            glDisable(GL_CULL_FACE);
-        glDrawArrays(GL_TRIANGLE_FAN, first, 4);
-        if (fisheye)
-            glEnable(GL_CULL_FACE);
-        if (fisheye) {
-            program->disableAttributeArray(0);
-            program->release();
-        }
-
-        // The overlay picture and the overview box are drawn with the normal
-        // program, never the fisheye one.
-        if (m_overlayPresent && m_overlay.pictureIndex && m_layoutMode == 0 && i == 0 && !fisheye) {
-            QMatrix4x4 matrix;
-            matrix.ortho(-W / 2 - w2 * m_overlayMargins[0], W / 2 + w2 * m_overlayMargins[2],
-                         H / 2 + h2 * m_overlayMargins[3], -H / 2 - h2 * m_overlayMargins[1], -1, 1);
-            matrix.translate(m_panX, m_panY, 0.5f);
-            matrix.rotate(m_rotation / 16, 0, 0, 1);
-            matrix.scale(0.9f * w2 * m_zoomX, h2 * m_zoomY);
-            m_normal->setUniformValue("matrix", matrix);
-            glBindTexture(GL_TEXTURE_2D, GLuint(m_overlay.pictureIndex));
-            glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-        }
-        if (m_digitalZoom && !m_fisheye && m_layoutMode == 0) {
-            QMatrix4x4 matrix;
-            matrix.ortho(-width() / 2.0f, width() / 2.0f, height() / 2.0f, -height() / 2.0f, -1, 1);
-            matrix.translate(0, 0, 1);
-            matrix.rotate(m_rotation / 16, 0, 0, 1);
-            matrix.scale(w2, h2);
-            m_normal->setUniformValue("matrix", matrix);
-            m_normal->setUniformValue("texture", 0);
-            glBindTexture(GL_TEXTURE_2D, GLuint(record.pictureIndex));
-            glDrawArrays(GL_TRIANGLE_FAN, 4, 4);
-        }
-        if (!fisheye) {
-            program->disableAttributeArray(0);
-            program->disableAttributeArray(1);
-            program->release();
-        }
-        m_vertexBuffer.release();
-    }
-
-    // Plain state before the bands and the border.
-    glUseProgram(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    painter.endNativePainting();
-
-    const int band = 24;
-    if (g_configuration.showTextBackground)
-        painter.fillRect(QRectF(0, H - band, W, band), m_barColor);
-    if (g_configuration.showTextBackgroundTop)
-        painter.fillRect(QRectF(0, 0, W, band), m_barColor);
-    QPen pen(m_border);
-    pen.setWidth(m_selected ? 6 : 4);
-    pen.setJoinStyle(Qt::MiterJoin);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRectF(0, 0, W, H));
-}
-
-// ---- Fisheye ----
-
-void OPGLWidget::setFisheye(bool on, int orientation)
-{
-    m_fisheye = on;
-    if (on)
-        setFisheyeOrientation(orientation);
-    update();
-}
-
-void OPGLWidget::setFisheyeOrientation(int orientation)
-{
-    m_orientation = orientation;
-    m_viewScale = 1.0f;
-    m_viewAngles = QVector3D(0, 0, 0);
-    m_fieldOfView = 180.0f / m_viewScale;
-    updateFisheyeView();
-}
-
-void OPGLWidget::setViewScale(float scale)
-{
-    m_viewScale = std::max(1.0f, scale);
-    m_fieldOfView = 180.0f / m_viewScale;
-    updateFisheyeView();
-}
-
-void OPGLWidget::updateFisheyeView()
-{
-    const float f = m_fieldOfView, a = f / 2, b = (180 - f) / 2, m = std::min(a, b);
-    QMatrix4x4 rotation;
-    float tilt = m_viewAngles.x(), turn = m_viewAngles.y();
-    switch (m_orientation) {
-    case CEILING:
-        tilt = std::clamp(tilt, m, b);
-        rotation.rotate(-turn, 0, 0, 1);
-        rotation.rotate(tilt, 1, 0, 0);
-        break;
-    case TABLE:
-        tilt = std::clamp(tilt, -b, -m);
-        rotation.rotate(turn, 0, 0, 1);
-        rotation.rotate(tilt, 1, 0, 0);
-        break;
-    case WALL:
-        tilt = std::clamp(tilt, -b, b);
-        turn = std::clamp(turn, -b, b);
-        rotation.rotate(-turn, 0, 1, 0);
-        rotation.rotate(tilt, 1, 0, 0);
-        break;
-    default:
-        m_viewRotation = QMatrix4x4();
-        return;
-    }
-    m_viewAngles = QVector3D(tilt, turn, 0);
-    m_viewRotation = rotation;
-}
-
-// ---- Input ----
 
 void OPGLWidget::mousePressEvent(QMouseEvent *event)
 {
-    if (m_fisheye && m_digitalZoom) {
+    if (m_surface->isFisheye() && isDigitalZoom()) {
+        // The press steers the view only.
         if (event->button() == Qt::LeftButton) {
-            m_savedAngles = m_viewAngles;
+            m_savedAngles = m_surface->viewAngles();
             m_dragStart = event->pos();
             m_dragging = true;
         } else if (event->button() == Qt::RightButton && m_dragging) {
-            m_viewAngles = m_savedAngles;
+            m_surface->setViewAngles(m_savedAngles);
             m_dragging = false;
-            updateFisheyeView();
-            update();
+            m_surface->updateFisheyeView();
+            m_surface->update();
         }
         return;
     }
     m_lastMouse = event->pos();
-    QOpenGLWidget::mousePressEvent(event);
+    NDWidget::mousePressEvent(event);
 }
 
 void OPGLWidget::mouseReleaseEvent(QMouseEvent *event)
 {
     m_dragging = false;
-    QOpenGLWidget::mouseReleaseEvent(event);
+    NDWidget::mouseReleaseEvent(event);
 }
 
 void OPGLWidget::mouseMoveEvent(QMouseEvent *event)
 {
-    if (m_fisheye && m_digitalZoom) {
+    if (m_surface->isFisheye() && isDigitalZoom()) {
         if (m_dragging) {
             const QPoint d = event->pos() - m_dragStart;
             const float side = float(std::max(1, std::min(width(), height())));
-            const float k = (m_fieldOfView / 180.0f) / side * 200.0f;
-            m_viewAngles = QVector3D(m_savedAngles.x() + d.y() * k, m_savedAngles.y() + d.x() * k, 0);
-            updateFisheyeView();
-            update();
+            const float k = (m_surface->fieldOfView() / 180.0f) / side * 200.0f;
+            m_surface->setViewAngles(QVector3D(m_savedAngles.x() + d.y() * k, m_savedAngles.y() + d.x() * k, 0));
+            m_surface->updateFisheyeView();
+            m_surface->update();
         }
         return;
     }
-    if (!m_fisheye && m_digitalZoom && (event->buttons() & Qt::LeftButton)) {
+    if (isDigitalZoom() && (event->buttons() & Qt::LeftButton)) {
         const QPoint d = event->pos() - m_lastMouse;
-        setZoomPan(m_panX + d.x(), m_panY + d.y(), m_zoomX, m_zoomY);
+        setZoomPan(m_surface->panX() + d.x(), m_surface->panY() + d.y(), m_surface->zoomX(), m_surface->zoomY());
     }
     m_lastMouse = event->pos();
-    QOpenGLWidget::mouseMoveEvent(event);
+    NDWidget::mouseMoveEvent(event);
 }
 
 void OPGLWidget::wheelEvent(QWheelEvent *event)
 {
     const int dy = event->angleDelta().y();
-    if (m_fisheye && m_digitalZoom) {
-        setViewScale(m_viewScale * std::pow(2.0f, float(dy) / 500.0f));
-        update();
+    if (m_surface->isFisheye() && isDigitalZoom()) {
+        m_surface->setViewScale(m_surface->viewScale() * std::pow(2.0f, float(dy) / 500.0f));
+        m_surface->update();
+        return;
+    }
+    if (isPtzMode()) {
+        const int direction = dy > 0 ? 9 : 10;
+        slotPtzSignal(direction, 1, true);
+        slotPtzSignal(direction, 1, false);
         return;
     }
     if (event->modifiers() == Qt::ControlModifier) {
-        m_rotation += float(dy) * 0.1f;
-        if (m_rotation > 2880 || m_rotation < -2880)
-            m_rotation = 0;
+        float rotation = m_surface->rotation() + float(dy) * 0.1f;
+        if (rotation > 2880 || rotation < -2880)
+            rotation = 0;  // past half a turn either way
+        m_surface->setRotation(rotation);
         return;
     }
-    if (m_maximized && m_zoomX == 1.0f)
-        setDigitalZoom(dy > 0);
-    if (m_digitalZoom) {
+    if (isMaximized() && m_surface->zoomX() == 1.0f)
+        slotZoomClicked(dy > 0);
+    if (isDigitalZoom()) {
         const float s = float(dy) * 0.003f;
         const QPointF cursor = event->position();
-        setZoomPan(m_panX + s * std::trunc(m_W / 2 - float(cursor.x())),
-                   m_panY + s * std::trunc(m_H / 2 - float(cursor.y())), m_zoomX + s, m_zoomY + s);
+        setZoomPan(m_surface->panX() + s * std::trunc(float(width()) / 2 - float(cursor.x())),
+                   m_surface->panY() + s * std::trunc(float(height()) / 2 - float(cursor.y())),
+                   m_surface->zoomX() + s, m_surface->zoomY() + s);
     }
+}
+
+// ---- PTZ ----
+
+void OPGLWidget::slotPtzSignal(int direction, int speed, bool press)
+{
+    // A stop still waiting goes before anything newer, so a camera never
+    // gets a start followed by an old stop.
+    flushPtzRelease();
+    if (press) {
+        NDWidget::slotPtzSignal(direction, speed, true);
+        return;
+    }
+    m_pendingReleaseDirection = direction;
+    m_ptzReleaseTimer.start(ptzReleaseDelayMs);
+}
+
+void OPGLWidget::flushPtzRelease()
+{
+    if (!m_ptzReleaseTimer.isActive())
+        return;
+    m_ptzReleaseTimer.stop();
+    const int direction = m_pendingReleaseDirection;
+    NDWidget::slotPtzSignal(direction, 1, false);
+}
+
+void OPGLWidget::setOverlayIcon(int)
+{
+    OCPTZPanel *pad = ptzPanel();
+    m_overlayIconLarge = width() > minimumTileWidth && height() > minimumTileHeight;
+    if (!pad)
+        return;
+    const int side = m_overlayIconLarge ? height() / 6 : height() / 2;
+    pad->resize(side, side);
+    pad->move(rect().center() - QPoint(side / 2, side / 2));
 }

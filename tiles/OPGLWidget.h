@@ -1,35 +1,21 @@
 #pragma once
-// The OpenGL tile's picture surface: per-channel textures fed with decoded
-// RGBA pictures, the picture transform (fit, pan, zoom, rotation), the
-// overview box while zoomed, the fisheye view, and the bar bands and border
-// over them. Picture geometry follows the painter tile so both show the
-// same picture in the same place.
+// The OpenGL tile: the painter tile's bars, menus, panels, statuses, timers
+// and contract, with its pictures drawn by an OpenGL surface that fills the
+// tile under the bars. What differs from the painter tile: pictures go to
+// textures, the render tick marks pictures seen (painting consumes them),
+// zoom and pan are a float transform with a rotation by Ctrl and the wheel,
+// fisheye channels are dewarped and steered by drag and wheel, and a PTZ
+// release is sent 100 ms after the press ends.
 //
-// GUI thread only. Textures are touched only with this tile's own context
-// current; a picture that arrives before the context exists is kept and
-// uploaded when the context is made.
+// GUI thread only.
 
-#include "ISite.h"
-#include "IDPWidget.h"
-#include "SiteRecords.h"
+#include "NDWidget.h"
+#include "OPGLSurface.h"
 
-#include <QColor>
-#include <QElapsedTimer>
-#include <QMatrix4x4>
-#include <QOpenGLBuffer>
-#include <QOpenGLFunctions>
-#include <QOpenGLWidget>
-#include <QRecursiveMutex>
-#include <QSizeF>
+#include <QTimer>
 #include <QVector3D>
-#include <QVector>
 
-#include <memory>
-
-class QOpenGLShaderProgram;
-class QSurfaceFormat;
-
-class OPGLWidget : public QOpenGLWidget, protected QOpenGLFunctions
+class OPGLWidget : public NDWidget, private OPGLSurface::Host
 {
     Q_OBJECT
 
@@ -37,118 +23,69 @@ public:
     enum FISHEYE_ORIENT { CEILING = 0, TABLE = 1, WALL = 2 };
     Q_ENUM(FISHEYE_ORIENT)
 
-    // The surface format the OpenGL tiles need (compatibility profile, depth
-    // 24); set as the default before the application object exists.
-    static QSurfaceFormat surfaceFormat();
+    // The surface format the OpenGL tiles need; set as the default before
+    // the application object exists.
+    static QSurfaceFormat surfaceFormat() { return OPGLSurface::surfaceFormat(); }
 
-    OPGLWidget(QWidget *parent, int layoutMode = 0, int channelCount = 1);
+    OPGLWidget(QWidget *mainWindow, QWidget *frame, IDPWidget::DISPLAY_TYPE type, int layoutMode,
+               int channelCount);
     ~OPGLWidget() override;
 
-    // ---- Channels and pictures ----
-    void addChannel(ISite *site, int channel);
-    int getChannelCount() const { return m_channels.size(); }
-    // Returns the channel index that took the picture, or -1.
-    int pushImage(const uchar *rgba, int width, int height, int millisecond, ISite *site, int channel, int date,
-                  int time, int sourceWidth, int sourceHeight);
-    // Kind 0: a picture (pushImage); kind 1: the overlay picture of channel
-    // index 0 (layout 0 only). Returns the channel index or -1.
-    int pushVideo(PUSHVIDEO *video);
-    void setNoVideo(bool on) { m_noVideo = on; }
-    void setSuspended(bool on);
-    bool isSuspended() const { return m_suspended; }
-    int getContentWidth();
-    int getContentHeight();
-    // Texture name of a channel (0 = none) and its size.
-    unsigned textureName(int index) const;
-    QSize textureSize(int index) const;
-    // Textures this tile holds right now.
-    int liveTextureCount() const { return m_liveTextures; }
+    OPGLSurface *surface() const { return m_surface; }
+    // Whether the PTZ pad was placed on a tile larger than the minimum.
+    bool overlayIconLarge() const { return m_overlayIconLarge; }
+    // Delay between the end of a PTZ press and its stop code.
+    static constexpr int ptzReleaseDelayMs = 100;
 
-    // ---- Picture transform ----
-    void setAspectRatio(float ratio) { m_aspectRatio = ratio; }
-    float getAspectRatio() const { return m_aspectRatio; }
-    void setDigitalZoom(bool on);
-    bool isDigitalZoom() const { return m_digitalZoom; }
-    void setMaximized(bool on) { m_maximized = on; }
-    bool isMaximized() const { return m_maximized; }
-    void setZoomPan(float panX, float panY, float zoomX, float zoomY);
-    float panX() const { return m_panX; }
-    float panY() const { return m_panY; }
-    float zoomX() const { return m_zoomX; }
-    float zoomY() const { return m_zoomY; }
-    float rotation() const { return m_rotation; }
-    // Width and height the picture of `index` takes in the tile before zoom.
-    QSizeF pictureSize(int index, bool layoutRules = true);
+public slots:
+    void slotZoomClicked(bool checked) override;
+    void slotPtzSignal(int direction, int speed, bool press) override;
+    void setOverlayIcon(int index) override;
 
-    // ---- Looks ----
-    void setSelected(bool on);
-    void setBorderColor(QColor color);
-    void setBackgroundColor(QColor color);
-    void setBarColor(QColor color);
-
-    // ---- Fisheye ----
-    void setFisheye(bool on, int orientation);
-    bool isFisheye() const { return m_fisheye; }
-    void setFisheyeOrientation(int orientation);
-    void updateFisheyeView();
-    QVector3D viewAngles() const { return m_viewAngles; }
-    void setViewAngles(QVector3D angles) { m_viewAngles = angles; }
-    float viewScale() const { return m_viewScale; }
-    void setViewScale(float scale);
-    float fieldOfView() const { return m_fieldOfView; }
-    const QMatrix4x4 &viewRotation() const { return m_viewRotation; }
-    // False when the fisheye program did not link (the normal one stands in).
-    bool fisheyeProgramReady() const { return m_fisheyeReady; }
-
-    int getFps() const { return m_fps; }
+public:
+    void addChannel(ISite *site, int channel) override;
+    int removeChannel(ISite *site, int channel) override;
+    void clearChannels() override;
+    void lockFrames() override {}
+    void unlockFrames() override {}
+    void setZoomPan(float panX, float panY, float zoomX, float zoomY) override;
+    void setChannelInfo(const CHANNEL_DB_ITEM &row, int index) override;
+    void setBackgroundColor(QColor color) override;
+    int getFps() override { return m_surface->getFps(); }
 
 protected:
-    void initializeGL() override;
-    void resizeGL(int w, int h) override;
-    void paintGL() override;
+    // The tile's own repaints (bars, border, statuses) go to the surface,
+    // which paints them; Qt does not repaint it with its parent.
+    void paintEvent(QPaintEvent *) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
+    void storePicture(int index, const uchar *rgba, int width, int height) override;
+    void storeOverlay(const PUSHVIDEO &video) override;
+    bool takeNewPicture(DISPLAY_CHANNEL &channel) override;
+    void repaintAfterTick() override;
+
 private:
-    void buildVertexBuffer();
-    void upload(DISPLAY_CHANNEL &record, const uchar *rgba, int width, int height);
-    void uploadPending();
-    void freeTextures();
-    void countPaint();
-    bool stretchPictures() const;
+    bool surfaceSuspended() override { return isSuspended(); }
+    bool surfaceStretch() override { return stretchPictures(); }
+    void surfacePainted(int index) override;
+    void surfacePaintOver(QPainter &painter) override;
+    // Sends a stop code still waiting for its delay now.
+    void flushPtzRelease();
 
-    DISPLAY_CHANNEL m_overlay;  // the overlay picture's texture and size
-    bool m_overlayPresent = false;
-    float m_overlayMargins[4] = {};
+    OPGLSurface *m_surface = nullptr;
+    QTimer m_ptzReleaseTimer;
+    int m_pendingReleaseDirection = 0;
+    bool m_overlayIconLarge = false;
+    // A surface repaint asked by the tile and not done yet: the tile's next
+    // paint (which the surface's own repaint can cause) does not ask again.
+    bool m_surfaceRepaintAsked = false;
 
-    QRecursiveMutex m_channelLock;
-    QVector<DISPLAY_CHANNEL *> m_channels;
-    int m_layoutMode = 0;
-    int m_liveTextures = 0;
-
-    float m_W = 0, m_H = 0;
-    float m_aspectRatio = -1;
-    float m_panX = 0, m_panY = 0, m_zoomX = 1, m_zoomY = 1, m_rotation = 0;
-    bool m_suspended = true, m_digitalZoom = false, m_selected = false, m_maximized = false;
-    bool m_noVideo = true;
-    QColor m_background = Qt::black, m_border = Qt::darkGray, m_barColor = QColor(0, 0, 0, 80);
-
-    bool m_glReady = false;
-    std::unique_ptr<QOpenGLShaderProgram> m_normal, m_fisheyeProgram;
-    bool m_fisheyeReady = false;
-    QOpenGLBuffer m_vertexBuffer{QOpenGLBuffer::VertexBuffer};
-
-    QElapsedTimer m_fpsTimer;
-    qint64 m_lastPaint = 0, m_fpsAccumulator = 0;
-    int m_paintCount = 0, m_fps = 0;
-
-    bool m_fisheye = false;
-    int m_orientation = CEILING;
-    QVector3D m_viewAngles, m_savedAngles;
+    // Fisheye drag: the angles and point at the left press.
+    QVector3D m_savedAngles;
     QPoint m_dragStart, m_lastMouse;
     bool m_dragging = false;
-    float m_viewScale = 1.0f, m_fieldOfView = 180.0f;
-    QMatrix4x4 m_viewRotation;
 };

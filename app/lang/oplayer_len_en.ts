@@ -828,6 +828,46 @@
 <context>
     <name>OPlayer</name>
     <message>
+        <source>Player Capture</source>
+        <translation>Player Capture</translation>
+    </message>
+    <message>
+        <source>Capture image success</source>
+        <translation>Capture image success</translation>
+    </message>
+    <message>
+        <source>Error capture image</source>
+        <translation>Error capture image</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>%1 export success</source>
+        <translation>%1 export success</translation>
+    </message>
+    <message>
+        <source>%1 export failed</source>
+        <translation>%1 export failed</translation>
+    </message>
+    <message>
+        <source>Cannot write to the folder %1</source>
+        <translation>Cannot write to the folder %1</translation>
+    </message>
+    <message>
+        <source>Player Capture Masking</source>
+        <translation>Player Capture Masking</translation>
+    </message>
+    <message>
+        <source>Masking image success</source>
+        <translation>Masking image success</translation>
+    </message>
+    <message>
         <source>Play</source>
         <translation>Play</translation>
     </message>
@@ -1173,6 +1213,58 @@
         <translation>No Channel</translation>
     </message>
     <message>
+        <source>No Record</source>
+        <translation>No Record</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>Video Loss</translation>
+    </message>
+    <message>
+        <source>Maximum channel exceeded</source>
+        <translation>Maximum channel exceeded</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>No Data</translation>
+    </message>
+    <message>
+        <source>Bad File</source>
+        <translation>Bad File</translation>
+    </message>
+    <message>
+        <source>No Directory</source>
+        <translation>No Directory</translation>
+    </message>
+    <message>
+        <source>Channel control error(%1)</source>
+        <translation>Channel control error(%1)</translation>
+    </message>
+    <message>
+        <source>Unknown error(%1)</source>
+        <translation>Unknown error(%1)</translation>
+    </message>
+    <message>
+        <source>Password incorrect</source>
+        <translation>Password incorrect</translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation>No permission</translation>
+    </message>
+    <message>
+        <source>User count exceeded</source>
+        <translation>User count exceeded</translation>
+    </message>
+    <message>
+        <source>Try reconnecting</source>
+        <translation>Try reconnecting</translation>
+    </message>
+    <message>
+        <source>Try reconnecting P2P</source>
+        <translation>Try reconnecting P2P</translation>
+    </message>
+    <message>
         <source>File password</source>
         <translation>File password</translation>
     </message>
@@ -1203,6 +1295,50 @@
     <message>
         <source>Image Masking</source>
         <translation>Image Masking</translation>
+    </message>
+    <message>
+        <source>Close Channel(s)</source>
+        <translation>Close Channel(s)</translation>
+    </message>
+    <message>
+        <source>Do you want to close the selected channel(s)?</source>
+        <translation>Do you want to close the selected channel(s)?</translation>
+    </message>
+    <message>
+        <source>Access is denied. You do not have permission.</source>
+        <translation>Access is denied. You do not have permission.</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>Motion</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Sensor</translation>
+    </message>
+    <message>
+        <source>Panic!</source>
+        <translation>Panic!</translation>
+    </message>
+    <message>
+        <source>Video In</source>
+        <translation>Video In</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>Video Loss</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>No Data</translation>
+    </message>
+    <message>
+        <source>(2nd Stream)</source>
+        <translation>(2nd Stream)</translation>
+    </message>
+    <message>
+        <source>Protected Mode</source>
+        <translation>Protected Mode</translation>
     </message>
 </context>
 </TS>

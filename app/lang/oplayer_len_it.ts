@@ -828,6 +828,46 @@
 <context>
     <name>OPlayer</name>
     <message>
+        <source>Player Capture</source>
+        <translation>Cattura del lettore</translation>
+    </message>
+    <message>
+        <source>Capture image success</source>
+        <translation>Immagine catturata</translation>
+    </message>
+    <message>
+        <source>Error capture image</source>
+        <translation>Errore nella cattura dell&apos;immagine</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Esporta</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>Registrazione</translation>
+    </message>
+    <message>
+        <source>%1 export success</source>
+        <translation>Esportazione %1 riuscita</translation>
+    </message>
+    <message>
+        <source>%1 export failed</source>
+        <translation>Esportazione %1 non riuscita</translation>
+    </message>
+    <message>
+        <source>Cannot write to the folder %1</source>
+        <translation>Impossibile scrivere nella cartella %1</translation>
+    </message>
+    <message>
+        <source>Player Capture Masking</source>
+        <translation>Mascheratura catture del lettore</translation>
+    </message>
+    <message>
+        <source>Masking image success</source>
+        <translation>Immagine mascherata salvata</translation>
+    </message>
+    <message>
         <source>Play</source>
         <translation>Riproduci</translation>
     </message>
@@ -1173,6 +1213,58 @@
         <translation>Nessun canale</translation>
     </message>
     <message>
+        <source>No Record</source>
+        <translation>Nessuna registrazione</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>Perdita video</translation>
+    </message>
+    <message>
+        <source>Maximum channel exceeded</source>
+        <translation>Numero massimo di canali superato</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>Nessun dato</translation>
+    </message>
+    <message>
+        <source>Bad File</source>
+        <translation>File danneggiato</translation>
+    </message>
+    <message>
+        <source>No Directory</source>
+        <translation>Nessuna cartella</translation>
+    </message>
+    <message>
+        <source>Channel control error(%1)</source>
+        <translation>Errore di controllo del canale(%1)</translation>
+    </message>
+    <message>
+        <source>Unknown error(%1)</source>
+        <translation>Errore sconosciuto(%1)</translation>
+    </message>
+    <message>
+        <source>Password incorrect</source>
+        <translation>Password errata</translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation>Nessun permesso</translation>
+    </message>
+    <message>
+        <source>User count exceeded</source>
+        <translation>Numero di utenti superato</translation>
+    </message>
+    <message>
+        <source>Try reconnecting</source>
+        <translation>Tentativo di riconnessione</translation>
+    </message>
+    <message>
+        <source>Try reconnecting P2P</source>
+        <translation>Tentativo di riconnessione P2P</translation>
+    </message>
+    <message>
         <source>File password</source>
         <translation>Password del file</translation>
     </message>
@@ -1203,6 +1295,50 @@
     <message>
         <source>Image Masking</source>
         <translation>Mascheramento immagine</translation>
+    </message>
+    <message>
+        <source>Close Channel(s)</source>
+        <translation>Chiudi canale/i</translation>
+    </message>
+    <message>
+        <source>Do you want to close the selected channel(s)?</source>
+        <translation>Chiudere i canali selezionati?</translation>
+    </message>
+    <message>
+        <source>Access is denied. You do not have permission.</source>
+        <translation>Accesso negato. Non si dispone dell&apos;autorizzazione.</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>Movimento</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Sensore</translation>
+    </message>
+    <message>
+        <source>Panic!</source>
+        <translation>Panico!</translation>
+    </message>
+    <message>
+        <source>Video In</source>
+        <translation>Video presente</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>Perdita video</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>Nessun dato</translation>
+    </message>
+    <message>
+        <source>(2nd Stream)</source>
+        <translation>(2° flusso)</translation>
+    </message>
+    <message>
+        <source>Protected Mode</source>
+        <translation>Modalità protetta</translation>
     </message>
 </context>
 </TS>

@@ -828,6 +828,46 @@
 <context>
     <name>OPlayer</name>
     <message>
+        <source>Player Capture</source>
+        <translation>プレーヤー キャプチャ</translation>
+    </message>
+    <message>
+        <source>Capture image success</source>
+        <translation>画像キャプチャ成功</translation>
+    </message>
+    <message>
+        <source>Error capture image</source>
+        <translation>画像キャプチャエラー</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>エクスポート</translation>
+    </message>
+    <message>
+        <source>Recording</source>
+        <translation>録画</translation>
+    </message>
+    <message>
+        <source>%1 export success</source>
+        <translation>%1 エクスポート成功</translation>
+    </message>
+    <message>
+        <source>%1 export failed</source>
+        <translation>%1 エクスポート失敗</translation>
+    </message>
+    <message>
+        <source>Cannot write to the folder %1</source>
+        <translation>フォルダー %1 に書き込めません</translation>
+    </message>
+    <message>
+        <source>Player Capture Masking</source>
+        <translation>プレーヤー キャプチャ マスキング</translation>
+    </message>
+    <message>
+        <source>Masking image success</source>
+        <translation>マスキング画像を保存しました</translation>
+    </message>
+    <message>
         <source>Play</source>
         <translation>再生</translation>
     </message>
@@ -1173,6 +1213,58 @@
         <translation>チャンネルなし</translation>
     </message>
     <message>
+        <source>No Record</source>
+        <translation>録画なし</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>映像消失</translation>
+    </message>
+    <message>
+        <source>Maximum channel exceeded</source>
+        <translation>最大チャンネル数を超えました</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>データなし</translation>
+    </message>
+    <message>
+        <source>Bad File</source>
+        <translation>不正なファイル</translation>
+    </message>
+    <message>
+        <source>No Directory</source>
+        <translation>フォルダなし</translation>
+    </message>
+    <message>
+        <source>Channel control error(%1)</source>
+        <translation>チャンネル制御エラー(%1)</translation>
+    </message>
+    <message>
+        <source>Unknown error(%1)</source>
+        <translation>不明なエラー(%1)</translation>
+    </message>
+    <message>
+        <source>Password incorrect</source>
+        <translation>パスワードが正しくありません</translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation>権限がありません</translation>
+    </message>
+    <message>
+        <source>User count exceeded</source>
+        <translation>ユーザー数を超えました</translation>
+    </message>
+    <message>
+        <source>Try reconnecting</source>
+        <translation>再接続しています</translation>
+    </message>
+    <message>
+        <source>Try reconnecting P2P</source>
+        <translation>P2P 再接続しています</translation>
+    </message>
+    <message>
         <source>File password</source>
         <translation>ファイルパスワード</translation>
     </message>
@@ -1203,6 +1295,50 @@
     <message>
         <source>Image Masking</source>
         <translation>画像マスキング</translation>
+    </message>
+    <message>
+        <source>Close Channel(s)</source>
+        <translation>チャンネルを閉じる</translation>
+    </message>
+    <message>
+        <source>Do you want to close the selected channel(s)?</source>
+        <translation>選択したチャンネルを閉じますか?</translation>
+    </message>
+    <message>
+        <source>Access is denied. You do not have permission.</source>
+        <translation>アクセスが拒否されました。権限がありません。</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>モーション</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>センサー</translation>
+    </message>
+    <message>
+        <source>Panic!</source>
+        <translation>パニック!</translation>
+    </message>
+    <message>
+        <source>Video In</source>
+        <translation>映像入力</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>映像ロス</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>データなし</translation>
+    </message>
+    <message>
+        <source>(2nd Stream)</source>
+        <translation>(第2ストリーム)</translation>
+    </message>
+    <message>
+        <source>Protected Mode</source>
+        <translation>保護モード</translation>
     </message>
 </context>
 </TS>

@@ -14,6 +14,7 @@
 //              a given folder must hold S seconds from 12:00:00 of 2024-01-31)
 
 #include "CSSFFileSite.h"
+#include "ProcessStats.h"
 #include "RecGen.h"
 #include "SiteRecords.h"
 #include "WaitFor.h"
@@ -41,16 +42,7 @@ extern "C" {
 
 namespace {
 
-long residentKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
+using benchstats::residentKiB;
 
 // A presented picture: its time (milliseconds of the day) and when it came.
 struct Shown {

@@ -1,4 +1,5 @@
-// N painter tiles, then N OpenGL tiles when a context can be made, in one window, each fed pre-decoded pictures of its own
+// N painter tiles, then N OpenGL tiles when a context can be made (both as
+// the factory makes them, with their bars), in one window, each fed pre-decoded pictures of its own
 // size at a fixed rate from a producer thread, the way the display frame
 // hands them over (queued to the GUI thread, then pushVideo), with the
 // frame's 10 ms render tick. Prints, per configuration, the pictures pushed
@@ -13,6 +14,7 @@
 #include "IDPWidget.h"
 #include "NDWidget.h"
 #include "OPGLWidget.h"
+#include "ProcessStats.h"
 
 #ifdef OPLAYER_HAVE_RESOURCES
 #include "resources/OplayerResources.h"
@@ -21,7 +23,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QOpenGLContext>
 #include <QSurfaceFormat>
 #include <QPaintEvent>
@@ -38,6 +39,8 @@
 #include <vector>
 
 namespace {
+
+using benchstats::loadAverage;
 
 // The display frame as the tiles see it: the slots they connect to.
 class BenchFrame : public QWidget
@@ -59,26 +62,33 @@ public slots:
     void slotCloseClicked(IDPWidget *) {}
 };
 
-// A painter tile that counts the distinct pictures it painted (each pushed
-// picture carries its sequence number as its time).
-class CountingTile : public NDWidget
+// Counts the distinct pictures a tile painted (each pushed picture carries
+// its sequence number as its time), watching the widget that paints them:
+// the tile itself, or an OpenGL tile's surface.
+class PaintCounter : public QObject
 {
 public:
-    using NDWidget::NDWidget;
+    PaintCounter(IDPWidget *tile, QWidget *painting) : QObject(painting), m_tile(tile)
+    {
+        painting->installEventFilter(this);
+    }
     long painted = 0;
 
 protected:
-    void paintEvent(QPaintEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        NDWidget::paintEvent(event);
-        int date = 0, time = 0;
-        if (getFrameDateAndTime(date, time, 0) && time != m_lastPainted && time > 0) {
-            m_lastPainted = time;
-            ++painted;
+        if (event->type() == QEvent::Paint) {
+            int date = 0, time = 0;
+            if (m_tile->getFrameDateAndTime(date, time, 0) && time != m_lastPainted && time > 0) {
+                m_lastPainted = time;
+                ++painted;
+            }
         }
+        return false;
     }
 
 private:
+    IDPWidget *m_tile;
     int m_lastPainted = -1;
 };
 
@@ -87,14 +97,6 @@ double threadCpuSeconds()
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
-
-QString loadAverage()
-{
-    QFile f(QStringLiteral("/proc/loadavg"));
-    if (!f.open(QIODevice::ReadOnly))
-        return QStringLiteral("?");
-    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 // Pictures of one size: moving diagonal bands, a few per tile so that every
@@ -171,15 +173,20 @@ std::thread startProducer(int tiles, int fps, QObject &receiver, std::atomic<boo
     });
 }
 
-Result run(int tiles, int width, int height, int fps, double seconds)
+Result run(IDPWidget::DISPLAY_TYPE type, int tiles, int width, int height, int fps, double seconds)
 {
     const int columns = int(std::ceil(std::sqrt(double(tiles))));
     const int rows = (tiles + columns - 1) / columns;
     BenchFrame window;
     window.resize(columns * width, rows * height);
-    std::vector<CountingTile *> list;
+    std::vector<NDWidget *> list;
+    std::vector<PaintCounter *> counters;
     for (int i = 0; i < tiles; ++i) {
-        auto *tile = new CountingTile(nullptr, &window, IDPWidget::ND_WIDGET, 0, 1);
+        IDPWidget *made = nullptr;
+        createDPWidget(&made, nullptr, &window, type, 0, 1);
+        auto *tile = dynamic_cast<NDWidget *>(made);
+        auto *gl = qobject_cast<OPGLWidget *>(tile);
+        counters.push_back(new PaintCounter(tile, gl ? static_cast<QWidget *>(gl->surface()) : tile));
         tile->setGeometry((i % columns) * width, (i / columns) * height, width, height);
         tile->setSite(nullptr, i, 0);
         tile->setPlayback(true);
@@ -194,7 +201,7 @@ Result run(int tiles, int width, int height, int fps, double seconds)
     QTimer renderTick;
     renderTick.setTimerType(Qt::PreciseTimer);
     QObject::connect(&renderTick, &QTimer::timeout, [&list] {
-        for (CountingTile *tile : list)
+        for (NDWidget *tile : list)
             if (!tile->isSuspended())
                 tile->tick();
     });
@@ -221,75 +228,15 @@ Result run(int tiles, int width, int height, int fps, double seconds)
             ++pushed;
     });
 
-    const Result r = measure(seconds, counting, pushed, [&list] {
+    const Result r = measure(seconds, counting, pushed, [&counters] {
         long total = 0;
-        for (CountingTile *tile : list)
-            total += tile->painted;
+        for (const PaintCounter *counter : counters)
+            total += counter->painted;
         return total;
     });
     stop = true;
     producer.join();
     renderTick.stop();
-    QApplication::processEvents();
-    return r;
-}
-
-// An OpenGL tile that counts the paints that showed a new picture.
-class CountingGLTile : public OPGLWidget
-{
-public:
-    using OPGLWidget::OPGLWidget;
-    long painted = 0;
-    bool fresh = false;
-
-protected:
-    void paintGL() override
-    {
-        OPGLWidget::paintGL();
-        if (fresh) {
-            fresh = false;
-            ++painted;
-        }
-    }
-};
-
-Result runGL(int tiles, int width, int height, int fps, double seconds)
-{
-    const int columns = int(std::ceil(std::sqrt(double(tiles))));
-    const int rows = (tiles + columns - 1) / columns;
-    QWidget window;
-    window.resize(columns * width, rows * height);
-    std::vector<CountingGLTile *> list;
-    for (int i = 0; i < tiles; ++i) {
-        auto *tile = new CountingGLTile(&window);
-        tile->setGeometry((i % columns) * width, (i / columns) * height, width, height);
-        tile->setSuspended(false);
-        list.push_back(tile);
-    }
-    window.show();
-    const std::vector<QByteArray> pictures = makePictures(width, height, 8);
-
-    std::atomic<bool> stop{false};
-    std::atomic<long> pushed{0};
-    std::atomic<bool> counting{false};
-    QObject receiver;
-    std::thread producer = startProducer(tiles, fps, receiver, stop, [&](int i, long frame) {
-        const QByteArray &pixels = pictures[size_t((frame + i) % long(pictures.size()))];
-        CountingGLTile *tile = list[size_t(i)];
-        if (tile->pushImage(reinterpret_cast<const uchar *>(pixels.constData()), width, height, 0, nullptr, -1,
-                            20240131, int(frame), width, height) >= 0)
-            tile->fresh = true;
-        if (counting)
-            ++pushed;
-    });
-    const Result r = measure(seconds, counting, pushed, [&list] {
-        long total = 0;
-        for (CountingGLTile *tile : list)
-            total += tile->painted;
-        return total;
-    });
-    stop = true;
-    producer.join();
     QApplication::processEvents();
     return r;
 }
@@ -339,8 +286,8 @@ int main(int argc, char **argv)
     const bool withGL = probe.create();
     for (int kind = 0; kind < (withGL ? 2 : 1); ++kind) {
         for (const Config &c : configs) {
-            const Result r = kind == 0 ? run(c.tiles, c.width, c.height, fps, seconds)
-                                       : runGL(c.tiles, c.width, c.height, fps, seconds);
+            const Result r = run(kind == 0 ? IDPWidget::ND_WIDGET : IDPWidget::OPGL_WIDGET, c.tiles, c.width,
+                                 c.height, fps, seconds);
             std::printf("%7s %6d %5dx%-4d %12.0f %12.0f %7.1f%% %9.1f%%\n", kind == 0 ? "painter" : "OpenGL", c.tiles,
                         c.width, c.height, r.pushedPerSecond,
                         r.paintedPerSecond, r.pushedPerSecond > 0 ? 100.0 * r.paintedPerSecond / r.pushedPerSecond : 0.0,

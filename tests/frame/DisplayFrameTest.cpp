@@ -5,7 +5,11 @@
 #include "Configuration.h"
 #include "FakeSite.h"
 #include "OCDisplayFrame.h"
+#include "NDWidget.h"
 #include "OCDisplayLayout.h"
+#include "OCScreenBottomMenu.h"
+#include "OCScreenMenu.h"
+#include "PictureCompare.h"
 #include "PageSound.h"
 #include "RecGen.h"
 #include "SiteRecords.h"
@@ -24,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -294,7 +300,8 @@ namespace {
 
 // Opens a generated folder of `channels` channels into a page; every tile
 // must paint decoded pictures. Returns the page, still open.
-OCDisplayFrame *openRealFolder(QTemporaryDir &dir, int channels, int side, const QString &shot)
+OCDisplayFrame *openRealFolder(QTemporaryDir &dir, int channels, int side, const QString &shot,
+                               recgen::Manifest *written = nullptr)
 {
     recgen::FolderSpec spec;
     spec.channels = channels;
@@ -307,6 +314,8 @@ OCDisplayFrame *openRealFolder(QTemporaryDir &dir, int channels, int side, const
     QString error;
     const QString folder = dir.path() + QStringLiteral("/rec");
     EXPECT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
+    if (written)
+        *written = manifest;
 
     auto *frame = new OCDisplayFrame;
     frame->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -344,12 +353,77 @@ OCDisplayFrame *openRealFolder(QTemporaryDir &dir, int channels, int side, const
     return frame;
 }
 
+// Each tile's painted picture, between its bars, against ffmpeg's decode of
+// every unit of its channel scaled to the painted size: the closest unit is
+// the one of the tile's own time, and close.
+void expectTilesPaintFfmpegsPictures(OCDisplayFrame *frame, const recgen::Manifest &manifest, const QString &work)
+{
+    const QList<IDPWidget *> tiles = frame->widgets();
+    ASSERT_FALSE(tiles.isEmpty());
+    tiles[0]->getSite(0)->pause();
+    waitFor([] { return false; }, 300);  // pictures on their way land and are painted
+    const QImage page = frame->grab().toImage();
+    std::map<int, picturecheck::ReferenceFrames> decoded;  // by channel
+    for (IDPWidget *tile : tiles) {
+        const int ch = tile->getChannel(0);
+        SCOPED_TRACE(ch);
+        auto *painter = dynamic_cast<NDWidget *>(tile);
+        ASSERT_NE(painter, nullptr);
+        int date = 0, time = 0;
+        ASSERT_TRUE(painter->getFrameDateAndTime(date, time, 0));
+        const QRect picture = painter->pictureRect(0);
+        ASSERT_FALSE(picture.isEmpty());
+        const QImage shot = page.copy(tile->getTileGeometry()).copy(picture);
+        // Inside the border, clear of the bars.
+        const int top = painter->topBar()->barHeight() + 6;
+        const int bottom = painter->height() - painter->bottomBar()->barHeight() - 6;
+        const QRect region =
+            QRect(8, top, painter->width() - 16, bottom - top).intersected(picture).translated(-picture.topLeft());
+        ASSERT_GT(region.width() * region.height(), picture.width() * picture.height() / 3);
+
+        std::vector<const recgen::UnitInfo *> units;
+        for (const recgen::UnitInfo &u : manifest.units)
+            if (u.video && u.channel == ch)
+                units.push_back(&u);
+        picturecheck::ReferenceFrames &frames = decoded[ch];
+        if (frames.size != picture.size()) {
+            const recgen::FileInfo *file = nullptr;
+            for (const recgen::FileInfo &f : manifest.files)
+                if (f.channel == ch)
+                    file = &f;
+            ASSERT_NE(file, nullptr);
+            QString error;
+            ASSERT_TRUE(picturecheck::decodeScaled(file->elementary, work, QStringLiteral("ch%1").arg(ch),
+                                                   picture.size(), frames, &error))
+                << error.toStdString();
+        }
+        ASSERT_EQ(frames.count(), int(units.size()));
+        int best = -1;
+        double bestPsnr = 0;
+        for (int k = 0; k < frames.count(); ++k) {
+            const double p = picturecheck::psnr(shot, frames.frame(k), picture.width(), region);
+            if (p > bestPsnr) {
+                bestPsnr = p;
+                best = k;
+            }
+        }
+        ASSERT_GE(best, 0);
+        std::printf("tile of channel %d: unit %d, PSNR %.1f dB\n", ch, best, bestPsnr);
+        EXPECT_GT(bestPsnr, 28.0);
+        EXPECT_EQ(units[best]->date, date);
+        EXPECT_EQ(units[best]->time, time);
+    }
+}
+
 } // namespace
 
 TEST(DisplayFrameRealSite, SixteenChannelsFillAFourByFourPageWithDecodedPictures)
 {
     QTemporaryDir dir;
-    OCDisplayFrame *frame = openRealFolder(dir, 16, 4, QStringLiteral("display_frame_real_4x4.png"));
+    recgen::Manifest manifest;
+    OCDisplayFrame *frame = openRealFolder(dir, 16, 4, QStringLiteral("display_frame_real_4x4.png"), &manifest);
+    if (testsupport::haveProgram(QStringLiteral("ffmpeg")))
+        expectTilesPaintFfmpegsPictures(frame, manifest, dir.path());
     frame->close();
     EXPECT_TRUE(frame->widgets().isEmpty());
     delete frame;
@@ -427,7 +501,7 @@ TEST_F(DisplayFrameTest, OnlyTheCurrentTilesChannelIsHeardAndAClosedSiteIsSilent
     frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), 2, QString(), QString());
     ASSERT_EQ(sites.size(), 1u);
     CountingSite *site = sites[0];
-    const SITEINFO &info = site->info;
+    const SITEINFO info = site->info;  // the site goes with the page's tiles below
 
     // Sound is off until switched on.
     playBlock(info, site, 0, 'a', 100);

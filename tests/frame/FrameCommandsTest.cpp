@@ -193,7 +193,7 @@ TEST(FrameCommands, WithNothingSelectedEveryCommandAndQueryDoesNothing)
     TwoRecordings page;
     page.a()->recordStart = {true, 20240131, 120000};
     page.a()->recordEnd = {true, 20240131, 125958};
-    page.frame->selectWidget(nullptr);
+    page.frame->deselectAllWidgets();
     page.frame->stepForwardSelected();
     page.frame->stepBackwardSelected();
     page.frame->pauseSelected();

@@ -274,9 +274,11 @@ TEST(GridScreenModes, StreamsFollowTheTileSize)
     EXPECT_EQ(g.layoutHost.streamCalls[1].tile, g.t('B'));
     EXPECT_EQ(calls(g.layoutHost.streamCalls), "1:1 0:2");
     EXPECT_EQ(g.layoutHost.shownEntries.size(), 3);  // not C's
-    // Every entry gets the tile's present size.
+    // Every entry gets the size of the cell the tile slides to, not the one
+    // it leaves.
     ASSERT_EQ(g.layoutHost.displaySizes.size(), 4);
-    EXPECT_EQ(g.layoutHost.displaySizes[0].stream, 700);
+    EXPECT_EQ(g.layoutHost.displaySizes[0].stream, g.layout.getCell(0, 0)->size.width());
+    EXPECT_LT(g.layoutHost.displaySizes[0].stream, 400);
 }
 
 TEST(GridScreenModes, PageTurnsOverTwentyTilesInNineTilePages)

@@ -243,18 +243,24 @@ void FakeSite::emitSoundBlocks(int channel, int count, int samples)
 
 void FakeSite::emitStatus(quint64 channelMask, int code, const std::string &text)
 {
-    enqueue([this, channelMask, code, text] {
+    emitSourceStatus(channelMask, code, text, SOURCE_KIND_FILE, false);
+}
+
+void FakeSite::emitSourceStatus(quint64 channelMask, int code, const std::string &text, int sourceKind,
+                                bool ownerIsSite)
+{
+    enqueue([this, channelMask, code, text, sourceKind, ownerIsSite] {
         SourceStatusCallback callback;
         quint64 key = 0, owner = 0;
         {
             std::lock_guard<std::mutex> guard(m_jobLock);
             callback = m_firing.statusCallback;
             key = m_firing.siteKey;
-            owner = quint64(reinterpret_cast<quintptr>(m_firing.owner));
+            owner = ownerIsSite ? quint64(reinterpret_cast<quintptr>(static_cast<ISite *>(this)))
+                                : quint64(reinterpret_cast<quintptr>(m_firing.owner));
         }
         if (callback)
-            callback(key, channelMask, code, text.empty() ? nullptr : text.c_str(), SOURCE_KIND_FILE,
-                     owner);
+            callback(key, channelMask, code, text.empty() ? nullptr : text.c_str(), sourceKind, owner);
     });
 }
 

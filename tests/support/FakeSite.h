@@ -71,6 +71,9 @@ public:
     void emitSoundBlocks(int channel, int count, int samples = 320);
     // Fires one status report (a MediaSourceStatus code) for the channel mask.
     void emitStatus(quint64 channelMask, int code, const std::string &text = std::string());
+    // The same from a source of another kind (1 a device); the owner argument
+    // is the fake itself when ownerIsSite, else SITEINFO::owner.
+    void emitSourceStatus(quint64 channelMask, int code, const std::string &text, int sourceKind, bool ownerIsSite);
     // Waits until every requested callback has been fired or dropped; false
     // when the deadline passed first.
     bool waitIdle(int timeoutMs = 10000);

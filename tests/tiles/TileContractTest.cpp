@@ -3,6 +3,7 @@
 
 #include "FakeSite.h"
 #include "TileTestSupport.h"
+#include "WaitFor.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -13,6 +14,11 @@ namespace {
 
 class TileContract : public TileTest
 {
+protected:
+    NDWidget *makeTile(const QRect &geometry = QRect(0, 0, 320, 240), bool playback = false)
+    {
+        return TileTest::makeTile(geometry, playback, contractTileType);
+    }
 };
 
 } // namespace
@@ -56,7 +62,7 @@ TEST_F(TileContract, GettersAnswerOutOfRangeIndicesWithNothing)
 {
     FakeSite site;
     IDPWidget *out = nullptr;
-    ASSERT_TRUE(createDPWidget(&out, mainWindow.get(), frame.get(), IDPWidget::ND_WIDGET, 1, 2));
+    ASSERT_TRUE(createDPWidget(&out, mainWindow.get(), frame.get(), contractTileType, 1, 2));
     auto *tile = dynamic_cast<NDWidget *>(out);
     EXPECT_TRUE(tile->setSite(&site, 7, -1));
     EXPECT_FALSE(tile->setSite(&site, 5, 2));
@@ -91,7 +97,7 @@ TEST_F(TileContract, FrameDateTimeRefusesDatesUpTo19700100)
     EXPECT_TRUE(tile->getFrameDateAndTime(date, time, 0));
     EXPECT_EQ(date, 19700100);
     EXPECT_EQ(time, 10203);
-    tile->tick();
+    showPictures(tile);
     ASSERT_EQ(pushSolid(tile, &site, 0, 8, 8, Qt::red, 19700101, 10203), 0);
     ASSERT_TRUE(tile->getFrameDateTime(when, 0));
     EXPECT_EQ(when, QDateTime(QDate(1970, 1, 1), QTime(1, 2, 3)));
@@ -101,7 +107,7 @@ TEST_F(TileContract, PtzDirectionsGiveTheirStartAndStopCodes)
 {
     PtzMainWindow ptzWindow;
     IDPWidget *out = nullptr;
-    ASSERT_TRUE(createDPWidget(&out, &ptzWindow, frame.get(), IDPWidget::ND_WIDGET, 0, 1));
+    ASSERT_TRUE(createDPWidget(&out, &ptzWindow, frame.get(), contractTileType, 0, 1));
     FakeSite site;
     out->setSite(&site, 4, 0);
     const int start[] = {37, 4, 10, 2, 14, 6, 12, 0, 8, 16, 18, 37};  // directions 0..11
@@ -110,6 +116,8 @@ TEST_F(TileContract, PtzDirectionsGiveTheirStartAndStopCodes)
         ptzWindow.commands.clear();
         out->slotPtzSignal(direction, 3, true);
         out->slotPtzSignal(direction, 3, false);
+        // The OpenGL tile sends the stop a moment later.
+        EXPECT_TRUE(testsupport::waitFor([&] { return ptzWindow.commands.size() >= 2; }));
         ASSERT_EQ(ptzWindow.commands.size(), 2);
         EXPECT_EQ(ptzWindow.commands[0], qMakePair(4, start[direction]));
         EXPECT_EQ(ptzWindow.commands[1], qMakePair(4, start[direction] + 1));

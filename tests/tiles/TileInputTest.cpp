@@ -3,6 +3,7 @@
 
 #include "FakeSite.h"
 #include "TileTestSupport.h"
+#include "WaitFor.h"
 
 #include <QApplication>
 #include <QPropertyAnimation>
@@ -13,9 +14,20 @@ using namespace tiletest;
 
 namespace {
 
+// The OpenGL tile zooms with its own float transform (its tests are in gl/).
+#define SKIP_ON_OPENGL_TILES()                                                          \
+    do {                                                                                \
+        if (contractTileType == IDPWidget::OPGL_WIDGET)                                 \
+            GTEST_SKIP() << "the OpenGL tile zooms with its own transform (gl tests)"; \
+    } while (0)
+
 class TileInput : public TileTest
 {
 protected:
+    NDWidget *makeTile(const QRect &geometry = QRect(0, 0, 320, 240), bool playback = false)
+    {
+        return TileTest::makeTile(geometry, playback, contractTileType);
+    }
     void press(QWidget *tile, qint64 atMs, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         clockMs = atMs;
@@ -127,6 +139,7 @@ TEST_F(TileInput, ControlAndRightButtonReachThePressSignal)
 
 TEST_F(TileInput, WheelZoomStaysBetweenOneAndTenTimesAndCoversTheTile)
 {
+    SKIP_ON_OPENGL_TILES();
     // Away from the frame's origin: the zoom works in the tile's own coordinates.
     NDWidget *tile = makeTile(QRect(400, 300, 320, 240));
     wheel(tile, QPoint(100, 100), 120);
@@ -165,6 +178,7 @@ TEST_F(TileInput, WheelZoomStaysBetweenOneAndTenTimesAndCoversTheTile)
 
 TEST_F(TileInput, WheelWithOnlyControlDoesNotZoom)
 {
+    SKIP_ON_OPENGL_TILES();
     NDWidget *tile = makeTile(QRect(400, 300, 320, 240));
     tile->slotZoomClicked(true);
     wheel(tile, QPoint(160, 120), 120, Qt::ControlModifier);
@@ -177,6 +191,7 @@ TEST_F(TileInput, WheelWithOnlyControlDoesNotZoom)
 
 TEST_F(TileInput, WheelOnAMaximisedTileSwitchesZoom)
 {
+    SKIP_ON_OPENGL_TILES();
     NDWidget *tile = makeTile(QRect(0, 0, 320, 240));
     tile->maximizeNow(QRect(0, 0, 640, 480));
     wheel(tile, QPoint(100, 100), 120);
@@ -191,6 +206,7 @@ TEST_F(TileInput, WheelOnAMaximisedTileSwitchesZoom)
 
 TEST_F(TileInput, ZoomedDragPansWithinThePicture)
 {
+    SKIP_ON_OPENGL_TILES();
     NDWidget *tile = makeTile(QRect(400, 300, 320, 240));
     tile->slotZoomClicked(true);
     wheel(tile, QPoint(160, 120), 120, Qt::NoModifier, 300);  // 2x around the centre
@@ -240,7 +256,7 @@ TEST_F(TileInput, PtzModePressAndReleaseSendStartAndStop)
 {
     PtzMainWindow ptzWindow;
     IDPWidget *out = nullptr;
-    ASSERT_TRUE(createDPWidget(&out, &ptzWindow, frame.get(), IDPWidget::ND_WIDGET, 0, 1));
+    ASSERT_TRUE(createDPWidget(&out, &ptzWindow, frame.get(), contractTileType, 0, 1));
     auto *tile = dynamic_cast<NDWidget *>(out);
     tile->setGeometry(0, 0, 200, 100);
     FakeSite site;
@@ -250,6 +266,8 @@ TEST_F(TileInput, PtzModePressAndReleaseSendStartAndStop)
     EXPECT_TRUE(tile->isBottomItemVisible(1));
     QTest::mousePress(tile, Qt::LeftButton, Qt::NoModifier, QPoint(10, 50));
     QTest::mouseRelease(tile, Qt::LeftButton, Qt::NoModifier, QPoint(10, 50));
+    // The OpenGL tile sends the stop a moment later.
+    EXPECT_TRUE(testsupport::waitFor([&] { return ptzWindow.commands.size() >= 2; }));
     EXPECT_EQ(ptzWindow.commands, (QList<QPair<int, int>>{{3, 0}, {3, 1}}));
     tile->slotPTZClicked(false);
     EXPECT_EQ(tile->ptzPanel(), nullptr);

@@ -8,6 +8,7 @@
 #include "FileSiteTestSupport.h"
 #include "OCScreenBottomMenu.h"
 #include "OCScreenMenu.h"
+#include "PictureCompare.h"
 #include "TestSupport.h"
 #include "TileTestSupport.h"
 
@@ -16,10 +17,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
-#include <QFile>
 #include <QPointer>
 
-#include <cmath>
 #include <cstdio>
 #include <map>
 
@@ -82,24 +81,6 @@ private:
         ++l.count;
     }
 };
-
-double psnr(const QImage &shot, const QByteArray &reference, const QRect &region)
-{
-    double sum = 0;
-    qint64 n = 0;
-    for (int y = region.top(); y <= region.bottom(); ++y) {
-        const auto *ref = reinterpret_cast<const uchar *>(reference.constData()) + size_t(y) * kTileWidth * 4;
-        for (int x = region.left(); x <= region.right(); ++x) {
-            const QRgb p = shot.pixel(x, y);
-            const int d[3] = {qRed(p) - ref[4 * x], qGreen(p) - ref[4 * x + 1], qBlue(p) - ref[4 * x + 2]};
-            for (int c : d)
-                sum += c * c;
-            n += 3;
-        }
-    }
-    const double mse = sum / double(n);
-    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
-}
 
 class TileRealPictures : public TileTest
 {
@@ -195,25 +176,14 @@ TEST_F(TileRealPictures, TwoChannelsPlayIntoTilesAsFfmpegDecodesThem)
             if (f.channel == ch)
                 file = &f;
         ASSERT_NE(file, nullptr);
-        const QString stream = dir.path() + QStringLiteral("/ch%1.h264").arg(ch);
-        const QString raw = dir.path() + QStringLiteral("/ch%1.rgba").arg(ch);
-        QFile out(stream);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(file->elementary);
-        out.close();
-        const testsupport::ProcessResult r = testsupport::runProcess(
-            QStringLiteral("ffmpeg"),
-            {"-v", "error", "-y", "-f", "h264", "-i", stream, "-vf",
-             QStringLiteral("scale=%1:%2:flags=bilinear").arg(kTileWidth).arg(kTileHeight), "-pix_fmt", "rgba", "-f",
-             "rawvideo", raw});
-        ASSERT_EQ(r.exitCode, 0) << r.standardError.constData();
-        QFile in(raw);
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        const QByteArray all = in.readAll();
-        const int frameBytes = kTileWidth * kTileHeight * 4;
-        ASSERT_GE(all.size(), (index + 1) * frameBytes);
+        picturecheck::ReferenceFrames frames;
+        QString decodeError;
+        ASSERT_TRUE(picturecheck::decodeScaled(file->elementary, dir.path(), QStringLiteral("ch%1").arg(ch),
+                                               QSize(kTileWidth, kTileHeight), frames, &decodeError))
+            << decodeError.toStdString();
+        ASSERT_GE(frames.count(), index + 1);
         ASSERT_GE(index, 1);
-        auto reference = [&](int i) { return all.mid(i * frameBytes, frameBytes); };
+        auto reference = [&](int i) { return frames.frame(i); };
 
         for (int t = 0; t < 4; ++t) {
             if (channelOf[t] != ch)
@@ -227,9 +197,10 @@ TEST_F(TileRealPictures, TwoChannelsPlayIntoTilesAsFfmpegDecodesThem)
             const int bottom = kTileHeight - tile->bottomBar()->barHeight() - 6;
             const QRect region(8, top, kTileWidth - 16, bottom - top);
             const QImage shot = window.copy(tile->geometry());
-            const double same = psnr(shot, reference(index), region);
-            const double before = psnr(shot, reference(index - 1), region);
-            const double after = index + 1 < all.size() / frameBytes ? psnr(shot, reference(index + 1), region) : 0;
+            const auto psnr = [&](int i) { return picturecheck::psnr(shot, reference(i), kTileWidth, region); };
+            const double same = psnr(index);
+            const double before = psnr(index - 1);
+            const double after = index + 1 < frames.count() ? psnr(index + 1) : 0;
             EXPECT_GT(same, 30.0) << "unit " << index;
             EXPECT_GT(same, before + 6.0);
             EXPECT_GT(same, after + 6.0);

@@ -1,5 +1,7 @@
 #include "TileTestSupport.h"
 
+#include "OPGLWidget.h"
+
 #include "Configuration.h"
 
 namespace tiletest {
@@ -67,6 +69,13 @@ void TileTest::TearDown()
     delete m_saved;
     m_saved = nullptr;
     OverlayTest::TearDown();
+}
+
+void showPictures(NDWidget *tile)
+{
+    tile->tick();
+    if (auto *gl = qobject_cast<OPGLWidget *>(tile))
+        gl->surface()->grabFramebuffer();
 }
 
 NDWidget *TileTest::makeTile(const QRect &geometry, bool playback, IDPWidget::DISPLAY_TYPE type)

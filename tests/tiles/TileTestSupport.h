@@ -14,12 +14,25 @@
 
 namespace tiletest {
 
+// The tile kind the shared contract and input tests run on: the painter tile
+// in test_tiles, the OpenGL tile in test_tiles_gl (built with
+// TILETEST_OPENGL_TILES).
+#ifdef TILETEST_OPENGL_TILES
+constexpr IDPWidget::DISPLAY_TYPE contractTileType = IDPWidget::OPGL_WIDGET;
+#else
+constexpr IDPWidget::DISPLAY_TYPE contractTileType = IDPWidget::ND_WIDGET;
+#endif
+
 // width x height RGBA bytes of one colour.
 QByteArray solidRgba(int width, int height, QColor colour);
 
 // Pushes a solid picture for (site, channel) and returns pushImage's result.
 int pushSolid(NDWidget *tile, ISite *site, int channel, int width, int height, QColor colour, int date = 20240131,
               int time = 120000);
+
+// Shows the pictures the tile took: the render tick, and for an OpenGL tile
+// a paint, which is what consumes its pictures.
+void showPictures(NDWidget *tile);
 
 class TileTest : public overlaytest::OverlayTest
 {

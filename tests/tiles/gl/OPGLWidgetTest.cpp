@@ -3,6 +3,11 @@
 // the input. Without a context the tests skip, unless CI is set.
 
 #include "Configuration.h"
+#include "GLTestSupport.h"
+#include "FakeSite.h"
+#include "OCScreenBottomMenu.h"
+#include "WaitFor.h"
+#include "OPGLSurface.h"
 #include "OPGLWidget.h"
 #include "TestSupport.h"
 #include "TileTestSupport.h"
@@ -14,11 +19,14 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QFile>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QScreen>
+#include <QSignalSpy>
 #include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,32 +42,12 @@ namespace {
 // Before the application object: the tiles' surface format, shared contexts,
 // and the X display when there is one.
 const bool formatSet = [] {
-    QSurfaceFormat::setDefaultFormat(OPGLWidget::surfaceFormat());
+    QSurfaceFormat::setDefaultFormat(OPGLSurface::surfaceFormat());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "xcb");
     return true;
 }();
-
-bool contextAvailable()
-{
-    QOpenGLContext context;
-    context.setShareContext(QOpenGLContext::globalShareContext());
-    if (!context.create())
-        return false;
-    QOffscreenSurface surface;
-    surface.create();
-    return context.makeCurrent(&surface);
-}
-
-#define REQUIRE_GL()                                                                                            \
-    do {                                                                                                        \
-        if (!contextAvailable()) {                                                                              \
-            if (!qEnvironmentVariableIsEmpty("CI"))                                                             \
-                FAIL() << "no OpenGL context (platform " << qPrintable(QGuiApplication::platformName()) << ")"; \
-            GTEST_SKIP() << "no OpenGL context can be made here (run under xvfb-run with QT_QPA_PLATFORM=xcb)";  \
-        }                                                                                                       \
-    } while (0)
 
 // A picture of four coloured quarters: red, green / blue, white.
 QByteArray quarters(int width, int height)
@@ -79,14 +67,15 @@ QByteArray quarters(int width, int height)
     return bytes;
 }
 
-int push(OPGLWidget *tile, const QByteArray &rgba, int width, int height)
+// Into channel index 0 of a surface; 0 when taken, else -1.
+int push(OPGLSurface *tile, const QByteArray &rgba, int width, int height)
 {
-    return tile->pushImage(reinterpret_cast<const uchar *>(rgba.constData()), width, height, 0, nullptr, -1,
-                           20240131, 120000, width, height);
+    return tile->loadPicture(0, reinterpret_cast<const uchar *>(rgba.constData()), width, height, width, height) ? 0
+                                                                                                                 : -1;
 }
 
 // Shows the tile and waits until it painted once.
-QImage shoot(OPGLWidget *tile)
+QImage shoot(OPGLSurface *tile)
 {
     tile->setSuspended(false);
     tile->show();
@@ -123,14 +112,78 @@ QPair<int, int> extent(const QImage &image, bool alongRow, int line, int margin)
 
 // QWidget::grab() redirects the tile's painter away from its framebuffer;
 // what the screen shows is the framebuffer, so the shots are made from it.
-QImage windowShot(QWidget *window, const QList<OPGLWidget *> &tiles)
+QImage windowShot(QWidget *window, const QList<OPGLSurface *> &tiles)
 {
     QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
     QPainter painter(&image);
-    for (OPGLWidget *tile : tiles)
+    for (OPGLSurface *tile : tiles)
         painter.drawImage(tile->geometry().topLeft(), tile->grabFramebuffer());
     return image;
 }
+
+#ifdef OPLAYER_HAVE_RECGEN
+// The last picture of channels 0 and 1 of a generated 320 x 240 recording,
+// decoded by ffmpeg as RGBA.
+bool lastDecodedPictures(QByteArray last[2], QString *error)
+{
+    QTemporaryDir dir;
+    recgen::FolderSpec spec;
+    spec.channels = 2;
+    spec.base.video.width = 320;
+    spec.base.video.height = 240;
+    spec.base.video.fps = 10;
+    spec.base.durationMs = 1000;
+    recgen::Manifest manifest;
+    if (!recgen::writeFolder(dir.path() + QStringLiteral("/rec"), spec, manifest, error))
+        return false;
+    for (const recgen::FileInfo &f : manifest.files) {
+        if (f.channel < 0 || f.channel > 1)
+            continue;
+        const QString stream = dir.path() + QStringLiteral("/ch%1.h264").arg(f.channel);
+        const QString raw = dir.path() + QStringLiteral("/ch%1.rgba").arg(f.channel);
+        QFile out(stream);
+        if (!out.open(QIODevice::WriteOnly))
+            return false;
+        out.write(f.elementary);
+        out.close();
+        const testsupport::ProcessResult r = testsupport::runProcess(
+            QStringLiteral("ffmpeg"),
+            {"-v", "error", "-y", "-f", "h264", "-i", stream, "-pix_fmt", "rgba", "-f", "rawvideo", raw});
+        if (r.exitCode != 0) {
+            *error = QString::fromLocal8Bit(r.standardError);
+            return false;
+        }
+        QFile in(raw);
+        if (!in.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray all = in.readAll();
+        const int bytes = 320 * 240 * 4;
+        if (all.size() < bytes)
+            return false;
+        last[f.channel] = all.mid((all.size() / bytes - 1) * bytes, bytes);
+    }
+    if (last[0].isEmpty() || last[1].isEmpty())
+        *error = QStringLiteral("no pictures decoded");
+    return !last[0].isEmpty() && !last[1].isEmpty();
+}
+
+// Mean colour difference of `shot` from `picture` (RGBA) scaled to the shot, inside `margin`.
+double meanDifference(const QImage &shot, const QByteArray &picture, int width, int height, int margin)
+{
+    const QImage reference = QImage(reinterpret_cast<const uchar *>(picture.constData()), width, height,
+                                    QImage::Format_RGBA8888)
+                                 .scaled(shot.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double sum = 0;
+    int n = 0;
+    for (int y = margin; y < shot.height() - margin; y += 3)
+        for (int x = margin; x < shot.width() - margin; x += 3) {
+            const QRgb a = shot.pixel(x, y), b = reference.pixel(x, y);
+            sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+            n += 3;
+        }
+    return n ? sum / n : 1e9;
+}
+#endif
 
 class GLTile : public TileTest
 {
@@ -141,10 +194,17 @@ protected:
         g_configuration.showTextBackground = false;
         g_configuration.showTextBackgroundTop = false;
     }
-    OPGLWidget *makeGLTile(QSize size = QSize(400, 300))
+    OPGLSurface *makeGLTile(QSize size = QSize(400, 300))
     {
-        auto *tile = new OPGLWidget(frame.get());
+        auto *tile = new OPGLSurface(frame.get());
         tile->setGeometry(QRect(QPoint(0, 0), size));
+        return tile;
+    }
+    // A whole OpenGL tile from the factory.
+    OPGLWidget *glTile(const QRect &geometry = QRect(0, 0, 400, 300), bool playback = false)
+    {
+        auto *tile = dynamic_cast<OPGLWidget *>(makeTile(geometry, playback, IDPWidget::OPGL_WIDGET));
+        EXPECT_NE(tile, nullptr);
         return tile;
     }
 };
@@ -154,7 +214,7 @@ protected:
 TEST_F(GLTile, TexturesAreReusedForTheSameSizeAndRecreatedForANewOne)
 {
     REQUIRE_GL();
-    OPGLWidget *tile = makeGLTile();
+    OPGLSurface *tile = makeGLTile();
     // A picture before the context exists waits for it.
     const QByteArray a = quarters(320, 240);
     EXPECT_EQ(push(tile, a, 320, 240), 0);
@@ -203,7 +263,7 @@ TEST_F(GLTile, AgreesWithThePainterTileOnGeometryAndColour)
         painter->pushImage(reinterpret_cast<const uchar *>(rgba.constData()), c.picture.width(), c.picture.height(),
                            0, nullptr, -1, 20240131, 120000, c.picture.width(), c.picture.height());
         const QImage p = painter->grab().toImage();
-        OPGLWidget *gl = makeGLTile(c.tile);
+        OPGLSurface *gl = makeGLTile(c.tile);
         gl->move(c.tile.width() + 10, 0);
         push(gl, rgba, c.picture.width(), c.picture.height());
         const QImage g = shoot(gl);
@@ -237,7 +297,7 @@ TEST_F(GLTile, AgreesWithThePainterTileOnGeometryAndColour)
 TEST_F(GLTile, WithoutAPictureOnlyTheBorderIsDrawn)
 {
     REQUIRE_GL();
-    OPGLWidget *tile = makeGLTile();
+    OPGLSurface *tile = makeGLTile();
     const QImage shot = shoot(tile);
     EXPECT_TRUE(near(shot.pixel(200, 150), Qt::black, 4));
     EXPECT_TRUE(near(shot.pixel(1, 150), QColor(Qt::darkGray), 8)) << "no border on the left";
@@ -247,7 +307,7 @@ TEST_F(GLTile, WithoutAPictureOnlyTheBorderIsDrawn)
 TEST_F(GLTile, OverviewBoxSitsAtAFifthLowerRightWhileZoomed)
 {
     REQUIRE_GL();
-    OPGLWidget *tile = makeGLTile();
+    OPGLSurface *tile = makeGLTile();
     const QByteArray rgba = quarters(320, 240);
     push(tile, rgba, 320, 240);
     tile->setDigitalZoom(true);
@@ -278,20 +338,20 @@ TEST_F(GLTile, OverviewBoxSitsAtAFifthLowerRightWhileZoomed)
 
 TEST(GLTileLogic, FisheyeViewClampsTheTiltByOrientationAndScale)
 {
-    OPGLWidget tile(nullptr);
+    OPGLSurface tile(nullptr);
     struct Case {
         int orientation;
         float scale, tilt, turn;
         float expectTilt, expectTurn;
     };
     const Case cases[] = {
-        {OPGLWidget::CEILING, 1, 30, 10, 0, 10},     // field of view 180: held at 0
-        {OPGLWidget::CEILING, 4, 0, 5, 22.5f, 5},    // 45 degrees: [22.5, 67.5]
-        {OPGLWidget::CEILING, 4, 80, 5, 67.5f, 5},
-        {OPGLWidget::TABLE, 4, 0, 5, -22.5f, 5},     // [-67.5, -22.5]
-        {OPGLWidget::TABLE, 4, -90, 5, -67.5f, 5},
-        {OPGLWidget::WALL, 2, 60, -70, 45, -45},     // both within [-45, 45]
-        {OPGLWidget::WALL, 2, 10, 20, 10, 20},
+        {OPGLSurface::CEILING, 1, 30, 10, 0, 10},     // field of view 180: held at 0
+        {OPGLSurface::CEILING, 4, 0, 5, 22.5f, 5},    // 45 degrees: [22.5, 67.5]
+        {OPGLSurface::CEILING, 4, 80, 5, 67.5f, 5},
+        {OPGLSurface::TABLE, 4, 0, 5, -22.5f, 5},     // [-67.5, -22.5]
+        {OPGLSurface::TABLE, 4, -90, 5, -67.5f, 5},
+        {OPGLSurface::WALL, 2, 60, -70, 45, -45},     // both within [-45, 45]
+        {OPGLSurface::WALL, 2, 10, 20, 10, 20},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.orientation);
@@ -304,7 +364,7 @@ TEST(GLTileLogic, FisheyeViewClampsTheTiltByOrientationAndScale)
         EXPECT_NEAR(tile.viewAngles().y(), c.expectTurn, 1e-4);
     }
     // CEILING at tilt 0 and turn 90: the camera axis stays on +z.
-    tile.setFisheyeOrientation(OPGLWidget::CEILING);
+    tile.setFisheyeOrientation(OPGLSurface::CEILING);
     tile.setViewAngles(QVector3D(0, 90, 0));
     tile.updateFisheyeView();
     const QVector3D axis = tile.viewRotation().map(QVector3D(0, 0, 1));
@@ -315,12 +375,10 @@ TEST(GLTileLogic, FisheyeViewClampsTheTiltByOrientationAndScale)
 
 TEST(GLTileLogic, ZoomPanClampsToThePicture)
 {
-    OPGLWidget tile(nullptr);
+    OPGLSurface tile(nullptr);
     tile.resize(400, 300);
     const QByteArray rgba(320 * 240 * 4, char(0));
-    tile.setNoVideo(true);
-    tile.pushImage(reinterpret_cast<const uchar *>(rgba.constData()), 320, 240, 0, nullptr, -1, 20240131, 120000, 320,
-                   240);
+    tile.loadPicture(0, reinterpret_cast<const uchar *>(rgba.constData()), 320, 240, 320, 240);
     struct Case {
         float panX, panY, zoom;
         float expectX, expectY, expectZoom;
@@ -348,31 +406,153 @@ void wheel(QWidget *w, int delta, Qt::KeyboardModifiers modifiers, QPointF at = 
 }
 } // namespace
 
-TEST(GLTileLogic, CtrlWheelRotatesAndWrapsAndWheelOnAMaximisedTileZooms)
+TEST_F(GLTile, CtrlWheelRotatesAndWrapsAndWheelOnAMaximisedTileZooms)
 {
-    OPGLWidget tile(nullptr);
-    tile.resize(400, 300);
-    wheel(&tile, 120, Qt::ControlModifier);
-    EXPECT_FLOAT_EQ(tile.rotation(), 12);  // 0.75 degrees
+    OPGLWidget *tile = glTile();
+    OPGLSurface *surface = tile->surface();
+    wheel(tile, 120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(surface->rotation(), 12);  // 0.75 degrees
     for (int i = 0; i < 239; ++i)
-        wheel(&tile, 120, Qt::ControlModifier);
-    EXPECT_FLOAT_EQ(tile.rotation(), 2880);
-    wheel(&tile, 120, Qt::ControlModifier);
-    EXPECT_FLOAT_EQ(tile.rotation(), 0) << "past 180 degrees it snaps back";
-    EXPECT_FALSE(tile.isDigitalZoom());
+        wheel(tile, 120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(surface->rotation(), 2880);
+    wheel(tile, 120, Qt::ControlModifier);
+    EXPECT_FLOAT_EQ(surface->rotation(), 0) << "past 180 degrees it snaps back";
+    EXPECT_FALSE(tile->isDigitalZoom());
 
     // Not maximised: the wheel leaves zoom off.
-    wheel(&tile, 120, Qt::NoModifier);
-    EXPECT_FALSE(tile.isDigitalZoom());
-    tile.setMaximized(true);
-    wheel(&tile, 120, Qt::NoModifier, QPointF(200, 150));
-    EXPECT_TRUE(tile.isDigitalZoom());
-    EXPECT_NEAR(tile.zoomX(), 1.36, 1e-4);
-    wheel(&tile, -120, Qt::NoModifier);
-    EXPECT_TRUE(tile.isDigitalZoom()) << "zoomed: the wheel only zooms";
-    EXPECT_NEAR(tile.zoomX(), 1.0, 1e-4);
-    wheel(&tile, -120, Qt::NoModifier);
-    EXPECT_FALSE(tile.isDigitalZoom()) << "unzoomed maximised tile: backward turns zoom off";
+    wheel(tile, 120, Qt::NoModifier);
+    EXPECT_FALSE(tile->isDigitalZoom());
+    tile->maximizeNow(QRect(0, 0, 400, 300));
+    wheel(tile, 120, Qt::NoModifier, QPointF(200, 150));
+    EXPECT_TRUE(tile->isDigitalZoom());
+    EXPECT_TRUE(surface->isDigitalZoom()) << "the surface draws the overview box while zoomed";
+    EXPECT_NEAR(surface->zoomX(), 1.36, 1e-4);
+    wheel(tile, -120, Qt::NoModifier);
+    EXPECT_TRUE(tile->isDigitalZoom()) << "zoomed: the wheel only zooms";
+    EXPECT_NEAR(surface->zoomX(), 1.0, 1e-4);
+    wheel(tile, -120, Qt::NoModifier);
+    EXPECT_FALSE(tile->isDigitalZoom()) << "unzoomed maximised tile: backward turns zoom off";
+    EXPECT_FALSE(surface->isDigitalZoom());
+}
+
+namespace {
+void mouse(QWidget *w, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, QPointF(at), w->mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &event);
+}
+} // namespace
+
+// Dragging a zoomed tile pans its picture within the clamp; on a fisheye
+// channel with zoom on the drag turns the view instead, a right click during
+// the drag takes it back, and with zoom off presses only select the tile.
+TEST_F(GLTile, DragsPanTheZoomedPictureOrTurnTheFisheyeView)
+{
+    OPGLWidget *tile = glTile();
+    OPGLSurface *surface = tile->surface();
+    const QByteArray rgba = quarters(320, 240);
+    surface->loadPicture(0, reinterpret_cast<const uchar *>(rgba.constData()), 320, 240, 320, 240);
+    tile->slotZoomClicked(true);
+    tile->setZoomPan(0, 0, 2, 2);
+    mouse(tile, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::LeftButton);
+    mouse(tile, QEvent::MouseMove, QPoint(130, 120), Qt::NoButton, Qt::LeftButton);
+    EXPECT_FLOAT_EQ(surface->panX(), 30);
+    EXPECT_FLOAT_EQ(surface->panY(), 20);
+    mouse(tile, QEvent::MouseMove, QPoint(930, 920), Qt::NoButton, Qt::LeftButton);
+    EXPECT_FLOAT_EQ(surface->panX(), 200) << "400 wide at zoom 2: at most 200 either way";
+    EXPECT_FLOAT_EQ(surface->panY(), 150);
+    mouse(tile, QEvent::MouseButtonRelease, QPoint(930, 920), Qt::LeftButton, Qt::NoButton);
+    tile->slotZoomClicked(false);
+    EXPECT_FLOAT_EQ(surface->panX(), 0) << "zoom off recentres";
+
+    CHANNEL_DB_ITEM row;
+    row.cam_type = 2;
+    row.cam_detail = OPGLWidget::WALL;
+    tile->setChannelInfo(row, 0);
+    ASSERT_TRUE(surface->isFisheye());
+    surface->setViewScale(2);  // 90 degrees: turn and tilt free within +-45
+    QSignalSpy presses(tile, SIGNAL(signalMousePress(IDPWidget *, bool, bool)));
+    // Zoom off: a drag leaves the view and the press selects as usual.
+    clockMs += 10000;  // not a double click
+    mouse(tile, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::LeftButton);
+    mouse(tile, QEvent::MouseMove, QPoint(160, 100), Qt::NoButton, Qt::LeftButton);
+    mouse(tile, QEvent::MouseButtonRelease, QPoint(160, 100), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(surface->viewAngles(), QVector3D(0, 0, 0));
+    EXPECT_EQ(presses.count(), 1);
+
+    tile->slotZoomClicked(true);
+    clockMs += 10000;  // not a double click
+    mouse(tile, QEvent::MouseButtonPress, QPoint(100, 100), Qt::LeftButton, Qt::LeftButton);
+    mouse(tile, QEvent::MouseMove, QPoint(130, 100), Qt::NoButton, Qt::LeftButton);
+    // k = (90 / 180) / 300 * 200 = 1/3 degree per pixel.
+    EXPECT_NEAR(surface->viewAngles().y(), 10, 1e-4);
+    EXPECT_EQ(presses.count(), 1) << "a fisheye press is not a tile press";
+    mouse(tile, QEvent::MouseButtonPress, QPoint(130, 100), Qt::RightButton, Qt::LeftButton | Qt::RightButton);
+    EXPECT_EQ(surface->viewAngles(), QVector3D(0, 0, 0)) << "the right click did not take the view back";
+    mouse(tile, QEvent::MouseMove, QPoint(190, 100), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(surface->viewAngles(), QVector3D(0, 0, 0)) << "the drag went on after the right click";
+}
+
+// The stop code of a PTZ move goes out on a timer, never by blocking the GUI
+// thread; a newer press never overtakes a stop still waiting.
+TEST_F(GLTile, PtzStopIsSentByATimerAndNeverAfterANewerStart)
+{
+    PtzMainWindow ptzWindow;
+    IDPWidget *out = nullptr;
+    ASSERT_TRUE(createDPWidget(&out, &ptzWindow, frame.get(), IDPWidget::OPGL_WIDGET, 0, 1));
+    FakeSite site;
+    out->setSite(&site, 2, 0);
+    QElapsedTimer clock;
+    clock.start();
+    out->slotPtzSignal(1, 3, true);
+    out->slotPtzSignal(1, 3, false);
+    EXPECT_LT(clock.elapsed(), OPGLWidget::ptzReleaseDelayMs) << "the release blocked the GUI thread";
+    using Command = QPair<int, int>;
+    EXPECT_EQ(ptzWindow.commands, (QList<Command>{{2, int(PTZCMD::PTZ_UP)}})) << "the stop came at once";
+    EXPECT_TRUE(testsupport::waitFor([&] { return ptzWindow.commands.size() == 2; }));
+    EXPECT_GE(clock.elapsed(), OPGLWidget::ptzReleaseDelayMs - 5);
+    EXPECT_EQ(ptzWindow.commands.last(), qMakePair(2, int(PTZCMD::PTZ_UP) + 1));
+
+    // A press while a stop waits: the stop first, then the new start, and no
+    // late stop after it.
+    ptzWindow.commands.clear();
+    out->slotPtzSignal(3, 3, true);
+    out->slotPtzSignal(3, 3, false);
+    out->slotPtzSignal(9, 1, true);
+    EXPECT_EQ(ptzWindow.commands, (QList<Command>{{2, int(PTZCMD::PTZ_RIGHT)},
+                                                  {2, int(PTZCMD::PTZ_RIGHT) + 1},
+                                                  {2, int(PTZCMD::PTZ_ZOOM_IN)}}));
+    QTest::qWait(2 * OPGLWidget::ptzReleaseDelayMs);
+    EXPECT_EQ(ptzWindow.commands.size(), 3);
+    destroyDPWidget(&out);
+}
+
+// The render tick counts a picture once but leaves it to the paint: until the
+// tile painted it, newer pictures of the channel are dropped.
+TEST_F(GLTile, TickMarksPicturesSeenAndPaintingConsumesThem)
+{
+    REQUIRE_GL();
+    OPGLWidget *tile = glTile();
+    FakeSite site;
+    tile->setSite(&site, 1, 0);
+    const QByteArray red = solidRgba(64, 48, QColor(220, 0, 0)), green = solidRgba(64, 48, QColor(0, 200, 0));
+    auto pushColour = [&](const QByteArray &rgba, int time) {
+        return tile->pushImage(reinterpret_cast<const uchar *>(rgba.constData()), 64, 48, 0, &site, 1, 20240131,
+                               time, 64, 48);
+    };
+    ASSERT_EQ(pushColour(red, 120000), 0);
+    tile->tick();
+    tile->tick();
+    int date = 0, time = 0;
+    ASSERT_EQ(pushColour(green, 120001), 0);
+    tile->getFrameDateAndTime(date, time, 0);
+    EXPECT_EQ(time, 120000) << "a picture not painted yet was replaced";
+    const QImage shot = tile->surface()->grabFramebuffer();
+    EXPECT_TRUE(near(shot.pixel(200, 150), QColor(220, 0, 0)));
+    ASSERT_EQ(pushColour(green, 120001), 0);
+    tile->getFrameDateAndTime(date, time, 0);
+    EXPECT_EQ(time, 120001) << "the painted picture still held the channel";
+    EXPECT_TRUE(near(tile->surface()->grabFramebuffer().pixel(200, 150), QColor(0, 200, 0)));
 }
 
 #ifdef OPLAYER_HAVE_RECGEN
@@ -381,47 +561,15 @@ TEST_F(GLTile, TwoByTwoWindowOfRealPictures)
     REQUIRE_GL();
     if (!testsupport::haveProgram(QStringLiteral("ffmpeg")))
         GTEST_SKIP() << "ffmpeg is not installed";
-    QTemporaryDir dir;
-    recgen::FolderSpec spec;
-    spec.channels = 2;
-    spec.base.video.width = 320;
-    spec.base.video.height = 240;
-    spec.base.video.fps = 10;
-    spec.base.durationMs = 1000;
-    recgen::Manifest manifest;
-    QString error;
-    ASSERT_TRUE(recgen::writeFolder(dir.path() + QStringLiteral("/rec"), spec, manifest, &error))
-        << error.toStdString();
-    // The last picture of each channel, decoded by ffmpeg.
     QByteArray last[2];
-    for (const recgen::FileInfo &f : manifest.files) {
-        if (f.channel < 0 || f.channel > 1)
-            continue;
-        const QString stream = dir.path() + QStringLiteral("/ch%1.h264").arg(f.channel);
-        const QString raw = dir.path() + QStringLiteral("/ch%1.rgba").arg(f.channel);
-        QFile out(stream);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(f.elementary);
-        out.close();
-        const testsupport::ProcessResult r = testsupport::runProcess(
-            QStringLiteral("ffmpeg"),
-            {"-v", "error", "-y", "-f", "h264", "-i", stream, "-pix_fmt", "rgba", "-f", "rawvideo", raw});
-        ASSERT_EQ(r.exitCode, 0) << r.standardError.constData();
-        QFile in(raw);
-        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-        const QByteArray all = in.readAll();
-        const int bytes = 320 * 240 * 4;
-        ASSERT_GE(all.size(), bytes);
-        last[f.channel] = all.mid((all.size() / bytes - 1) * bytes, bytes);
-    }
-    ASSERT_FALSE(last[0].isEmpty());
-    ASSERT_FALSE(last[1].isEmpty());
+    QString error;
+    ASSERT_TRUE(lastDecodedPictures(last, &error)) << error.toStdString();
 
     frame->resize(800, 600);
     const int channelOf[4] = {0, 1, 1, 0};
-    QList<OPGLWidget *> tiles;
+    QList<OPGLSurface *> tiles;
     for (int i = 0; i < 4; ++i) {
-        OPGLWidget *tile = makeGLTile();
+        OPGLSurface *tile = makeGLTile();
         tile->setGeometry((i % 2) * 400, (i / 2) * 300, 400, 300);
         tile->setSelected(i == 0);
         tile->setSuspended(false);
@@ -440,19 +588,101 @@ TEST_F(GLTile, TwoByTwoWindowOfRealPictures)
         // The picture fills the tile (same 4:3 ratio); compare its middle
         // with the decoded picture scaled to 400 x 300.
         const QImage shot = tiles[i]->grabFramebuffer();
-        const QImage reference =
-            QImage(reinterpret_cast<const uchar *>(last[channelOf[i]].constData()), 320, 240, QImage::Format_RGBA8888)
-                .scaled(400, 300, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        double sum = 0;
-        int n = 0;
-        for (int y = 40; y < 260; y += 3)
-            for (int x = 40; x < 360; x += 3) {
-                const QRgb a = shot.pixel(x, y), b = reference.pixel(x, y);
-                sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
-                n += 3;
-            }
-        EXPECT_LT(sum / n, 12.0) << "mean difference from the decoded picture";
+        EXPECT_LT(meanDifference(shot, last[channelOf[i]], 320, 240, 40), 12.0)
+            << "mean difference from the decoded picture";
     }
+}
+#endif
+
+#ifdef OPLAYER_HAVE_RECGEN
+// Whole OpenGL tiles as the frame makes them: pictures under the bars, the
+// bars' bands and texts, the border; shot from the screen as a user sees it.
+TEST_F(GLTile, TwoByTwoWindowOfWholeTilesShowsPicturesUnderTheBars)
+{
+    REQUIRE_GL();
+    if (!testsupport::haveProgram(QStringLiteral("ffmpeg")))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    QByteArray last[2];
+    QString error;
+    ASSERT_TRUE(lastDecodedPictures(last, &error)) << error.toStdString();
+    g_configuration.showTextBackground = true;
+    g_configuration.showTextBackgroundTop = true;
+
+    frame->resize(800, 600);
+    FakeSite site;
+    const int channelOf[4] = {0, 1, 1, 0};
+    QList<OPGLWidget *> tiles;
+    for (int i = 0; i < 4; ++i) {
+        OPGLWidget *tile = glTile(QRect((i % 2) * 400, (i / 2) * 300, 400, 300), i == 3);
+        ASSERT_NE(tile, nullptr);
+        tile->setSite(&site, channelOf[i], 0);
+        CHANNEL_DB_ITEM row;
+        row.name = QStringLiteral("Camera %1").arg(i + 1).toUtf8();
+        tile->setChannelInfo(row, 0);
+        tile->setBottomItemVisible(OCScreenBottomMenu::DateTime, true);
+        tile->setBottomText(OCScreenBottomMenu::DateTime, QStringLiteral("2024-01-31 12:00:0%1").arg(i));
+        tile->setSelected(i == 0);
+        const QByteArray &picture = last[channelOf[i]];
+        EXPECT_EQ(tile->pushImage(reinterpret_cast<const uchar *>(picture.constData()), 320, 240, 0, &site,
+                                  channelOf[i], 20240131, 120000 + i, 320, 240),
+                  0);
+        tiles << tile;
+    }
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    for (OPGLWidget *tile : tiles)
+        tile->tick();
+    for (OPGLWidget *tile : tiles)
+        tile->surface()->repaint();
+    // Other test programs may share the display and cover the window for a
+    // moment: the shot is retaken, raised, until it shows what is expected.
+    auto screenShot = [&] {
+        frame->raise();
+        QCoreApplication::processEvents();
+        return frame->screen()->grabWindow(frame->winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    auto referenceOf = [&](int i, const QRect &part) {
+        const QImage reference = QImage(reinterpret_cast<const uchar *>(last[channelOf[i]].constData()), 320, 240,
+                                        QImage::Format_RGBA8888)
+                                     .scaled(400, 300, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                     .copy(part)
+                                     .convertToFormat(QImage::Format_RGBA8888);
+        return QByteArray(reinterpret_cast<const char *>(reference.constBits()), int(reference.sizeInBytes()));
+    };
+    // The middle is the decoded picture; the top rows carry the band and the
+    // texts over it.
+    const QRect middle(0, 60, 400, 180), top(0, 0, 400, 20);
+    auto pictureDifference = [&](const QImage &screen, int i) {
+        return meanDifference(screen.copy(tiles[i]->geometry()).copy(middle), referenceOf(i, middle), 400, 180, 12);
+    };
+    auto topDifference = [&](const QImage &screen, int i) {
+        return meanDifference(screen.copy(tiles[i]->geometry()).copy(top), referenceOf(i, top), 400, 20, 6);
+    };
+    QImage screen;
+    testsupport::waitFor(
+        [&] {
+            screen = screenShot();
+            for (int i = 0; i < 4; ++i)
+                if (pictureDifference(screen, i) >= 12.0 || topDifference(screen, i) <= 6.0)
+                    return false;
+            return true;
+        },
+        std::chrono::seconds(10));
+    const QString path = overlaytest::saveScreenshot(screen, QStringLiteral("opengl_whole_tiles_2x2.png"));
+    ASSERT_EQ(screen.size(), QSize(800, 600)) << qPrintable(path);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_LT(pictureDifference(screen, i), 12.0) << "picture hidden or wrong";
+        EXPECT_GT(topDifference(screen, i), 6.0) << "no band or texts over the picture's top";
+    }
+    EXPECT_TRUE(near(screen.pixel(1, 150), tiles[0]->borderColor(), 8)) << "no border on the selected tile";
+
+    // A change of the tile's own state reaches the screen without a new picture.
+    const QColor before = screen.pixelColor(401, 150);
+    tiles[1]->setSelected(true);
+    ASSERT_NE(tiles[1]->borderColor(), before);
+    EXPECT_TRUE(testsupport::waitFor([&] { return near(screenShot().pixel(401, 150), tiles[1]->borderColor(), 8); },
+                                     std::chrono::seconds(10)))
+        << "the surface kept the old border";
 }
 #endif
 
@@ -471,8 +701,8 @@ TEST_F(GLTile, FisheyeViewLooksAtTheCentreOfTheFisheyeCircle)
         p.drawEllipse(QPointF(0.55 * w, 0.5 * h), 40, 40);
     }
     const QByteArray rgba(reinterpret_cast<const char *>(picture.constBits()), w * h * 4);
-    OPGLWidget *tile = makeGLTile();
-    tile->setFisheye(true, OPGLWidget::CEILING);
+    OPGLSurface *tile = makeGLTile();
+    tile->setFisheye(true, OPGLSurface::CEILING);
     push(tile, rgba, w, h);
     const QImage flat = shoot(tile);
     ASSERT_TRUE(tile->fisheyeProgramReady()) << "the fisheye program did not link";
@@ -496,19 +726,24 @@ TEST_F(GLTile, FisheyeViewLooksAtTheCentreOfTheFisheyeCircle)
 TEST_F(GLTile, OverlayPictureOnlyForChannelZeroAndDrawnOverThePicture)
 {
     REQUIRE_GL();
-    OPGLWidget *tile = makeGLTile();
+    OPGLWidget *tile = glTile();
+    FakeSite site;
+    tile->setSite(&site, 2, 0);
     const QByteArray red = solidRgba(320, 240, QColor(220, 0, 0)), green = solidRgba(64, 48, QColor(0, 200, 0));
-    push(tile, red, 320, 240);
+    ASSERT_EQ(tile->pushImage(reinterpret_cast<const uchar *>(red.constData()), 320, 240, 0, &site, 2, 20240131,
+                              120000, 320, 240),
+              0);
     PUSHVIDEO overlay;
     overlay.kind = 1;
+    overlay.site = &site;
     overlay.pixels = reinterpret_cast<quint8 *>(const_cast<char *>(green.constData()));
     overlay.width = 64;
     overlay.height = 48;
     overlay.channel = 5;  // not channel index 0's channel
     EXPECT_EQ(tile->pushVideo(&overlay), -1);
-    overlay.channel = -1;
+    overlay.channel = 2;
     EXPECT_EQ(tile->pushVideo(&overlay), 0);
-    const QImage shot = shoot(tile);
+    const QImage shot = tile->surface()->grabFramebuffer();
     EXPECT_TRUE(near(shot.pixel(200, 150), QColor(0, 200, 0))) << "no overlay over the picture";
     // 0.9 of the picture's width: the outer columns still show the picture.
     EXPECT_TRUE(near(shot.pixel(10, 150), QColor(220, 0, 0)));

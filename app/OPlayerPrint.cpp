@@ -1,0 +1,74 @@
+// Printing a tile: Qt's print preview of the tile widget. Without a printer
+// the preview's printer writes a PDF into the capture folder.
+
+#include "OPlayer.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <memory>
+
+#include "CaptureFiles.h"
+#include "Configuration.h"
+#include "IDPWidget.h"
+#include "OCDisplayFrame.h"
+
+void OPlayer::slotPrintClicked(QWidget *, IDPWidget *_dpWidget)
+{
+    printWidget = dynamic_cast<QWidget *>(_dpWidget);
+    try {
+        auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
+        printFile.clear();
+        if (QPrinterInfo::availablePrinters().isEmpty()) {
+            const QString folder = g_configuration.capturepath;
+            int date = 0, time = 0;
+            if (_dpWidget)
+                _dpWidget->getFrameDateAndTime(date, time, 0);
+            // Without a folder the preview asks for the file name itself.
+            if (makeCaptureFolder(folder))
+                printFile = uniqueCapturePath(
+                    folder, pictureTimeBaseName(date, time, _dpWidget ? _dpWidget->getChannel(0) : 0),
+                    QStringLiteral("pdf"));
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(printFile);
+        }
+        QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(printer.get(), nullptr);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setWindowFlags(dialog->windowFlags() | Qt::Window);
+        dialog->setStyleSheet(QString());
+        connect(dialog, SIGNAL(paintRequested(QPrinter *)), this, SLOT(printPreview(QPrinter *)));
+        // A tile closed while the preview is open is not rendered any more.
+        if (printWidget)
+            connect(printWidget, &QObject::destroyed, dialog, [this] { printWidget = nullptr; });
+        dialog->exec();
+        // The dialog goes before the printer it paints on.
+        delete dialog.data();
+    } catch (...) {
+        // Printing is a convenience: the window stays up whatever it throws.
+    }
+}
+
+void OPlayer::slotChannelPrint()
+{
+    if (currentFrame)
+        slotPrintClicked(currentFrame, currentFrame->currentWidget());
+}
+
+void OPlayer::printPreview(QPrinter *printer)
+{
+    if (!printer || !printer->isValid() || !printWidget || printWidget->width() <= 0 || printWidget->height() <= 0)
+        return;
+    QPainter painter;
+    if (!painter.begin(printer))
+        return;
+    // The whole tile on the page, its aspect kept.
+    const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
+    const double scale =
+        qMin(double(page.width()) / printWidget->width(), double(page.height()) / printWidget->height());
+    painter.scale(scale, scale);
+    printWidget->render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    painter.end();
+}

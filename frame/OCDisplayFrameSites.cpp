@@ -1,0 +1,398 @@
+// Sites kept in the main database: device sites dropped as site, channel or
+// favorite items. createSite makes only file sites, so in this program these
+// paths end without a tile; they still read the database through bound
+// queries and check every number that comes from it.
+
+#include "OCDisplayFrame.h"
+
+#include "CDBManager.h"
+#include "Configuration.h"
+#include "Editions.h"
+#include "GridArrange.h"
+#include "OCDisplayLayout.h"
+
+#include <QDir>
+#include <QMutexLocker>
+#include <QParallelAnimationGroup>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr int kDeviceSiteKind = 1;
+
+bool validChannel(int channel)
+{
+    return channel >= 0 && channel < 64;
+}
+
+void timeFields(const QDateTime &time, int &date, int &hms)
+{
+    date = hms = 0;
+    if (!time.isValid())
+        return;
+    date = time.date().year() * 10000 + time.date().month() * 100 + time.date().day();
+    hms = time.time().hour() * 10000 + time.time().minute() * 100 + time.time().second();
+}
+
+const CHANNEL_DB_ITEM *channelRow(const SITE_DB_ITEM &row, int channel)
+{
+    for (const CHANNEL_DB_ITEM *c : row.channels)
+        if (c && c->seq == channel)
+            return c;
+    return nullptr;
+}
+
+} // namespace
+
+// ---- The database ----
+
+CDBManager *OCDisplayFrame::siteDatabase()
+{
+    if (!dbManager) {
+        QString path = dbPath;
+        if (path.isEmpty()) {
+            const QDir home(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
+            home.mkpath(g_productFolder);
+            path = QDir(home.filePath(g_productFolder)).filePath(g_productFolder + QStringLiteral(".db"));
+        }
+        dbManager = std::make_unique<CDBManager>();
+        dbManager->open(path, false);
+    }
+    return dbManager.get();
+}
+
+bool OCDisplayFrame::openSiteDatabase(const QString &path)
+{
+    dbPath = path;
+    dbManager.reset();
+    return siteDatabase() != nullptr;
+}
+
+bool OCDisplayFrame::readDbSite(qulonglong siteId, SITE_DB_ITEM &row)
+{
+    CDBManager *db = siteDatabase();
+    return db && siteId <= qulonglong(std::numeric_limits<qint64>::max()) && db->selectSite(qint64(siteId), row);
+}
+
+bool OCDisplayFrame::createSiteForKind(ISite **out, int kind)
+{
+    *out = nullptr;
+    int type = -1;
+    switch (kind) {
+    case 1: type = 0; break;
+    case 2:
+    case 10: type = 1; break;
+    case 3: type = 2; break;
+    case 200: type = 3; break;
+    case 300: type = 6; break;
+    default: return false;
+    }
+    if (!makeSiteOfType(out, type))
+        *out = nullptr;
+    return true;
+}
+
+bool OCDisplayFrame::fillDbSiteInfo(qulonglong siteId, bool playback, quint64 channelMask, QDateTime time,
+                                    SITEINFO &out)
+{
+    SITE_DB_ITEM row;
+    if (!readDbSite(siteId, row))
+        return false;
+    out.owner = this;
+    out.siteKey = siteId;
+    out.siteName = QString::fromUtf8(row.name);
+    out.siteAddress = QString::fromUtf8(row.ip);
+    out.port = row.port;
+    out.userId = QString::fromUtf8(row.userid);
+    out.password = QString::fromUtf8(row.password);  // kept in memory only, never logged
+    out.mac = QString::fromUtf8(row.mac);
+    out.siteKind = playback ? SITE_KIND_DEVICE_PLAYBACK : SITE_KIND_LIVE;
+    out.channelMask = channelMask;
+    out.cameraCount = row.totalcamera;
+    timeFields(time, out.startDate, out.startTime);
+    out.streamType.fill(quint8(g_configuration.streamType & 0xff));
+    out.deviceFlag = quint8(row.use_p2p != 0);
+    out.audioCallback = [this](AUDIODATA *audio) { callbackAudio(audio); };
+    out.videoCallback = [this](PUSHVIDEO *video, bool isCapture) { callbackVideo(video, isCapture); };
+    out.snapshotCallback = [this](SNAPSHOT *snapShot) { callbackSnapShot(snapShot); };
+    out.recDateInfoCallback = [this](RECDATEINFO *info) { callbackRecDateInfo(info); };
+    out.recordTableInfoCallback = [this](RECORDTABLEINFO *info) { callbackRecordInfo(info); };
+    out.timeTableDataCallback = [this](quint64 key) { callbackCalendar(key); };
+    out.eventCallback = [this](EVENTDATA *event) { callbackEvent(event); };
+    out.channelErrorCallback = [this](CHANNEL_ERROR *error) { callbackChannelError(error); };
+    out.statusCallback = [this](quint64 key, quint64 mask, int code, const char *text, int sourceKind,
+                                quint64 owner) { callbackError(key, mask, code, text, sourceKind, owner); };
+    return true;
+}
+
+// ---- Sites and tiles ----
+
+bool OCDisplayFrame::limitReached(int tiles)
+{
+    if (channelLimit >= totalChannelCount + tiles)
+        return false;
+    emit signalAutoCloseMessage(tr("Maximum Channel"), tr("Supports up to %1 channels only.").arg(channelLimit), 5,
+                                QString());
+    return true;
+}
+
+// The open site of that key and kind, else a new device site (null when
+// none can be made).
+ISite *OCDisplayFrame::dbSiteFor(qulonglong siteId, bool playback, bool &isNew)
+{
+    isNew = false;
+    if (ISite *site = findSite(siteId, playback ? 1 : 0))
+        return site;
+    ISite *site = nullptr;
+    if (!createSiteForKind(&site, kDeviceSiteKind) || !site)
+        return nullptr;
+    liveSites << site;
+    isNew = true;
+    return site;
+}
+
+void OCDisplayFrame::startDbSite(ISite *site, qulonglong siteId, bool playback, bool isNew, quint64 mask,
+                                 const QDateTime &time, int audioChannel)
+{
+    if (isNew) {
+        SITEINFO info;
+        if (!fillDbSiteInfo(siteId, playback, mask, time, info))
+            return;
+        site->reset(0);
+        site->open(&info);
+        site->setAudioEnabled(audioOn);
+        site->setAudioChannel(audioChannel);
+        site->setLiveStorage(g_configuration.livestoragepath, g_configuration.enableLiveStorage,
+                             g_configuration.liveStorageIFrame);
+    } else if (playback) {
+        if (time.isValid())
+            site->seek(time.date().year(), time.date().month(), time.date().day(), time.time().hour(),
+                       time.time().minute(), time.time().second(), time.isDaylightTime());
+    } else {
+        const SITEINFO *info = site->getSiteInfo();
+        int date = 0, hms = 0;
+        timeFields(time, date, hms);
+        site->openChannelsAt(mask, info ? info->openParam : 0, date, hms);
+    }
+    titleChannels(site, siteId);
+}
+
+void OCDisplayFrame::titleChannels(ISite *site, qulonglong siteId)
+{
+    SITE_DB_ITEM row;
+    if (!readDbSite(siteId, row))
+        return;
+    for (const CHANNEL_DB_ITEM *c : row.channels)
+        if (c && validChannel(c->seq))
+            site->setChannelTitle(c->seq, c->name.toStdString(), 12, 16);
+}
+
+IDPWidget *OCDisplayFrame::addDbTile(IDPWidget *tile, ISite *site, int channel, const SITE_DB_ITEM &row, bool playback)
+{
+    if (!tile)
+        tile = createTile();
+    if (!tile)
+        return nullptr;
+    tile->setSite(site, channel, -1);
+    tile->setTopText(0, QStringLiteral("%1:").arg(QString::fromUtf8(row.name)));
+    if (const CHANNEL_DB_ITEM *c = channelRow(row, channel))
+        tile->setChannelInfo(*c, 0);
+    tile->setBottomText(0, tr("No Channel"));
+    tile->setPlayback(playback);
+    QMutexLocker lock(&widgetMutex);
+    if (!widgetList.contains(tile))
+        widgetList << tile;
+    tileCount = widgetList.size();
+    return tile;
+}
+
+QList<IDPWidget *> OCDisplayFrame::placeChannelTiles(const QList<int> &channels, QPoint dropPoint,
+                                                    const std::function<IDPWidget *(int)> &make, quint64 &mask)
+{
+    const int count = channels.size();
+    emit signalLoadingSetRange(0, count);
+    growForDrop(dropPoint, int(std::ceil(std::sqrt(double(count)))));
+    animationGroup->clear();
+    QList<IDPWidget *> tiles;
+    QList<QPoint> cells;
+    for (int i = 0; i < count; ++i) {
+        emit signalLoadingSetValue(i);
+        IDPWidget *tile = make(channels[i]);
+        if (!tile)
+            continue;
+        int row = 0, col = 0;
+        takeCell(row, col, cells);
+        relayoutWidgets(nullptr, 6);
+        tiles << tile;
+        cells << QPoint(row, col);
+        mask |= quint64(1) << channels[i];
+    }
+    displayLayout->putWidgets(tiles, cells, animationGroup, false);
+    animationGroup->start();
+    emit signalLoadingSetValue(count);
+    return tiles;
+}
+
+IDPWidget *OCDisplayFrame::createChannelWidget(qulonglong siteId, int channel, IDPWidget *target, QPoint dropPoint,
+                                               bool playback, QDateTime time)
+{
+    if (!validChannel(channel) || (target && !widgetList.contains(target)))
+        return nullptr;
+    if (!target && limitReached(1))
+        return nullptr;
+    computeDisplayArea(false, QSize());
+    SITE_DB_ITEM row;
+    if (!readDbSite(siteId, row))
+        return nullptr;
+    bool isNew = false;
+    ISite *site = dbSiteFor(siteId, playback, isNew);
+    if (!site)
+        return nullptr;
+    // A channel a playback tile already shows: go to the time instead.
+    if (!isNew && playback && findWidgetShowing(site, channel, 1)) {
+        startDbSite(site, siteId, true, false, 0, time, channel);
+        return nullptr;
+    }
+    if (!target)
+        animationGroup->clear();
+    IDPWidget *tile = addDbTile(target, site, channel, row, playback);
+    if (!tile) {
+        if (isNew)
+            releaseSite(site);
+        return nullptr;
+    }
+    if (!target) {
+        // Next to the cell dropped on, or in its free cell; else the first free one.
+        int r = -1, c = -1, zone = -1;
+        IDPWidget *under = nullptr;
+        bool placed = false;
+        if (dropPoint.x() >= 0 && dropPoint.y() >= 0 && displayLayout->findCellAt(dropPoint, r, c, under, zone)) {
+            switch (zone) {
+            case 0: displayLayout->insertColumn(c, false); break;
+            case 1: displayLayout->insertColumn(++c, false); break;
+            case 2: displayLayout->insertRow(r, false); break;
+            case 3: displayLayout->insertRow(++r, false); break;
+            default: break;
+            }
+            relayoutWidgets(nullptr, 6);
+            placed = displayLayout->putWidget(tile, r, c, animationGroup);
+        }
+        if (!placed) {
+            takeCell(r, c, {});
+            relayoutWidgets(nullptr, 6);
+            displayLayout->putWidget(tile, r, c, animationGroup);
+        }
+        animationGroup->start();
+    }
+    startDbSite(site, siteId, playback, isNew, quint64(1) << channel, time, channel);
+    selectWidget(tile);
+    return tile;
+}
+
+void OCDisplayFrame::openDbSiteChannels(qulonglong siteId, QPoint dropPoint, int kind, QDateTime time)
+{
+    const bool playback = kind == 1;
+    SITE_DB_ITEM row;
+    QList<int> channels;
+    if (readDbSite(siteId, row))
+        for (const CHANNEL_DB_ITEM *c : row.channels)
+            if (c && validChannel(c->seq) && !channels.contains(c->seq))
+                channels << c->seq;
+    const int count = channels.size();
+    if (count == 0 || limitReached(count)) {
+        emit signalLoadingDialogClose();
+        return;
+    }
+    computeDisplayArea(false, QSize());
+    bool isNew = false;
+    ISite *site = dbSiteFor(siteId, playback, isNew);
+    if (!site) {
+        emit signalLoadingDialogClose();
+        return;
+    }
+    quint64 mask = 0;
+    const QList<IDPWidget *> tiles = placeChannelTiles(
+        channels, dropPoint,
+        [this, site, &row, playback](int channel) { return addDbTile(nullptr, site, channel, row, playback); }, mask);
+    startDbSite(site, siteId, playback, isNew, mask, time, 0);
+    if (selectedWidgets.isEmpty() && !tiles.isEmpty())
+        selectWidget(tiles.first());
+    emit signalLoadingDialogClose();
+}
+
+IDPWidget *OCDisplayFrame::openFavoriteChannel(qulonglong siteId, int channel, IDPWidget *tile, int row, int col,
+                                               int rowSpan, int colSpan, int index)
+{
+    if (!validChannel(channel) || (tile && !widgetList.contains(tile)))
+        return nullptr;
+    if (!tile && limitReached(1))
+        return nullptr;
+    SITE_DB_ITEM siteRow;
+    if (!readDbSite(siteId, siteRow))
+        return nullptr;
+    bool isNew = false;
+    ISite *site = dbSiteFor(siteId, false, isNew);
+    if (!site)
+        return nullptr;
+    if (tile) {
+        if (index < 0 || index >= 4) {
+            if (isNew)
+                releaseSite(site);
+            return nullptr;
+        }
+        tile->setSite(site, channel, index);
+    } else {
+        // Favorite positions come from the database: brought into the grid.
+        if (row >= 0 && col >= 0)
+            displayLayout->clampToGrid(row, col);
+        tile = createWidgetAt(0, 1, row, col, qMax(1, rowSpan), qMax(1, colSpan), false);
+        if (!tile || !addDbTile(tile, site, channel, siteRow, false)) {
+            if (isNew)
+                releaseSite(site);
+            return nullptr;
+        }
+    }
+    startDbSite(site, siteId, false, isNew, quint64(1) << channel, QDateTime::currentDateTime(), channel);
+    return tile;
+}
+
+IDPWidget *OCDisplayFrame::createWidgetAt(int layoutMode, int channelCount, int row, int col, int rowSpan,
+                                          int colSpan, bool animate)
+{
+    IDPWidget *tile = nullptr;
+    const auto type = g_configuration.specHigh ? IDPWidget::OPGL_WIDGET : IDPWidget::ND_WIDGET;
+    if (!createDPWidget(&tile, mainWindow, this, type, layoutMode, qBound(1, channelCount, 4)) || !tile)
+        return nullptr;
+    tile->setBottomText(0, tr("No Channel"));
+    if (animate)
+        animationGroup->clear();
+    QAnimationGroup *group = animate ? animationGroup : nullptr;
+    bool placed = false;
+    if (row == -1 || col == -1) {
+        int r = 0, c = 0;
+        if (gridarrange::findOrGrowFreeCell(*displayLayout, r, c, nullptr)) {
+            relayoutWidgets(nullptr, 6);
+            placed = displayLayout->putWidget(tile, r, c, group);
+        }
+    } else {
+        placed = displayLayout->placeSpannedWidget(tile, row, col, qMax(1, rowSpan), qMax(1, colSpan), group, QRect());
+        if (placed)
+            relayoutWidgets(nullptr, 6);
+    }
+    // A cell outside the grid or already taken gets no tile.
+    if (!placed) {
+        destroyDPWidget(&tile);
+        return nullptr;
+    }
+    {
+        QMutexLocker lock(&widgetMutex);
+        widgetList << tile;
+        tileCount = widgetList.size();
+    }
+    if (animate)
+        animationGroup->start();
+    return tile;
+}

@@ -1,0 +1,515 @@
+// Stills, printing and export from the real main window, on a page playing a
+// generated recording through the real file site. What the window writes is
+// checked with ffmpeg/ffprobe and pdftoppm, never with our own readers.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPrintPreviewWidget>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "CaptureFiles.h"
+#include "Configuration.h"
+#include "DialogTestSupport.h"
+#include "IDPWidget.h"
+#include "ISite.h"
+#include "OCDisplayFrame.h"
+#include "OCDlgCaptureMasking.h"
+#include "OCScreenBottomMenu.h"
+#include "OPlayer.h"
+#include "RecGen.h"
+#include "TestSupport.h"
+
+using namespace dialogtest;
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+
+QStringList args(std::initializer_list<const char *> list)
+{
+    QStringList out;
+    for (const char *a : list)
+        out << QString::fromLatin1(a);
+    return out;
+}
+
+// Every decoded picture of `input` as RGBA, by ffmpeg.
+QByteArray ffmpegPictures(const QStringList &input)
+{
+    QStringList a = args({"-v", "error"});
+    a << input << args({"-f", "rawvideo", "-pix_fmt", "rgba", "-"});
+    const testsupport::ProcessResult r = testsupport::runProcess(QStringLiteral("ffmpeg"), a);
+    EXPECT_EQ(r.exitCode, 0) << r.standardError.constData();
+    return r.standardOutput;
+}
+
+// The MD5 of each decoded picture of `input`, by ffmpeg's framemd5.
+QStringList frameHashes(const QStringList &input)
+{
+    QStringList a = args({"-v", "error"});
+    a << input << args({"-map", "0:v", "-f", "framemd5", "-"});
+    const testsupport::ProcessResult r = testsupport::runProcess(QStringLiteral("ffmpeg"), a);
+    EXPECT_EQ(r.exitCode, 0) << r.standardError.constData();
+    QStringList out;
+    for (const QByteArray &line : r.standardOutput.split('\n')) {
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        out << QString::fromLatin1(line.split(',').last().trimmed());
+    }
+    return out;
+}
+
+// Codec and counted frames of the first video stream, by ffprobe.
+QPair<QString, int> probeVideo(const QString &path)
+{
+    const testsupport::ProcessResult r = testsupport::runProcess(
+        QStringLiteral("ffprobe"), args({"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                         "stream=codec_name,nb_read_frames", "-of", "csv=p=0"})
+                                       << path);
+    const QList<QByteArray> fields = r.standardOutput.trimmed().split(',');
+    if (r.exitCode != 0 || fields.size() != 2)
+        return {QString::fromLatin1(r.standardError), -1};
+    return {QString::fromLatin1(fields[0]), fields[1].toInt()};
+}
+
+// PSNR of two RGBA pictures of the window size over the rows [top, bottom).
+double psnr(const uchar *a, const uchar *b, int top, int bottom)
+{
+    double sum = 0;
+    qint64 n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int d = a[(y * kWidth + x) * 4 + c] - b[(y * kWidth + x) * 4 + c];
+                sum += d * d;
+                ++n;
+            }
+    const double mse = sum / double(n);
+    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+class StillsExport : public SettingsHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsHomeTest::SetUp();
+        if (!testsupport::haveProgram(QStringLiteral("ffmpeg")) || !testsupport::haveProgram(QStringLiteral("ffprobe")))
+            GTEST_SKIP() << "ffmpeg is not installed";
+        ASSERT_TRUE(m_dir.isValid());
+        picturesAvailable();
+        savedCapturePath = g_configuration.capturepath;
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        g_configuration.capturepath = savedCapturePath;
+        SettingsHomeTest::TearDown();
+    }
+
+    QString recordingFolder() const { return m_dir.path() + QStringLiteral("/rec"); }
+    QString captureFolder() const { return m_dir.path() + QStringLiteral("/made/on/demand"); }
+
+    // The window with a generated recording playing in one tile of its page.
+    void openPlayingWindow(const QTime &start = QTime(12, 0, 0), int durationMs = 20000)
+    {
+        recgen::FolderSpec spec;
+        spec.channels = 1;
+        spec.base.video.width = kWidth;
+        spec.base.video.height = kHeight;
+        spec.base.video.fps = 20;
+        spec.base.video.gop = 10;
+        spec.base.startTime = start;
+        spec.base.durationMs = durationMs;
+        QString error;
+        ASSERT_TRUE(recgen::writeFolder(recordingFolder(), spec, manifest, &error)) << error.toStdString();
+        ASSERT_EQ(manifest.files.size(), 1);
+        sourceStream = m_dir.path() + QStringLiteral("/source.h264");
+        QFile out(sourceStream);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(manifest.files[0].elementary);
+        out.close();
+
+        window = std::make_unique<OPlayer>(nullptr);
+        window->resize(1280, 800);
+        window->show();
+        QApplication::processEvents();
+        // The window reloads the settings now and then: the folder is stored.
+        g_configuration.capturepath = captureFolder();
+        ASSERT_TRUE(g_configuration.save());
+        page = qobject_cast<OCDisplayFrame *>(window->form()->twDisplay->currentWidget());
+        ASSERT_NE(page, nullptr);
+        page->openFileCameras(1, QPoint(-1, -1), recordingFolder(), QDateTime(), 1, QString(), QString());
+        ASSERT_EQ(page->widgets().size(), 1);
+        tile = page->widgets().first();
+        page->selectWidget(tile);
+        ASSERT_TRUE(waitFor([&] { return !tile->getBottomText(OCScreenBottomMenu::Resolution).isEmpty(); }, 20000))
+            << "no picture reached the tile";
+    }
+
+    QDateTime pictureTime()
+    {
+        QDateTime t;
+        return tile->getFrameDateTime(t, 0) ? t : QDateTime();
+    }
+
+    QAction *action(const char *text)
+    {
+        for (QAction *a : window->findChildren<QAction *>())
+            if (a->text() == QLatin1String(text))
+                return a;
+        ADD_FAILURE() << "no action " << text;
+        return nullptr;
+    }
+
+    // Exports while the picture time moves on by two seconds; returns the
+    // file made and the messages shown at the stop.
+    // Exports while the picture time moves on by two seconds, started by
+    // `start` and stopped by `stop`; returns the file made and the messages
+    // shown at the stop.
+    QString exportTwoSeconds(const std::function<void()> &start, const std::function<void()> &stop,
+                             const QString &suffix, QList<QList<QVariant>> *stopMessages)
+    {
+        const QStringList before = QDir(captureFolder()).entryList({QLatin1Char('*') + suffix}, QDir::Files);
+        start();
+        EXPECT_TRUE(tile->getSite(0)->isExporting(0));
+        EXPECT_TRUE(tile->isBottomItemVisible(OCScreenBottomMenu::Rec));
+        EXPECT_EQ(tile->getBottomText(OCScreenBottomMenu::Rec), QStringLiteral("Recording"));
+        const QDateTime startTime = pictureTime();
+        EXPECT_TRUE(waitFor([&] { return pictureTime().isValid() && startTime.secsTo(pictureTime()) >= 2; }, 20000));
+        QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+        stop();
+        EXPECT_FALSE(tile->getSite(0)->isExporting(0));
+        EXPECT_FALSE(tile->isBottomItemVisible(OCScreenBottomMenu::Rec));
+        if (stopMessages)
+            *stopMessages = messages;
+        QStringList made = QDir(captureFolder()).entryList({QLatin1Char('*') + suffix}, QDir::Files);
+        for (const QString &name : before)
+            made.removeAll(name);
+        EXPECT_EQ(made.size(), 1) << QDir(captureFolder()).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString()
+                                  << " " << (messages.isEmpty() ? QString() : messages[0].value(1).toString()).toStdString();
+        return made.isEmpty() ? QString() : QDir(captureFolder()).filePath(made.first());
+    }
+
+    QTemporaryDir m_dir;
+    QString savedCapturePath;
+    recgen::Manifest manifest;
+    QString sourceStream;
+    std::unique_ptr<OPlayer> window;
+    OCDisplayFrame *page = nullptr;
+    IDPWidget *tile = nullptr;
+};
+
+} // namespace
+
+TEST(CaptureFiles, ATakenNameGetsTheNextFreeNumber)
+{
+    QTemporaryDir dir;
+    const QString base = QStringLiteral("20240131_120000_ch01");
+    const struct {
+        QStringList existing;
+        const char *expected;
+    } cases[] = {
+        {{}, "20240131_120000_ch01.mp4"},
+        {{"20240131_120000_ch01.mp4"}, "20240131_120000_ch01_1.mp4"},
+        {{"20240131_120000_ch01.mp4", "20240131_120000_ch01_1.mp4"}, "20240131_120000_ch01_2.mp4"},
+        // Another suffix does not take the name.
+        {{"20240131_120000_ch01.avi"}, "20240131_120000_ch01.mp4"},
+    };
+    for (const auto &c : cases) {
+        QDir(dir.path()).removeRecursively();
+        QDir().mkpath(dir.path());
+        for (const QString &name : c.existing) {
+            QFile f(dir.filePath(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(uniqueCapturePath(dir.path(), base, QStringLiteral("mp4")), dir.filePath(QLatin1String(c.expected)));
+    }
+    // No picture time yet: the wall clock names the file, never "0_0".
+    const QString named = pictureTimeBaseName(0, 0, 2);
+    EXPECT_TRUE(named.endsWith(QStringLiteral("_ch03"))) << named.toStdString();
+    EXPECT_FALSE(named.startsWith(QStringLiteral("0_"))) << named.toStdString();
+    EXPECT_EQ(pictureTimeBaseName(20240131, 83015, 0), QStringLiteral("20240131_83015_ch01"));
+
+    // A folder under a regular file cannot be made.
+    QFile blocker(dir.filePath(QStringLiteral("plain")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    EXPECT_FALSE(makeCaptureFolder(dir.filePath(QStringLiteral("plain/sub"))));
+    EXPECT_TRUE(makeCaptureFolder(dir.filePath(QStringLiteral("a/b/c"))));
+}
+
+TEST_F(StillsExport, CaptureOfAPlayingTileIsTheDecodedPictureStampedAndASecondInTheSameSecondIsNumbered)
+{
+    openPlayingWindow();
+    QSignalSpy saved(page, &OCDisplayFrame::signalMaskingSendPath);
+    QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+
+    // Before any still the masking dialog does not open.
+    bool maskingShown = false;
+    whenTopLevelShows("OCDlgCaptureMasking", [&](QWidget *w) { maskingShown = true; w->close(); return true; },
+                      [&] { window->slotMsgFunction(QStringLiteral("Image Masking")); });
+    EXPECT_FALSE(maskingShown);
+
+    // Captures from the menu until two fall in the same second.
+    QStringList paths;
+    int sameSecond = -1;
+    for (int i = 0; i < 12 && sameSecond < 0; ++i) {
+        action("Capture")->trigger();
+        ASSERT_TRUE(waitFor([&] { return saved.size() == i + 1; }, 20000)) << "capture " << i << " was not saved";
+        paths << saved.last().first().toString();
+        if (i > 0 && QFileInfo(paths[i]).fileName().startsWith(QFileInfo(paths[i - 1]).completeBaseName()))
+            sameSecond = i;
+    }
+    ASSERT_GE(sameSecond, 1) << "no two captures in one second";
+    const QString first = QFileInfo(paths[sameSecond - 1]).completeBaseName();
+    EXPECT_EQ(QFileInfo(paths[sameSecond]).fileName(), first + QStringLiteral("(1).jpg"));
+    EXPECT_TRUE(first.endsWith(QStringLiteral("_ch01"))) << first.toStdString();
+    // The page's own message names the masking function.
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last().at(1).toString(), QStringLiteral("Capture image success"));
+    EXPECT_EQ(messages.last().at(3).toString(), QStringLiteral("Image Masking"));
+
+    // Full size, and below the stamp the picture ffmpeg decodes from one unit
+    // of that second (JPEG loses a little).
+    const QString jpg = paths.first();
+    const QString shots = testsupport::binaryDir() + QStringLiteral("/screenshots/stills");
+    QDir().mkpath(shots);
+    QFile::remove(shots + QStringLiteral("/capture.jpg"));
+    QFile::copy(jpg, shots + QStringLiteral("/capture.jpg"));
+    const QByteArray still = ffmpegPictures({QStringLiteral("-i"), jpg});
+    ASSERT_EQ(still.size(), kWidth * kHeight * 4) << "not a full-size picture";
+    const QByteArray decoded = ffmpegPictures({QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), sourceStream});
+    const int frameBytes = kWidth * kHeight * 4;
+    QVector<const recgen::UnitInfo *> videoUnits;
+    for (const recgen::UnitInfo &u : manifest.units)
+        if (u.video)
+            videoUnits << &u;
+    ASSERT_EQ(decoded.size(), videoUnits.size() * frameBytes);
+    const auto *s = reinterpret_cast<const uchar *>(still.constData());
+    const auto *d = reinterpret_cast<const uchar *>(decoded.constData());
+    int best = -1;
+    double bestPsnr = 0, secondPsnr = 0;
+    for (int i = 0; i < videoUnits.size(); ++i) {
+        const double p = psnr(s, d + i * frameBytes, 100, kHeight);
+        if (p > bestPsnr) {
+            secondPsnr = bestPsnr;
+            bestPsnr = p;
+            best = i;
+        } else if (p > secondPsnr) {
+            secondPsnr = p;
+        }
+    }
+    ASSERT_GE(best, 0);
+    std::printf("capture: unit %d PSNR %.1f dB, next best %.1f dB\n", best, bestPsnr, secondPsnr);
+    EXPECT_GT(bestPsnr, 30.0);
+    EXPECT_GT(bestPsnr, secondPsnr + 3.0);
+    EXPECT_TRUE(QFileInfo(jpg).fileName().startsWith(
+        QStringLiteral("%1_%2_").arg(videoUnits[best]->date).arg(videoUnits[best]->time)))
+        << jpg.toStdString();
+
+    // The two stamp lines (site and channel, then the time) change the
+    // picture in their rows, starting at x = 50, and nowhere left of them.
+    const auto changedIn = [&](int top, int bottom, int left, int right) {
+        int changed = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x) {
+                const uchar *a = s + (y * kWidth + x) * 4;
+                const uchar *b = d + best * frameBytes + (y * kWidth + x) * 4;
+                if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 120)
+                    ++changed;
+            }
+        return changed;
+    };
+    EXPECT_GT(changedIn(36, 54, 50, 250), 40) << "no first stamp line";
+    EXPECT_GT(changedIn(66, 84, 50, 250), 40) << "no second stamp line";
+    EXPECT_LT(changedIn(36, 84, 0, 44), 5);
+
+    // The masking dialog opens on the last still from the message's button.
+    QSize loaded;
+    whenTopLevelShows("OCDlgCaptureMasking",
+                      [&](QWidget *w) {
+                          loaded = static_cast<OCDlgCaptureMasking *>(w)->loadedPicture().size();
+                          saveScreenshot(w, QStringLiteral("masking_from_window"), QStringLiteral("stills"));
+                          static_cast<QDialog *>(w)->reject();
+                          return true;
+                      },
+                      [&] { window->slotMsgFunction(QStringLiteral("Image Masking")); });
+    EXPECT_EQ(loaded, QSize(kWidth, kHeight));
+    // Accepted, it is reported as saved.
+    messages.clear();
+    whenTopLevelShows("OCDlgCaptureMasking",
+                      [&](QWidget *w) {
+                          // As its Save does once the file is written.
+                          static_cast<QDialog *>(w)->done(QDialog::Accepted);
+                          return true;
+                      },
+                      [&] { window->slotMsgFunction(QStringLiteral("Image Masking")); });
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].at(0).toString(), QStringLiteral("Player Capture Masking"));
+    EXPECT_EQ(messages[0].at(1).toString(), QStringLiteral("Masking image success"));
+    saveScreenshot(window.get(), QStringLiteral("window_after_captures"), QStringLiteral("stills"));
+}
+
+TEST_F(StillsExport, Mp4ExportHoldsTheSourcePicturesFromAKeyFrameAndAviIsEncodedPictures)
+{
+    openPlayingWindow();
+    QList<QList<QVariant>> stop;
+    const auto mp4Action = [&] { action("Original image recording (MP4)")->trigger(); };
+    const QString mp4 = exportTwoSeconds(mp4Action, mp4Action, QStringLiteral(".mp4"), &stop);
+    ASSERT_FALSE(mp4.isEmpty());
+    ASSERT_EQ(stop.size(), 1);
+    EXPECT_EQ(stop[0].at(0).toString(), QStringLiteral("Export"));
+    EXPECT_EQ(stop[0].at(1).toString(), QStringLiteral("Mp4 export success"));
+    EXPECT_TRUE(QFileInfo(mp4).fileName().contains(QRegularExpression(QStringLiteral("^2024013\\d_1[23]\\d{4}_ch01\\.mp4$"))))
+        << mp4.toStdString();
+
+    const QPair<QString, int> probed = probeVideo(mp4);
+    EXPECT_EQ(probed.first, QStringLiteral("h264"));
+    EXPECT_GE(probed.second, 20) << "two seconds at 20 pictures a second";
+    // The file's pictures are the source's, in order, from one of its key frames.
+    const QStringList exported = frameHashes({QStringLiteral("-i"), mp4});
+    const QStringList source = frameHashes({QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), sourceStream});
+    ASSERT_EQ(exported.size(), probed.second);
+    const int at = source.indexOf(exported.value(0));
+    ASSERT_GE(at, 0) << "the first exported picture is not a source picture";
+    QVector<bool> keys;
+    for (const recgen::UnitInfo &u : manifest.units)
+        if (u.video)
+            keys << u.key;
+    ASSERT_EQ(keys.size(), source.size());
+    EXPECT_TRUE(keys[at]) << "the export starts at unit " << at << ", not a key frame";
+    ASSERT_LE(at + exported.size(), source.size());
+    EXPECT_EQ(exported, source.mid(at, exported.size()));
+
+    // AVI: the decoded pictures encoded again, at the recording's size;
+    // the tile's record button also records AVI, and the menu stops it.
+    const QString avi = exportTwoSeconds(
+        [&] { QMetaObject::invokeMethod(dynamic_cast<QObject *>(tile), "signalVideoRec"); },
+        [&] { action("Image recording (AVI)")->trigger(); }, QStringLiteral(".avi"), &stop);
+    ASSERT_FALSE(avi.isEmpty());
+    ASSERT_EQ(stop.size(), 1);
+    EXPECT_EQ(stop[0].at(1).toString(), QStringLiteral("Avi export success"));
+    // Pictures are written as they are shown, so a loaded machine shows (and
+    // writes) fewer; every one the header counts must decode.
+    const QPair<QString, int> aviProbe = probeVideo(avi);
+    EXPECT_EQ(aviProbe.first, QStringLiteral("mpeg4"));
+    EXPECT_GE(aviProbe.second, 2);
+    const testsupport::ProcessResult header = testsupport::runProcess(
+        QStringLiteral("ffprobe"), args({"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                         "stream=width,height,nb_frames", "-of", "csv=p=0"})
+                                       << avi);
+    EXPECT_EQ(header.standardOutput.trimmed(), QStringLiteral("320,240,%1").arg(aviProbe.second).toLatin1());
+    std::printf("mp4: %d pictures from unit %d; avi: %s, %d pictures\n", probed.second, at,
+                qPrintable(aviProbe.first), aviProbe.second);
+    // The recording itself is untouched.
+    QFile recording(manifest.files[0].path);
+    ASSERT_TRUE(recording.open(QIODevice::ReadOnly));
+    EXPECT_EQ(recording.size(), manifest.files[0].size);
+}
+
+TEST_F(StillsExport, AnExportIntoAFolderThatCannotBeMadeShowsTheErrorAndNoRecMark)
+{
+    openPlayingWindow();
+    // A regular file where a folder of the path should be (root ignores modes).
+    QFile blocker(m_dir.path() + QStringLiteral("/made"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    action("Original image recording (MP4)")->trigger();
+    EXPECT_FALSE(tile->getSite(0)->isExporting(0));
+    EXPECT_FALSE(tile->isBottomItemVisible(OCScreenBottomMenu::Rec));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].at(0).toString(), QStringLiteral("Export"));
+    EXPECT_TRUE(messages[0].at(1).toString().startsWith(QStringLiteral("Cannot write to the folder")))
+        << messages[0].at(1).toString().toStdString();
+    EXPECT_FALSE(messages[0].at(1).toString().contains(QStringLiteral("success")));
+    // The window's message box shows it.
+    QWidget *box = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits("OCMsgBox"))
+            box = w;
+    ASSERT_NE(box, nullptr) << "no message shown";
+    bool shown = false;
+    for (QLabel *label : box->findChildren<QLabel *>())
+        shown = shown || label->text().contains(QStringLiteral("Cannot write to the folder"));
+    EXPECT_TRUE(shown);
+    saveScreenshot(box, QStringLiteral("export_folder_error"), QStringLiteral("stills"));
+}
+
+TEST_F(StillsExport, PrintGoesThroughThePreviewAndWithoutAPrinterTheSamePageIsAPdf)
+{
+    if (!testsupport::haveProgram(QStringLiteral("pdftoppm")))
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "a printer is installed: the page would go to it";
+    openPlayingWindow();
+    int previewPages = 0;
+    whenTopLevelShows("QPrintPreviewDialog",
+                      [&](QWidget *w) {
+                          auto *preview = w->findChild<QPrintPreviewWidget *>();
+                          if (!preview || preview->pageCount() < 1)
+                              return false;
+                          previewPages = preview->pageCount();
+                          saveScreenshot(w, QStringLiteral("print_preview"), QStringLiteral("stills"));
+                          preview->print();
+                          static_cast<QDialog *>(w)->reject();
+                          return true;
+                      },
+                      [&] { action("Print")->trigger(); });
+    EXPECT_EQ(previewPages, 1);
+    const QString pdf = window->lastPrintFile();
+    ASSERT_FALSE(pdf.isEmpty());
+    EXPECT_TRUE(pdf.startsWith(captureFolder())) << pdf.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(pdf));
+
+    const QString prefix = m_dir.path() + QStringLiteral("/page");
+    const testsupport::ProcessResult r = testsupport::runProcess(
+        QStringLiteral("pdftoppm"), args({"-png", "-r", "60", "-singlefile"}) << pdf << prefix);
+    ASSERT_EQ(r.exitCode, 0) << r.standardError.constData();
+    const QImage page = QImage(prefix + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    const QString shots = testsupport::binaryDir() + QStringLiteral("/screenshots/stills");
+    QDir().mkpath(shots);
+    page.save(shots + QStringLiteral("/printed_page.png"));
+    // The tile's moving test picture: many colours, not a white page.
+    EXPECT_GT(distinctColours(page), 50);
+}
+
+TEST_F(StillsExport, TheConverterButtonOpensTheBatchConverterOverTheWindow)
+{
+    OPlayer player(nullptr);
+    player.resize(1280, 800);
+    player.show();
+    QApplication::processEvents();
+    bool shown = false;
+    whenTopLevelShows("QWidget",
+                      [&](QWidget *) {
+                          for (QWidget *w : QApplication::topLevelWidgets()) {
+                              if (!w->isVisible() || !w->inherits("OCDlgAviConvertor"))
+                                  continue;
+                              shown = true;
+                              EXPECT_EQ(w->parentWidget(), &player);
+                              EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
+                              saveScreenshot(w, QStringLiteral("converter_from_window"), QStringLiteral("stills"));
+                              static_cast<QDialog *>(w)->reject();
+                              return true;
+                          }
+                          return false;
+                      },
+                      [&] { player.form()->pbAviConvertor->click(); });
+    EXPECT_TRUE(shown);
+}
