@@ -143,11 +143,6 @@ public:
     void callbackAudio(AUDIODATA *audio);
     void callbackVideo(PUSHVIDEO *video, bool isCapture);
 
-    // Pages and the tiles of hidden pages. Suspends (or resumes) every tile
-    // but `spare`; resuming with a maximised tile resumes that tile alone.
-    void suspendOtherWidgets(bool suspend, IDPWidget *spare);
-    // Puts popped-up tiles back in their cells.
-    void restorePopupWidgets();
     // The mode text of a tile showing `site`: "LIVE", "PLAY", or "PAUSE"
     // while the site stands still (paused or stepping).
     static QString modeText(ISite *site);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
@@ -389,23 +390,35 @@ TEST_F(MainWindowAtWork, CalendarDayAndGotoSearchSeekToValidTimesOnly)
                                                  << expected.toString(Qt::ISODate).toStdString();
 }
 
-TEST_F(MainWindowAtWork, ScreenModesAndTheDisplayMenu)
+TEST_F(MainWindowAtWork, ScreenModesShowOneFourNineSixteenAndAllAndTurnGroups)
 {
     if (!pageops::hasScreenModes())
         GTEST_SKIP() << "the page has no screen modes yet";
     OCDisplayFrame *page = openFolder(4, 20);
     ASSERT_NE(page, nullptr);
-    const auto shown = [&] {
-        int n = 0;
+    const auto visibleTiles = [&] {
+        QList<IDPWidget *> out;
         for (IDPWidget *tile : page->widgets())
             if (dynamic_cast<QWidget *>(tile)->isVisible())
-                ++n;
-        return n;
+                out << tile;
+        return out;
     };
-    for (const auto &mode : {std::make_pair(ui->pbLayout1, 1), std::make_pair(ui->pbLayout4, 4)}) {
-        QTest::mouseClick(mode.first, Qt::LeftButton);
-        EXPECT_TRUE(waitFor([&] { return shown() == mode.second; }, 3000)) << mode.second << " got " << shown();
-        shot(mode.second == 1 ? "screen_mode_1" : "screen_mode_4");
+    const struct {
+        QAbstractButton *button;
+        int shown;
+        const char *name;
+    } steps[] = {{ui->pbLayout1, 1, "screen_mode_1"},   {ui->pbNext, 1, "screen_mode_1_next"},
+                 {ui->pbLayout4, 4, "screen_mode_4"},   {ui->pbLayout9, 4, "screen_mode_9"},
+                 {ui->pbLayout16, 4, "screen_mode_16"}, {ui->pbLayoutRelocate, 4, "screen_mode_all"}};
+    QList<IDPWidget *> before;
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        QTest::mouseClick(step.button, Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return visibleTiles().size() == step.shown; }, 3000)) << visibleTiles().size();
+        if (step.button == ui->pbNext)
+            EXPECT_NE(visibleTiles(), before) << "the next group shows another tile";
+        before = visibleTiles();
+        shot(step.name);
     }
 }
 
