@@ -156,7 +156,7 @@ void OPlayer::slotFullScreenTimer()
 void OPlayer::relayoutCurrentPage()
 {
     // The page keeps its tiles clear of the bars the window now shows.
-    if (currentFrame)
+    if (currentFrame && !currentFrame->isGridPanning())
         currentFrame->relayoutWidgets(nullptr, QEasingCurve::OutCubic);
 }
 

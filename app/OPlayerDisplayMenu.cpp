@@ -10,7 +10,6 @@
 #include "Configuration.h"
 #include "OCDisplayFrame.h"
 #include "OCDlgConfig.h"
-#include "PageOps.h"
 
 void OPlayer::slotDisplayContextMenu(const QPoint &pos)
 {
@@ -73,7 +72,7 @@ void OPlayer::slotDisplayContextMenu(const QPoint &pos)
         actShowMode->setChecked(currentFrame->isSelectedBottomItemVisible(0));
         actShowDateTime->setChecked(currentFrame->isSelectedBottomItemVisible(4));
         actShowResolution->setChecked(currentFrame->isSelectedBottomItemVisible(5));
-        actShowFps->setChecked(g_configuration.showTextFps);
+        actShowFps->setChecked(currentFrame->isShowFps());
     }
     menu.exec(ui.twDisplay->mapToGlobal(pos));
 }
@@ -93,7 +92,7 @@ void OPlayer::slotClickScreenMode()
     else if (from == ui.pbLayout16 || from == actScreen16)
         cells = 16;
     if (cells > 0)
-        pageops::setScreenMode(currentFrame, cells);
+        currentFrame->setScreenMode(cells);
 }
 
 void OPlayer::slotClickScreenModeNP()
@@ -101,9 +100,9 @@ void OPlayer::slotClickScreenModeNP()
     if (!currentFrame)
         return;
     if (sender() == ui.pbPrevious)
-        pageops::turnPage(currentFrame, 1, false);
+        currentFrame->turnPage(1, false);
     else if (sender() == ui.pbNext)
-        pageops::turnPage(currentFrame, 2, false);
+        currentFrame->turnPage(2, false);
 }
 
 void OPlayer::slotRelocate()
@@ -115,7 +114,7 @@ void OPlayer::slotRelocate()
 void OPlayer::slotLayoutRollBack()
 {
     if (currentFrame)
-        pageops::rollBackLayout(currentFrame);
+        currentFrame->rollBackLayout();
 }
 
 void OPlayer::slotLayoutSequence(bool _checked)
@@ -126,7 +125,7 @@ void OPlayer::slotLayoutSequence(bool _checked)
 void OPlayer::slotLayoutSequenceTimer()
 {
     if (currentFrame)
-        pageops::turnPage(currentFrame, 2, true);
+        currentFrame->turnPage(2, true);
 }
 
 void OPlayer::slotChannelDZoom()
@@ -186,7 +185,7 @@ void OPlayer::slotConfig()
             emit signalAutoCloseMessage(tr("Skin changed."), tr("Skin changes require redo."), 10, QString());
         if (g_configuration.fontsize != fontSize)
             for (OCDisplayFrame *page : qAsConst(frameList))
-                pageops::setFontSizeClass(page, g_configuration.fontsize);
+                page->setFontSizeClass(g_configuration.fontsize);
         const bool now[] = {g_configuration.showTextSitename, g_configuration.showTextChannelTitle,
                             g_configuration.showTextMode, g_configuration.showTextDatetime,
                             g_configuration.showTextResolution};
@@ -213,16 +212,16 @@ void OPlayer::applyScreenRatio(int ratio, bool allPages)
         return;
     if (allPages) {
         for (OCDisplayFrame *page : qAsConst(frameList))
-            pageops::setAspectRatio(page, value, true);
+            page->setAspectRatio(value, true);
     } else if (currentFrame) {
-        pageops::setAspectRatio(currentFrame, value, false);
+        currentFrame->setAspectRatio(value, false);
     }
 }
 
 void OPlayer::applyShowTextToFrames(bool)
 {
     for (OCDisplayFrame *page : qAsConst(frameList))
-        pageops::applyShowTextSettings(page);
+        page->applyShowTextSettings();
 }
 
 void OPlayer::slotRatio() {}

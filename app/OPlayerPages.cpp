@@ -13,7 +13,6 @@
 #include "OCTimeTableGraphicsView.h"
 #include "OCTimeTableWidget.h"
 #include "PageFactory.h"
-#include "PageOps.h"
 
 namespace {
 
@@ -236,7 +235,7 @@ void OPlayer::slotAfterFocusChanged()
     resetCalendarFormats();
     markRecordingDays();
     const QDate day = ui.cwCalendar->selectedDate();
-    pageops::requestMonthCalendar(currentFrame, day.year() * 10000 + day.month() * 100 + day.day());
+    currentFrame->requestMonthCalendar(day.year() * 10000 + day.month() * 100 + day.day());
     qulonglong siteId = 0;
     int channel = -1;
     QString path;

@@ -21,7 +21,6 @@
 #include "OCMsgBox.h"
 #include "OCTimeTableGraphicsView.h"
 #include "OCTimeTableWidget.h"
-#include "PageOps.h"
 #include "PlaybackIcons.h"
 #include "ReadFileThread.h"
 #include "SideFiles.h"
@@ -616,7 +615,7 @@ void OPlayer::gotoRecordEdge(bool last)
     refreshPlaybackControls();
     resetCalendarFormats();
     const QDate day = t.date();
-    pageops::requestMonthCalendar(currentFrame, day.year() * 10000 + day.month() * 100 + 1);
+    currentFrame->requestMonthCalendar(day.year() * 10000 + day.month() * 100 + 1);
     // The day is the recording's: no seek of its own.
     const QSignalBlocker quiet(ui.cwCalendar);
     ui.cwCalendar->setSelectedDate(day);
@@ -737,7 +736,7 @@ void OPlayer::slotGotoSearch()
         return;
     const QDate date = ui.cwCalendar->selectedDate();
     ui.gotoDate->setText(gotoDateText(date));
-    pageops::requestMonthCalendar(currentFrame, yyyymmdd(date));
+    currentFrame->requestMonthCalendar(yyyymmdd(date));
     const QDateTime t(date, ui.gotoTime->time(), Qt::LocalTime);
     // A time the clocks skip names no moment: nothing to seek to.
     if (t.isValid())
@@ -749,7 +748,7 @@ void OPlayer::slotCalendarSelChanged()
     if (!currentFrame)
         return;
     const QDate date = ui.cwCalendar->selectedDate();
-    pageops::requestMonthCalendar(currentFrame, yyyymmdd(date));
+    currentFrame->requestMonthCalendar(yyyymmdd(date));
     QDateTime a(date, QTime::currentTime(), Qt::LocalTime);
     QDateTime c = QDateTime::currentDateTime();
     currentFrame->getCurrentChannelTime(c);
@@ -767,7 +766,7 @@ void OPlayer::slotChangeCalenderPage(int _year, int _month)
 {
     markRecordingDays();
     if (currentFrame)
-        pageops::requestMonthCalendar(currentFrame, _year * 10000 + _month * 100 + 1);
+        currentFrame->requestMonthCalendar(_year * 10000 + _month * 100 + 1);
 }
 
 void OPlayer::markRecordingDays()

@@ -27,7 +27,6 @@
 #include "OCTimeTableGraphicsView.h"
 #include "OCTimeTableWidget.h"
 #include "OPlayer.h"
-#include "PageOps.h"
 #include "RecordingFolderFixture.h"
 
 using namespace dialogtest;
@@ -392,8 +391,6 @@ TEST_F(MainWindowAtWork, CalendarDayAndGotoSearchSeekToValidTimesOnly)
 
 TEST_F(MainWindowAtWork, ScreenModesShowOneFourNineSixteenAndAllAndTurnGroups)
 {
-    if (!pageops::hasScreenModes())
-        GTEST_SKIP() << "the page has no screen modes yet";
     OCDisplayFrame *page = openFolder(4, 20);
     ASSERT_NE(page, nullptr);
     const auto visibleTiles = [&] {
@@ -540,29 +537,6 @@ TEST_F(MainWindowAtWork, AProtectedRecordingAsksForItsPasswordAndRefusesAWrongOn
     window->slotCloseAllCurrentPage();
     window->slotFileListDbClicked(QModelIndex());
     EXPECT_TRUE(waitFor([&] { return pictured(page) == 1; }, 15000));
-}
-
-// A page type with the layout operations gets the window's calls; one
-// without them is left alone.
-struct PageWithLayoutOps {
-    QList<int> calls;
-    void setScreenMode(int cells) { calls << cells; }
-    void turnPage(int direction, bool prepare) { calls << direction * 10 + int(prepare); }
-};
-struct PageWithout {
-};
-
-TEST(PageOps, CallsReachThePageOnceItHasTheOperation)
-{
-    static_assert(pageops::hasScreenModes<PageWithLayoutOps>(), "");
-    static_assert(!pageops::hasScreenModes<PageWithout>(), "");
-    PageWithLayoutOps page;
-    pageops::setScreenMode(&page, 9);
-    pageops::turnPage(&page, 2, true);
-    pageops::rollBackLayout(&page);
-    EXPECT_EQ(page.calls, (QList<int>{9, 21}));
-    PageWithout without;
-    pageops::setScreenMode(&without, 4);
 }
 
 } // namespace
