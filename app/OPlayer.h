@@ -28,6 +28,7 @@ class IUtility;
 class OCDisplayFrame;
 class OCMsgBox;
 class OCSizeGrip;
+class QAbstractButton;
 class QAction;
 class QFileSystemModel;
 class QPrinter;
@@ -253,6 +254,32 @@ private:
     void setSpeedSliderQuietly(int index);
     // Moves the page's picture time by SECONDS.
     void jumpSeconds(int seconds);
+    // First or last record of the selected tile; the calendar shows its day.
+    void gotoRecordEdge(bool last);
+    // The sound button's picture and every page's sound from audioOn/audioVolume.
+    void applySoundToPages();
+    // The timeline shows the selected file tile's recording; false without
+    // a selected site and channel.
+    bool showSelectedRecordPath(qulonglong &siteId, int &channel);
+    // Forgets a page (its last entry); the current page becomes null if it was that.
+    void removeDisplayFrame(OCDisplayFrame *frame);
+    // Closes the page at `index` and removes its tab from both tab widgets.
+    void closePageAt(int index);
+    // Starts (checked) or stops the sequence timer on `turn`, unchecking
+    // the other sequence's button.
+    void startSequence(bool checked, QAbstractButton *other, const char *turn);
+    // The page re-lays its tiles out after a side bar moved.
+    void relayoutCurrentPage();
+    // Display menu: flips a top or bottom text item of the selected tiles.
+    void toggleTopText(int item);
+    void toggleBottomText(int item);
+public:
+    // Page aspect from SCREEN_RATIO (0 or less the picture's own, 1 4:3,
+    // 2 16:9), for all pages or the current page's selected tiles.
+    void applyScreenRatio(int ratio, bool allPages);
+    // Every page re-applies the show-text settings to its tiles.
+    void applyShowTextToFrames(bool);
+private:
     void connectFormSignals();
     void createContextActions();
     void initWindowLayout();

@@ -3,6 +3,8 @@
 
 #include "OPlayer.h"
 
+#include "OCDisplayFrame.h"
+
 #include <QApplication>
 #include <QEasingCurve>
 #include <QParallelAnimationGroup>
@@ -151,7 +153,14 @@ void OPlayer::slotFullScreenTimer()
         setFullModeCursor(true);
 }
 
-void OPlayer::slotShowHideLeftbar(bool)
+void OPlayer::relayoutCurrentPage()
+{
+    // The page keeps its tiles clear of the bars the window now shows.
+    if (currentFrame && !currentFrame->isGridPanning())
+        currentFrame->relayoutWidgets(nullptr, QEasingCurve::OutCubic);
+}
+
+void OPlayer::slotShowHideLeftbar(bool _auto)
 {
     const bool hidden = ui.wgLeftBar->x() < 0;
     ui.pbShowHideLeftBar->setIcon(hidden ? barIcon("hidden_bt_left_nor.png", false)
@@ -178,11 +187,13 @@ void OPlayer::slotShowHideLeftbar(bool)
     animation->setStartValue(ui.wgLeftBar->geometry());
     animation->setEndValue(target);
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+    if (_auto)
+        relayoutCurrentPage();
 }
 
 void OPlayer::slotShowHideLeftbar() { slotShowHideLeftbar(true); }
 
-void OPlayer::slotShowHideRightbar(bool)
+void OPlayer::slotShowHideRightbar(bool _auto)
 {
     const bool hidden = ui.wgRightBar->x() + ui.wgRightBar->width() > width();
     ui.pbShowHideRightBar->setIcon(hidden ? barIcon("rignt_menu_hid.png", true) : barIcon("rignt_menu.png", false));
@@ -194,11 +205,13 @@ void OPlayer::slotShowHideRightbar(bool)
     animation->setStartValue(ui.wgRightBar->pos());
     animation->setEndValue(QPoint(x, ui.wgRightBar->y()));
     animation->start(QAbstractAnimation::DeleteWhenStopped);
+    if (_auto)
+        relayoutCurrentPage();
 }
 
 void OPlayer::slotShowHideRightbar() { slotShowHideRightbar(true); }
 
-void OPlayer::slotShowHideBottombar(bool)
+void OPlayer::slotShowHideBottombar(bool _auto)
 {
     const bool hidden = height() < ui.wgBottomBar->y() + ui.wgBottomBar->height();
     auto *group = new QParallelAnimationGroup(this);
@@ -236,6 +249,7 @@ void OPlayer::slotShowHideBottombar(bool)
         fileTreeShown = false;
     } else {
         afterSelectionTimer.stop();
+        slotAfterFocusChanged();
         bottomBarShown = true;
         bar->setEndValue(QPoint(ui.wgBottomBar->x(), height() - ui.wgBottomBar->height()));
         if (leftBarShown)
@@ -243,6 +257,8 @@ void OPlayer::slotShowHideBottombar(bool)
         ui.pbShowHideBottomBar->setIcon(barIcon("hidden_bt_bottom_nor.png", false));
     }
     group->start(QAbstractAnimation::DeleteWhenStopped);
+    if (_auto)
+        relayoutCurrentPage();
 }
 
 void OPlayer::slotShowHideBottombar() { slotShowHideBottombar(true); }

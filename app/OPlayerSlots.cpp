@@ -7,6 +7,7 @@
 
 #include <QFileSystemModel>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QTextCharFormat>
 #include <QThread>
 
@@ -17,9 +18,9 @@
 #include "FileListRows.h"
 #include "OCDlgAbout.h"
 #include "OCDisplayFrame.h"
-#include "OCDlgClose.h"
 #include "OCMsgBox.h"
-#include "PageFactory.h"
+#include "OCTimeTableGraphicsView.h"
+#include "OCTimeTableWidget.h"
 #include "PlaybackIcons.h"
 #include "ReadFileThread.h"
 #include "SideFiles.h"
@@ -358,6 +359,9 @@ void OPlayer::slotFileListDbClicked(QModelIndex)
             filePage->openFileChannel(1, QPoint(-1, -1), path, start, channel, password, kind);
         else
             filePage->openFileCameras(1, QPoint(-1, -1), currentFolder, start, channelCount, password, kind);
+        // The page selected the new tile: the timeline and calendar follow.
+        if (bottomBarShown)
+            afterSelectionTimer.start(300);
     }
     emit signalLoadingDialogClose();
 }
@@ -601,76 +605,106 @@ void OPlayer::slotPBGotoPlay(QDateTime)
     if (currentFrame)
         refreshPlaybackControls();
 }
-void OPlayer::slotGotoFirst() {}
-void OPlayer::slotGotoLast() {}
-void OPlayer::slotIndicatorMoved(int, QDateTime) {}
-void OPlayer::slotAudioClicked() {}
-void OPlayer::slotSliderMove(int) {}
-void OPlayer::slotEditIndicatorMoved(int, QDateTime) {}
+void OPlayer::gotoRecordEdge(bool last)
+{
+    if (!currentFrame)
+        return;
+    QDateTime t;
+    if (!(last ? currentFrame->gotoLastRecord(t) : currentFrame->gotoFirstRecord(t)))
+        return;
+    refreshPlaybackControls();
+    resetCalendarFormats();
+    const QDate day = t.date();
+    currentFrame->requestMonthCalendar(day.year() * 10000 + day.month() * 100 + 1);
+    // The day is the recording's: no seek of its own.
+    const QSignalBlocker quiet(ui.cwCalendar);
+    ui.cwCalendar->setSelectedDate(day);
+    markRecordingDays();
+}
+
+void OPlayer::slotGotoFirst() { gotoRecordEdge(false); }
+void OPlayer::slotGotoLast() { gotoRecordEdge(true); }
+
+void OPlayer::slotIndicatorMoved(int _indicator, QDateTime _requestDateTime)
+{
+    if (!currentFrame)
+        return;
+    // The tick must not read a position while the seek is being issued.
+    oneSecTimer.stop();
+    if (_indicator == 0)
+        currentFrame->gotoTime(_requestDateTime);
+    oneSecTimer.start(900);
+}
+
+namespace {
+QIcon volumeIcon(bool on)
+{
+    const bool zv = g_configuration.editionString().contains(QLatin1String("zv"));
+    const QString name = on ? QStringLiteral("volume16.png") : QStringLiteral("volume_mute16.png");
+    return QIcon(QStringLiteral(":/ORVA/images/") + (zv ? QStringLiteral("zv/") : QString()) + name);
+}
+} // namespace
+
+void OPlayer::applySoundToPages()
+{
+    ui.pbAudio->setIcon(volumeIcon(audioOn));
+    for (OCDisplayFrame *page : qAsConst(frameList)) {
+        page->setAudioOn(audioOn);
+        page->setVolume(audioVolume / 100.0);
+    }
+}
+
+void OPlayer::slotAudioClicked()
+{
+    int value = 0;
+    if (audioOn) {
+        audioOn = false;
+        audioVolume = ui.hsAudio->value();
+        value = 0;
+    } else {
+        audioOn = true;
+        value = audioVolume > 0 ? audioVolume : 1;
+        audioVolume = value;
+    }
+    {
+        // The slider shows the new value without turning sound back off.
+        const QSignalBlocker quiet(ui.hsAudio);
+        ui.hsAudio->setValue(value);
+    }
+    applySoundToPages();
+}
+
+void OPlayer::slotSliderMove(int _value)
+{
+    if (audioOn || _value > 0)
+        audioVolume = qMax(0, _value);
+    audioOn = _value > 0;
+    applySoundToPages();
+}
+
+void OPlayer::slotEditIndicatorMoved(int _indicator, QDateTime _dateTime)
+{
+    if (_indicator == 1 && ui.wgTimeTable->isStartMarkerVisible())
+        ui.wgTimeTable->setStartMarker(true, _dateTime);
+    else if (_indicator == 2 && ui.wgTimeTable->isEndMarkerVisible())
+        ui.wgTimeTable->setEndMarker(true, _dateTime);
+}
+
 void OPlayer::slotSyncClicked() {}
 
-// ---- Pages and tabs -------------------------------------------------------------
-
-void OPlayer::slotCreateDisplay(QString _title)
-{
-    QWidget *page = createPage(ui.twDisplay);
-    if (auto *frame = qobject_cast<OCDisplayFrame *>(page)) {
-        frameList << frame;
-        currentFrame = frame;
-        // A page can go with its tab; the window never keeps a dangling one.
-        connect(frame, &QObject::destroyed, this, [this, frame] {
-            frameList.removeAll(frame);
-            if (currentFrame == frame)
-                currentFrame = frameList.isEmpty() ? nullptr : frameList.last();
-        });
-    }
-    const int index = ui.twDisplay->addTab(page, _title);
-    ui.twDisplay->setCurrentIndex(index);
-}
-
-void OPlayer::slotCreateDisplay() { slotCreateDisplay(QString()); }
-void OPlayer::slotActivateTabHeader(int) {}
-void OPlayer::slotCloseTabHeader(int)
-{
-    emit signalLoadingDialogClose();
-}
-void OPlayer::slotTabSequence(bool) {}
-void OPlayer::slotTabSequenceTimer() {}
-void OPlayer::slotCloseDisplay(OCDisplayFrame *) {}
-void OPlayer::slotCloseAllCurrentPage()
-{
-    if (currentFrame)
-        currentFrame->closeAllWidgets();
-    emit signalLoadingDialogClose();
-}
-void OPlayer::slotCloseSelectedChannels() {}
-
-void OPlayer::slotCloseDlg()
-{
-    if (g_configuration.closeAsk) {
-        close();
-        return;
-    }
-    OCDlgClose dialog(&g_configuration, this, Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
-    if (dialog.exec() == QDialog::Accepted)
-        close();
-    else
-        emit signalLoadingDialogClose();
-}
-
-void OPlayer::slotSetDisplayFocused(OCDisplayFrame *) {}
-void OPlayer::slotFocusChange(OCDisplayFrame *, QWidget *) {}
-void OPlayer::slotAfterFocusChanged() {}
-void OPlayer::slotDisplayFrameToMain(OCDisplayFrame *, int, qulonglong) {}
-void OPlayer::slotDoubleClickOnView(OCDisplayFrame *, IDPWidget *) {}
-void OPlayer::slotChangeTabName(int) {}
-void OPlayer::slotDropDownDisplay(int) {}
-void OPlayer::slotCloseAll() {}
-void OPlayer::slotRemoveDisplay(QString) {}
-void OPlayer::slotRemoveDisplay() { slotRemoveDisplay(QString()); }
-void OPlayer::slotMovedTabHeader(int, int) {}
-
 // ---- Calendar, go-to panel, time-table menu and messages ---------------------------
+
+namespace {
+QString gotoDateText(const QDate &date)
+{
+    return QStringLiteral("%1-%2-%3")
+        .arg(date.year())
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+int yyyymmdd(const QDate &date) { return date.year() * 10000 + date.month() * 100 + date.day(); }
+} // namespace
 
 void OPlayer::slotGotoClndClicked()
 {
@@ -690,22 +724,49 @@ void OPlayer::slotGotoClndClicked()
         ui.wgGoto->show();
         ui.wgGoto->raise();
         ui.wgSearch->show();
-        const QDate date = ui.cwCalendar->selectedDate();
-        ui.gotoDate->setText(QStringLiteral("%1-%2-%3")
-                                 .arg(date.year())
-                                 .arg(date.month(), 2, 10, QLatin1Char('0'))
-                                 .arg(date.day(), 2, 10, QLatin1Char('0')));
+        ui.gotoDate->setText(gotoDateText(ui.cwCalendar->selectedDate()));
     }
     fitLeftBarToGoto();
 }
 
 // Seeking to the chosen day or time is the page's: without one nothing moves.
-void OPlayer::slotGotoSearch() {}
-void OPlayer::slotCalendarSelChanged() {}
+void OPlayer::slotGotoSearch()
+{
+    if (!currentFrame)
+        return;
+    const QDate date = ui.cwCalendar->selectedDate();
+    ui.gotoDate->setText(gotoDateText(date));
+    currentFrame->requestMonthCalendar(yyyymmdd(date));
+    const QDateTime t(date, ui.gotoTime->time(), Qt::LocalTime);
+    // A time the clocks skip names no moment: nothing to seek to.
+    if (t.isValid())
+        currentFrame->gotoTime(t);
+}
 
-void OPlayer::slotChangeCalenderPage(int, int)
+void OPlayer::slotCalendarSelChanged()
+{
+    if (!currentFrame)
+        return;
+    const QDate date = ui.cwCalendar->selectedDate();
+    currentFrame->requestMonthCalendar(yyyymmdd(date));
+    QDateTime a(date, QTime::currentTime(), Qt::LocalTime);
+    QDateTime c = QDateTime::currentDateTime();
+    currentFrame->getCurrentChannelTime(c);
+    const QDateTime b(date, c.time(), Qt::LocalTime);
+    const QDateTime early = b.addSecs(-g_configuration.pbsecondbefore);
+    if (early.isValid() && early < a)
+        a = early;
+    // Only a real moment is sought (a time of day the clocks skip is not).
+    if (a.isValid())
+        currentFrame->gotoTime(a);
+    ui.gotoDate->setText(gotoDateText(a.isValid() ? a.date() : date));
+}
+
+void OPlayer::slotChangeCalenderPage(int _year, int _month)
 {
     markRecordingDays();
+    if (currentFrame)
+        currentFrame->requestMonthCalendar(_year * 10000 + _month * 100 + 1);
 }
 
 void OPlayer::markRecordingDays()
@@ -756,10 +817,53 @@ void OPlayer::slotTTWideView()
     ui.wgTimeTable->showWholeRange();
 }
 
-void OPlayer::slotTTRefresh() {}
-void OPlayer::slotRecStartEndDateTime() {}
+void OPlayer::slotTTRefresh()
+{
+    qulonglong siteId = 0;
+    if (currentFrame)
+        currentFrame->getSelectedSiteId(siteId);
+}
+
+bool OPlayer::showSelectedRecordPath(qulonglong &siteId, int &channel)
+{
+    if (!currentFrame || !currentFrame->getSelectedSiteId(siteId) || !currentFrame->getSelectedChannel(channel)
+        || siteId == 0 || channel == -1)
+        return false;
+    if (currentFrame->getSelectedSiteKind() == 2) {
+        QString path;
+        if (!currentFrame->getSelectedFilePath(path))
+            return false;
+        ui.wgTimeTable->setRecordPath(path, channel);
+    }
+    return true;
+}
+
+void OPlayer::slotRecStartEndDateTime()
+{
+    qulonglong siteId = 0;
+    int channel = -1;
+    if (!showSelectedRecordPath(siteId, channel))
+        return;
+    QDateTime end = QDateTime::currentDateTime();
+    QDateTime start = end.addDays(-1);
+    currentFrame->getFirstRecordTime(start);
+    currentFrame->getLastRecordTime(end);
+    ui.wgTimeTable->setTimeRange(siteId, channel, start, end);
+}
+
 void OPlayer::slotNeedRecordedData() {}
-void OPlayer::slotViewOneDay() {}
+
+void OPlayer::slotViewOneDay()
+{
+    qulonglong siteId = 0;
+    int channel = -1;
+    if (!showSelectedRecordPath(siteId, channel))
+        return;
+    QDateTime t = QDateTime::currentDateTime();
+    if (!currentFrame->getCurrentChannelTime(t))
+        currentFrame->getCurrentFrameTime(t);
+    ui.wgTimeTable->setTimeRange(siteId, channel, t.date().startOfDay(), QDateTime(t.date(), QTime(23, 59, 59)));
+}
 
 void OPlayer::slotShowMessageBox(QString _title, QString _msg, int _durationSec, QString _funcName)
 {
@@ -838,28 +942,6 @@ void OPlayer::slotTTRefreshFinished(qulonglong) {}
 void OPlayer::slotFilePlayClicked() {}
 void OPlayer::slotSiteListContextMenu(QPoint) {}
 bool OPlayer::slotSelectDrive() { return false; }
-
-// ---- Display menu, screen modes and page settings -----------------------------------
-
-void OPlayer::slotDisplayContextMenu(const QPoint &) {}
-void OPlayer::slotClickScreenMode() {}
-void OPlayer::slotClickScreenModeNP() {}
-void OPlayer::slotRelocate() {}
-void OPlayer::slotLayoutRollBack() {}
-void OPlayer::slotLayoutSequence(bool) {}
-void OPlayer::slotLayoutSequenceTimer() {}
-void OPlayer::slotChannelDZoom() {}
-void OPlayer::slotShowTextSiteName() {}
-void OPlayer::slotShowTextChannelTitle() {}
-void OPlayer::slotShowTextMode() {}
-void OPlayer::slotShowTextDateTime() {}
-void OPlayer::slotShowTextResolution() {}
-void OPlayer::slotShowTextFps() {}
-void OPlayer::slotShowTextPtz() {}
-void OPlayer::slotShowTextDZoom() {}
-void OPlayer::slotConfig() {}
-void OPlayer::slotRatio() {}
-void OPlayer::slotClickConvert() {}
 
 // ---- Maximise, full mode and side bars ----------------------------------------------
 

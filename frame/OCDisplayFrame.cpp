@@ -154,6 +154,10 @@ void OCDisplayFrame::setChannelDisplaySize(IDPWidget *tile, int entry, const QSi
 
 void OCDisplayFrame::relayoutWidgets(QAnimationGroup *group, int easingType)
 {
+    // A tile still moving into its old cell would end there, over this layout.
+    for (QParallelAnimationGroup *running : {animationGroup, relayoutAnimationGroup})
+        if (running && running != group && running->state() == QAbstractAnimation::Running)
+            running->stop();
     computeDisplayArea(false, QSize());
     displayLayout->relayout(group, easingType);
 }
@@ -725,9 +729,9 @@ void OCDisplayFrame::slotReceiveVideo(PUSHVIDEO *video)
             continue;
         if (first && first->getSiteInfo()) {
             const SITEINFO *info = first->getSiteInfo();
-            // Recorded footage must never pass for a live picture.
-            const bool recorded = info->siteKind == SITE_KIND_DEVICE_PLAYBACK || info->siteKind == SITE_KIND_FILE;
-            tile->setBottomText(0, recorded ? QStringLiteral("PLAY") : QStringLiteral("LIVE"));
+            // Recorded footage must never pass for a live picture, nor a
+            // stepped one for a playing one.
+            tile->setBottomText(0, modeText(first));
             if (info->siteKind == SITE_KIND_FILE)
                 tile->setTopText(1, QString::fromStdString(video->cameraName));
         }

@@ -143,6 +143,12 @@ public:
     void callbackAudio(AUDIODATA *audio);
     void callbackVideo(PUSHVIDEO *video, bool isCapture);
 
+    // The mode text of a tile showing `site`: "LIVE", "PLAY", or "PAUSE"
+    // while the site stands still (paused or stepping).
+    static QString modeText(ISite *site);
+    // Writes the mode text of every tile showing `site`.
+    void refreshModeText(ISite *site);
+
     // Makes the file site of a recording; tests put a fake site here.
     std::function<bool(ISite **)> makeFileSite;
 

@@ -184,6 +184,7 @@ void OCDisplayFrame::commandFirstSelected(void (ISite::*command)())
         return;
     (site->*command)();
     firstSelected()->setBarColor(kPlainBar);
+    refreshModeText(site);
 }
 
 void OCDisplayFrame::stepBackwardSelected() { commandFirstSelected(&ISite::stepBackward); }
@@ -203,6 +204,7 @@ void OCDisplayFrame::setSelectedPlaySpeed(int speedIndex, bool skipPlay)
             continue;
         site->setSpeed(speedIndex, skipPlay);
         setPlaySpeedColor(tile, speedIndex);
+        refreshModeText(site);
     }
 }
 

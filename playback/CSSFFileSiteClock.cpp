@@ -333,6 +333,13 @@ void CSSFFileSite::seek(int year, int month, int day, int hour, int minute, int 
         m_seekTime = target;
     }
     setClock(kNoTime);
+    // Paused, the new place still shows: its first picture comes as a step
+    // forward would bring it, and the site stays still there.
+    if (m_playMode.load() == PLAY_MODE_PAUSE) {
+        m_playMode.store(PLAY_MODE_STEP_FORWARD);
+        beginStep();
+        applyPlayMode();
+    }
     if (IMediaSource *src = source())
         src->seekTo(year, month, day, hour, minute, second);
     m_sourceMoving.store(false);

@@ -1151,6 +1151,30 @@
         <source>View all</source>
         <translation>View all</translation>
     </message>
+    <message>
+        <source>Channel Function</source>
+        <translation>Channel Function</translation>
+    </message>
+    <message>
+        <source>Display Mode</source>
+        <translation>Display Mode</translation>
+    </message>
+    <message>
+        <source>Video Recording On/Off</source>
+        <translation>Video Recording On/Off</translation>
+    </message>
+    <message>
+        <source>Show Text</source>
+        <translation>Show Text</translation>
+    </message>
+    <message>
+        <source>Skin changed.</source>
+        <translation>Skin changed.</translation>
+    </message>
+    <message>
+        <source>Skin changes require redo.</source>
+        <translation>Skin changes require redo.</translation>
+    </message>
 </context>
 <context>
     <name>TimeoutMsg</name>

@@ -1151,6 +1151,30 @@
         <source>View all</source>
         <translation>Mostra tutto</translation>
     </message>
+    <message>
+        <source>Channel Function</source>
+        <translation>Funzioni canale</translation>
+    </message>
+    <message>
+        <source>Display Mode</source>
+        <translation>Modalità di visualizzazione</translation>
+    </message>
+    <message>
+        <source>Video Recording On/Off</source>
+        <translation>Registrazione video sì/no</translation>
+    </message>
+    <message>
+        <source>Show Text</source>
+        <translation>Mostra testo</translation>
+    </message>
+    <message>
+        <source>Skin changed.</source>
+        <translation>Tema cambiato.</translation>
+    </message>
+    <message>
+        <source>Skin changes require redo.</source>
+        <translation>Il cambio di tema richiede un riavvio.</translation>
+    </message>
 </context>
 <context>
     <name>TimeoutMsg</name>

@@ -1151,6 +1151,30 @@
         <source>View all</source>
         <translation>すべて表示</translation>
     </message>
+    <message>
+        <source>Channel Function</source>
+        <translation>チャンネル機能</translation>
+    </message>
+    <message>
+        <source>Display Mode</source>
+        <translation>表示モード</translation>
+    </message>
+    <message>
+        <source>Video Recording On/Off</source>
+        <translation>録画オン/オフ</translation>
+    </message>
+    <message>
+        <source>Show Text</source>
+        <translation>テキスト表示</translation>
+    </message>
+    <message>
+        <source>Skin changed.</source>
+        <translation>スキンが変更されました。</translation>
+    </message>
+    <message>
+        <source>Skin changes require redo.</source>
+        <translation>スキンの変更は再起動後に反映されます。</translation>
+    </message>
 </context>
 <context>
     <name>TimeoutMsg</name>

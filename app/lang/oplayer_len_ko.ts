@@ -1151,6 +1151,30 @@
         <source>View all</source>
         <translation>전체 보기</translation>
     </message>
+    <message>
+        <source>Channel Function</source>
+        <translation>채널 기능</translation>
+    </message>
+    <message>
+        <source>Display Mode</source>
+        <translation>화면 모드</translation>
+    </message>
+    <message>
+        <source>Video Recording On/Off</source>
+        <translation>영상 녹화 켜기/끄기</translation>
+    </message>
+    <message>
+        <source>Show Text</source>
+        <translation>텍스트 표시</translation>
+    </message>
+    <message>
+        <source>Skin changed.</source>
+        <translation>스킨이 변경되었습니다.</translation>
+    </message>
+    <message>
+        <source>Skin changes require redo.</source>
+        <translation>스킨 변경은 다시 시작해야 적용됩니다.</translation>
+    </message>
 </context>
 <context>
     <name>TimeoutMsg</name>

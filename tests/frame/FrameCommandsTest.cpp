@@ -52,12 +52,13 @@ struct TwoRecordings {
     FakeSite *b() const { return sites[1]; }
 };
 
-// The commands a site received, without the look-ups of its own record.
+// The commands a site received, without the look-ups of its own record and
+// of its play mode.
 Calls commandsOf(FakeSite *site)
 {
     Calls out;
     for (const FakeSite::Call &c : site->calls())
-        if (c.name != "getSiteInfo")
+        if (c.name != "getSiteInfo" && c.name != "getPlayMode")
             out.emplace_back(c.name, c.args);
     return out;
 }

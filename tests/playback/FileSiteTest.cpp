@@ -369,6 +369,35 @@ TEST_P(SeekPlay, FirstPictureComesFromTheTargetsGop)
     EXPECT_GE(time, c.target);
 }
 
+// Paused, a seek shows one picture of the target's GOP on every channel and
+// the site stays still there.
+TEST(FileSite, ASeekWhilePausedShowsTheNewPlaceAndStaysStill)
+{
+    for (int target : {120003, 120000}) {
+        SCOPED_TRACE(target);
+        Recorder rec;
+        SitePtr site = openSite(folder(kH264Four).path, maskOf(4), rec, kDate, 120001);
+        ASSERT_TRUE(site);
+        ASSERT_TRUE(waitFor([&] { return eachChannelHas(rec, 4, 0, 3); }));
+        site->pause();
+        settle(rec);
+        const int phase = rec.mark();
+        site->seek(2024, 1, 31, target / 10000, target / 100 % 100, target % 100, false);
+        ASSERT_TRUE(waitFor([&] { return eachChannelHas(rec, 4, phase, 1); }, 5)) << describeChannels(rec, 4);
+        settle(rec, 400);
+        const Time gopStart = gopStartOf(at(target));
+        for (int ch = 0; ch < 4; ++ch) {
+            SCOPED_TRACE(ch);
+            const std::vector<Picture> pictures = sincePhase(rec, ch, phase);
+            ASSERT_EQ(pictures.size(), 1u) << describe(rec.pictures(ch));
+            EXPECT_EQ(pictures[0].time, gopStart);
+        }
+        int mode = -1;
+        site->getPlayMode(&mode);
+        EXPECT_TRUE(mode == PLAY_MODE_PAUSE || mode == PLAY_MODE_STEP_FORWARD) << mode;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Targets, SeekPlay,
                          ::testing::Combine(::testing::Values(kH264One, kHevcOne, kH264Four, kHevcFour),
                                             ::testing::Values(SeekCase{120000, 120003}, SeekCase{120003, 120001})),

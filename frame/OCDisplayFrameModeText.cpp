@@ -1,0 +1,35 @@
+// The mode text that tells a still picture from a playing one.
+// GUI thread only.
+
+#include "OCDisplayFrame.h"
+
+#include "ISite.h"
+#include "SiteInfo.h"
+
+QString OCDisplayFrame::modeText(ISite *site)
+{
+    const SITEINFO *info = site ? site->getSiteInfo() : nullptr;
+    if (!info)
+        return QString();
+    const bool recorded = info->siteKind == SITE_KIND_DEVICE_PLAYBACK || info->siteKind == SITE_KIND_FILE;
+    if (!recorded)
+        return QStringLiteral("LIVE");
+    int mode = PLAY_MODE_FORWARD;
+    site->getPlayMode(&mode);
+    const bool still = mode == PLAY_MODE_PAUSE || mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD;
+    return still ? QStringLiteral("PAUSE") : QStringLiteral("PLAY");
+}
+
+void OCDisplayFrame::refreshModeText(ISite *site)
+{
+    if (!site)
+        return;
+    const QString text = modeText(site);
+    QMutexLocker lock(&widgetMutex);
+    for (IDPWidget *tile : qAsConst(widgetList)) {
+        if (tile->getSite(0) != site)
+            continue;
+        tile->setBottomText(0, text);
+        tile->setPlayButtonState(text != QStringLiteral("PAUSE"));
+    }
+}
