@@ -8,6 +8,7 @@
 #include "FileSiteTestSupport.h"
 #include "OCScreenBottomMenu.h"
 #include "OCScreenMenu.h"
+#include "PictureCompare.h"
 #include "TestSupport.h"
 #include "TileTestSupport.h"
 
@@ -85,20 +86,9 @@ private:
 
 double psnr(const QImage &shot, const QByteArray &reference, const QRect &region)
 {
-    double sum = 0;
-    qint64 n = 0;
-    for (int y = region.top(); y <= region.bottom(); ++y) {
-        const auto *ref = reinterpret_cast<const uchar *>(reference.constData()) + size_t(y) * kTileWidth * 4;
-        for (int x = region.left(); x <= region.right(); ++x) {
-            const QRgb p = shot.pixel(x, y);
-            const int d[3] = {qRed(p) - ref[4 * x], qGreen(p) - ref[4 * x + 1], qBlue(p) - ref[4 * x + 2]};
-            for (int c : d)
-                sum += c * c;
-            n += 3;
-        }
-    }
-    const double mse = sum / double(n);
-    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+    const QImage ref(reinterpret_cast<const uchar *>(reference.constData()), kTileWidth, kTileHeight,
+                     kTileWidth * 4, QImage::Format_RGBA8888);
+    return testsupport::psnr(shot, ref, region);
 }
 
 class TileRealPictures : public TileTest
