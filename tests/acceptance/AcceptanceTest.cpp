@@ -142,6 +142,12 @@ void Acceptance::fullRun(const QString &runName)
     ASSERT_TRUE(grown) << firstTile->width() << " of " << room;
     ASSERT_TRUE(waitFor([&] { return page()->getSelectedSiteKind() == 2 && ui()->pbPBFW->isEnabled(); }, 15000));
 
+    // ---- The bottom bar with the playback bar and the timeline.
+    if (!window()->slotBottomBarVisible())
+        QTest::mouseClick(ui()->pbShowHideBottomBar, Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return ui()->wgBottomBar->y() == window()->height() - ui()->wgBottomBar->height(); },
+                        10000));
+
     // ---- Play 5 s at x1; the time labels follow the picture.
     const QDateTime recordingStart(QDate(2024, 3, 15), QTime(9, 30, 0));
     QDateTime first;
@@ -279,7 +285,6 @@ void Acceptance::fullRun(const QString &runName)
 
     // ---- Close through the close dialog; the recordings are untouched.
     closeThroughDialog();
-    screenshot(QStringLiteral("10_closed"));
     expectSourcesUnchanged();
 }
 
@@ -370,7 +375,7 @@ TEST_P(Languages, StartOpenAndCloseInTheSystemLanguage)
     QLocale::setDefault(saved);
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(g_configuration.language, row->setting);
-    const QString expected = translationOf(code, QStringLiteral("Drive List"));
+    const QString expected = translationOf(code, QStringLiteral("File Drive List"));
     ASSERT_FALSE(expected.isEmpty());
     EXPECT_EQ(ui()->lbFileDrive->text(), expected);
 
