@@ -5,10 +5,12 @@
 #include <QLocale>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QSurfaceFormat>
 #include <QTranslator>
 
 #include "Configuration.h"
 #include "OCDlgLogin.h"
+#include "OPGLWidget.h"
 #include "OPlayer.h"
 #include "SelfDump.h"
 #include "Startup.h"
@@ -18,6 +20,13 @@ StartedPlayer::StartedPlayer() = default;
 StartedPlayer::~StartedPlayer() = default;
 StartedPlayer::StartedPlayer(StartedPlayer &&) noexcept = default;
 StartedPlayer &StartedPlayer::operator=(StartedPlayer &&) noexcept = default;
+
+void prepareApplicationAttributes()
+{
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
+    // The OpenGL tiles draw their bands with compatibility-profile calls.
+    QSurfaceFormat::setDefaultFormat(OPGLWidget::surfaceFormat());
+}
 
 StartedPlayer startPlayer(const QString &appDir, bool installCrashHandler)
 {

@@ -26,6 +26,10 @@ struct StartedPlayer {
     int exitCode = 0;
 };
 
+// What the application object must be made with: shared OpenGL contexts and
+// the OpenGL tiles' surface format. Call before making it.
+void prepareApplicationAttributes();
+
 // Reads the edition file in appDir, prepares the settings of the current
 // HOME, installs the language, style sheet and fonts, shows the splash and
 // then the main window. Needs the application object and the resources.

@@ -2,9 +2,7 @@
 // main window, the splash and the event loop.
 
 #include <QApplication>
-#include <QSurfaceFormat>
 
-#include "OPGLWidget.h"
 #include "OPlayer.h"
 #include "PlayerStart.h"
 
@@ -15,9 +13,7 @@
 int main(int argc, char **argv)
 {
     qSetMessagePattern(QStringLiteral("%{file}::%{function}(%{line}): %{message}"));
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
-    // The OpenGL tiles draw their bands with compatibility-profile calls.
-    QSurfaceFormat::setDefaultFormat(OPGLWidget::surfaceFormat());
+    prepareApplicationAttributes();
     QApplication app(argc, argv);
 #ifdef OPLAYER_HAVE_RESOURCES
     oplayerInitResources();

@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QSurfaceFormat>
 
-#include "OPGLWidget.h"
+#include "PlayerStart.h"
 
 #ifdef OPLAYER_HAVE_RESOURCES
 #include "resources/OplayerResources.h"
@@ -20,8 +19,7 @@ int main(int argc, char **argv)
         return RUN_ALL_TESTS();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
-    QSurfaceFormat::setDefaultFormat(OPGLWidget::surfaceFormat());
+    prepareApplicationAttributes();
     QApplication app(argc, argv);
 #ifdef OPLAYER_HAVE_RESOURCES
     oplayerInitResources();
