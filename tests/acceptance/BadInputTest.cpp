@@ -33,32 +33,21 @@ QString shownMessage(OPlayer *window)
 }
 
 // Root writes into any folder; for the read-only case this process gives up
-// that right (and takes it back afterwards). Threads started later inherit it.
-class WithoutOverride
+// that right for good (each test runs in its own process; threads started
+// later inherit it, and access() checks then answer as for a plain user).
+void dropOverride()
 {
-public:
-    WithoutOverride()
-    {
-        if (::geteuid() != 0)
-            return;
-        m_header.version = _LINUX_CAPABILITY_VERSION_3;
-        if (::syscall(SYS_capget, &m_header, m_saved) != 0)
-            return;
-        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
-        m_dropped = ::syscall(SYS_capset, &m_header, reduced) == 0;
-    }
-    ~WithoutOverride()
-    {
-        if (m_dropped)
-            ::syscall(SYS_capset, &m_header, m_saved);
-    }
-
-private:
-    __user_cap_header_struct m_header{};
-    __user_cap_data_struct m_saved[2]{};
-    bool m_dropped = false;
-};
+    if (::geteuid() != 0)
+        return;
+    __user_cap_header_struct header{};
+    header.version = _LINUX_CAPABILITY_VERSION_3;
+    __user_cap_data_struct caps[2]{};
+    if (::syscall(SYS_capget, &header, caps) != 0)
+        return;
+    caps[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+    caps[0].permitted &= ~(1u << CAP_DAC_OVERRIDE);
+    ::syscall(SYS_capset, &header, caps);
+}
 
 class BadInput : public PlayerRun
 {
@@ -151,7 +140,7 @@ TEST_F(BadInput, ReadOnlyFolderIsListedOrReportedAndNothingIsWritten)
         QString path;
         ~Restore() { QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); }
     } restore{path};
-    WithoutOverride noOverride;
+    dropOverride();
     {
         QFile probe(path + QStringLiteral("/probe"));
         if (probe.open(QIODevice::WriteOnly)) {
@@ -162,11 +151,15 @@ TEST_F(BadInput, ReadOnlyFolderIsListedOrReportedAndNothingIsWritten)
 
     ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("bad_readonly")));
     ASSERT_NO_FATAL_FAILURE(chooseFolder(path));
-    ASSERT_TRUE(waitFor([&] { return listingDone() && (rowCount() > 0 || !shownMessage(window()).isEmpty()); },
-                        60000))
-        << rowCount();
+    // No table can be written, so none is built: the listing ends at once.
+    ASSERT_TRUE(waitFor([&] { return rowCount() > 0 || !shownMessage(window()).isEmpty(); }, 30000)) << rowCount();
     screenshot(QStringLiteral("listed"));
-    std::printf("read-only folder: %d rows; message: %s\n", rowCount(), qPrintable(shownMessage(window())));
+    // Nothing can be listed without its table; the message says why.
+    EXPECT_TRUE(waitFor([&] { return !shownMessage(window()).isEmpty(); }, 10000));
+    const QString message = shownMessage(window());
+    for (const recgen::FileInfo &file : folder.manifest.files)
+        EXPECT_TRUE(message.contains(QFileInfo(file.path).fileName() + QStringLiteral(": read-only recording or folder")))
+            << message.toStdString();
     closeThroughDialog();
     expectUnchanged(before, hashFiles(path), false);
 }
