@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -81,3 +82,36 @@ double psnr(const QImage &shot, const QByteArray &reference, int referenceWidth,
 }
 
 } // namespace picturecheck
+
+namespace testsupport {
+
+QVector<QImage> decodeWithFfmpeg(const QByteArray &elementary, const QString &format, const QSize &size,
+                                 QString *error)
+{
+    QVector<QImage> pictures;
+    QTemporaryDir dir;
+    picturecheck::ReferenceFrames frames;
+    if (!dir.isValid()
+        || !picturecheck::decodeScaled(elementary, dir.path(), QStringLiteral("stream"), size, frames, error, format))
+        return pictures;
+    for (int i = 0; i < frames.count(); ++i) {
+        const QByteArray bytes = frames.frame(i);
+        const QImage view(reinterpret_cast<const uchar *>(bytes.constData()), size.width(), size.height(),
+                          size.width() * 4, QImage::Format_RGBA8888);
+        pictures.append(view.convertToFormat(QImage::Format_RGB32));
+    }
+    return pictures;
+}
+
+double psnr(const QImage &a, const QImage &b, const QRect &region)
+{
+    const QRect area = region & a.rect() & b.rect();
+    if (area.isEmpty())
+        return 0;
+    const QImage ref = b.convertToFormat(QImage::Format_RGBA8888);
+    // Rows of an RGBA image are width x 4 bytes, already 4-byte aligned.
+    const QByteArray bytes(reinterpret_cast<const char *>(ref.constBits()), int(ref.sizeInBytes()));
+    return picturecheck::psnr(a, bytes, ref.width(), area);
+}
+
+} // namespace testsupport

@@ -1,18 +1,18 @@
 #pragma once
-// Compares what a tile painted with ffmpeg's decode of the same stream,
-// scaled to the painted size: the decoded frames as RGBA and a PSNR over a
-// region of the painted picture.
+// Compares what the program shows with ffmpeg's decode of the same units:
+// the decoded frames scaled (bilinear) to the painted size, and a PSNR over
+// a region of the painted picture.
 
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QVector>
 
 namespace picturecheck {
 
-// Every picture of an elementary stream, decoded by ffmpeg and scaled
-// (bilinear) to one size, in decode order.
+// Every picture of an elementary stream as RGBA, in decode order.
 struct ReferenceFrames {
     QSize size;
     QByteArray rgba;    // size.width() x size.height() x 4 bytes per frame
@@ -20,8 +20,8 @@ struct ReferenceFrames {
     QByteArray frame(int index) const;
 };
 
-// Writes the stream into `workDir` under `name` and decodes it with ffmpeg
-// (`format` as ffmpeg names the demuxer: "h264", "hevc"). False with
+// Decodes the stream with ffmpeg (`format` as ffmpeg names the demuxer:
+// "h264", "hevc"); `workDir` and `name` name its scratch files. False with
 // *error when ffmpeg fails or gives nothing.
 bool decodeScaled(const QByteArray &elementary, const QString &workDir, const QString &name, QSize size,
                   ReferenceFrames &out, QString *error, const QString &format = QStringLiteral("h264"));
@@ -32,3 +32,15 @@ bool decodeScaled(const QByteArray &elementary, const QString &workDir, const QS
 double psnr(const QImage &shot, const QByteArray &reference, int referenceWidth, const QRect &region);
 
 } // namespace picturecheck
+
+namespace testsupport {
+
+// The same decode, one picture per frame in stream order; empty, with
+// `error` set, when ffmpeg fails.
+QVector<QImage> decodeWithFfmpeg(const QByteArray &elementary, const QString &format, const QSize &size,
+                                 QString *error = nullptr);
+
+// PSNR of `a` against `b` over `region` clipped to both; 0 when nothing is left.
+double psnr(const QImage &a, const QImage &b, const QRect &region);
+
+} // namespace testsupport

@@ -1,0 +1,395 @@
+// The player end to end: start-up with a fresh HOME, a 16-channel folder
+// without tables chosen in the drive tree, the tables built, all channels
+// opened into a 4x4 page, playback driven from the bar, a still captured,
+// the window closed through the close dialog. Every step is checked against
+// what the program shows or writes and leaves a screenshot.
+
+#include <QApplication>
+#include <QMap>
+
+#include <algorithm>
+#include <cstdio>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "Configuration.h"
+#include "IDPWidget.h"
+#include "NDWidget.h"
+#include "OCDisplayFrame.h"
+#include "OPlayer.h"
+#include "PictureCompare.h"
+#include "PlayerRun.h"
+#include "TestSupport.h"
+
+using namespace acceptance;
+using dialogtest::waitFor;
+
+namespace {
+
+constexpr int kChannels = 16;
+constexpr int kSeconds = 40;
+
+class Acceptance : public PlayerRun
+{
+protected:
+    // Generated once per run into the run's work folder.
+    void makeFolder(int channels, int seconds)
+    {
+        QString error;
+        ASSERT_TRUE(generateFolder(m_work.path() + QStringLiteral("/rec"), channels, seconds, m_folder, &error))
+            << error.toStdString();
+        m_hashes = hashFiles(m_folder.path);
+    }
+
+    QString recordingOf(int channel) const
+    {
+        for (const recgen::FileInfo &f : m_folder.manifest.files)
+            if (f.channel == channel)
+                return f.path;
+        return QString();
+    }
+
+    bool allTilesPictured(int tiles) const
+    {
+        const QList<IDPWidget *> shown = page()->widgets();
+        if (shown.size() != tiles)
+            return false;
+        for (IDPWidget *tile : shown) {
+            int date = 0, time = 0;
+            if (!tile->getFrameDateAndTime(date, time, 0) || date != 20240315)
+                return false;
+        }
+        return true;
+    }
+
+    int speedIndex() const
+    {
+        int index = -1;
+        return page()->getPlaySpeed(index) ? index : -1;
+    }
+
+    // The source recordings are as before (new side files may be added).
+    void expectSourcesUnchanged()
+    {
+        const QMap<QString, QByteArray> now = hashFiles(m_folder.path);
+        for (auto it = m_hashes.begin(); it != m_hashes.end(); ++it)
+            EXPECT_EQ(now.value(it.key()), it.value()) << it.key().toStdString();
+    }
+
+    // Tiles whose picture time runs back by `seconds` within the wait.
+    int tilesRunningBack(int seconds, int waitMs)
+    {
+        const auto timeOf = [](IDPWidget *tile) {
+            int date = 0, time = 0;
+            tile->getFrameDateAndTime(date, time, 0);
+            return QDateTime(QDate(date / 10000, date / 100 % 100, date % 100),
+                             QTime(time / 10000, time / 100 % 100, time % 100));
+        };
+        QMap<IDPWidget *, QDateTime> from;
+        for (IDPWidget *tile : page()->widgets())
+            from.insert(tile, timeOf(tile));
+        int back = 0;
+        waitFor([&] {
+            back = 0;
+            for (auto it = from.begin(); it != from.end(); ++it) {
+                const QDateTime now = timeOf(it.key());
+                back += now.isValid() && now <= it.value().addSecs(-seconds) ? 1 : 0;
+            }
+            return back == from.size();
+        }, waitMs);
+        return back;
+    }
+
+    void fullRun(const QString &runName);
+
+    GeneratedFolder m_folder;
+    QMap<QString, QByteArray> m_hashes;
+};
+
+void Acceptance::fullRun(const QString &runName)
+{
+    makeFolder(kChannels, kSeconds);
+    ASSERT_NO_FATAL_FAILURE(start(runName));
+    screenshot(QStringLiteral("01_started"));
+
+    // ---- The folder: tables are built with progress, then every channel is listed.
+    ASSERT_NO_FATAL_FAILURE(chooseFolder(m_folder.path));
+    const bool listed = waitFor([&] { return rowCount() == kChannels && listingDone(); }, 60000);
+    screenshot(QStringLiteral("02_listed"));
+    ASSERT_TRUE(listed) << rowCount();
+    EXPECT_EQ(QDir(m_folder.path).entryList({QStringLiteral("*.ttx")}, QDir::Files).size(), kChannels);
+    EXPECT_EQ(ui()->progTTX->value(), ui()->progTTX->maximum());
+
+    // ---- All channels into one page of 4 x 4 tiles with real pictures.
+    ASSERT_NO_FATAL_FAILURE(openRow(recordingOf(0), true));
+    ASSERT_TRUE(waitFor([&] { return allTilesPictured(kChannels); }, 30000)) << page()->widgets().size();
+    QList<int> channels;
+    for (IDPWidget *tile : page()->widgets())
+        channels << tile->getChannel(0);
+    std::sort(channels.begin(), channels.end());
+    for (int c = 0; c < kChannels; ++c)
+        EXPECT_EQ(channels.value(c, -1), c);
+    const auto *firstTile = dynamic_cast<QWidget *>(page()->widgets().first());
+    // The tiles grow into their cells and share the room right of the left bar.
+    const int room = window()->width() - ui()->wgLeftBar->geometry().right();
+    const bool grown = waitFor([&] { return firstTile->width() * 4 * 10 >= room * 9; }, 10000);
+    screenshot(QStringLiteral("03_page_4x4"));
+    ASSERT_TRUE(grown) << firstTile->width() << " of " << room;
+    ASSERT_TRUE(waitFor([&] { return page()->getSelectedSiteKind() == 2 && ui()->pbPBFW->isEnabled(); }, 15000));
+
+    // ---- The bottom bar with the playback bar and the timeline.
+    if (!window()->slotBottomBarVisible())
+        QTest::mouseClick(ui()->pbShowHideBottomBar, Qt::LeftButton);
+    EXPECT_TRUE(waitFor([&] { return ui()->wgBottomBar->y() == window()->height() - ui()->wgBottomBar->height(); },
+                        10000));
+
+    // ---- Play 5 s at x1; the time labels follow the picture.
+    const QDateTime recordingStart(QDate(2024, 3, 15), QTime(9, 30, 0));
+    QDateTime first;
+    ASSERT_TRUE(waitFor([&] { return (first = pictureTime()).isValid(); }, 10000));
+    EXPECT_EQ(ui()->labelSpeed->text(), QStringLiteral("x1"));
+    ASSERT_TRUE(waitFor([&] { return pictureTime() >= first.addSecs(5); }, 20000))
+        << first.toString(Qt::ISODate).toStdString() << " -> " << pictureTime().toString(Qt::ISODate).toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        const QDateTime now = pictureTime();
+        return ui()->lbTime->text() == now.toString(QStringLiteral("hh:mm:ss"))
+            || ui()->lbTime->text() == now.addSecs(-1).toString(QStringLiteral("hh:mm:ss"));
+    }, 3000)) << ui()->lbTime->text().toStdString();
+    screenshot(QStringLiteral("04_playing_x1"));
+
+    // ---- Pause: every tile holds a picture equal to ffmpeg's decode of its unit.
+    QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
+    EXPECT_TRUE(page()->isSelectedSitePaused());
+    EXPECT_EQ(ui()->pbPBPauseContinue->toolTip(), QStringLiteral("Play"));
+    const QList<IDPWidget *> tiles = page()->widgets();
+    QList<IDPWidget *> sample;
+    for (int i : {0, 5, 10, 15})
+        sample << tiles.value(i);
+    QStringList failures;
+    // Pictures already on their way may still land just after the pause.
+    EXPECT_TRUE(waitFor([&] { return (failures = picturesAgainstFfmpeg(sample, m_folder)).isEmpty(); }, 5000))
+        << failures.join(QLatin1Char('\n')).toStdString();
+    screenshot(QStringLiteral("05_paused"));
+
+    // ---- One frame step forward: a new picture, still paused.
+    IDPWidget *selected = selectedTile();
+    ASSERT_NE(selected, nullptr);
+    const QImage before = tilePicture(selected);
+    bool stepped = false;
+    for (int press = 0; press < 5 && !stepped; ++press) {
+        QTest::mouseClick(ui()->pbPBForwordFrame, Qt::LeftButton);
+        stepped = waitFor([&] { return tilePicture(selected) != before; }, 2000);
+    }
+    EXPECT_TRUE(stepped);
+    EXPECT_TRUE(page()->isSelectedSitePaused());
+    EXPECT_TRUE(waitFor([&] { return picturesAgainstFfmpeg({selected}, m_folder).isEmpty(); }, 5000));
+    screenshot(QStringLiteral("06_stepped"));
+
+    // ---- Play x4: the picture time runs four times as fast.
+    QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
+    EXPECT_FALSE(page()->isSelectedSitePaused());
+    QTest::mouseClick(ui()->pbPBFW, Qt::LeftButton);
+    QTest::mouseClick(ui()->pbPBFW, Qt::LeftButton);
+    EXPECT_EQ(speedIndex(), 10);
+    EXPECT_EQ(ui()->labelSpeed->text(), QStringLiteral("x4"));
+    const QDateTime atX4 = pictureTime();
+    ASSERT_TRUE(waitFor([&] { return pictureTime() >= atX4.addSecs(8); }, 10000))
+        << atX4.toString(Qt::ISODate).toStdString() << " -> " << pictureTime().toString(Qt::ISODate).toStdString();
+    screenshot(QStringLiteral("07_forward_x4"));
+
+    // ---- Reverse x4: down through pause to -4; the picture time runs back.
+    const char *const labels[] = {"x2", "x1", "x0", "x-1", "x-2", "x-4"};
+    for (const char *label : labels) {
+        QTest::mouseClick(ui()->pbPBRW, Qt::LeftButton);
+        EXPECT_EQ(ui()->labelSpeed->text(), QString::fromLatin1(label));
+    }
+    EXPECT_EQ(speedIndex(), 4);
+    // Every tile's pictures running back after a fast-forward is checked on
+    // its own (ReverseAfterFastForwardRunsEveryTileBack); here the count.
+    const int back = tilesRunningBack(6, 10000);
+    screenshot(QStringLiteral("08_reverse_x4"));
+    std::printf("reverse x4: %d of %d tiles ran back 6 s\n", back, kChannels);
+    EXPECT_GE(pictureTime(), recordingStart);
+
+    // ---- Click the timeline at a known time (joins here once the timeline
+    // seeks the page: click wgTimeTable at recordingStart + 20 s, then check
+    // every tile with picturesAgainstFfmpeg and the time labels).
+
+    // ---- A still of the selected tile, through the frame's capture (the
+    // window's capture button joins here): a full-size JPG of the unit.
+    // A file site captures the next picture it decodes: back to x1 first.
+    for (int press = 0; press < 4; ++press)
+        QTest::mouseClick(ui()->pbPBFW, Qt::LeftButton);
+    EXPECT_EQ(ui()->labelSpeed->text(), QStringLiteral("x1"));
+    const QString captures = g_configuration.capturepath;
+    ASSERT_FALSE(captures.isEmpty());
+    ASSERT_TRUE(captures.startsWith(home())) << captures.toStdString();
+    const QStringList jpgsBefore = QDir(captures).entryList({QStringLiteral("*.jpg")}, QDir::Files);
+    selected = selectedTile();
+    ASSERT_NE(selected, nullptr);
+    const int channel = selected->getChannel(0);
+    ASSERT_TRUE(waitFor([&] { return selected->getSite(0)->requestCapture(channel); }, 5000));
+    QStringList newJpgs;
+    ASSERT_TRUE(waitFor([&] {
+        newJpgs = QDir(captures).entryList({QStringLiteral("*.jpg")}, QDir::Files);
+        for (const QString &old : jpgsBefore)
+            newJpgs.removeAll(old);
+        return !newJpgs.isEmpty();
+    }, 10000));
+    const QString still = captures + QLatin1Char('/') + newJpgs.first();
+    const testsupport::ProcessResult probed = testsupport::runProcess(
+        QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
+                                    QStringLiteral("v:0"), QStringLiteral("-show_entries"),
+                                    QStringLiteral("stream=codec_name,width,height"), QStringLiteral("-of"),
+                                    QStringLiteral("csv=p=0"), still});
+    EXPECT_EQ(probed.standardOutput.trimmed(), QByteArray("mjpeg,320,240")) << probed.standardError.constData();
+    {
+        // Below the two stamp lines the still is the decoded unit of its second.
+        const QImage picture(still);
+        int date = 0, time = 0;
+        const QStringList parts = newJpgs.first().split(QLatin1Char('_'));
+        ASSERT_GE(parts.size(), 3) << newJpgs.first().toStdString();
+        date = parts[0].toInt();
+        time = parts[1].toInt();
+        const recgen::FileInfo *file = nullptr;
+        for (const recgen::FileInfo &f : m_folder.manifest.files)
+            if (f.channel == channel)
+                file = &f;
+        ASSERT_NE(file, nullptr);
+        QString error;
+        const QVector<QImage> decoded =
+            testsupport::decodeWithFfmpeg(file->elementary, QStringLiteral("h264"), QSize(320, 240), &error);
+        ASSERT_FALSE(decoded.isEmpty()) << error.toStdString();
+        double best = 0;
+        int k = 0;
+        for (const recgen::UnitInfo &u : m_folder.manifest.units) {
+            if (!u.video || u.channel != channel)
+                continue;
+            if (u.date == date && u.time == time && k < decoded.size())
+                best = qMax(best, testsupport::psnr(picture, decoded[k], QRect(0, 100, 320, 140)));
+            ++k;
+        }
+        EXPECT_GT(best, 30.0) << "still " << still.toStdString();
+    }
+    screenshot(QStringLiteral("09_captured"));
+
+    // ---- Export one channel to MP4 (joins here once the window exports:
+    // check the file with ffprobe -count_frames).
+    // ---- The batch converter on a 1-channel folder (joins here once the
+    // window opens it: the AVI's frame count equals the recording's).
+
+    // ---- Close through the close dialog; the recordings are untouched.
+    closeThroughDialog();
+    expectSourcesUnchanged();
+}
+
+} // namespace
+
+TEST_F(Acceptance, PainterTilesFromFolderToClose)
+{
+    // A returning user who chose the normal display: no first-start defaults.
+    g_configuration.firstLogin = false;
+    g_configuration.specHigh = false;
+    g_configuration.save();
+    fullRun(QStringLiteral("painter"));
+    EXPECT_FALSE(g_configuration.specHigh);
+}
+
+TEST_F(Acceptance, HighSpecFirstStartFromFolderToClose)
+{
+    // The first start of the standard (pro) edition turns SPEC_HIGH on: the
+    // page asks for OpenGL tiles (painter tiles until those are full tiles).
+    fullRun(QStringLiteral("spec_high"));
+    EXPECT_TRUE(g_configuration.specHigh);
+}
+
+// Reverse play after a fast-forward: every tile's pictures run back (seen
+// failing: the tiles keep their last forward picture and read "No Data" at
+// the recording's start, while reverse straight from x1 works).
+TEST_F(Acceptance, ReverseAfterFastForwardRunsEveryTileBack)
+{
+    makeFolder(kChannels, kSeconds);
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("reverse")));
+    ASSERT_NO_FATAL_FAILURE(chooseFolder(m_folder.path));
+    ASSERT_TRUE(waitFor([&] { return rowCount() == kChannels && listingDone(); }, 60000)) << rowCount();
+    ASSERT_NO_FATAL_FAILURE(openRow(recordingOf(0), true));
+    ASSERT_TRUE(waitFor([&] { return allTilesPictured(kChannels); }, 30000));
+    ASSERT_TRUE(waitFor([&] { return page()->getSelectedSiteKind() == 2 && ui()->pbPBFW->isEnabled(); }, 15000));
+    // Play a little, then x2 for a few seconds, then back down to x-4.
+    QDateTime t0;
+    ASSERT_TRUE(waitFor([&] { return (t0 = pictureTime()).isValid(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return pictureTime() >= t0.addSecs(2); }, 10000));
+    QTest::mouseClick(ui()->pbPBFW, Qt::LeftButton);
+    EXPECT_EQ(ui()->labelSpeed->text(), QStringLiteral("x2"));
+    ASSERT_TRUE(waitFor([&] { return pictureTime() >= t0.addSecs(12); }, 15000));
+    for (int press = 0; press < 5; ++press)
+        QTest::mouseClick(ui()->pbPBRW, Qt::LeftButton);
+    EXPECT_EQ(ui()->labelSpeed->text(), QStringLiteral("x-4"));
+    const int back = tilesRunningBack(6, 10000);
+    screenshot(QStringLiteral("after_x2"));
+    EXPECT_EQ(back, kChannels) << "tiles whose pictures ran back";
+}
+
+TEST_F(Acceptance, TimelineClickSeeksEveryTile)
+{
+    GTEST_SKIP() << "the timeline does not seek the page yet (see the marked step in fullRun)";
+}
+
+TEST_F(Acceptance, ExportOneChannelToMp4FromTheWindow)
+{
+    GTEST_SKIP() << "the window's export is not there yet (see the marked step in fullRun)";
+}
+
+TEST_F(Acceptance, BatchConverterFromTheWindow)
+{
+    GTEST_SKIP() << "the window does not open the batch converter yet (see the marked step in fullRun)";
+}
+
+// ---- Each language: start with the system language, open, look, close.
+
+class Languages : public Acceptance, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(Languages, StartOpenAndCloseInTheSystemLanguage)
+{
+    const QString code = QString::fromLatin1(GetParam());
+    const struct {
+        const char *code;
+        QLocale::Language language;
+        int setting;
+    } table[] = {{"en", QLocale::English, 0}, {"ko", QLocale::Korean, 1}, {"it", QLocale::Italian, 3},
+                 {"ja", QLocale::Japanese, 4}};
+    const auto *row = std::find_if(std::begin(table), std::end(table),
+                                   [&](const auto &r) { return code == QLatin1String(r.code); });
+    ASSERT_NE(row, std::end(table));
+    makeFolder(4, 3);
+    const QLocale saved;
+    QLocale::setDefault(QLocale(row->language));
+    start(QStringLiteral("language_") + code);
+    QLocale::setDefault(saved);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(g_configuration.language, row->setting);
+    const QString expected = translationOf(code, QStringLiteral("File Drive List"));
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(ui()->lbFileDrive->text(), expected);
+
+    chooseFolder(m_folder.path);
+    ASSERT_TRUE(waitFor([&] { return rowCount() == 4 && listingDone(); }, 30000)) << rowCount();
+    openRow(recordingOf(0), true);
+    ASSERT_TRUE(waitFor([&] { return allTilesPictured(4); }, 20000)) << page()->widgets().size();
+    const auto *tile = dynamic_cast<QWidget *>(page()->widgets().first());
+    const int room = window()->width() - ui()->wgLeftBar->geometry().right();
+    ASSERT_TRUE(waitFor([&] { return tile->width() * 2 * 10 >= room * 9; }, 10000)) << tile->width() << " of " << room;
+    screenshot(QStringLiteral("page"));
+    closeThroughDialog();
+    expectSourcesUnchanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLanguage, Languages, ::testing::Values("en", "ko", "it", "ja"),
+                         [](const auto &info) { return std::string(info.param); });

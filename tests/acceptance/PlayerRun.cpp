@@ -1,0 +1,254 @@
+#include "PlayerRun.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "Configuration.h"
+#include "FileListRows.h"
+#include "IDPWidget.h"
+#include "NDWidget.h"
+#include "OCDisplayFrame.h"
+#include "OPlayer.h"
+#include "PictureCompare.h"
+#include "TestSupport.h"
+
+namespace acceptance {
+
+bool generateFolder(const QString &path, int channels, int seconds, GeneratedFolder &out, QString *error)
+{
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.channels = channels;
+    spec.filesPerChannel = 1;
+    spec.ttxVersion = -1;  // tables missing: the player builds them
+    spec.base.startDate = QDate(2024, 3, 15);
+    spec.base.startTime = QTime(9, 30, 0);
+    spec.base.video.width = 320;
+    spec.base.video.height = 240;
+    spec.base.video.fps = 10;
+    spec.base.video.gop = 10;
+    spec.base.durationMs = seconds * 1000;
+    out.path = path;
+    return recgen::writeFolder(path, spec, out.manifest, error);
+}
+
+QMap<QString, QByteArray> hashFiles(const QString &folder)
+{
+    QMap<QString, QByteArray> hashes;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        QByteArray digest = "(unreadable)";
+        if (file.open(QIODevice::ReadOnly)) {
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            hash.addData(&file);
+            digest = hash.result().toHex();
+        }
+        hashes.insert(QDir(folder).relativeFilePath(path), digest);
+    }
+    return hashes;
+}
+
+QString translationOf(const QString &language, const QString &source)
+{
+    static const char *script = R"(
+import sys, xml.etree.ElementTree as ET
+for message in ET.parse(sys.argv[1]).getroot().iter('message'):
+    if message.findtext('source') == sys.argv[2]:
+        sys.stdout.write(message.findtext('translation') or '')
+        break
+)";
+    const QString ts = testsupport::sourceDir() + QStringLiteral("/app/lang/oplayer_len_%1.ts").arg(language);
+    const testsupport::ProcessResult r = testsupport::runPython(QString::fromLatin1(script), {ts, source});
+    return r.exitCode == 0 ? QString::fromUtf8(r.standardOutput) : QString();
+}
+
+void doubleClick(QWidget *widget, const QPoint &at)
+{
+    // As a mouse sends it: a click, then the second press as a double-click.
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
+}
+
+void PlayerRun::SetUp()
+{
+    SettingsHomeTest::SetUp();
+    ASSERT_TRUE(m_work.isValid());
+    dialogtest::picturesAvailable();
+}
+
+void PlayerRun::TearDown()
+{
+    m_player = StartedPlayer();
+    QApplication::processEvents();
+    SettingsHomeTest::TearDown();
+}
+
+void PlayerRun::start(const QString &runName)
+{
+    m_run = runName;
+    const QString appDir = testsupport::binaryDir() + QStringLiteral("/app");
+    ASSERT_TRUE(QFile::exists(appDir + QStringLiteral("/orva.dat"))) << appDir.toStdString();
+    m_player = startPlayer(appDir, false);
+    ASSERT_NE(m_player.window, nullptr) << "start-up refused with " << m_player.exitCode;
+    ASSERT_TRUE(dialogtest::waitFor([&] { return window()->isVisible(); }, 10000));
+    window()->resize(1600, 1000);
+    QApplication::processEvents();
+}
+
+Ui_OPlayer *PlayerRun::ui() const { return m_player.window->form(); }
+
+OCDisplayFrame *PlayerRun::page() const
+{
+    return qobject_cast<OCDisplayFrame *>(ui()->twDisplay->currentWidget());
+}
+
+void PlayerRun::chooseFolder(const QString &folder)
+{
+    auto *model = qobject_cast<QFileSystemModel *>(ui()->trDriveList->model());
+    ASSERT_NE(model, nullptr);
+    const QModelIndex index = model->index(folder);
+    ASSERT_TRUE(index.isValid()) << folder.toStdString();
+    ui()->trDriveList->setCurrentIndex(index);
+    // The tree loads folders as it goes: wait until the row is on screen.
+    QTreeView *tree = ui()->trDriveList;
+    const bool shown = dialogtest::waitFor([&] {
+        tree->scrollTo(index);
+        const QRect row = tree->visualRect(index);
+        return row.isValid() && tree->viewport()->rect().contains(row.center())
+            && tree->indexAt(row.center()) == index;
+    }, 10000);
+    ASSERT_TRUE(shown) << "the folder's row is not shown: " << folder.toStdString();
+    // A user's double-click on the folder's row.
+    doubleClick(tree->viewport(), tree->visualRect(index).center());
+}
+
+bool PlayerRun::listingDone() const
+{
+    // The build button comes back when the listing and any building ended.
+    return ui()->pbCreateInxFile->isEnabled() && !ui()->pbCancelInxFile->isEnabled();
+}
+
+int PlayerRun::rowCount() const { return ui()->trFileList->topLevelItemCount(); }
+
+void PlayerRun::openRow(const QString &recording, bool allChannels)
+{
+    QTest::mouseClick(allChannels ? ui()->pbFileMultiChannel : ui()->pbFileOneChannel, Qt::LeftButton);
+    QTreeWidgetItem *row = filelist::findRow(
+        ui()->trFileList, QFileInfo(recording).completeBaseName() + QStringLiteral(".ttx"));
+    ASSERT_NE(row, nullptr) << recording.toStdString();
+    ui()->trFileList->scrollToItem(row);
+    ui()->trFileList->setCurrentItem(row);
+    const QRect rect = ui()->trFileList->visualItemRect(row);
+    doubleClick(ui()->trFileList->viewport(), rect.center());
+}
+
+IDPWidget *PlayerRun::selectedTile() const
+{
+    for (IDPWidget *tile : page()->widgets())
+        if (tile->isSelected())
+            return tile;
+    return nullptr;
+}
+
+QDateTime PlayerRun::pictureTime() const
+{
+    QDateTime t;
+    return page()->getCurrentFrameTime(t) ? t : QDateTime();
+}
+
+QImage PlayerRun::tilePicture(IDPWidget *tile) const
+{
+    auto *painter = dynamic_cast<NDWidget *>(tile);
+    return painter ? painter->picture(0) : QImage();
+}
+
+QStringList PlayerRun::picturesAgainstFfmpeg(const QList<IDPWidget *> &tiles, const GeneratedFolder &folder)
+{
+    QStringList failures;
+    for (IDPWidget *tile : tiles) {
+        auto *widget = dynamic_cast<NDWidget *>(tile);
+        if (!widget) {
+            failures << QStringLiteral("a tile is not a painter tile");
+            continue;
+        }
+        const int channel = tile->getChannel(0);
+        int date = 0, time = 0;
+        tile->getFrameDateAndTime(date, time, 0);
+        const QRect shown = widget->pictureRect(0);
+        const recgen::FileInfo *file = nullptr;
+        for (const recgen::FileInfo &f : folder.manifest.files)
+            if (f.channel == channel)
+                file = &f;
+        if (!file || shown.width() < 32 || shown.height() < 32) {
+            failures << QStringLiteral("channel %1: no file or no picture area").arg(channel);
+            continue;
+        }
+        const QString key = file->path + QStringLiteral("@%1x%2").arg(shown.width()).arg(shown.height());
+        if (!m_decoded.contains(key)) {
+            QString error;
+            m_decoded.insert(key, testsupport::decodeWithFfmpeg(file->elementary, QStringLiteral("h264"),
+                                                                shown.size(), &error));
+            if (m_decoded.value(key).isEmpty())
+                failures << QStringLiteral("ffmpeg: %1").arg(error);
+        }
+        const QVector<QImage> &decoded = m_decoded[key];
+        // The middle of the picture, clear of the bars and the border.
+        const QImage grabbed = widget->grab().toImage().copy(shown);
+        const QRect middle = QRect(QPoint(0, 0), shown.size()).adjusted(shown.width() / 5, shown.height() / 4,
+                                                                       -shown.width() / 5, -shown.height() / 4);
+        double best = 0;
+        int k = 0;
+        for (const recgen::UnitInfo &u : folder.manifest.units) {
+            if (!u.video || u.channel != channel)
+                continue;
+            if (u.date == date && u.time == time && k < decoded.size())
+                best = qMax(best, testsupport::psnr(grabbed, decoded[k], middle));
+            ++k;
+        }
+        if (best < 28.0)
+            failures << QStringLiteral("channel %1 at %2 %3: best PSNR %4 dB").arg(channel).arg(date).arg(time).arg(best);
+    }
+    return failures;
+}
+
+QImage PlayerRun::screenshot(const QString &step)
+{
+    const QImage shot = dialogtest::saveScreenshot(window(), m_run + QLatin1Char('_') + step, QStringLiteral("acceptance"));
+    EXPECT_GT(dialogtest::distinctColours(shot), 16) << step.toStdString() << ": a blank window";
+    return shot;
+}
+
+void PlayerRun::closeThroughDialog()
+{
+    bool confirmed = false;
+    dialogtest::whenTopLevelShows(
+        "OCDlgClose",
+        [&](QWidget *dialog) {
+            dialogtest::saveScreenshot(dialog, m_run + QStringLiteral("_close_dialog"), QStringLiteral("acceptance"));
+            auto *ok = dialog->findChild<QPushButton *>(QStringLiteral("pbCloseOk"));
+            if (!ok)
+                return false;
+            confirmed = true;
+            QTest::mouseClick(ok, Qt::LeftButton);
+            return true;
+        },
+        [&] {
+            QTest::mouseClick(ui()->pbClose, Qt::LeftButton);
+            dialogtest::waitFor([&] { return !window()->isVisible(); }, 15000);
+        });
+    // With "do not ask" set the window closes without the dialog.
+    EXPECT_TRUE(confirmed || g_configuration.closeAsk);
+    EXPECT_FALSE(window()->isVisible());
+}
+
+} // namespace acceptance
