@@ -58,7 +58,7 @@ public:
     QImage picture(int index) const;
     // Where picture `index` is painted, in the tile's coordinates before the
     // zoom transform; empty when it is not painted.
-    QRect pictureRect(int index) const;
+    virtual QRect pictureRect(int index) const;
 
     virtual void updateMotionState(bool motion, int date, int time);
 

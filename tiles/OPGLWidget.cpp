@@ -261,3 +261,14 @@ void OPGLWidget::setOverlayIcon(int)
     pad->resize(side, side);
     pad->move(rect().center() - QPoint(side / 2, side / 2));
 }
+
+QRect OPGLWidget::pictureRect(int index) const
+{
+    if (!m_surface || index != 0 || m_surface->getChannelCount() != 1 || m_surface->textureSize(0).isEmpty())
+        return QRect();
+    const QSizeF size = m_surface->pictureSize(0);
+    const QRect area = m_surface->geometry();
+    const QSize shown(qRound(size.width()), qRound(size.height()));
+    return QRect(area.topLeft() + QPoint((area.width() - shown.width()) / 2, (area.height() - shown.height()) / 2),
+                 shown);
+}

@@ -1,5 +1,7 @@
 #include "PlayerRun.h"
 
+#include "OPGLWidget.h"
+
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -8,6 +10,8 @@
 #include <QFileSystemModel>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
+#include <QScreen>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -168,6 +172,9 @@ QDateTime PlayerRun::pictureTime() const
 
 QImage PlayerRun::tilePicture(IDPWidget *tile) const
 {
+    // An OpenGL tile keeps its pictures in textures: what it shows is read back.
+    if (auto *gl = dynamic_cast<OPGLWidget *>(tile))
+        return gl->pictureRect(0).isEmpty() ? QImage() : gl->grab(gl->pictureRect(0)).toImage();
     auto *painter = dynamic_cast<NDWidget *>(tile);
     return painter ? painter->picture(0) : QImage();
 }
@@ -215,7 +222,10 @@ QStringList PlayerRun::picturesAgainstFfmpeg(const QList<IDPWidget *> &tiles, co
                 best = qMax(best, testsupport::psnr(grabbed, decoded[k], middle));
             ++k;
         }
-        if (best < 28.0)
+        // OpenGL tiles sample the texture on the GPU's own grid: a
+        // sub-pixel shift against ffmpeg's scale costs a few dB.
+        const double wanted = dynamic_cast<OPGLWidget *>(tile) ? 22.0 : 28.0;
+        if (best < wanted)
             failures << QStringLiteral("channel %1 at %2 %3: best PSNR %4 dB").arg(channel).arg(date).arg(time).arg(best);
     }
     return failures;
@@ -223,7 +233,19 @@ QStringList PlayerRun::picturesAgainstFfmpeg(const QList<IDPWidget *> &tiles, co
 
 QImage PlayerRun::screenshot(const QString &step)
 {
-    const QImage shot = dialogtest::saveScreenshot(window(), m_run + QLatin1Char('_') + step, QStringLiteral("acceptance"));
+    QImage shot = dialogtest::saveScreenshot(window(), m_run + QLatin1Char('_') + step, QStringLiteral("acceptance"));
+    // OpenGL tiles draw their bars inside their own frame buffer, which a
+    // widget grab leaves out: the screen shows what the user sees.
+    if (!window()->findChildren<OPGLWidget *>().isEmpty() && window()->windowHandle()) {
+        window()->raise();
+        QApplication::processEvents();
+        const QImage onScreen = window()->windowHandle()->screen()->grabWindow(window()->winId()).toImage();
+        if (!onScreen.isNull()) {
+            shot = onScreen;
+            shot.save(testsupport::binaryDir() + QStringLiteral("/screenshots/acceptance/") + m_run + QLatin1Char('_') +
+                      step + QStringLiteral(".png"));
+        }
+    }
     EXPECT_GT(dialogtest::distinctColours(shot), 16) << step.toStdString() << ": a blank window";
     return shot;
 }
