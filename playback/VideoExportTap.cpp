@@ -53,8 +53,16 @@ bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate,
         return false;
     writer = std::move(made);
     previousTime = Time(boost::date_time::not_a_date_time);
+    copyOnly.store(writer->type() == IExport::TYPE_MP4);
     writerAttached.store(true);
     return true;
+}
+
+void VideoExportTap::packetPicture(int width, int height, VIDEOSTREAM *stream)
+{
+    stream->width = width;
+    stream->height = height;
+    stream->gotPicture = width > 0 && height > 0 ? 1 : 0;
 }
 
 bool VideoExportTap::stop()
@@ -81,6 +89,7 @@ void VideoExportTap::close()
 bool VideoExportTap::release()
 {
     writerAttached.store(false);
+    copyOnly.store(false);
     bool kept = true;
     if (writer) {
         // A writer that is no longer open closed itself on a failed write.
