@@ -123,6 +123,15 @@ void VideoExportTap::feed(const READVSTREAM &packet, const QByteArray &payload, 
         // The deciphered packet: a protected key frame must not reach the file enciphered.
         frame.data = reinterpret_cast<const uint8_t *>(payload.constData());
         frame.length = payload.size();
+    } else if (stream.decoded != nullptr) {
+        // The decoder's own picture: the writer scales it once into its
+        // encoder's picture and draws the overlay there.
+        frame.picture = stream.decoded;
+        if (!first) {
+            std::lock_guard<std::mutex> nameGuard(nameLock);
+            overlayText = exportOverlayText(channelName, packet.date, packet.time);
+            frame.overlay = &overlayText;
+        }
     } else if (first) {
         frame.data = stream.planes[0];
         frame.length = stream.byteSize;

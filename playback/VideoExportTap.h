@@ -83,7 +83,8 @@ private:
     // Time of the last frame the writer took; not-a-time before the first
     // and after a refused frame.
     Time previousTime{boost::date_time::not_a_date_time};
-    std::vector<uint8_t> overlayPicture; // the AVI picture with its overlay
+    std::vector<uint8_t> overlayPicture; // the AVI picture with its overlay (pictures not from a decoder)
+    std::string overlayText;
     // Guarded by nameLock (taken inside lock).
     std::mutex nameLock;
     std::string channelName;
