@@ -2,6 +2,7 @@
 
 #include "ExportOverlay.h"
 #include "Packets.h"
+#include "RgbaConverter.h"
 #include "VideoDecodeStep.h"
 #include "VideoStream.h"
 
@@ -60,9 +61,10 @@ bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate,
 
 void VideoExportTap::packetPicture(int width, int height, VIDEOSTREAM *stream)
 {
-    stream->width = width;
-    stream->height = height;
-    stream->gotPicture = width > 0 && height > 0 ? 1 : 0;
+    // The size a decode at the packet's size would give.
+    stream->width = evenOutputDimension(width);
+    stream->height = evenOutputDimension(height);
+    stream->gotPicture = stream->width > 0 && stream->height > 0 ? 1 : 0;
 }
 
 bool VideoExportTap::stop()
