@@ -1,5 +1,5 @@
 #pragma once
-// Encodes RGBA pictures into a video file with libavcodec / libavformat: the
+// Encodes RGBA or decoded pictures into a video file with libavcodec / libavformat: the
 // container is chosen by a file name, its default video codec encodes
 // (MPEG-4 part 2 for AVI). Pictures are scaled to the recording size the
 // caller read from the settings (RECORDING_WIDTH / RECORDING_HEIGHT) and hands

@@ -9,7 +9,8 @@
 //      (open to stopExport), AVI against `ffmpeg -threads 1` decoding and
 //      encoding mpeg4 at the same size, bit rate and GOP, MP4 against
 //      `ffmpeg -c copy` (a site nobody watches).
-// ffmpeg's times include its process start; each side takes its best run.
+// ffmpeg's times include its process start (the unwatched MP4 is also
+// compared with ffmpeg's own -benchmark time); each side takes its best run.
 
 #include "IExport.h"
 #include "ISite.h"
@@ -56,13 +57,26 @@ double bestOf(int runs, const std::function<bool()> &job)
     return best;
 }
 
-bool runFfmpeg(const QStringList &args)
+// rtimeMs, when given: ffmpeg's own -benchmark time of its work, without
+// its process start and the opening of its files.
+bool runFfmpeg(const QStringList &args, double *rtimeMs = nullptr)
 {
     QProcess p;
-    p.start("ffmpeg", QStringList{"-v", "error", "-nostdin", "-y"} + args);
+    // The benchmark line is logged at the info level.
+    QStringList all{"-v", rtimeMs ? "info" : "error", "-nostdin", "-y"};
+    if (rtimeMs)
+        all << "-benchmark";
+    p.start("ffmpeg", all + args);
     if (!p.waitForFinished(600000) || p.exitCode() != 0) {
         std::fprintf(stderr, "ffmpeg failed: %s\n", p.readAllStandardError().constData());
         return false;
+    }
+    if (rtimeMs) {
+        const QString text = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        const int at = text.indexOf("rtime=");
+        if (at < 0)
+            return false;
+        *rtimeMs = text.mid(at + 6).section('s', 0, 0).toDouble() * 1000;
     }
     return true;
 }
@@ -266,6 +280,18 @@ int main(int argc, char **argv)
                 "%.2f; without either start-up %.2f (goal <= 2)\n",
                 siteMp4, siteMp4Start, mp4Ffmpeg, siteMp4 / mp4Ffmpeg,
                 std::max(0.0, siteMp4 - siteMp4Start) / std::max(1.0, mp4Ffmpeg - start));
+    // ffmpeg's own measure of the copy, start-up excluded on its side too.
+    double copyWork = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        double ms = 0;
+        if (runFfmpeg({"-f", "h264", "-r", QString::number(kFps), "-i", stream, "-c", "copy", dir.filePath("ff.mp4")},
+                      &ms))
+            copyWork = std::min(copyWork, ms);
+    }
+    std::printf("unwatched site MP4 without its start-up %.1f ms against ffmpeg -c copy's own -benchmark rtime "
+                "%.1f ms: ratio %.2f (goal <= 2)\n",
+                std::max(0.0, siteMp4 - siteMp4Start), copyWork,
+                std::max(0.0, siteMp4 - siteMp4Start) / std::max(0.1, copyWork));
     std::printf("file sizes: ours.mp4 %lld, ff.mp4 %lld, ours.avi %lld, ff.avi %lld\n",
                 QFileInfo(dir.filePath("ours.mp4")).size(), QFileInfo(dir.filePath("ff.mp4")).size(),
                 QFileInfo(dir.filePath("ours.avi")).size(), QFileInfo(dir.filePath("ff.avi")).size());
