@@ -101,6 +101,8 @@ TEST(AviFromDecodedPictures, MatchesTheRgbaPathInFramesAndQuality)
     EXPECT_EQ(pictures, 50);
     const double fastQuality = psnr(fastPath, source.elementaryPath);
     const double rgbaQuality = psnr(rgbaPath, source.elementaryPath);
+    RecordProperty("psnr_fast_db", QString::number(fastQuality, 'f', 2).toStdString());
+    RecordProperty("psnr_rgba_db", QString::number(rgbaQuality, 'f', 2).toStdString());
     EXPECT_GT(rgbaQuality, 25.0);
     EXPECT_GE(fastQuality, rgbaQuality - 0.5) << "fast " << fastQuality << " dB, RGBA path " << rgbaQuality << " dB";
 
