@@ -50,8 +50,10 @@ int64_t CAVI_Core::fileSize()
 
 bool CAVI_Core::writeFrame(const EXPORTFRAME &frame)
 {
-    if (closed || frame.data == nullptr || frame.width <= 0 || frame.height <= 0
-        || int64_t(frame.length) < int64_t(frame.width) * frame.height * 4)
+    if (closed || frame.width <= 0 || frame.height <= 0)
+        return false;
+    if (frame.picture == nullptr
+        && (frame.data == nullptr || int64_t(frame.length) < int64_t(frame.width) * frame.height * 4))
         return false;
     if (started && (frame.width != width_ || frame.height != height_)) {
         if (!finishFile())
@@ -67,7 +69,9 @@ bool CAVI_Core::writeFrame(const EXPORTFRAME &frame)
         fps = frame.fps > 0 ? frame.fps : 30;
     if (!started && !startFile(frame.width, frame.height))
         return false;
-    if (!encoder->writePicture(frame.width, frame.height, frame.data)) {
+    const bool written = frame.picture != nullptr ? encoder->writeDecoded(frame.picture, frame.overlay)
+                                                  : encoder->writePicture(frame.width, frame.height, frame.data);
+    if (!written) {
         fail("cannot write a picture");
         return false;
     }

@@ -1,6 +1,7 @@
 #pragma once
-// AVI export writer: re-encodes the decoded RGBA pictures (with the time
-// overlay the decode worker draws) through CAviEncoder. The file is made at
+// AVI export writer: re-encodes the decoded pictures (the decoder's own, with
+// the time overlay drawn into the encoder's copy, or RGBA with the overlay
+// already drawn) through CAviEncoder. The file is made at
 // the first picture; a new picture size finishes it and begins the next.
 
 #include "ExportFile.h"

@@ -1,5 +1,7 @@
 #include "CAviEncoder.h"
 
+#include "ExportOverlay.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -121,24 +123,47 @@ bool CAviEncoder::open(const std::string &name, const std::string &nameForFormat
     return true;
 }
 
-bool CAviEncoder::writePicture(int width, int height, const uint8_t *pixels)
+bool CAviEncoder::prepareScaler(int width, int height, int format)
 {
-    if (!headerWritten || pixels == nullptr || width <= 0 || height <= 0)
-        return false;
     if (sourceWidth == 0) {
         sourceWidth = width;
         sourceHeight = height;
     }
-    // Built once per source size; cached otherwise.
+    // Built once per source size and format; cached otherwise.
     // sws_getCachedContext frees the old scaler when it cannot reuse it.
-    scaler.reset(sws_getCachedContext(scaler.release(), width, height, AV_PIX_FMT_RGBA, encodeWidth,
-                                      encodeHeight, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
-                                      nullptr));
-    if (scaler == nullptr || av_frame_make_writable(frame.get()) < 0)
+    scaler.reset(sws_getCachedContext(scaler.release(), width, height, static_cast<AVPixelFormat>(format),
+                                      encodeWidth, encodeHeight, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr,
+                                      nullptr, nullptr));
+    return scaler != nullptr && av_frame_make_writable(frame.get()) >= 0;
+}
+
+bool CAviEncoder::writePicture(int width, int height, const uint8_t *pixels)
+{
+    if (!headerWritten || pixels == nullptr || width <= 0 || height <= 0)
+        return false;
+    if (!prepareScaler(width, height, AV_PIX_FMT_RGBA))
         return false;
     const uint8_t *planes[1] = {pixels};
     const int strides[1] = {width * 4};
     sws_scale(scaler.get(), planes, strides, 0, height, frame->data, frame->linesize);
+    return encodeFrame();
+}
+
+bool CAviEncoder::writeDecoded(const AVFrame *picture, const std::string *overlay)
+{
+    if (!headerWritten || picture == nullptr || picture->width <= 0 || picture->height <= 0
+        || picture->data[0] == nullptr)
+        return false;
+    if (!prepareScaler(picture->width, picture->height, picture->format))
+        return false;
+    sws_scale(scaler.get(), picture->data, picture->linesize, 0, picture->height, frame->data, frame->linesize);
+    if (overlay != nullptr)
+        drawExportOverlayYuv(frame.get(), *overlay);
+    return encodeFrame();
+}
+
+bool CAviEncoder::encodeFrame()
+{
     frame->pts = nextPts++;
     if (avcodec_send_frame(encoder.get(), frame.get()) < 0)
         return false;

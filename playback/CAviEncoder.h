@@ -1,5 +1,5 @@
 #pragma once
-// Encodes RGBA pictures into a video file with libavcodec / libavformat: the
+// Encodes RGBA or decoded pictures into a video file with libavcodec / libavformat: the
 // container is chosen by a file name, its default video codec encodes
 // (MPEG-4 part 2 for AVI). Pictures are scaled to the recording size the
 // caller read from the settings (RECORDING_WIDTH / RECORDING_HEIGHT) and hands
@@ -29,6 +29,10 @@ public:
     bool open(const std::string &fileName, const std::string &nameForFormat, int width, int height, int fps);
     // False when nothing is open, the picture is unusable or a write failed.
     bool writePicture(int width, int height, const uint8_t *pixels);
+    // The same from a decoder's picture in its own format and size, scaled
+    // once into the encoder's picture; overlay, when set, is drawn into that
+    // copy (the decoder's picture stays as it is).
+    bool writeDecoded(const AVFrame *picture, const std::string *overlay);
     // Drains the encoder and finishes the file; false when a write failed.
     // Safe to call when nothing is open.
     bool close();
@@ -40,6 +44,10 @@ public:
 private:
     // Writes every packet the encoder has ready; flush drains it to the end.
     bool writePackets();
+    // Sends the encoder's picture (filled by the caller) and writes what comes out.
+    bool encodeFrame();
+    // The cached scaler from width x height in format to the encoder's picture.
+    bool prepareScaler(int width, int height, int format);
     void release();
 
     const int recordingWidth;

@@ -322,9 +322,16 @@ void CVideoDecodeItem::runDecode()
         decodedForCapture.reset();
         VIDEOSTREAM stream;
         float temperatures[3] = {0, 0, 0};
+        // A conversion nobody watches that only copies packets decodes nothing
+        // (but a packet without a declared size, which only a decode gives).
+        const bool copyOnly = exportTap.mode() == 1 && exportTap.isCopyOnly() && !siteInfo.videoCallback
+                              && !VideoDecodeStep::isThermal(*packet) && width > 0 && height > 0;
+        if (copyOnly)
+            VideoExportTap::packetPicture(width, height, &stream);
         // A writer gets the pictures at the packet's size.
-        const bool gotPicture = decodeStep.decode(*packet, payload, width, height, alreadyDecoded,
-                                                  exportTap.hasWriter(), &stream, temperatures);
+        const bool gotPicture = copyOnly ? stream.gotPicture != 0
+                                         : decodeStep.decode(*packet, payload, width, height, alreadyDecoded,
+                                                             exportTap.hasWriter(), &stream, temperatures);
         const int openedWidth = decodeStep.takeOpenedWidth();
         if (openedWidth >= 0)
             lastWidth = openedWidth;

@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string>
 
+struct AVFrame;
+
 // Given to IExport::open.
 struct EXPORTPARAMS
 {
@@ -38,6 +40,10 @@ struct EXPORTFRAME
     int codec = 0;            // 0 H.264, 1 H.265
     int fps = 0;              // rate of the picture's recording (0: unknown); used by a writer opened without one
     const uint8_t *data = nullptr; // MP4: the compressed packet (Annex B); AVI: RGBA, top row first
+    // AVI: the decoder's picture in its own format instead of data (width x
+    // height); overlay the text drawn into the file's copy (null: none).
+    const AVFrame *picture = nullptr;
+    const std::string *overlay = nullptr;
 };
 
 class IExport

@@ -185,5 +185,7 @@ bool VideoDecodeStep::decode(const READVSTREAM &packet, const QByteArray &payloa
         stream->hevc = codecKindOf(packet) == 1 ? 1 : 0;
         codec->decodeScaled(stream);
     }
+    if (stream->gotPicture)
+        stream->decoded = codec->lastFrame();
     return stream->gotPicture && stream->width > 0 && stream->height > 0 && stream->planes[0];
 }

@@ -2,6 +2,7 @@
 
 #include "ExportOverlay.h"
 #include "Packets.h"
+#include "RgbaConverter.h"
 #include "VideoDecodeStep.h"
 #include "VideoStream.h"
 
@@ -53,8 +54,17 @@ bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate,
         return false;
     writer = std::move(made);
     previousTime = Time(boost::date_time::not_a_date_time);
+    copyOnly.store(writer->type() == IExport::TYPE_MP4);
     writerAttached.store(true);
     return true;
+}
+
+void VideoExportTap::packetPicture(int width, int height, VIDEOSTREAM *stream)
+{
+    // The size a decode at the packet's size would give.
+    stream->width = evenOutputDimension(width);
+    stream->height = evenOutputDimension(height);
+    stream->gotPicture = stream->width > 0 && stream->height > 0 ? 1 : 0;
 }
 
 bool VideoExportTap::stop()
@@ -81,6 +91,7 @@ void VideoExportTap::close()
 bool VideoExportTap::release()
 {
     writerAttached.store(false);
+    copyOnly.store(false);
     bool kept = true;
     if (writer) {
         // A writer that is no longer open closed itself on a failed write.
@@ -114,6 +125,15 @@ void VideoExportTap::feed(const READVSTREAM &packet, const QByteArray &payload, 
         // The deciphered packet: a protected key frame must not reach the file enciphered.
         frame.data = reinterpret_cast<const uint8_t *>(payload.constData());
         frame.length = payload.size();
+    } else if (stream.decoded != nullptr) {
+        // The decoder's own picture: the writer scales it once into its
+        // encoder's picture and draws the overlay there.
+        frame.picture = stream.decoded;
+        if (!first) {
+            std::lock_guard<std::mutex> nameGuard(nameLock);
+            overlayText = exportOverlayText(channelName, packet.date, packet.time);
+            frame.overlay = &overlayText;
+        }
     } else if (first) {
         frame.data = stream.planes[0];
         frame.length = stream.byteSize;

@@ -40,6 +40,12 @@ public:
     bool isAwaitingWriter() const { return awaitingWriter.load(); }
     // A writer exists: the worker decodes at the packet's size.
     bool hasWriter() const { return writerAttached.load(); }
+    // The writer only copies the compressed stream (MP4): a worker whose
+    // pictures nobody watches need not decode for it.
+    bool isCopyOnly() const { return copyOnly.load(); }
+    // The picture record of an undecoded packet for a copy-only writer: the
+    // packet's size, no pixels.
+    static void packetPicture(int width, int height, VIDEOSTREAM *stream);
     // The name the AVI overlay shows.
     void setChannelName(std::string name);
 
@@ -69,6 +75,7 @@ private:
     std::atomic<quint8> exportMode{0};
     std::atomic<bool> awaitingWriter{false};
     std::atomic<bool> writerAttached{false};
+    std::atomic<bool> copyOnly{false};
 
     std::mutex lock;
     // Guarded by lock.
@@ -76,7 +83,8 @@ private:
     // Time of the last frame the writer took; not-a-time before the first
     // and after a refused frame.
     Time previousTime{boost::date_time::not_a_date_time};
-    std::vector<uint8_t> overlayPicture; // the AVI picture with its overlay
+    std::vector<uint8_t> overlayPicture; // the AVI picture with its overlay (pictures not from a decoder)
+    std::string overlayText;
     // Guarded by nameLock (taken inside lock).
     std::mutex nameLock;
     std::string channelName;

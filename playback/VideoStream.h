@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+struct AVFrame;
+
 struct VIDEOSTREAM {
     virtual ~VIDEOSTREAM() = default;
 
@@ -22,6 +24,9 @@ struct VIDEOSTREAM {
     int result = 0;     // the decoder's return value
     int pixelFormat = 0; // always AV_PIX_FMT_RGBA once a picture resulted
     int byteSize = 0;   // width * height * 4
+    // The decoder's picture the RGBA came from, in its own format and size
+    // (valid as long as the RGBA); null for pictures not from a decoder.
+    const AVFrame *decoded = nullptr;
 
     // Added by the decode worker before it feeds an export writer.
     int time = 0;        // hhmmss

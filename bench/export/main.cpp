@@ -8,11 +8,13 @@
 // Through the site: the whole recording exported by a conversion site
 //      (open to stopExport), AVI against `ffmpeg -threads 1` decoding and
 //      encoding mpeg4 at the same size, bit rate and GOP, MP4 against
-//      `ffmpeg -c copy`.
-// ffmpeg's times include its process start; each side takes its best run.
+//      `ffmpeg -c copy` (a site nobody watches).
+// ffmpeg's times include its process start (the unwatched MP4 is also
+// compared with ffmpeg's own -benchmark time); each side takes its best run.
 
 #include "IExport.h"
 #include "ISite.h"
+#include "MediaSourceCodes.h"
 #include "PlaybackPtr.h"
 #include "RecGen.h"
 #include "SiteInfo.h"
@@ -55,13 +57,26 @@ double bestOf(int runs, const std::function<bool()> &job)
     return best;
 }
 
-bool runFfmpeg(const QStringList &args)
+// rtimeMs, when given: ffmpeg's own -benchmark time of its work, without
+// its process start and the opening of its files.
+bool runFfmpeg(const QStringList &args, double *rtimeMs = nullptr)
 {
     QProcess p;
-    p.start("ffmpeg", QStringList{"-v", "error", "-nostdin", "-y"} + args);
+    // The benchmark line is logged at the info level.
+    QStringList all{"-v", rtimeMs ? "info" : "error", "-nostdin", "-y"};
+    if (rtimeMs)
+        all << "-benchmark";
+    p.start("ffmpeg", all + args);
     if (!p.waitForFinished(600000) || p.exitCode() != 0) {
         std::fprintf(stderr, "ffmpeg failed: %s\n", p.readAllStandardError().constData());
         return false;
+    }
+    if (rtimeMs) {
+        const QString text = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        const int at = text.indexOf("rtime=");
+        if (at < 0)
+            return false;
+        *rtimeMs = text.mid(at + 6).section('s', 0, 0).toDouble() * 1000;
     }
     return true;
 }
@@ -83,11 +98,13 @@ bool exportFrames(int type, const QString &path, const std::vector<EXPORTFRAME> 
 }
 
 // The whole recording of channel 0 exported by a conversion site; false
-// when the site gives up or takes more than ten minutes.
-// The site's start-up (open to first picture) of the last run, in ms.
+// when the site gives up or takes more than ten minutes. watched false: no
+// picture callback (a conversion nobody watches).
+// The site's start-up (open to first picture, or to the source's open when
+// unwatched) of the last run, in ms.
 double g_siteStartMs = 0;
 
-bool exportThroughSite(int type, const QString &recording, const QString &path)
+bool exportThroughSite(int type, const QString &recording, const QString &path, bool watched = true)
 {
     QElapsedTimer clock;
     clock.start();
@@ -105,9 +122,18 @@ bool exportThroughSite(int type, const QString &recording, const QString &path)
     info.convertMode = 1;
     info.streamType.fill(1);
     std::atomic<int> pictures{0};
-    info.videoCallback = [&](PUSHVIDEO *, bool isCapture) {
-        if (!isCapture && pictures++ == 0)
+    std::atomic<bool> fileFinished{false};
+    if (watched) {
+        info.videoCallback = [&](PUSHVIDEO *, bool isCapture) {
+            if (!isCapture && pictures++ == 0)
+                firstNs = clock.nsecsElapsed();
+        };
+    }
+    info.statusCallback = [&](quint64, quint64, int code, const char *, int, quint64) {
+        if (code == SOURCE_STATUS_OPEN_FINISHED && !watched)
             firstNs = clock.nsecsElapsed();
+        if (code == SOURCE_STATUS_FILE_FINISHED)
+            fileFinished = true;
     };
     site->open(&info);
     site->startExport(path, 0, type, 1, 0);
@@ -117,7 +143,7 @@ bool exportThroughSite(int type, const QString &recording, const QString &path)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(10);
     // Until the first picture the source may not have opened its file yet,
     // and the site then reports the conversion as done.
-    while (ok && (pictures == 0 || !site->isConversionDone(0))) {
+    while (ok && ((watched ? pictures == 0 : !fileFinished) || !site->isConversionDone(0))) {
         if (std::chrono::steady_clock::now() > deadline || !site->isExporting(0)) {
             std::fprintf(stderr, "the site's export stopped before its end\n");
             ok = false;
@@ -244,16 +270,28 @@ int main(int argc, char **argv)
                           "-c:v", "mpeg4", "-b:v", "4194304", "-g", QString::number(kFps), "-qmin", "10", "-qmax",
                           "31", dir.filePath("ff1.avi")});
     });
-    const double siteMp4 = bestOf(runs, [&] { return exportThroughSite(0, recording, dir.filePath("site.mp4")); });
+    const double siteMp4 = bestOf(runs, [&] { return exportThroughSite(0, recording, dir.filePath("site.mp4"), false); });
     const double siteMp4Start = g_siteStartMs;
     std::printf("through the site, %zu pictures: AVI %.1f ms (first picture after %.1f ms) against ffmpeg -threads 1 "
                 "decode + mpeg4 %.1f ms: ratio %.2f; without either start-up %.2f (goal <= 1.25)\n",
                 packets.size(), siteAvi, siteAviStart, ffAvi, siteAvi / ffAvi,
                 std::max(0.0, siteAvi - siteAviStart) / std::max(1.0, ffAvi - start));
-    std::printf("through the site: MP4 %.1f ms (first picture after %.1f ms) against ffmpeg -c copy %.1f ms: ratio "
+    std::printf("through an unwatched site: MP4 %.1f ms (source open after %.1f ms) against ffmpeg -c copy %.1f ms: ratio "
                 "%.2f; without either start-up %.2f (goal <= 2)\n",
                 siteMp4, siteMp4Start, mp4Ffmpeg, siteMp4 / mp4Ffmpeg,
                 std::max(0.0, siteMp4 - siteMp4Start) / std::max(1.0, mp4Ffmpeg - start));
+    // ffmpeg's own measure of the copy, start-up excluded on its side too.
+    double copyWork = 1e30;
+    for (int i = 0; i < runs; ++i) {
+        double ms = 0;
+        if (runFfmpeg({"-f", "h264", "-r", QString::number(kFps), "-i", stream, "-c", "copy", dir.filePath("ff.mp4")},
+                      &ms))
+            copyWork = std::min(copyWork, ms);
+    }
+    std::printf("unwatched site MP4 without its start-up %.1f ms against ffmpeg -c copy's own -benchmark rtime "
+                "%.1f ms: ratio %.2f (goal <= 2)\n",
+                std::max(0.0, siteMp4 - siteMp4Start), copyWork,
+                std::max(0.0, siteMp4 - siteMp4Start) / std::max(0.1, copyWork));
     std::printf("file sizes: ours.mp4 %lld, ff.mp4 %lld, ours.avi %lld, ff.avi %lld\n",
                 QFileInfo(dir.filePath("ours.mp4")).size(), QFileInfo(dir.filePath("ff.mp4")).size(),
                 QFileInfo(dir.filePath("ours.avi")).size(), QFileInfo(dir.filePath("ff.avi")).size());

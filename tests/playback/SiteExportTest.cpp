@@ -14,7 +14,8 @@ using namespace sitetest;
 
 namespace {
 
-SitePtr openConversionSite(const QString &path, Recorder &rec)
+// watched false: no picture callback, as for a conversion nobody watches.
+SitePtr openConversionSite(const QString &path, Recorder &rec, bool watched = true)
 {
     ISite *raw = nullptr;
     if (!createSite(&raw, SITE_TYPE_FILE, 0, 0) || raw == nullptr)
@@ -31,6 +32,8 @@ SitePtr openConversionSite(const QString &path, Recorder &rec)
     for (auto &b : info.streamType)
         b = 1;
     rec.bind(info);
+    if (!watched)
+        info.videoCallback = VideoFrameCallback();
     site->open(&info);
     return site;
 }
@@ -50,7 +53,46 @@ void exportChannel(const QString &folder, const QString &target, int type, int f
     EXPECT_FALSE(site->isExporting(0));
 }
 
+// The same through a site without a picture callback: done once the worker
+// has drained what the source delivered.
+void exportUnwatchedChannel(const QString &folder, const QString &target, int type, int fps)
+{
+    Recorder rec;
+    SitePtr site = openConversionSite(folder, rec, false);
+    ASSERT_TRUE(site);
+    site->startExport(target, 0, type, 1, fps);
+    EXPECT_TRUE(site->isExporting(0));
+    ASSERT_TRUE(waitFor([&] { return rec.hasStatus(SOURCE_STATUS_FILE_FINISHED); }));
+    ASSERT_TRUE(waitFor([&] { return site->isConversionDone(0); }));
+    EXPECT_TRUE(site->stopExport(0));
+    EXPECT_FALSE(site->isExporting(0));
+}
+
+QByteArray contents(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 } // namespace
+
+TEST(SiteExport, Mp4OfAConversionNobodyWatchesEqualsTheWatchedOneByteForByte)
+{
+    for (const auto codec : {recgen::VideoCodec::H264, recgen::VideoCodec::HEVC}) {
+        SCOPED_TRACE(codec == recgen::VideoCodec::H264 ? "H.264" : "H.265");
+        const auto folder = makeFolder(1, codec);
+        ASSERT_TRUE(folder);
+        QTemporaryDir out;
+        const QString watched = out.path() + "/watched.mp4";
+        const QString unwatched = out.path() + "/unwatched.mp4";
+        exportChannel(folder->path, watched, IExport::TYPE_MP4, kFps);
+        exportUnwatchedChannel(folder->path, unwatched, IExport::TYPE_MP4, kFps);
+        const QByteArray expected = contents(watched);
+        ASSERT_FALSE(expected.isEmpty()) << exporttest::fileNames(out.path()).join(' ').toStdString();
+        EXPECT_TRUE(contents(unwatched) == expected);
+        EXPECT_GE(exporttest::probe(unwatched).value("nb_read_frames").toInt(), kDurationMs / kFrameMs / 2);
+    }
+}
 
 TEST(SiteExport, Mp4OfAChannelHoldsTheSourcePicturesFromAKeyFrameOn)
 {
