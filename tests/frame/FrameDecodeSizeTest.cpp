@@ -1,10 +1,13 @@
-// The page asks the sites for pictures of its tiles' size: after recordings
-// open into the grid, and again after the window is resized, each channel's
-// last display size is its tile's size (a larger one makes the decoders
+// The page asks the sites for pictures of its tiles' size: before recordings
+// open into the grid (their first pictures come at that size), once the
+// tiles settle, and again after the window is resized, each channel's last
+// display size is its tile's size (a larger one makes the decoders
 // scale to pixels nobody sees; a smaller one shows a blurred picture).
 
 #include "FakeSite.h"
+#include "OCCell.h"
 #include "OCDisplayFrame.h"
+#include "OCDisplayLayout.h"
 #include "WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -34,14 +37,20 @@ struct OpenPage {
     }
     ~OpenPage() { page->closeAllWidgets(); }
 
-    // Empty when every tile's site was last told its tile's size; else the
-    // first tile that was not.
+    // Empty when every tile has come to its cell and its site was last told
+    // its size; else the first tile that has not.
     QString mismatch() const
     {
         for (IDPWidget *tile : page->widgets()) {
             auto *site = dynamic_cast<FakeSite *>(tile->getSite(0));
             if (!site)
                 return QStringLiteral("a tile without its site");
+            int row = -1, col = -1;
+            if (!page->layoutModel()->findWidget(tile, col, row))
+                return QStringLiteral("a tile outside the grid");
+            const OCCell *cell = page->layoutModel()->getCell(row, col);
+            if (QRect(cell->pos, cell->size) != tile->getTileGeometry())
+                return QStringLiteral("a tile still moving to its cell");
             const int channel = tile->getChannel(0);
             QSize told;
             for (const FakeSite::Call &c : site->calls())
@@ -50,6 +59,30 @@ struct OpenPage {
             const QSize size = tile->getTileGeometry().size();
             if (told != size)
                 return QStringLiteral("channel %1: told %2x%3, tile %4x%5")
+                    .arg(channel)
+                    .arg(told.width())
+                    .arg(told.height())
+                    .arg(size.width())
+                    .arg(size.height());
+        }
+        return QString();
+    }
+    // Empty when every tile's site was told its tile's size before it opened.
+    QString sizedBeforeOpening() const
+    {
+        for (IDPWidget *tile : page->widgets()) {
+            auto *site = dynamic_cast<FakeSite *>(tile->getSite(0));
+            const int channel = tile->getChannel(0);
+            QSize told;
+            for (const FakeSite::Call &c : site->calls()) {
+                if (c.name == "open")
+                    break;
+                if (c.name == "setChannelDisplaySize" && c.args[1] == channel)
+                    told = QSize(int(c.args[2]), int(c.args[3]));
+            }
+            const QSize size = tile->getTileGeometry().size();
+            if (told != size)
+                return QStringLiteral("channel %1: told %2x%3 before opening, tile %4x%5")
                     .arg(channel)
                     .arg(told.width())
                     .arg(told.height())
@@ -82,6 +115,7 @@ TEST(FrameDecodeSize, EachChannelIsAskedForItsTilesSizeAfterOpeningAndAfterAResi
         ASSERT_EQ(p.page->widgets().size(), r.count);
         QString last;
         EXPECT_TRUE(p.settlesSized(&last)) << r.count << " channels opened: " << last.toStdString();
+        EXPECT_EQ(p.sizedBeforeOpening().toStdString(), "") << r.count << " channels";
         const QSize before = p.page->widgets().first()->getTileGeometry().size();
         p.page->resize(r.second);
         ASSERT_TRUE(testsupport::waitFor(
