@@ -38,8 +38,9 @@ struct OpenPage {
     ~OpenPage() { page->closeAllWidgets(); }
 
     // Empty when every tile has come to its cell and its site was last told
-    // its size; else the first tile that has not.
-    QString mismatch() const
+    // its size (only counting what came before the site opened, with
+    // beforeOpening); else the first tile that has not.
+    QString mismatch(bool beforeOpening = false) const
     {
         for (IDPWidget *tile : page->widgets()) {
             auto *site = dynamic_cast<FakeSite *>(tile->getSite(0));
@@ -53,39 +54,19 @@ struct OpenPage {
                 return QStringLiteral("a tile still moving to its cell");
             const int channel = tile->getChannel(0);
             QSize told;
-            for (const FakeSite::Call &c : site->calls())
-                if (c.name == "setChannelDisplaySize" && c.args[1] == channel)
-                    told = QSize(int(c.args[2]), int(c.args[3]));
-            const QSize size = tile->getTileGeometry().size();
-            if (told != size)
-                return QStringLiteral("channel %1: told %2x%3, tile %4x%5")
-                    .arg(channel)
-                    .arg(told.width())
-                    .arg(told.height())
-                    .arg(size.width())
-                    .arg(size.height());
-        }
-        return QString();
-    }
-    // Empty when every tile's site was told its tile's size before it opened.
-    QString sizedBeforeOpening() const
-    {
-        for (IDPWidget *tile : page->widgets()) {
-            auto *site = dynamic_cast<FakeSite *>(tile->getSite(0));
-            const int channel = tile->getChannel(0);
-            QSize told;
             for (const FakeSite::Call &c : site->calls()) {
-                if (c.name == "open")
+                if (beforeOpening && c.name == "open")
                     break;
                 if (c.name == "setChannelDisplaySize" && c.args[1] == channel)
                     told = QSize(int(c.args[2]), int(c.args[3]));
             }
             const QSize size = tile->getTileGeometry().size();
             if (told != size)
-                return QStringLiteral("channel %1: told %2x%3 before opening, tile %4x%5")
+                return QStringLiteral("channel %1: told %2x%3%4, tile %5x%6")
                     .arg(channel)
                     .arg(told.width())
                     .arg(told.height())
+                    .arg(beforeOpening ? QStringLiteral(" before opening") : QString())
                     .arg(size.width())
                     .arg(size.height());
         }
@@ -115,7 +96,7 @@ TEST(FrameDecodeSize, EachChannelIsAskedForItsTilesSizeAfterOpeningAndAfterAResi
         ASSERT_EQ(p.page->widgets().size(), r.count);
         QString last;
         EXPECT_TRUE(p.settlesSized(&last)) << r.count << " channels opened: " << last.toStdString();
-        EXPECT_EQ(p.sizedBeforeOpening().toStdString(), "") << r.count << " channels";
+        EXPECT_EQ(p.mismatch(true).toStdString(), "") << r.count << " channels";
         const QSize before = p.page->widgets().first()->getTileGeometry().size();
         p.page->resize(r.second);
         ASSERT_TRUE(testsupport::waitFor(
