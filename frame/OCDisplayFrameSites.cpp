@@ -9,6 +9,7 @@
 #include "Configuration.h"
 #include "Editions.h"
 #include "GridArrange.h"
+#include "OCCell.h"
 #include "OCDisplayLayout.h"
 
 #include <QDir>
@@ -231,6 +232,16 @@ QList<IDPWidget *> OCDisplayFrame::placeChannelTiles(const QList<int> &channels,
         mask |= quint64(1) << channels[i];
     }
     displayLayout->putWidgets(tiles, cells, animationGroup, false);
+    // The sites learn the cells' sizes before they open: their first pictures
+    // are not converted at the recording's size (the tiles, still sliding in,
+    // tell theirs again once shown).
+    for (int k = 0; k < tiles.size(); ++k) {
+        const OCCell *cell = displayLayout->getCell(cells[k].x(), cells[k].y());
+        if (!cell || cell->widget != tiles[k])
+            continue;
+        for (int entry = 0; entry < tiles[k]->getChannelCount(); ++entry)
+            setChannelDisplaySize(tiles[k], entry, cell->size);
+    }
     animationGroup->start();
     emit signalLoadingSetValue(count);
     return tiles;

@@ -42,10 +42,19 @@ void SitePlaybackClock::start(std::function<void()> pass, int passMs)
     stopping.store(false);
     thread = std::thread([this, pass = std::move(pass), passMs] {
         platform::setCurrentThreadPriority(platform::ThreadPriority::Highest);
+        // Passes keep a fixed beat: a late pass shortens the next wait, or
+        // the clock (passMs a pass) would fall behind the real time on a busy
+        // machine. After a long stall (a suspended machine) the beat restarts.
+        const auto period = std::chrono::milliseconds(passMs);
+        auto next = std::chrono::steady_clock::now();
         while (!stopping.load()) {
             pass();
+            next += period;
+            const auto now = std::chrono::steady_clock::now();
+            if (now - next > std::chrono::seconds(1))
+                next = now;
             std::unique_lock<std::mutex> guard(waitLock);
-            wake.wait_for(guard, std::chrono::milliseconds(passMs), [this] { return stopping.load(); });
+            wake.wait_until(guard, next, [this] { return stopping.load(); });
         }
     });
 }

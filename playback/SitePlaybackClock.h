@@ -34,8 +34,9 @@ public:
     // true when it jumped.
     bool resyncTo(const Time &target, int limitMs);
 
-    // Runs pass every passMs on the clock thread, at the highest thread
-    // priority, until stop (once; a running thread is kept).
+    // Runs pass every passMs on the clock thread (on average: a late pass is
+    // caught up), at the highest thread priority, until stop (once; a
+    // running thread is kept).
     void start(std::function<void()> pass, int passMs);
     // Wakes and joins the clock thread; the value stays.
     void stop();

@@ -1,12 +1,15 @@
 // The display page (OCDisplayFrame) on generated recordings: N channels of
 // WxH H.264 at F pictures a second opened through the page
 // (openFileCameras) into N tiles of a 1920x1080 window, played at x1 for S
-// seconds. Prints per configuration the distinct pictures the tiles painted
-// against the pictures due (N x F x S), the resident memory per channel and
-// the load average (the machine may be shared).
+// seconds, on painter tiles and on OpenGL tiles (the high-spec switch).
+// Prints per configuration and kind of tile the distinct pictures painted a
+// second against those due (N x F), the pictures the page received and never
+// painted (dropped), the seconds of recording played, the GUI thread's busy
+// share, the resident memory per channel and the load average (the machine
+// may be shared).
 //
 //   bench_display [--seconds S] [--fps F] [--config NxWxH ...] [--folder DIR ...]
-//                 [--size-to-tiles]  (asks the site for pictures of the tiles' size)
+//                 [--tiles painter|opengl|both]
 //   default configurations: 16x1920x1080 and 64x1280x720; a --folder given
 //   for a configuration (in order) must hold S + 3 seconds of it from
 //   12:00:00 of 2024-01-31, as `recgen folder` writes; otherwise one is
@@ -15,9 +18,13 @@
 // Needs a display for a real window: run under
 //   xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" bench_display
 
-#include "NDWidget.h"
+#include "CSSFFileSite.h"
+#include "Configuration.h"
 #include "ISite.h"
+#include "NDWidget.h"
 #include "OCDisplayFrame.h"
+#include "OPGLSurface.h"
+#include "OPGLWidget.h"
 #include "ProcessStats.h"
 #include "RecGen.h"
 
@@ -27,11 +34,11 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QHash>
-#include <QPointer>
+#include <QSurfaceFormat>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -58,17 +65,40 @@ void runEvents(int ms)
     loop.exec();
 }
 
-// Counts, per tile, the paints that show another picture than the tile's
-// last paint (a few rows of the picture tell them apart: the test picture
-// moves every frame).
+// The tile's picture record, which only the tile itself reads.
+struct RecordPeek : NDWidget {
+    static DISPLAY_CHANNEL *record(NDWidget *tile, int index)
+    {
+        return (tile->*(&RecordPeek::channelRecord))(index);
+    }
+};
+
+// Counts the pictures the tiles paint, and the pictures the sites hand to
+// the page (each is queued to the page's thread as one call).
+// A painter tile's paint counts when it shows another picture than its last
+// paint (a few rows tell them apart: the test picture moves every frame); an
+// OpenGL tile's surface paint counts when it takes a new picture into its
+// texture (the picture stays new until a paint takes it).
 class PaintCounter : public QObject
 {
 public:
-    long distinct = 0;
+    long painted = 0;
+    long received = 0;
+    long windowPaints = 0;
     bool counting = false;
 
+    void watchPage(QObject *page)
+    {
+        m_page = page;
+        page->installEventFilter(this);
+    }
     void watch(NDWidget *tile)
     {
+        if (auto *gl = dynamic_cast<OPGLWidget *>(tile)) {
+            gl->surface()->installEventFilter(this);
+            m_surfaces.insert(gl->surface(), gl);
+            return;
+        }
         tile->installEventFilter(this);
         m_last.insert(tile, QByteArray());
     }
@@ -76,8 +106,21 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
+        if (watched == m_page) {
+            if (counting && event->type() == QEvent::MetaCall)
+                ++received;
+            if (counting && event->type() == QEvent::UpdateRequest)
+                ++windowPaints;
+            return false;
+        }
         if (event->type() != QEvent::Paint)
             return false;
+        if (OPGLWidget *gl = m_surfaces.value(watched)) {
+            const DISPLAY_CHANNEL *record = RecordPeek::record(gl, 0);
+            if (counting && record && record->newPicture)
+                ++painted;
+            return false;
+        }
         auto *tile = static_cast<NDWidget *>(watched);
         const QImage picture = tile->picture(0);
         if (picture.isNull())
@@ -90,13 +133,15 @@ protected:
         if (key != last) {
             last = key;
             if (counting)
-                ++distinct;
+                ++painted;
         }
         return false;
     }
 
 private:
-    QHash<NDWidget *, QByteArray> m_last;
+    QObject *m_page = nullptr;
+    QHash<QObject *, QByteArray> m_last;
+    QHash<QObject *, OPGLWidget *> m_surfaces;
 };
 
 struct Config {
@@ -122,17 +167,18 @@ bool generate(const Config &c, int seconds, int fps, const QString &folder)
     return true;
 }
 
-void run(const Config &c, int seconds, int fps, bool sizeToTiles)
+// The recording's time the site plays now; invalid when it has none.
+QDateTime playTime(ISite *site)
 {
-    QTemporaryDir temp;
-    QString folder = c.folder;
-    if (folder.isEmpty()) {
-        folder = temp.path() + QStringLiteral("/rec");
-        std::printf("generating %d channels of %dx%d, %d s...\n", c.channels, c.width, c.height, seconds + 3);
-        std::fflush(stdout);
-        if (!generate(c, seconds, fps, folder))
-            return;
-    }
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+    if (!site || !site->getPlayTime(&y, &mo, &d, &h, &mi, &s))
+        return QDateTime();
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+}
+
+void run(const Config &c, const QString &folder, int seconds, int fps, bool openGL)
+{
+    g_configuration.specHigh = openGL;
     const long before = residentKiB();
     auto *page = new OCDisplayFrame;
     page->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -142,10 +188,11 @@ void run(const Config &c, int seconds, int fps, bool sizeToTiles)
     page->openFileCameras(1, QPoint(-1, -1), folder, QDateTime(), c.channels, QString(), QString());
 
     PaintCounter counter;
+    counter.watchPage(page);
     const QList<IDPWidget *> tiles = page->widgets();
     for (IDPWidget *tile : tiles)
-        if (auto *painter = dynamic_cast<NDWidget *>(tile))
-            counter.watch(painter);
+        if (auto *nd = dynamic_cast<NDWidget *>(tile))
+            counter.watch(nd);
     // Until every tile shows a picture (at most 10 s), then one more second.
     QElapsedTimer waited;
     waited.start();
@@ -158,18 +205,15 @@ void run(const Config &c, int seconds, int fps, bool sizeToTiles)
             break;
         runEvents(20);
     }
-    // What the page asks of the site once tiles settle: pictures of the
-    // tile's size rather than the recording's.
-    if (sizeToTiles)
-        for (IDPWidget *tile : tiles)
-            if (ISite *site = tile->getSite(0))
-                site->setChannelDisplaySize(1, tile->getChannel(0), tile->getTileGeometry().width(),
-                                            tile->getTileGeometry().height());
     runEvents(1000);
 
+    ISite *site = tiles.isEmpty() ? nullptr : tiles[0]->getSite(0);
+    const QDateTime played0 = playTime(site);
+    auto *fileSite = dynamic_cast<CSSFFileSite *>(site);
+    const int resyncs0 = fileSite ? fileSite->resyncCount() : 0;
     counter.counting = true;
-    const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     const double gui0 = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    const double cpu0 = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     QElapsedTimer wall;
     wall.start();
     runEvents(seconds * 1000);
@@ -177,25 +221,42 @@ void run(const Config &c, int seconds, int fps, bool sizeToTiles)
     counter.counting = false;
     const double cpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpu0;
     const double gui = cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - gui0;
+    const QDateTime played1 = playTime(site);
+    const int resyncs = fileSite ? fileSite->resyncCount() - resyncs0 : 0;
     const long during = residentKiB();
+    QSize picture;
+    if (auto *nd = dynamic_cast<NDWidget *>(tiles.value(0)))
+        if (const DISPLAY_CHANNEL *record = RecordPeek::record(nd, 0))
+            picture = QSize(record->width, record->height);
 
-    const double due = double(c.channels) * fps * elapsed;
-    std::printf("%3d x %4dx%-4d  tiles %dx%d: painted %7ld of %8.0f due = %.3f   RSS %.1f MiB per channel "
-                "(%.0f MiB in all)   CPU %.1f cores, GUI thread %.0f%%   load %s%s\n",
-                c.channels, c.width, c.height, tiles.isEmpty() ? 0 : tiles[0]->getTileGeometry().width(),
-                tiles.isEmpty() ? 0 : tiles[0]->getTileGeometry().height(), counter.distinct, due,
-                due > 0 ? counter.distinct / due : 0.0, (during - before) / 1024.0 / c.channels,
-                (during - before) / 1024.0, cpu / elapsed, 100.0 * gui / elapsed, qPrintable(loadAverage()),
-                sizeToTiles ? "   (pictures sized to the tiles)" : "");
+    const double due = double(c.channels) * fps;
+    const double painted = counter.painted / elapsed;
+    const long dropped = qMax(0L, counter.received - counter.painted);
+    const double played = played0.isValid() && played1.isValid() ? played0.secsTo(played1) : -1;
+    std::printf("%3d x %4dx%-4d %-7s tiles %dx%d, pictures %dx%d: painted %6.0f/s of %5.0f/s due = %.3f; "
+                "received %ld, dropped %ld (%.1f%%); %.0f s of recording in %.1f s (clock held back %d times)\n"
+                "    GUI thread busy %.0f%%, window repaints %.0f/s, CPU %.1f cores, RSS %.1f MiB per channel (%.0f MiB), load %s\n",
+                c.channels, c.width, c.height, openGL ? "OpenGL" : "painter",
+                tiles.isEmpty() ? 0 : tiles[0]->getTileGeometry().width(),
+                tiles.isEmpty() ? 0 : tiles[0]->getTileGeometry().height(), picture.width(), picture.height(),
+                painted, due, painted / due, counter.received, dropped,
+                counter.received > 0 ? 100.0 * dropped / counter.received : 0.0, played, elapsed, resyncs,
+                100.0 * gui / elapsed, counter.windowPaints / elapsed, cpu / elapsed, (during - before) / 1024.0 / c.channels,
+                (during - before) / 1024.0, qPrintable(loadAverage()));
     std::fflush(stdout);
+    page->closeAllWidgets();
     page->close();
     delete page;
+    runEvents(200);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    // The OpenGL tiles' format and shared contexts go before the application.
+    QSurfaceFormat::setDefaultFormat(OPGLWidget::surfaceFormat());
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     QApplication app(argc, argv);
 #ifdef OPLAYER_HAVE_RESOURCES
     oplayerInitResources();
@@ -203,17 +264,10 @@ int main(int argc, char **argv)
     int seconds = 20, fps = 30;
     QList<Config> configs;
     QStringList folders;
-    bool sizeToTiles = false;
+    QList<bool> kinds = {false, true};
     const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); i += 2) {
+    for (int i = 1; i + 1 < args.size(); i += 2) {
         const QString &name = args[i];
-        if (name == QLatin1String("--size-to-tiles")) {
-            sizeToTiles = true;
-            --i;
-            continue;
-        }
-        if (i + 1 >= args.size())
-            break;
         const QString &value = args[i + 1];
         if (name == QLatin1String("--seconds"))
             seconds = qMax(1, value.toInt());
@@ -221,6 +275,10 @@ int main(int argc, char **argv)
             fps = qMax(1, value.toInt());
         else if (name == QLatin1String("--folder"))
             folders << value;
+        else if (name == QLatin1String("--tiles"))
+            kinds = value == QLatin1String("painter")  ? QList<bool>{false}
+                    : value == QLatin1String("opengl") ? QList<bool>{true}
+                                                       : QList<bool>{false, true};
         else if (name == QLatin1String("--config")) {
             const QStringList p = value.split(QLatin1Char('x'));
             if (p.size() == 3)
@@ -233,7 +291,18 @@ int main(int argc, char **argv)
         configs[i].folder = folders[i];
     std::printf("display page, %d s at x1, %d pictures a second, platform %s, %d cores, load %s\n", seconds, fps,
                 qPrintable(QGuiApplication::platformName()), QThread::idealThreadCount(), qPrintable(loadAverage()));
-    for (const Config &c : configs)
-        run(c, seconds, fps, sizeToTiles);
+    for (const Config &c : configs) {
+        QTemporaryDir temp;
+        QString folder = c.folder;
+        if (folder.isEmpty()) {
+            folder = temp.path() + QStringLiteral("/rec");
+            std::printf("generating %d channels of %dx%d, %d s...\n", c.channels, c.width, c.height, seconds + 3);
+            std::fflush(stdout);
+            if (!generate(c, seconds, fps, folder))
+                continue;
+        }
+        for (bool openGL : kinds)
+            run(c, folder, seconds, fps, openGL);
+    }
     return 0;
 }
