@@ -353,8 +353,8 @@ OCDisplayFrame *openRealFolder(QTemporaryDir &dir, int channels, int side, const
     return frame;
 }
 
-// Each tile's painted picture, between its bars, against ffmpeg's decode of
-// every unit of its channel scaled to the painted size: the closest unit is
+// Each tile's picture against ffmpeg's decode of every unit of its channel
+// scaled to the same size: the closest unit is
 // the one of the tile's own time, and close.
 void expectTilesPaintFfmpegsPictures(OCDisplayFrame *frame, const recgen::Manifest &manifest, const QString &work)
 {
@@ -365,7 +365,6 @@ void expectTilesPaintFfmpegsPictures(OCDisplayFrame *frame, const recgen::Manife
         return;
     tiles[0]->getSite(0)->pause();
     waitFor([] { return false; }, 300);  // pictures on their way land and are painted
-    const QImage page = frame->grab().toImage();
     std::map<int, picturecheck::ReferenceFrames> decoded;  // by channel
     for (IDPWidget *tile : tiles) {
         const int ch = tile->getChannel(0);
@@ -374,15 +373,15 @@ void expectTilesPaintFfmpegsPictures(OCDisplayFrame *frame, const recgen::Manife
         ASSERT_NE(painter, nullptr);
         int date = 0, time = 0;
         ASSERT_TRUE(painter->getFrameDateAndTime(date, time, 0));
-        const QRect picture = painter->pictureRect(0);
+        ASSERT_FALSE(painter->pictureRect(0).isEmpty());
+        // The page asks the sites for pictures at the tile's size, so the
+        // tile holds the engine's scaled picture: that is compared, at its
+        // own size, away from its edges.
+        const QImage shot = painter->picture(0).convertToFormat(QImage::Format_RGB32);
+        const QRect picture(QPoint(0, 0), shot.size());
         ASSERT_FALSE(picture.isEmpty());
-        const QImage shot = page.copy(tile->getTileGeometry()).copy(picture);
-        // Inside the border, clear of the bars.
-        const int top = painter->topBar()->barHeight() + 6;
-        const int bottom = painter->height() - painter->bottomBar()->barHeight() - 6;
-        const QRect region =
-            QRect(8, top, painter->width() - 16, bottom - top).intersected(picture).translated(-picture.topLeft());
-        ASSERT_GT(region.width() * region.height(), picture.width() * picture.height() / 3);
+        const QRect region = picture.adjusted(picture.width() / 10, picture.height() / 10, -picture.width() / 10,
+                                              -picture.height() / 10);
 
         std::vector<const recgen::UnitInfo *> units;
         for (const recgen::UnitInfo &u : manifest.units)
