@@ -22,13 +22,15 @@
 
 namespace acceptance {
 
-bool generateFolder(const QString &path, int channels, int seconds, GeneratedFolder &out, QString *error)
+bool generateFolder(const QString &path, int channels, int seconds, GeneratedFolder &out, QString *error,
+                    bool withTables)
 {
     recgen::FolderSpec spec;
     spec.layout = recgen::Layout::Backup;
     spec.channels = channels;
     spec.filesPerChannel = 1;
-    spec.ttxVersion = -1;  // tables missing: the player builds them
+    if (!withTables)
+        spec.ttxVersion = -1;  // tables missing: the player builds them
     spec.base.startDate = QDate(2024, 3, 15);
     spec.base.startTime = QTime(9, 30, 0);
     spec.base.video.width = 320;
@@ -38,6 +40,14 @@ bool generateFolder(const QString &path, int channels, int seconds, GeneratedFol
     spec.base.durationMs = seconds * 1000;
     out.path = path;
     return recgen::writeFolder(path, spec, out.manifest, error);
+}
+
+QStringList newFiles(const QString &folder, const QString &pattern, const QStringList &before)
+{
+    QStringList made = QDir(folder).entryList({pattern}, QDir::Files);
+    for (const QString &old : before)
+        made.removeAll(old);
+    return made;
 }
 
 QMap<QString, QByteArray> hashFiles(const QString &folder)
@@ -150,6 +160,15 @@ void PlayerRun::openRow(const QString &recording, bool allChannels)
     ui()->trFileList->setCurrentItem(row);
     const QRect rect = ui()->trFileList->visualItemRect(row);
     doubleClick(ui()->trFileList->viewport(), rect.center());
+}
+
+void PlayerRun::clickTimeline(const QDateTime &t)
+{
+    QPoint inView;
+    ASSERT_TRUE(ui()->timetableView->timeToX(t, inView)) << t.toString(Qt::ISODate).toStdString();
+    QPoint at = ui()->timetableView->viewport()->mapTo(ui()->wgTimeTable, inView);
+    at.setY(ui()->wgTimeTable->height() - 20);
+    QTest::mouseClick(ui()->wgTimeTable, Qt::LeftButton, {}, at);
 }
 
 IDPWidget *PlayerRun::selectedTile() const
