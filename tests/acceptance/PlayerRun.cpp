@@ -16,6 +16,7 @@
 #include "IDPWidget.h"
 #include "NDWidget.h"
 #include "OCDisplayFrame.h"
+#include "OPGLWidget.h"
 #include "OPlayer.h"
 #include "PictureCompare.h"
 #include "TestSupport.h"
@@ -187,23 +188,39 @@ QDateTime PlayerRun::pictureTime() const
 
 QImage PlayerRun::tilePicture(IDPWidget *tile) const
 {
+    QRect area;
+    if (dynamic_cast<OPGLWidget *>(tile))
+        return shownPicture(tile, &area);
     auto *painter = dynamic_cast<NDWidget *>(tile);
     return painter ? painter->picture(0) : QImage();
+}
+
+QImage PlayerRun::shownPicture(IDPWidget *tile, QRect *area) const
+{
+    // An OpenGL tile keeps its pictures in textures: what its surface drew,
+    // where it centres the picture.
+    if (auto *gl = dynamic_cast<OPGLWidget *>(tile)) {
+        OPGLSurface *surface = gl->surface();
+        const QSize size = surface->pictureSize(0).toSize();
+        *area = QRect(QPoint((surface->width() - size.width()) / 2, (surface->height() - size.height()) / 2), size);
+        return surface->grabFramebuffer().scaled(surface->size()).copy(*area);
+    }
+    auto *painter = dynamic_cast<NDWidget *>(tile);
+    if (!painter)
+        return QImage();
+    *area = painter->pictureRect(0);
+    return painter->grab().toImage().copy(*area);
 }
 
 QStringList PlayerRun::picturesAgainstFfmpeg(const QList<IDPWidget *> &tiles, const GeneratedFolder &folder)
 {
     QStringList failures;
     for (IDPWidget *tile : tiles) {
-        auto *widget = dynamic_cast<NDWidget *>(tile);
-        if (!widget) {
-            failures << QStringLiteral("a tile is not a painter tile");
-            continue;
-        }
         const int channel = tile->getChannel(0);
         int date = 0, time = 0;
         tile->getFrameDateAndTime(date, time, 0);
-        const QRect shown = widget->pictureRect(0);
+        QRect shown;
+        const QImage grabbed = shownPicture(tile, &shown);
         const recgen::FileInfo *file = nullptr;
         for (const recgen::FileInfo &f : folder.manifest.files)
             if (f.channel == channel)
@@ -222,7 +239,6 @@ QStringList PlayerRun::picturesAgainstFfmpeg(const QList<IDPWidget *> &tiles, co
         }
         const QVector<QImage> &decoded = m_decoded[key];
         // The middle of the picture, clear of the bars and the border.
-        const QImage grabbed = widget->grab().toImage().copy(shown);
         const QRect middle = QRect(QPoint(0, 0), shown.size()).adjusted(shown.width() / 5, shown.height() / 4,
                                                                        -shown.width() / 5, -shown.height() / 4);
         double best = 0;
@@ -234,7 +250,10 @@ QStringList PlayerRun::picturesAgainstFfmpeg(const QList<IDPWidget *> &tiles, co
                 best = qMax(best, testsupport::psnr(grabbed, decoded[k], middle));
             ++k;
         }
-        if (best < 28.0)
+        // The OpenGL tiles' texture filtering (software renderer) is further
+        // from ffmpeg's bilinear scaling than the painter's.
+        const double least = dynamic_cast<OPGLWidget *>(tile) ? 23.0 : 28.0;
+        if (best < least)
             failures << QStringLiteral("channel %1 at %2 %3: best PSNR %4 dB").arg(channel).arg(date).arg(time).arg(best);
     }
     return failures;

@@ -74,6 +74,9 @@ protected:
     IDPWidget *selectedTile() const;
     QDateTime pictureTime() const;        // of the selected tile, whole seconds
     QImage tilePicture(IDPWidget *tile) const;
+    // The picture a painter or OpenGL tile shows and its area in the tile
+    // (painter) or surface (OpenGL).
+    QImage shownPicture(IDPWidget *tile, QRect *area) const;
 
     // Tiles whose shown picture matches ffmpeg's decode of a unit of their
     // channel in the second the tile reports; returns the failures.
