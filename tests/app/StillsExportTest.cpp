@@ -55,13 +55,14 @@ QByteArray ffmpegPictures(const QStringList &input)
     return r.standardOutput;
 }
 
-// PSNR of two RGBA pictures of the window size over the rows [top, bottom).
-double psnr(const uchar *a, const uchar *b, int top, int bottom)
+// PSNR of two RGBA pictures of the window size over the rows [top, bottom)
+// and the columns [left, right).
+double psnr(const uchar *a, const uchar *b, int top, int bottom, int left = 0, int right = kWidth)
 {
     double sum = 0;
     qint64 n = 0;
     for (int y = top; y < bottom; ++y)
-        for (int x = 0; x < kWidth; ++x)
+        for (int x = left; x < right; ++x)
             for (int c = 0; c < 3; ++c) {
                 const int d = a[(y * kWidth + x) * 4 + c] - b[(y * kWidth + x) * 4 + c];
                 sum += d * d;
@@ -373,6 +374,11 @@ TEST_F(StillsExport, Mp4ExportHoldsTheSourcePicturesFromAKeyFrameAndAviIsEncoded
 
     // AVI: the decoded pictures encoded again, at the recording's size;
     // the tile's record button also records AVI, and the menu stops it.
+    // The MP4's message box still covers the window.
+    bool covered = false;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        covered = covered || (w->isVisible() && w->inherits("OCMsgBox"));
+    EXPECT_TRUE(covered);
     const QString avi = exportTwoSeconds(
         [&] { QMetaObject::invokeMethod(dynamic_cast<QObject *>(tile), "signalVideoRec"); },
         [&] { action("Image recording (AVI)")->trigger(); }, QStringLiteral(".avi"), &stop);
@@ -381,8 +387,8 @@ TEST_F(StillsExport, Mp4ExportHoldsTheSourcePicturesFromAKeyFrameAndAviIsEncoded
     EXPECT_EQ(stop[0].at(1).toString(), QStringLiteral("Avi export success"));
     // Every picture played from the first written to the last is in the
     // file, whatever covered the window meanwhile (the message box of the
-    // MP4 export is still up): found in the source by their lower half,
-    // below the time overlay.
+    // MP4 export is still up): found in the source by the picture outside
+    // the time overlay (drawn from (100, 100) up).
     const testsupport::VideoProbe aviProbe = testsupport::probeVideo(avi);
     EXPECT_EQ(aviProbe.codec, QStringLiteral("mpeg4"));
     EXPECT_GE(aviProbe.frames, 30) << "two to three seconds at 20 pictures a second";
@@ -390,13 +396,15 @@ TEST_F(StillsExport, Mp4ExportHoldsTheSourcePicturesFromAKeyFrameAndAviIsEncoded
     const QByteArray played = ffmpegPictures({QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), sourceStream});
     const int frameBytes = kWidth * kHeight * 4;
     ASSERT_EQ(written.size(), aviProbe.frames * frameBytes);
-    const auto unitOf = [&](int index, double *bestPsnr) {
+    const auto unitOf = [&](int index, int from, double *bestPsnr) {
         const auto *w = reinterpret_cast<const uchar *>(written.constData()) + index * frameBytes;
         const auto *p = reinterpret_cast<const uchar *>(played.constData());
         int best = -1;
         *bestPsnr = 0;
-        for (int i = 0; i < played.size() / frameBytes; ++i) {
-            const double db = psnr(w, p + i * frameBytes, kHeight / 2, kHeight);
+        for (int i = qMax(0, from); i < played.size() / frameBytes; ++i) {
+            // Above and below the overlay's rows, then left of it.
+            const double db = (psnr(w, p + i * frameBytes, 0, 60) + psnr(w, p + i * frameBytes, 112, kHeight)
+                               + psnr(w, p + i * frameBytes, 60, 112, 0, 95)) / 3;
             if (db > *bestPsnr) {
                 *bestPsnr = db;
                 best = i;
@@ -405,12 +413,12 @@ TEST_F(StillsExport, Mp4ExportHoldsTheSourcePicturesFromAKeyFrameAndAviIsEncoded
         return best;
     };
     double firstPsnr = 0, lastPsnr = 0;
-    const int firstUnit = unitOf(0, &firstPsnr);
-    const int lastUnit = unitOf(aviProbe.frames - 1, &lastPsnr);
+    const int firstUnit = unitOf(0, 0, &firstPsnr);
+    const int lastUnit = unitOf(aviProbe.frames - 1, firstUnit, &lastPsnr);
     EXPECT_GT(firstPsnr, 25.0);
     EXPECT_GT(lastPsnr, 25.0);
     EXPECT_EQ(aviProbe.frames, lastUnit - firstUnit + 1)
-        << "units " << firstUnit << " to " << lastUnit << " were played";
+        << "units " << firstUnit << " to " << lastUnit << " were played (" << firstPsnr << ", " << lastPsnr << " dB)";
     const testsupport::ProcessResult header = testsupport::runProcess(
         QStringLiteral("ffprobe"), args({"-v", "error", "-select_streams", "v:0", "-show_entries",
                                          "stream=width,height,nb_frames", "-of", "csv=p=0"})
