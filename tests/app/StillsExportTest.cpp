@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -396,12 +397,12 @@ TEST_F(StillsExport, Mp4ExportHoldsTheSourcePicturesFromAKeyFrameAndAviIsEncoded
     const QByteArray played = ffmpegPictures({QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), sourceStream});
     const int frameBytes = kWidth * kHeight * 4;
     ASSERT_EQ(written.size(), aviProbe.frames * frameBytes);
-    const auto unitOf = [&](int index, int from, double *bestPsnr) {
+    const auto unitOf = [&](int index, int from, int to, double *bestPsnr) {
         const auto *w = reinterpret_cast<const uchar *>(written.constData()) + index * frameBytes;
         const auto *p = reinterpret_cast<const uchar *>(played.constData());
         int best = -1;
         *bestPsnr = 0;
-        for (int i = qMax(0, from); i < played.size() / frameBytes; ++i) {
+        for (int i = qMax(0, from); i < qMin(to, played.size() / frameBytes); ++i) {
             // Above and below the overlay's rows, then left of it.
             const double db = (psnr(w, p + i * frameBytes, 0, 60) + psnr(w, p + i * frameBytes, 112, kHeight)
                                + psnr(w, p + i * frameBytes, 60, 112, 0, 95)) / 3;
@@ -413,8 +414,11 @@ TEST_F(StillsExport, Mp4ExportHoldsTheSourcePicturesFromAKeyFrameAndAviIsEncoded
         return best;
     };
     double firstPsnr = 0, lastPsnr = 0;
-    const int firstUnit = unitOf(0, 0, &firstPsnr);
-    const int lastUnit = unitOf(aviProbe.frames - 1, firstUnit, &lastPsnr);
+    // The bands repeat every 64 pictures and the overlay hides the counter's
+    // last digits: the last picture is looked for less than 32 past the
+    // place a complete file puts it.
+    const int firstUnit = unitOf(0, 0, INT_MAX, &firstPsnr);
+    const int lastUnit = unitOf(aviProbe.frames - 1, firstUnit, firstUnit + aviProbe.frames + 31, &lastPsnr);
     EXPECT_GT(firstPsnr, 25.0);
     EXPECT_GT(lastPsnr, 25.0);
     EXPECT_EQ(aviProbe.frames, lastUnit - firstUnit + 1)
