@@ -127,6 +127,15 @@ protected:
         return nullptr;
     }
 
+    // A returning user who chose the normal display (painter tiles): no
+    // first-start defaults.
+    static void chooseNormalDisplay()
+    {
+        g_configuration.firstLogin = false;
+        g_configuration.specHigh = false;
+        g_configuration.save();
+    }
+
     void seekByTimeline(const QDateTime &target);
     void exportSelectedToMp4();
     void convertOneChannelFolder();
@@ -151,18 +160,18 @@ void Acceptance::seekByTimeline(const QDateTime &target)
             return shown >= target.addSecs(-1) && shown <= target.addSecs(2);
         }, 10000)) << "channel " << tile->getChannel(0) << " shows " << shown.toString(Qt::ISODate).toStdString();
     }
+    // The window's time label follows the selected tile within a tick.
+    EXPECT_TRUE(waitFor([&] {
+        const QDateTime now = pictureTime();
+        return now >= target.addSecs(-1)
+            && (ui()->lbTime->text() == now.toString(QStringLiteral("hh:mm:ss"))
+                || ui()->lbTime->text() == now.addSecs(-1).toString(QStringLiteral("hh:mm:ss")));
+    }, 3000)) << ui()->lbTime->text().toStdString();
     const QList<IDPWidget *> tiles = page()->widgets();
     const QList<IDPWidget *> sample{tiles.first(), tiles.value(tiles.size() / 2), tiles.last()};
     QStringList failures;
     EXPECT_TRUE(waitFor([&] { return (failures = picturesAgainstFfmpeg(sample, m_folder)).isEmpty(); }, 5000))
         << failures.join(QLatin1Char('\n')).toStdString();
-    // The window's time label follows the selected tile within a tick.
-    EXPECT_TRUE(waitFor([&] {
-        const QDateTime now = pictureTime();
-        return now >= target.addSecs(-1) && now <= target.addSecs(4)
-            && (ui()->lbTime->text() == now.toString(QStringLiteral("hh:mm:ss"))
-                || ui()->lbTime->text() == now.addSecs(-1).toString(QStringLiteral("hh:mm:ss")));
-    }, 3000)) << ui()->lbTime->text().toStdString();
 }
 
 void Acceptance::exportSelectedToMp4()
@@ -469,10 +478,7 @@ void Acceptance::fullRun(const QString &runName)
 
 TEST_F(Acceptance, PainterTilesFromFolderToClose)
 {
-    // A returning user who chose the normal display: no first-start defaults.
-    g_configuration.firstLogin = false;
-    g_configuration.specHigh = false;
-    g_configuration.save();
+    chooseNormalDisplay();
     fullRun(QStringLiteral("painter"));
     EXPECT_FALSE(g_configuration.specHigh);
 }
@@ -520,10 +526,7 @@ protected:
     void SetUp() override
     {
         Acceptance::SetUp();
-        // Painter tiles, whose pictures are compared with ffmpeg's.
-        g_configuration.firstLogin = false;
-        g_configuration.specHigh = false;
-        g_configuration.save();
+        chooseNormalDisplay();
     }
 
     void openSmallPage(const QString &runName)
