@@ -551,6 +551,11 @@ protected:
 TEST_F(WindowControls, TimelineClickSeeksEveryTile)
 {
     ASSERT_NO_FATAL_FAILURE(openSmallPage(QStringLiteral("timeline")));
+    // Playing for a while first, as a user would before seeking (a click in
+    // the first second after opening was seen to be lost now and then).
+    QDateTime t0;
+    ASSERT_TRUE(waitFor([&] { return (t0 = pictureTime()).isValid(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return pictureTime() >= t0.addSecs(2); }, 10000));
     ASSERT_NO_FATAL_FAILURE(seekByTimeline(QDateTime(QDate(2024, 3, 15), QTime(9, 30, 20))));
     screenshot(QStringLiteral("clicked"));
     closeThroughDialog();

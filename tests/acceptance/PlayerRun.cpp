@@ -165,6 +165,11 @@ void PlayerRun::openRow(const QString &recording, bool allChannels)
 
 void PlayerRun::clickTimeline(const QDateTime &t)
 {
+    // The strip follows the selected recording once its bars are loaded.
+    QDateTime first, last;
+    ASSERT_TRUE(dialogtest::waitFor(
+        [&] { return ui()->timetableView->recordSpan(first, last) && first <= t && t <= last; }, 10000))
+        << first.toString(Qt::ISODate).toStdString() << " - " << last.toString(Qt::ISODate).toStdString();
     QPoint inView;
     ASSERT_TRUE(ui()->timetableView->timeToX(t, inView)) << t.toString(Qt::ISODate).toStdString();
     QPoint at = ui()->timetableView->viewport()->mapTo(ui()->wgTimeTable, inView);
