@@ -275,6 +275,8 @@ void OPlayer::connectFormSignals()
             SLOT(slotFillFileList(QString, QStringList)));
     connect(ui.pbCreateInxFile, SIGNAL(clicked()), this, SLOT(slotCreateInxFile()));
     connect(ui.pbCancelInxFile, SIGNAL(clicked()), this, SLOT(slotCancelInxFile()));
+    // Nothing to cancel until a table building starts.
+    ui.pbCancelInxFile->setEnabled(false);
     connect(ui.cbFileFormat, SIGNAL(currentIndexChanged(int)), this, SLOT(slotFileFormatSelected(int)));
     connect(ui.pbSSFPassword, SIGNAL(toggled(bool)), this, SLOT(slotSSFPasswordClick(bool)));
     connect(ui.pbFileOneChannel, SIGNAL(released()), this, SLOT(slotFileChannelSelectClicked()));

@@ -9,15 +9,21 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include "Configuration.h"
+#include "ConversionSource.h"
 #include "IDPWidget.h"
 #include "NDWidget.h"
 #include "OCDisplayFrame.h"
@@ -105,11 +111,181 @@ protected:
         return back;
     }
 
+    QAction *windowAction(const char *text) const
+    {
+        for (QAction *a : window()->findChildren<QAction *>())
+            if (a->text() == QLatin1String(text))
+                return a;
+        return nullptr;
+    }
+
+    const recgen::FileInfo *fileOf(int channel) const
+    {
+        for (const recgen::FileInfo &f : m_folder.manifest.files)
+            if (f.channel == channel)
+                return &f;
+        return nullptr;
+    }
+
+    // A returning user who chose the normal display (painter tiles): no
+    // first-start defaults.
+    static void chooseNormalDisplay()
+    {
+        g_configuration.firstLogin = false;
+        g_configuration.specHigh = false;
+        g_configuration.save();
+    }
+
+    void seekByTimeline(const QDateTime &target);
+    void exportSelectedToMp4();
+    void convertOneChannelFolder();
     void fullRun(const QString &runName);
 
     GeneratedFolder m_folder;
     QMap<QString, QByteArray> m_hashes;
 };
+
+void Acceptance::seekByTimeline(const QDateTime &target)
+{
+    ASSERT_NO_FATAL_FAILURE(clickTimeline(target));
+    // Pictures of the target's GOP (one second here), then playing on at x1.
+    for (IDPWidget *tile : page()->widgets()) {
+        QDateTime shown;
+        EXPECT_TRUE(waitFor([&] {
+            int date = 0, time = 0;
+            if (!tile->getFrameDateAndTime(date, time, 0))
+                return false;
+            shown = QDateTime(QDate(date / 10000, date / 100 % 100, date % 100),
+                              QTime(time / 10000, time / 100 % 100, time % 100));
+            return shown >= target.addSecs(-1) && shown <= target.addSecs(2);
+        }, 10000)) << "channel " << tile->getChannel(0) << " shows " << shown.toString(Qt::ISODate).toStdString();
+    }
+    // The window's time label follows the selected tile within a tick.
+    EXPECT_TRUE(waitFor([&] {
+        const QDateTime now = pictureTime();
+        return now >= target.addSecs(-1)
+            && (ui()->lbTime->text() == now.toString(QStringLiteral("hh:mm:ss"))
+                || ui()->lbTime->text() == now.addSecs(-1).toString(QStringLiteral("hh:mm:ss")));
+    }, 3000)) << ui()->lbTime->text().toStdString();
+    const QList<IDPWidget *> tiles = page()->widgets();
+    const QList<IDPWidget *> sample{tiles.first(), tiles.value(tiles.size() / 2), tiles.last()};
+    QStringList failures;
+    EXPECT_TRUE(waitFor([&] { return (failures = picturesAgainstFfmpeg(sample, m_folder)).isEmpty(); }, 5000))
+        << failures.join(QLatin1Char('\n')).toStdString();
+}
+
+void Acceptance::exportSelectedToMp4()
+{
+    QAction *mp4 = windowAction("Original image recording (MP4)");
+    ASSERT_NE(mp4, nullptr);
+    IDPWidget *tile = selectedTile();
+    ASSERT_NE(tile, nullptr);
+    const recgen::FileInfo *file = fileOf(tile->getChannel(0));
+    ASSERT_NE(file, nullptr);
+    const QString captures = g_configuration.capturepath;
+    const QStringList before = QDir(captures).entryList({QStringLiteral("*.mp4")}, QDir::Files);
+    mp4->trigger();
+    ASSERT_TRUE(tile->getSite(0)->isExporting(tile->getChannel(0)));
+    // Four seconds of the site's own play time (the tile's lags when the
+    // window is busy); the file starts at the next key frame.
+    const auto playTime = [&] {
+        int date = 0, time = 0;
+        tile->getSite(0)->getChannelPlayDateTime(tile->getChannel(0), &date, &time);
+        return QTime(time / 10000, time / 100 % 100, time % 100);
+    };
+    const QTime from = playTime();
+    EXPECT_TRUE(waitFor([&] { return from.isValid() && playTime().isValid() && from.secsTo(playTime()) >= 4; }, 15000));
+    QSignalSpy messages(window(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    mp4->trigger();
+    EXPECT_FALSE(tile->getSite(0)->isExporting(tile->getChannel(0)));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].at(1).toString(), QStringLiteral("Mp4 export success"));
+    const QStringList made = newFiles(captures, QStringLiteral("*.mp4"), before);
+    ASSERT_EQ(made.size(), 1) << QDir(captures).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+    const QString path = captures + QLatin1Char('/') + made.first();
+
+    const testsupport::VideoProbe probed = testsupport::probeVideo(path);
+    EXPECT_EQ(probed.codec, QStringLiteral("h264"));
+    EXPECT_GE(probed.frames, 20) << "three to four seconds at 10 pictures a second";
+    // The file's pictures are the source's, in order, from one of its key frames.
+    const QString stream = m_work.path() + QStringLiteral("/export_source.h264");
+    QFile out(stream);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(file->elementary);
+    out.close();
+    const QStringList exported = testsupport::ffmpegFrameHashes({QStringLiteral("-i"), path});
+    const QStringList source =
+        testsupport::ffmpegFrameHashes({QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), stream});
+    ASSERT_EQ(exported.size(), probed.frames);
+    const int at = source.indexOf(exported.value(0));
+    ASSERT_GE(at, 0) << "the first exported picture is not a source picture";
+    QVector<bool> keys;
+    for (const recgen::UnitInfo &u : m_folder.manifest.units)
+        if (u.video && u.channel == file->channel)
+            keys << u.key;
+    ASSERT_EQ(keys.size(), source.size());
+    EXPECT_TRUE(keys[at]) << "the export starts at unit " << at << ", not a key frame";
+    EXPECT_EQ(exported, source.mid(at, exported.size()));
+    std::printf("mp4 from the window: %d pictures from unit %d\n", probed.frames, at);
+}
+
+void Acceptance::convertOneChannelFolder()
+{
+    GeneratedFolder single;
+    QString error;
+    ASSERT_TRUE(generateFolder(m_work.path() + QStringLiteral("/single"), 1, 4, single, &error, true))
+        << error.toStdString();
+    ASSERT_EQ(single.manifest.files.size(), 1);
+    const recgen::FileInfo &file = single.manifest.files.first();
+    const QMap<QString, QByteArray> hashes = hashFiles(single.path);
+    const QString avi = conversionOutputPath(file.path);
+    QStringList rows;
+    bool converted = false;
+    dialogtest::whenTopLevelShows(
+        "OCDlgAviConvertor",
+        [&](QWidget *dialog) {
+            // The drive tree loads as it goes: the folder's row once shown.
+            auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("trDriveList"));
+            auto *model = tree ? qobject_cast<QFileSystemModel *>(tree->model()) : nullptr;
+            if (!model)
+                return false;
+            const QModelIndex index = model->index(single.path);
+            if (!index.isValid())
+                return false;
+            tree->setCurrentIndex(index);
+            tree->scrollTo(index);
+            const QRect row = tree->visualRect(index);
+            if (!row.isValid() || tree->indexAt(row.center()) != index)
+                return false;
+            doubleClick(tree->viewport(), row.center());
+            auto *list = dialog->findChild<QTreeWidget *>(QStringLiteral("twSelectedList"));
+            auto *button = dialog->findChild<QPushButton *>(QStringLiteral("pbAviConvert"));
+            // The folder's recordings are listed; "Select all" picks them.
+            auto *files = dialog->findChild<QTreeWidget *>(QStringLiteral("trFileList"));
+            if (!list || !button || !files || !waitFor([&] { return files->topLevelItemCount() == 1; }, 10000))
+                return true;
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pbFileListSelect")), Qt::LeftButton);
+            if (list->topLevelItemCount() != 1)
+                return true;
+            dialogtest::saveScreenshot(dialog, m_run + QStringLiteral("_12_converter"), QStringLiteral("acceptance"));
+            QTest::mouseClick(button, Qt::LeftButton);
+            converted = waitFor([&] { return !button->isChecked(); }, 60000);
+            for (int i = 0; i < list->topLevelItemCount(); ++i)
+                rows << list->topLevelItem(i)->text(1);
+            dialogtest::saveScreenshot(dialog, m_run + QStringLiteral("_13_converted"), QStringLiteral("acceptance"));
+            static_cast<QDialog *>(dialog)->reject();
+            return true;
+        },
+        [&] { QTest::mouseClick(ui()->pbAviConvertor, Qt::LeftButton); });
+    ASSERT_TRUE(converted) << rows.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(rows, QStringList{QStringLiteral("Convert Success")});
+    const testsupport::VideoProbe probed = testsupport::probeVideo(avi);
+    EXPECT_EQ(probed.frames, file.videoUnits) << avi.toStdString() << " " << probed.codec.toStdString();
+    // The recording and its table are as before; only the AVI was added.
+    const QMap<QString, QByteArray> after = hashFiles(single.path);
+    for (auto it = hashes.begin(); it != hashes.end(); ++it)
+        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+}
 
 void Acceptance::fullRun(const QString &runName)
 {
@@ -147,6 +323,16 @@ void Acceptance::fullRun(const QString &runName)
         QTest::mouseClick(ui()->pbShowHideBottomBar, Qt::LeftButton);
     EXPECT_TRUE(waitFor([&] { return ui()->wgBottomBar->y() == window()->height() - ui()->wgBottomBar->height(); },
                         10000));
+    // The page moves its bottom row of tiles clear of the bar.
+    int lowest = 0;
+    EXPECT_TRUE(waitFor([&] {
+        lowest = 0;
+        for (IDPWidget *tile : page()->widgets()) {
+            const auto *w = dynamic_cast<QWidget *>(tile);
+            lowest = qMax(lowest, w->mapTo(window(), QPoint(0, w->height())).y());
+        }
+        return lowest <= ui()->wgBottomBar->y();
+    }, 10000)) << "tiles reach down to " << lowest << ", the bar starts at " << ui()->wgBottomBar->y();
 
     // ---- Play 5 s at x1; the time labels follow the picture.
     const QDateTime recordingStart(QDate(2024, 3, 15), QTime(9, 30, 0));
@@ -216,16 +402,16 @@ void Acceptance::fullRun(const QString &runName)
     std::printf("reverse x4: %d of %d tiles ran back 6 s\n", back, kChannels);
     EXPECT_GE(pictureTime(), recordingStart);
 
-    // ---- Click the timeline at a known time (joins here once the timeline
-    // seeks the page: click wgTimeTable at recordingStart + 20 s, then check
-    // every tile with picturesAgainstFfmpeg and the time labels).
-
-    // ---- A still of the selected tile, through the frame's capture (the
-    // window's capture button joins here): a full-size JPG of the unit.
-    // A file site captures the next picture it decodes: back to x1 first.
+    // ---- Back to x1, then a click on the timeline 20 s into the recording:
+    // every tile shows pictures of that GOP, the time label follows.
     for (int press = 0; press < 4; ++press)
         QTest::mouseClick(ui()->pbPBFW, Qt::LeftButton);
     EXPECT_EQ(ui()->labelSpeed->text(), QStringLiteral("x1"));
+    ASSERT_NO_FATAL_FAILURE(seekByTimeline(recordingStart.addSecs(20)));
+    screenshot(QStringLiteral("09_timeline_clicked"));
+
+    // ---- A still of the selected tile through the window's capture
+    // action: a full-size JPG of the unit.
     const QString captures = g_configuration.capturepath;
     ASSERT_FALSE(captures.isEmpty());
     ASSERT_TRUE(captures.startsWith(home())) << captures.toStdString();
@@ -233,14 +419,12 @@ void Acceptance::fullRun(const QString &runName)
     selected = selectedTile();
     ASSERT_NE(selected, nullptr);
     const int channel = selected->getChannel(0);
-    ASSERT_TRUE(waitFor([&] { return selected->getSite(0)->requestCapture(channel); }, 5000));
+    QAction *capture = windowAction("Capture");
+    ASSERT_NE(capture, nullptr);
+    capture->trigger();
     QStringList newJpgs;
-    ASSERT_TRUE(waitFor([&] {
-        newJpgs = QDir(captures).entryList({QStringLiteral("*.jpg")}, QDir::Files);
-        for (const QString &old : jpgsBefore)
-            newJpgs.removeAll(old);
-        return !newJpgs.isEmpty();
-    }, 10000));
+    ASSERT_TRUE(waitFor([&] { return !(newJpgs = newFiles(captures, QStringLiteral("*.jpg"), jpgsBefore)).isEmpty(); },
+                        10000));
     const QString still = captures + QLatin1Char('/') + newJpgs.first();
     const testsupport::ProcessResult probed = testsupport::runProcess(
         QStringLiteral("ffprobe"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
@@ -276,12 +460,14 @@ void Acceptance::fullRun(const QString &runName)
         }
         EXPECT_GT(best, 30.0) << "still " << still.toStdString();
     }
-    screenshot(QStringLiteral("09_captured"));
+    screenshot(QStringLiteral("10_captured"));
 
-    // ---- Export one channel to MP4 (joins here once the window exports:
-    // check the file with ffprobe -count_frames).
-    // ---- The batch converter on a 1-channel folder (joins here once the
-    // window opens it: the AVI's frame count equals the recording's).
+    // ---- One channel to MP4 from the window, the same action starting and stopping.
+    ASSERT_NO_FATAL_FAILURE(exportSelectedToMp4());
+    screenshot(QStringLiteral("11_exported"));
+
+    // ---- The batch converter on a 1-channel folder.
+    ASSERT_NO_FATAL_FAILURE(convertOneChannelFolder());
 
     // ---- Close through the close dialog; the recordings are untouched.
     closeThroughDialog();
@@ -292,10 +478,7 @@ void Acceptance::fullRun(const QString &runName)
 
 TEST_F(Acceptance, PainterTilesFromFolderToClose)
 {
-    // A returning user who chose the normal display: no first-start defaults.
-    g_configuration.firstLogin = false;
-    g_configuration.specHigh = false;
-    g_configuration.save();
+    chooseNormalDisplay();
     fullRun(QStringLiteral("painter"));
     EXPECT_FALSE(g_configuration.specHigh);
 }
@@ -335,19 +518,63 @@ TEST_F(Acceptance, ReverseAfterFastForwardRunsEveryTileBack)
     EXPECT_EQ(back, kChannels) << "tiles whose pictures ran back";
 }
 
-TEST_F(Acceptance, TimelineClickSeeksEveryTile)
+// The window's own controls on a small page, each on its own: a timeline
+// click, an MP4 export and the batch converter (also in the full runs).
+class WindowControls : public Acceptance
 {
-    GTEST_SKIP() << "the timeline does not seek the page yet (see the marked step in fullRun)";
+protected:
+    void SetUp() override
+    {
+        Acceptance::SetUp();
+        chooseNormalDisplay();
+    }
+
+    void openSmallPage(const QString &runName)
+    {
+        makeFolder(4, 30);
+        ASSERT_NO_FATAL_FAILURE(start(runName));
+        ASSERT_NO_FATAL_FAILURE(chooseFolder(m_folder.path));
+        ASSERT_TRUE(waitFor([&] { return rowCount() == 4 && listingDone(); }, 30000)) << rowCount();
+        ASSERT_NO_FATAL_FAILURE(openRow(recordingOf(0), true));
+        ASSERT_TRUE(waitFor([&] { return allTilesPictured(4); }, 20000));
+        const auto *tile = dynamic_cast<QWidget *>(page()->widgets().first());
+        const int room = window()->width() - ui()->wgLeftBar->geometry().right();
+        ASSERT_TRUE(waitFor([&] { return tile->width() * 2 * 10 >= room * 9; }, 10000)) << tile->width();
+        ASSERT_TRUE(waitFor([&] { return page()->getSelectedSiteKind() == 2 && ui()->pbPBFW->isEnabled(); }, 15000));
+        if (!window()->slotBottomBarVisible())
+            QTest::mouseClick(ui()->pbShowHideBottomBar, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return ui()->wgBottomBar->y() == window()->height() - ui()->wgBottomBar->height(); },
+                            10000));
+    }
+};
+
+TEST_F(WindowControls, TimelineClickSeeksEveryTile)
+{
+    ASSERT_NO_FATAL_FAILURE(openSmallPage(QStringLiteral("timeline")));
+    // Playing for a while first, as a user would before seeking (a click in
+    // the first second after opening was seen to be lost now and then).
+    QDateTime t0;
+    ASSERT_TRUE(waitFor([&] { return (t0 = pictureTime()).isValid(); }, 10000));
+    ASSERT_TRUE(waitFor([&] { return pictureTime() >= t0.addSecs(2); }, 10000));
+    ASSERT_NO_FATAL_FAILURE(seekByTimeline(QDateTime(QDate(2024, 3, 15), QTime(9, 30, 20))));
+    screenshot(QStringLiteral("clicked"));
+    closeThroughDialog();
 }
 
-TEST_F(Acceptance, ExportOneChannelToMp4FromTheWindow)
+TEST_F(WindowControls, ExportOneChannelToMp4FromTheWindow)
 {
-    GTEST_SKIP() << "the window's export is not there yet (see the marked step in fullRun)";
+    ASSERT_NO_FATAL_FAILURE(openSmallPage(QStringLiteral("export")));
+    ASSERT_NO_FATAL_FAILURE(exportSelectedToMp4());
+    screenshot(QStringLiteral("exported"));
+    closeThroughDialog();
+    expectSourcesUnchanged();
 }
 
-TEST_F(Acceptance, BatchConverterFromTheWindow)
+TEST_F(WindowControls, BatchConverterFromTheWindow)
 {
-    GTEST_SKIP() << "the window does not open the batch converter yet (see the marked step in fullRun)";
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("converter")));
+    ASSERT_NO_FATAL_FAILURE(convertOneChannelFolder());
+    closeThroughDialog();
 }
 
 // ---- Each language: start with the system language, open, look, close.

@@ -20,19 +20,22 @@
 #include "IDPWidget.h"
 #include "NDWidget.h"
 #include "OCDisplayFrame.h"
+#include "OPGLWidget.h"
 #include "OPlayer.h"
 #include "PictureCompare.h"
 #include "TestSupport.h"
 
 namespace acceptance {
 
-bool generateFolder(const QString &path, int channels, int seconds, GeneratedFolder &out, QString *error)
+bool generateFolder(const QString &path, int channels, int seconds, GeneratedFolder &out, QString *error,
+                    bool withTables)
 {
     recgen::FolderSpec spec;
     spec.layout = recgen::Layout::Backup;
     spec.channels = channels;
     spec.filesPerChannel = 1;
-    spec.ttxVersion = -1;  // tables missing: the player builds them
+    if (!withTables)
+        spec.ttxVersion = -1;  // tables missing: the player builds them
     spec.base.startDate = QDate(2024, 3, 15);
     spec.base.startTime = QTime(9, 30, 0);
     spec.base.video.width = 320;
@@ -42,6 +45,14 @@ bool generateFolder(const QString &path, int channels, int seconds, GeneratedFol
     spec.base.durationMs = seconds * 1000;
     out.path = path;
     return recgen::writeFolder(path, spec, out.manifest, error);
+}
+
+QStringList newFiles(const QString &folder, const QString &pattern, const QStringList &before)
+{
+    QStringList made = QDir(folder).entryList({pattern}, QDir::Files);
+    for (const QString &old : before)
+        made.removeAll(old);
+    return made;
 }
 
 QMap<QString, QByteArray> hashFiles(const QString &folder)
@@ -156,6 +167,20 @@ void PlayerRun::openRow(const QString &recording, bool allChannels)
     doubleClick(ui()->trFileList->viewport(), rect.center());
 }
 
+void PlayerRun::clickTimeline(const QDateTime &t)
+{
+    // The strip follows the selected recording once its bars are loaded.
+    QDateTime first, last;
+    ASSERT_TRUE(dialogtest::waitFor(
+        [&] { return ui()->timetableView->recordSpan(first, last) && first <= t && t <= last; }, 10000))
+        << first.toString(Qt::ISODate).toStdString() << " - " << last.toString(Qt::ISODate).toStdString();
+    QPoint inView;
+    ASSERT_TRUE(ui()->timetableView->timeToX(t, inView)) << t.toString(Qt::ISODate).toStdString();
+    QPoint at = ui()->timetableView->viewport()->mapTo(ui()->wgTimeTable, inView);
+    at.setY(ui()->wgTimeTable->height() - 20);
+    QTest::mouseClick(ui()->wgTimeTable, Qt::LeftButton, {}, at);
+}
+
 IDPWidget *PlayerRun::selectedTile() const
 {
     for (IDPWidget *tile : page()->widgets())
@@ -172,26 +197,38 @@ QDateTime PlayerRun::pictureTime() const
 
 QImage PlayerRun::tilePicture(IDPWidget *tile) const
 {
-    // An OpenGL tile keeps its pictures in textures: what it shows is read back.
-    if (auto *gl = dynamic_cast<OPGLWidget *>(tile))
-        return gl->pictureRect(0).isEmpty() ? QImage() : gl->grab(gl->pictureRect(0)).toImage();
+    QRect area;
+    if (dynamic_cast<OPGLWidget *>(tile))
+        return shownPicture(tile, &area);
     auto *painter = dynamic_cast<NDWidget *>(tile);
     return painter ? painter->picture(0) : QImage();
+}
+
+QImage PlayerRun::shownPicture(IDPWidget *tile, QRect *area) const
+{
+    // An OpenGL tile keeps its pictures in textures: what its surface drew,
+    // where it centres the picture.
+    if (auto *gl = dynamic_cast<OPGLWidget *>(tile)) {
+        OPGLSurface *surface = gl->surface();
+        *area = gl->pictureRect(0);  // the surface fills the tile
+        return surface->grabFramebuffer().scaled(surface->size()).copy(*area);
+    }
+    auto *painter = dynamic_cast<NDWidget *>(tile);
+    if (!painter)
+        return QImage();
+    *area = painter->pictureRect(0);
+    return painter->grab().toImage().copy(*area);
 }
 
 QStringList PlayerRun::picturesAgainstFfmpeg(const QList<IDPWidget *> &tiles, const GeneratedFolder &folder)
 {
     QStringList failures;
     for (IDPWidget *tile : tiles) {
-        auto *widget = dynamic_cast<NDWidget *>(tile);
-        if (!widget) {
-            failures << QStringLiteral("a tile is not a painter tile");
-            continue;
-        }
         const int channel = tile->getChannel(0);
         int date = 0, time = 0;
         tile->getFrameDateAndTime(date, time, 0);
-        const QRect shown = widget->pictureRect(0);
+        QRect shown;
+        const QImage grabbed = shownPicture(tile, &shown);
         const recgen::FileInfo *file = nullptr;
         for (const recgen::FileInfo &f : folder.manifest.files)
             if (f.channel == channel)
@@ -210,7 +247,6 @@ QStringList PlayerRun::picturesAgainstFfmpeg(const QList<IDPWidget *> &tiles, co
         }
         const QVector<QImage> &decoded = m_decoded[key];
         // The middle of the picture, clear of the bars and the border.
-        const QImage grabbed = widget->grab().toImage().copy(shown);
         const QRect middle = QRect(QPoint(0, 0), shown.size()).adjusted(shown.width() / 5, shown.height() / 4,
                                                                        -shown.width() / 5, -shown.height() / 4);
         double best = 0;
@@ -222,10 +258,10 @@ QStringList PlayerRun::picturesAgainstFfmpeg(const QList<IDPWidget *> &tiles, co
                 best = qMax(best, testsupport::psnr(grabbed, decoded[k], middle));
             ++k;
         }
-        // OpenGL tiles sample the texture on the GPU's own grid: a
-        // sub-pixel shift against ffmpeg's scale costs a few dB.
-        const double wanted = dynamic_cast<OPGLWidget *>(tile) ? 22.0 : 28.0;
-        if (best < wanted)
+        // The OpenGL tiles' texture filtering (software renderer) is further
+        // from ffmpeg's bilinear scaling than the painter's.
+        const double least = dynamic_cast<OPGLWidget *>(tile) ? 23.0 : 28.0;
+        if (best < least)
             failures << QStringLiteral("channel %1 at %2 %3: best PSNR %4 dB").arg(channel).arg(date).arg(time).arg(best);
     }
     return failures;

@@ -22,12 +22,16 @@ struct Ui_OPlayer;
 
 namespace acceptance {
 
-// A folder of generated recordings, without time tables.
+// A folder of generated recordings, without time tables unless `withTables`.
 struct GeneratedFolder {
     QString path;
     recgen::Manifest manifest;
 };
-bool generateFolder(const QString &path, int channels, int seconds, GeneratedFolder &out, QString *error);
+bool generateFolder(const QString &path, int channels, int seconds, GeneratedFolder &out, QString *error,
+                    bool withTables = false);
+
+// Files of `folder` matching `pattern` that are not in `before`.
+QStringList newFiles(const QString &folder, const QString &pattern, const QStringList &before);
 
 // sha256 of every file under `folder` by path relative to it.
 QMap<QString, QByteArray> hashFiles(const QString &folder);
@@ -64,9 +68,15 @@ protected:
     // one- or all-channels button first.
     void openRow(const QString &recording, bool allChannels);
 
+    // A user's left click on the timeline strip at time `t`.
+    void clickTimeline(const QDateTime &t);
+
     IDPWidget *selectedTile() const;
     QDateTime pictureTime() const;        // of the selected tile, whole seconds
     QImage tilePicture(IDPWidget *tile) const;
+    // The picture a painter or OpenGL tile shows and its area in the tile
+    // (painter) or surface (OpenGL).
+    QImage shownPicture(IDPWidget *tile, QRect *area) const;
 
     // Tiles whose shown picture matches ffmpeg's decode of a unit of their
     // channel in the second the tile reports; returns the failures.

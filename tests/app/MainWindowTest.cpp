@@ -90,6 +90,9 @@ TEST_F(MainWindow, FormHoldsTheNamedWidgetsAndStartValues)
     EXPECT_TRUE(ui->pbGoto->isHidden());
     EXPECT_EQ(ui->leSSFPassword->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(ui->leSSFPassword->isEnabled());
+    // No table building yet: building can start, there is nothing to cancel.
+    EXPECT_TRUE(ui->pbCreateInxFile->isEnabled());
+    EXPECT_FALSE(ui->pbCancelInxFile->isEnabled());
     EXPECT_TRUE(ui->pbPBPauseContinue->toolTip().isEmpty());
     EXPECT_STREQ(ui->wgTimeTable->metaObject()->className(), "OCTimeTableWidget");
     EXPECT_STREQ(ui->timetableView->metaObject()->className(), "OCTimeTableGraphicsView");

@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -55,42 +56,14 @@ QByteArray ffmpegPictures(const QStringList &input)
     return r.standardOutput;
 }
 
-// The MD5 of each decoded picture of `input`, by ffmpeg's framemd5.
-QStringList frameHashes(const QStringList &input)
-{
-    QStringList a = args({"-v", "error"});
-    a << input << args({"-map", "0:v", "-f", "framemd5", "-"});
-    const testsupport::ProcessResult r = testsupport::runProcess(QStringLiteral("ffmpeg"), a);
-    EXPECT_EQ(r.exitCode, 0) << r.standardError.constData();
-    QStringList out;
-    for (const QByteArray &line : r.standardOutput.split('\n')) {
-        if (line.isEmpty() || line.startsWith('#'))
-            continue;
-        out << QString::fromLatin1(line.split(',').last().trimmed());
-    }
-    return out;
-}
-
-// Codec and counted frames of the first video stream, by ffprobe.
-QPair<QString, int> probeVideo(const QString &path)
-{
-    const testsupport::ProcessResult r = testsupport::runProcess(
-        QStringLiteral("ffprobe"), args({"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                                         "stream=codec_name,nb_read_frames", "-of", "csv=p=0"})
-                                       << path);
-    const QList<QByteArray> fields = r.standardOutput.trimmed().split(',');
-    if (r.exitCode != 0 || fields.size() != 2)
-        return {QString::fromLatin1(r.standardError), -1};
-    return {QString::fromLatin1(fields[0]), fields[1].toInt()};
-}
-
-// PSNR of two RGBA pictures of the window size over the rows [top, bottom).
-double psnr(const uchar *a, const uchar *b, int top, int bottom)
+// PSNR of two RGBA pictures of the window size over the rows [top, bottom)
+// and the columns [left, right).
+double psnr(const uchar *a, const uchar *b, int top, int bottom, int left = 0, int right = kWidth)
 {
     double sum = 0;
     qint64 n = 0;
     for (int y = top; y < bottom; ++y)
-        for (int x = 0; x < kWidth; ++x)
+        for (int x = left; x < right; ++x)
             for (int c = 0; c < 3; ++c) {
                 const int d = a[(y * kWidth + x) * 4 + c] - b[(y * kWidth + x) * 4 + c];
                 sum += d * d;
@@ -160,10 +133,12 @@ protected:
             << "no picture reached the tile";
     }
 
-    QDateTime pictureTime()
+    QTime sitePlayTime()
     {
-        QDateTime t;
-        return tile->getFrameDateTime(t, 0) ? t : QDateTime();
+        int date = 0, time = 0;
+        if (!tile->getSite(0)->getChannelPlayDateTime(tile->getChannel(0), &date, &time))
+            return QTime();
+        return QTime(time / 10000, time / 100 % 100, time % 100);
     }
 
     QAction *action(const char *text)
@@ -188,8 +163,11 @@ protected:
         EXPECT_TRUE(tile->getSite(0)->isExporting(0));
         EXPECT_TRUE(tile->isBottomItemVisible(OCScreenBottomMenu::Rec));
         EXPECT_EQ(tile->getBottomText(OCScreenBottomMenu::Rec), QStringLiteral("Recording"));
-        const QDateTime startTime = pictureTime();
-        EXPECT_TRUE(waitFor([&] { return pictureTime().isValid() && startTime.secsTo(pictureTime()) >= 2; }, 20000));
+        // Two seconds of the site's own play time: the tile's picture time
+        // lags while the window is busy (a message box, ffmpeg run by the
+        // test), and the export would be stopped before two seconds.
+        const QTime startTime = sitePlayTime();
+        EXPECT_TRUE(waitFor([&] { return startTime.isValid() && startTime.secsTo(sitePlayTime()) >= 3; }, 20000));
         QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
         stop();
         EXPECT_FALSE(tile->getSite(0)->isExporting(0));
@@ -377,13 +355,13 @@ TEST_F(StillsExport, Mp4ExportHoldsTheSourcePicturesFromAKeyFrameAndAviIsEncoded
     EXPECT_TRUE(QFileInfo(mp4).fileName().contains(QRegularExpression(QStringLiteral("^2024013\\d_1[23]\\d{4}_ch01\\.mp4$"))))
         << mp4.toStdString();
 
-    const QPair<QString, int> probed = probeVideo(mp4);
-    EXPECT_EQ(probed.first, QStringLiteral("h264"));
-    EXPECT_GE(probed.second, 20) << "two seconds at 20 pictures a second";
+    const testsupport::VideoProbe probed = testsupport::probeVideo(mp4);
+    EXPECT_EQ(probed.codec, QStringLiteral("h264"));
+    EXPECT_GE(probed.frames, 20) << "two seconds at 20 pictures a second";
     // The file's pictures are the source's, in order, from one of its key frames.
-    const QStringList exported = frameHashes({QStringLiteral("-i"), mp4});
-    const QStringList source = frameHashes({QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), sourceStream});
-    ASSERT_EQ(exported.size(), probed.second);
+    const QStringList exported = testsupport::ffmpegFrameHashes({QStringLiteral("-i"), mp4});
+    const QStringList source = testsupport::ffmpegFrameHashes({QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), sourceStream});
+    ASSERT_EQ(exported.size(), probed.frames);
     const int at = source.indexOf(exported.value(0));
     ASSERT_GE(at, 0) << "the first exported picture is not a source picture";
     QVector<bool> keys;
@@ -397,24 +375,61 @@ TEST_F(StillsExport, Mp4ExportHoldsTheSourcePicturesFromAKeyFrameAndAviIsEncoded
 
     // AVI: the decoded pictures encoded again, at the recording's size;
     // the tile's record button also records AVI, and the menu stops it.
+    // The MP4's message box still covers the window.
+    bool covered = false;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        covered = covered || (w->isVisible() && w->inherits("OCMsgBox"));
+    EXPECT_TRUE(covered);
     const QString avi = exportTwoSeconds(
         [&] { QMetaObject::invokeMethod(dynamic_cast<QObject *>(tile), "signalVideoRec"); },
         [&] { action("Image recording (AVI)")->trigger(); }, QStringLiteral(".avi"), &stop);
     ASSERT_FALSE(avi.isEmpty());
     ASSERT_EQ(stop.size(), 1);
     EXPECT_EQ(stop[0].at(1).toString(), QStringLiteral("Avi export success"));
-    // Pictures are written as they are shown, so a loaded machine shows (and
-    // writes) fewer; every one the header counts must decode.
-    const QPair<QString, int> aviProbe = probeVideo(avi);
-    EXPECT_EQ(aviProbe.first, QStringLiteral("mpeg4"));
-    EXPECT_GE(aviProbe.second, 2);
+    // Every picture played from the first written to the last is in the
+    // file, whatever covered the window meanwhile (the message box of the
+    // MP4 export is still up): found in the source by the picture outside
+    // the time overlay (drawn from (100, 100) up).
+    const testsupport::VideoProbe aviProbe = testsupport::probeVideo(avi);
+    EXPECT_EQ(aviProbe.codec, QStringLiteral("mpeg4"));
+    EXPECT_GE(aviProbe.frames, 30) << "two to three seconds at 20 pictures a second";
+    const QByteArray written = ffmpegPictures({QStringLiteral("-i"), avi});
+    const QByteArray played = ffmpegPictures({QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), sourceStream});
+    const int frameBytes = kWidth * kHeight * 4;
+    ASSERT_EQ(written.size(), aviProbe.frames * frameBytes);
+    const auto unitOf = [&](int index, int from, int to, double *bestPsnr) {
+        const auto *w = reinterpret_cast<const uchar *>(written.constData()) + index * frameBytes;
+        const auto *p = reinterpret_cast<const uchar *>(played.constData());
+        int best = -1;
+        *bestPsnr = 0;
+        for (int i = qMax(0, from); i < qMin(to, played.size() / frameBytes); ++i) {
+            // Above and below the overlay's rows, then left of it.
+            const double db = (psnr(w, p + i * frameBytes, 0, 60) + psnr(w, p + i * frameBytes, 112, kHeight)
+                               + psnr(w, p + i * frameBytes, 60, 112, 0, 95)) / 3;
+            if (db > *bestPsnr) {
+                *bestPsnr = db;
+                best = i;
+            }
+        }
+        return best;
+    };
+    double firstPsnr = 0, lastPsnr = 0;
+    // The bands repeat every 64 pictures and the overlay hides the counter's
+    // last digits: the last picture is looked for less than 32 past the
+    // place a complete file puts it.
+    const int firstUnit = unitOf(0, 0, INT_MAX, &firstPsnr);
+    const int lastUnit = unitOf(aviProbe.frames - 1, firstUnit, firstUnit + aviProbe.frames + 31, &lastPsnr);
+    EXPECT_GT(firstPsnr, 25.0);
+    EXPECT_GT(lastPsnr, 25.0);
+    EXPECT_EQ(aviProbe.frames, lastUnit - firstUnit + 1)
+        << "units " << firstUnit << " to " << lastUnit << " were played (" << firstPsnr << ", " << lastPsnr << " dB)";
     const testsupport::ProcessResult header = testsupport::runProcess(
         QStringLiteral("ffprobe"), args({"-v", "error", "-select_streams", "v:0", "-show_entries",
                                          "stream=width,height,nb_frames", "-of", "csv=p=0"})
                                        << avi);
-    EXPECT_EQ(header.standardOutput.trimmed(), QStringLiteral("320,240,%1").arg(aviProbe.second).toLatin1());
-    std::printf("mp4: %d pictures from unit %d; avi: %s, %d pictures\n", probed.second, at,
-                qPrintable(aviProbe.first), aviProbe.second);
+    EXPECT_EQ(header.standardOutput.trimmed(), QStringLiteral("320,240,%1").arg(aviProbe.frames).toLatin1());
+    std::printf("mp4: %d pictures from unit %d; avi: %s, %d pictures\n", probed.frames, at,
+                qPrintable(aviProbe.codec), aviProbe.frames);
     // The recording itself is untouched.
     QFile recording(manifest.files[0].path);
     ASSERT_TRUE(recording.open(QIODevice::ReadOnly));

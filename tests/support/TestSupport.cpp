@@ -42,4 +42,39 @@ bool haveProgram(const QString &program)
 QString sourceDir() { return QStringLiteral(OPLAYER_SOURCE_DIR); }
 QString binaryDir() { return QStringLiteral(OPLAYER_BINARY_DIR); }
 
+QStringList ffmpegFrameHashes(const QStringList &input)
+{
+    QStringList args{QStringLiteral("-v"), QStringLiteral("error")};
+    args << input << QStringLiteral("-map") << QStringLiteral("0:v") << QStringLiteral("-f") << QStringLiteral("framemd5")
+         << QStringLiteral("-");
+    const ProcessResult r = runProcess(QStringLiteral("ffmpeg"), args);
+    QStringList out;
+    if (r.exitCode != 0)
+        return out;
+    for (const QByteArray &line : r.standardOutput.split('\n')) {
+        if (line.isEmpty() || line.startsWith('#'))
+            continue;
+        out << QString::fromLatin1(line.split(',').last().trimmed());
+    }
+    return out;
+}
+
+VideoProbe probeVideo(const QString &path)
+{
+    const ProcessResult r = runProcess(
+        QStringLiteral("ffprobe"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"), QStringLiteral("-select_streams"),
+         QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name,nb_read_frames"),
+         QStringLiteral("-of"), QStringLiteral("csv=p=0"), path});
+    VideoProbe probe;
+    const QList<QByteArray> fields = r.standardOutput.trimmed().split(',');
+    if (r.exitCode != 0 || fields.size() != 2) {
+        probe.codec = QString::fromLatin1(r.standardError);
+        return probe;
+    }
+    probe.codec = QString::fromLatin1(fields[0]);
+    probe.frames = fields[1].toInt();
+    return probe;
+}
+
 } // namespace testsupport

@@ -27,4 +27,16 @@ bool haveProgram(const QString &program);
 QString sourceDir();
 QString binaryDir();
 
+// The MD5 of each decoded picture of `input` (ffmpeg's input options and
+// -i), by ffmpeg's framemd5, in order.
+QStringList ffmpegFrameHashes(const QStringList &input);
+
+// Codec and counted frames of the first video stream of `path`, by ffprobe
+// -count_frames; frames -1 (codec: the error) when it cannot be read.
+struct VideoProbe {
+    QString codec;
+    int frames = -1;
+};
+VideoProbe probeVideo(const QString &path);
+
 } // namespace testsupport
