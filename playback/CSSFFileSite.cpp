@@ -111,6 +111,7 @@ void CSSFFileSite::open(const SITEINFO *info)
     m_sourceInfo.statusCallback = m_info.statusCallback;
     m_conversionFileDone.store(false);
     m_conversionReached.store(false);
+    m_conversionScanned.store(false);
     m_conversionPositioned.store(m_info.startDate == 0);
     if (m_convertMode == 1) {
         // The source reports the end of a file on the thread that delivers
@@ -125,6 +126,10 @@ void CSSFFileSite::open(const SITEINFO *info)
                 if (m_conversionPositioned.load())
                     m_conversionFileDone.store(true);
             }
+            if (code == SOURCE_STATUS_PASSWORD_MISMATCH)
+                m_conversionReached.store(true);
+            if (code == SOURCE_STATUS_OPEN_FINISHED)
+                m_conversionScanned.store(true);
             if (outer)
                 outer(id, mask, code, text, kind, owner);
         };
@@ -522,8 +527,12 @@ bool CSSFFileSite::isConversionDone(int channel)
     // reached the file, no reader has one yet either: nothing is done then.
     if (!m_conversionFileDone.load()) {
         IMediaSource *src = source();
-        if (!m_conversionReached.load() || !m_conversionPositioned.load() || src == nullptr
-            || !src->isChannelFinished(channel))
+        if (src == nullptr || !m_conversionPositioned.load())
+            return false;
+        int date = 0, time = 0;
+        const bool reached = m_conversionReached.load()
+                             || (m_conversionScanned.load() && !src->getStartTime(&date, &time));
+        if (!reached || !src->isChannelFinished(channel))
             return false;
     }
     std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);

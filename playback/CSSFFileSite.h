@@ -286,9 +286,12 @@ private:
     std::atomic<bool> m_conversionPositioned{false};
     std::atomic<bool> m_conversionFileDone{false};
     // The source has reached the recording: a packet came, or it reported
-    // the file finished (at any time). Before that a reader without a file
-    // has not started on it, it has not finished it.
+    // the file finished (at any time) or its password refused. Before that
+    // a reader without a file has not started on it, it has not finished it.
     std::atomic<bool> m_conversionReached{false};
+    // The source's folder scan is over (then a source without any recording
+    // has nothing to reach).
+    std::atomic<bool> m_conversionScanned{false};
 
     // Worker n: written under channel lock n on the GUI thread; read there,
     // and by callbacks that run while the worker exists.
