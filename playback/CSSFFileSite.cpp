@@ -77,6 +77,10 @@ void CSSFFileSite::open(const SITEINFO *info)
     startClock();
 
     m_info = given;
+    {
+        std::lock_guard<std::mutex> lock(m_positionLock);
+        m_repositionedAt = Position();
+    }
     m_endDate.store(m_info.endDate);
     m_endTime.store(m_info.endTime);
     m_stopped.store(false);
@@ -106,6 +110,8 @@ void CSSFFileSite::open(const SITEINFO *info)
     m_sourceInfo.spareText3 = m_info.spareText3;
     m_sourceInfo.statusCallback = m_info.statusCallback;
     m_conversionFileDone.store(false);
+    m_conversionReached.store(false);
+    m_conversionScanned.store(false);
     m_conversionPositioned.store(m_info.startDate == 0);
     if (m_convertMode == 1) {
         // The source reports the end of a file on the thread that delivers
@@ -114,9 +120,16 @@ void CSSFFileSite::open(const SITEINFO *info)
         const SourceStatusCallback outer = m_info.statusCallback;
         m_sourceInfo.statusCallback = [this, own, outer](quint64 id, quint64 mask, int code, const char *text,
                                                          int kind, quint64 owner) {
-            if (code == SOURCE_STATUS_FILE_FINISHED && text != nullptr && m_conversionPositioned.load()
-                && QFileInfo(QString::fromUtf8(text)).absoluteFilePath() == own)
-                m_conversionFileDone.store(true);
+            if (code == SOURCE_STATUS_FILE_FINISHED && text != nullptr
+                && QFileInfo(QString::fromUtf8(text)).absoluteFilePath() == own) {
+                m_conversionReached.store(true);
+                if (m_conversionPositioned.load())
+                    m_conversionFileDone.store(true);
+            }
+            if (code == SOURCE_STATUS_PASSWORD_MISMATCH)
+                m_conversionReached.store(true);
+            if (code == SOURCE_STATUS_OPEN_FINISHED)
+                m_conversionScanned.store(true);
             if (outer)
                 outer(id, mask, code, text, kind, owner);
         };
@@ -309,6 +322,7 @@ void CSSFFileSite::onVideoPacket(READVSTREAM *packet)
     const int channel = packet->channel;
     if (!isChannel(channel))
         return;
+    m_conversionReached.store(true);
 
     // The reader drops its packet on its next read; the bytes it owns are
     // shared with ours rather than copied.
@@ -509,10 +523,16 @@ bool CSSFFileSite::isConversionDone(int channel)
     if (!isChannel(channel))
         return true;
     // A recording without a picture may end while the source positions
-    // itself; then its reader is left without a file.
+    // itself; then its reader is left without a file. Before the source has
+    // reached the file, no reader has one yet either: nothing is done then.
     if (!m_conversionFileDone.load()) {
         IMediaSource *src = source();
-        if (!m_conversionPositioned.load() || src == nullptr || !src->isChannelFinished(channel))
+        if (src == nullptr || !m_conversionPositioned.load())
+            return false;
+        int date = 0, time = 0;
+        const bool reached = m_conversionReached.load()
+                             || (m_conversionScanned.load() && !src->getStartTime(&date, &time));
+        if (!reached || !src->isChannelFinished(channel))
             return false;
     }
     std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);

@@ -219,14 +219,21 @@ private:
     // being handed on.
     void leaveOldPosition(bool reverse, const Time &from, bool fromPresented);
     void awaitStalePictures();
+    // Waits, bounded by kStaleWaitMs, until no worker is busy as `busy` tells.
+    void awaitWorkers(bool (*busy)(const CVideoDecodeItem &));
+    // Before a step is worked out: every worker knows its next packet.
+    void awaitNextPackets();
     void flushAudioQueue();
     void applyPlayMode();
     // After the clock is set for a step: each worker may present once more.
     void beginStep();
     // Where playForward, playReverse and setSpeed reposition: the presented
-    // picture chosen by the play mode, else the start time (which seek
-    // updates). False when neither is known.
+    // picture chosen by the play mode, else where the last of them
+    // repositioned, else the start time (which seek updates). False when
+    // none is known.
     bool currentPosition(Position *out);
+    // Remembers a repositioning's target (see m_repositionedAt).
+    void rememberRepositioning(const Position &at);
     // Moves a repositioning's target to the channel furthest behind in the
     // new direction, so that the readers start where every channel can go on
     // from its own picture (see setPresentBounds).
@@ -278,6 +285,13 @@ private:
     // source's threads.
     std::atomic<bool> m_conversionPositioned{false};
     std::atomic<bool> m_conversionFileDone{false};
+    // The source has reached the recording: a packet came, or it reported
+    // the file finished (at any time) or its password refused. Before that
+    // a reader without a file has not started on it, it has not finished it.
+    std::atomic<bool> m_conversionReached{false};
+    // The source's folder scan is over (then a source without any recording
+    // has nothing to reach).
+    std::atomic<bool> m_conversionScanned{false};
 
     // Worker n: written under channel lock n on the GUI thread; read there,
     // and by callbacks that run while the worker exists.
@@ -304,6 +318,10 @@ private:
     std::mutex m_positionLock;
     Position m_playPosition;
     Time m_seekTime{boost::date_time::not_a_date_time};
+    // Where the readers were last repositioned for a speed or direction:
+    // the present position until a picture is presented there (speed
+    // changes pressed in a row). Cleared by open and seek.
+    Position m_repositionedAt;
 
     // Device-site records; the file source never fills them. GUI thread.
     CALENDARDATA m_calendar;

@@ -144,22 +144,35 @@ void CSSFFileSite::leaveOldPosition(bool reverse, const Time &from, bool fromPre
 }
 
 // Bounded: a picture callback that never returns must not hang the caller.
-void CSSFFileSite::awaitStalePictures()
+void CSSFFileSite::awaitWorkers(bool (*busy)(const CVideoDecodeItem &))
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStaleWaitMs);
     for (int channel = 0; channel < kChannelCount; ++channel) {
         for (;;) {
-            bool stale = false;
+            bool waiting = false;
             {
                 std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
                 const CVideoDecodeItem *item = worker(channel);
-                stale = item != nullptr && item->isPresentingStale();
+                waiting = item != nullptr && busy(*item);
             }
-            if (!stale || std::chrono::steady_clock::now() > deadline)
+            if (!waiting || std::chrono::steady_clock::now() > deadline)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+}
+
+void CSSFFileSite::awaitStalePictures()
+{
+    awaitWorkers([](const CVideoDecodeItem &item) { return item.isPresentingStale(); });
+}
+
+// A step pressed as soon as a picture shows: its worker may still be handing
+// it on, the next packet not yet looked at, and the step would go nowhere.
+void CSSFFileSite::awaitNextPackets()
+{
+    if (!m_stopped.load())
+        awaitWorkers([](const CVideoDecodeItem &item) { return !item.isNextKnown(); });
 }
 
 void CSSFFileSite::beginStep()
@@ -217,8 +230,10 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
 {
     Position at;
     const bool known = currentPosition(&at);
-    if (known)
+    if (known) {
         readersCover(reverse, &at);
+        rememberRepositioning(at);
+    }
     leaveOldPosition(reverse, known ? unshownFrom(reverse, at.time) : kNoTime, true);
     if (IMediaSource *src = source()) {
         const Fields f = known ? split(at.time) : Fields();
@@ -248,6 +263,7 @@ void CSSFFileSite::stepForward()
         return;
     }
     m_playMode.store(PLAY_MODE_STEP_FORWARD);
+    awaitNextPackets();
     stepClockToNext();
     beginStep();
     applyPlayMode();
@@ -263,6 +279,7 @@ void CSSFFileSite::stepBackward()
     // The mode first, as in stepForward: the next position is chosen by the
     // stepping rule, also for the first step out of reverse play.
     m_playMode.store(PLAY_MODE_STEP_BACKWARD);
+    awaitNextPackets();
     stepClockToNext();
     beginStep();
     applyPlayMode();
@@ -288,6 +305,7 @@ int CSSFFileSite::setSpeed(int speedIndex, bool isDst)
         if (!currentPosition(&at))
             return -2;
         readersCover(speedIndex < SPEED_INDEX_PAUSE, &at);
+        rememberRepositioning(at);
         const Fields f = split(at.time);
         const bool reverse = speedIndex < SPEED_INDEX_PAUSE;
         leaveOldPosition(reverse, unshownFrom(reverse, at.time), true);
@@ -330,6 +348,7 @@ void CSSFFileSite::seek(int year, int month, int day, int hour, int minute, int 
     {
         std::lock_guard<std::mutex> lock(m_positionLock);
         m_playPosition = Position();
+        m_repositionedAt = Position();
         m_seekTime = target;
     }
     setClock(kNoTime);

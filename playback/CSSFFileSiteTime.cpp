@@ -74,9 +74,22 @@ bool CSSFFileSite::currentPosition(Position *out)
         *out = presented;
         return true;
     }
+    {
+        std::lock_guard<std::mutex> lock(m_positionLock);
+        if (!m_repositionedAt.time.is_not_a_date_time()) {
+            *out = m_repositionedAt;
+            return true;
+        }
+    }
     out->time = startTime();
     out->unitTime = 0;
     return !out->time.is_not_a_date_time();
+}
+
+void CSSFFileSite::rememberRepositioning(const Position &at)
+{
+    std::lock_guard<std::mutex> lock(m_positionLock);
+    m_repositionedAt = at;
 }
 
 CSSFFileSite::Time CSSFFileSite::startTime() const

@@ -145,6 +145,12 @@ bool CVideoDecodeItem::isPresentingStale() const
     return handingOn && handingOnGeneration != generation;
 }
 
+bool CVideoDecodeItem::isNextKnown() const
+{
+    std::lock_guard<std::mutex> lock(queueLock);
+    return presented.load().is_not_a_date_time() || (idle && queue.empty()) || !pending.load().is_not_a_date_time();
+}
+
 bool CVideoDecodeItem::isDrained() const
 {
     std::lock_guard<std::mutex> lock(queueLock);
@@ -163,7 +169,11 @@ void CVideoDecodeItem::setPresentBound(const Time &from, bool reverse, bool afte
 {
     std::deque<PacketPtr> dropped;
     std::lock_guard<std::mutex> lock(queueLock);
-    const Time last = afterPresented ? presented.load() : kNoTime;
+    Time last = afterPresented ? presented.load() : kNoTime;
+    // Nothing shown since the last repositioning: the picture on screen is
+    // still the bound that one set (speed changes pressed in a row).
+    if (afterPresented && last.is_not_a_date_time() && !boundInclusive)
+        last = presentBound;
     boundInclusive = last.is_not_a_date_time();
     presentBound = boundInclusive ? from : last;
     boundReverse = reverse;
@@ -315,6 +325,8 @@ void CVideoDecodeItem::runDecode()
             if (!isCurrent(taken))
                 continue;
             queue.pop_front();
+            // No longer waiting: the next packet becomes pending once paced.
+            pending.store(kNoTime);
         }
 
         preparePayload();

@@ -117,8 +117,13 @@ public:
     void setReadingEnabled(bool on) { readingEnabled.store(on); }
 
     // Time of the packet being paced; not-a-time when the queue was empty
-    // or flushed.
+    // or flushed, and from taking a packet to decode until the next is paced.
     Time pendingTime() const { return pending.load(); }
+    // A step can be worked out from this worker: its next packet is paced
+    // (pendingTime), or it has nothing queued or nothing presented. False
+    // while a picture is decoded or handed on and its successor not yet
+    // looked at.
+    bool isNextKnown() const;
     // Time and unit time of the last picture handed on.
     Time presentedTime() const { return presented.load(); }
     int presentedUnitTime() const { return presentedUnit.load(); }
@@ -127,8 +132,9 @@ public:
     void resetPresented();
     // After a repositioning the readers start at a key frame before the
     // picture to go on from. With `afterPresented` and a presented picture,
-    // that picture is the bound, else `from` is (not-a-time: none): packets
-    // before the bound (after it in reverse), and a presented bound itself,
+    // that picture is the bound (so is the last call's presented bound when
+    // nothing has been presented since), else `from` is (not-a-time: none):
+    // packets before the bound (after it in reverse), and a presented bound itself,
     // are decoded but neither paced nor presented, until the first picture
     // beyond it is presented. Survives flush and reset. Flushes as flush()
     // does: nothing taken or queued before the call is presented.

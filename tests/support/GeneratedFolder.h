@@ -23,14 +23,16 @@ constexpr int kGopMs = kGop * kFrameMs;
 constexpr int kDurationMs = 4000;
 constexpr int kDate = 20240131;
 
-// A folder of `channels` channels in the codec, a key frame every `gop` pictures.
+// A folder of `channels` channels in the codec, a key frame every `gop` pictures,
+// `durationMs` long.
 struct Folder {
     QTemporaryDir dir;
     recgen::Manifest manifest;
     QString path;
 };
 
-inline std::shared_ptr<Folder> makeFolder(int channels, recgen::VideoCodec codec, int gop = kGop)
+inline std::shared_ptr<Folder> makeFolder(int channels, recgen::VideoCodec codec, int gop = kGop,
+                                          int durationMs = kDurationMs)
 {
     auto folder = std::make_shared<Folder>();
     recgen::FolderSpec spec;
@@ -42,7 +44,7 @@ inline std::shared_ptr<Folder> makeFolder(int channels, recgen::VideoCodec codec
     spec.base.video.height = 64;
     spec.base.video.fps = kFps;
     spec.base.video.gop = gop;
-    spec.base.durationMs = kDurationMs;
+    spec.base.durationMs = durationMs;
     spec.base.startDate = QDate(2024, 1, 31);
     spec.base.startTime = QTime(12, 0, 0);
     folder->path = folder->dir.path() + QStringLiteral("/rec");
