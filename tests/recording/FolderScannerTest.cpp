@@ -8,6 +8,9 @@
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QThread>
+
+#include <atomic>
+#include <thread>
 #include <QtTest/QTest>
 #include <cstring>
 #include <sys/stat.h>
@@ -52,6 +55,9 @@ public:
         QObject::connect(worker, &ReadFileThread::signalUnreadableItem, &relay, &Relay::signalUnreadableItem);
         QObject::connect(worker, &ReadFileThread::signalTableError, &relay, &Relay::signalTableError);
         QObject::connect(&thread, &QThread::started, worker, &ReadFileThread::slotCheckBackupFile);
+        // The thread's last word, for the destructor: QThread::wait syncs
+        // inside Qt, where ThreadSanitizer cannot see it.
+        QObject::connect(&thread, &QThread::finished, [this] { ended.store(true, std::memory_order_release); });
         worker->moveToThread(&thread);
     }
     ~Scanner()
@@ -59,12 +65,15 @@ public:
         worker->stop = 1;
         thread.quit();
         thread.wait();
+        while (started && !ended.load(std::memory_order_acquire))
+            std::this_thread::yield();
         delete worker;
     }
 
     // Runs until the listing ends or a build is asked for.
     ScanResult run()
     {
+        started = true;
         thread.start();
         return collect();
     }
@@ -77,6 +86,8 @@ public:
     ReadFileThread *worker;
     QThread thread;
     Relay relay;
+    bool started = false;
+    std::atomic<bool> ended{false};
 
 private:
     ScanResult collect()
