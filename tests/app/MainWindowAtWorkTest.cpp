@@ -415,6 +415,23 @@ TEST_F(MainWindowAtWork, ScreenModesShowOneFourNineSixteenAndAllAndTurnGroups)
         if (step.button == ui->pbNext)
             EXPECT_NE(visibleTiles(), before) << "the next group shows another tile";
         before = visibleTiles();
+        // The tiles slide into their cells: the picture is taken once they stand still.
+        auto places = [&] {
+            QList<QRect> out;
+            for (IDPWidget *tile : visibleTiles())
+                out << dynamic_cast<QWidget *>(tile)->geometry();
+            return out;
+        };
+        QList<QRect> last = places();
+        EXPECT_TRUE(waitFor(
+            [&] {
+                QTest::qWait(100);
+                const QList<QRect> now = places();
+                const bool still = now == last;
+                last = now;
+                return still;
+            },
+            3000));
         shot(step.name);
     }
 }
