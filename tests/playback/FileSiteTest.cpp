@@ -407,7 +407,7 @@ INSTANTIATE_TEST_SUITE_P(Targets, SeekPlay,
                                     + (c.startTime < c.target ? "Ahead" : "Back");
                          });
 
-TEST(FileSite, BeforeAnyPictureAfterASeekThePlayTimeIsUnknown)
+TEST(FileSite, AfterAPausedSeekThePlayTimeIsUnknownOrTheNewPlace)
 {
     Recorder rec;
     SitePtr site = openSite(folder(kH264One).path, 1, rec);
@@ -416,9 +416,11 @@ TEST(FileSite, BeforeAnyPictureAfterASeekThePlayTimeIsUnknown)
     site->pause();
     settle(rec);
     site->seek(2024, 1, 31, 12, 0, 2, false);
-    // Paused: nothing is presented at the new position.
+    // Paused, the new place shows by one picture, as a step brings it; until
+    // that picture is presented the play time is unknown, never the old place.
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    EXPECT_FALSE(site->getPlayTime(&y, &mo, &d, &h, &mi, &s));
+    if (site->getPlayTime(&y, &mo, &d, &h, &mi, &s))
+        EXPECT_EQ(h * 10000 + mi * 100 + s, 120002);
     EXPECT_TRUE(site->getSeekTime(&y, &mo, &d, &h, &mi, &s));
 }
 
