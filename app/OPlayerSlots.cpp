@@ -497,30 +497,13 @@ void OPlayer::slotPBChangeSpeed(int value)
     refreshPlaybackControls();
 }
 
-namespace {
-// Folder of the slider handle pictures, relative to ":/ORVA/images/".
-QString handleFolder()
-{
-    const QString edition = g_configuration.editionString();
-    if (edition.contains(QLatin1String("tamoro")))
-        return QStringLiteral("tamoro/");
-    if (edition.contains(QLatin1String("fel_s")))
-        return QStringLiteral("felo_s/");
-    if (g_configuration.skin == 2)
-        return QStringLiteral("gray/");
-    if (g_configuration.skin == 1 || g_configuration.skin == 3)
-        return QStringLiteral("light/");
-    return QString();
-}
-} // namespace
-
 void OPlayer::slotPBsliderMoved(int value)
 {
     if (value != 0)
         ui.hsPBSpeed->setStyleSheet(
             QStringLiteral("QSlider::handle {image: url(:/ORVA/images/%1ic_handler_p_36.png); height: 36px; "
                            "width : 36px;}")
-                .arg(handleFolder()));
+                .arg(chromeFolder()));
 }
 
 // Letting go of the shuttle returns to normal play.
@@ -533,7 +516,7 @@ void OPlayer::sliderReleased()
         QStringLiteral("QSlider::handle { border-image: url(:/ORVA/images/%1ic_handler_nor_32.png); height: 36px; "
                        "width : 36px; }QSlider::handle:disabled { border-image: "
                        "url(:/ORVA/images/ic_handler_dis_36.png); height: 36px; width : 36px; }")
-            .arg(handleFolder()));
+            .arg(chromeFolder()));
     refreshPlaybackControls();
 }
 
