@@ -6,6 +6,8 @@
 #include "ScriptedMediaSource.h"
 #include "VideoTestStreams.h"
 
+#include <algorithm>
+
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -126,13 +128,21 @@ TEST_F(ScriptedSiteTest, ASeekRepositionsTheSourceAndShowsOnlyPicturesFromTheTar
     SitePtr site = open(script(1, 80, 100), {}, 1);
     ASSERT_TRUE(site);
     ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 3; }));
-    const int phase = rec.mark();
+    // A picture handed on while the seek runs may still be an old one; none
+    // may come once it has returned.
+    const int during = rec.mark();
     site->seek(2024, 1, 31, 12, 0, 6, false);
+    const int after = rec.mark();
     EXPECT_TRUE(source->wasCalled("seekTo 2024-Jan-31 12:00:06"));
-    ASSERT_TRUE(waitFor([&] { return rec.count(0, phase) >= 5; }));
-    const auto after = rec.pictures(0, phase);
-    EXPECT_EQ(after.front().time, at(120006)) << describe(after);
-    EXPECT_TRUE(inOrder(after)) << describe(after);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0, after) >= 5; }));
+    const auto since = rec.pictures(0, during);
+    const auto first = std::find_if(since.begin(), since.end(),
+                                    [](const Picture &p) { return !(p.time < at(120006)); });
+    ASSERT_NE(first, since.end()) << describe(since);
+    EXPECT_EQ(first->time, at(120006)) << describe(since);
+    const auto settled = rec.pictures(0, after);
+    EXPECT_FALSE(settled.front().time < at(120006)) << describe(settled);
+    EXPECT_TRUE(inOrder(settled)) << describe(settled);
 }
 
 TEST_F(ScriptedSiteTest, AConversionEndsWithTheFileTheSourceReportsFinished)
