@@ -60,7 +60,7 @@ void CSSFFileSite::clockPass()
         // where the next step would go.
         if (getClock().is_not_a_date_time())
             stepClockToNext();
-    } else if (!getClock().is_not_a_date_time()) {
+    } else if (!getClock().is_not_a_date_time() && !isSeekSettling()) {
         int32_t speed = 0;
         speedForIndex(m_speedIndex.load(), &speed);
         m_clock.advance(int(double(speed) * kClockPassMs));
@@ -362,6 +362,7 @@ void CSSFFileSite::seek(int year, int month, int day, int hour, int minute, int 
     if (IMediaSource *src = source())
         src->seekTo(year, month, day, hour, minute, second);
     m_sourceMoving.store(false);
+    beginSeekSettling();
     if (!m_stopped.load())
         startClock();
 }
