@@ -390,10 +390,16 @@ bool CVideoDecodeItem::takeHead(PacketPtr *packet, quint64 *taken, bool *hidden)
     if (queue.empty()) {
         idle = true;
         pending.store(kNoTime);
-        lock.unlock();
-        fireEndOfData();
-        lock.lock();
-        queueCondition.wait(lock, [&] { return stopping.load() || !queue.empty(); });
+        // Reported once the queue stays empty a moment: while the readers
+        // catch up after a seek it empties after every packet, and each
+        // report asks the media source under the lock its delivery holds.
+        const auto more = [&] { return stopping.load() || !queue.empty(); };
+        if (!queueCondition.wait_for(lock, std::chrono::milliseconds(kEndOfDataQuietMs), more)) {
+            lock.unlock();
+            fireEndOfData();
+            lock.lock();
+            queueCondition.wait(lock, more);
+        }
         return false;
     }
     idle = false;

@@ -520,9 +520,11 @@ int main(int argc, char **argv)
                             decodedUpTo.back(), handedOn, cpu.back(), qPrintable(benchstats::loadAverage()));
             }
             const double med = median(latencies);
-            std::printf("seek, %d channels of %dx%d: median %.1f ms (%.1f to %.1f)\n", channels, width, height, med,
-                        *std::min_element(latencies.begin(), latencies.end()),
-                        *std::max_element(latencies.begin(), latencies.end()));
+            std::printf("seek, %d channels of %dx%d: median %.1f ms (%.1f to %.1f); CPU time per seek: median %.0f ms "
+                        "(%.0f to %.0f)\n",
+                        channels, width, height, med, *std::min_element(latencies.begin(), latencies.end()),
+                        *std::max_element(latencies.begin(), latencies.end()), median(cpu),
+                        *std::min_element(cpu.begin(), cpu.end()), *std::max_element(cpu.begin(), cpu.end()));
             if (!esPath.isEmpty()) {
                 const double gop = ffmpegSeconds(esPath, {"-frames:v", QString::number(2 * fps)});
                 const double one = ffmpegSeconds(esPath, {"-frames:v", "1"});
@@ -547,11 +549,11 @@ int main(int argc, char **argv)
                         ratios.push_back(latencies[i] / (channels * decodedUpTo[i] * perPicture / cores));
                     const double bound = channels * decodedUpTo.front() * perPicture / cores;
                     std::printf("seek decode lower bound (%d channels x %d pictures x %.2f ms / %d cores): %.1f ms; "
-                                "seek ratio against it: median %.2f (%.2f to %.2f); CPU time per seek: median %.0f ms "
-                                "(decode alone: %.0f ms)\n",
+                                "seek ratio against it: median %.2f (%.2f to %.2f); the decode alone takes %.0f ms of "
+                                "CPU time\n",
                                 channels, decodedUpTo.front(), perPicture, cores, bound, median(ratios),
                                 *std::min_element(ratios.begin(), ratios.end()),
-                                *std::max_element(ratios.begin(), ratios.end()), median(cpu), bound * cores);
+                                *std::max_element(ratios.begin(), ratios.end()), bound * cores);
                 }
             }
         }
