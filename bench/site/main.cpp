@@ -498,6 +498,7 @@ int main(int argc, char **argv)
                 counts.reset((12 * 3600 + qint64(target)) * 1000);
                 const double cpuBefore = cpuMs();
                 s.site->seek(2024, 1, 31, 12, target / 60, target % 60, false);
+                const qint64 returnedNs = counts.clock.nsecsElapsed();
                 const bool all = waitFor([&] {
                     std::lock_guard<std::mutex> lock(counts.mutex);
                     for (int c = 0; c < channels; ++c)
@@ -515,9 +516,10 @@ int main(int argc, char **argv)
                 const int handedOn = counts.total;
                 latencies.push_back(slowest / 1e6);
                 std::printf("seek to 12:%02d:%02d: every channel's first picture after %.1f ms%s (%d pictures "
-                            "decoded per channel, %d pictures handed on meanwhile, CPU time %.0f ms; load %s)\n",
+                            "decoded per channel, the seek call returned after %.1f ms, %d pictures handed on meanwhile, CPU "
+                            "time %.0f ms; load %s)\n",
                             target / 60, target % 60, slowest / 1e6, all ? "" : " (not all channels)",
-                            decodedUpTo.back(), handedOn, cpu.back(), qPrintable(benchstats::loadAverage()));
+                            decodedUpTo.back(), returnedNs / 1e6, handedOn, cpu.back(), qPrintable(benchstats::loadAverage()));
             }
             const double med = median(latencies);
             std::printf("seek, %d channels of %dx%d: median %.1f ms (%.1f to %.1f); CPU time per seek: median %.0f ms "
