@@ -5,8 +5,10 @@
 //   2. real-time play at x1 over a window of picture time: per channel the
 //      pictures presented with a time in the window against those due,
 //      drops (gaps), duplicates or out-of-order pictures, and clock resyncs;
-//   3. seek latency: from seek to every channel's first picture, against
-//      ffmpeg decoding one GOP;
+//   3. seek latency: from seek to every channel's first picture of the
+//      target, against ffmpeg decoding one GOP and against the decode alone
+//      (channels x pictures up to the target x one picture's decode, spread
+//      over the cores), with the process's CPU time per seek;
 //   4. resident memory per channel while playing at x1, each channel count
 //      (1, 4, 16) in a fresh process of its own, beside ffmpeg's growth per
 //      decoder (peak resident memory of 16 decoders against 1).
