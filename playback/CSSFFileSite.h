@@ -59,10 +59,10 @@ public:
     // Longest wait for a picture callback still showing the old position.
     static constexpr int kStaleWaitMs = 500;
 
-    // After a seek the clock stands at the first picture until every
-    // channel has its own (or has nothing to show), at most this long: a
-    // channel still decoding up to the target would otherwise hand on every
-    // picture it falls behind by, all at once, slowing the others.
+    // After a seek the clock stands at the first picture until no channel
+    // is still decoding up to its own, at most this long: such a channel
+    // would otherwise hand on every picture it falls behind by, all at once,
+    // while the others still decode.
     static constexpr int kSeekSettleMs = 1000;
 
     // Makes the media source the first open reads through.
@@ -259,7 +259,8 @@ private:
                          int *minute, int *second, int *millisecond, int *unitTime);
 
     // Seek settling (see kSeekSettleMs): begins the hold; true while the
-    // clock is held (clock thread), ending it once every channel is ready.
+    // clock is held (clock thread, once the clock is set), ending it once
+    // every channel is ready.
     void beginSeekSettling();
     bool isSeekSettling();
 

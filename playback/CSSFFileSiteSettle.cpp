@@ -32,22 +32,17 @@ bool CSSFFileSite::isSeekSettling()
         m_settleUntilNs.store(0);
         return false;
     }
+    // Asked only once the clock is set: a channel has shown the target, so
+    // the source, which delivers in time order, has handed on everything
+    // before it. A worker with nothing left to decode then has no picture
+    // to show yet (a gap in its recording, its end) or is about to show it.
     for (int channel = 0; channel < kChannelCount; ++channel) {
-        bool drained = false;
-        {
-            std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
-            const CVideoDecodeItem *item = worker(channel);
-            // Ready: it has shown its picture, or waits for the clock to
-            // reach its next one.
-            if (item == nullptr || !item->presentedTime().is_not_a_date_time()
-                || !item->pendingTime().is_not_a_date_time())
-                continue;
-            drained = item->isDrained();
-        }
-        // Still on its way, unless its reader has nothing more to give (asked
-        // without the channel lock: the source calls back under its own).
-        IMediaSource *src = source();
-        if (!drained || (src != nullptr && !src->isChannelFinished(channel)))
+        std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+        const CVideoDecodeItem *item = worker(channel);
+        // Ready: it has shown its picture, waits for the clock to reach its
+        // next one, or has nothing to decode.
+        if (item != nullptr && item->presentedTime().is_not_a_date_time() && item->pendingTime().is_not_a_date_time()
+            && !item->isDrained())
             return true;
     }
     m_settleUntilNs.store(0);
