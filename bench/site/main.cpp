@@ -406,9 +406,12 @@ int main(int argc, char **argv)
 
     // 2 and 3. Real time at x1, and seeks while playing.
     if (wants("realtime") || wants("seek")) {
-        // Before the site plays: the seeks follow its first pictures.
-        const std::vector<int> keys =
-            esPath.isEmpty() || !wants("seek") ? std::vector<int>() : keyFrameIndexes(esPath);
+        // Before the site plays: the seeks follow its first pictures, and
+        // ffmpeg's references do not compete with the site's decoding.
+        const bool seekReferences = !esPath.isEmpty() && wants("seek");
+        const std::vector<int> keys = seekReferences ? keyFrameIndexes(esPath) : std::vector<int>();
+        const double gop = seekReferences ? ffmpegSeconds(esPath, {"-frames:v", QString::number(2 * fps)}) : -1;
+        const double one = seekReferences ? ffmpegSeconds(esPath, {"-frames:v", "1"}) : -1;
         const long before = residentKiB();
         Counts counts;
         counts.clock.start();
@@ -530,8 +533,6 @@ int main(int argc, char **argv)
                         *std::max_element(latencies.begin(), latencies.end()), median(cpu),
                         *std::min_element(cpu.begin(), cpu.end()), *std::max_element(cpu.begin(), cpu.end()));
             if (!esPath.isEmpty()) {
-                const double gop = ffmpegSeconds(esPath, {"-frames:v", QString::number(2 * fps)});
-                const double one = ffmpegSeconds(esPath, {"-frames:v", "1"});
                 if (gop > 0 && one > 0)
                     std::printf("ffmpeg one GOP (%d pictures): %.1f ms; one picture: %.1f ms (decode time ffmpeg "
                                 "reports)\n",
