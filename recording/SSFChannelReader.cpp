@@ -450,8 +450,30 @@ READVSTREAM *SSFChannelReader::currentVideo()
 
 void SSFChannelReader::deleteVideo()
 {
-    delete m_currentVideo;
+    // The object stays for the next unit; the reader's callers never see
+    // it again until then.
     m_currentVideo = nullptr;
+}
+
+// Bytes for a payload of size: the last video packet's when nobody else
+// holds them and they are not far larger than needed (a key frame's room
+// is kept for the small units after it only up to a bound), else new ones.
+QByteArray SSFChannelReader::takePayload(qint64 size)
+{
+    constexpr qint64 KEEP = 256 * 1024;
+    QByteArray bytes;
+    if (m_videoStore) {
+        QByteArray &last = m_videoStore->data;
+        const qint64 room = last.capacity();
+        if (last.isDetached() && room >= size && (room <= KEEP || room <= 2 * size))
+            bytes.swap(last);
+        else
+            last = QByteArray();
+    }
+    if (bytes.isNull())
+        return QByteArray(int(size), Qt::Uninitialized);
+    bytes.resize(int(size));
+    return bytes;
 }
 
 // Leaves the open file for the next one in the play direction. False when
@@ -471,6 +493,7 @@ void SSFChannelReader::readNextUnit()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     deleteVideo();
+    const auto fileLock = m_file.hold();
     if (!m_file.handle())
         return;
 
@@ -530,7 +553,7 @@ void SSFChannelReader::readNextUnit()
                 } else {
                     m_file.skip(offset);
                     const qint64 payloadSize = qint64(length) - offset;
-                    unit.payload = QByteArray(int(payloadSize), Qt::Uninitialized);
+                    unit.payload = takePayload(payloadSize);
                     if (m_file.read(unit.payload.data(), payloadSize, readAhead) == payloadSize) {
                         handleUnit(unit);
                         return;
@@ -588,7 +611,11 @@ void SSFChannelReader::handleUnit(const VORNE::REPLY_DATA &unit)
     };
 
     if (stream == m_header.video.streamNumber) {
-        auto *packet = new READVSTREAM;
+        if (m_videoStore)
+            *m_videoStore = READVSTREAM();
+        else
+            m_videoStore = std::make_unique<READVSTREAM>();
+        READVSTREAM *packet = m_videoStore.get();
         if (timed) {
             const int second = clock.time % 100;
             if (second == m_lastSecond) {

@@ -60,6 +60,10 @@ public:
     // The position of the next byte a read returns.
     qint64 pos();
 
+    // Holds the lock over a series of calls, which then re-enter it
+    // without a wait (a unit takes several).
+    std::unique_lock<std::recursive_mutex> hold() { return std::unique_lock<std::recursive_mutex>(m_mutex); }
+
 private:
     qint64 buffered() const { return m_end - m_start; }
     qint64 takeBuffered(char *buffer, qint64 length);

@@ -4,6 +4,7 @@
 //
 //   bench_mediasource [--channels N] [--seconds S] [--fps F] [--size WxH] [--quality CRF]
 //                     [--folder DIR]   (DIR is generated when it is empty)
+//                     [--delivery-only N]   (N deliveries and nothing else, for a profiler)
 
 #include "MediaSource_SSFFile.h"
 #include "Packets.h"
@@ -105,6 +106,7 @@ int main(int argc, char **argv)
     av_log_set_level(AV_LOG_ERROR);
     int channels = 64, seconds = 10, fps = 30, width = 320, height = 240, quality = 30;
     QString folder;
+    int deliveryOnly = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         const QString &a = args[i];
@@ -114,6 +116,7 @@ int main(int argc, char **argv)
         else if (a == "--fps") fps = v.toInt();
         else if (a == "--folder") folder = v;
         else if (a == "--quality") quality = v.toInt();
+        else if (a == "--delivery-only") deliveryOnly = v.toInt();
         else if (a == "--size") {
             width = v.section('x', 0, 0).toInt();
             height = v.section('x', 1, 1).toInt();
@@ -148,7 +151,7 @@ int main(int argc, char **argv)
     }
     const QStringList files = recordings(folder);
     qint64 fileBytes = 0;
-    const double sequential = sequentialBytesPerSecond(files, fileBytes);
+    const double sequential = deliveryOnly > 0 ? 1.0 : sequentialBytesPerSecond(files, fileBytes);
 
     // Best of three deliveries, as the sequential read is: on a shared
     // machine the slowest runs measure the other programs.
@@ -156,7 +159,7 @@ int main(int argc, char **argv)
     std::atomic<quint64> played{0};   // channels that delivered units
     double scanSeconds = 0, playSeconds = 0;
     long rssBefore = 0, rssPeak = 0;
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < (deliveryOnly > 0 ? deliveryOnly : 3); ++pass) {
         IMediaSource *created = nullptr;
         createMediaSource(&created, 0, MEDIA_SOURCE_SSF_FILE, SOURCE_KIND_FILE);
         auto *source = static_cast<MediaSource_SSFFile *>(created);
@@ -203,6 +206,10 @@ int main(int argc, char **argv)
         source->stop();
         source->close();
         destroySite(&created);
+    }
+    if (deliveryOnly > 0) {
+        std::printf("%d deliveries, the fastest %.3f s\n", deliveryOnly, playSeconds);
+        return 0;
     }
 
     // Repositioning: seekTo returns once every reader has moved; then the
