@@ -539,7 +539,7 @@ void SSFChannelReader::readNextUnit()
                 // The head is parsed where it lies; the payload is read
                 // straight into the packet's own bytes.
                 const qint64 headSize = qMin<qint64>(length, recformat::MAX_UNIT_HEAD_SIZE);
-                VORNE::REPLY_DATA unit;
+                VORNE::REPLY_DATA &unit = m_unit;
                 int offset = -1;
                 if ((head = m_file.peek(headSize, readAhead)) != nullptr)
                     offset = recformat::parseDataUnitHead(unit, reinterpret_cast<const uint8_t *>(head),
@@ -554,10 +554,13 @@ void SSFChannelReader::readNextUnit()
                     m_file.skip(offset);
                     const qint64 payloadSize = qint64(length) - offset;
                     unit.payload = takePayload(payloadSize);
-                    if (m_file.read(unit.payload.data(), payloadSize, readAhead) == payloadSize) {
+                    const bool whole = m_file.read(unit.payload.data(), payloadSize, readAhead) == payloadSize;
+                    if (whole)
                         handleUnit(unit);
+                    // The packet alone holds the bytes, so that they can serve again.
+                    unit.payload = QByteArray();
+                    if (whole)
                         return;
-                    }
                 }
             }
         }

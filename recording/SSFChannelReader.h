@@ -155,6 +155,9 @@ private:
     // the receiver has let go of them (see takePayload).
     std::unique_ptr<READVSTREAM> m_videoStore;
     QByteArray takePayload(qint64 size);
+    // The unit being read, kept to spare its construction per unit; every
+    // head parse sets all of it but the payload.
+    VORNE::REPLY_DATA m_unit;
     VORNE_STRUCTURE::HEADERUNIT m_header;
     QByteArray m_cameraName;   // of m_header, as packets carry it
     // The calendar day of the last unit time looked up, and its date.

@@ -125,7 +125,9 @@ qint64 SSFile::read(char *buffer, qint64 length, bool readAhead)
             total += readFile(buffer + total, length - total, 0);
         return total;
     }
-    return total + readFile(buffer + total, rest, readAhead ? READ_AHEAD : 0);
+    // The same call fills the buffer with what follows, for the small
+    // units after a large one.
+    return total + readFile(buffer + total, rest, readAhead ? BUFFER_SIZE : 0);
 }
 
 void SSFile::fill(qint64 length)

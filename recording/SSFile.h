@@ -5,8 +5,8 @@
 // A small buffer holds the bytes right after the last byte returned, so
 // that the heads of units are parsed where they lie. Reads of DIRECT_READ
 // bytes or more go straight from the file into the caller's memory; with
-// read-ahead the same system call also fills the buffer with the next
-// READ_AHEAD bytes, so such a unit's bytes are copied once between the page
+// read-ahead the same system call also fills the buffer with the bytes
+// after them, so such a unit's bytes are copied once between the page
 // cache and the caller. Smaller reads with read-ahead are served from the
 // buffer, refilled whole, since a system call per small unit costs more
 // than a copy. The system's own read-ahead keeps the disk reads large. The

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -39,6 +40,14 @@ long residentKiB(bool peak = false)
         if (line.startsWith(peak ? "VmHWM:" : "VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     return -1;
+}
+
+// User and system time of the whole process.
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
 QStringList recordings(const QString &folder)
@@ -158,6 +167,7 @@ int main(int argc, char **argv)
     std::atomic<qint64> units{0}, payload{0};
     std::atomic<quint64> played{0};   // channels that delivered units
     double scanSeconds = 0, playSeconds = 0;
+    double playCpu = 0;   // processor time of the delivery, less disturbed by other programs
     long rssBefore = 0, rssPeak = 0;
     for (int pass = 0; pass < (deliveryOnly > 0 ? deliveryOnly : 3); ++pass) {
         IMediaSource *created = nullptr;
@@ -193,10 +203,14 @@ int main(int argc, char **argv)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         const double scan = total.nsecsElapsed() / 1e9;
         QElapsedTimer play;
+        const double cpuBefore = processCpuSeconds();
         play.start();
         while (!source->isIdle() || !source->allChannelsFinished())
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         const double seconds = play.nsecsElapsed() / 1e9;
+        const double cpu = processCpuSeconds() - cpuBefore;
+        if (pass == 0 || cpu < playCpu)
+            playCpu = cpu;
         if (pass == 0)
             rssPeak = residentKiB(true);
         if (pass == 0 || seconds < playSeconds) {
@@ -208,7 +222,8 @@ int main(int argc, char **argv)
         destroySite(&created);
     }
     if (deliveryOnly > 0) {
-        std::printf("%d deliveries, the fastest %.3f s\n", deliveryOnly, playSeconds);
+        std::printf("%d deliveries, the fastest %.4f s, the least processor time %.4f s\n", deliveryOnly, playSeconds,
+                    playCpu);
         return 0;
     }
 
