@@ -470,8 +470,11 @@ QByteArray SSFChannelReader::takePayload(qint64 size)
         else
             last = QByteArray();
     }
-    if (bytes.isNull())
-        return QByteArray(int(size), Qt::Uninitialized);
+    if (bytes.isNull()) {
+        // Some room to spare, so that the next key frame, a little larger
+        // than this one, still fits.
+        bytes.reserve(int(qMin<qint64>(size + size / 4, std::numeric_limits<int>::max() / 2)));
+    }
     bytes.resize(int(size));
     return bytes;
 }
