@@ -455,26 +455,27 @@ void SSFChannelReader::deleteVideo()
     m_currentVideo = nullptr;
 }
 
-// Bytes for a payload of size: the last video packet's when nobody else
-// holds them and they are not far larger than needed (a key frame's room
-// is kept for the small units after it only up to a bound), else new ones.
+// Bytes for a video payload of size: the last video packet's when nobody
+// else holds them and they are not far larger than needed (a key frame's
+// room is kept for the small units after it only up to a bound), else new
+// ones: with some room to spare for a receiver that lets go of its
+// packets, so that the next key frame, a little larger, still fits.
 QByteArray SSFChannelReader::takePayload(qint64 size)
 {
     constexpr qint64 KEEP = 256 * 1024;
     QByteArray bytes;
+    bool held = false;
     if (m_videoStore) {
         QByteArray &last = m_videoStore->data;
         const qint64 room = last.capacity();
-        if (last.isDetached() && room >= size && (room <= KEEP || room <= 2 * size))
+        held = !last.isNull() && !last.isDetached();
+        if (!held && room >= size && (room <= KEEP || room <= 2 * size))
             bytes.swap(last);
         else
             last = QByteArray();
     }
-    if (bytes.isNull()) {
-        // Some room to spare, so that the next key frame, a little larger
-        // than this one, still fits.
+    if (bytes.isNull() && !held)
         bytes.reserve(int(qMin<qint64>(size + size / 4, std::numeric_limits<int>::max() / 2)));
-    }
     bytes.resize(int(size));
     return bytes;
 }
@@ -556,7 +557,9 @@ void SSFChannelReader::readNextUnit()
                 } else {
                     m_file.skip(offset);
                     const qint64 payloadSize = qint64(length) - offset;
-                    unit.payload = takePayload(payloadSize);
+                    unit.payload = unit.streamNumber() == m_header.video.streamNumber
+                                       ? takePayload(payloadSize)
+                                       : QByteArray(int(payloadSize), Qt::Uninitialized);
                     const bool whole = m_file.read(unit.payload.data(), payloadSize, readAhead) == payloadSize;
                     if (whole)
                         handleUnit(unit);
