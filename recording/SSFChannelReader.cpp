@@ -439,7 +439,7 @@ SSFChannelReader::Time SSFChannelReader::currentTime()
 bool SSFChannelReader::isFinished()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_file.handle() == nullptr;
+    return !m_file.isOpen();
 }
 
 READVSTREAM *SSFChannelReader::currentVideo()

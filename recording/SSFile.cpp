@@ -27,6 +27,7 @@ bool SSFile::open(const QString &path)
         return false;
     m_file = std::move(file);
     m_fd = m_file->handle();
+    m_open = true;
     if (!m_buffer)
         m_buffer.reset(new char[BUFFER_SIZE]);
     return true;
@@ -35,6 +36,7 @@ bool SSFile::open(const QString &path)
 void SSFile::close()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_open = false;
     m_file.reset();
     m_fd = -1;
     m_start = m_end = 0;

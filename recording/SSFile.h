@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -37,6 +38,8 @@ public:
     // The open file, or null; valid while the file stays open. Its own
     // position is not this reader's.
     QFile *handle();
+    // Whether a file is open, without the lock (asked after every unit).
+    bool isOpen() const { return m_open.load(std::memory_order_acquire); }
     QString path();
 
     // Copies up to length bytes into buffer; returns the count (0 when no
@@ -76,6 +79,7 @@ private:
     std::recursive_mutex m_mutex;
     std::unique_ptr<QFile> m_file;   // guarded by m_mutex
     int m_fd = -1;                   // m_file's descriptor, read at explicit offsets
+    std::atomic<bool> m_open{false}; // m_file is set
     std::unique_ptr<char[]> m_buffer;
     qint64 m_start = 0;              // next byte to deliver
     qint64 m_end = 0;                // end of the valid bytes
