@@ -87,79 +87,69 @@ std::vector<Unit> sortedByTimeAndChannel(std::vector<Unit> units)
     return units;
 }
 
+// A source over the tied folder, every delivery checked.
+class DeliveryOrder : public ::testing::Test
+{
+protected:
+    // Opens the folder and waits for the loop to go idle; with churn the
+    // callback holds, releases and removes channels from the first unit on.
+    void openTied(bool churn)
+    {
+        ASSERT_TRUE(writeTiedFolder(dir.path(), m));
+        source = makeSource();
+        check.source = source.get();
+        check.churn = churn;
+        rec.onVideo = [this](const READVSTREAM &p) { check.onVideo(p); };
+        info = rec.info(dir.path());
+        ASSERT_TRUE(source->open(&info));
+        ASSERT_TRUE(waitIdle(*source, rec));
+    }
+    // Held channels keep the loop idle before the end: with the churn off,
+    // releases them all and waits for every channel's end.
+    void releaseAllAndFinish()
+    {
+        check.stopChurn = true;
+        for (int c = 0; c < CHANNELS; ++c)
+            source->setChannelReady(c, true);
+        ASSERT_TRUE(waitFor([&] { return source->isIdle() && source->allChannelsFinished(); }));
+    }
+
+    QTemporaryDir dir;
+    recgen::Manifest m;
+    Recorder rec;
+    MEDIASOURCEINFO info;
+    Checker check;
+    SourcePtr source;   // last: closed before the rest goes
+};
+
 } // namespace
 
-TEST(DeliveryOrder, ForwardEveryUnitIsTheWalksPickAndTheWholeRunIsTimeOrderTiesToTheLowerChannel)
+TEST_F(DeliveryOrder, ForwardEveryUnitIsTheWalksPickAndTheWholeRunIsTimeOrderTiesToTheLowerChannel)
 {
-    QTemporaryDir dir;
-    recgen::Manifest m;
-    ASSERT_TRUE(writeTiedFolder(dir.path(), m));
-    Recorder rec;
-    SourcePtr source = makeSource();
-    Checker check;
-    check.source = source.get();
-    rec.onVideo = [&](const READVSTREAM &p) { check.onVideo(p); };
-    MEDIASOURCEINFO info = rec.info(dir.path());
-    ASSERT_TRUE(source->open(&info));
-    ASSERT_TRUE(waitIdle(*source, rec));
-
-    const std::vector<Unit> expected = sortedByTimeAndChannel(manifestUnits(m));
+    ASSERT_NO_FATAL_FAILURE(openTied(false));
     EXPECT_EQ(check.mismatches, 0);
-    EXPECT_EQ(rec.units(), expected);
+    EXPECT_EQ(rec.units(), sortedByTimeAndChannel(manifestUnits(m)));
 }
 
-TEST(DeliveryOrder, ForwardWithChannelsHeldReleasedAndRemovedFromTheCallback)
+TEST_F(DeliveryOrder, ForwardWithChannelsHeldReleasedAndRemovedFromTheCallback)
 {
-    QTemporaryDir dir;
-    recgen::Manifest m;
-    ASSERT_TRUE(writeTiedFolder(dir.path(), m));
-    Recorder rec;
-    SourcePtr source = makeSource();
-    Checker check;
-    check.source = source.get();
-    check.churn = true;
-    rec.onVideo = [&](const READVSTREAM &p) { check.onVideo(p); };
-    MEDIASOURCEINFO info = rec.info(dir.path());
-    ASSERT_TRUE(source->open(&info));
-    // Held channels keep the loop idle before the end: release them all
-    // once it is, with the churn off.
-    ASSERT_TRUE(waitIdle(*source, rec));
-    check.stopChurn = true;
-    for (int c = 0; c < CHANNELS; ++c)
-        source->setChannelReady(c, true);
-    ASSERT_TRUE(waitFor([&] { return source->isIdle() && source->allChannelsFinished(); }));
+    ASSERT_NO_FATAL_FAILURE(openTied(true));
+    ASSERT_NO_FATAL_FAILURE(releaseAllAndFinish());
 
     EXPECT_GT(check.checked, 200);
     EXPECT_EQ(check.mismatches, 0);
     ASSERT_EQ(check.removed, 5);
     // Each unit of the channels still there exactly once; the removed one
     // delivered only up to its removal.
-    std::vector<Unit> got = rec.units();
-    const std::vector<Unit> ofRemoved = [&] {
-        std::vector<Unit> out;
-        for (const Unit &u : got)
-            if (u.channel == check.removed)
-                out.push_back(u);
-        return out;
-    }();
-    EXPECT_LE(ofRemoved.size(), 10u);
+    const std::vector<Unit> got = rec.units();
+    EXPECT_LE(got.size() - withoutChannel(got, check.removed).size(), 10u);
     EXPECT_EQ(sortedByTimeAndChannel(withoutChannel(got, check.removed)),
               sortedByTimeAndChannel(withoutChannel(manifestUnits(m), check.removed)));
 }
 
-TEST(DeliveryOrder, ReverseEveryKeyFrameIsTheWalksPickWhileChannelsAreHeldAndReleased)
+TEST_F(DeliveryOrder, ReverseEveryKeyFrameIsTheWalksPickWhileChannelsAreHeldAndReleased)
 {
-    QTemporaryDir dir;
-    recgen::Manifest m;
-    ASSERT_TRUE(writeTiedFolder(dir.path(), m));
-    Recorder rec;
-    SourcePtr source = makeSource();
-    Checker check;
-    check.source = source.get();
-    rec.onVideo = [&](const READVSTREAM &p) { check.onVideo(p); };
-    MEDIASOURCEINFO info = rec.info(dir.path());
-    ASSERT_TRUE(source->open(&info));
-    ASSERT_TRUE(waitIdle(*source, rec));
+    ASSERT_NO_FATAL_FAILURE(openTied(false));
 
     // From the end backwards: the key frames, latest first.
     source->pause();
@@ -169,10 +159,7 @@ TEST(DeliveryOrder, ReverseEveryKeyFrameIsTheWalksPickWhileChannelsAreHeldAndRel
     check.churn = true;
     source->playReverse(0, 2024, 1, 31, 12, 0, 2);
     ASSERT_TRUE(waitFor([&] { return source->isIdle(); }));
-    check.stopChurn = true;
-    for (int c = 0; c < CHANNELS; ++c)
-        source->setChannelReady(c, true);
-    ASSERT_TRUE(waitFor([&] { return source->isIdle() && source->allChannelsFinished(); }));
+    ASSERT_NO_FATAL_FAILURE(releaseAllAndFinish());
 
     EXPECT_GT(check.checked, CHANNELS);
     EXPECT_EQ(check.mismatches, 0);
