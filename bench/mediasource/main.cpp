@@ -198,6 +198,9 @@ int main(int argc, char **argv)
         }
         QElapsedTimer total;
         total.start();
+        // Paused until the clock starts: a loop that began while this
+        // thread overslept its poll would have delivered units unmeasured.
+        source->pause();
         source->open(&info);
         while (!source->isPlaybackStarted() && !(opened && !source->isRunning()))
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -205,8 +208,9 @@ int main(int argc, char **argv)
         QElapsedTimer play;
         const double cpuBefore = processCpuSeconds();
         play.start();
+        source->resume();
         while (!source->isIdle() || !source->allChannelsFinished())
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         const double seconds = play.nsecsElapsed() / 1e9;
         const double cpu = processCpuSeconds() - cpuBefore;
         if (pass == 0 || cpu < playCpu)
