@@ -209,7 +209,7 @@ private:
     // position, playing forward or in reverse at x1, then enters playMode.
     void reposition(bool reverse, int playMode);
     // Sets the clock to where the next step goes, when that is known.
-    void stepClockToNext();
+    void stepClockToNext(bool onlyIfUnset = false);
     void flushDecodeItems();
     // Unless stopped: f(worker) for each channel that has one, under its
     // channel lock (defined where it is used).
