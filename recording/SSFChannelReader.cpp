@@ -468,7 +468,9 @@ QByteArray SSFChannelReader::takePayload(qint64 size)
     if (m_videoStore) {
         QByteArray &last = m_videoStore->data;
         const qint64 room = last.capacity();
-        held = !last.isNull() && !last.isDetached();
+        // An acquire load, not isDetached's relaxed one: the receiver's last
+        // reads of these bytes must happen before they are written again.
+        held = !last.isNull() && last.data_ptr()->ref.atomic.loadAcquire() != 1;
         if (!held && room >= size && (room <= KEEP || room <= 2 * size))
             bytes.swap(last);
         else
