@@ -189,8 +189,11 @@ TEST_P(SeekBetweenKeyFrames, FirstPictureIsTheTargetsFirst)
     ASSERT_TRUE(site);
     ASSERT_TRUE(waitFor([&] { return rec.count(kind.channels - 1) >= 2; }));
     if (c.reverse) {
+        // Until reverse play shows a picture: it may reach the target's key
+        // frame before the seek, which then shows that picture again.
+        const int turned = rec.mark();
         site->playReverse();
-        ASSERT_TRUE(waitFor([&] { return rec.count(kind.channels - 1) >= 3; }));
+        ASSERT_TRUE(waitFor([&] { return rec.count(kind.channels - 1, turned) >= 1; }));
     }
     site->seek(2024, 1, 31, c.target / 10000, c.target / 100 % 100, c.target % 100, false);
     // Marked after the seek: anything older was out before it returned.
@@ -207,13 +210,17 @@ TEST_P(SeekBetweenKeyFrames, FirstPictureIsTheTargetsFirst)
         SCOPED_TRACE(ch);
         const std::vector<Picture> all = rec.pictures(ch);
         SCOPED_TRACE(describe(all));
-        // The first picture after the seek, also one presented before the mark.
+        // The first picture after the seek, also one presented before the
+        // mark: those lead on to the first after it in the play direction. A
+        // picture equal to its successor was the play's before the seek.
         size_t first = 0;
         while (first < all.size() && all[first].phase < phase)
             ++first;
         for (size_t i = first; i > 0; --i) {
-            const bool fromTarget = c.reverse ? !(target < all[i - 1].time) : !(all[i - 1].time < target);
-            if (!fromTarget || (c.reverse ? all[i - 1].time < all[i].time : all[i - 1].time > all[i].time))
+            const Time &before = all[i - 1].time;
+            const bool fromTarget = c.reverse ? !(target < before) : !(before < target);
+            const bool leadsOn = c.reverse ? all[i].time < before : before < all[i].time;
+            if (!fromTarget || !leadsOn)
                 break;
             first = i - 1;
         }
