@@ -166,6 +166,62 @@ INSTANTIATE_TEST_SUITE_P(Directions, StepFromPause,
                                     + (std::get<1>(info.param) ? "Back" : "Forward");
                          });
 
+// ---------------------------------------------------------------- steps that turn
+
+class StepThatTurns : public ::testing::TestWithParam<std::tuple<FolderKind, bool>>
+{
+};
+
+// Stepping one way, a step the other way repositions the readers while the
+// workers still step the old way: it too shows at most one picture of each
+// channel, forward the next one, back the key frame before the one on screen.
+TEST_P(StepThatTurns, ShowsOnePicture)
+{
+    const FolderKind kind = std::get<0>(GetParam());
+    const bool back = std::get<1>(GetParam());
+    Recorder rec;
+    SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec, kDate, 120001);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] {
+        for (int ch = 0; ch < kind.channels; ++ch)
+            if (rec.count(ch) < 6)
+                return false;
+        return true;
+    }));
+    site->pause();
+    settle(rec);
+    for (int step = 0; step < 3; ++step) {
+        // Two steps the first way, then the turn.
+        const bool stepBack = step < 2 ? !back : back;
+        SCOPED_TRACE(step);
+        const int phase = rec.mark();
+        stepBack ? site->stepBackward() : site->stepForward();
+        ASSERT_TRUE(waitFor([&] { return rec.count(-1, phase) >= 1; })) << describe(rec.pictures());
+        settle(rec, 250);
+        for (int ch = 0; ch < kind.channels; ++ch) {
+            SCOPED_TRACE(ch);
+            const Time last = lastBefore(rec, ch, phase);
+            const std::vector<Picture> shown = rec.pictures(ch, phase);
+            SCOPED_TRACE(describe(rec.pictures(ch)));
+            // Channels a step leaves where they are show nothing.
+            ASSERT_LE(shown.size(), 1u);
+            if (shown.empty())
+                continue;
+            if (stepBack)
+                EXPECT_EQ(shown[0].time, keyAtOrBefore(last - kOneMs, kind.gop));
+            else
+                EXPECT_EQ(msBetween(shown[0].time, last), kFrameMs);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, StepThatTurns,
+                         ::testing::Combine(::testing::Values(kH264One, kHevcFour), ::testing::Bool()),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name)
+                                    + (std::get<1>(info.param) ? "ToBack" : "ToForward");
+                         });
+
 // ---------------------------------------------------------------- seeks
 
 struct SeekCase {
