@@ -57,6 +57,41 @@ void expectOneTurnAtMost(const std::vector<Picture> &pictures, bool turns)
     EXPECT_EQ(i, pictures.size()) << "out of turn at picture " << i << ": " << describe(pictures);
 }
 
+bool everyChannelHas(Recorder &rec, int channels, size_t count)
+{
+    for (int ch = 0; ch < channels; ++ch)
+        if (rec.count(ch) < count)
+            return false;
+    return true;
+}
+
+// One step from pause or stepping: every channel it moves shows one picture,
+// forward the next one, back the key frame before the one on screen.
+void stepAndExpectOnePicture(ISite &site, Recorder &rec, const FolderKind &kind, bool back)
+{
+    const int phase = rec.mark();
+    if (back)
+        site.stepBackward();
+    else
+        site.stepForward();
+    ASSERT_TRUE(waitFor([&] { return rec.count(-1, phase) >= 1; })) << describe(rec.pictures());
+    settle(rec, 250);
+    for (int ch = 0; ch < kind.channels; ++ch) {
+        SCOPED_TRACE(ch);
+        const Time last = lastBefore(rec, ch, phase);
+        const std::vector<Picture> shown = rec.pictures(ch, phase);
+        SCOPED_TRACE(describe(rec.pictures(ch)));
+        // Channels a step leaves where they are show nothing.
+        ASSERT_LE(shown.size(), 1u);
+        if (shown.empty())
+            continue;
+        if (back)
+            EXPECT_EQ(shown[0].time, keyAtOrBefore(last - kOneMs, kind.gop));
+        else
+            EXPECT_EQ(msBetween(shown[0].time, last), kFrameMs);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- speed changes
@@ -123,37 +158,14 @@ TEST_P(StepFromPause, GoesOnFromThePictureOnScreen)
         Recorder rec;
         SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec, kDate, 120001);
         ASSERT_TRUE(site);
-        ASSERT_TRUE(waitFor([&] {
-            for (int ch = 0; ch < kind.channels; ++ch)
-                if (rec.count(ch) < playedBefore)
-                    return false;
-            return true;
-        }));
+        ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, kind.channels, playedBefore); }));
         site->pause();
         settle(rec);
         for (int step = 0; step < 2; ++step) {
             SCOPED_TRACE(step);
-            const int phase = rec.mark();
-            if (back)
-                site->stepBackward();
-            else
-                site->stepForward();
-            ASSERT_TRUE(waitFor([&] { return rec.count(-1, phase) >= 1; }));
-            settle(rec, 250);
-            for (int ch = 0; ch < kind.channels; ++ch) {
-                SCOPED_TRACE(ch);
-                const Time last = lastBefore(rec, ch, phase);
-                const std::vector<Picture> shown = rec.pictures(ch, phase);
-                SCOPED_TRACE(describe(rec.pictures(ch)));
-                // Channels a step leaves where they are show nothing.
-                ASSERT_LE(shown.size(), 1u);
-                if (shown.empty())
-                    continue;
-                if (back)
-                    EXPECT_EQ(shown[0].time, keyAtOrBefore(last - kOneMs, kind.gop));
-                else
-                    EXPECT_EQ(msBetween(shown[0].time, last), kFrameMs);
-            }
+            stepAndExpectOnePicture(*site, rec, kind, back);
+            if (HasFatalFailure())
+                return;
         }
     }
 }
@@ -173,8 +185,7 @@ class StepThatTurns : public ::testing::TestWithParam<std::tuple<FolderKind, boo
 };
 
 // Stepping one way, a step the other way repositions the readers while the
-// workers still step the old way: it too shows at most one picture of each
-// channel, forward the next one, back the key frame before the one on screen.
+// workers still step the old way: it too shows one picture where it moves.
 TEST_P(StepThatTurns, ShowsOnePicture)
 {
     const FolderKind kind = std::get<0>(GetParam());
@@ -182,36 +193,15 @@ TEST_P(StepThatTurns, ShowsOnePicture)
     Recorder rec;
     SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec, kDate, 120001);
     ASSERT_TRUE(site);
-    ASSERT_TRUE(waitFor([&] {
-        for (int ch = 0; ch < kind.channels; ++ch)
-            if (rec.count(ch) < 6)
-                return false;
-        return true;
-    }));
+    ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, kind.channels, 6); }));
     site->pause();
     settle(rec);
     for (int step = 0; step < 3; ++step) {
-        // Two steps the first way, then the turn.
-        const bool stepBack = step < 2 ? !back : back;
         SCOPED_TRACE(step);
-        const int phase = rec.mark();
-        stepBack ? site->stepBackward() : site->stepForward();
-        ASSERT_TRUE(waitFor([&] { return rec.count(-1, phase) >= 1; })) << describe(rec.pictures());
-        settle(rec, 250);
-        for (int ch = 0; ch < kind.channels; ++ch) {
-            SCOPED_TRACE(ch);
-            const Time last = lastBefore(rec, ch, phase);
-            const std::vector<Picture> shown = rec.pictures(ch, phase);
-            SCOPED_TRACE(describe(rec.pictures(ch)));
-            // Channels a step leaves where they are show nothing.
-            ASSERT_LE(shown.size(), 1u);
-            if (shown.empty())
-                continue;
-            if (stepBack)
-                EXPECT_EQ(shown[0].time, keyAtOrBefore(last - kOneMs, kind.gop));
-            else
-                EXPECT_EQ(msBetween(shown[0].time, last), kFrameMs);
-        }
+        // Two steps the first way, then the turn.
+        stepAndExpectOnePicture(*site, rec, kind, step < 2 ? !back : back);
+        if (HasFatalFailure())
+            return;
     }
 }
 
