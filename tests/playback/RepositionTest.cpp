@@ -342,20 +342,33 @@ const MixedGopFolder &mixedGopFolder()
 TEST(StepBackFromReversePlay, ChoosesAsLaterStepsDo)
 {
     const MixedGopFolder &f = mixedGopFolder();
-    Recorder rec;
-    SitePtr site = openSite(f.path, maskOf(4), rec, kDate, 120003);
-    ASSERT_TRUE(site);
-    ASSERT_TRUE(waitFor([&] { return rec.count(3) >= 1 && rec.count(0) >= 2; }));
-    site->playReverse();
-    // 02.500 on channels 0 and 1 while 2 and 3 still show 03.000: the
-    // channels are a key frame of the short GOP apart.
-    ASSERT_TRUE(waitFor([&] {
-        for (const Picture &p : rec.pictures(0))
-            if (p.time == at(120002, 500))
-                return true;
-        return false;
-    })) << describe(rec.pictures());
-    settle(rec, 100);
+    // Declared before the site, which calls into it until it is gone.
+    std::unique_ptr<Recorder> recorder;
+    SitePtr site;
+    // Reverse play goes on until the step: a test thread slower than one
+    // picture of the short GOP misses the place and starts again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        site.reset();
+        recorder = std::make_unique<Recorder>();
+        Recorder &rec = *recorder;
+        site = openSite(f.path, maskOf(4), rec, kDate, 120003);
+        ASSERT_TRUE(site);
+        ASSERT_TRUE(waitFor([&] { return rec.count(3) >= 1 && rec.count(0) >= 2; }));
+        site->playReverse();
+        // 02.500 on channels 0 and 1 while 2 and 3 still show 03.000: the
+        // channels are a key frame of the short GOP apart.
+        ASSERT_TRUE(waitFor([&] {
+            for (const Picture &p : rec.pictures(0))
+                if (p.time == at(120002, 500))
+                    return true;
+            return false;
+        })) << describe(rec.pictures());
+        settle(rec, 100);
+        const int now = rec.mark();
+        if (lastBefore(rec, 0, now) == at(120002, 500) && lastBefore(rec, 2, now) > at(120002, 500))
+            break;
+    }
+    Recorder &rec = *recorder;
     const boost::posix_time::milliseconds tolerance(33);
     for (int step = 0; step < 3; ++step) {
         SCOPED_TRACE(step);
