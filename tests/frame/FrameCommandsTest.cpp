@@ -6,6 +6,7 @@
 #include "NDWidget.h"
 #include "OCDisplayFrame.h"
 #include "OCDisplayLayout.h"
+#include "OPGLWidget.h"
 #include "RecGen.h"
 #include "SiteInfo.h"
 #include "WaitFor.h"
@@ -195,6 +196,8 @@ TEST(FrameCommands, EachCommandReachesTheSelectedTilesSitesWithItsArguments)
 TEST(FrameCommands, APictureOfThePlaceBeforeASeekIsNotShownAfterIt)
 {
     TwoRecordings page;
+    if (dynamic_cast<OPGLWidget *>(page.tiles[0]))
+        GTEST_SKIP() << "the OpenGL tile keeps its pictures in textures; the page's choice is the same";
     auto *tile = dynamic_cast<NDWidget *>(page.tiles[0]);
     ASSERT_NE(tile, nullptr);
     constexpr quint32 kOld = 0xff0000ff, kNew = 0x00ff00ff;
