@@ -154,12 +154,16 @@ void OCDisplayFrame::setChannelDisplaySize(IDPWidget *tile, int entry, const QSi
 
 void OCDisplayFrame::relayoutWidgets(QAnimationGroup *group, int easingType)
 {
-    // A tile still moving into its old cell would end there, over this layout.
-    for (QParallelAnimationGroup *running : {animationGroup, relayoutAnimationGroup})
-        if (running && running != group && running->state() == QAbstractAnimation::Running)
-            running->stop();
+    stopRunningSlides(group);
     computeDisplayArea(false, QSize());
     displayLayout->relayout(group, easingType);
+}
+
+void OCDisplayFrame::stopRunningSlides(QAnimationGroup *keep)
+{
+    for (QParallelAnimationGroup *running : {animationGroup, relayoutAnimationGroup})
+        if (running && running != keep && running->state() == QAbstractAnimation::Running)
+            running->stop();
 }
 
 void OCDisplayFrame::autoArrangeWidgets()

@@ -80,6 +80,10 @@ public:
 
     // Thin layers over the grid model.
     void relayoutWidgets(QAnimationGroup *group, int easingType);
+    // Stops the frame's slides but `keep`: a tile still moving into its old
+    // cell would end there, over a new layout.
+    void stopRunningSlides(QAnimationGroup *keep = nullptr);
+    void applyTemplate(IDPWidget *first, int cells, const QList<IDPWidget *> &tiles);
     // The area the tiles may use: the page less the bars the window shows.
     virtual void computeDisplayArea(bool, QSize size);
     void autoArrangeWidgets();

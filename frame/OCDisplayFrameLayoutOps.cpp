@@ -40,6 +40,16 @@ void OCDisplayFrame::rollBackLayout()
     hoverWidget = nullptr;
 }
 
+// The slides go into the frame's group, so that a later layout change or
+// resize stops them rather than being overwritten when they end.
+void OCDisplayFrame::applyTemplate(IDPWidget *first, int cells, const QList<IDPWidget *> &tiles)
+{
+    stopRunningSlides();
+    animationGroup->clear();
+    displayLayout->applyScreenModeTemplate(first, cells, tiles, animationGroup);
+    animationGroup->start();
+}
+
 void OCDisplayFrame::setScreenMode(int cells)
 {
     IDPWidget *first = firstSelected();
@@ -47,7 +57,7 @@ void OCDisplayFrame::setScreenMode(int cells)
         return;
     pushLayoutSnapshot();
     computeDisplayArea(false, QSize());
-    displayLayout->applyScreenModeTemplate(first, cells, widgets());
+    applyTemplate(first, cells, widgets());
     suspendOtherWidgets(cells == 1, first);
 }
 
@@ -61,14 +71,14 @@ void OCDisplayFrame::turnPage(int direction, bool prepareNext)
     // A maximised tile turns into a page of its own first.
     if (first->isMaximized()) {
         pushLayoutSnapshot();
-        displayLayout->applyScreenModeTemplate(first, 1, tiles);
+        applyTemplate(first, 1, tiles);
         suspendOtherWidgets(true, first);
     }
     const int n = displayLayout->getRowCount();
     const int k = gridarrange::pageTurnIndex(*displayLayout, tiles, direction);
     if (k < 0)
         return;
-    displayLayout->applyScreenModeTemplate(tiles.at(k), n * n, tiles);
+    applyTemplate(tiles.at(k), n * n, tiles);
     if (prepareNext)
         preparePageStreams(direction, k);
     deselectAllWidgets();

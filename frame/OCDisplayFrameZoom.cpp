@@ -205,6 +205,7 @@ void OCDisplayFrame::panGrid(QPoint pos)
 
 void OCDisplayFrame::resizeEvent(QResizeEvent *event)
 {
+    stopRunningSlides();
     computeDisplayArea(false, event->size());
     displayLayout->relayout(nullptr, QEasingCurve::OutCubic);
     endOfResizeTimer.start(kSettleMs);

@@ -366,7 +366,10 @@ void CSSFFileSite::onLowWater(int channel)
 {
     IMediaSource *src = source();
     CVideoDecodeItem *item = isChannel(channel) ? worker(channel) : nullptr;
-    if (src && item && item->checkWaterLevel() == 2)
+    // Only a held channel is released: every other call would take the
+    // source lock after each picture and stall the delivery of all channels
+    // (a full queue holds the channel again before this runs once more).
+    if (src && item && !item->isReadingEnabled() && item->checkWaterLevel() == 2)
         src->setChannelReady(channel, true);
 }
 

@@ -59,6 +59,12 @@ public:
     // Longest wait for a picture callback still showing the old position.
     static constexpr int kStaleWaitMs = 500;
 
+    // After a seek the clock stands at the first picture until no channel
+    // is still decoding up to its own, at most this long: such a channel
+    // would otherwise hand on every picture it falls behind by, all at once,
+    // while the others still decode.
+    static constexpr int kSeekSettleMs = 1000;
+
     // Makes the media source the first open reads through.
     using MediaSourceFactory = std::function<MediaSourcePtr()>;
 
@@ -180,6 +186,7 @@ public:
     // ---- IPlaybackClock (decode threads) ----
     Time getClock() const override;
     void setClock(const Time &time) override;
+    bool isClockHeld() const override { return m_settleUntilNs.load() != 0; }
 
 private:
     // Play position and the unit time of the picture it came from.
@@ -202,7 +209,7 @@ private:
     // position, playing forward or in reverse at x1, then enters playMode.
     void reposition(bool reverse, int playMode);
     // Sets the clock to where the next step goes, when that is known.
-    void stepClockToNext();
+    void stepClockToNext(bool onlyIfUnset = false);
     void flushDecodeItems();
     // Unless stopped: f(worker) for each channel that has one, under its
     // channel lock (defined where it is used).
@@ -250,6 +257,12 @@ private:
     // the site is stopped.
     bool publishPosition(const Position &position, int *year, int *month, int *day, int *hour,
                          int *minute, int *second, int *millisecond, int *unitTime);
+
+    // Seek settling (see kSeekSettleMs): begins the hold; true while the
+    // clock is held (clock thread, once the clock is set), ending it once
+    // every channel is ready.
+    void beginSeekSettling();
+    bool isSeekSettling();
 
     void onLowWater(int channel);
     void onEndOfData(int channel);
@@ -308,6 +321,8 @@ private:
     SitePlaybackClock m_clock;
 
     std::atomic<int> m_resyncs{0};
+    // Steady-clock nanoseconds until which a seek may hold the clock; 0: none.
+    std::atomic<qint64> m_settleUntilNs{0};
 
     std::atomic<int> m_speedIndex{SPEED_INDEX_NORMAL};
     std::atomic<int> m_playMode{PLAY_MODE_FORWARD};

@@ -57,10 +57,11 @@ void CSSFFileSite::clockPass()
     const int mode = m_playMode.load();
     if (mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD) {
         // The clock stands still while stepping; an emptied clock goes to
-        // where the next step would go.
+        // where the next step would go, unless a picture started it since:
+        // moving it then would let that channel present a second picture.
         if (getClock().is_not_a_date_time())
-            stepClockToNext();
-    } else if (!getClock().is_not_a_date_time()) {
+            stepClockToNext(true);
+    } else if (!getClock().is_not_a_date_time() && !isSeekSettling()) {
         int32_t speed = 0;
         speedForIndex(m_speedIndex.load(), &speed);
         m_clock.advance(int(double(speed) * kClockPassMs));
@@ -289,12 +290,15 @@ void CSSFFileSite::stepBackward()
     applyPlayMode();
 }
 
-void CSSFFileSite::stepClockToNext()
+void CSSFFileSite::stepClockToNext(bool onlyIfUnset)
 {
     int y, mo, d, h, mi, s, ms, unit;
     if (getNextPosition(&y, &mo, &d, &h, &mi, &s, &ms, &unit)) {
         std::lock_guard<std::mutex> lock(m_positionLock);
-        setClock(m_playPosition.time);
+        if (onlyIfUnset)
+            m_clock.setIfUnset(m_playPosition.time);
+        else
+            setClock(m_playPosition.time);
     }
 }
 
@@ -366,6 +370,7 @@ void CSSFFileSite::seek(int year, int month, int day, int hour, int minute, int 
     if (IMediaSource *src = source())
         src->seekTo(year, month, day, hour, minute, second);
     m_sourceMoving.store(false);
+    beginSeekSettling();
     if (!m_stopped.load())
         startClock();
 }

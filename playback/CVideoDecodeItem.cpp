@@ -338,10 +338,15 @@ void CVideoDecodeItem::runDecode()
         // (but a packet without a declared size, which only a decode gives).
         const bool copyOnly = exportTap.mode() == 1 && exportTap.isCopyOnly() && !siteInfo.videoCallback
                               && !VideoDecodeStep::isThermal(*packet) && width > 0 && height > 0;
+        // A hidden picture only leads up to the one to go on from: no RGBA.
+        const bool unseen = hidden && !copyOnly && !VideoDecodeStep::isThermal(*packet);
         if (copyOnly)
             VideoExportTap::packetPicture(width, height, &stream);
+        else if (unseen)
+            decodeStep.decodeUnseen(*packet, payload, alreadyDecoded);
         // A writer gets the pictures at the packet's size.
         const bool gotPicture = copyOnly ? stream.gotPicture != 0
+                                : unseen ? false
                                          : decodeStep.decode(*packet, payload, width, height, alreadyDecoded,
                                                              exportTap.hasWriter(), &stream, temperatures);
         const int openedWidth = decodeStep.takeOpenedWidth();
@@ -385,10 +390,16 @@ bool CVideoDecodeItem::takeHead(PacketPtr *packet, quint64 *taken, bool *hidden)
     if (queue.empty()) {
         idle = true;
         pending.store(kNoTime);
-        lock.unlock();
-        fireEndOfData();
-        lock.lock();
-        queueCondition.wait(lock, [&] { return stopping.load() || !queue.empty(); });
+        // Reported once the queue stays empty a moment: while the readers
+        // catch up after a seek it empties after every packet, and each
+        // report asks the media source under the lock its delivery holds.
+        const auto more = [&] { return stopping.load() || !queue.empty(); };
+        if (!queueCondition.wait_for(lock, std::chrono::milliseconds(kEndOfDataQuietMs), more)) {
+            lock.unlock();
+            fireEndOfData();
+            lock.lock();
+            queueCondition.wait(lock, more);
+        }
         return false;
     }
     idle = false;
@@ -476,8 +487,10 @@ bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
     now.playMode = playMode.load();
     // Before the clock: a step sets the clock first, then counts.
     now.stepSerial = stepSerial.load();
-    if (playbackClock && !now.awaitingExport)
+    if (playbackClock && !now.awaitingExport) {
         now.clock = playbackClock->getClock();
+        now.heldAfterShown = !presented.load().is_not_a_date_time() && playbackClock->isClockHeld();
+    }
     const VideoPacer::Decision decision = pacer.decide(now);
     *pacedClock = decision.pacedClock;
     if (decision.startClock) {

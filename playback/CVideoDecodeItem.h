@@ -62,6 +62,8 @@ public:
     static constexpr int kStepToleranceMs = VideoPacer::kStepToleranceMs;
     // Poll interval while a packet is held back.
     static constexpr int kPollMs = 10;
+    // How long the queue stays empty before the end of data is reported.
+    static constexpr int kEndOfDataQuietMs = 20;
     // Protection type of key frames whose first 32 bytes are enciphered.
     static constexpr int kProtectedKeyFrame = VideoDecodeStep::kProtectedKeyFrame;
     static constexpr int kProtectedPrefixBytes = VideoDecodeStep::kProtectedPrefixBytes;
@@ -84,7 +86,8 @@ public:
 
     // Fired with the channel after every decode attempt.
     void setLowWaterCallback(ChannelCallback callback);
-    // Fired with the channel each time the thread finds the queue empty.
+    // Fired with the channel each time the queue has stayed empty for
+    // kEndOfDataQuietMs.
     void setEndOfDataCallback(ChannelCallback callback);
 
     // Starts accepting packets and the decode thread (once). The clock is

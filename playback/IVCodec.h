@@ -27,6 +27,10 @@ public:
     // or one without a picture gives width, height and gotPicture 0.
     virtual bool decodeScaled(VIDEOSTREAM *stream) = 0;
     virtual bool decode(VIDEOSTREAM *stream) = 0;
+    // As decode, for a picture nobody sees (it only leads up to a later
+    // one): decoders that can skip the RGBA conversion do, and then give
+    // no picture in the record; lastFrame still has it.
+    virtual bool decodeUnseen(VIDEOSTREAM *stream) { return decode(stream); }
     // Converts the last decoded picture again, at width x height (0 = its
     // own size), into buffers of its own that the next decode leaves alone.
     virtual bool convertLast(VIDEOSTREAM *out, int width, int height) = 0;

@@ -12,6 +12,15 @@ void SitePlaybackClock::set(const Time &time)
     value.store(time);
 }
 
+bool SitePlaybackClock::setIfUnset(const Time &time)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (!value.load().is_not_a_date_time())
+        return false;
+    value.store(time);
+    return true;
+}
+
 void SitePlaybackClock::advance(int milliseconds)
 {
     std::lock_guard<std::mutex> guard(lock);

@@ -27,6 +27,8 @@ public:
 
     Time get() const { return value.load(); }
     void set(const Time &time);
+    // Sets the clock only while it is unset; false when something set it first.
+    bool setIfUnset(const Time &time);
     // Moves a set clock on by milliseconds (back when negative); an unset
     // clock stays unset.
     void advance(int milliseconds);

@@ -222,6 +222,16 @@ AVFrame *VCodecFFMpeg::systemPicture()
 
 bool VCodecFFMpeg::decode(VIDEOSTREAM *stream)
 {
+    return decodePacket(stream, true);
+}
+
+bool VCodecFFMpeg::decodeUnseen(VIDEOSTREAM *stream)
+{
+    return decodePacket(stream, false);
+}
+
+bool VCodecFFMpeg::decodePacket(VIDEOSTREAM *stream, bool convert)
+{
     if (!codec || !context || !decoded || !scratch || !stream || !transferReady())
         return false;
     clearPicture(stream);
@@ -241,6 +251,8 @@ bool VCodecFFMpeg::decode(VIDEOSTREAM *stream)
                 continue;
             }
         }
+        if (!convert)
+            continue;
         AVFrame *picture = systemPicture();
         int width = 0, height = 0;
         effectiveOutputSize(outputWidth, outputHeight, picture->width, picture->height, &width,

@@ -25,6 +25,7 @@ public:
     void setOutputSize(int width, int height) override;
     bool decodeScaled(VIDEOSTREAM *stream) override;
     bool decode(VIDEOSTREAM *stream) override;
+    bool decodeUnseen(VIDEOSTREAM *stream) override;
     bool convertLast(VIDEOSTREAM *out, int width, int height) override;
     AVFrame *lastFrame() override;
 
@@ -38,6 +39,8 @@ private:
     // Prepares context and device for a hardware open of the codec.
     bool prepareHardware();
     void closeLocked();
+    // decode and decodeUnseen: `convert` makes the RGBA picture.
+    bool decodePacket(VIDEOSTREAM *stream, bool convert);
     // The picture in system memory: the transfer of a hardware picture, else decoded.
     AVFrame *systemPicture();
     bool transferReady() const { return mode == Mode::Software || transfer != nullptr; }

@@ -189,3 +189,17 @@ bool VideoDecodeStep::decode(const READVSTREAM &packet, const QByteArray &payloa
         stream->decoded = codec->lastFrame();
     return stream->gotPicture && stream->width > 0 && stream->height > 0 && stream->planes[0];
 }
+
+void VideoDecodeStep::decodeUnseen(const READVSTREAM &packet, const QByteArray &payload, bool alreadyDecoded)
+{
+    if (alreadyDecoded)
+        return;
+    ensureDecoder(packet);
+    if (!codec)
+        return;
+    VIDEOSTREAM stream;
+    stream.data = reinterpret_cast<const uint8_t *>(payload.constData());
+    stream.length = payload.size();
+    stream.hevc = codecKindOf(packet) == 1 ? 1 : 0;
+    codec->decodeUnseen(&stream);
+}

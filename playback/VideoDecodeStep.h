@@ -74,6 +74,10 @@ public:
     // picture. False when no picture came.
     bool decode(const READVSTREAM &packet, const QByteArray &payload, int width, int height,
                 bool alreadyDecoded, bool fullSize, VIDEOSTREAM *stream, float temperatures[3]);
+    // Decodes a packet whose picture is not shown, only needed by the ones
+    // after it: no RGBA picture is made (nothing to do when alreadyDecoded).
+    // Thermal packets need no decoder; pass them to decode.
+    void decodeUnseen(const READVSTREAM &packet, const QByteArray &payload, bool alreadyDecoded);
     // The source width of the packet the decoder was last made for, once
     // after it was made; -1 when none was made since the last call.
     int takeOpenedWidth();

@@ -40,10 +40,10 @@ VideoPacer::Decision VideoPacer::decide(const Situation &s)
     const bool comparable = !now.is_not_a_date_time() && !time.is_not_a_date_time();
     switch (mode) {
     case PLAY_MODE_FORWARD:
-        d.present = !(comparable && millisecondsBetween(time, now) > kPlayToleranceMs);
+        d.present = !s.heldAfterShown && !(comparable && millisecondsBetween(time, now) > kPlayToleranceMs);
         break;
     case PLAY_MODE_REVERSE:
-        d.present = !(comparable && millisecondsBetween(now, time) > kPlayToleranceMs);
+        d.present = !s.heldAfterShown && !(comparable && millisecondsBetween(now, time) > kPlayToleranceMs);
         break;
     case PLAY_MODE_STEP_FORWARD:
     case PLAY_MODE_STEP_BACKWARD: {

@@ -32,6 +32,9 @@ public:
         int displayMode = 0;         // 6: present all, unless paused
         int playMode = 0;            // PLAY_MODE_*
         quint64 stepSerial = 0;      // read before the clock (a step sets the clock first)
+        // The clock is held after a seek and the worker has shown a picture
+        // since: playing, it waits.
+        bool heldAfterShown = false;
     };
 
     struct Decision {

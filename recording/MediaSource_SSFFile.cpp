@@ -60,6 +60,8 @@ bool MediaSource_SSFFile::open(const MEDIASOURCEINFO *info)
         m_channelMask = info->channelMask;
         if (m_info.endDate > 2000)
             m_endLimit = SSFChannelReader::makeTime(m_info.endDate, m_info.endTime);
+        if (!m_endLimit.is_special())
+            m_endKey = orderKey(m_endLimit);
         for (int channel = 0; channel < 64; ++channel) {
             if (!(info->channelMask & (quint64(1) << channel)))
                 continue;
@@ -68,6 +70,7 @@ bool MediaSource_SSFFile::open(const MEDIASOURCEINFO *info)
             slot.channel = channel;
             m_slots.push_back(std::move(slot));
         }
+        touchOrder();
     }
     std::lock_guard<std::mutex> threads(m_threadMutex);
     m_worker = std::thread([this] { openWorker(); });
@@ -145,6 +148,7 @@ void MediaSource_SSFFile::prepareReadersAndStart()
 
 void MediaSource_SSFFile::setAllReady(quint8 value)
 {
+    touchOrder();
     for (Slot &slot : m_slots)
         if (!slot.removed)
             slot.reader->readyFlag = value;
@@ -153,6 +157,7 @@ void MediaSource_SSFFile::setAllReady(quint8 value)
 void MediaSource_SSFFile::stepReaders(const std::function<void(SSFChannelReader &)> &step)
 {
     Walk walk(*this);
+    touchOrder();
     std::vector<std::shared_ptr<SSFChannelReader>> readers;
     std::vector<size_t> indexes;
     for (size_t i = 0; i < m_slots.size(); ++i) {
@@ -357,6 +362,7 @@ bool MediaSource_SSFFile::setChannelReady(int channel, bool ready)
     SourceLock lock(*this);
     if (Slot *slot = firstSlotOf(channel)) {
         slot->reader->readyFlag = ready ? 1 : 0;
+        touchOrder();
         if (!m_started) {
             // The loop's start makes every channel ready; this hold or
             // release is applied after that.
@@ -462,6 +468,7 @@ void MediaSource_SSFFile::removeChannels(quint64 channelMask)
                 continue;
             slot.removed = true;
             slot.reader->readyFlag = 0;
+            touchOrder();
             slot.reader->closeCurrentFile();
         }
     }
@@ -471,6 +478,7 @@ void MediaSource_SSFFile::removeChannels(quint64 channelMask)
 void MediaSource_SSFFile::compact()
 {
     // Readers still in use by the open worker live on through its copy.
+    touchOrder();
     m_slots.erase(std::remove_if(m_slots.begin(), m_slots.end(), [](const Slot &s) { return s.removed; }),
                   m_slots.end());
 }

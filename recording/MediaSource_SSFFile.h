@@ -98,6 +98,7 @@ private:
         // call that can move it (all such calls are made under the lock).
         bool hasTime = false;
         Time time;
+        qint64 key = 0;   // time in ticks, for the delivery order
         bool finished = true;
     };
 
@@ -119,6 +120,8 @@ private:
 
     void playbackLoop();
     void startPlayback();
+    // The slot the loop delivers next by a walk of every slot: the rule
+    // the heap below keeps (MediaSource_SSFFileOrder.cpp).
     int pickSlot(bool reverse) const;
     void deliver(int slotIndex);
     void refresh(Slot &slot);
@@ -171,4 +174,20 @@ private:
     std::mutex m_threadMutex;               // starting and stopping the loop
     std::thread m_worker;
     std::thread m_loop;
+
+    // The delivery order (MediaSource_SSFFileOrder.cpp): a heap of the
+    // slots the loop may deliver, first to deliver on top, updated after
+    // each delivery and rebuilt when anything else changed a slot (every
+    // such change calls touchOrder, under the source lock).
+    static qint64 orderKey(const Time &t);   // ticks since an epoch; 0 when special
+    bool mayDeliver(const Slot &slot, bool reverse) const;
+    bool deliversBefore(int a, int b, bool reverse) const;
+    void touchOrder() { ++m_orderVersion; }
+    int nextSlot(bool reverse);
+    void deliverNext(int slotIndex, bool reverse);
+    std::vector<int> m_order;
+    bool m_orderReverse = false;
+    quint64 m_orderVersion = 0;
+    quint64 m_orderBuilt = ~quint64(0);
+    qint64 m_endKey = 0;   // m_endLimit in ticks, when it is set
 };

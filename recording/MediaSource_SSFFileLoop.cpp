@@ -19,6 +19,7 @@ void MediaSource_SSFFile::refresh(Slot &slot)
 {
     slot.time = slot.reader->currentTime();
     slot.hasTime = !slot.time.is_special();
+    slot.key = orderKey(slot.time);
     slot.finished = slot.reader->isFinished();
 }
 
@@ -62,28 +63,10 @@ void MediaSource_SSFFile::startPlayback()
             if (Slot *slot = firstSlotOf(channel))
                 slot->reader->readyFlag = (m_pendingReadyValue & bit) ? 1 : 0;
         }
+        touchOrder();
         m_pendingReadySet = m_pendingReadyValue = 0;
     }
     m_started = true;
-}
-
-int MediaSource_SSFFile::pickSlot(bool reverse) const
-{
-    const Time &limit = m_endLimit;
-    int best = -1;
-    for (size_t i = 0; i < m_slots.size(); ++i) {
-        const Slot &slot = m_slots[i];
-        if (slot.removed || !slot.hasTime || slot.reader->readyFlag != 1)
-            continue;
-        // A channel past the end limit waits; the others go on.
-        if (!limit.is_special() && limit < slot.time)
-            continue;
-        if (reverse && slot.finished)
-            continue;
-        if (best < 0 || (reverse ? slot.time > m_slots[size_t(best)].time : slot.time < m_slots[size_t(best)].time))
-            best = int(i);
-    }
-    return best;
 }
 
 int MediaSource_SSFFile::pickNextChannel()
@@ -110,6 +93,7 @@ void MediaSource_SSFFile::deliver(int slotIndex)
     // The callback may have removed the channel.
     if (slot.removed)
         return;
+    const auto readerLock = slot.reader->hold();
     slot.reader->readNextUnit();
     refresh(slot);
 }
@@ -125,13 +109,14 @@ void MediaSource_SSFFile::playbackLoop()
             SourceLock lock(*this);
             Walk walk(*this);
             while (m_running && delivered < DELIVERY_BATCH && (delivered == 0 || m_waiters == 0)) {
-                const int slot = pickSlot(m_direction != SOURCE_DIRECTION_FORWARD);
+                const bool reverse = m_direction != SOURCE_DIRECTION_FORWARD;
+                const int slot = nextSlot(reverse);
                 if (slot < 0) {
                     m_idle = true;
                     break;
                 }
                 m_idle = false;
-                deliver(slot);
+                deliverNext(slot, reverse);
                 ++delivered;
             }
         }

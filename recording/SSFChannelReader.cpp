@@ -439,7 +439,7 @@ SSFChannelReader::Time SSFChannelReader::currentTime()
 bool SSFChannelReader::isFinished()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_file.handle() == nullptr;
+    return !m_file.isOpen();
 }
 
 READVSTREAM *SSFChannelReader::currentVideo()
@@ -450,8 +450,34 @@ READVSTREAM *SSFChannelReader::currentVideo()
 
 void SSFChannelReader::deleteVideo()
 {
-    delete m_currentVideo;
+    // The object stays for the next unit; the reader's callers never see
+    // it again until then.
     m_currentVideo = nullptr;
+}
+
+// Bytes for a video payload of size: the last video packet's when nobody
+// else holds them and they are not far larger than needed (a key frame's
+// room is kept for the small units after it only up to a bound), else new
+// ones: with some room to spare for a receiver that lets go of its
+// packets, so that the next key frame, a little larger, still fits.
+QByteArray SSFChannelReader::takePayload(qint64 size)
+{
+    constexpr qint64 KEEP = 256 * 1024;
+    QByteArray bytes;
+    bool held = false;
+    if (m_videoStore) {
+        QByteArray &last = m_videoStore->data;
+        const qint64 room = last.capacity();
+        held = !last.isNull() && !last.isDetached();
+        if (!held && room >= size && (room <= KEEP || room <= 2 * size))
+            bytes.swap(last);
+        else
+            last = QByteArray();
+    }
+    if (bytes.isNull() && !held)
+        bytes.reserve(int(qMin<qint64>(size + size / 4, std::numeric_limits<int>::max() / 2)));
+    bytes.resize(int(size));
+    return bytes;
 }
 
 // Leaves the open file for the next one in the play direction. False when
@@ -471,6 +497,7 @@ void SSFChannelReader::readNextUnit()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     deleteVideo();
+    const auto fileLock = m_file.hold();
     if (!m_file.handle())
         return;
 
@@ -516,7 +543,7 @@ void SSFChannelReader::readNextUnit()
                 // The head is parsed where it lies; the payload is read
                 // straight into the packet's own bytes.
                 const qint64 headSize = qMin<qint64>(length, recformat::MAX_UNIT_HEAD_SIZE);
-                VORNE::REPLY_DATA unit;
+                VORNE::REPLY_DATA &unit = m_unit;
                 int offset = -1;
                 if ((head = m_file.peek(headSize, readAhead)) != nullptr)
                     offset = recformat::parseDataUnitHead(unit, reinterpret_cast<const uint8_t *>(head),
@@ -530,11 +557,16 @@ void SSFChannelReader::readNextUnit()
                 } else {
                     m_file.skip(offset);
                     const qint64 payloadSize = qint64(length) - offset;
-                    unit.payload = QByteArray(int(payloadSize), Qt::Uninitialized);
-                    if (m_file.read(unit.payload.data(), payloadSize, readAhead) == payloadSize) {
+                    unit.payload = unit.streamNumber() == m_header.video.streamNumber
+                                       ? takePayload(payloadSize)
+                                       : QByteArray(int(payloadSize), Qt::Uninitialized);
+                    const bool whole = m_file.read(unit.payload.data(), payloadSize, readAhead) == payloadSize;
+                    if (whole)
                         handleUnit(unit);
+                    // The packet alone holds the bytes, so that they can serve again.
+                    unit.payload = QByteArray();
+                    if (whole)
                         return;
-                    }
                 }
             }
         }
@@ -588,7 +620,11 @@ void SSFChannelReader::handleUnit(const VORNE::REPLY_DATA &unit)
     };
 
     if (stream == m_header.video.streamNumber) {
-        auto *packet = new READVSTREAM;
+        if (m_videoStore)
+            *m_videoStore = READVSTREAM();
+        else
+            m_videoStore = std::make_unique<READVSTREAM>();
+        READVSTREAM *packet = m_videoStore.get();
         if (timed) {
             const int second = clock.time % 100;
             if (second == m_lastSecond) {

@@ -92,6 +92,10 @@ public:
     void setDeferCallbacks(bool defer);
     void flushDeferred(bool fire);
 
+    // Holds the reader's lock over a series of calls (one unit's read and
+    // the queries after it).
+    std::unique_lock<std::recursive_mutex> hold() { return std::unique_lock<std::recursive_mutex>(m_mutex); }
+
     const int channel;
     // 1: the playback loop may deliver this channel (flow control).
     std::atomic<quint8> readyFlag{0};
@@ -146,7 +150,14 @@ private:
     int m_entryIndex = -1;
 
     SSFile m_file;
-    READVSTREAM *m_currentVideo = nullptr;
+    READVSTREAM *m_currentVideo = nullptr;   // null or m_videoStore
+    // The packet object is kept from unit to unit, and its bytes too once
+    // the receiver has let go of them (see takePayload).
+    std::unique_ptr<READVSTREAM> m_videoStore;
+    QByteArray takePayload(qint64 size);
+    // The unit being read, kept to spare its construction per unit; every
+    // head parse sets all of it but the payload.
+    VORNE::REPLY_DATA m_unit;
     VORNE_STRUCTURE::HEADERUNIT m_header;
     QByteArray m_cameraName;   // of m_header, as packets carry it
     // The calendar day of the last unit time looked up, and its date.

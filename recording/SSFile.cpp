@@ -27,6 +27,7 @@ bool SSFile::open(const QString &path)
         return false;
     m_file = std::move(file);
     m_fd = m_file->handle();
+    m_open = true;
     if (!m_buffer)
         m_buffer.reset(new char[BUFFER_SIZE]);
     return true;
@@ -35,6 +36,7 @@ bool SSFile::open(const QString &path)
 void SSFile::close()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_open = false;
     m_file.reset();
     m_fd = -1;
     m_start = m_end = 0;
@@ -125,7 +127,9 @@ qint64 SSFile::read(char *buffer, qint64 length, bool readAhead)
             total += readFile(buffer + total, length - total, 0);
         return total;
     }
-    return total + readFile(buffer + total, rest, readAhead ? READ_AHEAD : 0);
+    // The same call fills the buffer with what follows, for the small
+    // units after a large one.
+    return total + readFile(buffer + total, rest, readAhead ? BUFFER_SIZE : 0);
 }
 
 void SSFile::fill(qint64 length)

@@ -5,8 +5,8 @@
 // A small buffer holds the bytes right after the last byte returned, so
 // that the heads of units are parsed where they lie. Reads of DIRECT_READ
 // bytes or more go straight from the file into the caller's memory; with
-// read-ahead the same system call also fills the buffer with the next
-// READ_AHEAD bytes, so such a unit's bytes are copied once between the page
+// read-ahead the same system call also fills the buffer with the bytes
+// after them, so such a unit's bytes are copied once between the page
 // cache and the caller. Smaller reads with read-ahead are served from the
 // buffer, refilled whole, since a system call per small unit costs more
 // than a copy. The system's own read-ahead keeps the disk reads large. The
@@ -15,6 +15,7 @@
 
 #include <QFile>
 #include <QString>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -37,6 +38,8 @@ public:
     // The open file, or null; valid while the file stays open. Its own
     // position is not this reader's.
     QFile *handle();
+    // Whether a file is open, without the lock (asked after every unit).
+    bool isOpen() const { return m_open.load(std::memory_order_acquire); }
     QString path();
 
     // Copies up to length bytes into buffer; returns the count (0 when no
@@ -60,6 +63,10 @@ public:
     // The position of the next byte a read returns.
     qint64 pos();
 
+    // Holds the lock over a series of calls, which then re-enter it
+    // without a wait (a unit takes several).
+    std::unique_lock<std::recursive_mutex> hold() { return std::unique_lock<std::recursive_mutex>(m_mutex); }
+
 private:
     qint64 buffered() const { return m_end - m_start; }
     qint64 takeBuffered(char *buffer, qint64 length);
@@ -72,6 +79,7 @@ private:
     std::recursive_mutex m_mutex;
     std::unique_ptr<QFile> m_file;   // guarded by m_mutex
     int m_fd = -1;                   // m_file's descriptor, read at explicit offsets
+    std::atomic<bool> m_open{false}; // m_file is set
     std::unique_ptr<char[]> m_buffer;
     qint64 m_start = 0;              // next byte to deliver
     qint64 m_end = 0;                // end of the valid bytes

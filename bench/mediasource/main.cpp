@@ -4,6 +4,7 @@
 //
 //   bench_mediasource [--channels N] [--seconds S] [--fps F] [--size WxH] [--quality CRF]
 //                     [--folder DIR]   (DIR is generated when it is empty)
+//                     [--delivery-only N]   (N deliveries and nothing else, for a profiler)
 
 #include "MediaSource_SSFFile.h"
 #include "Packets.h"
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 #include <vector>
 
@@ -38,6 +40,14 @@ long residentKiB(bool peak = false)
         if (line.startsWith(peak ? "VmHWM:" : "VmRSS:"))
             return line.mid(6).trimmed().split(' ').first().toLong();
     return -1;
+}
+
+// User and system time of the whole process.
+double processCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
 QStringList recordings(const QString &folder)
@@ -105,6 +115,7 @@ int main(int argc, char **argv)
     av_log_set_level(AV_LOG_ERROR);
     int channels = 64, seconds = 10, fps = 30, width = 320, height = 240, quality = 30;
     QString folder;
+    int deliveryOnly = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         const QString &a = args[i];
@@ -114,6 +125,7 @@ int main(int argc, char **argv)
         else if (a == "--fps") fps = v.toInt();
         else if (a == "--folder") folder = v;
         else if (a == "--quality") quality = v.toInt();
+        else if (a == "--delivery-only") deliveryOnly = v.toInt();
         else if (a == "--size") {
             width = v.section('x', 0, 0).toInt();
             height = v.section('x', 1, 1).toInt();
@@ -148,15 +160,16 @@ int main(int argc, char **argv)
     }
     const QStringList files = recordings(folder);
     qint64 fileBytes = 0;
-    const double sequential = sequentialBytesPerSecond(files, fileBytes);
+    const double sequential = deliveryOnly > 0 ? 1.0 : sequentialBytesPerSecond(files, fileBytes);
 
     // Best of three deliveries, as the sequential read is: on a shared
     // machine the slowest runs measure the other programs.
     std::atomic<qint64> units{0}, payload{0};
     std::atomic<quint64> played{0};   // channels that delivered units
     double scanSeconds = 0, playSeconds = 0;
+    double playCpu = 0;   // processor time of the delivery, less disturbed by other programs
     long rssBefore = 0, rssPeak = 0;
-    for (int pass = 0; pass < 3; ++pass) {
+    for (int pass = 0; pass < (deliveryOnly > 0 ? deliveryOnly : 3); ++pass) {
         IMediaSource *created = nullptr;
         createMediaSource(&created, 0, MEDIA_SOURCE_SSF_FILE, SOURCE_KIND_FILE);
         auto *source = static_cast<MediaSource_SSFFile *>(created);
@@ -185,15 +198,23 @@ int main(int argc, char **argv)
         }
         QElapsedTimer total;
         total.start();
+        // Paused until the clock starts: a loop that began while this
+        // thread overslept its poll would have delivered units unmeasured.
+        source->pause();
         source->open(&info);
         while (!source->isPlaybackStarted() && !(opened && !source->isRunning()))
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         const double scan = total.nsecsElapsed() / 1e9;
         QElapsedTimer play;
+        const double cpuBefore = processCpuSeconds();
         play.start();
+        source->resume();
         while (!source->isIdle() || !source->allChannelsFinished())
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
         const double seconds = play.nsecsElapsed() / 1e9;
+        const double cpu = processCpuSeconds() - cpuBefore;
+        if (pass == 0 || cpu < playCpu)
+            playCpu = cpu;
         if (pass == 0)
             rssPeak = residentKiB(true);
         if (pass == 0 || seconds < playSeconds) {
@@ -203,6 +224,11 @@ int main(int argc, char **argv)
         source->stop();
         source->close();
         destroySite(&created);
+    }
+    if (deliveryOnly > 0) {
+        std::printf("%d deliveries, the fastest %.4f s, the least processor time %.4f s\n", deliveryOnly, playSeconds,
+                    playCpu);
+        return 0;
     }
 
     // Repositioning: seekTo returns once every reader has moved; then the

@@ -5,8 +5,10 @@
 //   2. real-time play at x1 over a window of picture time: per channel the
 //      pictures presented with a time in the window against those due,
 //      drops (gaps), duplicates or out-of-order pictures, and clock resyncs;
-//   3. seek latency: from seek to every channel's first picture, against
-//      ffmpeg decoding one GOP;
+//   3. seek latency: from seek to every channel's first picture of the
+//      target, against ffmpeg decoding one GOP and against the decode alone
+//      (channels x pictures up to the target x one picture's decode, spread
+//      over the cores), with the process's CPU time per seek;
 //   4. resident memory per channel while playing at x1, each channel count
 //      (1, 4, 16) in a fresh process of its own, beside ffmpeg's growth per
 //      decoder (peak resident memory of 16 decoders against 1).
@@ -15,6 +17,7 @@
 //              [--play-seconds S] [--folder DIR]  (DIR is generated when empty;
 //              a given folder must hold S seconds from 12:00:00 of 2024-01-31)
 //              [--phases throughput,realtime,seek,memory]
+//              [--seek-rounds N]  (the seek phase's three targets N times)
 //   A generated DIR keeps channel 0's stream beside it as DIR.h264 for the
 //   ffmpeg references of later runs.
 
@@ -31,6 +34,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -65,6 +70,7 @@ struct Counts {
     std::vector<qint64> latest = std::vector<qint64>(64, -1);
     std::vector<qint64> firstMs = std::vector<qint64>(64, -1);
     std::atomic<int> total{0};
+    qint64 fromMs = -1;
     QElapsedTimer clock;
 
     void add(const PUSHVIDEO &video)
@@ -76,6 +82,9 @@ struct Counts {
         const qint64 now = clock.nsecsElapsed();
         const qint64 ms = qint64(video.time / 10000 * 3600 + video.time / 100 % 100 * 60 + video.time % 100) * 1000
                           + video.millisecond;
+        // Still the place a forward seek left.
+        if (ms < fromMs)
+            return;
         if (perChannel[size_t(channel)]++ == 0) {
             firstAtNs[size_t(channel)] = now;
             firstMs[size_t(channel)] = ms;
@@ -84,9 +93,11 @@ struct Counts {
         latest[size_t(channel)] = std::max(latest[size_t(channel)], ms);
         ++total;
     }
-    void reset()
+    // Pictures before `from` (ms of the day) are not counted from now on.
+    void reset(qint64 from = -1)
     {
         std::lock_guard<std::mutex> lock(mutex);
+        fromMs = from;
         std::fill(perChannel.begin(), perChannel.end(), 0);
         std::fill(firstAtNs.begin(), firstAtNs.end(), -1);
         for (auto &v : shown)
@@ -220,6 +231,37 @@ long ffmpegPeakKiB(const QString &stream, int decoders)
     return at < 0 ? -1 : out.mid(at + 7).split('k').first().toLong();
 }
 
+// CPU time this process has used so far (all threads, user and system), ms.
+double cpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+           + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+// Indexes of the key frames of an H.264 elementary stream (ffprobe); empty
+// when it cannot be run.
+std::vector<int> keyFrameIndexes(const QString &stream)
+{
+    QProcess p;
+    p.start(QStringLiteral("ffprobe"), {"-v", "error", "-f", "h264", "-i", stream, "-show_entries", "frame=key_frame",
+                                        "-of", "csv=p=0"});
+    std::vector<int> keys;
+    if (!p.waitForFinished(600000) || p.exitCode() != 0)
+        return keys;
+    int index = 0;
+    for (const QByteArray &line : p.readAllStandardOutput().split('\n')) {
+        const QByteArray flag = line.trimmed().split(',').first();
+        if (flag.isEmpty())
+            continue;
+        if (flag == "1")
+            keys.push_back(index);
+        ++index;
+    }
+    return keys;
+}
+
 double median(std::vector<double> v)
 {
     if (v.empty())
@@ -242,6 +284,7 @@ int main(int argc, char **argv)
     QString folder;
     QString phases = QStringLiteral("throughput,realtime,seek,memory");
     int memoryChild = 0;
+    int seekRounds = 1;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         const QString &a = args[i];
@@ -254,6 +297,7 @@ int main(int argc, char **argv)
         else if (a == "--folder") folder = v;
         else if (a == "--phases") phases = v;
         else if (a == "--memory-child") memoryChild = v.toInt();
+        else if (a == "--seek-rounds") seekRounds = std::max(1, v.toInt());
     }
     const auto wants = [&](const char *phase) { return phases.split(',').contains(QLatin1String(phase)); };
     channels = std::max(1, std::min(channels, 64));
@@ -362,6 +406,12 @@ int main(int argc, char **argv)
 
     // 2 and 3. Real time at x1, and seeks while playing.
     if (wants("realtime") || wants("seek")) {
+        // Before the site plays: the seeks follow its first pictures, and
+        // ffmpeg's references do not compete with the site's decoding.
+        const bool seekReferences = !esPath.isEmpty() && wants("seek");
+        const std::vector<int> keys = seekReferences ? keyFrameIndexes(esPath) : std::vector<int>();
+        const double gop = seekReferences ? ffmpegSeconds(esPath, {"-frames:v", QString::number(2 * fps)}) : -1;
+        const double one = seekReferences ? ffmpegSeconds(esPath, {"-frames:v", "1"}) : -1;
         const long before = residentKiB();
         Counts counts;
         counts.clock.start();
@@ -434,9 +484,26 @@ int main(int argc, char **argv)
         //    decoding one GOP of the same stream.
         if (wants("seek")) {
             std::vector<double> latencies;
-            for (int target : {seconds / 4, seconds / 2, seconds / 4 * 3}) {
-                counts.reset();
+            std::vector<double> cpu;
+            // Pictures decoded up to each target's first one: from the key
+            // frame at or before it, the target's picture included.
+            std::vector<int> decodedUpTo;
+            std::vector<int> targets;
+            for (int round = 0; round < seekRounds; ++round)
+                targets.insert(targets.end(), {seconds / 4, seconds / 2, seconds / 4 * 3});
+            for (int target : targets) {
+                const int index = target * fps;
+                int key = -1;
+                for (int k : keys)
+                    if (k <= index)
+                        key = k;
+                decodedUpTo.push_back(key < 0 ? -1 : index - key + 1);
+                // A picture of the old place handed on while the seek runs
+                // is no picture of the target.
+                counts.reset((12 * 3600 + qint64(target)) * 1000);
+                const double cpuBefore = cpuMs();
                 s.site->seek(2024, 1, 31, 12, target / 60, target % 60, false);
+                const qint64 returnedNs = counts.clock.nsecsElapsed();
                 const bool all = waitFor([&] {
                     std::lock_guard<std::mutex> lock(counts.mutex);
                     for (int c = 0; c < channels; ++c)
@@ -450,17 +517,22 @@ int main(int argc, char **argv)
                     for (int c = 0; c < channels; ++c)
                         slowest = std::max(slowest, counts.firstAtNs[size_t(c)]);
                 }
+                cpu.push_back(cpuMs() - cpuBefore);
+                const int handedOn = counts.total;
                 latencies.push_back(slowest / 1e6);
-                std::printf("seek to 12:%02d:%02d: every channel's first picture after %.1f ms%s\n", target / 60,
-                            target % 60, slowest / 1e6, all ? "" : " (not all channels)");
+                std::printf("seek to 12:%02d:%02d: every channel's first picture after %.1f ms%s (%d pictures "
+                            "decoded per channel, the seek call returned after %.1f ms, %d pictures handed on meanwhile, CPU "
+                            "time %.0f ms; load %s)\n",
+                            target / 60, target % 60, slowest / 1e6, all ? "" : " (not all channels)",
+                            decodedUpTo.back(), returnedNs / 1e6, handedOn, cpu.back(), qPrintable(benchstats::loadAverage()));
             }
             const double med = median(latencies);
-            std::printf("seek, %d channels of %dx%d: median %.1f ms (%.1f to %.1f)\n", channels, width, height, med,
-                        *std::min_element(latencies.begin(), latencies.end()),
-                        *std::max_element(latencies.begin(), latencies.end()));
+            std::printf("seek, %d channels of %dx%d: median %.1f ms (%.1f to %.1f); CPU time per seek: median %.0f ms "
+                        "(%.0f to %.0f)\n",
+                        channels, width, height, med, *std::min_element(latencies.begin(), latencies.end()),
+                        *std::max_element(latencies.begin(), latencies.end()), median(cpu),
+                        *std::min_element(cpu.begin(), cpu.end()), *std::max_element(cpu.begin(), cpu.end()));
             if (!esPath.isEmpty()) {
-                const double gop = ffmpegSeconds(esPath, {"-frames:v", QString::number(2 * fps)});
-                const double one = ffmpegSeconds(esPath, {"-frames:v", "1"});
                 if (gop > 0 && one > 0)
                     std::printf("ffmpeg one GOP (%d pictures): %.1f ms; one picture: %.1f ms (decode time ffmpeg "
                                 "reports)\n",
@@ -470,6 +542,23 @@ int main(int argc, char **argv)
                     std::printf("seek goal (1.2 x GOP + 30 ms): %.1f ms; seek ratio (median / goal): %.2f "
                                 "(goal <= 1)\n",
                                 goal, med / goal);
+                }
+                // The decode alone, spread over every core: channels x pictures
+                // up to the target x one picture's decode (ffmpeg's GOP less
+                // its first picture, which carries the start-up).
+                const int frames = 2 * fps;
+                if (gop > one && one > 0 && !decodedUpTo.empty() && decodedUpTo.front() > 0) {
+                    const double perPicture = (gop - one) * 1000 / (frames - 1);
+                    std::vector<double> ratios;
+                    for (size_t i = 0; i < latencies.size(); ++i)
+                        ratios.push_back(latencies[i] / (channels * decodedUpTo[i] * perPicture / cores));
+                    const double bound = channels * decodedUpTo.front() * perPicture / cores;
+                    std::printf("seek decode lower bound (%d channels x %d pictures x %.2f ms / %d cores): %.1f ms; "
+                                "seek ratio against it: median %.2f (%.2f to %.2f); the decode alone takes %.0f ms of "
+                                "CPU time\n",
+                                channels, decodedUpTo.front(), perPicture, cores, bound, median(ratios),
+                                *std::min_element(ratios.begin(), ratios.end()),
+                                *std::max_element(ratios.begin(), ratios.end()), bound * cores);
                 }
             }
         }

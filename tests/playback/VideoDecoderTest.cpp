@@ -363,6 +363,49 @@ TEST_F(VideoDecoderTest, ConvertLastConvertsTheLastPictureIntoItsOwnBuffer)
     EXPECT_EQ(codec->lastFrame()->width, 320);
 }
 
+// Pictures nobody sees (up to a seek's target) only feed the decoder: the
+// pictures after them are the same as when every one was converted.
+TEST_F(VideoDecoderTest, UnseenPicturesGiveNoRgbaAndLeaveTheFollowingOnesIntact)
+{
+    // Part of a GOP unseen: the seen pictures after it refer to unseen ones.
+    const struct {
+        const char *name;
+        size_t unseen;
+    } cases[] = {{"steps.h264", 7}, {"main.hevc", 2}};
+    for (const auto &c : cases) {
+        const char *name = c.name;
+        const bool hevc = QString(name).endsWith(".hevc");
+        const auto units = accessUnits(name);
+        ASSERT_GE(units.size(), 8u) << name;
+        prepareReferences(name, {{320, 240, false}});
+        const auto full = reference(name, 320, 240, false);
+        ASSERT_EQ(full.size(), units.size()) << name;
+        CodecPtr codec = makeCodec(VCODEC_SOFTWARE);
+        ASSERT_TRUE(codec->open(hevc ? 1 : 0)) << name;
+        const size_t unseen = c.unseen;
+        for (size_t i = 0; i < units.size(); ++i) {
+            VIDEOSTREAM stream;
+            stream.data = reinterpret_cast<const uint8_t *>(units[i].constData());
+            stream.length = units[i].size();
+            codec->setOutputSize(0, 0);
+            if (i < unseen) {
+                ASSERT_TRUE(codec->decodeUnseen(&stream)) << name << " " << i;
+                EXPECT_EQ(stream.gotPicture, 0) << name << " " << i;
+                EXPECT_EQ(stream.planes[0], nullptr) << name << " " << i;
+                // The decoder has the picture all the same.
+                ASSERT_NE(codec->lastFrame(), nullptr) << name << " " << i;
+                EXPECT_EQ(codec->lastFrame()->width, 320) << name << " " << i;
+                continue;
+            }
+            ASSERT_TRUE(codec->decode(&stream)) << name << " " << i;
+            ASSERT_TRUE(stream.gotPicture) << name << " " << i;
+            EXPECT_GT(psnr(QByteArray(reinterpret_cast<const char *>(stream.planes[0]), stream.byteSize), full[i]),
+                      45.0)
+                << name << " " << i;
+        }
+    }
+}
+
 TEST_F(VideoDecoderTest, CloseReturnsToUnopenedAndReopens)
 {
     const auto units = accessUnits("main.h264");

@@ -72,6 +72,38 @@ TEST(VideoPacer, PlayPresentsWithinTheToleranceOfTheClockInThePlayDirection)
     }
 }
 
+TEST(VideoPacer, WhileASeekHoldsTheClockAWorkerThatHasShownAPictureWaits)
+{
+    struct HoldCase {
+        const char *name;
+        int playMode;
+        int packetMs;
+        bool held;
+        bool present;
+    };
+    const HoldCase cases[] = {
+        {"forward, due, held", PLAY_MODE_FORWARD, 1000, true, false},
+        {"forward, late, held", PLAY_MODE_FORWARD, 900, true, false},
+        {"forward, due, released", PLAY_MODE_FORWARD, 1000, false, true},
+        {"reverse, due, held", PLAY_MODE_REVERSE, 1000, true, false},
+        {"reverse, late, held", PLAY_MODE_REVERSE, 1100, true, false},
+        {"reverse, due, released", PLAY_MODE_REVERSE, 1000, false, true},
+        // A step is one picture anyway; the hold leaves it alone.
+        {"step, held", PLAY_MODE_STEP_FORWARD, 1000, true, true},
+    };
+    for (const HoldCase &c : cases) {
+        VideoPacer pacer;
+        FakeClock clock;
+        clock.now = at(1000);
+        VideoPacer::Situation s = situation(clock, at(c.packetMs), c.playMode);
+        s.heldAfterShown = c.held;
+        const VideoPacer::Decision d = pacer.decide(s);
+        EXPECT_EQ(d.present, c.present) << c.name;
+        // Still the channel's pending packet: the site sees it has caught up.
+        EXPECT_TRUE(d.pending) << c.name;
+    }
+}
+
 TEST(VideoPacer, AHeldPictureGoesOutOnceTheClockReachesIt)
 {
     VideoPacer pacer;

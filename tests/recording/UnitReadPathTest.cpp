@@ -156,11 +156,15 @@ TEST(UnitReadPath, RepositioningManyReadersCallsBackOnTheCallersThreadInReaderOr
     std::thread::id caller;
     bool seeking = false;
     std::vector<std::pair<std::thread::id, QByteArray>> during;
+    // Only the seek reports these; the loop may deliver and close other
+    // files the moment the seek lets go of the source, before seekTo has
+    // returned to this thread.
+    QStringList missing;
     const SourceStatusCallback record = info.statusCallback;
     info.statusCallback = [&](quint64 id, quint64 mask, int code, const char *text, int kind, quint64 owner) {
         {
             std::lock_guard<std::mutex> lock(mutex);
-            if (seeking && code == SOURCE_STATUS_FILE_FINISHED)
+            if (seeking && code == SOURCE_STATUS_FILE_FINISHED && missing.contains(QString::fromUtf8(text)))
                 during.emplace_back(std::this_thread::get_id(), QByteArray(text));
         }
         record(id, mask, code, text, kind, owner);
@@ -172,7 +176,6 @@ TEST(UnitReadPath, RepositioningManyReadersCallsBackOnTheCallersThreadInReaderOr
 
     // The first file of every channel goes missing: the seek into it must
     // report each one and move on to the channel's second file.
-    QStringList missing;
     for (int channel = 0; channel < 12; ++channel) {
         for (const recgen::FileInfo &f : m.files)
             if (f.channel == channel) {
