@@ -523,6 +523,10 @@ void OCDisplayFrame::releaseSite(ISite *site)
     site->stop();
     site->close();
     liveSites.removeAll(site);
+    {
+        std::lock_guard<std::mutex> lock(seekSerialLock);
+        seekSerials.erase(site);
+    }
     destroySite(&site);
 }
 
@@ -681,10 +685,10 @@ void OCDisplayFrame::callbackVideo(PUSHVIDEO *video, bool isCapture)
     if (!isCapture && pendingFrames.load() >= kPicturesPerTilePerTick * qMax(1, tileCount.load()))
         return;
     ++pendingFrames;
-    postPicture(video, isCapture);
+    postPicture(video, isCapture, seekSerialOf(video->site));
 }
 
-void OCDisplayFrame::postPicture(PUSHVIDEO *video, bool isCapture)
+void OCDisplayFrame::postPicture(PUSHVIDEO *video, bool isCapture, quint64 seekSerial)
 {
     auto copy = std::make_shared<PictureCopy>();
     copy->record = *video;
@@ -693,9 +697,11 @@ void OCDisplayFrame::postPicture(PUSHVIDEO *video, bool isCapture)
     QPointer<OCDisplayFrame> self(this);
     QMetaObject::invokeMethod(
         this,
-        [self, copy, isCapture] {
+        [self, copy, isCapture, seekSerial] {
             if (!self)
                 return;  // the page went; the copy goes with the lambda
+            if (!isCapture && self->seekSerialOf(copy->record.site) != seekSerial)
+                return;  // of the place before a seek
             copy->record.pixels = reinterpret_cast<quint8 *>(copy->pixels.data());
             if (isCapture)
                 self->slotReceiveCapture(&copy->record);

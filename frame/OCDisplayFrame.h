@@ -25,7 +25,9 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 
 class CDBManager;
 class EVENTDATA;
@@ -243,7 +245,15 @@ private:
     IDPWidget *addFileTile(ISite *site, int channel);
     quint64 freeSiteKey(quint64 wanted);
     void releaseSite(ISite *site);
-    void postPicture(PUSHVIDEO *video, bool isCapture);
+    void postPicture(PUSHVIDEO *video, bool isCapture, quint64 seekSerial);
+    // Seeks of the page's sites (OCDisplayFrameSeek.cpp): a picture a site
+    // handed on before its last seek began is of the old place and is not
+    // shown. Still queued when the seek blanks the tile, it would take the
+    // blank's place and hold back the new place's picture.
+    void seekSite(ISite *site, const QDateTime &when);
+    quint64 seekSerialOf(const ISite *site) const;
+    mutable std::mutex seekSerialLock;
+    std::map<const ISite *, quint64> seekSerials;
     void publishSound();
     IDPWidget *firstSelected() const { return selectedWidgets.isEmpty() ? nullptr : selectedWidgets.first(); }
     ISite *firstSelectedSite() const;

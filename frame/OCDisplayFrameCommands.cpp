@@ -44,13 +44,6 @@ bool store(const QDateTime &when, QDateTime &out)
     return true;
 }
 
-void seekTo(ISite *site, const QDateTime &when)
-{
-    const QDate d = when.date();
-    const QTime t = when.time();
-    site->seek(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), when.isDaylightTime());
-}
-
 // The colour the tile turns into its own playback colour.
 const QColor kPlainBar(0, 0, 0, 80);
 
@@ -242,7 +235,7 @@ bool OCDisplayFrame::gotoRecordEdge(QDateTime &out, bool last)
             return false;
         if (!target.isValid() && !readRecordEdge(target, last))
             return false;
-        seekTo(site, target);
+        seekSite(site, target);
     }
     if (!target.isValid())
         return false;
@@ -271,7 +264,7 @@ void OCDisplayFrame::gotoTime(QDateTime time, ISite *only)
             shown->setNoVideo(true);
             site->resetChannel(shown->getChannel(0), 0);
         }
-        seekTo(site, time);
+        seekSite(site, time);
     }
 }
 

@@ -170,8 +170,7 @@ void OCDisplayFrame::startDbSite(ISite *site, qulonglong siteId, bool playback, 
                              g_configuration.liveStorageIFrame);
     } else if (playback) {
         if (time.isValid())
-            site->seek(time.date().year(), time.date().month(), time.date().day(), time.time().hour(),
-                       time.time().minute(), time.time().second(), time.isDaylightTime());
+            seekSite(site, time);
     } else {
         const SITEINFO *info = site->getSiteInfo();
         int date = 0, hms = 0;

@@ -236,6 +236,18 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
         rememberRepositioning(at);
     }
     leaveOldPosition(reverse, known ? unshownFrom(reverse, at.time) : kNoTime, true);
+    // The new mode and an empty clock before the readers move: the workers
+    // pace the new position's first packets by it. Emptied after them, the
+    // clock of a step would be moved on to the next packet, showing two.
+    {
+        std::lock_guard<std::mutex> lock(m_positionLock);
+        m_playPosition = Position();
+    }
+    setClock(kNoTime);
+    m_speedIndex.store(reverse ? SPEED_INDEX_NORMAL - 2 : SPEED_INDEX_NORMAL);
+    m_reverse.store(reverse ? 1 : 0);
+    m_playMode.store(playMode);
+    applyPlayMode();
     if (IMediaSource *src = source()) {
         const Fields f = known ? split(at.time) : Fields();
         if (reverse)
@@ -244,14 +256,6 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
             src->playForward(at.unitTime, f.year, f.month, f.day, f.hour, f.minute, f.second);
     }
     m_sourceMoving.store(false);
-    {
-        std::lock_guard<std::mutex> lock(m_positionLock);
-        m_playPosition = Position();
-    }
-    setClock(kNoTime);
-    m_speedIndex.store(reverse ? SPEED_INDEX_NORMAL - 2 : SPEED_INDEX_NORMAL);
-    m_playMode.store(playMode);
-    applyPlayMode();
 }
 
 void CSSFFileSite::stepForward()

@@ -3,8 +3,10 @@
 // back from the sites, and a seek through a real file site.
 
 #include "FakeSite.h"
+#include "NDWidget.h"
 #include "OCDisplayFrame.h"
 #include "OCDisplayLayout.h"
+#include "OPGLWidget.h"
 #include "RecGen.h"
 #include "SiteInfo.h"
 #include "WaitFor.h"
@@ -186,6 +188,31 @@ TEST(FrameCommands, EachCommandReachesTheSelectedTilesSitesWithItsArguments)
         EXPECT_EQ(commandsOf(page.a()), row.onA);
         EXPECT_EQ(commandsOf(page.b()), row.onB);
     }
+}
+
+// A picture the site handed on before a seek may still wait in the page's
+// queue when the seek blanks the tile: it must not take the blank's place,
+// or a paused site's only picture of the new place is held back behind it.
+TEST(FrameCommands, APictureOfThePlaceBeforeASeekIsNotShownAfterIt)
+{
+    TwoRecordings page;
+    if (dynamic_cast<OPGLWidget *>(page.tiles[0]))
+        GTEST_SKIP() << "the OpenGL tile keeps its pictures in textures; the page's choice is the same";
+    auto *tile = dynamic_cast<NDWidget *>(page.tiles[0]);
+    ASSERT_NE(tile, nullptr);
+    constexpr quint32 kOld = 0xff0000ff, kNew = 0x00ff00ff;
+    page.a()->emitSolidPictures(0, 1, 64, 48, kOld);
+    // Fired, and queued for the page: no event has run since.
+    ASSERT_TRUE(page.a()->waitIdle());
+    page.frame->gotoTime(QDateTime(QDate(2024, 1, 31), QTime(12, 0, 1), Qt::LocalTime));
+    EXPECT_EQ(page.a()->callCount("seek"), 1);
+    page.a()->emitSolidPictures(0, 1, 64, 48, kNew);
+    ASSERT_TRUE(page.a()->waitIdle());
+    QImage shown;
+    EXPECT_TRUE(testsupport::waitFor([&] {
+        shown = tile->picture(0);
+        return !shown.isNull() && shown.pixelColor(10, 10) == QColor(0, 255, 0);
+    }, std::chrono::seconds(5))) << (shown.isNull() ? "no picture" : shown.pixelColor(10, 10).name().toStdString());
 }
 
 TEST(FrameCommands, WithNothingSelectedEveryCommandAndQueryDoesNothing)

@@ -57,6 +57,41 @@ void expectOneTurnAtMost(const std::vector<Picture> &pictures, bool turns)
     EXPECT_EQ(i, pictures.size()) << "out of turn at picture " << i << ": " << describe(pictures);
 }
 
+bool everyChannelHas(Recorder &rec, int channels, size_t count)
+{
+    for (int ch = 0; ch < channels; ++ch)
+        if (rec.count(ch) < count)
+            return false;
+    return true;
+}
+
+// One step from pause or stepping: every channel it moves shows one picture,
+// forward the next one, back the key frame before the one on screen.
+void stepAndExpectOnePicture(ISite &site, Recorder &rec, const FolderKind &kind, bool back)
+{
+    const int phase = rec.mark();
+    if (back)
+        site.stepBackward();
+    else
+        site.stepForward();
+    ASSERT_TRUE(waitFor([&] { return rec.count(-1, phase) >= 1; })) << describe(rec.pictures());
+    settle(rec, 250);
+    for (int ch = 0; ch < kind.channels; ++ch) {
+        SCOPED_TRACE(ch);
+        const Time last = lastBefore(rec, ch, phase);
+        const std::vector<Picture> shown = rec.pictures(ch, phase);
+        SCOPED_TRACE(describe(rec.pictures(ch)));
+        // Channels a step leaves where they are show nothing.
+        ASSERT_LE(shown.size(), 1u);
+        if (shown.empty())
+            continue;
+        if (back)
+            EXPECT_EQ(shown[0].time, keyAtOrBefore(last - kOneMs, kind.gop));
+        else
+            EXPECT_EQ(msBetween(shown[0].time, last), kFrameMs);
+    }
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- speed changes
@@ -123,37 +158,14 @@ TEST_P(StepFromPause, GoesOnFromThePictureOnScreen)
         Recorder rec;
         SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec, kDate, 120001);
         ASSERT_TRUE(site);
-        ASSERT_TRUE(waitFor([&] {
-            for (int ch = 0; ch < kind.channels; ++ch)
-                if (rec.count(ch) < playedBefore)
-                    return false;
-            return true;
-        }));
+        ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, kind.channels, playedBefore); }));
         site->pause();
         settle(rec);
         for (int step = 0; step < 2; ++step) {
             SCOPED_TRACE(step);
-            const int phase = rec.mark();
-            if (back)
-                site->stepBackward();
-            else
-                site->stepForward();
-            ASSERT_TRUE(waitFor([&] { return rec.count(-1, phase) >= 1; }));
-            settle(rec, 250);
-            for (int ch = 0; ch < kind.channels; ++ch) {
-                SCOPED_TRACE(ch);
-                const Time last = lastBefore(rec, ch, phase);
-                const std::vector<Picture> shown = rec.pictures(ch, phase);
-                SCOPED_TRACE(describe(rec.pictures(ch)));
-                // Channels a step leaves where they are show nothing.
-                ASSERT_LE(shown.size(), 1u);
-                if (shown.empty())
-                    continue;
-                if (back)
-                    EXPECT_EQ(shown[0].time, keyAtOrBefore(last - kOneMs, kind.gop));
-                else
-                    EXPECT_EQ(msBetween(shown[0].time, last), kFrameMs);
-            }
+            stepAndExpectOnePicture(*site, rec, kind, back);
+            if (HasFatalFailure())
+                return;
         }
     }
 }
@@ -164,6 +176,40 @@ INSTANTIATE_TEST_SUITE_P(Directions, StepFromPause,
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).name)
                                     + (std::get<1>(info.param) ? "Back" : "Forward");
+                         });
+
+// ---------------------------------------------------------------- steps that turn
+
+class StepThatTurns : public ::testing::TestWithParam<std::tuple<FolderKind, bool>>
+{
+};
+
+// Stepping one way, a step the other way repositions the readers while the
+// workers still step the old way: it too shows one picture where it moves.
+TEST_P(StepThatTurns, ShowsOnePicture)
+{
+    const FolderKind kind = std::get<0>(GetParam());
+    const bool back = std::get<1>(GetParam());
+    Recorder rec;
+    SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec, kDate, 120001);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, kind.channels, 6); }));
+    site->pause();
+    settle(rec);
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        // Two steps the first way, then the turn.
+        stepAndExpectOnePicture(*site, rec, kind, step < 2 ? !back : back);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, StepThatTurns,
+                         ::testing::Combine(::testing::Values(kH264One, kHevcFour), ::testing::Bool()),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name)
+                                    + (std::get<1>(info.param) ? "ToBack" : "ToForward");
                          });
 
 // ---------------------------------------------------------------- seeks
@@ -189,8 +235,11 @@ TEST_P(SeekBetweenKeyFrames, FirstPictureIsTheTargetsFirst)
     ASSERT_TRUE(site);
     ASSERT_TRUE(waitFor([&] { return rec.count(kind.channels - 1) >= 2; }));
     if (c.reverse) {
+        // Until reverse play shows a picture: it may reach the target's key
+        // frame before the seek, which then shows that picture again.
+        const int turned = rec.mark();
         site->playReverse();
-        ASSERT_TRUE(waitFor([&] { return rec.count(kind.channels - 1) >= 3; }));
+        ASSERT_TRUE(waitFor([&] { return rec.count(kind.channels - 1, turned) >= 1; }));
     }
     site->seek(2024, 1, 31, c.target / 10000, c.target / 100 % 100, c.target % 100, false);
     // Marked after the seek: anything older was out before it returned.
@@ -207,13 +256,17 @@ TEST_P(SeekBetweenKeyFrames, FirstPictureIsTheTargetsFirst)
         SCOPED_TRACE(ch);
         const std::vector<Picture> all = rec.pictures(ch);
         SCOPED_TRACE(describe(all));
-        // The first picture after the seek, also one presented before the mark.
+        // The first picture after the seek, also one presented before the
+        // mark: those lead on to the first after it in the play direction. A
+        // picture equal to its successor was the play's before the seek.
         size_t first = 0;
         while (first < all.size() && all[first].phase < phase)
             ++first;
         for (size_t i = first; i > 0; --i) {
-            const bool fromTarget = c.reverse ? !(target < all[i - 1].time) : !(all[i - 1].time < target);
-            if (!fromTarget || (c.reverse ? all[i - 1].time < all[i].time : all[i - 1].time > all[i].time))
+            const Time &before = all[i - 1].time;
+            const bool fromTarget = c.reverse ? !(target < before) : !(before < target);
+            const bool leadsOn = c.reverse ? all[i].time < before : before < all[i].time;
+            if (!fromTarget || !leadsOn)
                 break;
             first = i - 1;
         }
@@ -289,20 +342,33 @@ const MixedGopFolder &mixedGopFolder()
 TEST(StepBackFromReversePlay, ChoosesAsLaterStepsDo)
 {
     const MixedGopFolder &f = mixedGopFolder();
-    Recorder rec;
-    SitePtr site = openSite(f.path, maskOf(4), rec, kDate, 120003);
-    ASSERT_TRUE(site);
-    ASSERT_TRUE(waitFor([&] { return rec.count(3) >= 1 && rec.count(0) >= 2; }));
-    site->playReverse();
-    // 02.500 on channels 0 and 1 while 2 and 3 still show 03.000: the
-    // channels are a key frame of the short GOP apart.
-    ASSERT_TRUE(waitFor([&] {
-        for (const Picture &p : rec.pictures(0))
-            if (p.time == at(120002, 500))
-                return true;
-        return false;
-    })) << describe(rec.pictures());
-    settle(rec, 100);
+    // Declared before the site, which calls into it until it is gone.
+    std::unique_ptr<Recorder> recorder;
+    SitePtr site;
+    // Reverse play goes on until the step: a test thread slower than one
+    // picture of the short GOP misses the place and starts again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        site.reset();
+        recorder = std::make_unique<Recorder>();
+        Recorder &rec = *recorder;
+        site = openSite(f.path, maskOf(4), rec, kDate, 120003);
+        ASSERT_TRUE(site);
+        ASSERT_TRUE(waitFor([&] { return rec.count(3) >= 1 && rec.count(0) >= 2; }));
+        site->playReverse();
+        // 02.500 on channels 0 and 1 while 2 and 3 still show 03.000: the
+        // channels are a key frame of the short GOP apart.
+        ASSERT_TRUE(waitFor([&] {
+            for (const Picture &p : rec.pictures(0))
+                if (p.time == at(120002, 500))
+                    return true;
+            return false;
+        })) << describe(rec.pictures());
+        settle(rec, 100);
+        const int now = rec.mark();
+        if (lastBefore(rec, 0, now) == at(120002, 500) && lastBefore(rec, 2, now) > at(120002, 500))
+            break;
+    }
+    Recorder &rec = *recorder;
     const boost::posix_time::milliseconds tolerance(33);
     for (int step = 0; step < 3; ++step) {
         SCOPED_TRACE(step);

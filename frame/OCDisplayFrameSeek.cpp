@@ -1,0 +1,25 @@
+// Seeks of the page's sites and the pictures that were on their way then.
+
+#include "OCDisplayFrame.h"
+
+#include "ISite.h"
+
+void OCDisplayFrame::seekSite(ISite *site, const QDateTime &when)
+{
+    {
+        // Before the seek: what the site hands on while it runs is new.
+        std::lock_guard<std::mutex> lock(seekSerialLock);
+        ++seekSerials[site];
+    }
+    const QDate d = when.date();
+    const QTime t = when.time();
+    site->seek(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), when.isDaylightTime());
+}
+
+// Decode threads and the GUI thread.
+quint64 OCDisplayFrame::seekSerialOf(const ISite *site) const
+{
+    std::lock_guard<std::mutex> lock(seekSerialLock);
+    const auto it = seekSerials.find(site);
+    return it == seekSerials.end() ? 0 : it->second;
+}
