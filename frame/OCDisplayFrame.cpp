@@ -350,11 +350,8 @@ bool OCDisplayFrame::seekIfShown(const QString &path, const QDateTime &gotoTime)
     IDPWidget *shown = findFileTile(path);
     if (!shown)
         return false;
-    if (gotoTime.isValid()) {
-        const QDate d = gotoTime.date();
-        const QTime t = gotoTime.time();
-        shown->getSite(0)->seek(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), false);
-    }
+    if (gotoTime.isValid())
+        seekSite(shown->getSite(0), gotoTime, 0);
     return true;
 }
 

@@ -250,7 +250,8 @@ private:
     // handed on before its last seek began is of the old place and is not
     // shown. Still queued when the seek blanks the tile, it would take the
     // blank's place and hold back the new place's picture.
-    void seekSite(ISite *site, const QDateTime &when);
+    // isDst: the flag the site is given; by default the time's own.
+    void seekSite(ISite *site, const QDateTime &when, int isDst = -1);
     quint64 seekSerialOf(const ISite *site) const;
     mutable std::mutex seekSerialLock;
     std::map<const ISite *, quint64> seekSerials;

@@ -4,7 +4,7 @@
 
 #include "ISite.h"
 
-void OCDisplayFrame::seekSite(ISite *site, const QDateTime &when)
+void OCDisplayFrame::seekSite(ISite *site, const QDateTime &when, int isDst)
 {
     {
         // Before the seek: what the site hands on while it runs is new.
@@ -13,7 +13,8 @@ void OCDisplayFrame::seekSite(ISite *site, const QDateTime &when)
     }
     const QDate d = when.date();
     const QTime t = when.time();
-    site->seek(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), when.isDaylightTime());
+    site->seek(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(),
+               isDst < 0 ? when.isDaylightTime() : isDst != 0);
 }
 
 // Decode threads and the GUI thread.
