@@ -226,5 +226,7 @@ void OCDisplayFrame::slotEndOfResize()
             tile->minimumTileHeight = large ? 800 : 480;
         }
     }
+    // A slide still running would carry the tiles off the cells set here.
+    stopRunningSlides();
     displayLayout->relayout(nullptr, QEasingCurve::OutCubic);
 }

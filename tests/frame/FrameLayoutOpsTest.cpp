@@ -13,6 +13,7 @@
 #include "WaitFor.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSet>
 
@@ -462,6 +463,34 @@ TEST(FrameScreenModes, AScreenshotAfterAModeChangeShowsFourTilesInTwoByTwo)
         EXPECT_NEAR(seen.red(), int(want >> 24), 40) << k;
         EXPECT_NEAR(seen.green(), int((want >> 16) & 0xff), 40) << k;
         EXPECT_NEAR(seen.blue(), int((want >> 8) & 0xff), 40) << k;
+    }
+}
+
+// The end of a resize (a second after the last one) lays the tiles out in
+// their cells; a screen-mode slide still running then must not carry them
+// off again (seen: screenshots of tiles halfway between two layouts).
+TEST(FrameScreenModes, TheEndOfAResizeDuringASlideLeavesTheTilesInTheirCells)
+{
+    LayoutPage page(6, QSize(640, 480));
+    page.selectOnly(page.tiles()[2]);
+    page.frame->setScreenMode(4);
+    ASSERT_TRUE(QMetaObject::invokeMethod(page.frame.get(), "slotEndOfResize"));
+    const auto inCells = [&] {
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 2; ++c) {
+                const OCCell *cell = page.layout().getCell(r, c);
+                if (!cell->widget || cell->widget->getTileGeometry() != QRect(cell->pos, cell->size))
+                    return false;
+            }
+        return true;
+    };
+    EXPECT_TRUE(inCells());
+    // Longer than any slide.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 800) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(inCells()) << "after " << clock.elapsed() << " ms";
     }
 }
 
