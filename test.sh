@@ -18,6 +18,12 @@ chmod 700 "$runtime_dir"
 trap 'rm -rf "$runtime_dir"' EXIT
 export XDG_RUNTIME_DIR="$runtime_dir"
 
+source_dir=$(pwd)
 cd "$BUILD_DIR"
+status=0
 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-  ctest --output-on-failure -j "$JOBS" "$@"
+  ctest --output-on-failure -j "$JOBS" "$@" || status=$?
+if ((status != 0)); then
+  "$source_dir/tools/failure-summary.sh" .
+fi
+exit "$status"

@@ -7,6 +7,12 @@ set -uo pipefail
 src=$1
 build=$2
 
+# The screenshot is of the whole screen: the player gets a display of its
+# own, so that other tests' windows on a shared one cannot cover it.
+if [[ -z "${OPLAYER_OWN_DISPLAY:-}" ]] && command -v Xvfb >/dev/null 2>&1; then
+  OPLAYER_OWN_DISPLAY=1 exec "$(dirname "$0")/../support/own_display.sh" "$0" "$@"
+fi
+
 if [[ -z "${DISPLAY:-}" ]]; then
   echo "no display (test.sh runs the tests inside xvfb-run)"
   exit 77
