@@ -26,6 +26,7 @@ export TSAN_OPTIONS="suppressions=$PWD/tools/tsan-qt.supp second_deadlock_stack=
 export UBSAN_OPTIONS="print_stacktrace=1 halt_on_error=1"
 
 status=0
+failed=()
 for kind in "${kinds[@]}"; do
   case "$kind" in
     tsan) option=-DOPLAYER_TSAN=ON ;;
@@ -39,6 +40,10 @@ for kind in "${kinds[@]}"; do
   # Only the programs built here: each test carries its program's name.
   if ! (cd "$dir" && ctest -j "$JOBS" -L "$label" --timeout 900 --output-on-failure); then
     status=1
+    failed+=("$dir")
   fi
+done
+for dir in "${failed[@]}"; do
+  tools/failure-summary.sh "$dir"
 done
 exit "$status"
