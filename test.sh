@@ -20,6 +20,7 @@ export XDG_RUNTIME_DIR="$runtime_dir"
 
 source_dir=$(pwd)
 cd "$BUILD_DIR"
+rm -f Testing/Temporary/LastTestsFailed.log  # a summary of this run only
 status=0
 xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
   ctest --output-on-failure -j "$JOBS" "$@" || status=$?

@@ -38,6 +38,7 @@ for kind in "${kinds[@]}"; do
   cmake --build "$dir" -j "$JOBS" --target "${programs[@]}"
   echo "== $kind: ${programs[*]}"
   # Only the programs built here: each test carries its program's name.
+  rm -f "$dir/Testing/Temporary/LastTestsFailed.log"
   if ! (cd "$dir" && ctest -j "$JOBS" -L "$label" --timeout 900 --output-on-failure); then
     status=1
     failed+=("$dir")
