@@ -462,6 +462,20 @@ void Acceptance::fullRun(const QString &runName)
     }
     screenshot(QStringLiteral("10_captured"));
 
+    // ---- Back to 5 s into the recording: however long the steps above took
+    // on a busy machine, the export has seconds of recording left to take
+    // (seen: it started 2 s before the end and waited for 4 s of play).
+    ASSERT_NO_FATAL_FAILURE(clickTimeline(recordingStart.addSecs(5)));
+    selected = selectedTile();
+    ASSERT_NE(selected, nullptr);
+    QTime playing;
+    EXPECT_TRUE(waitFor([&] {
+        int date = 0, time = 0;
+        selected->getSite(0)->getChannelPlayDateTime(selected->getChannel(0), &date, &time);
+        playing = QTime(time / 10000, time / 100 % 100, time % 100);
+        return playing.isValid() && playing >= QTime(9, 30, 4) && playing < QTime(9, 30, 20);
+    }, 10000)) << playing.toString().toStdString();
+
     // ---- One channel to MP4 from the window, the same action starting and stopping.
     ASSERT_NO_FATAL_FAILURE(exportSelectedToMp4());
     screenshot(QStringLiteral("11_exported"));
