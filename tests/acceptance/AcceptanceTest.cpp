@@ -111,6 +111,15 @@ protected:
         return back;
     }
 
+    // The site's own play time of a tile's channel (the tile's picture time
+    // lags when the window is busy).
+    static QTime sitePlayTime(IDPWidget *tile)
+    {
+        int date = 0, time = 0;
+        tile->getSite(0)->getChannelPlayDateTime(tile->getChannel(0), &date, &time);
+        return QTime(time / 10000, time / 100 % 100, time % 100);
+    }
+
     QAction *windowAction(const char *text) const
     {
         for (QAction *a : window()->findChildren<QAction *>())
@@ -186,13 +195,9 @@ void Acceptance::exportSelectedToMp4()
     const QStringList before = QDir(captures).entryList({QStringLiteral("*.mp4")}, QDir::Files);
     mp4->trigger();
     ASSERT_TRUE(tile->getSite(0)->isExporting(tile->getChannel(0)));
-    // Four seconds of the site's own play time (the tile's lags when the
-    // window is busy); the file starts at the next key frame.
-    const auto playTime = [&] {
-        int date = 0, time = 0;
-        tile->getSite(0)->getChannelPlayDateTime(tile->getChannel(0), &date, &time);
-        return QTime(time / 10000, time / 100 % 100, time % 100);
-    };
+    // Four seconds of the site's own play time; the file starts at the next
+    // key frame.
+    const auto playTime = [&] { return sitePlayTime(tile); };
     const QTime from = playTime();
     EXPECT_TRUE(waitFor([&] { return from.isValid() && playTime().isValid() && from.secsTo(playTime()) >= 4; }, 15000));
     QSignalSpy messages(window(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
@@ -470,9 +475,7 @@ void Acceptance::fullRun(const QString &runName)
     ASSERT_NE(selected, nullptr);
     QTime playing;
     EXPECT_TRUE(waitFor([&] {
-        int date = 0, time = 0;
-        selected->getSite(0)->getChannelPlayDateTime(selected->getChannel(0), &date, &time);
-        playing = QTime(time / 10000, time / 100 % 100, time % 100);
+        playing = sitePlayTime(selected);
         return playing.isValid() && playing >= QTime(9, 30, 4) && playing < QTime(9, 30, 20);
     }, 10000)) << playing.toString().toStdString();
 
