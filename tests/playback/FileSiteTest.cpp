@@ -419,8 +419,9 @@ TEST(FileSite, AfterAPausedSeekThePlayTimeIsUnknownOrTheNewPlace)
     // Paused, the new place shows by one picture, as a step brings it; until
     // that picture is presented the play time is unknown, never the old place.
     int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-    if (site->getPlayTime(&y, &mo, &d, &h, &mi, &s))
+    if (site->getPlayTime(&y, &mo, &d, &h, &mi, &s)) {
         EXPECT_EQ(h * 10000 + mi * 100 + s, 120002);
+    }
     EXPECT_TRUE(site->getSeekTime(&y, &mo, &d, &h, &mi, &s));
 }
 
