@@ -536,7 +536,6 @@ void SSFChannelReader::readNextUnit()
         }
 
         const bool readAhead = direction == Forward && speed == SPEED_INDEX_NORMAL;
-        bool endOfFile = true;
         if (const char *head = m_file.peek(4, readAhead)) {
             const uint32_t length = le32(reinterpret_cast<const uint8_t *>(head));
             // A length that cannot be a unit leaves nothing to trust in the

@@ -636,9 +636,11 @@ TEST(FrameLayoutSequences, RandomPageOperationsKeepEveryTileReachable)
             ASSERT_EQ(page.reachability(), std::string()) << done.join(QStringLiteral(", ")).toStdString();
             if (rolledBack && !known.empty()) {
                 // Tiles opened after the snapshot have cells.
-                for (IDPWidget *t : page.tiles())
-                    if (!known.back().contains(t))
+                for (IDPWidget *t : page.tiles()) {
+                    if (!known.back().contains(t)) {
                         ASSERT_TRUE(page.inGrid(t)) << done.join(QStringLiteral(", ")).toStdString();
+                    }
+                }
                 known.pop_back();
             }
         }

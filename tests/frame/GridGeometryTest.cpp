@@ -324,8 +324,9 @@ TEST(GridGeometry, RelayoutTableForAutoArrangedTiles)
             EXPECT_EQ(cells[k], QPoint(k / columns, k % columns));
             EXPECT_TRUE(t->shown);
             EXPECT_TRUE(QRect(QPoint(0, 0), c.window).contains(t->rect));
-            if (k + 1 < tiles.size() && (k + 1) % columns)
+            if (k + 1 < tiles.size() && (k + 1) % columns) {
                 EXPECT_FALSE(t->rect.intersects(FakeGridHost::tile(tiles[k + 1])->rect));
+            }
             left = qMin(left, t->rect.left());
             right = qMax(right, t->rect.right());
             top = qMin(top, t->rect.top());

@@ -253,8 +253,9 @@ TEST(DataUnit, LayoutsWithAndWithoutExtensionAndBlock)
             EXPECT_EQ(r.blockValue, 0x4455) << c.what;
             EXPECT_EQ(r.blockData, QByteArray("blk")) << c.what;
         }
-        if (c.flags & 0x40)
+        if (c.flags & 0x40) {
             EXPECT_EQ(r.extensionValue, -7) << c.what;
+        }
     }
 }
 

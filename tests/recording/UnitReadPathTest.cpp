@@ -102,8 +102,9 @@ TEST(UnitReadPath, PacketsEqualTheWrittenUnitsReadingOnAndHopping)
         bool large = false;
         for (const recgen::UnitInfo &u : m.units)
             large = large || u.payload.size() > SSFile::BUFFER_SIZE;
-        if (QByteArray(c.name).startsWith("units larger"))
+        if (QByteArray(c.name).startsWith("units larger")) {
             ASSERT_TRUE(large) << "the generator made no unit larger than the buffer";
+        }
 
         for (bool hop : {false, true}) {
             SCOPED_TRACE(hop ? "hopping" : "reading on");
