@@ -172,7 +172,8 @@ void OCScreenBottomMenu::paintTexts(QPainter *painter)
         QRect r = m_rects[DateTime];
         if (m_tileRect.width() > 0)
             r.setRight(qMin(r.right(), chainLeft - m));
-        const QString shown = metrics.elidedText(m_texts[DateTime], Qt::ElideRight, r.width());
+        // Cut from the left: the time of day is what a short date must keep.
+        const QString shown = metrics.elidedText(m_texts[DateTime], Qt::ElideLeft, r.width());
         // A few characters and an ellipsis tell nothing: then the date is dropped.
         if (shown.size() > 4)
             painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, shown);

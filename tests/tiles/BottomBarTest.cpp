@@ -276,8 +276,9 @@ QVector<bool> inkColumns(const QImage &image, int top)
 } // namespace
 
 // As on a 4x4 page and smaller: the date and the status never run into each
-// other; the date is cut short with an ellipsis or left out, the status stays.
-TEST_F(BottomBar, NarrowTilesEllipsiseOrDropTheDateRatherThanOverlapTheStatus)
+// other; the date is shortened to its time with an ellipsis or left out, the
+// status stays.
+TEST_F(BottomBar, NarrowTilesShortenOrDropTheDateRatherThanOverlapTheStatus)
 {
     g_configuration.showTextDatetime = true;
     g_configuration.showTextMode = true;
