@@ -7,6 +7,8 @@
 #include "OCScreenBottomMenu.h"
 #include "OCScreenMenu.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -205,8 +207,19 @@ void NDWidget::storePicture(int index, const uchar *rgba, int width, int height)
 {
     QMutexLocker pictures(&m_pictureLock);
     const int p = m_channels[index]->pictureIndex;
-    if (p >= 0 && p < m_pictures.size())
-        copyRgba(m_pictures[p], rgba, width, height);
+    if (p < 0 || p >= m_pictures.size())
+        return;
+    // The blank picture is shared by every tile, converted once.
+    if (rgba == m_blankPicture.constBits() && !m_blankPicture.isNull()) {
+        static QHash<qint64, QImage> converted;  // GUI thread only
+        const qint64 key = qint64(quintptr(rgba));
+        auto it = converted.find(key);
+        if (it == converted.end())
+            it = converted.insert(key, m_blankPicture.convertToFormat(QImage::Format_RGB32));
+        m_pictures[p] = it.value();
+        return;
+    }
+    copyRgba(m_pictures[p], rgba, width, height);
 }
 
 void NDWidget::storeOverlay(const PUSHVIDEO &video)
