@@ -82,6 +82,7 @@ void NDWidget::clearChannels()
     m_channelCount = 0;
     QMutexLocker pictures(&m_pictureLock);
     m_pictures.clear();
+    m_tickedPictures.clear();
 }
 
 void NDWidget::setChannelInfo(const CHANNEL_DB_ITEM &row, int index)
@@ -178,6 +179,17 @@ QImage NDWidget::picture(int index) const
     if (index < 0 || index >= m_channels.size())
         return QImage();
     const int p = m_channels[index]->pictureIndex;
+    return p >= 0 && p < m_pictures.size() ? m_pictures[p] : QImage();
+}
+
+QImage NDWidget::paintedPicture(int index) const
+{
+    QMutexLocker lock(&m_pictureLock);
+    if (index < 0 || index >= m_channels.size())
+        return QImage();
+    const int p = m_channels[index]->pictureIndex;
+    if (p >= 0 && p < m_tickedPictures.size())
+        return m_tickedPictures[p];
     return p >= 0 && p < m_pictures.size() ? m_pictures[p] : QImage();
 }
 
@@ -290,8 +302,10 @@ int NDWidget::pushImage(const uchar *rgba, int width, int height, int, ISite *si
 void NDWidget::tick()
 {
     bool repaint = false;
+    bool taken = false;
     for (DISPLAY_CHANNEL *c : qAsConst(m_channels)) {
         if (takeNewPicture(*c)) {
+            taken = true;
             m_endOfData = false;
             if (m_logic.countPicture(c->frameTime) && !g_configuration.editionString().contains(QLatin1String("zv"))) {
                 const QString event = getTopText(OCScreenMenu::Event);
@@ -305,6 +319,11 @@ void NDWidget::tick()
     }
     if (repaint)
         repaintAfterTick();
+    // Kept only where a paint will come to show them.
+    if (taken && isVisible() && !g_configuration.aiExAllDisplayOff) {
+        QMutexLocker pictures(&m_pictureLock);
+        m_tickedPictures = m_pictures;
+    }
 }
 
 bool NDWidget::noPictureStep()

@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -706,7 +707,7 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && picture.isNull()) {
-            const QImage shown = m_tile->picture(0);
+            const QImage shown = m_tile->paintedPicture(0);
             if (!shown.isNull() && m_tile->getFrameDateAndTime(date, time, 0))
                 picture = shown.convertToFormat(QImage::Format_RGB32);
         }
@@ -736,6 +737,8 @@ TEST(DisplayFrameRealSite, OpeningShowsTheRecordingsFirstPictureFirst)
     spec.base.video.fps = 25;
     spec.base.video.gop = 25;
     spec.base.durationMs = 3000;
+    spec.filesPerChannel = 2;
+    spec.base.audio.codec = recgen::AudioCodec::ALaw;
     recgen::Manifest manifest;
     QString error;
     const QString folder = dir.path() + QStringLiteral("/rec");
@@ -748,18 +751,27 @@ TEST(DisplayFrameRealSite, OpeningShowsTheRecordingsFirstPictureFirst)
     const QDateTime start(QDate(first->date / 10000, first->date / 100 % 100, first->date % 100),
                           QTime(first->time / 10000, first->time / 100 % 100, first->time % 100));
 
-    for (const QDateTime &at : {QDateTime(), start}) {
-        SCOPED_TRACE(at.isValid() ? "opened at its first second" : "opened at no time");
+    const struct {
+        const char *name;
+        QDateTime at;
+        int heldMs;  // the GUI thread busy elsewhere right after the open
+    } cases[] = {{"opened at no time", QDateTime(), 0},
+                 {"opened at its first second", start, 0},
+                 {"opened while the GUI thread is held up", start, 1200}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         auto *frame = new OCDisplayFrame;
         frame->setAttribute(Qt::WA_DeleteOnClose, false);
         frame->resize(640, 480);
         frame->show();
-        frame->openFileCameras(1, QPoint(-1, -1), folder, at, spec.channels, QString(), QString());
+        frame->openFileCameras(1, QPoint(-1, -1), folder, c.at, spec.channels, QString(), QString());
         const QList<IDPWidget *> tiles = frame->widgets();
         ASSERT_EQ(tiles.size(), spec.channels);
         auto *tile = dynamic_cast<NDWidget *>(tiles[0]);
         ASSERT_NE(tile, nullptr);
         FirstPaint painted(tile);
+        // Pictures keep coming meanwhile and wait in the event queue.
+        QThread::msleep(static_cast<unsigned long>(c.heldMs));
         ASSERT_TRUE(waitFor([&] { return !painted.picture.isNull(); }, 20000)) << "tile 0 painted no picture";
         frame->close();
         delete frame;
