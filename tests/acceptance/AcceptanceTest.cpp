@@ -683,6 +683,7 @@ TEST_F(Acceptance, OpeningFromTheListShowsTheRecordingsFirstPicture)
     const bool shown = waitFor([&] { return !painted.picture.isNull(); }, 20000);
     qApp->removeEventFilter(&painted);
     ASSERT_TRUE(shown) << "no tile painted a picture";
+    EXPECT_TRUE(waitFor([&] { return allTilesPictured(4); }, 20000));
     screenshot(QStringLiteral("opened"));
 
     const recgen::FileInfo *file = nullptr;
