@@ -65,7 +65,10 @@ public:
     bool openCurrentFile();
     // Reports status 17 when a file was open; returns the path it closed.
     QString closeCurrentFile();
-    // Reads one unit (or moves on to the next file first).
+    // Reads one unit (or moves on to the next file first). A unit that
+    // cannot be read is passed over to the next table entry after it (else
+    // the next whole key frame), with one warning for the skipped bytes;
+    // the end marker ends the file.
     void readNextUnit();
 
     Time currentTime();
