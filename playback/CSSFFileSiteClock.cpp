@@ -261,7 +261,15 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
 void CSSFFileSite::stepForward()
 {
     const int mode = m_playMode.load();
-    if (source() != nullptr && mode != PLAY_MODE_FORWARD && mode != PLAY_MODE_STEP_FORWARD) {
+    IMediaSource *src = source();
+    // The readers must go forward picture by picture: after reverse play a
+    // paused seek leaves them reading backwards, and fast play hops.
+    int direction = SOURCE_DIRECTION_FORWARD;
+    if (src != nullptr)
+        src->getDirection(&direction);
+    const bool stepsForward = (mode == PLAY_MODE_FORWARD || mode == PLAY_MODE_STEP_FORWARD)
+                              && direction == SOURCE_DIRECTION_FORWARD && m_speedIndex.load() <= SPEED_INDEX_NORMAL;
+    if (src != nullptr && !stepsForward) {
         // Straight into stepping: a detour through forward play would let
         // several pictures through before the step takes hold.
         reposition(false, PLAY_MODE_STEP_FORWARD);

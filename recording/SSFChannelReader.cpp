@@ -2,10 +2,12 @@
 
 #include "MediaSourceCodes.h"
 #include "SpeedTable.h"
+#include "UnitSearch.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTime>
 
@@ -15,7 +17,7 @@
 #include <limits>
 #include <vector>
 #include <boost/date_time/gregorian/gregorian_types.hpp>
-#include <boost/date_time/posix_time/posix_time_types.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
 
 namespace {
 
@@ -252,6 +254,48 @@ SSFChannelReader::Time SSFChannelReader::fileEndTime(const QString &path)
     if (!loadEntries(path, entries) || entries.isEmpty())
         return Time(boost::posix_time::not_a_date_time);
     return entries.last().time;
+}
+
+SSFChannelReader::Time SSFChannelReader::fileTailTime(FileItem &item)
+{
+    if (item.tailKnown)
+        return item.tail;
+    item.tailKnown = true;
+    item.tail = item.end;
+    QVector<Entry> entries;
+    QFile file(item.path);
+    VORNE_STRUCTURE::HEADERUNIT header;
+    if (item.end.is_special() || !loadEntries(item.path, entries) || entries.isEmpty()
+        || !file.open(QIODevice::ReadOnly) || !recformat::readHeaderUnit(file, header))
+        return item.tail;
+    const bool oldLayout = header.usesOldUnitLayout();
+    const qint64 size = file.size();
+    qint64 pos = entries.last().offset;
+    for (const Entry &e : qAsConst(entries))
+        pos = qMax(pos, e.offset);
+    qint64 lastUnitTime = -1;
+    // From the last key frame on: a GOP of heads, bounded for a file whose
+    // last entry lies far from its end.
+    for (int i = 0; i < 100000 && pos < size && file.seek(pos); ++i) {
+        uint8_t head[9] = {};
+        if (file.read(reinterpret_cast<char *>(head), sizeof head) < (oldLayout ? 7 : 9))
+            break;
+        recformat::UnitHead unit;
+        if (recformat::parseUnitHead(head, sizeof head, oldLayout, unit) != recformat::UnitHeadResult::Ok
+            || pos + qint64(unit.len) > size)
+            break;
+        lastUnitTime = qMax<qint64>(lastUnitTime, unit.unitTime);
+        pos += unit.len;
+    }
+    if (lastUnitTime < 0)
+        return item.tail;
+    recformat::ClockTime clock;
+    const Time t = recformat::unitClockTime(header.file, uint32_t(lastUnitTime), clock) ? fromClock(clock)
+                   : item.start.is_special() ? Time(boost::posix_time::not_a_date_time)
+                                              : item.start + boost::posix_time::milliseconds(lastUnitTime);
+    if (!t.is_special() && item.end < t)
+        item.tail = t;
+    return item.tail;
 }
 
 // ---------------------------------------------------------------- playback
@@ -502,6 +546,7 @@ void SSFChannelReader::readNextUnit()
     const auto fileLock = m_file.hold();
     if (!m_file.handle())
         return;
+    Skip skip;
 
     for (;;) {
         const int direction = m_direction;
@@ -512,6 +557,7 @@ void SSFChannelReader::readNextUnit()
                 if (m_entryIndex < 0)
                     m_entryIndex = 0;
                 if (m_entryIndex >= n) {
+                    reportSkip(skip, -1);
                     if (!advanceFile())
                         return;
                     continue;
@@ -523,6 +569,7 @@ void SSFChannelReader::readNextUnit()
                 if (m_entryIndex >= n)
                     m_entryIndex = n - 1;
                 if (m_entryIndex < 0) {
+                    reportSkip(skip, -1);
                     if (!advanceFile())
                         return;
                     continue;
@@ -536,10 +583,11 @@ void SSFChannelReader::readNextUnit()
         }
 
         const bool readAhead = direction == Forward && speed == SPEED_INDEX_NORMAL;
+        const qint64 unitStart = m_file.pos();
+        bool endMarker = false;
         if (const char *head = m_file.peek(4, readAhead)) {
             const uint32_t length = le32(reinterpret_cast<const uint8_t *>(head));
-            // A length that cannot be a unit leaves nothing to trust in the
-            // rest of the file.
+            endMarker = length == recformat::DATA_END_MARKER;
             if (length >= recformat::MIN_UNIT_SIZE && length <= recformat::MAX_UNIT_SIZE) {
                 // The head is parsed where it lies; the payload is read
                 // straight into the packet's own bytes.
@@ -553,8 +601,10 @@ void SSFChannelReader::readNextUnit()
                     // The file ends inside the unit.
                 } else if (offset < 0) {
                     // Consumed, nothing to deliver.
-                    if (m_file.skip(length))
+                    if (m_file.skip(length)) {
+                        reportSkip(skip, unitStart);
                         return;
+                    }
                 } else {
                     m_file.skip(offset);
                     const qint64 payloadSize = qint64(length) - offset;
@@ -566,17 +616,78 @@ void SSFChannelReader::readNextUnit()
                         handleUnit(unit);
                     // The packet alone holds the bytes, so that they can serve again.
                     unit.payload = QByteArray();
-                    if (whole)
+                    if (whole) {
+                        reportSkip(skip, unitStart);
                         return;
+                    }
                 }
             }
         }
+        // A unit that cannot be read: the rest of the file is still played,
+        // from the next key frame past it. The end marker ends the data.
+        if (!endMarker && goPastDamage(unitStart, direction, speed, skip))
+            continue;
+        reportSkip(skip, -1);
         // A paused reader stays where it is.
         if (direction == Paused)
             return;
         if (!advanceFile())
             return;
     }
+}
+
+bool SSFChannelReader::goPastDamage(qint64 at, int direction, int speed, Skip &skip)
+{
+    QFile *file = m_file.handle();
+    if (file == nullptr)
+        return false;
+    const qint64 size = file->size();
+    if (at < m_header.dataOffset() || at >= size)
+        return false;
+    if (skip.from < 0) {
+        skip.from = at;
+        skip.after = m_currentTime;
+    }
+    const bool hopping = speed != SPEED_INDEX_PAUSE && speed != SPEED_INDEX_NORMAL && !m_entries.isEmpty();
+    // Hopping takes the next entry in its direction anyway.
+    if (hopping && (direction == Forward || direction == Reverse))
+        return true;
+    int next = -1;
+    for (int i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].offset > at && (next < 0 || m_entries[i].offset < m_entries[next].offset))
+            next = i;
+    qint64 resume = next >= 0 ? m_entries[next].offset : -1;
+    // Past the table's last entry (or without one): the next key frame
+    // whose unit and the units after it are whole.
+    if (resume < 0)
+        resume = recformat::findNextUnit(*file, at + 1, size, m_header, recformat::UnitKind::VideoKeyFrame);
+    if (resume < 0 || !m_file.seek(resume))
+        return false;
+    if (next >= 0 && direction == Forward)
+        m_entryIndex = next + 1;
+    return true;
+}
+
+// One line for a run of damaged data, when the reader has gone past it
+// (resumedAt: the unit it went on with) or leaves the file (-1).
+void SSFChannelReader::reportSkip(Skip &skip, qint64 resumedAt)
+{
+    if (skip.from < 0)
+        return;
+    const QString path = m_file.handle() ? m_file.path() : QString();
+    const QString after = skip.after.is_special() ? QStringLiteral("the start")
+                                                  : QString::fromStdString(boost::posix_time::to_simple_string(skip.after));
+    if (resumedAt >= 0) {
+        const QString on = m_currentTime.is_special()
+                               ? QStringLiteral("an unknown time")
+                               : QString::fromStdString(boost::posix_time::to_simple_string(m_currentTime));
+        qWarning("Ch.%d: damaged data in %s skipped from byte %lld to byte %lld (after %s, on at %s)", channel + 1,
+                 qUtf8Printable(path), skip.from, resumedAt, qUtf8Printable(after), qUtf8Printable(on));
+    } else {
+        qWarning("Ch.%d: damaged data in %s skipped from byte %lld to the end of the file (after %s)", channel + 1,
+                 qUtf8Printable(path), skip.from, qUtf8Printable(after));
+    }
+    skip = Skip();
 }
 
 // The clock time of a unit of the open file; false when the file's start
@@ -702,6 +813,18 @@ void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss)
         const int i = reverse ? size - 1 - k : k;
         const FileItem &f = m_files[i];
         if (usable(f) && !(target < f.start) && !(f.end < target)) {
+            chosen = i;
+            inside = true;
+        }
+    }
+    // Past a file's last entry but not past its last picture: the target is
+    // still the file's, decoded from its last key frame. (No GOP is longer
+    // than the bound: files that end long before the target stay closed.)
+    const boost::posix_time::minutes tailBound(10);
+    for (int k = 0; k < size && chosen < 0; ++k) {
+        const int i = reverse ? size - 1 - k : k;
+        FileItem &f = m_files[i];
+        if (usable(f) && f.end < target && !(f.end + tailBound < target) && !(fileTailTime(f) < target)) {
             chosen = i;
             inside = true;
         }

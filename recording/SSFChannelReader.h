@@ -65,7 +65,10 @@ public:
     bool openCurrentFile();
     // Reports status 17 when a file was open; returns the path it closed.
     QString closeCurrentFile();
-    // Reads one unit (or moves on to the next file first).
+    // Reads one unit (or moves on to the next file first). A unit that
+    // cannot be read is passed over to the next table entry after it (else
+    // the next whole key frame), with one warning for the skipped bytes;
+    // the end marker ends the file.
     void readNextUnit();
 
     Time currentTime();
@@ -110,6 +113,8 @@ private:
         bool keyed = false;   // start/end computed
         Time start;           // of the first side-file entry
         Time end;             // of the last one
+        bool tailKnown = false;
+        Time tail;            // of the last unit after the last entry
     };
     struct Entry {
         qint64 offset = 0;
@@ -120,6 +125,9 @@ private:
     void computeKeys();
     Time fileStartTime(const QString &path);
     Time fileEndTime(const QString &path);
+    // The time of the file's last whole unit: its pictures go on past the
+    // last entry's time. Read once per file.
+    Time fileTailTime(FileItem &file);
     bool loadEntries(const QString &path, QVector<Entry> &entries);
     static void entriesOf(const VORNE_STRUCTURE::VORNE_IDXFILE &idx, qint64 fileSize, QVector<Entry> &entries);
     static void entriesOf(const VORNE_STRUCTURE::ORVA_TTXFILE &ttx, QVector<Entry> &entries);
@@ -128,6 +136,14 @@ private:
     bool readHeader();
     bool advanceFile();
     void handleUnit(const VORNE::REPLY_DATA &unit);
+    // A run of damaged data met by one read: where it began, and the time
+    // of the last unit read before it.
+    struct Skip {
+        qint64 from = -1;
+        Time after;
+    };
+    bool goPastDamage(qint64 at, int direction, int speed, Skip &skip);
+    void reportSkip(Skip &skip, qint64 resumedAt);
     bool unitClock(uint32_t unitTime, recformat::ClockTime &clock, Time *time);
     int recordingUnitsPerSecond();
     void deleteVideo();

@@ -1,5 +1,7 @@
 #include "TimeTableBuild.h"
 
+#include "UnitSearch.h"
+
 #include <QFile>
 #include <QIODevice>
 #include <QVector>
@@ -151,12 +153,22 @@ ScanResult scanUnits(QIODevice &file, qint64 fileSize, const VORNE_STRUCTURE::HE
         if (reader.read(pos, head, 9) < headSize)
             break;
         recformat::UnitHead unit;
-        if (recformat::parseUnitHead(head, sizeof head, oldLayout, unit) != recformat::UnitHeadResult::Ok)
-            break;
-        // A unit cut off by the end of the file (a full disk) cannot be
-        // played; neither it nor anything after it is indexed.
-        if (pos + qint64(unit.len) > fileSize)
-            break;
+        const recformat::UnitHeadResult parsed = recformat::parseUnitHead(head, sizeof head, oldLayout, unit);
+        // Damaged data (a bad length, a zeroed run, a unit that runs past
+        // the end) does not end the table: it goes on from the next whole
+        // unit, which the units after it confirm. The end marker ends it.
+        const uint32_t length = oldLayout ? uint32_t(head[0]) | uint32_t(head[1]) << 8
+                                          : uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16
+                                                | uint32_t(head[3]) << 24;
+        if (parsed != recformat::UnitHeadResult::Ok || pos + qint64(unit.len) > fileSize) {
+            if (parsed == recformat::UnitHeadResult::End && length == recformat::DATA_END_MARKER)
+                break;
+            const qint64 next = recformat::findNextUnit(file, pos + 1, fileSize, header, recformat::UnitKind::Any, cancel);
+            if (next <= pos)
+                break;
+            pos = next;
+            continue;
+        }
         recformat::ClockTime t;
         if (!clock.timeOf(unit.unitTime, t))
             break;

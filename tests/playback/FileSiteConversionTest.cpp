@@ -7,6 +7,8 @@
 
 #include "MediaSourceCodes.h"
 
+#include <QFile>
+
 using namespace sitetest;
 
 namespace {
@@ -81,6 +83,47 @@ TEST_P(ConversionSite, IsDoneOnlyAfterEveryPictureOfItsFile)
     EXPECT_EQ(rec.count(0), units) << describe(rec.pictures(0));
     EXPECT_TRUE(rec.hasStatus(SOURCE_STATUS_FILE_FINISHED));
     EXPECT_TRUE(site->isConversionDone(0));
+}
+
+// Random bytes over units in the middle of the file: the conversion goes on
+// from the next key frame after them to the end of the file.
+TEST(ConversionSiteDamage, ConvertsPastDamagedData)
+{
+    std::shared_ptr<Folder> recording = makeFolder(1, recgen::VideoCodec::H264);
+    ASSERT_TRUE(recording);
+    const recgen::FileInfo &file = recording->manifest.files.first();
+    recgen::CorruptSpec damage;
+    damage.kind = recgen::Corruption::Garbage;
+    damage.index = file.unitOffsets.size() / 2 + 1;
+    damage.value = 300;
+    QFile f(file.path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    ASSERT_TRUE(recgen::corrupt(bytes, file, damage));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    f.close();
+    const qint64 from = file.unitOffsets[damage.index], to = from + damage.value;
+    std::vector<Time> want;
+    bool resumed = false;
+    for (const recgen::UnitInfo &u : recording->manifest.units) {
+        resumed = resumed || (u.offset >= to && u.key);
+        if (u.video && (u.offset + u.length <= from || resumed))
+            want.push_back(at(u.time, u.millisecond));
+    }
+    ASSERT_TRUE(resumed);
+
+    Recorder rec;
+    SitePtr site = openSite(file.path, 1, rec, file.startDate, file.startTime, {},
+                            [](SITEINFO &info) { info.convertMode = 1; });
+    ASSERT_TRUE(site);
+    EXPECT_TRUE(site->stopExport(0));
+    ASSERT_TRUE(waitFor([&] { return site->isConversionDone(0); }));
+    std::vector<Time> got;
+    for (const Picture &p : rec.pictures(0))
+        got.push_back(p.time);
+    EXPECT_EQ(got, want) << describe(rec.pictures(0));
 }
 
 INSTANTIATE_TEST_SUITE_P(Openings, ConversionSite,

@@ -403,3 +403,68 @@ TEST(StepBackFromReversePlay, ChoosesAsLaterStepsDo)
     site->getPlayMode(&mode);
     EXPECT_EQ(mode, PLAY_MODE_STEP_BACKWARD);
 }
+
+// ---------------------------------------------------------------- a step forward after a paused seek
+
+namespace {
+
+enum class PlayedBefore { Rewind, PlayReverse, Forward };
+
+struct PausedSeekCase {
+    const char *name;
+    PlayedBefore played;
+    int target;
+};
+
+} // namespace
+
+class StepAfterPausedSeek : public ::testing::TestWithParam<std::tuple<FolderKind, PausedSeekCase>>
+{
+};
+
+// Whichever way it played before the pause, a seek while paused and then
+// steps forward: every step shows the picture after the one on screen.
+TEST_P(StepAfterPausedSeek, EveryStepForwardShowsTheNextPicture)
+{
+    const FolderKind kind = std::get<0>(GetParam());
+    const PausedSeekCase c = std::get<1>(GetParam());
+    Recorder rec;
+    SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec, kDate, 120002);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, kind.channels, 2); }));
+    if (c.played != PlayedBefore::Forward) {
+        const int turned = rec.mark();
+        if (c.played == PlayedBefore::Rewind)
+            EXPECT_NE(site->setSpeed(SPEED_INDEX_NORMAL - 2, false), -2);
+        else
+            site->playReverse();
+        ASSERT_TRUE(waitFor([&] { return rec.count(kind.channels - 1, turned) >= 1; })) << describe(rec.pictures());
+    }
+    site->pause();
+    settle(rec);
+    const int sought = rec.mark();
+    site->seek(2024, 1, 31, c.target / 10000, c.target / 100 % 100, c.target % 100, false);
+    ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, kind.channels, 0) && rec.count(-1, sought) >= 1; }))
+        << describe(rec.pictures());
+    settle(rec, 300);
+    for (int ch = 0; ch < kind.channels; ++ch) {
+        SCOPED_TRACE(ch);
+        const std::vector<Picture> shown = rec.pictures(ch, sought);
+        ASSERT_FALSE(shown.empty()) << describe(rec.pictures(ch));
+        EXPECT_FALSE(at(c.target) < shown.back().time) << describe(shown);
+    }
+    for (int step = 0; step < 3; ++step) {
+        SCOPED_TRACE(step);
+        stepAndExpectOnePicture(*site, rec, kind, false);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Played, StepAfterPausedSeek,
+    ::testing::Combine(::testing::Values(kH264OneLong, kHevcFourLong),
+                       ::testing::Values(PausedSeekCase{"Rewind", PlayedBefore::Rewind, 120001},
+                                         PausedSeekCase{"PlayReverse", PlayedBefore::PlayReverse, 120003},
+                                         PausedSeekCase{"Forward", PlayedBefore::Forward, 120001})),
+    [](const auto &info) { return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name; });

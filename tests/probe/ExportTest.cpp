@@ -106,6 +106,56 @@ TEST_F(ProbeExport, Mp4HoldsTheChannelsStreamUnchanged)
     EXPECT_EQ(readAll(out), first);
 }
 
+// Random bytes over a unit in the middle of channel 1's first file: the
+// export holds every picture before them and from the next key frame on,
+// decoded as ffmpeg decodes those units.
+TEST_F(ProbeExport, Mp4GoesOnPastDamagedData)
+{
+    const recgen::FileInfo *damaged = nullptr;
+    for (const recgen::FileInfo &f : manifest.files)
+        if (f.channel == 1 && !damaged)
+            damaged = &f;
+    ASSERT_NE(damaged, nullptr);
+    recgen::CorruptSpec spec;
+    spec.kind = recgen::Corruption::Garbage;
+    spec.index = damaged->unitOffsets.size() / 2 + 1;
+    spec.value = 600;
+    QByteArray bytes = readAll(damaged->path);
+    ASSERT_TRUE(recgen::corrupt(bytes, *damaged, spec));
+    ASSERT_TRUE(writeFile(damaged->path + ".new", bytes));
+    ASSERT_TRUE(QFile::remove(damaged->path));
+    ASSERT_TRUE(QFile::rename(damaged->path + ".new", damaged->path));
+    const qint64 from = damaged->unitOffsets[spec.index], to = from + spec.value;
+
+    QByteArray stream;
+    int units = 0;
+    bool resumed = false;
+    for (const recgen::FileInfo &f : manifest.files) {
+        if (f.channel != 1)
+            continue;
+        for (int i : f.unitIndexes) {
+            const recgen::UnitInfo &u = manifest.units[i];
+            resumed = resumed || &f != damaged || (u.offset >= to && u.key);
+            if (u.video && (&f != damaged || u.offset + u.length <= from || resumed)) {
+                stream += u.plain;
+                ++units;
+            }
+        }
+    }
+    ASSERT_LT(units, damaged->videoUnits * 2);
+
+    const QString out = dir.filePath("damaged.mp4");
+    const ProbeRun run = runProbe({"export", folder, "--channel", "1", "--mp4", out});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.constData();
+    EXPECT_EQ(run.single("summary").value("pictures").toInt(), units);
+    EXPECT_EQ(ffprobe(out).frames, units);
+    const QString es = dir.filePath("damaged.h264");
+    ASSERT_TRUE(writeFile(es, stream));
+    const QStringList fromSource = decodedMd5({"-f", "h264", "-i", es});
+    ASSERT_EQ(fromSource.size(), units);
+    EXPECT_EQ(decodedMd5({"-i", out}), fromSource);
+}
+
 TEST_F(ProbeExport, AviOfTheFirstSecond)
 {
     const QString out = dir.filePath("ch0.avi");

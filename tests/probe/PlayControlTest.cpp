@@ -97,6 +97,34 @@ TEST(ProbePlay, ForwardThenSeekShowTheSamePictures)
     EXPECT_GE(compared, 2);
 }
 
+// Two files of 10 s with a key frame every 2 s: a seek into the last second
+// of either shows that second's first picture, not the next file's or none.
+TEST(ProbePlay, SeekIntoTheLastSecondOfAFile)
+{
+    QTemporaryDir dir;
+    recgen::FolderSpec spec;
+    spec.channels = 1;
+    spec.filesPerChannel = 2;
+    spec.base.video.width = 64;
+    spec.base.video.height = 64;
+    spec.base.video.fps = 25;
+    spec.base.video.gop = 50;
+    spec.base.durationMs = 10000;
+    recgen::Manifest manifest;
+    const QString folder = dir.filePath("rec");
+    ASSERT_TRUE(recgen::writeFolder(folder, spec, manifest));
+    for (const char *target : {"120009", "120019"}) {
+        SCOPED_TRACE(target);
+        const PlayRun run = runPlay({folder, "--seek", "20240131", target, "--seconds", "1.5"});
+        ASSERT_EQ(run.exitCode, 0) << run.error.constData();
+        ASSERT_EQ(run.channels.size(), 1u);
+        const QJsonObject channel = run.channels[0];
+        EXPECT_EQ(offsetMs(channel.value("first").toObject()), QByteArray(target).toInt() % 100 * 1000);
+        EXPECT_EQ(channel.value("out_of_order").toInt(), 0);
+        EXPECT_GE(channel.value("pictures").toInt(), 5);
+    }
+}
+
 TEST(ProbePlay, StepsAndReverse)
 {
     const PlayRun steps = runPlay({oneChannel().path, "--seconds", "0.3", "--step", "3"});

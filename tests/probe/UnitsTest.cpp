@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -176,6 +177,73 @@ TEST_F(ProbeUnits, SeekAndChannelMaskLimitWhatIsPrinted)
             want.push_back(u);
     sortForward(want);
     expectUnits(run.units, want);
+}
+
+// Random bytes written over the middle of a recording, with the recorder's
+// table or one built here: the listing goes on at the first key frame after
+// them to the end of the file, and the skip is logged once.
+TEST(ProbeUnitsDamage, RandomBytesInTheMiddleHideOnlyTheDamagedGop)
+{
+    av_log_set_level(AV_LOG_ERROR);
+    for (bool table : {true, false}) {
+        SCOPED_TRACE(table);
+        QTemporaryDir dir;
+        recgen::Manifest manifest;
+        const QString path = dir.filePath(backupName(0, QTime(12, 0, 0)));
+        ASSERT_TRUE(writeBackupFile(path, smallSpec(0, 25, 10000), manifest, table));
+        const recgen::FileInfo &f = manifest.files[0];
+        recgen::CorruptSpec damage;
+        damage.kind = recgen::Corruption::Garbage;
+        damage.at = f.size / 2;
+        damage.value = 4096;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        ASSERT_TRUE(recgen::corrupt(bytes, f, damage));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+
+        const qint64 from = damage.at, to = damage.at + damage.value;
+        std::vector<Unit> want;
+        const recgen::UnitInfo *cut = nullptr;
+        bool resumed = false;
+        for (const recgen::UnitInfo &u : manifest.units) {
+            if (u.offset < from && u.offset + u.length > from)
+                cut = &u;
+            resumed = resumed || (u.offset >= to && u.key);
+            if (u.video && (u.offset + u.length <= from || resumed)) {
+                Unit w;
+                w.channel = u.channel;
+                w.date = u.date;
+                w.time = u.time;
+                w.millisecond = u.millisecond;
+                w.key = u.key;
+                w.payload = u.payload;
+                want.push_back(w);
+            }
+        }
+        ASSERT_TRUE(resumed);
+        if (!table) {
+            // The table our builder makes for the damaged recording.
+            const testsupport::ProcessResult build =
+                testsupport::runProcess(probePath(), {"build-tables", dir.path()});
+            ASSERT_EQ(build.exitCode, 0) << build.standardError.constData();
+        }
+        ProbeRun run = runProbe({dir.path()});
+        ASSERT_EQ(run.exitCode, 0) << run.error.constData();
+        // The unit the damage begins inside comes with bytes that are not its own.
+        if (cut) {
+            for (auto it = run.units.begin(); it != run.units.end(); ++it)
+                if (it->value("time").toInt() == cut->time && it->value("ms").toInt() == cut->millisecond) {
+                    run.units.erase(it);
+                    break;
+                }
+        }
+        expectUnits(run.units, want);
+        EXPECT_EQ(QString::fromUtf8(run.error).count("damaged data"), 1) << run.error.constData();
+    }
 }
 
 TEST(ProbeCommandLine, ErrorsGoToStandardErrorWithNonZeroExit)

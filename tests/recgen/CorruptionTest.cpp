@@ -201,3 +201,50 @@ TEST(Corruption, MissingSpotsAndBadTextsAreRefused)
     for (const char *text : {"", "truncate", "truncate:x", "record-size:nosuch:1", "unit-length:1", "melt:3"})
         EXPECT_FALSE(parseCorruption(text, s)) << text;
 }
+
+// Runs of random or zero bytes change exactly their span, the same bytes
+// every time, from a unit or from a file offset; runs past the end are refused.
+TEST(Corruption, RunsChangeExactlyTheirSpan)
+{
+    Fixture fx;
+    const FileInfo &f = fx.m.files[0];
+    struct Case {
+        const char *text;
+        qint64 from;
+        int length;
+        bool zero;
+    };
+    const Case cases[] = {
+        {"garbage:2:300", f.unitOffsets[2], 300, false},
+        {"zero-run:1:120", f.unitOffsets[1], 120, true},
+        {"garbage:@500:64", 500, 64, false},
+        {"zero-run:@450:10", 450, 10, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        CorruptSpec spec;
+        ASSERT_TRUE(parseCorruption(c.text, spec));
+        QByteArray once = fx.ssf, twice = fx.ssf;
+        ASSERT_TRUE(corrupt(once, f, spec));
+        ASSERT_TRUE(corrupt(twice, f, spec));
+        EXPECT_EQ(once, twice);
+        ASSERT_EQ(once.size(), fx.ssf.size());
+        EXPECT_EQ(once.left(int(c.from)), fx.ssf.left(int(c.from)));
+        EXPECT_EQ(once.mid(int(c.from) + c.length), fx.ssf.mid(int(c.from) + c.length));
+        const QByteArray run = once.mid(int(c.from), c.length);
+        if (c.zero) {
+            EXPECT_EQ(run, QByteArray(c.length, '\0'));
+        } else {
+            // Random bytes: most differ from what was there.
+            EXPECT_GT(diff(run, fx.ssf.mid(int(c.from), c.length)).size(), c.length * 9 / 10);
+        }
+    }
+    CorruptSpec past;
+    ASSERT_TRUE(parseCorruption(QStringLiteral("garbage:@%1:2").arg(fx.ssf.size() - 1), past));
+    QByteArray bytes = fx.ssf;
+    EXPECT_FALSE(corrupt(bytes, f, past));
+    EXPECT_EQ(bytes, fx.ssf);
+    CorruptSpec s;
+    for (const char *text : {"garbage:1", "zero-run:@x:4", "garbage:@4"})
+        EXPECT_FALSE(parseCorruption(text, s)) << text;
+}

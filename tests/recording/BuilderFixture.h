@@ -68,6 +68,9 @@ struct Expectation {
     QByteArray name;          // as the table should store it
     int unitLimit = 1 << 30;  // units counted from the start of the file
     qint64 validEnd = -1;     // units must end at or before this offset
+    // Damaged bytes: a unit whose head reaches into them is lost, the scan
+    // goes on with the units after it.
+    qint64 lostFrom = -1, lostTo = -1;
 };
 
 // The table a scan of the file's units should give: every unit marks its
@@ -92,6 +95,8 @@ inline QByteArray expectedScanTable(const recgen::Manifest &m, int fileIndex, co
         const recgen::UnitInfo &u = m.units[f.unitIndexes[n]];
         if (e.validEnd >= 0 && u.offset + u.length > e.validEnd)
             break;
+        if (u.offset < e.lostTo && u.offset + 9 > e.lostFrom)
+            continue;
         map[u.time / 10000 * 60 + u.time / 100 % 100] = 1;
         if (!u.video)
             continue;

@@ -753,6 +753,58 @@ TEST_F(ChannelReader, SeekIntoOverlappingFilesFindsTheFileThatHoldsTheTarget)
     }
 }
 
+// Files of 10 s with a key frame every 2 s: the last second of a file lies
+// past its last table entry and is still the file's.
+TEST_F(ChannelReader, SeekIntoTheLastSecondsOfAFileStartsAtItsLastKeyFrame)
+{
+    recgen::Manifest m;
+    const int starts[] = {120000, 120010, 120030};
+    for (int start : starts) {
+        recgen::FileSpec spec = smallSpec(25, 50, 10000);
+        spec.startTime = QTime(12, 0, start % 100);
+        ASSERT_TRUE(writeFile(dir.filePath(QString("CH01_%1.ssf").arg(start)), spec, m));
+    }
+    struct Case { int target; bool reverse; int keyTime; };
+    const Case cases[] = {
+        {120009, false, 120008}, {120019, false, 120018}, {120039, false, 120038},
+        {120009, true, 120008},  {120039, true, 120038},
+        // After a file's last picture: the next file, or nothing.
+        {120021, false, 120030}, {120041, false, 0},
+    };
+    Harness h;
+    SSFChannelReader reader(0, h.info);
+    addShuffled(reader, m);
+    reader.sortFiles();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.target) + (c.reverse ? " reverse" : " forward"));
+        if (c.reverse)
+            reader.playReverse(0, 2024, 1, 31, 12, c.target / 100 % 100, c.target % 100);
+        else
+            reader.playForward(0, 2024, 1, 31, 12, c.target / 100 % 100, c.target % 100);
+        if (c.keyTime == 0) {
+            EXPECT_EQ(reader.currentVideo(), nullptr);
+            EXPECT_TRUE(reader.isFinished());
+            continue;
+        }
+        ASSERT_NE(reader.currentVideo(), nullptr);
+        const Delivered key = take(*reader.currentVideo());
+        EXPECT_TRUE(key.key);
+        EXPECT_EQ(key.time, c.keyTime);
+        EXPECT_EQ(key.millisecond, 0);
+        reader.readNextUnit();
+        ASSERT_NE(reader.currentVideo(), nullptr);
+        const Delivered next = take(*reader.currentVideo());
+        if (c.reverse) {
+            // The key frame before it.
+            EXPECT_EQ(next.time, c.keyTime - 2);
+        } else {
+            // Forward on, picture by picture, up to the target and past it.
+            EXPECT_EQ(next.time, c.keyTime);
+            EXPECT_EQ(next.millisecond, 40);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- bad input
 
 class ChannelReaderBadFiles : public ChannelReader
@@ -836,19 +888,23 @@ TEST_F(ChannelReaderBadFiles, WrongPasswordReportsTheChannelAndPlaysOn)
     EXPECT_EQ(h.texts(SOURCE_STATUS_PASSWORD_MISMATCH).size(), 2u);
 }
 
-TEST_F(ChannelReaderBadFiles, BadUnitLengthEndsTheFile)
+TEST_F(ChannelReaderBadFiles, BadUnitLengthSkipsToTheNextKeyFrameAndTheEndMarkerEndsTheFile)
 {
     writeAll();
     // Unit 10 of the middle file: a length past the buffer, zero, below a
     // unit's head, the end marker.
     for (qint64 length : {qint64(4194305), qint64(0), qint64(5), qint64(-1)}) {
         SCOPED_TRACE(length);
-        rewrite(1, {length < 0 ? recgen::Corruption::EndMarker : recgen::Corruption::UnitLength, length, 0, 10});
+        const bool marker = length < 0;
+        rewrite(1, {marker ? recgen::Corruption::EndMarker : recgen::Corruption::UnitLength, length, 0, 10});
         Harness h;
         const auto got = play(h);
         auto want = videoUnits(m, {0});
         const auto b = videoUnits(m, {1});
         want.insert(want.end(), b.begin(), b.begin() + 10);
+        // Past a damaged unit the file goes on at its next key frame.
+        if (!marker)
+            want.insert(want.end(), b.begin() + 25, b.end());
         const auto c = videoUnits(m, {2});
         want.insert(want.end(), c.begin(), c.end());
         expectUnits(got, want);
@@ -967,6 +1023,227 @@ TEST_F(ChannelReaderBadFiles, FileWithoutTableSortsLastAndIsReadUnitByUnit)
     EXPECT_EQ(single.currentVideo(), nullptr);
     EXPECT_TRUE(single.isFinished());
 }
+
+// ---------------------------------------------------------------- damage inside a file
+
+namespace {
+
+// Warnings of the reader, from whichever thread reads.
+struct WarningLog {
+    static std::mutex mutex;
+    static std::vector<QString> lines;
+    static void handler(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type != QtWarningMsg)
+            return;
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(text);
+    }
+    QtMessageHandler previous;
+    WarningLog()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.clear();
+        previous = qInstallMessageHandler(handler);
+    }
+    ~WarningLog() { qInstallMessageHandler(previous); }
+    std::vector<QString> damage()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<QString> out;
+        for (const QString &l : lines)
+            if (l.contains("damaged data"))
+                out.push_back(l);
+        return out;
+    }
+};
+std::mutex WarningLog::mutex;
+std::vector<QString> WarningLog::lines;
+
+enum class Where { FirstUnit, Middle, NearEnd };
+enum class Kind { RandomBytes, BadLength, ZeroRun };
+
+struct DamageCase {
+    Kind kind;
+    Where where;
+    bool table;
+};
+
+std::string nameOf(const DamageCase &c)
+{
+    const char *kinds[] = {"RandomBytes", "BadLength", "ZeroRun"};
+    const char *wheres[] = {"FirstUnit", "Middle", "NearEnd"};
+    return std::string(kinds[int(c.kind)]) + wheres[int(c.where)] + (c.table ? "WithTable" : "WithoutTable");
+}
+
+constexpr int kRun = 2000;
+
+} // namespace
+
+// Two files of 6 s with a key frame a second; the first one is damaged.
+class ChannelReaderDamage : public ChannelReader, public ::testing::WithParamInterface<DamageCase>
+{
+protected:
+    void SetUp() override
+    {
+        ChannelReader::SetUp();
+        for (int i = 0; i < 2; ++i) {
+            recgen::FileSpec spec = smallSpec(25, 25, 6000);
+            spec.startTime = QTime(12, 0, 6 * i);
+            paths[i] = dir.filePath(QString("CH01_%1.ssf").arg(i));
+            ASSERT_TRUE(writeFile(paths[i], spec, m));
+        }
+        const DamageCase c = GetParam();
+        const recgen::FileInfo &f = m.files[0];
+        int unit = 0;
+        recgen::CorruptSpec spec;
+        spec.kind = c.kind == Kind::RandomBytes ? recgen::Corruption::Garbage
+                  : c.kind == Kind::ZeroRun     ? recgen::Corruption::ZeroRun
+                                                : recgen::Corruption::UnitLength;
+        spec.value = c.kind == Kind::BadLength ? 4194305 : kRun;
+        if (c.where == Where::Middle) {
+            // The middle byte of the file, inside some unit; a bad length at
+            // the first unit after it.
+            from = f.size / 2;
+            while (f.unitOffsets[unit] < from)
+                ++unit;
+            if (c.kind != Kind::BadLength)
+                spec.at = from;
+        } else {
+            unit = c.where == Where::FirstUnit ? 0 : f.unitOffsets.size() * 80 / 100;
+        }
+        spec.index = unit;
+        if (spec.at < 0)
+            from = f.unitOffsets[unit];
+        to = c.kind == Kind::BadLength ? from + 4 : from + kRun;
+        QFile file(paths[0]);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        ASSERT_TRUE(recgen::corrupt(bytes, f, spec));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        if (!c.table) {
+            for (const recgen::FileInfo &info : m.files)
+                ASSERT_TRUE(QFile::remove(info.ttxPath));
+        }
+    }
+
+    // Whether the damage reaches into the head of a unit (of a key frame).
+    bool hitsHead(bool keysOnly) const
+    {
+        for (int i : m.files[0].unitIndexes) {
+            const recgen::UnitInfo &u = m.units[i];
+            if ((!keysOnly || u.key) && u.offset < to && u.offset + 9 > from)
+                return true;
+        }
+        return false;
+    }
+
+    // What survives: every unit before the damage, and from the first key
+    // frame wholly after it on; the second file whole. A unit the damage
+    // begins inside may come (its bytes are then not the written ones).
+    std::vector<const recgen::UnitInfo *> survivors(bool keysOnly)
+    {
+        std::vector<const recgen::UnitInfo *> out;
+        bool resumed = !hitsHead(false);
+        for (const recgen::UnitInfo *u : videoUnits(m, {0})) {
+            if (u->offset + u->length <= from || (resumed && u->offset >= to)) {
+                if (!keysOnly || u->key)
+                    out.push_back(u);
+            } else if (u->offset >= to && (resumed || u->key)) {
+                resumed = true;
+                if (!keysOnly || u->key)
+                    out.push_back(u);
+            }
+        }
+        const auto second = videoUnits(m, {1}, keysOnly);
+        out.insert(out.end(), second.begin(), second.end());
+        return out;
+    }
+    // The unit the damage begins inside, when its head is whole.
+    const recgen::UnitInfo *straddling() const
+    {
+        for (int i : m.files[0].unitIndexes) {
+            const recgen::UnitInfo &u = m.units[i];
+            if (u.offset + 9 <= from && u.offset + u.length > from)
+                return &u;
+        }
+        return nullptr;
+    }
+
+    void expectSurvivors(std::vector<Delivered> got, std::vector<const recgen::UnitInfo *> want)
+    {
+        if (const recgen::UnitInfo *cut = straddling()) {
+            for (auto it = got.begin(); it != got.end(); ++it)
+                if (it->unitTime == int(cut->unitTimeMs) && it->payload != cut->payload) {
+                    got.erase(it);
+                    break;
+                }
+        }
+        std::vector<int> gotTimes, wantTimes;
+        for (const Delivered &d : got)
+            gotTimes.push_back(d.unitTime + (d.time % 100 >= 6 ? 100000 : 0));
+        for (const recgen::UnitInfo *u : want)
+            wantTimes.push_back(int(u->unitTimeMs) + (u->fileIndex == 1 ? 100000 : 0));
+        ASSERT_EQ(gotTimes, wantTimes);
+        for (size_t i = 0; i < got.size(); ++i)
+            expectSame(got[i], *want[i], "unit " + std::to_string(i));
+    }
+
+    std::vector<Delivered> play(Harness &h, int speed)
+    {
+        reader.reset(new SSFChannelReader(0, h.info));
+        reader->addRecordingFile(paths[0]);
+        reader->addRecordingFile(paths[1]);
+        reader->sortFiles();
+        if (speed == SPEED_INDEX_NORMAL)
+            start(*reader);
+        else
+            reader->setSpeed(speed, 0, 2024, 1, 31, speed < 7 ? 13 : 11, 0, 0);
+        return drain(*reader);
+    }
+
+    recgen::Manifest m;
+    QString paths[2];
+    qint64 from = 0, to = 0;
+    std::unique_ptr<SSFChannelReader> reader;
+};
+
+TEST_P(ChannelReaderDamage, PlaysOnFromTheNextKeyFrameAndReportsTheSkipOnce)
+{
+    const DamageCase c = GetParam();
+    std::vector<int> speeds{SPEED_INDEX_NORMAL};
+    if (c.table)
+        speeds.insert(speeds.end(), {11, 5});
+    for (int speed : speeds) {
+        SCOPED_TRACE(speed);
+        WarningLog log;
+        Harness h;
+        const auto got = play(h, speed);
+        auto want = survivors(speed != SPEED_INDEX_NORMAL);
+        if (speed < SPEED_INDEX_PAUSE)
+            std::reverse(want.begin(), want.end());
+        expectSurvivors(got, want);
+        // Hopping meets the damage only where it reaches a key frame.
+        EXPECT_EQ(log.damage().size(), hitsHead(speed != SPEED_INDEX_NORMAL) ? 1u : 0u);
+        for (const QString &line : log.damage())
+            EXPECT_TRUE(line.contains(paths[0])) << line.toStdString();
+        EXPECT_EQ(h.texts(SOURCE_STATUS_FILE_FINISHED).size(), 2u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChannelReaderDamage,
+                         ::testing::ValuesIn([] {
+                             std::vector<DamageCase> cases;
+                             for (Kind k : {Kind::RandomBytes, Kind::BadLength, Kind::ZeroRun})
+                                 for (Where w : {Where::FirstUnit, Where::Middle, Where::NearEnd})
+                                     for (bool table : {true, false})
+                                         cases.push_back({k, w, table});
+                             return cases;
+                         }()),
+                         [](const auto &info) { return nameOf(info.param); });
 
 // ---------------------------------------------------------------- threads
 

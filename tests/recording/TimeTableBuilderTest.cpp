@@ -150,6 +150,8 @@ struct DamageCase {
     // Units before this index are indexed; -1: no table at all.
     int unitsKept;
     bool truncateTail = false;
+    // This unit alone is lost: the scan goes on past it.
+    int lostUnit = -1;
 };
 
 void PrintTo(const DamageCase &c, std::ostream *os) { *os << c.name; }
@@ -191,6 +193,10 @@ TEST_P(DamagedRecordingTest, KeepsWhatComesBeforeTheDamageOrLeavesNoTable)
         e.validEnd = bytes.size();
     else
         e.unitLimit = c.unitsKept;
+    if (c.lostUnit >= 0) {
+        e.lostFrom = m.files[0].unitOffsets[c.lostUnit];
+        e.lostTo = e.lostFrom + 4;
+    }
     EXPECT_EQ(readFile(dir.filePath("rec.ttx")).toHex(), expectedScanTable(m, 0, e).toHex());
 }
 
@@ -209,17 +215,67 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"no_key_frame", corruption(recgen::Corruption::NoKeyFlags), -1},
         DamageCase{"invalid_date", corruption(recgen::Corruption::StartDate, 20230230), -1},
         DamageCase{"year_zero", corruption(recgen::Corruption::StartDate, 101), -1},
-        DamageCase{"negative_length_mid_file", corruption(recgen::Corruption::UnitLength, -20, 37), 37},
-        DamageCase{"zero_length_mid_file", corruption(recgen::Corruption::UnitLength, 0, 41), 41},
-        DamageCase{"tiny_length_mid_file", corruption(recgen::Corruption::UnitLength, 5, 30), 30},
-        DamageCase{"oversized_length_mid_file", corruption(recgen::Corruption::UnitLength, 4194305, 52), 52},
-        DamageCase{"negative_length_first_unit", corruption(recgen::Corruption::UnitLength, -1, 0), -1},
+        DamageCase{"negative_length_mid_file", corruption(recgen::Corruption::UnitLength, -20, 37), 1 << 30, false, 37},
+        DamageCase{"zero_length_mid_file", corruption(recgen::Corruption::UnitLength, 0, 41), 1 << 30, false, 41},
+        DamageCase{"tiny_length_mid_file", corruption(recgen::Corruption::UnitLength, 5, 30), 1 << 30, false, 30},
+        DamageCase{"oversized_length_mid_file", corruption(recgen::Corruption::UnitLength, 4194305, 52), 1 << 30,
+                   false, 52},
+        DamageCase{"negative_length_first_unit", corruption(recgen::Corruption::UnitLength, -1, 0), 1 << 30, false, 0},
         DamageCase{"end_marker_mid_file", corruption(recgen::Corruption::EndMarker, 0, 44), 44},
         DamageCase{"truncated_tail", corruption(recgen::Corruption::Truncate), 0, true},
         DamageCase{"truncated_in_first_unit", corruption(recgen::Corruption::Truncate, 320), -1},
         DamageCase{"truncated_to_300_bytes", corruption(recgen::Corruption::Truncate, 300), -1},
         DamageCase{"container_size_too_large", corruption(recgen::Corruption::ContainerSize, 0x7FFFFFF0), -1}),
     [](const ::testing::TestParamInfo<DamageCase> &info) { return std::string(info.param.name); });
+
+// Runs of random or zeroed bytes: the table holds every key frame whose
+// unit head the damage left whole, before and after it.
+class DamagedRunTest : public ::testing::TestWithParam<std::tuple<recgen::Corruption, int>>
+{
+};
+
+TEST_P(DamagedRunTest, TableReachesPastTheDamage)
+{
+    const recgen::Corruption kind = std::get<0>(GetParam());
+    const int where = std::get<1>(GetParam());
+    QTemporaryDir dir;
+    recgen::FileSpec spec = withFps(25, 10, 3000);
+    spec.audio.codec = recgen::AudioCodec::ALaw;
+    recgen::Manifest m;
+    const QString path = dir.filePath("rec.ssf");
+    ASSERT_TRUE(recgen::writeRecording(path, spec, m));
+    const recgen::FileInfo &f = m.files[0];
+    QByteArray bytes = readFile(path);
+    recgen::CorruptSpec c;
+    c.kind = kind;
+    c.value = 1500;
+    // The first unit, the middle byte of the file, close to its end.
+    c.at = where == 0 ? f.dataOffset : where == 1 ? f.size / 2 : f.size * 85 / 100;
+    ASSERT_TRUE(recgen::corrupt(bytes, f, c));
+    writeFile(path, bytes);
+
+    BackupFileStatus_Vorne builder;
+    ASSERT_TRUE(builder.buildTimeTable(path));
+    Expectation e;
+    e.name = "Cam";
+    e.lostFrom = c.at;
+    e.lostTo = c.at + c.value;
+    const QByteArray expected = expectedScanTable(m, 0, e);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(readFile(dir.filePath("rec.ttx")).toHex(), expected.toHex());
+}
+
+std::string runName(const ::testing::TestParamInfo<std::tuple<recgen::Corruption, int>> &info)
+{
+    static const char *const where[] = {"FirstUnit", "Middle", "NearEnd"};
+    return std::string(std::get<0>(info.param) == recgen::Corruption::Garbage ? "RandomBytes" : "ZeroRun")
+           + where[std::get<1>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, DamagedRunTest,
+                         ::testing::Combine(::testing::Values(recgen::Corruption::Garbage, recgen::Corruption::ZeroRun),
+                                            ::testing::Values(0, 1, 2)),
+                         runName);
 
 TEST(TimeTableBuilder, NoTableWhenNothingUsableAndNoFileLeftBehind)
 {

@@ -4,6 +4,8 @@
 
 #include <QMap>
 
+#include <random>
+
 namespace recgen {
 namespace {
 
@@ -179,6 +181,21 @@ bool corrupt(QByteArray &bytes, const FileInfo &file, const CorruptSpec &spec, i
         putU32(bytes, at, quint32(partEnd - 1 - at));
         return true;
     }
+    case Corruption::Garbage:
+    case Corruption::ZeroRun: {
+        qint64 from = spec.at;
+        if (from < 0) {
+            if (spec.index < 0 || spec.index >= file.unitOffsets.size())
+                return fail(error, "no such unit");
+            from = file.unitOffsets[spec.index];
+        }
+        if (spec.value <= 0 || from + spec.value > bytes.size())
+            return fail(error, "run outside the file");
+        std::mt19937 random(quint32(from * 2654435761u + quint64(spec.value)));
+        for (qint64 i = 0; i < spec.value; ++i)
+            bytes[int(from + i)] = spec.kind == Corruption::ZeroRun ? char(0) : char(random() & 0xFF);
+        return true;
+    }
     }
     return fail(error, "unknown corruption");
 }
@@ -247,6 +264,17 @@ bool parseCorruption(const QString &text, CorruptSpec &out, QString *error)
         out.kind = kind == "block-overrun" ? Corruption::BlockOverrun : Corruption::ExtraOverrun;
         ok = number(1, idx);
         out.index = int(idx);
+    }
+    else if ((kind == "garbage" || kind == "zero-run") && parts.size() == 3) {
+        out.kind = kind == "garbage" ? Corruption::Garbage : Corruption::ZeroRun;
+        if (parts[1].startsWith('@')) {
+            bool atOk = false;
+            out.at = parts[1].mid(1).toLongLong(&atOk);
+            ok = atOk && number(2, out.value);
+        } else {
+            ok = number(1, idx) && number(2, out.value);
+            out.index = int(idx);
+        }
     }
     Q_UNUSED(v);
     if (!ok && error)

@@ -217,6 +217,9 @@ enum class Corruption {
                       // length byte claims one byte more than the record holds
     BlockOverrun,     // unit `index`'s length cut so its block data ends one byte past it
     ExtraOverrun,     // unit `index`'s length cut so its extra data ends one byte past it
+    Garbage,          // `value` pseudo-random bytes (the same for the same spot) written
+                      // from unit `index`'s offset, or from `at` when set
+    ZeroRun,          // `value` zero bytes written from unit `index`'s offset, or from `at`
 };
 
 struct CorruptSpec {
@@ -224,6 +227,7 @@ struct CorruptSpec {
     qint64 value = 0;
     quint32 tag = 0;
     int index = 0;
+    qint64 at = -1;   // Garbage, ZeroRun: a file offset instead of a unit's
 };
 
 // Changes `bytes` (a whole file of the matching kind). `file` tells where the
@@ -233,7 +237,8 @@ bool corrupt(QByteArray &bytes, const FileInfo &file, const CorruptSpec &spec,
 // Parses "truncate:N", "record-size:video:N", "container-size:N",
 // "unknown-tag:auth", "unit-length:I:N", "end-marker:I", "ttx-count:N",
 // "idx-count:N", "rdx-size:N", "start-date:YYYYMMDD", "no-key-flags",
-// "text-overrun:name|second", "block-overrun:I", "extra-overrun:I".
+// "text-overrun:name|second", "block-overrun:I", "extra-overrun:I",
+// "garbage:I:N", "zero-run:I:N" (I: a unit, or @OFFSET for a file offset).
 bool parseCorruption(const QString &text, CorruptSpec &out, QString *error = nullptr);
 
 // Date helpers of the format (calendar arithmetic, no time zone).

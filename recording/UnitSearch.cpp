@@ -1,0 +1,133 @@
+#include "UnitSearch.h"
+
+#include <QIODevice>
+
+#include <vector>
+
+namespace recformat {
+namespace {
+
+// Units that follow a found one before it is trusted, and how far apart
+// their times may lie (sparse recordings hold a picture every few seconds).
+constexpr int FOLLOWERS = 2;
+constexpr qint64 NEARBY_MS = 60000;
+constexpr qint64 WINDOW = 1 << 20;
+
+class Search
+{
+public:
+    Search(QIODevice &device, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header)
+        : m_device(device)
+        , m_fileSize(fileSize)
+        , m_oldLayout(header.usesOldUnitLayout())
+        , m_headSize(m_oldLayout ? 7 : 9)
+    {
+    }
+
+    int headSize() const { return m_headSize; }
+
+    // Whether a whole unit that parses starts at pos. *end: the bytes there
+    // end the data instead (the end marker, a zero length, the file's end).
+    bool unitAt(qint64 pos, UnitHead &head, bool *end)
+    {
+        uint8_t bytes[MAX_UNIT_HEAD_SIZE] = {};
+        const qint64 want = qMin<qint64>(sizeof bytes, m_fileSize - pos);
+        if (want <= 0 || !m_device.seek(pos))
+            return false;
+        const qint64 got = m_device.read(reinterpret_cast<char *>(bytes), want);
+        if (got < m_headSize) {
+            if (end)
+                *end = true;
+            return false;
+        }
+        switch (parseUnitHead(bytes, sizeof bytes, m_oldLayout, head)) {
+        case UnitHeadResult::Ok: break;
+        case UnitHeadResult::End:
+            if (end)
+                *end = true;
+            return false;
+        case UnitHeadResult::Bad: return false;
+        }
+        if (pos + qint64(head.len) > m_fileSize)
+            return false;
+        return m_oldLayout || parseDataUnitHead(m_unit, bytes, size_t(got), head.len) >= 0;
+    }
+
+    // A unit at pos that the units after it confirm.
+    bool chains(qint64 pos)
+    {
+        UnitHead unit;
+        if (!unitAt(pos, unit, nullptr))
+            return false;
+        qint64 next = pos + qint64(unit.len);
+        qint64 time = unit.unitTime;
+        for (int k = 0; k < FOLLOWERS; ++k) {
+            if (next == m_fileSize)
+                return true;
+            UnitHead follower;
+            bool end = false;
+            if (!unitAt(next, follower, &end))
+                return end;
+            if (qAbs(qint64(follower.unitTime) - time) > NEARBY_MS)
+                return false;
+            time = follower.unitTime;
+            next += qint64(follower.len);
+        }
+        return true;
+    }
+
+private:
+    QIODevice &m_device;
+    const qint64 m_fileSize;
+    const bool m_oldLayout;
+    const int m_headSize;
+    VORNE::REPLY_DATA m_unit;
+};
+
+} // namespace
+
+qint64 findNextUnit(QIODevice &device, qint64 from, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
+                    UnitKind kind, const std::atomic<bool> *cancel)
+{
+    if (from < 0 || fileSize <= 0)
+        return -1;
+    Search search(device, fileSize, header);
+    const bool oldLayout = header.usesOldUnitLayout();
+    const int headSize = search.headSize();
+    const uint32_t minLength = oldLayout ? MIN_OLD_UNIT_SIZE : MIN_UNIT_SIZE;
+    const int flagsAt = oldLayout ? 2 : 4;
+    const int video = header.video.streamNumber & 0x0F;
+    const int audio = header.audio.streamNumber & 0x0F;
+
+    std::vector<uint8_t> window(size_t(qMin<qint64>(WINDOW, qMax<qint64>(fileSize - from, 0))));
+    qint64 start = from;
+    while (start + headSize <= fileSize) {
+        if (cancel && cancel->load(std::memory_order_relaxed))
+            return -1;
+        const qint64 want = qMin<qint64>(qint64(window.size()), fileSize - start);
+        if (!device.seek(start))
+            return -1;
+        const qint64 got = device.read(reinterpret_cast<char *>(window.data()), want);
+        if (got < headSize)
+            return -1;
+        const qint64 last = got - headSize;
+        for (qint64 i = 0; i <= last; ++i) {
+            const uint8_t *p = window.data() + i;
+            const uint32_t length = oldLayout ? uint32_t(p[0]) | uint32_t(p[1]) << 8
+                                              : uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16
+                                                    | uint32_t(p[3]) << 24;
+            if (length < minLength || length > MAX_UNIT_SIZE || start + i + qint64(length) > fileSize)
+                continue;
+            const uint8_t flags = p[flagsAt];
+            const int stream = flags & 0x0F;
+            const bool wanted = kind == UnitKind::VideoKeyFrame ? stream == video && (flags & 0x80) != 0
+                                                                : stream == video || stream == audio;
+            if (wanted && search.chains(start + i))
+                return start + i;
+        }
+        start += last + 1;
+    }
+    return -1;
+}
+
+} // namespace recformat

@@ -1,0 +1,26 @@
+#pragma once
+// The way on past damage in a recording's data: the next unit whose head and
+// length fit the recording and chain on to the units after it. Readers and
+// the time-table builder go on from there instead of losing the rest of the
+// file to one unit that cannot be read.
+
+#include "RecordFormat.h"
+
+#include <atomic>
+
+class QIODevice;
+
+namespace recformat {
+
+enum class UnitKind { Any, VideoKeyFrame };
+
+// Offset of the first unit at or after `from` whose head parses, whose
+// length fits the unit bounds and the file, whose stream is the recording's
+// video or audio stream (a video key frame for VideoKeyFrame), and which is
+// followed by two more such units of nearby unit times (or by the end of the
+// file or the end marker). -1 when there is none or cancel is set. Reads the
+// device at explicit positions; its position afterwards is anywhere.
+qint64 findNextUnit(QIODevice &device, qint64 from, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
+                    UnitKind kind, const std::atomic<bool> *cancel = nullptr);
+
+} // namespace recformat
