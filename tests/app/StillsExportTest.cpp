@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "CSSFFileSite.h"
 #include "CaptureFiles.h"
 #include "Configuration.h"
 #include "DialogTestSupport.h"
@@ -141,6 +142,69 @@ protected:
         return QTime(time / 10000, time / 100 % 100, time % 100);
     }
 
+    // Index among the video units of the picture the site presented last
+    // (the one on the tile); -1 when it has none.
+    int presentedUnit()
+    {
+        auto *site = dynamic_cast<CSSFFileSite *>(tile->getSite(0));
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0, unit = 0;
+        if (!site || !site->getPlayPosition(&y, &mo, &d, &h, &mi, &sec, &ms, &unit))
+            return -1;
+        int index = 0;
+        for (const recgen::UnitInfo &u : manifest.units) {
+            if (!u.video)
+                continue;
+            if (u.date == y * 10000 + mo * 100 + d && u.time == h * 10000 + mi * 100 + sec && u.millisecond == ms)
+                return index;
+            ++index;
+        }
+        return -1;
+    }
+
+    // Waits until the tile's picture stays put (paused, stepped) and returns it.
+    int settledUnit()
+    {
+        int last = -2;
+        int same = 0;
+        waitFor([&] {
+            QApplication::processEvents();
+            const int now = presentedUnit();
+            same = now == last && now >= 0 ? same + 1 : 0;
+            last = now;
+            return same >= 20;
+        }, 20000);
+        return same >= 20 ? last : -1;
+    }
+
+    // The video unit whose picture ffmpeg decodes closest to the still,
+    // below its stamp; its PSNR and the next best one's.
+    int unitOfStill(const QString &jpg, double *bestPsnr, double *secondPsnr)
+    {
+        const QByteArray still = ffmpegPictures({QStringLiteral("-i"), jpg});
+        EXPECT_EQ(still.size(), kWidth * kHeight * 4) << "not a full-size picture";
+        if (decodedSource.isEmpty())
+            decodedSource = ffmpegPictures({QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), sourceStream});
+        const int frameBytes = kWidth * kHeight * 4;
+        if (still.size() != frameBytes)
+            return -1;
+        const auto *s = reinterpret_cast<const uchar *>(still.constData());
+        const auto *d = reinterpret_cast<const uchar *>(decodedSource.constData());
+        int best = -1;
+        *bestPsnr = 0;
+        *secondPsnr = 0;
+        for (int i = 0; i < decodedSource.size() / frameBytes; ++i) {
+            const double p = psnr(s, d + i * frameBytes, 100, kHeight);
+            if (p > *bestPsnr) {
+                *secondPsnr = *bestPsnr;
+                *bestPsnr = p;
+                best = i;
+            } else if (p > *secondPsnr) {
+                *secondPsnr = p;
+            }
+        }
+        return best;
+    }
+
     QAction *action(const char *text)
     {
         for (QAction *a : window->findChildren<QAction *>())
@@ -186,6 +250,7 @@ protected:
     QString savedCapturePath;
     recgen::Manifest manifest;
     QString sourceStream;
+    QByteArray decodedSource;
     std::unique_ptr<OPlayer> window;
     OCDisplayFrame *page = nullptr;
     IDPWidget *tile = nullptr;
@@ -245,8 +310,11 @@ TEST_F(StillsExport, CaptureOfAPlayingTileIsTheDecodedPictureStampedAndASecondIn
     // Captures from the menu until two fall in the same second.
     QStringList paths;
     int sameSecond = -1;
+    int shownAtFirst = -1;
     for (int i = 0; i < 12 && sameSecond < 0; ++i) {
         action("Capture")->trigger();
+        if (i == 0)
+            shownAtFirst = presentedUnit();
         ASSERT_TRUE(waitFor([&] { return saved.size() == i + 1; }, 20000)) << "capture " << i << " was not saved";
         paths << saved.last().first().toString();
         if (i > 0 && QFileInfo(paths[i]).fileName().startsWith(QFileInfo(paths[i - 1]).completeBaseName()))
@@ -295,6 +363,8 @@ TEST_F(StillsExport, CaptureOfAPlayingTileIsTheDecodedPictureStampedAndASecondIn
     std::printf("capture: unit %d PSNR %.1f dB, next best %.1f dB\n", best, bestPsnr, secondPsnr);
     EXPECT_GT(bestPsnr, 30.0);
     EXPECT_GT(bestPsnr, secondPsnr + 3.0);
+    // Playing: a picture already shown at the click, never the next one.
+    EXPECT_LE(best, shownAtFirst);
     EXPECT_TRUE(QFileInfo(jpg).fileName().startsWith(
         QStringLiteral("%1_%2_").arg(videoUnits[best]->date).arg(videoUnits[best]->time)))
         << jpg.toStdString();
@@ -340,6 +410,39 @@ TEST_F(StillsExport, CaptureOfAPlayingTileIsTheDecodedPictureStampedAndASecondIn
     EXPECT_EQ(messages[0].at(0).toString(), QStringLiteral("Player Capture Masking"));
     EXPECT_EQ(messages[0].at(1).toString(), QStringLiteral("Masking image success"));
     saveScreenshot(window.get(), QStringLiteral("window_after_captures"), QStringLiteral("stills"));
+}
+
+// Paused, and after steps, the still is the picture on the tile, however
+// often it is taken.
+TEST_F(StillsExport, ACaptureOfAPausedOrSteppedTileIsThePictureOnTheTile)
+{
+    openPlayingWindow();
+    QSignalSpy saved(page, &OCDisplayFrame::signalMaskingSendPath);
+    ASSERT_TRUE(waitFor([&] { return presentedUnit() >= 30; }, 20000));
+    page->pauseSelected();
+    const int paused = settledUnit();
+    ASSERT_GE(paused, 0);
+    const auto captureUnit = [&](const char *when) {
+        const int before = saved.size();
+        action("Capture")->trigger();
+        EXPECT_TRUE(waitFor([&] { return saved.size() == before + 1; }, 20000)) << when << ": no still saved";
+        if (saved.size() != before + 1)
+            return -1;
+        double best = 0, second = 0;
+        const int unit = unitOfStill(saved.last().first().toString(), &best, &second);
+        EXPECT_GT(best, 30.0) << when;
+        EXPECT_GT(best, second + 3.0) << when;
+        return unit;
+    };
+    EXPECT_EQ(captureUnit("paused"), paused);
+    EXPECT_EQ(captureUnit("paused, again"), paused);
+    page->stepForwardSelected();
+    ASSERT_TRUE(waitFor([&] { QApplication::processEvents(); return presentedUnit() == paused + 1; }, 20000));
+    page->stepForwardSelected();
+    const int stepped = settledUnit();
+    ASSERT_EQ(stepped, paused + 2);
+    EXPECT_EQ(captureUnit("after two steps"), stepped);
+    saveScreenshot(window.get(), QStringLiteral("window_stepped_capture"), QStringLiteral("stills"));
 }
 
 TEST_F(StillsExport, Mp4ExportHoldsTheSourcePicturesFromAKeyFrameAndAviIsEncodedPictures)
