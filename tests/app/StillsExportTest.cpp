@@ -38,6 +38,10 @@ using namespace dialogtest;
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
+// First row below a still's stamp: it still holds the lower half of the
+// picture's frame counter, which tells neighbouring pictures apart where
+// the rest of the picture barely moves (JPEG noise is as large).
+constexpr int kBelowStamp = 88;
 
 QStringList args(std::initializer_list<const char *> list)
 {
@@ -193,7 +197,7 @@ protected:
         *bestPsnr = 0;
         *secondPsnr = 0;
         for (int i = 0; i < decodedSource.size() / frameBytes; ++i) {
-            const double p = psnr(s, d + i * frameBytes, 100, kHeight);
+            const double p = psnr(s, d + i * frameBytes, kBelowStamp, kHeight);
             if (p > *bestPsnr) {
                 *secondPsnr = *bestPsnr;
                 *bestPsnr = p;
@@ -350,7 +354,7 @@ TEST_F(StillsExport, CaptureOfAPlayingTileIsTheDecodedPictureStampedAndASecondIn
     int best = -1;
     double bestPsnr = 0, secondPsnr = 0;
     for (int i = 0; i < videoUnits.size(); ++i) {
-        const double p = psnr(s, d + i * frameBytes, 100, kHeight);
+        const double p = psnr(s, d + i * frameBytes, kBelowStamp, kHeight);
         if (p > bestPsnr) {
             secondPsnr = bestPsnr;
             bestPsnr = p;
@@ -537,6 +541,83 @@ TEST_F(StillsExport, Mp4ExportHoldsTheSourcePicturesFromAKeyFrameAndAviIsEncoded
     QFile recording(manifest.files[0].path);
     ASSERT_TRUE(recording.open(QIODevice::ReadOnly));
     EXPECT_EQ(recording.size(), manifest.files[0].size);
+}
+
+// Started and stopped on a paused tile, played in between: an AVI holds
+// exactly the pictures shown after the start up to the one on the tile at
+// the stop; an MP4 (the recorded stream) begins at the key frame before the
+// first of them and ends at the same picture.
+TEST_F(StillsExport, ExportsStartedAndStoppedOnAPausedTileHoldThePicturesShownMeanwhile)
+{
+    openPlayingWindow();
+    ASSERT_TRUE(waitFor([&] { return presentedUnit() >= 15; }, 20000));
+    QVector<bool> keys;
+    for (const recgen::UnitInfo &u : manifest.units)
+        if (u.video)
+            keys << u.key;
+
+    // Pause, start, play at least a second, pause, stop.
+    const auto exportPlayed = [&](const char *actionText, const QString &suffix, int *first, int *last) {
+        page->pauseSelected();
+        *first = settledUnit() + 1;
+        const QStringList before = QDir(captureFolder()).entryList({QLatin1Char('*') + suffix}, QDir::Files);
+        action(actionText)->trigger();
+        EXPECT_TRUE(tile->getSite(0)->isExporting(0));
+        page->resumeSelected();
+        EXPECT_TRUE(waitFor([&] { return presentedUnit() >= *first + 25; }, 20000));
+        page->pauseSelected();
+        *last = settledUnit();
+        action(actionText)->trigger();
+        EXPECT_FALSE(tile->getSite(0)->isExporting(0));
+        QStringList made = QDir(captureFolder()).entryList({QLatin1Char('*') + suffix}, QDir::Files);
+        for (const QString &name : before)
+            made.removeAll(name);
+        EXPECT_EQ(made.size(), 1);
+        return made.isEmpty() ? QString() : QDir(captureFolder()).filePath(made.first());
+    };
+
+    int first = 0, last = 0;
+    const QString avi = exportPlayed("Image recording (AVI)", QStringLiteral(".avi"), &first, &last);
+    ASSERT_FALSE(avi.isEmpty());
+    ASSERT_GE(last, first + 25);
+    // Each written picture is found among the source's, outside the time
+    // overlay (drawn from (100, 100) up; the first picture has none).
+    const QByteArray written = ffmpegPictures({QStringLiteral("-i"), avi});
+    if (decodedSource.isEmpty())
+        decodedSource = ffmpegPictures({QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), sourceStream});
+    const int frameBytes = kWidth * kHeight * 4;
+    const auto unitOf = [&](int index) {
+        const auto *w = reinterpret_cast<const uchar *>(written.constData()) + index * frameBytes;
+        const auto *p = reinterpret_cast<const uchar *>(decodedSource.constData());
+        int best = -1;
+        double bestDb = 0;
+        for (int i = 0; i < decodedSource.size() / frameBytes; ++i) {
+            const double db = (psnr(w, p + i * frameBytes, 0, 60) + psnr(w, p + i * frameBytes, 112, kHeight)
+                               + psnr(w, p + i * frameBytes, 60, 112, 0, 95)) / 3;
+            if (db > bestDb) {
+                bestDb = db;
+                best = i;
+            }
+        }
+        EXPECT_GT(bestDb, 25.0) << "picture " << index;
+        return best;
+    };
+    const int aviFrames = written.size() / frameBytes;
+    ASSERT_GT(aviFrames, 0);
+    EXPECT_EQ(unitOf(0), first) << "the first picture shown after the start";
+    EXPECT_EQ(unitOf(aviFrames - 1), last) << "the picture on the tile at the stop";
+    EXPECT_EQ(aviFrames, last - first + 1);
+
+    const QString mp4 = exportPlayed("Original image recording (MP4)", QStringLiteral(".mp4"), &first, &last);
+    ASSERT_FALSE(mp4.isEmpty());
+    const QStringList exported = testsupport::ffmpegFrameHashes({QStringLiteral("-i"), mp4});
+    const QStringList source = testsupport::ffmpegFrameHashes({QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), sourceStream});
+    int keyBefore = first;
+    while (keyBefore > 0 && !keys[keyBefore])
+        --keyBefore;
+    ASSERT_FALSE(exported.isEmpty());
+    EXPECT_EQ(source.indexOf(exported.first()), keyBefore) << "first shown " << first;
+    EXPECT_EQ(exported, source.mid(keyBefore, last - keyBefore + 1)) << "from " << keyBefore << " to " << last;
 }
 
 TEST_F(StillsExport, AnExportIntoAFolderThatCannotBeMadeShowsTheErrorAndNoRecMark)
