@@ -436,8 +436,10 @@ void CVideoDecodeItem::runDecode()
         const bool unseen = hidden && !copyOnly && !VideoDecodeStep::isThermal(*packet);
         if (copyOnly)
             VideoExportTap::packetPicture(width, height, &stream);
-        else if (unseen)
+        else if (unseen) {
             decodeStep.decodeUnseen(*packet, payload, alreadyDecoded);
+            exportTap.remember(*packet, payload, time);
+        }
         // A writer gets the pictures at the packet's size.
         const bool gotPicture = copyOnly ? stream.gotPicture != 0
                                 : unseen ? false

@@ -617,7 +617,8 @@ TEST_F(StillsExport, ExportsStartedAndStoppedOnAPausedTileHoldThePicturesShownMe
         --keyBefore;
     ASSERT_FALSE(exported.isEmpty());
     EXPECT_EQ(source.indexOf(exported.first()), keyBefore) << "first shown " << first;
-    EXPECT_EQ(exported, source.mid(keyBefore, last - keyBefore + 1)) << "from " << keyBefore << " to " << last;
+    EXPECT_EQ(exported.size(), last - keyBefore + 1) << "from " << keyBefore << " to " << last;
+    EXPECT_TRUE(exported == source.mid(keyBefore, last - keyBefore + 1)) << "not the source's pictures in order";
 }
 
 TEST_F(StillsExport, AnExportIntoAFolderThatCannotBeMadeShowsTheErrorAndNoRecMark)
