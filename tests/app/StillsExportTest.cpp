@@ -443,6 +443,7 @@ TEST_F(StillsExport, ACaptureOfAPausedOrSteppedTileIsThePictureOnTheTile)
     page->stepForwardSelected();
     ASSERT_TRUE(waitFor([&] { QApplication::processEvents(); return presentedUnit() == paused + 1; }, 20000));
     page->stepForwardSelected();
+    ASSERT_TRUE(waitFor([&] { QApplication::processEvents(); return presentedUnit() == paused + 2; }, 20000));
     const int stepped = settledUnit();
     ASSERT_EQ(stepped, paused + 2);
     EXPECT_EQ(captureUnit("after two steps"), stepped);
