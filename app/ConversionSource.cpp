@@ -90,7 +90,6 @@ ConversionSource readConversionSource(const QString &recordingPath)
     out.date = ttx.date;
     out.firstTime = ttx.times.first();
     out.cameraName = QString::fromUtf8(ttx.nameBytes());
-    out.unitsPerSecond = ttx.version == 1 ? ttx.unitsPerSecond : 0;
     out.status = ConversionSource::Status::Ready;
     return out;
 }

@@ -24,7 +24,6 @@ struct ConversionSource
     int date = 0;               // yyyymmdd of the time table
     int firstTime = 0;          // hhmmss of its first key-frame entry
     QString cameraName;         // of the time table
-    int unitsPerSecond = 0;     // 0 for a table without the version byte
 };
 
 // Header bytes read at most: 32 leading bytes, the 8-byte container head and

@@ -298,7 +298,9 @@ bool OCDlgAviConvertor::startConversion(QTreeWidgetItem *row)
     info.videoCallback = [this](PUSHVIDEO *picture, bool) { onSiteVideo(picture); };
     site->reset(0);
     site->open(&info);
-    site->startExport(source.aviPath, source.channel, 1, 1, source.unitsPerSecond);
+    // Rate 0: the rate of the recording's first second, which its first
+    // pictures carry. The table's average runs low on short recordings.
+    site->startExport(source.aviPath, source.channel, 1, 1, 0);
     if (!site->isExporting(source.channel)) {
         // The output cannot be written: no conversion to wait for.
         {

@@ -45,6 +45,12 @@ struct PictureCopy {
 
 } // namespace
 
+struct OCDisplayFrame::HeldPicture {
+    PUSHVIDEO record;
+    QByteArray pixels;
+    quint64 seekSerial = 0;
+};
+
 OCDisplayFrame::OCDisplayFrame(QWidget *parent) : QWidget(parent), mainWindow(parent)
 {
     setObjectName(QStringLiteral("DisplayFrameArea"));
@@ -712,9 +718,18 @@ void OCDisplayFrame::callbackVideo(PUSHVIDEO *video, bool isCapture)
     // A record whose size disagrees with its pixels would be read past its end.
     if (qint64(video->byteSize) != qint64(video->width) * video->height * 4)
         return;
-    // Throttle ordinary pictures; a capture is never dropped.
-    if (!isCapture && pendingFrames.load() >= kPicturesPerTilePerTick * qMax(1, tileCount.load()))
+    // Throttle ordinary pictures; a capture is never dropped. The newest
+    // one turned away waits for the next tick.
+    if (!isCapture && pendingFrames.load() >= kPicturesPerTilePerTick * qMax(1, tileCount.load())) {
+        auto held = std::make_shared<HeldPicture>();
+        held->record = *video;
+        held->pixels = QByteArray(reinterpret_cast<const char *>(video->pixels), video->byteSize);
+        held->record.pixels = nullptr;
+        held->seekSerial = seekSerialOf(video->site);
+        std::lock_guard<std::mutex> lock(heldLock);
+        heldPictures[{video->site, video->channel}] = std::move(held);
         return;
+    }
     ++pendingFrames;
     postPicture(video, isCapture, seekSerialOf(video->site));
 }
@@ -842,8 +857,22 @@ void OCDisplayFrame::rotateOneStep()
     if (settling)
         return;
     pendingFrames = 0;
+    std::map<std::pair<const ISite *, int>, std::shared_ptr<HeldPicture>> held;
+    {
+        std::lock_guard<std::mutex> lock(heldLock);
+        held.swap(heldPictures);
+    }
     for (IDPWidget *tile : qAsConst(widgetList))
         tile->tick();
+    // After the tick took the waiting pictures, so the tiles take these for
+    // the next one; before anything posted since, which is newer.
+    for (auto &entry : held) {
+        HeldPicture &picture = *entry.second;
+        if (seekSerialOf(picture.record.site) != picture.seekSerial)
+            continue;  // of the place before a seek
+        picture.record.pixels = reinterpret_cast<quint8 *>(picture.pixels.data());
+        slotReceiveVideo(&picture.record);
+    }
 }
 
 // ---- Tile signals ----

@@ -291,6 +291,12 @@ private:
     int channelLimit = 144;
     int totalChannelCount = 0;
     std::atomic<int> pendingFrames{0};
+    // The newest picture of each site and channel that the throttle turned
+    // away, shown at the next tick: a tile never stays on an older picture
+    // than its site handed on (paused after a busy moment, say).
+    struct HeldPicture;
+    std::mutex heldLock;
+    std::map<std::pair<const ISite *, int>, std::shared_ptr<HeldPicture>> heldPictures;
     std::atomic<int> tileCount{0};
     int displayMode = 0;
     std::atomic<bool> closing{false};  // the status callback reads it on site threads

@@ -177,6 +177,9 @@ void CVideoDecodeItem::setPresentBound(const Time &from, bool reverse, bool afte
     boundInclusive = last.is_not_a_date_time();
     presentBound = boundInclusive ? from : last;
     boundReverse = reverse;
+    // A seek: the old place's picture is not what the tile goes on to show.
+    if (!afterPresented)
+        forgetShown();
     // Nothing queued from before may pass (and so lift) the bound.
     flushLocked(&dropped);
 }
@@ -193,12 +196,93 @@ bool CVideoDecodeItem::isBeforeBound(const Time &time) const
 bool CVideoDecodeItem::requestCapture()
 {
     std::lock_guard<std::mutex> lock(queueLock);
+    {
+        std::lock_guard<std::mutex> shownGuard(shownLock);
+        if (shown.frame) {
+            ffhandles::FramePtr frame(av_frame_clone(shown.frame.get()));
+            if (frame) {
+                asked.frame = std::move(frame);
+                asked.date = shown.date;
+                asked.time = shown.time;
+                asked.millisecond = shown.millisecond;
+                asked.width = shown.width;
+                asked.height = shown.height;
+                shownCaptureAsked.store(true);
+                queueCondition.notify_all();
+                return true;
+            }
+        }
+    }
+    // Nothing shown yet: the first picture to be shown.
     const bool accepted = decodeStep.hasDecoder() && (!filePlayback.load() || !queue.empty());
     if (accepted) {
         captureRequested.store(true);
         queueCondition.notify_all();
     }
     return accepted;
+}
+
+void CVideoDecodeItem::keepShown(const READVSTREAM &packet, const VIDEOSTREAM &stream, int width, int height)
+{
+    std::lock_guard<std::mutex> shownGuard(shownLock);
+    // A picture not from a decoder (thermal) cannot be captured this way.
+    if (!stream.decoded) {
+        shown.frame.reset();
+        return;
+    }
+    if (!shown.frame)
+        shown.frame.reset(av_frame_alloc());
+    if (!shown.frame)
+        return;
+    av_frame_unref(shown.frame.get());
+    if (av_frame_ref(shown.frame.get(), stream.decoded) < 0) {
+        shown.frame.reset();
+        return;
+    }
+    shown.date = packet.date;
+    shown.time = packet.time;
+    shown.millisecond = packet.millisecond;
+    shown.width = width;
+    shown.height = height;
+}
+
+void CVideoDecodeItem::forgetShown()
+{
+    std::lock_guard<std::mutex> shownGuard(shownLock);
+    shown.frame.reset();
+}
+
+bool CVideoDecodeItem::deliverShownCapture()
+{
+    ShownPicture picture;
+    {
+        std::lock_guard<std::mutex> shownGuard(shownLock);
+        if (!asked.frame)
+            return false;
+        picture = std::move(asked);
+        asked = ShownPicture();
+        shownCaptureAsked.store(false);
+    }
+    // The packet's full size; without a declared size the decoded one.
+    int width = 0, height = 0;
+    effectiveOutputSize(evenOutputDimension(picture.width), evenOutputDimension(picture.height),
+                        picture.frame->width, picture.frame->height, &width, &height);
+    if (!captureConverter.convert(picture.frame.get(), width, height) || !siteInfo.videoCallback)
+        return true;
+    VIDEOSTREAM stream;
+    captureConverter.describe(&stream);
+    PUSHVIDEO video;
+    video.site = site;
+    video.channel = channel;
+    video.pixels = stream.planes[0];
+    video.width = stream.width;
+    video.height = stream.height;
+    video.date = picture.date;
+    video.time = picture.time;
+    video.millisecond = picture.millisecond;
+    video.byteSize = stream.byteSize;
+    siteInfo.videoCallback(&video, true);
+    return true;
 }
 
 void CVideoDecodeItem::requestStop()
@@ -218,6 +302,13 @@ void CVideoDecodeItem::join()
     }
     exportTap.close();
     decodeStep.close();
+    {
+        std::lock_guard<std::mutex> shownGuard(shownLock);
+        shown.frame.reset();
+        asked.frame.reset();
+        shownCaptureAsked.store(false);
+    }
+    captureConverter.reset();
     std::deque<PacketPtr> dropped;
     std::lock_guard<std::mutex> lock(queueLock);
     pending.store(kNoTime);
@@ -271,6 +362,8 @@ void CVideoDecodeItem::runDecode()
     PacketPtr decodedForCapture;
 
     while (!stopping.load()) {
+        if (shownCaptureAsked.load())
+            deliverShownCapture();
         PacketPtr packet;
         quint64 taken = 0;
         // Only decoded, to reach the picture to go on from (setPresentBound).
@@ -301,7 +394,7 @@ void CVideoDecodeItem::runDecode()
         if (captureRequested.load() && !decodeStep.hasDecoder()) {
             // The decoder went away since the request: nothing can answer it.
             captureRequested.store(false);
-        } else if (captureRequested.load() && !VideoDecodeStep::isThermal(*packet)) {
+        } else if (captureRequested.load() && !hidden && !VideoDecodeStep::isThermal(*packet)) {
             captureRequested.store(false);
             preparePayload();
             deliverCapture(*packet, payload, width, height, decodedForCapture == packet);
@@ -313,7 +406,8 @@ void CVideoDecodeItem::runDecode()
         if (!hidden && !pace(time, taken, &pacedClock)) {
             std::unique_lock<std::mutex> lock(queueLock);
             queueCondition.wait_for(lock, std::chrono::milliseconds(kPollMs), [&] {
-                return stopping.load() || generation != taken || captureRequested.load();
+                return stopping.load() || generation != taken || captureRequested.load()
+                       || shownCaptureAsked.load();
             });
             continue;
         }
@@ -342,8 +436,10 @@ void CVideoDecodeItem::runDecode()
         const bool unseen = hidden && !copyOnly && !VideoDecodeStep::isThermal(*packet);
         if (copyOnly)
             VideoExportTap::packetPicture(width, height, &stream);
-        else if (unseen)
+        else if (unseen) {
             decodeStep.decodeUnseen(*packet, payload, alreadyDecoded);
+            exportTap.remember(*packet, payload, time);
+        }
         // A writer gets the pictures at the packet's size.
         const bool gotPicture = copyOnly ? stream.gotPicture != 0
                                 : unseen ? false
@@ -393,7 +489,7 @@ bool CVideoDecodeItem::takeHead(PacketPtr *packet, quint64 *taken, bool *hidden)
         // Reported once the queue stays empty a moment: while the readers
         // catch up after a seek it empties after every packet, and each
         // report asks the media source under the lock its delivery holds.
-        const auto more = [&] { return stopping.load() || !queue.empty(); };
+        const auto more = [&] { return stopping.load() || !queue.empty() || shownCaptureAsked.load(); };
         if (!queueCondition.wait_for(lock, std::chrono::milliseconds(kEndOfDataQuietMs), more)) {
             lock.unlock();
             fireEndOfData();
@@ -470,6 +566,7 @@ void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &paylo
             paceLive(packet, width, elapsedMs);
         if (siteInfo.videoCallback)
             siteInfo.videoCallback(&video, false);
+        keepShown(packet, stream, width, height);
         lastWidth = width;
     }
 }

@@ -20,6 +20,7 @@
 // start; setFilePlayback, setPlayMode, setChannelName, setDisplaySize; any
 // other; requestStop, join, delete.
 
+#include "RgbaConverter.h"
 #include "SiteInfo.h"
 #include "VideoDecodeStep.h"
 #include "VideoExportTap.h"
@@ -149,10 +150,12 @@ public:
     // queue is empty and the thread waits for more (batch conversion).
     bool isDrained() const;
 
-    // Asks for one picture at the packet's full size, delivered through the
-    // video callback with isCapture set. False (and nothing asked) when the
-    // channel has no decoder (none yet, or it did not open) or, in file
-    // playback, nothing queued.
+    // Asks for the picture last handed to the screen, at its packet's full
+    // size, delivered through the video callback with isCapture set. Before
+    // any (and after a seek) the next picture to be shown is taken. False
+    // (and nothing asked) when nothing was shown and the channel has no
+    // decoder (none yet, or it did not open) or, in file playback, nothing
+    // queued.
     bool requestCapture();
 
     // Starts an export of the channel's pictures, ending a running one: type
@@ -198,6 +201,11 @@ private:
     bool pace(const Time &time, quint64 generation, Time *pacedClock);
     void deliverCapture(const READVSTREAM &packet, const QByteArray &payload, int width, int height,
                         bool alreadyDecoded);
+    // Delivers a capture of a shown picture asked for; false when none is.
+    bool deliverShownCapture();
+    // Keeps the picture just handed to the screen for a capture.
+    void keepShown(const READVSTREAM &packet, const VIDEOSTREAM &stream, int width, int height);
+    void forgetShown();
     // The picture record of a decoded packet (site, channel, picture, time).
     PUSHVIDEO pictureOf(const READVSTREAM &packet, const VIDEOSTREAM &stream) const;
     // Hands a decoded picture on: to the video callback and the export tap.
@@ -248,6 +256,22 @@ private:
     std::atomic<Time> presented{Time(boost::date_time::not_a_date_time)};
     std::atomic<int> presentedUnit{0};
     std::atomic<int> fps{0};
+
+    // The picture last handed to the screen: a reference to its decoder
+    // picture, with the time and full size of its packet. A capture takes a
+    // reference of its own at the request, so the picture on the screen at
+    // the click is the one saved, whatever is decoded meanwhile.
+    struct ShownPicture
+    {
+        ffhandles::FramePtr frame;
+        int date = 0, time = 0, millisecond = 0;
+        int width = 0, height = 0;
+    };
+    std::mutex shownLock; // taken inside queueLock, never the other way
+    ShownPicture shown;   // guarded by shownLock
+    ShownPicture asked;   // guarded by shownLock: a capture to deliver
+    std::atomic<bool> shownCaptureAsked{false};
+    RgbaConverter captureConverter; // decode thread only
 
     // The decode step (decode thread, but for its display size), the export
     // tap (its own lock) and the pacer (decode thread only).

@@ -54,6 +54,7 @@ bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate,
         return false;
     writer = std::move(made);
     previousTime = Time(boost::date_time::not_a_date_time);
+    leadPending = writer->type() == IExport::TYPE_MP4 && mode != 1;
     copyOnly.store(writer->type() == IExport::TYPE_MP4);
     writerAttached.store(true);
     return true;
@@ -103,17 +104,78 @@ bool VideoExportTap::release()
     return kept;
 }
 
+void VideoExportTap::remember(const READVSTREAM &packet, const QByteArray &payload, const Time &time)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    keepLead(packet, payload, time, false);
+}
+
+void VideoExportTap::keepLead(const READVSTREAM &packet, const QByteArray &payload, const Time &time, bool reverse)
+{
+    if (exportMode.load() == 1 || reverse) {
+        lead.clear();
+        leadBroken = true;
+        return;
+    }
+    if (packet.isKeyFrame) {
+        lead.clear();
+        leadBroken = false;
+    }
+    if (leadBroken)
+        return;
+    if (int(lead.size()) >= kLeadLimit) {
+        lead.clear();
+        leadBroken = true;
+        return;
+    }
+    LeadPacket kept;
+    kept.packet = packet;
+    kept.payload = payload;
+    kept.time = time;
+    lead.push_back(std::move(kept));
+}
+
 void VideoExportTap::feed(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
                           const Time &time, bool reverse)
 {
     std::lock_guard<std::mutex> guard(lock);
-    if (!writer)
-        return;
+    if (writer && leadPending) {
+        leadPending = false;
+        // The packets shown before the start since the last key frame, so
+        // the copy holds this picture and every one after it.
+        if (!packet.isKeyFrame && !reverse && !lead.empty() && lead.front().packet.isKeyFrame) {
+            for (const LeadPacket &kept : lead) {
+                int width = 0, height = 0;
+                VideoDecodeStep::sourceSize(kept.packet, &width, &height);
+                VIDEOSTREAM sized;
+                packetPicture(width, height, &sized);
+                write(kept.packet, kept.payload, sized, kept.time, false);
+            }
+        }
+    }
+    keepLead(packet, payload, time, reverse);
+    if (writer)
+        write(packet, payload, stream, time, reverse);
+}
+
+void VideoExportTap::write(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
+                           const Time &time, bool reverse)
+{
     const bool mp4 = writer->type() == IExport::TYPE_MP4;
     const bool first = previousTime.is_not_a_date_time();
     EXPORTFRAME frame;
     frame.width = stream.width;
     frame.height = stream.height;
+    if (mp4) {
+        // The packet's own size, however its picture was decoded (a picture
+        // for the screen may come just after the start).
+        int width = 0, height = 0;
+        VideoDecodeStep::sourceSize(packet, &width, &height);
+        if (width > 0 && height > 0) {
+            frame.width = evenOutputDimension(width);
+            frame.height = evenOutputDimension(height);
+        }
+    }
     frame.codec = VideoDecodeStep::codecKindOf(packet) == 1 ? 1 : 0;
     frame.fps = exportRate(packet.unitsPerSecond);
     if (!first && !time.is_not_a_date_time()) {

@@ -7,6 +7,7 @@
 // guarded by the tap's lock, which the decode thread holds while feeding: a
 // picture decoded while an export starts waits for the new writer.
 
+#include "Packets.h"
 #include "PlaybackPtr.h"
 
 #include <QString>
@@ -64,13 +65,25 @@ public:
     // (durations count backwards).
     void feed(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream, const Time &time,
               bool reverse);
+    // Decode thread: a packet decoded but not shown (it leads up to the
+    // picture to go on from): kept for the lead-in of an MP4 export.
+    void remember(const READVSTREAM &packet, const QByteArray &payload, const Time &time);
 
     // Export files run at 30 at most.
     static int exportRate(int unitsPerSecond);
 
+    // Packets kept for a lead-in at most: beyond, a stream without key
+    // frames this close gets none.
+    static constexpr int kLeadLimit = 600;
+
 private:
     // lock held. False when the writer's file was lost.
     bool release();
+    // lock held: hands one picture or packet to the writer.
+    void write(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream, const Time &time,
+               bool reverse);
+    // lock held: keeps the packet for a lead-in.
+    void keepLead(const READVSTREAM &packet, const QByteArray &payload, const Time &time, bool reverse);
 
     std::atomic<quint8> exportMode{0};
     std::atomic<bool> awaitingWriter{false};
@@ -84,6 +97,18 @@ private:
     // and after a refused frame.
     Time previousTime{boost::date_time::not_a_date_time};
     std::vector<uint8_t> overlayPicture; // the AVI picture with its overlay (pictures not from a decoder)
+    // The packets since the last key frame, shown or only decoded: an MP4
+    // copy of the stream cannot begin between key frames, so it begins with
+    // these at the key frame before the first picture shown after its start.
+    struct LeadPacket
+    {
+        READVSTREAM packet; // its payload shared, not copied
+        QByteArray payload;
+        Time time;
+    };
+    std::vector<LeadPacket> lead;
+    bool leadBroken = true; // until a key frame: no lead to keep
+    bool leadPending = false; // an MP4 export has written nothing yet
     std::string overlayText;
     // Guarded by nameLock (taken inside lock).
     std::mutex nameLock;

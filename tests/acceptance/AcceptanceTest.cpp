@@ -22,6 +22,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "CSSFFileSite.h"
 #include "Configuration.h"
 #include "ConversionSource.h"
 #include "IDPWidget.h"
@@ -464,6 +465,51 @@ void Acceptance::fullRun(const QString &runName)
             ++k;
         }
         EXPECT_GT(best, 30.0) << "still " << still.toStdString();
+
+        // Paused, the still is the very picture on the tile: of all the
+        // channel's pictures ffmpeg decodes, the closest below the stamp
+        // (where the frame counter still shows) is the one the site shows.
+        QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
+        auto *site = dynamic_cast<CSSFFileSite *>(selected->getSite(0));
+        ASSERT_NE(site, nullptr);
+        const auto shownUnit = [&] {
+            int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0, unitTime = 0;
+            if (!site->getPlayPosition(&y, &mo, &d, &h, &mi, &sec, &ms, &unitTime))
+                return -1;
+            int index = 0;
+            for (const recgen::UnitInfo &u : m_folder.manifest.units) {
+                if (!u.video || u.channel != channel)
+                    continue;
+                if (u.date == y * 10000 + mo * 100 + d && u.time == h * 10000 + mi * 100 + sec && u.millisecond == ms)
+                    return index;
+                ++index;
+            }
+            return -1;
+        };
+        int shown = -2, same = 0;
+        ASSERT_TRUE(waitFor([&] {
+            const int now = shownUnit();
+            same = now == shown && now >= 0 ? same + 1 : 0;
+            shown = now;
+            return same >= 20;
+        }, 10000));
+        const QStringList pausedBefore = QDir(captures).entryList({QStringLiteral("*.jpg")}, QDir::Files);
+        capture->trigger();
+        QStringList pausedJpgs;
+        ASSERT_TRUE(waitFor([&] { return !(pausedJpgs = newFiles(captures, QStringLiteral("*.jpg"), pausedBefore)).isEmpty(); },
+                            10000));
+        const QImage pausedStill(captures + QLatin1Char('/') + pausedJpgs.first());
+        int closest = -1;
+        double closestDb = 0;
+        for (int i = 0; i < decoded.size(); ++i) {
+            const double db = testsupport::psnr(pausedStill, decoded[i], QRect(0, 88, 320, 152));
+            if (db > closestDb) {
+                closestDb = db;
+                closest = i;
+            }
+        }
+        EXPECT_EQ(closest, shown) << "paused still " << pausedJpgs.first().toStdString() << " (" << closestDb << " dB)";
+        QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
     }
     screenshot(QStringLiteral("10_captured"));
 

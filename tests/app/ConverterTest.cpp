@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -142,6 +143,53 @@ TEST_F(ConverterTest, ConsecutiveRecordingsGiveOneExactAviEach)
         // Neither the tail of the file nor a picture of the next one is lost or added.
         EXPECT_EQ(p.frames, file.videoUnits) << avi.toStdString();
         EXPECT_FALSE(p.codec.isEmpty());
+    }
+}
+
+// The AVI runs as long as the recording at the recording's own rate, also
+// for short recordings whose table averages the rate low.
+TEST_F(ConverterTest, TheAviLastsAsLongAsTheRecordingAtItsRate)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffprobe is missing";
+    const struct {
+        int seconds;
+        int fps;
+    } cases[] = {{10, 12}, {10, 25}, {10, 30}, {60, 12}, {60, 25}, {60, 30}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.seconds << " s at " << c.fps << " fps");
+        QDir(folder()).removeRecursively();
+        recgen::FolderSpec spec;
+        spec.layout = recgen::Layout::Backup;
+        spec.base.video.width = 96;
+        spec.base.video.height = 64;
+        spec.base.video.fps = c.fps;
+        spec.base.video.gop = c.fps;
+        spec.base.durationMs = c.seconds * 1000;
+        recgen::Manifest manifest;
+        QString error;
+        ASSERT_TRUE(recgen::writeFolder(folder(), spec, manifest, &error)) << error.toStdString();
+        ASSERT_EQ(manifest.files.size(), 1);
+        ASSERT_EQ(manifest.files[0].videoUnits, c.seconds * c.fps);
+
+        OCDlgAviConvertor dialog;
+        ASSERT_TRUE(convertAll(dialog)) << statuses(dialog).join(", ").toStdString();
+        ASSERT_EQ(statuses(dialog), QStringList{QStringLiteral("Convert Success")});
+        const testsupport::ProcessResult r = testsupport::runProcess(
+            QStringLiteral("ffprobe"),
+            {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+             "stream=r_frame_rate,nb_read_frames:format=duration", "-of", "default=noprint_wrappers=1",
+             conversionOutputPath(manifest.files[0].path)});
+        ASSERT_EQ(r.exitCode, 0) << r.standardError.constData();
+        QMap<QString, QString> fields;
+        for (const QByteArray &line : r.standardOutput.split('\n')) {
+            const int eq = line.indexOf('=');
+            if (eq > 0)
+                fields[QString::fromUtf8(line.left(eq))] = QString::fromUtf8(line.mid(eq + 1)).trimmed();
+        }
+        EXPECT_EQ(fields.value(QStringLiteral("r_frame_rate")).toStdString(), std::to_string(c.fps) + "/1");
+        EXPECT_EQ(fields.value(QStringLiteral("nb_read_frames")).toInt(), c.seconds * c.fps);
+        EXPECT_NEAR(fields.value(QStringLiteral("duration")).toDouble(), double(c.seconds), 0.1);
     }
 }
 

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "CSSFFileSite.h"
 #include "CaptureFiles.h"
 #include "Configuration.h"
 #include "DialogTestSupport.h"
@@ -37,6 +38,10 @@ using namespace dialogtest;
 namespace {
 
 constexpr int kWidth = 320, kHeight = 240;
+// First row below a still's stamp: it still holds the lower half of the
+// picture's frame counter, which tells neighbouring pictures apart where
+// the rest of the picture barely moves (JPEG noise is as large).
+constexpr int kBelowStamp = 88;
 
 QStringList args(std::initializer_list<const char *> list)
 {
@@ -141,6 +146,69 @@ protected:
         return QTime(time / 10000, time / 100 % 100, time % 100);
     }
 
+    // Index among the video units of the picture the site presented last
+    // (the one on the tile); -1 when it has none.
+    int presentedUnit()
+    {
+        auto *site = dynamic_cast<CSSFFileSite *>(tile->getSite(0));
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0, unit = 0;
+        if (!site || !site->getPlayPosition(&y, &mo, &d, &h, &mi, &sec, &ms, &unit))
+            return -1;
+        int index = 0;
+        for (const recgen::UnitInfo &u : manifest.units) {
+            if (!u.video)
+                continue;
+            if (u.date == y * 10000 + mo * 100 + d && u.time == h * 10000 + mi * 100 + sec && u.millisecond == ms)
+                return index;
+            ++index;
+        }
+        return -1;
+    }
+
+    // Waits until the tile's picture stays put (paused, stepped) and returns it.
+    int settledUnit()
+    {
+        int last = -2;
+        int same = 0;
+        waitFor([&] {
+            QApplication::processEvents();
+            const int now = presentedUnit();
+            same = now == last && now >= 0 ? same + 1 : 0;
+            last = now;
+            return same >= 20;
+        }, 20000);
+        return same >= 20 ? last : -1;
+    }
+
+    // The video unit whose picture ffmpeg decodes closest to the still,
+    // below its stamp; its PSNR and the next best one's.
+    int unitOfStill(const QString &jpg, double *bestPsnr, double *secondPsnr)
+    {
+        const QByteArray still = ffmpegPictures({QStringLiteral("-i"), jpg});
+        EXPECT_EQ(still.size(), kWidth * kHeight * 4) << "not a full-size picture";
+        if (decodedSource.isEmpty())
+            decodedSource = ffmpegPictures({QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), sourceStream});
+        const int frameBytes = kWidth * kHeight * 4;
+        if (still.size() != frameBytes)
+            return -1;
+        const auto *s = reinterpret_cast<const uchar *>(still.constData());
+        const auto *d = reinterpret_cast<const uchar *>(decodedSource.constData());
+        int best = -1;
+        *bestPsnr = 0;
+        *secondPsnr = 0;
+        for (int i = 0; i < decodedSource.size() / frameBytes; ++i) {
+            const double p = psnr(s, d + i * frameBytes, kBelowStamp, kHeight);
+            if (p > *bestPsnr) {
+                *secondPsnr = *bestPsnr;
+                *bestPsnr = p;
+                best = i;
+            } else if (p > *secondPsnr) {
+                *secondPsnr = p;
+            }
+        }
+        return best;
+    }
+
     QAction *action(const char *text)
     {
         for (QAction *a : window->findChildren<QAction *>())
@@ -186,6 +254,7 @@ protected:
     QString savedCapturePath;
     recgen::Manifest manifest;
     QString sourceStream;
+    QByteArray decodedSource;
     std::unique_ptr<OPlayer> window;
     OCDisplayFrame *page = nullptr;
     IDPWidget *tile = nullptr;
@@ -245,8 +314,11 @@ TEST_F(StillsExport, CaptureOfAPlayingTileIsTheDecodedPictureStampedAndASecondIn
     // Captures from the menu until two fall in the same second.
     QStringList paths;
     int sameSecond = -1;
+    int shownAtFirst = -1;
     for (int i = 0; i < 12 && sameSecond < 0; ++i) {
         action("Capture")->trigger();
+        if (i == 0)
+            shownAtFirst = presentedUnit();
         ASSERT_TRUE(waitFor([&] { return saved.size() == i + 1; }, 20000)) << "capture " << i << " was not saved";
         paths << saved.last().first().toString();
         if (i > 0 && QFileInfo(paths[i]).fileName().startsWith(QFileInfo(paths[i - 1]).completeBaseName()))
@@ -282,7 +354,7 @@ TEST_F(StillsExport, CaptureOfAPlayingTileIsTheDecodedPictureStampedAndASecondIn
     int best = -1;
     double bestPsnr = 0, secondPsnr = 0;
     for (int i = 0; i < videoUnits.size(); ++i) {
-        const double p = psnr(s, d + i * frameBytes, 100, kHeight);
+        const double p = psnr(s, d + i * frameBytes, kBelowStamp, kHeight);
         if (p > bestPsnr) {
             secondPsnr = bestPsnr;
             bestPsnr = p;
@@ -295,6 +367,8 @@ TEST_F(StillsExport, CaptureOfAPlayingTileIsTheDecodedPictureStampedAndASecondIn
     std::printf("capture: unit %d PSNR %.1f dB, next best %.1f dB\n", best, bestPsnr, secondPsnr);
     EXPECT_GT(bestPsnr, 30.0);
     EXPECT_GT(bestPsnr, secondPsnr + 3.0);
+    // Playing: a picture already shown at the click, never the next one.
+    EXPECT_LE(best, shownAtFirst);
     EXPECT_TRUE(QFileInfo(jpg).fileName().startsWith(
         QStringLiteral("%1_%2_").arg(videoUnits[best]->date).arg(videoUnits[best]->time)))
         << jpg.toStdString();
@@ -340,6 +414,40 @@ TEST_F(StillsExport, CaptureOfAPlayingTileIsTheDecodedPictureStampedAndASecondIn
     EXPECT_EQ(messages[0].at(0).toString(), QStringLiteral("Player Capture Masking"));
     EXPECT_EQ(messages[0].at(1).toString(), QStringLiteral("Masking image success"));
     saveScreenshot(window.get(), QStringLiteral("window_after_captures"), QStringLiteral("stills"));
+}
+
+// Paused, and after steps, the still is the picture on the tile, however
+// often it is taken.
+TEST_F(StillsExport, ACaptureOfAPausedOrSteppedTileIsThePictureOnTheTile)
+{
+    openPlayingWindow();
+    QSignalSpy saved(page, &OCDisplayFrame::signalMaskingSendPath);
+    ASSERT_TRUE(waitFor([&] { return presentedUnit() >= 30; }, 20000));
+    page->pauseSelected();
+    const int paused = settledUnit();
+    ASSERT_GE(paused, 0);
+    const auto captureUnit = [&](const char *when) {
+        const int before = saved.size();
+        action("Capture")->trigger();
+        EXPECT_TRUE(waitFor([&] { return saved.size() == before + 1; }, 20000)) << when << ": no still saved";
+        if (saved.size() != before + 1)
+            return -1;
+        double best = 0, second = 0;
+        const int unit = unitOfStill(saved.last().first().toString(), &best, &second);
+        EXPECT_GT(best, 30.0) << when;
+        EXPECT_GT(best, second + 3.0) << when;
+        return unit;
+    };
+    EXPECT_EQ(captureUnit("paused"), paused);
+    EXPECT_EQ(captureUnit("paused, again"), paused);
+    page->stepForwardSelected();
+    ASSERT_TRUE(waitFor([&] { QApplication::processEvents(); return presentedUnit() == paused + 1; }, 20000));
+    page->stepForwardSelected();
+    ASSERT_TRUE(waitFor([&] { QApplication::processEvents(); return presentedUnit() == paused + 2; }, 20000));
+    const int stepped = settledUnit();
+    ASSERT_EQ(stepped, paused + 2);
+    EXPECT_EQ(captureUnit("after two steps"), stepped);
+    saveScreenshot(window.get(), QStringLiteral("window_stepped_capture"), QStringLiteral("stills"));
 }
 
 TEST_F(StillsExport, Mp4ExportHoldsTheSourcePicturesFromAKeyFrameAndAviIsEncodedPictures)
@@ -434,6 +542,84 @@ TEST_F(StillsExport, Mp4ExportHoldsTheSourcePicturesFromAKeyFrameAndAviIsEncoded
     QFile recording(manifest.files[0].path);
     ASSERT_TRUE(recording.open(QIODevice::ReadOnly));
     EXPECT_EQ(recording.size(), manifest.files[0].size);
+}
+
+// Started and stopped on a paused tile, played in between: an AVI holds
+// exactly the pictures shown after the start up to the one on the tile at
+// the stop; an MP4 (the recorded stream) begins at the key frame before the
+// first of them and ends at the same picture.
+TEST_F(StillsExport, ExportsStartedAndStoppedOnAPausedTileHoldThePicturesShownMeanwhile)
+{
+    openPlayingWindow();
+    ASSERT_TRUE(waitFor([&] { return presentedUnit() >= 15; }, 20000));
+    QVector<bool> keys;
+    for (const recgen::UnitInfo &u : manifest.units)
+        if (u.video)
+            keys << u.key;
+
+    // Pause, start, play at least a second, pause, stop.
+    const auto exportPlayed = [&](const char *actionText, const QString &suffix, int *first, int *last) {
+        page->pauseSelected();
+        *first = settledUnit() + 1;
+        const QStringList before = QDir(captureFolder()).entryList({QLatin1Char('*') + suffix}, QDir::Files);
+        action(actionText)->trigger();
+        EXPECT_TRUE(tile->getSite(0)->isExporting(0));
+        page->resumeSelected();
+        EXPECT_TRUE(waitFor([&] { return presentedUnit() >= *first + 25; }, 20000));
+        page->pauseSelected();
+        *last = settledUnit();
+        action(actionText)->trigger();
+        EXPECT_FALSE(tile->getSite(0)->isExporting(0));
+        QStringList made = QDir(captureFolder()).entryList({QLatin1Char('*') + suffix}, QDir::Files);
+        for (const QString &name : before)
+            made.removeAll(name);
+        EXPECT_EQ(made.size(), 1);
+        return made.isEmpty() ? QString() : QDir(captureFolder()).filePath(made.first());
+    };
+
+    int first = 0, last = 0;
+    const QString avi = exportPlayed("Image recording (AVI)", QStringLiteral(".avi"), &first, &last);
+    ASSERT_FALSE(avi.isEmpty());
+    ASSERT_GE(last, first + 25);
+    // Each written picture is found among the source's, outside the time
+    // overlay (drawn from (100, 100) up; the first picture has none).
+    const QByteArray written = ffmpegPictures({QStringLiteral("-i"), avi});
+    if (decodedSource.isEmpty())
+        decodedSource = ffmpegPictures({QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), sourceStream});
+    const int frameBytes = kWidth * kHeight * 4;
+    const auto unitOf = [&](int index) {
+        const auto *w = reinterpret_cast<const uchar *>(written.constData()) + index * frameBytes;
+        const auto *p = reinterpret_cast<const uchar *>(decodedSource.constData());
+        int best = -1;
+        double bestDb = 0;
+        for (int i = 0; i < decodedSource.size() / frameBytes; ++i) {
+            const double db = (psnr(w, p + i * frameBytes, 0, 60) + psnr(w, p + i * frameBytes, 112, kHeight)
+                               + psnr(w, p + i * frameBytes, 60, 112, 0, 95)) / 3;
+            if (db > bestDb) {
+                bestDb = db;
+                best = i;
+            }
+        }
+        EXPECT_GT(bestDb, 25.0) << "picture " << index;
+        return best;
+    };
+    const int aviFrames = written.size() / frameBytes;
+    ASSERT_GT(aviFrames, 0);
+    EXPECT_EQ(unitOf(0), first) << "the first picture shown after the start";
+    EXPECT_EQ(unitOf(aviFrames - 1), last) << "the picture on the tile at the stop";
+    EXPECT_EQ(aviFrames, last - first + 1);
+
+    const QString mp4 = exportPlayed("Original image recording (MP4)", QStringLiteral(".mp4"), &first, &last);
+    ASSERT_FALSE(mp4.isEmpty());
+    const QStringList exported = testsupport::ffmpegFrameHashes({QStringLiteral("-i"), mp4});
+    const QStringList source = testsupport::ffmpegFrameHashes({QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), sourceStream});
+    int keyBefore = first;
+    while (keyBefore > 0 && !keys[keyBefore])
+        --keyBefore;
+    ASSERT_FALSE(exported.isEmpty());
+    EXPECT_EQ(source.indexOf(exported.first()), keyBefore) << "first shown " << first;
+    EXPECT_EQ(exported.size(), last - keyBefore + 1) << "from " << keyBefore << " to " << last;
+    EXPECT_TRUE(exported == source.mid(keyBefore, last - keyBefore + 1)) << "not the source's pictures in order";
 }
 
 TEST_F(StillsExport, AnExportIntoAFolderThatCannotBeMadeShowsTheErrorAndNoRecMark)

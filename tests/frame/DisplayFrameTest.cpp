@@ -197,6 +197,30 @@ TEST_F(DisplayFrameTest, NineChannelsOpenIntoAThreeByThreePageAndPicturesFromNin
     EXPECT_EQ(frame->layoutModel()->getRowCount(), 0);
 }
 
+// Pictures handed on while the GUI thread is busy are throttled; once it is
+// free again the newest of them reaches the tile, not only the last one let
+// through (a pause meanwhile would leave the tile behind its site).
+TEST_F(DisplayFrameTest, AfterABusySpellATileShowsTheNewestPictureHandedOn)
+{
+    frame->openFileChannel(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), 0, QString(), QString());
+    ASSERT_EQ(sites.size(), 1u);
+    IDPWidget *tile = frame->widgets().first();
+    const int w = 64, h = 48;
+    std::thread decoder([&, site = sites[0]] {
+        std::vector<quint8> pixels(size_t(w) * h * 4, 90);
+        for (int k = 0; k < 30; ++k) {
+            PUSHVIDEO v = picture(site, 0, pixels, w, h, 20240105, 101500 + k);
+            site->info.videoCallback(&v, false);
+        }
+    });
+    decoder.join();
+    QCoreApplication::processEvents();
+    frame->rotateOneStep();
+    QCoreApplication::processEvents();
+    frame->rotateOneStep();
+    EXPECT_EQ(tile->getBottomText(4), g_configuration.dateTimeText(20240105, 101529));
+}
+
 TEST_F(DisplayFrameTest, APictureWhoseSizeDisagreesWithItsBytesIsRefused)
 {
     frame->openFileChannel(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), 0, QString(), QString());

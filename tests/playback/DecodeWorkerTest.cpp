@@ -774,6 +774,7 @@ TEST_F(DecodeWorkerTest, CaptureWhilePausedIsFullSizeAndLeavesLaterPicturesIntac
         ASSERT_TRUE(recorder.waitCount(8));
         ASSERT_TRUE(heldAt(frameTime(8)));
         worker->setPlayMode(PLAY_MODE_PAUSE);
+        // The capture is the picture on the screen (frame 7), not the held one.
         ASSERT_TRUE(worker->requestCapture());
         ASSERT_TRUE(recorder.waitCount(9));
         ASSERT_TRUE(worker->requestCapture()); // twice on the same paused packet
@@ -793,8 +794,8 @@ TEST_F(DecodeWorkerTest, CaptureWhilePausedIsFullSizeAndLeavesLaterPicturesIntac
                 EXPECT_TRUE(shot.capture);
                 EXPECT_EQ(shot.width, 320);
                 EXPECT_EQ(shot.height, 240);
-                EXPECT_EQ(CVideoDecodeItem::packetTime(shot.date, shot.time, shot.millisecond), frameTime(8));
-                EXPECT_GT(psnr(shot.rgba, full[8]), 45.0) << "capture " << i;
+                EXPECT_EQ(CVideoDecodeItem::packetTime(shot.date, shot.time, shot.millisecond), frameTime(7));
+                EXPECT_GT(psnr(shot.rgba, full[7]), 45.0) << "capture " << i;
                 continue;
             }
             EXPECT_FALSE(shot.capture);
@@ -805,6 +806,66 @@ TEST_F(DecodeWorkerTest, CaptureWhilePausedIsFullSizeAndLeavesLaterPicturesIntac
             ++frame;
         }
         stopWorker();
+    }
+}
+
+// A capture is the picture handed to the screen last when it was asked for:
+// while the next one is held by the clock, while the next one is being
+// decoded and handed on, and after the last one of the data.
+TEST_F(DecodeWorkerTest, ACaptureIsThePictureLastShownWhenAskedFor)
+{
+    const auto units = streams->accessUnits("steps.h264");
+    streams->prepareReferences("steps.h264", {{320, 240, false}, {160, 120, true}});
+    const auto full = streams->reference("steps.h264", 320, 240, false);
+    ASSERT_GE(units.size(), 12u);
+    startWorker(PLAY_MODE_FORWARD, 160, 120);
+    clock.set(frameTime(0));
+    feed(units, false);
+    // Playing: frames up to 233 ms are shown, frame 8 waits for the clock.
+    ASSERT_TRUE(recorder.waitCount(8));
+    ASSERT_TRUE(heldAt(frameTime(8)));
+    ASSERT_TRUE(worker->requestCapture());
+    ASSERT_TRUE(recorder.waitCount(9));
+
+    // Asked while the worker goes on to show frame 8: still frame 7.
+    clock.armGate();
+    ASSERT_TRUE(clock.waitGateHeld());
+    clock.set(frameTime(8));
+    ASSERT_TRUE(worker->requestCapture());
+    clock.release();
+    ASSERT_TRUE(recorder.waitCount(11));
+
+    // Past the last packet the queue is empty; the last picture is captured.
+    clock.set(frameTime(int(units.size()) + 10));
+    const size_t screenPictures = units.size();
+    ASSERT_TRUE(recorder.waitCount(screenPictures + 2));
+    const int idleReports = endOfDataCount.load();
+    ASSERT_TRUE(testsupport::waitFor([&] { return endOfDataCount.load() > idleReports; }, kPatience));
+    ASSERT_TRUE(worker->requestCapture());
+    ASSERT_TRUE(recorder.waitCount(screenPictures + 3));
+
+    struct Expected {
+        int frame;
+        const char *when;
+    };
+    const Expected expected[] = {{7, "held by the clock"}, {7, "while the next is shown"},
+                                 {int(units.size()) - 1, "after the last"}};
+    std::vector<Shot> captures;
+    for (const Shot &shot : recorder.all())
+        if (shot.capture)
+            captures.push_back(shot);
+    ASSERT_EQ(captures.size(), 3u);
+    for (size_t i = 0; i < captures.size(); ++i) {
+        const Shot &shot = captures[i];
+        const int frame = expected[i].frame;
+        SCOPED_TRACE(expected[i].when);
+        EXPECT_EQ(CVideoDecodeItem::packetTime(shot.date, shot.time, shot.millisecond), frameTime(frame));
+        EXPECT_EQ(shot.width, 320);
+        EXPECT_EQ(shot.height, 240);
+        EXPECT_GT(psnr(shot.rgba, full[size_t(frame)]), 45.0);
+        if (frame + 1 < int(full.size())) {
+            EXPECT_LT(psnr(shot.rgba, full[size_t(frame) + 1]), 40.0) << "the next picture is as close";
+        }
     }
 }
 
