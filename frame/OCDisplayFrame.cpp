@@ -4,6 +4,7 @@
 
 #include "CDBManager.h"
 #include "Configuration.h"
+#include "DateHelpers.h"
 #include "GridArrange.h"
 #include "OCDisplayLayout.h"
 #include "SiteRecords.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr int kPicturesPerTilePerTick = 10;
+constexpr int kPicturesPerTilePerTickMarlo = 2;
 constexpr int kStatusPasswordMismatch = 6;
 constexpr int kStatusNoTimeTable = 11;
 constexpr int kSourceKindFile = 16;
@@ -38,8 +39,10 @@ struct PictureCopy {
 OCDisplayFrame::OCDisplayFrame(QWidget *parent) : QWidget(parent), mainWindow(parent)
 {
     setObjectName(QStringLiteral("DisplayFrameArea"));
-    if (g_configuration.editionString().contains(QLatin1String("kb_marlo")))
+    if (g_configuration.editionString().contains(QLatin1String("kb_marlo"))) {
         channelLimit = 320;
+        picturesPerTile = kPicturesPerTilePerTickMarlo;
+    }
     setAcceptDrops(true);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_MouseTracking);
@@ -53,6 +56,7 @@ OCDisplayFrame::OCDisplayFrame(QWidget *parent) : QWidget(parent), mainWindow(pa
     relayoutAnimationGroup = new QParallelAnimationGroup;
     makeFileSite = [this](ISite **out) { return createSite(out, SITE_TYPE_FILE, displayMode, 0); };
     setUpSitesAndLook();
+    largeScreen = onLargeScreen();
     connect(&renderTimer, &QTimer::timeout, this, &OCDisplayFrame::rotateOneStep);
     renderTimer.start(10);
     setupInput();
@@ -154,9 +158,28 @@ void OCDisplayFrame::setChannelDisplaySize(IDPWidget *tile, int entry, const QSi
 
 void OCDisplayFrame::relayoutWidgets(QAnimationGroup *group, int easingType)
 {
-    stopRunningSlides(group);
+    QAnimationGroup *slides = group ? group : relayoutAnimationGroup;
+    stopRunningSlides(slides);
     computeDisplayArea(false, QSize());
-    displayLayout->relayout(group, easingType);
+    // Clearing deletes the animations of an earlier relayout; each tile then
+    // slides from wherever it stands now.
+    slides->stop();
+    slides->clear();
+    {
+        QMutexLocker lock(&widgetMutex);
+        // Closed tiles leave no empty row or column: the others grow.
+        displayLayout->removeEmptyRowsColumns();
+        displayLayout->relayout(slides, easingType);
+        for (IDPWidget *tile : qAsConst(widgetList))
+            tile->setResizeBlocked(false);
+    }
+    slides->start();
+}
+
+void OCDisplayFrame::relayoutGridNow()
+{
+    stopRunningSlides();
+    displayLayout->relayout(nullptr, QEasingCurve::OutCubic);
 }
 
 void OCDisplayFrame::stopRunningSlides(QAnimationGroup *keep)
@@ -166,15 +189,30 @@ void OCDisplayFrame::stopRunningSlides(QAnimationGroup *keep)
             running->stop();
 }
 
-void OCDisplayFrame::autoArrangeWidgets()
+void OCDisplayFrame::autoArrangeWidgets(QAnimationGroup *group)
 {
     QMutexLocker lock(&widgetMutex);
+    // A tile popped up or maximised over the grid goes back into it.
+    for (IDPWidget *tile : qAsConst(widgetList)) {
+        if (tile->isPoppedUp()) {
+            tile->animatePopup(false, QRect());
+            if (popupWidget == tile)
+                popupWidget = nullptr;
+        }
+        if (tile->isMaximized()) {
+            tile->animateMaximize(false, QRect());
+            suspendOtherWidgets(false, tile);
+            if (maximizedWidget == tile)
+                maximizedWidget = nullptr;
+        }
+    }
     for (IDPWidget *tile : qAsConst(widgetList))
         displayLayout->removeWidget(tile, nullptr);
     const QList<QPoint> cells =
         gridarrange::arrangeCells(*displayLayout, widgetList.size(), g_configuration.screenRatio);
-    relayoutWidgets(nullptr, QEasingCurve::OutCubic);
-    displayLayout->putWidgets(widgetList, cells, nullptr, false);
+    computeDisplayArea(false, QSize());
+    relayoutGridNow();
+    displayLayout->putWidgets(widgetList, cells, group, false);
 }
 
 void OCDisplayFrame::relocateWidgets()
@@ -185,8 +223,9 @@ void OCDisplayFrame::relocateWidgets()
 
 void OCDisplayFrame::setLayoutFullMode(bool on)
 {
+    stopRunningSlides();
+    computeDisplayArea(false, QSize());
     displayLayout->setFillMode(on ? 1 : 0);
-    relayoutWidgets(nullptr, QEasingCurve::OutCubic);
 }
 
 // ---- Look-ups ----
@@ -267,8 +306,9 @@ IDPWidget *OCDisplayFrame::createTile()
 {
     IDPWidget *tile = nullptr;
     const auto type = g_configuration.specHigh ? IDPWidget::OPGL_WIDGET : IDPWidget::ND_WIDGET;
-    if (!createDPWidget(&tile, mainWindow, this, type, 0, 1))
+    if (!createDPWidget(&tile, mainWindow, this, type, 0, 1) || !tile)
         return nullptr;
+    applyMinimumSize(tile);
     return tile;
 }
 
@@ -435,7 +475,7 @@ void OCDisplayFrame::openFileChannel(qulonglong siteId, QPoint dropPoint, QStrin
     IDPWidget *tile = addFileTile(site, channel);
     int row = 0, col = 0;
     takeCell(row, col, {});
-    relayoutWidgets(nullptr, 6);
+    relayoutGridNow();
     displayLayout->putWidgets({tile}, {QPoint(row, col)}, animationGroup, false);
     animationGroup->start();
 
@@ -487,14 +527,29 @@ void OCDisplayFrame::publishSound()
 void OCDisplayFrame::setAudioOn(bool on)
 {
     audioOn = on;
-    for (ISite *site : qAsConst(liveSites))
-        site->setAudioEnabled(on);
+    switchSitesAudio(on);
     publishSound();
 }
 
-void OCDisplayFrame::setVolume(qreal value)
+void OCDisplayFrame::switchSitesAudio(bool on)
 {
-    volume = qBound<qreal>(0, value, 1);
+    // The sites decode the current tile's sound channel, or channel 0.
+    const int channel = currentTile && currentTile->getSite(0) ? currentTile->getChannel(0) : 0;
+    for (ISite *site : qAsConst(liveSites)) {
+        site->setAudioEnabled(on);
+        site->setAudioChannel(channel);
+    }
+}
+
+void OCDisplayFrame::setVolume(int percent)
+{
+    volume = qBound<qreal>(0, percent / 100.0, 1);
+    // Volume 0 is sound off; a louder volume does not switch it on again.
+    if (percent <= 0) {
+        audioOn = false;
+        switchSitesAudio(false);
+        publishSound();
+    }
     sound->setVolume(volume);
 }
 
@@ -582,8 +637,11 @@ void OCDisplayFrame::closeWidget(IDPWidget *widget, bool relayout)
     QMutexLocker lock(&widgetMutex);
     if (!widgetList.contains(widget))
         return;
-    if (widget == maximizedWidget)
+    if (widget == maximizedWidget) {
+        // The others were suspended while it filled the page.
         widget->animateMaximize(false, QRect());
+        suspendOtherWidgets(false, widget);
+    }
     selectedWidgets.removeOne(widget);
     for (int i = 0; i < widget->getChannelCount(); ++i) {
         ISite *site = widget->getSite(i);
@@ -629,11 +687,36 @@ void OCDisplayFrame::closeEvent(QCloseEvent *event)
 {
     renderTimer.stop();
     reconnectTimer.stop();
-    if (animationGroup)
+    popupTimer.stop();
+    longKeyTimer.stop();
+    endOfResizeTimer.stop();
+    stopRunningSlides();
+    if (animationGroup) {
         animationGroup->clear();
+        delete animationGroup;
+        animationGroup = nullptr;
+    }
     closeAllWidgets();
     emit signalCloseDisplay(this);
+    if (selectionOverlay)
+        selectionOverlay->close();
     event->accept();
+}
+
+void OCDisplayFrame::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            emit signalSetDisplayFocused(this);
+        return;
+    }
+    QWidget::changeEvent(event);
+}
+
+void OCDisplayFrame::setMainWindow(QWidget *window)
+{
+    mainWindow = window;
+    displayLayout->setMainWindow(window);
 }
 
 // ---- Site callbacks (site threads) ----
@@ -678,8 +761,12 @@ void OCDisplayFrame::callbackVideo(PUSHVIDEO *video, bool isCapture)
     // A record whose size disagrees with its pixels would be read past its end.
     if (qint64(video->byteSize) != qint64(video->width) * video->height * 4)
         return;
-    // Throttle ordinary pictures; a capture is never dropped.
-    if (!isCapture && pendingFrames.load() >= kPicturesPerTilePerTick * qMax(1, tileCount.load()))
+    // Throttle ordinary pictures; a capture passes the throttle.
+    if (!isCapture && pendingFrames.load() >= picturesPerTile * qMax(1, tileCount.load()))
+        return;
+    // While a zoom or resize settles the tiles are still moving: pictures,
+    // captures too, are dropped until it ends.
+    if (settling.load())
         return;
     ++pendingFrames;
     postPicture(video, isCapture, seekSerialOf(video->site));
@@ -738,19 +825,19 @@ void OCDisplayFrame::slotReceiveVideo(PUSHVIDEO *video)
             const SITEINFO *info = first->getSiteInfo();
             // Recorded footage must never pass for a live picture, nor a
             // stepped one for a playing one.
-            tile->setBottomText(0, modeText(first));
+            emit signalPrintBottomText(tile, 0, modeText(first));
             if (info->siteKind == SITE_KIND_FILE)
-                tile->setTopText(1, QString::fromStdString(video->cameraName));
+                emit signalPrintTopText(tile, 1, QString::fromStdString(video->cameraName));
         }
         if (index == 0 && video->kind == 0) {
             const int w = tile->getLayoutMode() != 0 ? tile->getContentWidth() : video->sourceWidth;
             const int h = tile->getLayoutMode() != 0 ? tile->getContentHeight() : video->sourceHeight;
-            tile->setBottomText(5, QStringLiteral("%1 x %2").arg(w).arg(h));
+            emit signalPrintBottomText(tile, 5, QStringLiteral("%1 x %2").arg(w).arg(h));
             if (video->time >= 0 && video->date > 0) {
                 QString text = g_configuration.dateTimeText(video->date, video->time);
                 if (g_configuration.showTextFps)
                     text += QStringLiteral(" (%1/%2f)").arg(tile->getFps()).arg(video->fps);
-                tile->setBottomText(4, text);
+                emit signalPrintBottomText(tile, 4, text);
             }
         }
     }
@@ -772,6 +859,16 @@ void OCDisplayFrame::slotReceiveCapture(PUSHVIDEO *video)
     if (!video || !video->pixels)
         return;
     const QImage image(video->pixels, video->width, video->height, video->width * 4, QImage::Format_RGBA8888);
+    // kb_marlo hands a capture of a site to its upload dialog: no file, no message.
+    if (video->site && g_configuration.editionString().contains(QLatin1String("kb_marlo"))) {
+        const bool open = liveSites.contains(video->site);
+        IDPWidget *tile = open ? findWidgetShowing(video->site, video->channel, kindOfSite(video->site)) : nullptr;
+        const quint64 key = open && video->site->getSiteInfo() ? video->site->getSiteInfo()->siteKey : 0;
+        const QDateTime when = toDateTime(video->date, video->time);
+        const QString stamp = when.isValid() ? when.toString(QStringLiteral("yyyyMMdd-HHmmss-")) : QString();
+        emit signalImageUploadOpen(image.copy(), tile ? tile->getTopText(1) : QString(), key, video->channel, stamp);
+        return;
+    }
     const QString folder = g_configuration.capturepath;
     QDir().mkpath(folder);
     const QString fileName = captureFileName(folder, video->date, video->time, video->channel);
@@ -807,9 +904,12 @@ void OCDisplayFrame::rotateOneStep()
     // A zoom or resize that settles paints nothing until it ends.
     if (settling)
         return;
-    pendingFrames = 0;
+    // A suspended tile is hidden behind a maximised one or a page turn: it
+    // paints nothing until it is resumed.
     for (IDPWidget *tile : qAsConst(widgetList))
-        tile->tick();
+        if (!tile->isSuspended())
+            tile->tick();
+    pendingFrames = 0;
 }
 
 // ---- Tile signals ----
@@ -827,6 +927,8 @@ void OCDisplayFrame::slotCloseClicked(IDPWidget *widget)
             closeWidget(widget, true);
             if (widgetList.isEmpty())
                 closeAllWidgets();
+            else if (selectedWidgets.isEmpty())
+                selectWidget(widgetList.first());  // the commands act on a selected tile
         },
         Qt::QueuedConnection);
 }

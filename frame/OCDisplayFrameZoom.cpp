@@ -212,19 +212,28 @@ void OCDisplayFrame::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
+bool OCDisplayFrame::onLargeScreen() const
+{
+    const QRect screen = screenOfWindow ? screenOfWindow() : screenRectOfWidget(mainWindow, false);
+    return screen.width() > kLargeScreenWidth;
+}
+
+void OCDisplayFrame::applyMinimumSize(IDPWidget *tile) const
+{
+    tile->minimumTileWidth = largeScreen ? 1280 : 640;
+    tile->minimumTileHeight = largeScreen ? 800 : 480;
+}
+
 void OCDisplayFrame::slotEndOfResize()
 {
     endOfResizeTimer.stop();
     settling = false;
-    const QRect screen = screenOfWindow ? screenOfWindow() : screenRectOfWidget(mainWindow, false);
-    const bool large = screen.width() > kLargeScreenWidth;
+    const bool large = onLargeScreen();
     if (large != largeScreen) {
         largeScreen = large;
         QMutexLocker lock(&widgetMutex);
-        for (IDPWidget *tile : qAsConst(widgetList)) {
-            tile->minimumTileWidth = large ? 1280 : 640;
-            tile->minimumTileHeight = large ? 800 : 480;
-        }
+        for (IDPWidget *tile : qAsConst(widgetList))
+            applyMinimumSize(tile);
     }
     // A slide still running would carry the tiles off the cells set here.
     stopRunningSlides();

@@ -56,6 +56,10 @@ public:
     NSGridWidget *selectionGrid() const { return m_grid; }
     // The picture shown for a channel index (empty when none).
     QImage picture(int index) const;
+    // Channel index `index` holds a picture the render tick has not taken.
+    bool hasNewPicture(int index) const;
+    // Milliseconds until the pending refresh; -1 when none is pending.
+    int refreshDue() const { return m_refreshTimer.isActive() ? m_refreshTimer.remainingTime() : -1; }
     // Where picture `index` is painted, in the tile's coordinates before the
     // zoom transform; empty when it is not painted.
     virtual QRect pictureRect(int index) const;
@@ -247,6 +251,13 @@ protected:
     virtual bool noPictureStep();
     // The repaint a tick asked for.
     virtual void repaintAfterTick();
+
+    // The refresh after a resize or a show (its own slot stops it).
+    QTimer &refreshTimer() { return m_refreshTimer; }
+    // The shown flag isDisplayed answers.
+    void setShownFlag(bool on) { m_shown = on; }
+    // The text slotRefresh loads into the selection grid; null keeps its cells.
+    virtual QString refreshedGridText();
 
     TileLogic m_logic;
     // Looks the OpenGL tile draws its own way.

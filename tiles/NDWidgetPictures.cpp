@@ -179,6 +179,11 @@ QImage NDWidget::picture(int index) const
     return p >= 0 && p < m_pictures.size() ? m_pictures[p] : QImage();
 }
 
+bool NDWidget::hasNewPicture(int index) const
+{
+    return index >= 0 && index < m_channels.size() && m_channels[index]->newPicture;
+}
+
 // ---- Pictures ----
 
 int NDWidget::pushVideo(PUSHVIDEO *video)
