@@ -70,7 +70,7 @@ quint64 OCDisplayFrame::moveSiteChannels(ISite *from, ISite *to, bool playback, 
                 const QRect g = tile->getTileGeometry();
                 to->setChannelDisplaySize(1, channel, g.width(), g.height());
             }
-            tile->setBottomText(0, playback ? tr("PLAY") : tr("LIVE"));
+            tile->setBottomText(0, playback ? QStringLiteral("PLAY") : QStringLiteral("LIVE"));
             tile->setTopText(0, channelTitle(fromInfo, channel));
             tile->setPlayback(playback);
             if (!playback)

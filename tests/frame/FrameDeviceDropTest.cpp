@@ -5,6 +5,7 @@
 
 #include "CDBManager.h"
 #include "Configuration.h"
+#include "EventData.h"
 #include "FakeSite.h"
 #include "OCCell.h"
 #include "OCDisplayFrame.h"
@@ -12,6 +13,7 @@
 #include "SiteRecords.h"
 #include "WaitFor.h"
 
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -280,4 +282,34 @@ TEST(FrameDeviceSwitch, ARecordingIsNeverSwitched)
     EXPECT_FALSE(p.page->startInstantPlayback(tile, QDateTime::currentDateTime()));
     EXPECT_EQ(tile->getSite(0), files.at(0));
     EXPECT_TRUE(p.sites.empty());
+}
+
+TEST(FrameDeviceEvents, AValidGpsReadingMovesEveryChannelRowOfItsSite)
+{
+    DevicePage p;
+    const QByteArray savedHome = qgetenv("HOME");
+    const bool savedMeta = g_configuration.enableLiveMetaData;
+    qputenv("HOME", p.dir.path().toUtf8());  // today's metadata file goes there
+    g_configuration.enableLiveMetaData = true;
+    EVENTDATA gps;
+    gps.kind = 3;
+    gps.eventCode = 94;
+    gps.siteKey = 7;
+    gps.channel = 0;
+    XML_EVENT_ITEM item;
+    item.gpsFlag = 1;
+    item.latitude = 37.5f;
+    item.longitude = 127.25f;
+    gps.metadata.items << item;
+    p.page->slotMetaDataDBSave(&gps);
+    qputenv("HOME", savedHome);
+    g_configuration.enableLiveMetaData = savedMeta;
+
+    QProcess sqlite;
+    sqlite.start(QStringLiteral("sqlite3"), {p.dir.filePath(QStringLiteral("main.db")),
+                                             QStringLiteral("select seq, channel_lat, channel_lng from channels "
+                                                            "where siteid = 7 order by seq;")});
+    ASSERT_TRUE(sqlite.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(),
+              QStringLiteral("0|37.5|127.25\n1|37.5|127.25\n2|37.5|127.25\n3|37.5|127.25"));
 }

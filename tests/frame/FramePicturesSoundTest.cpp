@@ -5,6 +5,7 @@
 #include "Configuration.h"
 #include "FakeSite.h"
 #include "NDWidget.h"
+#include "OPGLWidget.h"
 #include "OCDisplayFrame.h"
 #include "PageSound.h"
 #include "SiteRecords.h"
@@ -114,7 +115,7 @@ TEST(FramePictures, TheRenderTickLeavesSuspendedTilesAlone)
     OnePage p(2);
     auto *shown = dynamic_cast<NDWidget *>(p.page->widgets().at(0));
     auto *hidden = dynamic_cast<NDWidget *>(p.page->widgets().at(1));
-    if (!shown || !hidden)
+    if (!shown || !hidden || dynamic_cast<OPGLWidget *>(shown))
         GTEST_SKIP() << "the OpenGL tile marks pictures on the tick and paints them itself";
     // As behind a maximised tile.
     p.page->suspendOtherWidgets(true, shown);
