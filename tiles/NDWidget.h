@@ -56,8 +56,8 @@ public:
     NSGridWidget *selectionGrid() const { return m_grid; }
     // The picture shown for a channel index (empty when none).
     QImage picture(int index) const;
-    // Channel index `index` holds a picture the render tick has not taken.
-    bool hasNewPicture(int index) const;
+    // Channel index `index` holds a picture the render tick has not taken yet.
+    bool pictureAwaitsTick(int index) const;
     // Milliseconds until the pending refresh; -1 when none is pending.
     int refreshDue() const { return m_refreshTimer.isActive() ? m_refreshTimer.remainingTime() : -1; }
     // Where picture `index` is painted, in the tile's coordinates before the

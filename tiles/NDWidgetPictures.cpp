@@ -179,9 +179,9 @@ QImage NDWidget::picture(int index) const
     return p >= 0 && p < m_pictures.size() ? m_pictures[p] : QImage();
 }
 
-bool NDWidget::hasNewPicture(int index) const
+bool NDWidget::pictureAwaitsTick(int index) const
 {
-    return index >= 0 && index < m_channels.size() && m_channels[index]->newPicture;
+    return index >= 0 && index < m_channels.size() && m_channels[index]->newPicture && !m_channels[index]->seenByTick;
 }
 
 // ---- Pictures ----

@@ -5,7 +5,6 @@
 #include "Configuration.h"
 #include "FakeSite.h"
 #include "NDWidget.h"
-#include "OPGLWidget.h"
 #include "OCDisplayFrame.h"
 #include "PageSound.h"
 #include "SiteRecords.h"
@@ -115,8 +114,7 @@ TEST(FramePictures, TheRenderTickLeavesSuspendedTilesAlone)
     OnePage p(2);
     auto *shown = dynamic_cast<NDWidget *>(p.page->widgets().at(0));
     auto *hidden = dynamic_cast<NDWidget *>(p.page->widgets().at(1));
-    if (!shown || !hidden || dynamic_cast<OPGLWidget *>(shown))
-        GTEST_SKIP() << "the OpenGL tile marks pictures on the tick and paints them itself";
+    ASSERT_TRUE(shown && hidden);
     // As behind a maximised tile.
     p.page->suspendOtherWidgets(true, shown);
     ASSERT_TRUE(hidden->isSuspended());
@@ -129,11 +127,11 @@ TEST(FramePictures, TheRenderTickLeavesSuspendedTilesAlone)
     ASSERT_EQ(shown->pushImage(reinterpret_cast<const uchar *>(red.constData()), 16, 16, 0, site, 0, 0, 0, 16, 16),
               0);
     p.page->rotateOneStep();
-    EXPECT_FALSE(shown->hasNewPicture(0));
-    EXPECT_TRUE(hidden->hasNewPicture(0)) << "a suspended tile took its picture";
+    EXPECT_FALSE(shown->pictureAwaitsTick(0));
+    EXPECT_TRUE(hidden->pictureAwaitsTick(0)) << "a suspended tile took its picture";
     p.page->suspendOtherWidgets(false, shown);
     p.page->rotateOneStep();
-    EXPECT_FALSE(hidden->hasNewPicture(0));
+    EXPECT_FALSE(hidden->pictureAwaitsTick(0));
 }
 
 TEST(FramePictures, ThePictureTextsGoThroughThePrintSignalsAndAMarloCaptureToTheUploadDialog)
