@@ -691,11 +691,10 @@ void OCDisplayFrame::closeEvent(QCloseEvent *event)
     longKeyTimer.stop();
     endOfResizeTimer.stop();
     stopRunningSlides();
-    if (animationGroup) {
+    // Emptied here, deleted with the page: a create request queued before
+    // the close may still run and place a tile with it.
+    if (animationGroup)
         animationGroup->clear();
-        delete animationGroup;
-        animationGroup = nullptr;
-    }
     closeAllWidgets();
     emit signalCloseDisplay(this);
     if (selectionOverlay)

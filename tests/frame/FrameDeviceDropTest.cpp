@@ -8,18 +8,22 @@
 #include "EventData.h"
 #include "FakeSite.h"
 #include "OCCell.h"
+#include "NDWidget.h"
 #include "OCDisplayFrame.h"
+#include "OCInfoPanel.h"
 #include "OCDisplayLayout.h"
 #include "SiteRecords.h"
 #include "WaitFor.h"
 
 #include <QProcess>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -312,4 +316,53 @@ TEST(FrameDeviceEvents, AValidGpsReadingMovesEveryChannelRowOfItsSite)
     ASSERT_TRUE(sqlite.waitForFinished(30000));
     EXPECT_EQ(QString::fromUtf8(sqlite.readAllStandardOutput()).trimmed(),
               QStringLiteral("0|37.5|127.25\n1|37.5|127.25\n2|37.5|127.25\n3|37.5|127.25"));
+}
+
+TEST(FrameDeviceEvents, AMetadataEventFromTheSitesThreadReachesTheInformationPanelOfItsChannel)
+{
+    DevicePage p;
+    {
+        CDBManager db;
+        db.open(p.dir.filePath(QStringLiteral("main.db")), false);
+        db.connection().execDML("update sites set mac = '00:11:22:aa:bb:cc' where id = 7;");
+    }
+    p.page->slotCreateSiteItem(7, QPoint(-1, -1));
+    ASSERT_EQ(p.sites.size(), 1u);
+    EVENTDATA event;
+    event.kind = 3;
+    event.eventCode = 93;
+    event.mac = "00:11:22:AA:BB:CC";
+    event.channel = 1;
+    XML_EVENT_ITEM item;
+    item.temperature = 21.5f;
+    event.metadata.items << item;
+    auto *yard = dynamic_cast<NDWidget *>(p.page->widgets().at(1));
+    auto *door = dynamic_cast<NDWidget *>(p.page->widgets().at(0));
+    ASSERT_TRUE(yard && door);
+    // The panels the user opened with the tiles' info buttons.
+    yard->slotInfoClicked(true);
+    door->slotInfoClicked(true);
+    ASSERT_TRUE(yard->infoPanel() && door->infoPanel());
+    const bool savedMeta = g_configuration.enableLiveMetaData;
+    g_configuration.enableLiveMetaData = false;  // no log file in the real home
+    const SITEINFO info = p.sites[0]->info;
+    std::thread([&] { info.eventCallback(&event); }).join();
+    EXPECT_TRUE(testsupport::waitFor([&] { return yard->infoPanel()->field(11) == QStringLiteral("21.5'C"); },
+                                     std::chrono::seconds(10)));
+    EXPECT_NE(door->infoPanel()->field(11), QStringLiteral("21.5'C")) << "another channel's panel";
+    g_configuration.enableLiveMetaData = savedMeta;
+}
+
+TEST(FrameDeviceEvents, ActivatingTheWindowFocusesThePage)
+{
+    DevicePage p;
+    QSignalSpy focused(p.page.get(), &OCDisplayFrame::signalSetDisplayFocused);
+    p.page->show();
+    p.page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.page.get()));
+    focused.clear();
+    QEvent activation(QEvent::ActivationChange);
+    QCoreApplication::sendEvent(p.page.get(), &activation);
+    ASSERT_EQ(focused.size(), 1);
+    EXPECT_EQ(focused[0][0].value<OCDisplayFrame *>(), p.page.get());
 }
