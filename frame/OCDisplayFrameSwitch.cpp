@@ -1,7 +1,7 @@
 // Switching the tiles of a device between live view and playback: every
 // tile showing the old site's channels moves to a site of the other kind
 // with the same key (an open one, or a new one opened from the old one's
-// record). Recorded files never take part.
+// record). Recorded files are never switched.
 
 #include "OCDisplayFrame.h"
 
