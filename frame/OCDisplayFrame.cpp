@@ -57,6 +57,7 @@ OCDisplayFrame::OCDisplayFrame(QWidget *parent) : QWidget(parent), mainWindow(pa
     makeFileSite = [this](ISite **out) { return createSite(out, SITE_TYPE_FILE, displayMode, 0); };
     setUpSitesAndLook();
     largeScreen = onLargeScreen();
+    connectBarQueries(mainWindow);
     connect(&renderTimer, &QTimer::timeout, this, &OCDisplayFrame::rotateOneStep);
     renderTimer.start(10);
     setupInput();
@@ -716,6 +717,7 @@ void OCDisplayFrame::setMainWindow(QWidget *window)
 {
     mainWindow = window;
     displayLayout->setMainWindow(window);
+    connectBarQueries(window);
 }
 
 // ---- Site callbacks (site threads) ----

@@ -209,8 +209,16 @@ signals:
     void signalLoadingSetValue(int);
     void signalAutoCloseMessage(QString _title, QString _msg, int _duration, QString _funcName);
     void signalMaskingSendPath(QString _filename);
-    // Whether the main window shows its PTZ bar; false while nothing answers.
+    // Questions to the main window, answered by its slots of the same names
+    // (connected directly by setMainWindow); false or empty while nothing answers.
     bool signalPTZBarVisible();
+    bool signalLeftBarVisible();
+    bool signalRightBarVisible();
+    bool signalBottomBarVisible();
+    bool signalCalendarVisible();
+    QRect signalLeftBarGeometry();
+    QRect signalRightBarGeometry();
+    QRect signalBottomBarGeometry();
     // A kb_marlo capture for the upload dialog instead of a file.
     void signalImageUploadOpen(QImage _captureImage, QString _title, qulonglong _key, int _channel,
                                QString _dateTime);
@@ -458,8 +466,11 @@ private:
     bool onLargeScreen() const;
     // The size a tile must exceed for the main stream, by the screen.
     void applyMinimumSize(IDPWidget *tile) const;
-    // Widths of the visible left and right bars, height of the visible bottom bar.
-    void barSizes(int &left, int &right, int &bottom) const;
+    // Widths of the visible left and right bars, height of the visible bottom
+    // bar, asked of the main window through the bar query signals.
+    void barSizes(int &left, int &right, int &bottom);
+    // Connects the bar query signals to the window's answering slots.
+    void connectBarQueries(QWidget *window);
     qint64 now() const { return clock ? clock() : QDateTime::currentMSecsSinceEpoch(); }
     int ask(const QString &title, const QString &text, int kind);
     bool dropInternal(const QString &text, QPoint pos, IDPWidget *dragged);
