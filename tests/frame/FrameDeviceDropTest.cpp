@@ -366,3 +366,27 @@ TEST(FrameDeviceEvents, ActivatingTheWindowFocusesThePage)
     ASSERT_EQ(focused.size(), 1);
     EXPECT_EQ(focused[0][0].value<OCDisplayFrame *>(), p.page.get());
 }
+
+TEST(FrameDeviceDrop, AFavoriteSceneOfTwoChannelsShowsBothInOneTile)
+{
+    DevicePage p;
+    {
+        CDBManager db;
+        db.open(p.dir.filePath(QStringLiteral("main.db")), false);
+        db.connection().execDML(
+            "insert into favorite (id, name, rowcount, colcount) values (4, 'Pair', 1, 1);"
+            "insert into favorite_scene (favorite_id, site_id, channel_id, row, col, rowspan, colspan,"
+            " panorama_type, channel_count, channel_id_0, channel_id_1) values (4, 7, 71, 0, 0, 1, 1, 1, 2, 71, 73);");
+    }
+    p.page->slotCreateFavoriteChannelItem(4, -1, QPoint(-1, -1));
+    ASSERT_EQ(p.page->widgetCount(), 1);
+    IDPWidget *tile = p.page->widgets()[0];
+    EXPECT_EQ(tile->getLayoutMode(), 1);
+    ASSERT_EQ(tile->getChannelCount(), 2);
+    ASSERT_EQ(p.sites.size(), 1u);
+    EXPECT_EQ(tile->getSite(0), p.sites[0]);
+    EXPECT_EQ(tile->getSite(1), p.sites[0]);
+    EXPECT_EQ(tile->getChannel(0), 0);
+    EXPECT_EQ(tile->getChannel(1), 2);
+    EXPECT_EQ(tile->getTopText(0), QStringLiteral("Gate"));
+}

@@ -197,3 +197,18 @@ TEST(FrameRelayout, TheAutoArrangementPutsAMaximisedAndAPoppedUpTileBackAndResum
         EXPECT_FALSE(tile->isSuspended());
     EXPECT_TRUE(p.waitSettled());
 }
+
+TEST(FrameRelayout, ClosingTheMaximisedTileBringsTheOthersBack)
+{
+    FourTiles p;
+    IDPWidget *b = p.at(0, 1);
+    p.page->slotDoubleClickOnView(b);
+    b->maximizeNow(p.page->rect());
+    p.page->suspendOtherWidgets(true, b);
+    ASSERT_TRUE(p.at(0, 0)->isSuspended());
+    p.page->closeWidget(b, true);
+    EXPECT_EQ(p.page->maximizedTile(), nullptr);
+    ASSERT_EQ(p.page->widgets().size(), 3);
+    for (IDPWidget *tile : p.page->widgets())
+        EXPECT_FALSE(tile->isSuspended());
+}
