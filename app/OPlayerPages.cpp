@@ -45,7 +45,7 @@ void OPlayer::slotCreateDisplay(QString _title)
         return;
     frame->setMainWindow(this);
     frame->setAudioOn(audioOn);
-    frame->setVolume(audioVolume / 100.0);
+    frame->setVolume(audioVolume);
     int total = 0;
     for (OCDisplayFrame *page : qAsConst(frameList))
         total += page->widgetCount();

@@ -595,7 +595,8 @@ void OPlayer::gotoRecordEdge(bool last)
     if (!currentFrame)
         return;
     QDateTime t;
-    if (!(last ? currentFrame->gotoLastRecord(t) : currentFrame->gotoFirstRecord(t)))
+    // Nothing selected: true, and no time to show.
+    if (!(last ? currentFrame->gotoLastRecord(t) : currentFrame->gotoFirstRecord(t)) || !t.isValid())
         return;
     refreshPlaybackControls();
     resetCalendarFormats();
@@ -634,7 +635,7 @@ void OPlayer::applySoundToPages()
     ui.pbAudio->setIcon(volumeIcon(audioOn));
     for (OCDisplayFrame *page : qAsConst(frameList)) {
         page->setAudioOn(audioOn);
-        page->setVolume(audioVolume / 100.0);
+        page->setVolume(audioVolume);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "CDBManager.h"
 #include "Configuration.h"
+#include "DateHelpers.h"
 #include "GridArrange.h"
 #include "OCDisplayLayout.h"
 #include "SiteRecords.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-constexpr int kPicturesPerTilePerTick = 10;
+constexpr int kPicturesPerTilePerTickMarlo = 2;
 constexpr int kStatusPasswordMismatch = 6;
 constexpr int kStatusNoTimeTable = 11;
 constexpr int kSourceKindFile = 16;
@@ -54,8 +55,10 @@ struct OCDisplayFrame::HeldPicture {
 OCDisplayFrame::OCDisplayFrame(QWidget *parent) : QWidget(parent), mainWindow(parent)
 {
     setObjectName(QStringLiteral("DisplayFrameArea"));
-    if (g_configuration.editionString().contains(QLatin1String("kb_marlo")))
+    if (g_configuration.editionString().contains(QLatin1String("kb_marlo"))) {
         channelLimit = 320;
+        picturesPerTile = kPicturesPerTilePerTickMarlo;
+    }
     setAcceptDrops(true);
     setAttribute(Qt::WA_DeleteOnClose);
     setAttribute(Qt::WA_MouseTracking);
@@ -69,6 +72,8 @@ OCDisplayFrame::OCDisplayFrame(QWidget *parent) : QWidget(parent), mainWindow(pa
     relayoutAnimationGroup = new QParallelAnimationGroup;
     makeFileSite = [this](ISite **out) { return createSite(out, SITE_TYPE_FILE, displayMode, 0); };
     setUpSitesAndLook();
+    largeScreen = onLargeScreen();
+    connectBarQueries(mainWindow);
     connect(&renderTimer, &QTimer::timeout, this, &OCDisplayFrame::rotateOneStep);
     renderTimer.start(10);
     setupInput();
@@ -171,9 +176,28 @@ void OCDisplayFrame::setChannelDisplaySize(IDPWidget *tile, int entry, const QSi
 
 void OCDisplayFrame::relayoutWidgets(QAnimationGroup *group, int easingType)
 {
-    stopRunningSlides(group);
+    QAnimationGroup *slides = group ? group : relayoutAnimationGroup;
+    stopRunningSlides(slides);
     computeDisplayArea(false, QSize());
-    displayLayout->relayout(group, easingType);
+    // Clearing deletes the animations of an earlier relayout; each tile then
+    // slides from wherever it stands now.
+    slides->stop();
+    slides->clear();
+    {
+        QMutexLocker lock(&widgetMutex);
+        // Closed tiles leave no empty row or column: the others grow.
+        displayLayout->removeEmptyRowsColumns();
+        displayLayout->relayout(slides, easingType);
+        for (IDPWidget *tile : qAsConst(widgetList))
+            tile->setResizeBlocked(false);
+    }
+    slides->start();
+}
+
+void OCDisplayFrame::relayoutGridNow()
+{
+    stopRunningSlides();
+    displayLayout->relayout(nullptr, QEasingCurve::OutCubic);
 }
 
 void OCDisplayFrame::stopRunningSlides(QAnimationGroup *keep)
@@ -183,15 +207,30 @@ void OCDisplayFrame::stopRunningSlides(QAnimationGroup *keep)
             running->stop();
 }
 
-void OCDisplayFrame::autoArrangeWidgets()
+void OCDisplayFrame::autoArrangeWidgets(QAnimationGroup *group)
 {
     QMutexLocker lock(&widgetMutex);
+    // A tile popped up or maximised over the grid goes back into it.
+    for (IDPWidget *tile : qAsConst(widgetList)) {
+        if (tile->isPoppedUp()) {
+            tile->animatePopup(false, QRect());
+            if (popupWidget == tile)
+                popupWidget = nullptr;
+        }
+        if (tile->isMaximized()) {
+            tile->animateMaximize(false, QRect());
+            suspendOtherWidgets(false, tile);
+            if (maximizedWidget == tile)
+                maximizedWidget = nullptr;
+        }
+    }
     for (IDPWidget *tile : qAsConst(widgetList))
         displayLayout->removeWidget(tile, nullptr);
     const QList<QPoint> cells =
         gridarrange::arrangeCells(*displayLayout, widgetList.size(), g_configuration.screenRatio);
-    relayoutWidgets(nullptr, QEasingCurve::OutCubic);
-    displayLayout->putWidgets(widgetList, cells, nullptr, false);
+    computeDisplayArea(false, QSize());
+    relayoutGridNow();
+    displayLayout->putWidgets(widgetList, cells, group, false);
 }
 
 void OCDisplayFrame::relocateWidgets()
@@ -202,8 +241,9 @@ void OCDisplayFrame::relocateWidgets()
 
 void OCDisplayFrame::setLayoutFullMode(bool on)
 {
+    stopRunningSlides();
+    computeDisplayArea(false, QSize());
     displayLayout->setFillMode(on ? 1 : 0);
-    relayoutWidgets(nullptr, QEasingCurve::OutCubic);
 }
 
 // ---- Look-ups ----
@@ -284,8 +324,9 @@ IDPWidget *OCDisplayFrame::createTile()
 {
     IDPWidget *tile = nullptr;
     const auto type = tilekind::pageTileType(g_configuration.specHigh);
-    if (!createDPWidget(&tile, mainWindow, this, type, 0, 1))
+    if (!createDPWidget(&tile, mainWindow, this, type, 0, 1) || !tile)
         return nullptr;
+    applyMinimumSize(tile);
     return tile;
 }
 
@@ -452,7 +493,7 @@ void OCDisplayFrame::openFileChannel(qulonglong siteId, QPoint dropPoint, QStrin
     IDPWidget *tile = addFileTile(site, channel);
     int row = 0, col = 0;
     takeCell(row, col, {});
-    relayoutWidgets(nullptr, 6);
+    relayoutGridNow();
     displayLayout->putWidgets({tile}, {QPoint(row, col)}, animationGroup, false);
     animationGroup->start();
 
@@ -504,14 +545,29 @@ void OCDisplayFrame::publishSound()
 void OCDisplayFrame::setAudioOn(bool on)
 {
     audioOn = on;
-    for (ISite *site : qAsConst(liveSites))
-        site->setAudioEnabled(on);
+    switchSitesAudio(on);
     publishSound();
 }
 
-void OCDisplayFrame::setVolume(qreal value)
+void OCDisplayFrame::switchSitesAudio(bool on)
 {
-    volume = qBound<qreal>(0, value, 1);
+    // The sites decode the current tile's sound channel, or channel 0.
+    const int channel = currentTile && currentTile->getSite(0) ? currentTile->getChannel(0) : 0;
+    for (ISite *site : qAsConst(liveSites)) {
+        site->setAudioEnabled(on);
+        site->setAudioChannel(channel);
+    }
+}
+
+void OCDisplayFrame::setVolume(int percent)
+{
+    volume = qBound<qreal>(0, percent / 100.0, 1);
+    // Volume 0 is sound off; a louder volume does not switch it on again.
+    if (percent <= 0) {
+        audioOn = false;
+        switchSitesAudio(false);
+        publishSound();
+    }
     sound->setVolume(volume);
 }
 
@@ -622,8 +678,11 @@ void OCDisplayFrame::closeWidget(IDPWidget *widget, bool relayout)
     QMutexLocker lock(&widgetMutex);
     if (!widgetList.contains(widget))
         return;
-    if (widget == maximizedWidget)
+    if (widget == maximizedWidget) {
+        // The others were suspended while it filled the page.
         widget->animateMaximize(false, QRect());
+        suspendOtherWidgets(false, widget);
+    }
     selectedWidgets.removeOne(widget);
     for (int i = 0; i < widget->getChannelCount(); ++i) {
         ISite *site = widget->getSite(i);
@@ -669,11 +728,36 @@ void OCDisplayFrame::closeEvent(QCloseEvent *event)
 {
     renderTimer.stop();
     reconnectTimer.stop();
+    popupTimer.stop();
+    longKeyTimer.stop();
+    endOfResizeTimer.stop();
+    stopRunningSlides();
+    // Emptied here, deleted with the page: a create request queued before
+    // the close may still run and place a tile with it.
     if (animationGroup)
         animationGroup->clear();
     closeAllWidgets();
     emit signalCloseDisplay(this);
+    if (selectionOverlay)
+        selectionOverlay->close();
     event->accept();
+}
+
+void OCDisplayFrame::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            emit signalSetDisplayFocused(this);
+        return;
+    }
+    QWidget::changeEvent(event);
+}
+
+void OCDisplayFrame::setMainWindow(QWidget *window)
+{
+    mainWindow = window;
+    displayLayout->setMainWindow(window);
+    connectBarQueries(window);
 }
 
 // ---- Site callbacks (site threads) ----
@@ -718,9 +802,13 @@ void OCDisplayFrame::callbackVideo(PUSHVIDEO *video, bool isCapture)
     // A record whose size disagrees with its pixels would be read past its end.
     if (qint64(video->byteSize) != qint64(video->width) * video->height * 4)
         return;
+    // While a zoom or resize settles the tiles are still moving: pictures,
+    // captures too, are dropped until it ends.
+    if (settling.load())
+        return;
     // Throttle ordinary pictures; a capture is never dropped. The newest
     // one turned away waits for the next tick.
-    if (!isCapture && pendingFrames.load() >= kPicturesPerTilePerTick * qMax(1, tileCount.load())) {
+    if (!isCapture && pendingFrames.load() >= picturesPerTile * qMax(1, tileCount.load())) {
         auto held = std::make_shared<HeldPicture>();
         held->record = *video;
         held->pixels = QByteArray(reinterpret_cast<const char *>(video->pixels), video->byteSize);
@@ -787,19 +875,19 @@ void OCDisplayFrame::slotReceiveVideo(PUSHVIDEO *video)
             const SITEINFO *info = first->getSiteInfo();
             // Recorded footage must never pass for a live picture, nor a
             // stepped one for a playing one.
-            tile->setBottomText(0, modeText(first));
+            emit signalPrintBottomText(tile, 0, modeText(first));
             if (info->siteKind == SITE_KIND_FILE)
-                tile->setTopText(1, QString::fromStdString(video->cameraName));
+                emit signalPrintTopText(tile, 1, QString::fromStdString(video->cameraName));
         }
         if (index == 0 && video->kind == 0) {
             const int w = tile->getLayoutMode() != 0 ? tile->getContentWidth() : video->sourceWidth;
             const int h = tile->getLayoutMode() != 0 ? tile->getContentHeight() : video->sourceHeight;
-            tile->setBottomText(5, QStringLiteral("%1 x %2").arg(w).arg(h));
+            emit signalPrintBottomText(tile, 5, QStringLiteral("%1 x %2").arg(w).arg(h));
             if (video->time >= 0 && video->date > 0) {
                 QString text = g_configuration.dateTimeText(video->date, video->time);
                 if (g_configuration.showTextFps)
                     text += QStringLiteral(" (%1/%2f)").arg(tile->getFps()).arg(video->fps);
-                tile->setBottomText(4, text);
+                emit signalPrintBottomText(tile, 4, text);
             }
         }
     }
@@ -821,6 +909,16 @@ void OCDisplayFrame::slotReceiveCapture(PUSHVIDEO *video)
     if (!video || !video->pixels)
         return;
     const QImage image(video->pixels, video->width, video->height, video->width * 4, QImage::Format_RGBA8888);
+    // kb_marlo hands a capture of a site to its upload dialog: no file, no message.
+    if (video->site && g_configuration.editionString().contains(QLatin1String("kb_marlo"))) {
+        const bool open = liveSites.contains(video->site);
+        IDPWidget *tile = open ? findWidgetShowing(video->site, video->channel, kindOfSite(video->site)) : nullptr;
+        const quint64 key = open && video->site->getSiteInfo() ? video->site->getSiteInfo()->siteKey : 0;
+        const QDateTime when = toDateTime(video->date, video->time);
+        const QString stamp = when.isValid() ? when.toString(QStringLiteral("yyyyMMdd-HHmmss-")) : QString();
+        emit signalImageUploadOpen(image.copy(), tile ? tile->getTopText(1) : QString(), key, video->channel, stamp);
+        return;
+    }
     const QString folder = g_configuration.capturepath;
     QDir().mkpath(folder);
     const QString fileName = captureFileName(folder, video->date, video->time, video->channel);
@@ -862,8 +960,11 @@ void OCDisplayFrame::rotateOneStep()
         std::lock_guard<std::mutex> lock(heldLock);
         held.swap(heldPictures);
     }
+    // A suspended tile is hidden behind a maximised one or a page turn: it
+    // paints nothing until it is resumed.
     for (IDPWidget *tile : qAsConst(widgetList))
-        tile->tick();
+        if (!tile->isSuspended())
+            tile->tick();
     // After the tick took the waiting pictures, so the tiles take these for
     // the next one; before anything posted since, which is newer.
     for (auto &entry : held) {
@@ -890,6 +991,8 @@ void OCDisplayFrame::slotCloseClicked(IDPWidget *widget)
             closeWidget(widget, true);
             if (widgetList.isEmpty())
                 closeAllWidgets();
+            else if (selectedWidgets.isEmpty())
+                selectWidget(widgetList.first());  // the commands act on a selected tile
         },
         Qt::QueuedConnection);
 }

@@ -18,7 +18,9 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QImage>
 #include <QPoint>
+#include <QPointer>
 #include <QRecursiveMutex>
 #include <QTimer>
 #include <QWidget>
@@ -54,7 +56,7 @@ public:
     explicit OCDisplayFrame(QWidget *parent = nullptr);
     ~OCDisplayFrame() override;
 
-    void setMainWindow(QWidget *window) { mainWindow = window; }
+    void setMainWindow(QWidget *window);
     void setTotalChannelCount(int count) { totalChannelCount = count; }
     OCDisplayLayout *layoutModel() const { return displayLayout; }
     QList<IDPWidget *> widgets() const;
@@ -81,6 +83,8 @@ public:
     bool isShownByOtherWidget(IDPWidget *widget, ISite *site, int channel, int kind);
 
     // Thin layers over the grid model.
+    // Lays the grid out again in the page's area without its empty rows and
+    // columns; the tiles slide in `group` (the page's own when null).
     void relayoutWidgets(QAnimationGroup *group, int easingType);
     // Stops the frame's slides but `keep`: a tile still moving into its old
     // cell would end there, over a new layout.
@@ -88,7 +92,9 @@ public:
     void applyTemplate(IDPWidget *first, int cells, const QList<IDPWidget *> &tiles);
     // The area the tiles may use: the page less the bars the window shows.
     virtual void computeDisplayArea(bool, QSize size);
-    void autoArrangeWidgets();
+    // A near-square grid for every tile in creation order; with a group the
+    // tiles grow out of their cells once the caller starts it.
+    void autoArrangeWidgets(QAnimationGroup *group = nullptr);
     void relocateWidgets();
     void setLayoutFullMode(bool on);
 
@@ -141,7 +147,8 @@ public:
     // Sound: the current tile's site and channel play while the switch is on.
     void setAudioOn(bool on);
     bool isAudioOn() const { return audioOn; }
-    void setVolume(qreal value);
+    // Percent, 0 to 100; 0 switches the sound off on every site.
+    void setVolume(int percent);
     // Tests hear the page here instead of the sound device; call before
     // opening anything.
     void setSoundSink(PageSound::Sink sink);
@@ -204,6 +211,19 @@ signals:
     void signalLoadingSetValue(int);
     void signalAutoCloseMessage(QString _title, QString _msg, int _duration, QString _funcName);
     void signalMaskingSendPath(QString _filename);
+    // Questions to the main window, answered by its slots of the same names
+    // (connected directly by setMainWindow); false or empty while nothing answers.
+    bool signalPTZBarVisible();
+    bool signalLeftBarVisible();
+    bool signalRightBarVisible();
+    bool signalBottomBarVisible();
+    bool signalCalendarVisible();
+    QRect signalLeftBarGeometry();
+    QRect signalRightBarGeometry();
+    QRect signalBottomBarGeometry();
+    // A kb_marlo capture for the upload dialog instead of a file.
+    void signalImageUploadOpen(QImage _captureImage, QString _title, qulonglong _key, int _channel,
+                               QString _dateTime);
 
 public slots:
     bool getPlaySpeed(int &speed);
@@ -232,9 +252,14 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // The window's activation focuses this page in the main window.
+    void changeEvent(QEvent *event) override;
 
 private:
     IDPWidget *createTile();
+    // Cell rectangles from the present grid, tiles moved at once; keeps the
+    // empty rows and columns a placement is about to fill.
+    void relayoutGridNow();
     QWidget *asWidget(IDPWidget *tile) const { return dynamic_cast<QWidget *>(tile); }
     void growForDrop(QPoint dropPoint, int n);
     bool takeCell(int &row, int &col, const QList<QPoint> &taken);
@@ -264,6 +289,7 @@ private:
     mutable std::mutex seekSerialLock;
     std::map<const ISite *, quint64> seekSerials;
     void publishSound();
+    void switchSitesAudio(bool on);
     IDPWidget *firstSelected() const { return selectedWidgets.isEmpty() ? nullptr : selectedWidgets.first(); }
     ISite *firstSelectedSite() const;
     const SITEINFO *firstSelectedInfo() const;
@@ -289,6 +315,7 @@ private:
     std::unique_ptr<PageSound> sound;
     QWidget *mainWindow = nullptr;
     int channelLimit = 144;
+    int picturesPerTile = 10;  // pictures a tile may be handed per render tick; 2 in kb_marlo
     int totalChannelCount = 0;
     std::atomic<int> pendingFrames{0};
     // The newest picture of each site and channel that the throttle turned
@@ -352,7 +379,8 @@ public:
     // Switches one other tile of the first selected tile's device between
     // live view and playback; recorded files take no part.
     void syncToSelected();
-    // The switches themselves (device sites only; permission checked).
+    // The switches themselves (device sites only; permission checked);
+    // true when channels moved.
     bool startInstantPlayback(IDPWidget *tile, QDateTime time);
     bool returnToLive(IDPWidget *tile);
     // Device events: alarm and status codes into the texts of the tiles of
@@ -411,6 +439,9 @@ public slots:
     void slotCreateChannelItem(qulonglong _id, int _channelNum);
     void slotCreateChannelItemPB(qulonglong _id, int _channelNum, QPoint _pt, int _date, int _time);
     void slotCreateFavoriteChannelItem(qulonglong _siteId, int _chId, QPoint _pt);
+    // A tile of the type in the first free cell, selected (or under the
+    // maximised tile); no site is bound to it.
+    void slotCreateWidgetItem(ISite *_site, int _channelNum, IDPWidget::DISPLAY_TYPE _widgetId);
     // Metadata readings of a device event: into the information panels of
     // the matching tiles, and (at most one event a second) into today's
     // metadata database. Neither frees the record.
@@ -446,14 +477,24 @@ private:
     // The zoomed area for a wheel step of `delta` at `pos`.
     QRect zoomStep(QRect area, int delta, QPoint pos);
     void setResizeBlocked(bool on);
-    // Widths of the visible left and right bars, height of the visible bottom bar.
-    void barSizes(int &left, int &right, int &bottom) const;
+    // The main window's screen is wider than 3800 pixels.
+    bool onLargeScreen() const;
+    // The size a tile must exceed for the main stream, by the screen.
+    void applyMinimumSize(IDPWidget *tile) const;
+    // Widths of the visible left and right bars, height of the visible bottom
+    // bar, asked of the main window through the bar query signals.
+    void barSizes(int &left, int &right, int &bottom);
+    // Connects the bar query signals to the window's answering slots.
+    void connectBarQueries(QWidget *window);
     qint64 now() const { return clock ? clock() : QDateTime::currentMSecsSinceEpoch(); }
     int ask(const QString &title, const QString &text, int kind);
     bool dropInternal(const QString &text, QPoint pos, IDPWidget *dragged);
     bool dropExternal(const QString &text, QPoint pos);
-    // Device and database sites cannot be opened by this player.
-    void refuseDeviceItem(int permission);
+    // The user may open site (or favorite) items; else the refusal is shown
+    // and the wait dialog closed.
+    bool deviceItemAllowed(bool favorite);
+    // A drop point inside a cell that holds a tile opens nothing there.
+    bool dropsOnTile(QPoint point);
 
     QPoint pressPos;
     IDPWidget *pressedWidget = nullptr;
@@ -468,7 +509,7 @@ private:
     QTimer endOfResizeTimer;
     bool rubberBandActive = false;
     QPoint rubberBandStart, rubberBandEnd;  // global positions
-    QWidget *selectionOverlay = nullptr;
+    QPointer<QWidget> selectionOverlay;  // closed (and deleted) with the page
     bool mousePressed = false;
     QShortcut *deleteShortcut = nullptr;
     int cornerClickCount = 0;
@@ -509,6 +550,9 @@ public:
     // `tile` at entry `index` when given). Returns the tile, or null.
     IDPWidget *openFavoriteChannel(qulonglong siteId, int channel, IDPWidget *tile, int row, int col, int rowSpan,
                                    int colSpan, int index);
+    // The channel row and site name of a favorite's channel into entry
+    // `index` of the tile, bound to the site.
+    void bindFavoriteChannel(ISite *site, int channel, int index, IDPWidget *tile, int, QDateTime time);
     // A "No Channel" tile in the given cell and span, or in the first free
     // cell when row or column is -1. Null when the cell is out of the grid
     // or taken.
@@ -540,7 +584,7 @@ public:
     // Look of the page.
     void setFontSizeClass(int size);
     void applyShowTextSettings();
-    QWidget *selectionOverlayWidget() const { return selectionOverlay; }
+    QWidget *selectionOverlayWidget() const { return selectionOverlay.data(); }
     // Style sheet of the selection overlay for the running edition and skin.
     static QString selectionOverlayStyle(const QString &edition, int skin);
     // The metadata event of a thermal picture shown by `tile`; null unless
@@ -573,6 +617,8 @@ private:
     void setUpSitesAndLook();
     // Hands a thermal picture's event to the metadata store when the page has one.
     void saveThermalReading(IDPWidget *tile, const PUSHVIDEO &video);
+    // A GPS reading of a site moves its channels' rows to the position.
+    void placeSiteChannels(quint64 siteKey, double latitude, double longitude);
     void deviceStatus(quint64 siteKey, quint64 channelMask, int code, const char *text, int sourceKind,
                       quint64 owner);
     void dropReconnectEntries(ISite *site);
@@ -588,6 +634,13 @@ private:
     void titleChannels(ISite *site, qulonglong siteId);
     IDPWidget *addDbTile(IDPWidget *tile, ISite *site, int channel, const SITE_DB_ITEM &row, bool playback);
     bool limitReached(int tiles);
+    // The site of that key the switch moves to (playback or live), else a
+    // new device site.
+    ISite *switchTarget(quint64 key, bool playback, bool &isNew);
+    // Every tile entry showing `from` shows `to` instead, with the texts of
+    // its new kind; the channels moved as a mask. `streams` gets the stream
+    // each moved channel's tile size calls for.
+    quint64 moveSiteChannels(ISite *from, ISite *to, bool playback, const SITEINFO &fromInfo, SITEINFO *streams);
 
     QList<RECONNECT_ITEM *> reconnectList;   // guarded by reconnectMutex
     mutable QRecursiveMutex reconnectMutex;

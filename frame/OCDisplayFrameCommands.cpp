@@ -155,13 +155,19 @@ bool OCDisplayFrame::readRecordEdge(QDateTime &out, bool last)
     ISite *site = firstSelectedSite();
     if (!site || !site->getSiteInfo())
         return false;
-    if (siteKindOf(site) != SITE_KIND_FILE)
-        return sitecache::readRange(QStandardPaths::writableLocation(QStandardPaths::HomeLocation), g_productFolder,
-                                    site->getSiteInfo()->mac, last, out);
-    int date = 0, time = 0;
-    if (!(last ? site->getRecordEndTime(&date, &time) : site->getRecordStartTime(&date, &time)))
-        return false;
-    return store(toDateTime(date, time), out);
+    // A range the site does not know (or names no real time) leaves out as
+    // it was: the caller's time stands in for it.
+    QDateTime edge;
+    if (siteKindOf(site) != SITE_KIND_FILE) {
+        sitecache::readRange(QStandardPaths::writableLocation(QStandardPaths::HomeLocation), g_productFolder,
+                             site->getSiteInfo()->mac, last, edge);
+    } else {
+        int date = 0, time = 0;
+        if (last ? site->getRecordEndTime(&date, &time) : site->getRecordStartTime(&date, &time))
+            edge = toDateTime(date, time);
+    }
+    store(edge, out);
+    return true;
 }
 
 bool OCDisplayFrame::getFirstRecordTime(QDateTime &out) { return readRecordEdge(out, false); }
@@ -223,22 +229,28 @@ void OCDisplayFrame::setPlaySpeedColor(IDPWidget *tile, int speedIndex)
 bool OCDisplayFrame::gotoRecordEdge(QDateTime &out, bool last)
 {
     QMutexLocker lock(&widgetMutex);
-    if (selectedWidgets.isEmpty())
-        return false;
-    // Every selected site goes to the range edge of the first selected tile.
-    QDateTime target;
+    // Every selected site goes to the range edge of the first selected tile;
+    // without a range the first edge is the time given, the last one now.
+    QDateTime target = out;
+    bool known = false;
     for (IDPWidget *tile : qAsConst(selectedWidgets)) {
         ISite *site = tile->getSite(0);
         if (!site)
             continue;
         if (isLive(site))
             return false;
-        if (!target.isValid() && !readRecordEdge(target, last))
-            return false;
+        if (!known) {
+            if (last)
+                target = QDateTime::currentDateTime();
+            if (!readRecordEdge(target, last))
+                return false;
+            // No time at all: nothing to go to.
+            if (!target.isValid())
+                return false;
+            known = true;
+        }
         seekSite(site, target);
     }
-    if (!target.isValid())
-        return false;
     out = target;
     return true;
 }

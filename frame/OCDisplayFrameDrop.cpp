@@ -303,21 +303,15 @@ void OCDisplayFrame::slotCreateFileItem(qulonglong id, QPoint pt, QString path)
     slotCreateFileItem(id, pt, path, QDateTime::currentDateTime(), 16);
 }
 
-void OCDisplayFrame::refuseDeviceItem(int permission)
+bool OCDisplayFrame::deviceItemAllowed(bool favorite)
 {
-    if (!g_configuration.hasPermission(permission))
-        ask(g_productName, tr("Access is denied. You do not have permission."), MessageBoxInformation);
+    if (g_configuration.hasPermission(favorite ? kPermissionFavorite : kPermissionSite))
+        return true;
+    ask(g_productName, tr("Access is denied. You do not have permission."), MessageBoxInformation);
     // The wait dialog the drop opened must not stay.
     emit signalLoadingDialogClose();
+    return false;
 }
-
-void OCDisplayFrame::slotCreateSiteItem(qulonglong, QPoint) { refuseDeviceItem(kPermissionSite); }
-void OCDisplayFrame::slotCreateSiteItem(qulonglong) { refuseDeviceItem(kPermissionSite); }
-void OCDisplayFrame::slotCreateSiteItemPB(qulonglong, QPoint, int, int) { refuseDeviceItem(kPermissionSite); }
-void OCDisplayFrame::slotCreateChannelItem(qulonglong, int, QPoint) { refuseDeviceItem(kPermissionSite); }
-void OCDisplayFrame::slotCreateChannelItem(qulonglong, int) { refuseDeviceItem(kPermissionSite); }
-void OCDisplayFrame::slotCreateChannelItemPB(qulonglong, int, QPoint, int, int) { refuseDeviceItem(kPermissionSite); }
-void OCDisplayFrame::slotCreateFavoriteChannelItem(qulonglong, int, QPoint) { refuseDeviceItem(kPermissionFavorite); }
 
 // ---- Painting ----
 

@@ -5,6 +5,8 @@
 // never carry the device password. GUI thread only.
 
 #include "OCDisplayFrame.h"
+
+#include "CDBManager.h"
 #include "OCDisplayLayout.h"
 
 #include "Configuration.h"
@@ -13,6 +15,8 @@
 #include "SiteInfo.h"
 
 #include <QMetaMethod>
+
+#include <limits>
 #include <QMutexLocker>
 #include <QStandardPaths>
 
@@ -198,6 +202,7 @@ void OCDisplayFrame::slotMetaDataWidgetInfo(EVENTDATA *data)
                 break;
             case 93:
                 info.kind = 5;
+                info.environmentSensorId = float(item.envSensorId);
                 info.temperature = item.temperature;
                 info.humidity = item.humidity;
                 info.tvoc = item.tvoc;
@@ -272,6 +277,24 @@ void OCDisplayFrame::slotMetaDataDBSave(EVENTDATA *data)
             metaLogManager.insertEnvSensor(row);
         else
             metaLogManager.insertGps(row);
+        if (code == 94)
+            placeSiteChannels(data->siteKey, item.latitude, item.longitude);
+    }
+}
+
+void OCDisplayFrame::placeSiteChannels(quint64 siteKey, double latitude, double longitude)
+{
+    SITE_DB_ITEM site;
+    CDBManager *db = siteDatabase();
+    if (!db || siteKey > quint64(std::numeric_limits<qint64>::max()) || !db->selectSite(qint64(siteKey), site))
+        return;
+    // A moving device: every channel of it is where the reading says.
+    for (CHANNEL_DB_ITEM *channel : site.channels) {
+        if (!channel)
+            continue;
+        channel->channel_lat = latitude;
+        channel->channel_lng = longitude;
+        db->updateChannel(*channel);
     }
 }
 

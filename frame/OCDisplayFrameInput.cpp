@@ -433,9 +433,11 @@ void OCDisplayFrame::mousePressEvent(QMouseEvent *event)
             }
             pressedWidget = resizeWidget = nullptr;
             rubberBandStart = rubberBandEnd = event->globalPos();
-            selectionOverlay->setGeometry(QRect(event->pos(), QSize(0, 0)));
-            selectionOverlay->show();
-            selectionOverlay->raise();
+            if (selectionOverlay) {
+                selectionOverlay->setGeometry(QRect(event->pos(), QSize(0, 0)));
+                selectionOverlay->show();
+                selectionOverlay->raise();
+            }
         }
     }
     emit signalSetDisplayFocused(this);
@@ -503,7 +505,8 @@ void OCDisplayFrame::mouseReleaseEvent(QMouseEvent *event)
         }
         dragActive = false;
         pressedWidget = nullptr;
-        selectionOverlay->hide();
+        if (selectionOverlay)
+            selectionOverlay->hide();
         if (selectedWidgets.isEmpty() && !widgetList.isEmpty())
             selectWidget(currentTile ? currentTile : widgetList.first());
     }
@@ -517,8 +520,6 @@ void OCDisplayFrame::mouseReleaseEvent(QMouseEvent *event)
 
 void OCDisplayFrame::mouseDoubleClickEvent(QMouseEvent *)
 {
-    relayoutAnimationGroup->stop();
-    relayoutAnimationGroup->clear();
+    // Compacts too: rows and columns emptied by closing go.
     relayoutWidgets(relayoutAnimationGroup, QEasingCurve::OutCubic);
-    relayoutAnimationGroup->start();
 }

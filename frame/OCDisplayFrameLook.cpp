@@ -37,6 +37,9 @@ void OCDisplayFrame::setUpSitesAndLook()
     connect(this, &OCDisplayFrame::signalDestroyRecDateInfoSession, this,
             &OCDisplayFrame::slotDestroyRecDateInfoSession);
     connect(this, &OCDisplayFrame::signalReopenP2PChannel, this, &OCDisplayFrame::slotReopenP2PChannel);
+    // A device event shows in the tiles' panels first, then goes to the log.
+    connect(this, &OCDisplayFrame::signalArriveEvent, this, &OCDisplayFrame::slotMetaDataWidgetInfo);
+    connect(this, &OCDisplayFrame::signalArriveEvent, this, &OCDisplayFrame::slotMetaDataDBSave);
 }
 
 QString OCDisplayFrame::selectionOverlayStyle(const QString &edition, int skin)

@@ -7,6 +7,7 @@
 
 #include "CDBManager.h"
 #include "Configuration.h"
+#include "DateHelpers.h"
 #include "Editions.h"
 #include "GridArrange.h"
 #include "OCCell.h"
@@ -226,7 +227,7 @@ QList<IDPWidget *> OCDisplayFrame::placeChannelTiles(const QList<int> &channels,
             continue;
         int row = 0, col = 0;
         takeCell(row, col, cells);
-        relayoutWidgets(nullptr, 6);
+        relayoutGridNow();
         tiles << tile;
         cells << QPoint(row, col);
         mask |= quint64(1) << channels[i];
@@ -288,12 +289,12 @@ IDPWidget *OCDisplayFrame::createChannelWidget(qulonglong siteId, int channel, I
             case 3: displayLayout->insertRow(++r, false); break;
             default: break;
             }
-            relayoutWidgets(nullptr, 6);
+            relayoutGridNow();
             placed = displayLayout->putWidget(tile, r, c, animationGroup);
         }
         if (!placed) {
             takeCell(r, c, {});
-            relayoutWidgets(nullptr, 6);
+            relayoutGridNow();
             displayLayout->putWidget(tile, r, c, animationGroup);
         }
         animationGroup->start();
@@ -377,6 +378,7 @@ IDPWidget *OCDisplayFrame::createWidgetAt(int layoutMode, int channelCount, int 
     const auto type = tilekind::pageTileType(g_configuration.specHigh);
     if (!createDPWidget(&tile, mainWindow, this, type, layoutMode, qBound(1, channelCount, 4)) || !tile)
         return nullptr;
+    applyMinimumSize(tile);
     tile->setBottomText(0, tr("No Channel"));
     if (animate)
         animationGroup->clear();
@@ -385,13 +387,13 @@ IDPWidget *OCDisplayFrame::createWidgetAt(int layoutMode, int channelCount, int 
     if (row == -1 || col == -1) {
         int r = 0, c = 0;
         if (gridarrange::findOrGrowFreeCell(*displayLayout, r, c, nullptr)) {
-            relayoutWidgets(nullptr, 6);
+            relayoutGridNow();
             placed = displayLayout->putWidget(tile, r, c, group);
         }
     } else {
         placed = displayLayout->placeSpannedWidget(tile, row, col, qMax(1, rowSpan), qMax(1, colSpan), group, QRect());
         if (placed)
-            relayoutWidgets(nullptr, 6);
+            relayoutGridNow();
     }
     // A cell outside the grid or already taken gets no tile.
     if (!placed) {
@@ -406,4 +408,191 @@ IDPWidget *OCDisplayFrame::createWidgetAt(int layoutMode, int channelCount, int 
     if (animate)
         animationGroup->start();
     return tile;
+}
+
+// ---- Create slots of the database drops ----
+
+bool OCDisplayFrame::dropsOnTile(QPoint point)
+{
+    int row = -1, col = -1, zone = -1;
+    IDPWidget *under = nullptr;
+    return point.x() >= 0 && point.y() >= 0 && displayLayout->findCellAt(point, row, col, under, zone) && zone == 4
+           && under;
+}
+
+void OCDisplayFrame::slotCreateSiteItem(qulonglong id, QPoint pt)
+{
+    if (!deviceItemAllowed(false))
+        return;
+    computeDisplayArea(false, QSize());
+    if (dropsOnTile(pt))
+        emit signalLoadingDialogClose();
+    else
+        openDbSiteChannels(id, pt, 0, QDateTime::currentDateTime());
+    emit signalDisplayFrameToMain(this, 1, id);
+}
+
+void OCDisplayFrame::slotCreateSiteItem(qulonglong id)
+{
+    slotCreateSiteItem(id, QPoint(-1, -1));
+}
+
+void OCDisplayFrame::slotCreateSiteItemPB(qulonglong id, QPoint pt, int date, int time)
+{
+    if (!deviceItemAllowed(false))
+        return;
+    computeDisplayArea(false, QSize());
+    if (dropsOnTile(pt))
+        emit signalLoadingDialogClose();
+    else
+        openDbSiteChannels(id, pt, 1, toDateTime(date, time));
+    emit signalDisplayFrameToMain(this, 1, id);
+}
+
+void OCDisplayFrame::slotCreateChannelItem(qulonglong id, int channel, QPoint pt)
+{
+    if (!deviceItemAllowed(false))
+        return;
+    createChannelWidget(id, channel, nullptr, pt, false, QDateTime::currentDateTime());
+    emit signalLoadingDialogClose();
+    emit signalDisplayFrameToMain(this, 1, id);
+}
+
+void OCDisplayFrame::slotCreateChannelItem(qulonglong id, int channel)
+{
+    slotCreateChannelItem(id, channel, QPoint(-1, -1));
+}
+
+void OCDisplayFrame::slotCreateChannelItemPB(qulonglong id, int channel, QPoint pt, int date, int time)
+{
+    if (!deviceItemAllowed(false))
+        return;
+    createChannelWidget(id, channel, nullptr, pt, true, toDateTime(date, time));
+    emit signalLoadingDialogClose();
+    emit signalDisplayFrameToMain(this, 1, id);
+}
+
+void OCDisplayFrame::bindFavoriteChannel(ISite *site, int channel, int index, IDPWidget *tile, int, QDateTime)
+{
+    if (!site || !tile || !site->getSiteInfo())
+        return;
+    SITE_DB_ITEM row;
+    if (!readDbSite(site->getSiteInfo()->siteKey, row))
+        return;
+    if (const CHANNEL_DB_ITEM *c = channelRow(row, channel))
+        tile->setChannelInfo(*c, index);
+    emit signalPrintTopText(tile, 0, QString::fromUtf8(row.name));
+    tile->setSite(site, channel, index);
+}
+
+void OCDisplayFrame::slotCreateFavoriteChannelItem(qulonglong siteId, int chId, QPoint pt)
+{
+    if (!deviceItemAllowed(true))
+        return;
+    computeDisplayArea(false, QSize());
+    CDBManager *db = siteDatabase();
+    const auto limitMessage = [this] {
+        emit signalAutoCloseMessage(tr("Maximum Channel"), tr("Supports up to %1 channels only.").arg(channelLimit),
+                                    5, QString());
+        emit signalLoadingDialogClose();
+    };
+    const bool validId = siteId <= qulonglong(std::numeric_limits<qint64>::max());
+    if (!dropsOnTile(pt) && db && validId) {
+        animationGroup->clear();
+        if (chId == -1) {
+            FAVORITE_DB_ITEM favorite;
+            if (db->selectFavorite(qint64(siteId), favorite)) {
+                const int scenes = int(favorite.scenes.size());
+                if (channelLimit < scenes + totalChannelCount) {
+                    limitMessage();
+                    return;
+                }
+                // The whole count of the layout, not only what is missing.
+                if (displayLayout->getRowCount() < favorite.rowcount)
+                    displayLayout->addRows(qBound(0, favorite.rowcount, 64));
+                if (displayLayout->getColumnCount() < favorite.colcount)
+                    displayLayout->addColumns(qBound(0, favorite.colcount, 64));
+                relayoutGridNow();
+                emit signalLoadingSetRange(0, scenes);
+                for (int i = 0; i < scenes; ++i) {
+                    emit signalLoadingSetValue(i);
+                    const FAVORITE_DB_SCENE_ITEM *scene = favorite.scenes[size_t(i)];
+                    if (!scene || scene->site_id < 0)
+                        continue;
+                    const qulonglong sceneSite = qulonglong(scene->site_id);
+                    if (scene->channel_count > 1) {
+                        int row = scene->row, col = scene->col;
+                        if (row >= 0 && col >= 0)
+                            displayLayout->clampToGrid(row, col);
+                        const int layout = scene->panorama_type >= 1 && scene->panorama_type <= 3
+                                               ? scene->panorama_type
+                                               : 3;
+                        IDPWidget *tile = createWidgetAt(layout, scene->channel_count, row, col,
+                                                         qMax(1, scene->rowspan), qMax(1, scene->colspan), false);
+                        const qint64 ids[4] = {scene->channel_id_0, scene->channel_id_1, scene->channel_id_2,
+                                               scene->channel_id_3};
+                        for (int k = 0; tile && k < qMin(4, scene->channel_count); ++k) {
+                            CHANNEL_DB_ITEM channelRowOf;
+                            if (ids[k] < 0 || !db->selectChannel(ids[k], channelRowOf))
+                                continue;
+                            if (openFavoriteChannel(sceneSite, channelRowOf.seq, tile, scene->row, scene->col,
+                                                    scene->rowspan, scene->colspan, k))
+                                bindFavoriteChannel(tile->getSite(k), channelRowOf.seq, k, tile, 0,
+                                                    QDateTime::currentDateTime());
+                        }
+                    } else {
+                        CHANNEL_DB_ITEM channelRowOf;
+                        const qint64 id = scene->channel_id >= 0 ? scene->channel_id : scene->channel_id_0;
+                        if (id < 0 || !db->selectChannel(id, channelRowOf))
+                            continue;
+                        openFavoriteChannel(sceneSite, channelRowOf.seq, nullptr, scene->row, scene->col,
+                                            scene->rowspan, scene->colspan, -1);
+                    }
+                }
+                emit signalLoadingSetValue(scenes);
+            }
+        } else {
+            CHANNEL_DB_ITEM channelRowOf;
+            if (db->selectChannel(chId, channelRowOf)) {
+                if (channelLimit < totalChannelCount + 1) {
+                    limitMessage();
+                    return;
+                }
+                createChannelWidget(siteId, channelRowOf.seq, nullptr, pt, false, QDateTime::currentDateTime());
+            }
+        }
+        animationGroup->start();
+    }
+    emit signalLoadingDialogClose();
+    emit signalDisplayFrameToMain(this, 3, siteId);
+}
+
+void OCDisplayFrame::slotCreateWidgetItem(ISite *, int, IDPWidget::DISPLAY_TYPE type)
+{
+    computeDisplayArea(false, QSize());
+    animationGroup->clear();
+    IDPWidget *tile = nullptr;
+    if (!createDPWidget(&tile, mainWindow, this, type, 0, 1) || !tile)
+        return;
+    applyMinimumSize(tile);
+    int row = 0, col = 0;
+    if (!gridarrange::findOrGrowFreeCell(*displayLayout, row, col, nullptr)) {
+        destroyDPWidget(&tile);
+        return;
+    }
+    {
+        QMutexLocker lock(&widgetMutex);
+        widgetList << tile;
+        tileCount = widgetList.size();
+    }
+    relayoutGridNow();
+    displayLayout->putWidget(tile, row, col, animationGroup);
+    animationGroup->start();
+    if (maximizedWidget) {
+        if (QWidget *shown = asWidget(maximizedWidget))
+            shown->raise();
+    } else {
+        deselectAllWidgets();
+        selectWidget(tile);
+    }
 }

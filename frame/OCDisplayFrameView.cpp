@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr int kPermissionPlayback = 2;
-constexpr int kPermissionLive = 1;
 
 int kindOf(ISite *site)
 {
@@ -74,29 +72,6 @@ void OCDisplayFrame::syncToSelected()
             return;
         }
     }
-}
-
-// This player opens no device site (createSite makes recorded-file sites
-// only), so there is never a live or device-playback channel to move; the
-// permission is still checked first, as the user sees it.
-bool OCDisplayFrame::startInstantPlayback(IDPWidget *tile, QDateTime)
-{
-    if (!g_configuration.hasPermission(kPermissionPlayback)) {
-        ask(g_productName, tr("Access is denied. You do not have permission."), MessageBoxInformation);
-        return false;
-    }
-    (void)tile;
-    return false;
-}
-
-bool OCDisplayFrame::returnToLive(IDPWidget *tile)
-{
-    if (!g_configuration.hasPermission(kPermissionLive)) {
-        ask(g_productName, tr("Access is denied. You do not have permission."), MessageBoxInformation);
-        return false;
-    }
-    (void)tile;
-    return false;
 }
 
 void OCDisplayFrame::setAspectRatio(double ratio, bool all)

@@ -26,41 +26,40 @@ constexpr qint64 kZoomOutIntervalMs = 500;
 constexpr int kLargeScreenWidth = 3800;
 constexpr int kOutBack = 34;
 
-// Asks the main window, by its slot's name, for a bar's state; a window
-// without that slot (a test stand-in) has no such bar.
-bool hasSlot(QWidget *window, const char *slot)
-{
-    return window && window->metaObject()->indexOfMethod(QByteArray(QByteArray(slot) + "()").constData()) >= 0;
-}
-
-bool askMainWindow(QWidget *window, const char *slot, bool &answer)
-{
-    return hasSlot(window, slot)
-           && QMetaObject::invokeMethod(window, slot, Qt::DirectConnection, Q_RETURN_ARG(bool, answer));
-}
-
-bool askMainWindow(QWidget *window, const char *slot, QRect &answer)
-{
-    return hasSlot(window, slot)
-           && QMetaObject::invokeMethod(window, slot, Qt::DirectConnection, Q_RETURN_ARG(QRect, answer));
-}
-
-int shownBar(QWidget *window, const char *visibleSlot, const char *geometrySlot, bool width)
-{
-    bool shown = false;
-    QRect bar;
-    if (askMainWindow(window, visibleSlot, shown) && shown && askMainWindow(window, geometrySlot, bar))
-        return width ? bar.width() : bar.height();
-    return 0;
-}
+// The main window's answering slots, by the page's query signals.
+struct BarQuery {
+    const char *signal;
+    const char *slot;
+};
+const BarQuery kBarQueries[] = {
+    {SIGNAL(signalLeftBarVisible()), SLOT(slotLeftBarVisible())},
+    {SIGNAL(signalRightBarVisible()), SLOT(slotRightBarVisible())},
+    {SIGNAL(signalBottomBarVisible()), SLOT(slotBottomBarVisible())},
+    {SIGNAL(signalCalendarVisible()), SLOT(slotCalendarVisible())},
+    {SIGNAL(signalLeftBarGeometry()), SLOT(slotLeftBarGeometry())},
+    {SIGNAL(signalRightBarGeometry()), SLOT(slotRightBarGeometry())},
+    {SIGNAL(signalBottomBarGeometry()), SLOT(slotBottomBarGeometry())},
+    {SIGNAL(signalPTZBarVisible()), SLOT(slotPTZBarVisible())},
+};
 
 } // namespace
 
-void OCDisplayFrame::barSizes(int &left, int &right, int &bottom) const
+void OCDisplayFrame::connectBarQueries(QWidget *window)
 {
-    left = shownBar(mainWindow, "slotLeftBarVisible", "slotLeftBarGeometry", true);
-    right = shownBar(mainWindow, "slotRightBarVisible", "slotRightBarGeometry", true);
-    bottom = shownBar(mainWindow, "slotBottomBarVisible", "slotBottomBarGeometry", false);
+    for (const BarQuery &q : kBarQueries) {
+        disconnect(this, q.signal, nullptr, nullptr);
+        // A window without the slot (a test stand-in) has no such bar: the
+        // signal then answers false or an empty rectangle.
+        if (window && window->metaObject()->indexOfSlot(QMetaObject::normalizedSignature(q.slot + 1)) >= 0)
+            connect(this, q.signal, window, q.slot, Qt::DirectConnection);
+    }
+}
+
+void OCDisplayFrame::barSizes(int &left, int &right, int &bottom)
+{
+    left = emit signalLeftBarVisible() ? emit signalLeftBarGeometry().width() : 0;
+    right = emit signalRightBarVisible() ? emit signalRightBarGeometry().width() : 0;
+    bottom = emit signalBottomBarVisible() ? emit signalBottomBarGeometry().height() : 0;
 }
 
 void OCDisplayFrame::computeDisplayArea(bool, QSize size)
@@ -218,19 +217,28 @@ void OCDisplayFrame::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
 }
 
+bool OCDisplayFrame::onLargeScreen() const
+{
+    const QRect screen = screenOfWindow ? screenOfWindow() : screenRectOfWidget(mainWindow, false);
+    return screen.width() > kLargeScreenWidth;
+}
+
+void OCDisplayFrame::applyMinimumSize(IDPWidget *tile) const
+{
+    tile->minimumTileWidth = largeScreen ? 1280 : 640;
+    tile->minimumTileHeight = largeScreen ? 800 : 480;
+}
+
 void OCDisplayFrame::slotEndOfResize()
 {
     endOfResizeTimer.stop();
     settling = false;
-    const QRect screen = screenOfWindow ? screenOfWindow() : screenRectOfWidget(mainWindow, false);
-    const bool large = screen.width() > kLargeScreenWidth;
+    const bool large = onLargeScreen();
     if (large != largeScreen) {
         largeScreen = large;
         QMutexLocker lock(&widgetMutex);
-        for (IDPWidget *tile : qAsConst(widgetList)) {
-            tile->minimumTileWidth = large ? 1280 : 640;
-            tile->minimumTileHeight = large ? 800 : 480;
-        }
+        for (IDPWidget *tile : qAsConst(widgetList))
+            applyMinimumSize(tile);
     }
     // A slide still running would carry the tiles off the cells set here.
     stopRunningSlides();

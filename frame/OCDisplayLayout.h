@@ -36,7 +36,7 @@ class OCCell;
 class OCColumnItem;
 class OCDisplayFrame;
 class OCRowItem;
-class OPlayer;
+class QWidget;
 class QAnimationGroup;
 class QPainter;
 
@@ -49,7 +49,7 @@ public:
     ~OCDisplayLayout() override;
 
     void setHost(IGridHost *host) { this->host = host; }
-    void setMainWindow(OPlayer *window) { mainWindow = window; }
+    void setMainWindow(QWidget *window) { mainWindow = window; }
 
     int getRowCount() const { return rowCount; }
     int getColumnCount() const { return columnCount; }
@@ -210,7 +210,7 @@ private:
     int columnCount = 0;
     int rowCount = 0;
     OCDisplayFrame *frame;
-    OPlayer *mainWindow = nullptr;  // kept for the page; unused here
+    QWidget *mainWindow = nullptr;  // kept for the page; unused here
     IGridHost *host;
     ILayoutHost *layoutHost = nullptr;
     QList<OCRowItem *> rows;  // owned

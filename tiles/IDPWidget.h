@@ -72,6 +72,7 @@ struct LIVESTREAM_INFO
     int kind = 0;                // 3 plate, 4 thermal, 5 environment, 6 position
     std::string plate, plateType;
     float averageTemperature = 0, maximumTemperature = 0, minimumTemperature = 0;
+    float environmentSensorId = 0;  // kind 5
     float temperature = 0, humidity = 0, tvoc = 0, co2 = 0, pm25 = 0, pm10 = 0;
     std::string latitude, longitude;
     int value = 0;

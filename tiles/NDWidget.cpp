@@ -280,10 +280,14 @@ void NDWidget::slotRefresh()
         m_ptzPanel->updateIconSize(QSize());
     if (m_playbackBar)
         m_playbackBar->setButtonIconSize(QSize(0, 0));
-    placeSelectionGrid(selectionGridShown,
-                       m_rows.isEmpty() ? QString() : QString::fromUtf8(m_rows[0].select_area));
+    placeSelectionGrid(selectionGridShown, refreshedGridText());
     emit signalEndOfResize(QPoint(-1, -1), this);
     setNoVideo(false);
+}
+
+QString NDWidget::refreshedGridText()
+{
+    return m_rows.isEmpty() ? QString() : QString::fromUtf8(m_rows[0].select_area);
 }
 
 void NDWidget::slotPlayCheckTimer()

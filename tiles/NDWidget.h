@@ -59,6 +59,10 @@ public:
     // The picture the next paint shows for channel `index`: the one the last
     // tick took while its paint is due, else the latest.
     QImage paintedPicture(int index) const;
+    // Channel index `index` holds a picture the render tick has not taken yet.
+    bool pictureAwaitsTick(int index) const;
+    // Milliseconds until the pending refresh; -1 when none is pending.
+    int refreshDue() const { return m_refreshTimer.isActive() ? m_refreshTimer.remainingTime() : -1; }
     // Where picture `index` is painted, in the tile's coordinates before the
     // zoom transform; empty when it is not painted.
     virtual QRect pictureRect(int index) const;
@@ -250,6 +254,13 @@ protected:
     virtual bool noPictureStep();
     // The repaint a tick asked for.
     virtual void repaintAfterTick();
+
+    // The refresh after a resize or a show (its own slot stops it).
+    QTimer &refreshTimer() { return m_refreshTimer; }
+    // The shown flag isDisplayed answers.
+    void setShownFlag(bool on) { m_shown = on; }
+    // The text slotRefresh loads into the selection grid; null keeps its cells.
+    virtual QString refreshedGridText();
 
     TileLogic m_logic;
     // The pictures a tick took, until the paint it asked for shows them:

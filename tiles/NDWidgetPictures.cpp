@@ -193,6 +193,11 @@ QImage NDWidget::paintedPicture(int index) const
     return p >= 0 && p < m_pictures.size() ? m_pictures[p] : QImage();
 }
 
+bool NDWidget::pictureAwaitsTick(int index) const
+{
+    return index >= 0 && index < m_channels.size() && m_channels[index]->newPicture && !m_channels[index]->seenByTick;
+}
+
 // ---- Pictures ----
 
 int NDWidget::pushVideo(PUSHVIDEO *video)

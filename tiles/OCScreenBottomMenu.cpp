@@ -119,7 +119,7 @@ void OCScreenBottomMenu::updateLayout()
                                   m_barHeight);
 }
 
-void OCScreenBottomMenu::paintBackground(QPainter *painter)
+void OCScreenBottomMenu::paintBackground(QPainter *painter, const QColor &colour)
 {
     if (m_tile)
         m_tileRect = m_tile->rect();
@@ -127,7 +127,7 @@ void OCScreenBottomMenu::paintBackground(QPainter *painter)
         return;
     painter->fillRect(QRect(m_tileRect.left(), m_tileRect.height() - m_barHeight, m_tileRect.width(),
                             m_barHeight),
-                      m_backgroundColor);
+                      colour.isValid() ? colour : m_backgroundColor);
 }
 
 void OCScreenBottomMenu::paintTexts(QPainter *painter)

@@ -36,7 +36,8 @@ public:
     void setFontSizeClass(int sizeClass);
     void updateLayout();
 
-    void paintBackground(QPainter *painter);
+    // In `colour` when valid, else in the bar's own background colour.
+    void paintBackground(QPainter *painter, const QColor &colour = QColor());
     void paintTexts(QPainter *painter);
 
     int barHeight() const { return m_barHeight; }

@@ -400,12 +400,12 @@ void OCScreenMenu::updateLayout()
     }
 }
 
-void OCScreenMenu::paintBackground(QPainter *painter)
+void OCScreenMenu::paintBackground(QPainter *painter, const QColor &colour)
 {
     if (!m_visible[Background])
         return;
     const QRect tile = tileRect();
-    painter->fillRect(QRect(tile.left(), 0, tile.width(), m_barHeight), m_backgroundColor);
+    painter->fillRect(QRect(tile.left(), 0, tile.width(), m_barHeight), colour.isValid() ? colour : m_backgroundColor);
 }
 
 void OCScreenMenu::paintTexts(QPainter *painter)

@@ -104,6 +104,7 @@ public:
     void setBorderColor(QColor color);
     void setBackgroundColor(QColor color);
     void setBarColor(QColor color);
+    QColor barColor() const { return m_barColor; }
 
     // ---- Fisheye ----
     void setFisheye(bool on, int orientation);

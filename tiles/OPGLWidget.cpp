@@ -3,7 +3,9 @@
 
 #include "OPGLWidget.h"
 
+#include "DragRectWidget.h"
 #include "OCScreenBottomMenu.h"
+#include "OCScreenMenu.h"
 
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -30,6 +32,10 @@ OPGLWidget::OPGLWidget(QWidget *mainWindow, QWidget *frame, IDPWidget::DISPLAY_T
     m_ptzReleaseTimer.setSingleShot(true);
     connect(&m_ptzReleaseTimer, &QTimer::timeout, this,
             [this] { NDWidget::slotPtzSignal(m_pendingReleaseDirection, 1, false); });
+    connect(getDragRectWidget(), &DragRectWidget::signalNewDragRect, this, &OPGLWidget::slotNewDragRect);
+    // Nothing emits it yet; a main window with the receiver has it connected.
+    if (mainWindow && mainWindow->metaObject()->indexOfSlot("slotPBGotoPlay(QDateTime)") >= 0)
+        connect(this, SIGNAL(signalGotoPlay(QDateTime)), mainWindow, SLOT(slotPBGotoPlay(QDateTime)));
 }
 
 OPGLWidget::~OPGLWidget()
@@ -139,7 +145,63 @@ void OPGLWidget::setChannelInfo(const CHANNEL_DB_ITEM &row, int index)
 void OPGLWidget::resizeEvent(QResizeEvent *event)
 {
     NDWidget::resizeEvent(event);
+    if (isVisible())
+        refreshTimer().start(resizeRefreshMs);
     m_surface->setGeometry(rect());
+}
+
+void OPGLWidget::slotNewDragRect(int) {}
+
+void OPGLWidget::setShownWithRefresh(bool on)
+{
+    setShownFlag(on);
+    setVisible(on);
+}
+
+void OPGLWidget::setTopText(int item, QString text)
+{
+    if (topBar() && topBar()->getText(item) != text)
+        NDWidget::setTopText(item, text);
+}
+
+namespace {
+
+// Playback tiles show the plain bar colour in their own red.
+QColor barColorFor(QColor color, bool playback)
+{
+    return color == QColor(0, 0, 0, 80) && playback ? QColor(130, 50, 50, 140) : color;
+}
+
+} // namespace
+
+void OPGLWidget::setBarColor(QColor color)
+{
+    color = barColorFor(color, isPlayback());
+    m_barColorSet = true;
+    m_surface->setBarColor(color);
+    if (topBar())
+        topBar()->setBackgroundColor(color);
+    update();
+}
+
+void OPGLWidget::setBottomBarColor(QColor color)
+{
+    m_barColorSet = true;
+    m_surface->setBarColor(barColorFor(color, isPlayback()));
+    update();
+}
+
+void OPGLWidget::paintBars(QPainter &painter)
+{
+    const QColor band = m_barColorSet ? m_surface->barColor() : QColor();
+    if (OCScreenMenu *top = topBar()) {
+        top->paintBackground(&painter, band);
+        top->paintTexts(&painter);
+    }
+    if (OCScreenBottomMenu *bottom = bottomBar()) {
+        bottom->paintBackground(&painter, band);
+        bottom->paintTexts(&painter);
+    }
 }
 
 // ---- Digital zoom, rotation and the fisheye view ----

@@ -40,8 +40,13 @@ public:
     // Delay between the end of a PTZ press and its stop code.
     static constexpr int ptzReleaseDelayMs = 100;
 
+    // The refresh after a resize comes sooner than the painter tile's.
+    static constexpr int resizeRefreshMs = 800;
+
 public slots:
     void slotZoomClicked(bool checked) override;
+    // The area editor's new-rectangle signal ends here; nothing to do.
+    void slotNewDragRect(int rectIndex);
     void slotPtzSignal(int direction, int speed, bool press) override;
     void setOverlayIcon(int index) override;
 
@@ -56,6 +61,14 @@ public:
     void setChannelInfo(const CHANNEL_DB_ITEM &row, int index) override;
     void setBackgroundColor(QColor color) override;
     int getFps() override { return m_surface->getFps(); }
+    // Stores the shown flag and shows or hides the tile; no refresh follows.
+    void setShownWithRefresh(bool on) override;
+    // Only a changed text reaches the top bar.
+    void setTopText(int item, QString text) override;
+    // The surface's bands take the colour; the top bar too, the bottom bar
+    // widget not.
+    void setBarColor(QColor color) override;
+    void setBottomBarColor(QColor color) override;
 
 protected:
     // The tile's own repaints (bars, border, statuses) go to the surface,
@@ -71,6 +84,9 @@ protected:
     void storeOverlay(const PUSHVIDEO &video) override;
     bool takeNewPicture(DISPLAY_CHANNEL &channel) override;
     void repaintAfterTick() override;
+    QString refreshedGridText() override { return QString(); }
+    // Both bands in the OpenGL bar colour once one was set.
+    void paintBars(QPainter &painter) override;
 
 private:
     bool surfaceSuspended() override { return isSuspended(); }
@@ -84,6 +100,7 @@ private:
     QTimer m_ptzReleaseTimer;
     int m_pendingReleaseDirection = 0;
     bool m_overlayIconLarge = false;
+    bool m_barColorSet = false;  // setBarColor or setBottomBarColor was called
     // A surface repaint asked by the tile and not done yet: the tile's next
     // paint (which the surface's own repaint can cause) does not ask again.
     bool m_surfaceRepaintAsked = false;

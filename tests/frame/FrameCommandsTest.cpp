@@ -160,21 +160,28 @@ TEST(FrameCommands, EachCommandReachesTheSelectedTilesSitesWithItsArguments)
              EXPECT_EQ(out, kEnd);
          },
          {{"getRecordEndTime", none}, {"seek", seekArgs(kEnd)}}, {{"seek", seekArgs(kEnd)}}},
-        {"no recorded range: nothing sought",
+        {"no recorded range: the time given is sought",
          [](TwoRecordings &p) {
              QDateTime out = kEnd;
-             EXPECT_FALSE(p.frame->gotoFirstRecord(out));
+             EXPECT_TRUE(p.frame->gotoFirstRecord(out));
              EXPECT_EQ(out, kEnd);
+         },
+         {{"getRecordStartTime", none}, {"seek", seekArgs(kEnd)}}, {{"seek", seekArgs(kEnd)}}},
+        {"no recorded range and no time given: nothing sought",
+         [](TwoRecordings &p) {
+             QDateTime out;
+             EXPECT_FALSE(p.frame->gotoFirstRecord(out));
+             EXPECT_FALSE(out.isValid());
          },
          {{"getRecordStartTime", none}}, {}},
         {"a range that names no time: nothing sought",
          [](TwoRecordings &p) {
-             p.a()->recordEnd = {true, 20241399, 250000};
+             p.a()->recordStart = {true, 20241399, 250000};
              QDateTime out;
-             EXPECT_FALSE(p.frame->gotoLastRecord(out));
+             EXPECT_FALSE(p.frame->gotoFirstRecord(out));
              EXPECT_FALSE(out.isValid());
          },
-         {{"getRecordEndTime", none}}, {}},
+         {{"getRecordStartTime", none}}, {}},
     };
     // The ten-second row (index 11): the play time read, then both sites
     // reset and sought.
@@ -247,9 +254,10 @@ TEST(FrameCommands, WithNothingSelectedEveryCommandAndQueryDoesNothing)
     page.frame->resumeSelected();
     page.frame->setSelectedPlaySpeed(12, false);
     page.frame->gotoTime(kStart);
+    // The two range jumps answer true and seek nothing.
     QDateTime out;
-    EXPECT_FALSE(page.frame->gotoFirstRecord(out));
-    EXPECT_FALSE(page.frame->gotoLastRecord(out));
+    EXPECT_TRUE(page.frame->gotoFirstRecord(out));
+    EXPECT_TRUE(page.frame->gotoLastRecord(out));
     EXPECT_FALSE(out.isValid());
     int channel = -5, speed = -5;
     qulonglong id = 99;
@@ -266,6 +274,47 @@ TEST(FrameCommands, WithNothingSelectedEveryCommandAndQueryDoesNothing)
     EXPECT_EQ(path, QStringLiteral("x"));
     EXPECT_TRUE(commandsOf(page.a()).empty());
     EXPECT_TRUE(commandsOf(page.b()).empty());
+}
+
+TEST(FrameCommands, WithoutARecordedRangeTheQueriesKeepTheTimeGivenAndTheLastRecordIsNow)
+{
+    TwoRecordings page;
+    QDateTime out = kStart;
+    EXPECT_TRUE(page.frame->getFirstRecordTime(out));
+    EXPECT_TRUE(page.frame->getLastRecordTime(out));
+    EXPECT_EQ(out, kStart);
+
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    QDateTime last;
+    EXPECT_TRUE(page.frame->gotoLastRecord(last));
+    EXPECT_GE(last, before);
+    EXPECT_LE(last, QDateTime::currentDateTime().addSecs(1));
+    EXPECT_EQ(page.a()->lastCall("seek").args, seekArgs(last));
+    EXPECT_EQ(page.b()->lastCall("seek").args, seekArgs(last));
+}
+
+TEST(FrameCommands, VolumeZeroSwitchesSoundOffOnEverySiteAndALouderVolumeLeavesItOff)
+{
+    TwoRecordings page;
+    // The current tile shows channel 1 of the first recording.
+    page.frame->slotWidgetMousePress(page.tiles[1], false, false);
+    page.frame->setAudioOn(true);
+    for (FakeSite *site : page.sites) {
+        EXPECT_EQ(site->lastCall("setAudioEnabled").args, std::vector<qint64>{1});
+        EXPECT_EQ(site->lastCall("setAudioChannel").args, std::vector<qint64>{1});
+        site->clearCalls();
+    }
+    page.frame->setVolume(0);
+    EXPECT_FALSE(page.frame->isAudioOn());
+    for (FakeSite *site : page.sites) {
+        EXPECT_EQ(site->lastCall("setAudioEnabled").args, std::vector<qint64>{0});
+        EXPECT_EQ(site->lastCall("setAudioChannel").args, std::vector<qint64>{1});
+        site->clearCalls();
+    }
+    page.frame->setVolume(50);
+    EXPECT_FALSE(page.frame->isAudioOn());
+    for (FakeSite *site : page.sites)
+        EXPECT_EQ(site->callCount("setAudioEnabled"), 0);
 }
 
 TEST(FrameCommands, SpeedColours)

@@ -140,7 +140,9 @@ TEST(FrameView, ADeviceSitesRangeComesFromTheCacheAndAMissingOneSeeksNowhere)
     EXPECT_EQ(site->lastCall("seek").args, (std::vector<qint64>{2024, 1, 31, 13, 0, 0, out.isDaylightTime() ? 1 : 0}));
     // A MAC that is no MAC reads nothing, even where such a folder exists.
     site->info.mac = QStringLiteral("../../x");
-    EXPECT_FALSE(p.page->getFirstRecordTime(out));
+    const QDateTime kept = out;
+    EXPECT_TRUE(p.page->getFirstRecordTime(out));
+    EXPECT_EQ(out, kept);
     qputenv("HOME", savedHome);
 }
 

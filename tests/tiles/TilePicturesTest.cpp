@@ -102,6 +102,20 @@ TEST_F(TilePictures, EndOfDataClearsOnceOnTheNextPicture)
     EXPECT_FALSE(tile->isEndOfData());
 }
 
+TEST_F(TilePictures, TheBlankPictureLeavesTheEndOfDataStanding)
+{
+    SKIP_WITHOUT_PICTURE(QStringLiteral(":/ORVA/images/blank_720.png"));
+    NDWidget *tile = makeTile(QRect(0, 0, 320, 240), true);
+    tile->setSite(&site, 0, 0);
+    tile->setEndOfData(true);
+    frame->calls.clear();
+    // A seek or a resume blanks the tile: that is no picture of the channel.
+    tile->setNoVideo(true);
+    ASSERT_EQ(tile->picture(0).width(), 720);
+    EXPECT_TRUE(tile->isEndOfData());
+    EXPECT_TRUE(frame->calls.isEmpty()) << frame->calls.join(' ').toStdString();
+}
+
 TEST_F(TilePictures, TicksWithoutPicturesSetTheWaitingText)
 {
     struct Case {

@@ -6,6 +6,7 @@
 #include "GLTestSupport.h"
 #include "FakeSite.h"
 #include "OCScreenBottomMenu.h"
+#include "OCScreenMenu.h"
 #include "WaitFor.h"
 #include "OPGLSurface.h"
 #include "OPGLWidget.h"
@@ -747,6 +748,70 @@ TEST_F(GLTile, OverlayPictureOnlyForChannelZeroAndDrawnOverThePicture)
     EXPECT_TRUE(near(shot.pixel(200, 150), QColor(0, 200, 0))) << "no overlay over the picture";
     // 0.9 of the picture's width: the outer columns still show the picture.
     EXPECT_TRUE(near(shot.pixel(10, 150), QColor(220, 0, 0)));
+}
+
+TEST_F(GLTile, RefreshesTextsAndBarColoursWhereItDiffersFromThePainterTile)
+{
+    REQUIRE_GL();
+    OPGLWidget *gl = glTile(QRect(0, 0, 400, 300));
+    NDWidget *painter = makeTile(QRect(410, 0, 400, 300));
+    for (NDWidget *tile : {static_cast<NDWidget *>(gl), painter})
+        tile->slotRefresh();  // nothing pending from the construction
+
+    // The refresh after a resize: sooner on the OpenGL tile.
+    gl->resize(420, 310);
+    painter->resize(420, 310);
+    // Coarse timers may report a little more than they were set to.
+    EXPECT_GT(gl->refreshDue(), 0);
+    EXPECT_LT(gl->refreshDue(), 1000);
+    EXPECT_GT(painter->refreshDue(), 1000);
+
+    // Showing or hiding: the flag follows, no refresh is started.
+    gl->slotRefresh();
+    painter->slotRefresh();
+    gl->setShownWithRefresh(false);
+    painter->setShownWithRefresh(false);
+    EXPECT_FALSE(gl->isDisplayed());
+    EXPECT_FALSE(gl->isVisible());
+    EXPECT_EQ(gl->refreshDue(), -1);
+    EXPECT_GT(painter->refreshDue(), 0);
+    gl->setShownWithRefresh(true);
+    EXPECT_TRUE(gl->isDisplayed());
+    EXPECT_TRUE(gl->isVisible());
+    EXPECT_EQ(gl->refreshDue(), -1);
+
+    // The main window hears the tile's go-to-play signal.
+    mainWindow->calls.clear();
+    emit gl->signalGotoPlay(QDateTime::currentDateTime());
+    emit painter->signalGotoPlay(QDateTime::currentDateTime());
+    EXPECT_EQ(mainWindow->calls, QStringList{"slotPBGotoPlay"});
+
+    // Bar colours: the top colour goes to the surface and the top bar, the
+    // bottom one to the surface alone; the bottom bar widget keeps its own.
+    const QColor bottomOwn = gl->bottomBar()->backgroundColor();
+    gl->setBarColor(QColor(200, 30, 30, 200));
+    EXPECT_EQ(gl->surface()->barColor(), QColor(200, 30, 30, 200));
+    EXPECT_EQ(gl->topBar()->backgroundColor(), QColor(200, 30, 30, 200));
+    EXPECT_EQ(gl->bottomBar()->backgroundColor(), bottomOwn);
+    gl->setBottomBarColor(QColor(0, 0, 255));
+    EXPECT_EQ(gl->surface()->barColor(), QColor(0, 0, 255));
+    EXPECT_EQ(gl->topBar()->backgroundColor(), QColor(200, 30, 30, 200));
+    OPGLWidget *playback = glTile(QRect(0, 320, 400, 300), true);
+    playback->setBarColor(QColor(0, 0, 0, 80));
+    EXPECT_EQ(playback->surface()->barColor(), QColor(130, 50, 50, 140));
+
+    // Both bands show the OpenGL bar colour.
+    g_configuration.showTextBackground = true;
+    g_configuration.showTextBackgroundTop = true;
+    gl->topBar()->setItemVisible(OCScreenMenu::Background, true);
+    gl->bottomBar()->setItemVisible(OCScreenBottomMenu::Background, true);
+    gl->surface()->update();
+    const QImage shot = shoot(gl->surface());
+    shot.save(QDir::current().filePath(QStringLiteral("gl_tile_bar_colours.png")));
+    const int x = shot.width() / 2;
+    EXPECT_TRUE(near(shot.pixel(x, 8), QColor(0, 0, 255))) << QColor(shot.pixel(x, 8)).name().toStdString();
+    EXPECT_TRUE(near(shot.pixel(x, shot.height() - 9), QColor(0, 0, 255)))
+        << QColor(shot.pixel(x, shot.height() - 9)).name().toStdString();
 }
 
 // A 4x4 page's tile: the date drawn over the surface stops short of the

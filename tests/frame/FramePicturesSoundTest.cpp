@@ -1,0 +1,306 @@
+// The way pictures and sound reach the page: pictures are throttled per tile
+// and dropped while a zoom settles, suspended tiles paint nothing, and the
+// page's sound finds a device that plays its format and writes every byte.
+
+#include "Configuration.h"
+#include "FakeSite.h"
+#include "NDWidget.h"
+#include "OCDisplayFrame.h"
+#include "PageSound.h"
+#include "SiteRecords.h"
+#include "WaitFor.h"
+
+#include <QDir>
+#include <QMutex>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct OnePage {
+    std::unique_ptr<OCDisplayFrame> page;
+    std::vector<FakeSite *> sites;
+
+    explicit OnePage(int tiles = 1)
+    {
+        page.reset(new OCDisplayFrame);
+        page->setAttribute(Qt::WA_DeleteOnClose, false);
+        page->resize(800, 600);
+        page->makeFileSite = [this](ISite **out) {
+            sites.push_back(new FakeSite);
+            *out = sites.back();
+            return true;
+        };
+        page->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), tiles, QString(),
+                              QString());
+    }
+    // A picture from a decode thread, as the site hands it over.
+    void deliver(int channel, bool isCapture)
+    {
+        std::vector<quint8> pixels(32 * 24 * 4, 90);
+        PUSHVIDEO v;
+        v.site = sites.at(0);
+        v.channel = channel;
+        v.pixels = pixels.data();
+        v.width = 32;
+        v.height = 24;
+        v.byteSize = int(pixels.size());
+        v.sourceWidth = 32;
+        v.sourceHeight = 24;
+        v.date = 20240131;
+        v.time = 120000;
+        const SITEINFO info = sites.at(0)->info;
+        std::thread([&] { info.videoCallback(&v, isCapture); }).join();
+    }
+};
+
+} // namespace
+
+TEST(FramePictures, EachTileIsHandedAtMostItsEditionsPicturesPerTick)
+{
+    const int savedEdition = g_configuration.editionCode;
+    const struct {
+        int edition;
+        int perTile;
+    } cases[] = {{g_configuration.editionCode, 10}, {820 /* kb_marlo */, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.edition);
+        g_configuration.editionCode = c.edition;
+        OnePage p(2);
+        g_configuration.editionCode = savedEdition;
+        // No event runs meanwhile: the render tick cannot reset the count.
+        for (int i = 0; i < 30; ++i)
+            p.deliver(i % 2, false);
+        EXPECT_EQ(p.page->pendingFrameCount(), 2 * c.perTile);
+    }
+}
+
+TEST(FramePictures, WhileAZoomSettlesPicturesAndCapturesAreDropped)
+{
+    QTemporaryDir captures;
+    const QString savedPath = g_configuration.capturepath;
+    g_configuration.capturepath = captures.path();
+    OnePage p;
+    QSignalSpy saved(p.page.get(), &OCDisplayFrame::signalMaskingSendPath);
+    const QPoint centre = p.page->rect().center();
+    QWheelEvent wheel(QPointF(centre), QPointF(p.page->mapToGlobal(centre)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(p.page.get(), &wheel);
+    ASSERT_TRUE(p.page->isSettling());
+    p.deliver(0, false);
+    p.deliver(0, true);
+    EXPECT_EQ(p.page->pendingFrameCount(), 0);
+
+    // Once it settled, a capture goes through again.
+    p.page->slotEndOfResize();
+    p.deliver(0, true);
+    EXPECT_EQ(p.page->pendingFrameCount(), 1);
+    EXPECT_TRUE(testsupport::waitFor([&] { return saved.size() == 1; }, std::chrono::seconds(10)));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saved.size(), 1) << "a capture made while settling was saved";
+    g_configuration.capturepath = savedPath;
+}
+
+TEST(FramePictures, TheRenderTickLeavesSuspendedTilesAlone)
+{
+    OnePage p(2);
+    auto *shown = dynamic_cast<NDWidget *>(p.page->widgets().at(0));
+    auto *hidden = dynamic_cast<NDWidget *>(p.page->widgets().at(1));
+    ASSERT_TRUE(shown && hidden);
+    // As behind a maximised tile.
+    p.page->suspendOtherWidgets(true, shown);
+    ASSERT_TRUE(hidden->isSuspended());
+    ASSERT_FALSE(shown->isSuspended());
+    FakeSite *site = p.sites.at(0);
+    const QByteArray red(16 * 16 * 4, char(200));
+    // Accepted while it still shows the blank picture; the tick takes it.
+    ASSERT_EQ(hidden->pushImage(reinterpret_cast<const uchar *>(red.constData()), 16, 16, 0, site, 1, 0, 0, 16, 16),
+              0);
+    ASSERT_EQ(shown->pushImage(reinterpret_cast<const uchar *>(red.constData()), 16, 16, 0, site, 0, 0, 0, 16, 16),
+              0);
+    p.page->rotateOneStep();
+    EXPECT_FALSE(shown->pictureAwaitsTick(0));
+    EXPECT_TRUE(hidden->pictureAwaitsTick(0)) << "a suspended tile took its picture";
+    p.page->suspendOtherWidgets(false, shown);
+    p.page->rotateOneStep();
+    EXPECT_FALSE(hidden->pictureAwaitsTick(0));
+}
+
+TEST(FramePictures, ThePictureTextsGoThroughThePrintSignalsAndAMarloCaptureToTheUploadDialog)
+{
+    QTemporaryDir captures;
+    const QString savedPath = g_configuration.capturepath;
+    const int savedEdition = g_configuration.editionCode;
+    g_configuration.capturepath = captures.path();
+    qRegisterMetaType<IDPWidget *>("IDPWidget*");
+    OnePage p;
+    QSignalSpy bottom(p.page.get(), &OCDisplayFrame::signalPrintBottomText);
+    QSignalSpy top(p.page.get(), &OCDisplayFrame::signalPrintTopText);
+    p.deliver(0, false);
+    ASSERT_TRUE(testsupport::waitFor([&] { return bottom.size() >= 3; }, std::chrono::seconds(10)));
+    QStringList items;
+    for (const QList<QVariant> &args : bottom)
+        items << QStringLiteral("%1=%2").arg(args[1].toInt()).arg(args[2].toString());
+    EXPECT_EQ(items.mid(0, 2), (QStringList{"0=PLAY", "5=32 x 24"})) << items.join(' ').toStdString();
+    ASSERT_EQ(top.size(), 1);
+    EXPECT_EQ(top[0][1].toInt(), 1);
+    IDPWidget *tile = p.page->widgets().at(0);
+    EXPECT_EQ(tile->getBottomText(5), QStringLiteral("32 x 24"));
+
+    g_configuration.editionCode = 820;  // kb_marlo
+    QSignalSpy upload(p.page.get(), &OCDisplayFrame::signalImageUploadOpen);
+    QSignalSpy saved(p.page.get(), &OCDisplayFrame::signalMaskingSendPath);
+    QSignalSpy messages(p.page.get(), &OCDisplayFrame::signalAutoCloseMessage);
+    p.deliver(0, true);
+    const bool arrived = testsupport::waitFor([&] { return upload.size() == 1; }, std::chrono::seconds(10));
+    g_configuration.editionCode = savedEdition;
+    g_configuration.capturepath = savedPath;
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(upload[0][0].value<QImage>().size(), QSize(32, 24));
+    EXPECT_EQ(upload[0][1].toString(), tile->getTopText(1));
+    EXPECT_EQ(upload[0][2].toULongLong(), p.sites[0]->info.siteKey);
+    EXPECT_EQ(upload[0][3].toInt(), 0);
+    EXPECT_EQ(upload[0][4].toString(), QStringLiteral("20240131-120000-"));
+    EXPECT_TRUE(saved.isEmpty());
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(QDir(captures.path()).entryList(QDir::Files).isEmpty());
+}
+
+namespace {
+
+// Sound devices as a test sets them up; every call comes on the sound thread.
+class FakeDevices : public PageSound::Backend
+{
+public:
+    struct Device {
+        QList<int> rates;  // sample rates it plays
+        bool starts = true;
+    };
+    explicit FakeDevices(QList<Device> devices, int bytesPerWrite) : devices(devices), bytesPerWrite(bytesPerWrite)
+    {
+    }
+
+    // What the test reads, under the lock.
+    struct Heard {
+        QMutex mutex;
+        QByteArray bytes;
+        int device = -1;
+        int rate = 0;
+        int starts = 0;
+        int failedStarts = 0;
+    };
+    std::shared_ptr<Heard> heard = std::make_shared<Heard>();
+
+    int deviceCount() override { return devices.size(); }
+    bool supports(int device, const QAudioFormat &format) override
+    {
+        return devices.value(device).rates.contains(format.sampleRate());
+    }
+    bool start(int device, const QAudioFormat &format, double) override
+    {
+        QMutexLocker lock(&heard->mutex);
+        if (!devices[device].starts) {
+            ++heard->failedStarts;
+            devices[device].starts = true;  // only the first start fails
+            return false;
+        }
+        ++heard->starts;
+        heard->device = device;
+        heard->rate = format.sampleRate();
+        return true;
+    }
+    void stop() override {}
+    // Takes at most a few bytes at a time, as a busy device does.
+    qint64 write(const char *data, qint64 size) override
+    {
+        QMutexLocker lock(&heard->mutex);
+        if (++calls % 2 == 0)
+            return 0;  // full for now
+        const qint64 n = qMin<qint64>(size, bytesPerWrite);
+        heard->bytes.append(data, int(n));
+        return n;
+    }
+    void setVolume(double) override {}
+
+private:
+    QList<Device> devices;
+    int bytesPerWrite;
+    int calls = 0;
+};
+
+void feedBlocks(PageSound &sound, ISite *site, int rate, QByteArray &all, int blocks, int length)
+{
+    for (int b = 0; b < blocks; ++b) {
+        QByteArray pcm(length, Qt::Uninitialized);
+        for (int i = 0; i < length; ++i)
+            pcm[i] = char((all.size() + i) * 7 % 251);
+        all += pcm;
+        AUDIODATA a;
+        a.pcm = reinterpret_cast<quint8 *>(pcm.data());
+        a.length = length;
+        a.channels = 1;
+        a.bitsPerSample = 16;
+        a.sampleRate = rate;
+        a.channel = 0;
+        a.site = site;
+        sound.feed(&a);
+    }
+}
+
+} // namespace
+
+TEST(PageSoundDevices, ADefaultDeviceWithoutTheFormatGivesWayToOneThatPlaysItAndEveryByteArrives)
+{
+    auto devices = std::make_unique<FakeDevices>(QList<FakeDevices::Device>{{{44100}}, {{8000, 16000}}}, 997);
+    auto heard = devices->heard;
+    FakeSite site;
+    QByteArray sent;
+    {
+        PageSound sound(std::move(devices));
+        sound.setSource(&site, 0);
+        feedBlocks(sound, &site, 8000, sent, 40, 640);
+        ASSERT_TRUE(testsupport::waitFor(
+            [&] {
+                QMutexLocker lock(&heard->mutex);
+                return heard->bytes.size() >= sent.size();
+            },
+            std::chrono::seconds(20)));
+    }
+    QMutexLocker lock(&heard->mutex);
+    EXPECT_EQ(heard->device, 1);
+    EXPECT_EQ(heard->rate, 8000);
+    EXPECT_EQ(heard->bytes.size(), sent.size());
+    EXPECT_TRUE(heard->bytes == sent) << "bytes lost or out of order";
+}
+
+TEST(PageSoundDevices, AnOutputThatFailedOnceIsMadeAgainForLaterSound)
+{
+    auto devices = std::make_unique<FakeDevices>(QList<FakeDevices::Device>{{{8000}, false}}, 4096);
+    auto heard = devices->heard;
+    FakeSite site;
+    QByteArray first, second;
+    PageSound sound(std::move(devices));
+    sound.setSource(&site, 0);
+    feedBlocks(sound, &site, 8000, first, 1, 320);
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        QMutexLocker lock(&heard->mutex);
+        return heard->failedStarts == 1;
+    }));
+    // The same format later: the page tries the device again and is heard.
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] {
+            feedBlocks(sound, &site, 8000, second, 1, 320);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            QMutexLocker lock(&heard->mutex);
+            return heard->starts == 1 && !heard->bytes.isEmpty();
+        },
+        std::chrono::seconds(20)));
+}
