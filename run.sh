@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds the player and starts it.
 # On the first run it also writes a folder of sample recordings into the
-# user's data folder (never over anything already there).
+# home (never over anything already there).
 # Usage: ./run.sh [arguments for the player]
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -20,14 +20,12 @@ player="$BUILD_DIR/app/oplayer"
 recgen="$BUILD_DIR/tools/recgen/recgen"
 
 # ---- Sample recordings --------------------------------------------------------
-data_home=${XDG_DATA_HOME:-$HOME/.local/share}
-samples="$data_home/oplayer/samples"
+samples=$(./scripts/sample-folder.sh)
 if [[ ! -e "$samples" ]]; then
   echo "Writing sample recordings (first run only)..."
-  mkdir -p "$data_home/oplayer"
   # Built beside the final name and renamed at the end, so an interrupted
   # run leaves no half-written folder behind.
-  staging=$(mktemp -d "$data_home/oplayer/.samples.XXXXXX")
+  staging=$(mktemp -d "$(dirname "$samples")/.oplayer-samples.XXXXXX")
   trap 'rm -rf "$staging"' EXIT
   # Four channels, three minutes each, without time tables so that the
   # player's "Create Timetable" has something to build.
@@ -47,7 +45,7 @@ if [[ ! -e "$samples" ]]; then
     echo "Sample recordings: $samples"
     echo "  four-channels/  4 channels, no time tables yet"
     echo "  protected/      password: $password"
-    echo "Open the folder in the player's drive tree (left bar)."
+    echo "Open it in the player's drive tree (left bar): double-click $samples/four-channels"
   else
     echo "Sample folder appeared meanwhile; left as it is: $samples"
   fi

@@ -112,6 +112,7 @@ OPlayer::OPlayer(QWidget *parent) : QMainWindow(parent)
         ui.hsPBSpeed->setMaximum(14);
         ui.hsPBSpeed->setTickInterval(1);
         ui.hsPBSpeed->setPageStep(1);
+        ui.hsPBSpeed->setStyleSheet(speedHandleSheet(false));
     }
 
     platform::keepSystemAwake(true);

@@ -4,6 +4,7 @@
 // Everything here runs on the GUI thread.
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
@@ -250,6 +251,7 @@ private:
     void refreshPlaybackControls();
     // Sets the speed slider without it sending a speed command.
     void setSpeedSliderQuietly(int index);
+    static QString speedHandleSheet(bool pressed);
     // Moves the page's picture time by SECONDS.
     void jumpSeconds(int seconds);
     // First or last record of the selected tile; the calendar shows its day.
@@ -259,6 +261,11 @@ private:
     // The timeline shows the selected file tile's recording; false without
     // a selected site and channel.
     bool showSelectedRecordPath(qulonglong &siteId, int &channel);
+    // The timeline shows the current page's selected recording, or none.
+    void timelineFollowsPage();
+    // Milliseconds to the next position tick: at fast speeds the tick runs
+    // more often, so that the cursor stays within a second of the pictures.
+    int positionTickInterval() const;
     // Forgets a page (its last entry); the current page becomes null if it was that.
     void removeDisplayFrame(OCDisplayFrame *frame);
     // Closes the page at `index` and removes its tab from both tab widgets.
@@ -351,6 +358,7 @@ private:
     bool fileTreeShown = false;
     int lastSiteKind = 4;
     QTimer oneSecTimer;
+    QElapsedTimer controlsRefreshed; // the tick refreshes the bar's controls at most this often
     QTimer afterSelectionTimer;
     QTimer resizeEndTimer;
     QTimer msgTimer;

@@ -106,6 +106,15 @@ void OPlayer::slotActivateTabHeader(int _index)
             page->suspendOtherWidgets(true, nullptr);
     if (currentFrame)
         currentFrame->suspendOtherWidgets(false, nullptr);
+    timelineFollowsPage();
+}
+
+void OPlayer::timelineFollowsPage()
+{
+    qulonglong siteId = 0;
+    int channel = -1;
+    if (!showSelectedRecordPath(siteId, channel))
+        ui.timetableView->resetView();
 }
 
 void OPlayer::removeDisplayFrame(OCDisplayFrame *frame)

@@ -12,6 +12,8 @@
 #include <QTextCharFormat>
 #include <QThread>
 
+#include <algorithm>
+#include <cstdlib>
 #include <system_error>
 
 #include "CTimeoutMsg.h"
@@ -361,9 +363,10 @@ void OPlayer::slotFileListDbClicked(QModelIndex)
             filePage->openFileChannel(1, QPoint(-1, -1), path, start, channel, password, kind);
         else
             filePage->openFileCameras(1, QPoint(-1, -1), currentFolder, start, channelCount, password, kind);
-        // The page selected the new tile: the timeline and calendar follow.
-        if (bottomBarShown)
-            afterSelectionTimer.start(300);
+        // The page selected the new tile: the timeline and calendar follow,
+        // also while the bottom bar is hidden, so that it shows the
+        // recording once opened.
+        afterSelectionTimer.start(300);
     }
     emit signalLoadingDialogClose();
 }
@@ -374,6 +377,8 @@ namespace {
 // Times normal speed of each speed index; 7 is pause, below it reverse play.
 const int kSpeedTimes[] = {-64, -32, -16, -8, -4, -2, -1, 0, 1, 2, 4, 8, 16, 32, 64};
 const int kMaxSpeedIndex = 14;
+// Pixels of the speed slider's handle: the form's slider is 24 high.
+const int kSpeedHandleSize = 20;
 const int kDefaultSpeedIndex = 7;
 
 // Hover picture of the play/pause button, relative to ":/ORVA/".
@@ -408,9 +413,11 @@ QString playButtonStyle(bool pause)
 }
 
 // The picture time of the page: the first of its answers that succeeds.
+// The picture on screen comes first: at fast speeds the channel's clock runs
+// seconds ahead of it.
 bool pageTime(OCDisplayFrame *page, QDateTime &t)
 {
-    return page->getCurrentChannelTime(t) || page->getCurrentFrameTime(t)
+    return page->getCurrentFrameTime(t) || page->getCurrentChannelTime(t)
         || page->getCurrentPlayTime(t);
 }
 } // namespace
@@ -453,6 +460,9 @@ void OPlayer::refreshPlaybackControls()
         return;
     ui.hsPBSpeed->setEnabled(true);
     setSpeedSliderQuietly(index);
+    // A faster speed is followed from the next tick on, not a slow tick later.
+    if (oneSecTimer.isActive() && oneSecTimer.interval() > positionTickInterval())
+        oneSecTimer.start(positionTickInterval());
     const QString text = QStringLiteral("x%1").arg(kSpeedTimes[index]);
     ui.hsPBSpeed->setToolTip(text);
     ui.labelSpeed->setText(text);
@@ -487,8 +497,19 @@ void OPlayer::slotOneSecTimer()
     else if (g_configuration.dateFormat == 1)
         dateText = QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year());
     ui.lbDate->setText(date.isValid() ? dateText : tr("No Date"));
-    refreshPlaybackControls();
-    oneSecTimer.start(900);
+    // The controls change with the selection, not with the picture.
+    if (!controlsRefreshed.isValid() || controlsRefreshed.elapsed() >= 900) {
+        refreshPlaybackControls();
+        controlsRefreshed.start();
+    }
+    oneSecTimer.start(positionTickInterval());
+}
+
+int OPlayer::positionTickInterval() const
+{
+    const int index = ui.hsPBSpeed->value();
+    const int times = index >= 0 && index <= kMaxSpeedIndex ? std::abs(kSpeedTimes[index]) : 1;
+    return std::max(10, 900 / std::max(1, times));
 }
 
 void OPlayer::slotPBChangeSpeed(int value)
@@ -499,13 +520,27 @@ void OPlayer::slotPBChangeSpeed(int value)
     refreshPlaybackControls();
 }
 
+// The speed handle's style sheet, pressed or not. Both have one size, which
+// fits the slider's height: a handle changing size under the mouse would
+// move the value away from it.
+QString OPlayer::speedHandleSheet(bool pressed)
+{
+    if (pressed)
+        return QStringLiteral("QSlider::handle {image: url(:/ORVA/images/%1ic_handler_p_36.png); height: %2px; "
+                              "width : %2px; margin: -8px 0;}")
+            .arg(chromeFolder())
+            .arg(kSpeedHandleSize);
+    return QStringLiteral("QSlider::handle { border-image: url(:/ORVA/images/%1ic_handler_nor_32.png); height: %2px; "
+                          "width : %2px; margin: -8px 0; }QSlider::handle:disabled { border-image: "
+                          "url(:/ORVA/images/ic_handler_dis_36.png); height: %2px; width : %2px; margin: -8px 0; }")
+        .arg(chromeFolder())
+        .arg(kSpeedHandleSize);
+}
+
 void OPlayer::slotPBsliderMoved(int value)
 {
     if (value != 0)
-        ui.hsPBSpeed->setStyleSheet(
-            QStringLiteral("QSlider::handle {image: url(:/ORVA/images/%1ic_handler_p_36.png); height: 36px; "
-                           "width : 36px;}")
-                .arg(chromeFolder()));
+        ui.hsPBSpeed->setStyleSheet(speedHandleSheet(true));
 }
 
 // Letting go of the shuttle returns to normal play.
@@ -514,11 +549,7 @@ void OPlayer::sliderReleased()
     setSpeedSliderQuietly(kDefaultSpeedIndex + 1);
     if (currentFrame)
         currentFrame->setSelectedPlaySpeed(kDefaultSpeedIndex + 1, g_configuration.skipPlay);
-    ui.hsPBSpeed->setStyleSheet(
-        QStringLiteral("QSlider::handle { border-image: url(:/ORVA/images/%1ic_handler_nor_32.png); height: 36px; "
-                       "width : 36px; }QSlider::handle:disabled { border-image: "
-                       "url(:/ORVA/images/ic_handler_dis_36.png); height: 36px; width : 36px; }")
-            .arg(chromeFolder()));
+    ui.hsPBSpeed->setStyleSheet(speedHandleSheet(false));
     refreshPlaybackControls();
 }
 
@@ -618,7 +649,7 @@ void OPlayer::slotIndicatorMoved(int _indicator, QDateTime _requestDateTime)
     oneSecTimer.stop();
     if (_indicator == 0)
         currentFrame->gotoTime(_requestDateTime);
-    oneSecTimer.start(900);
+    oneSecTimer.start(positionTickInterval());
 }
 
 namespace {

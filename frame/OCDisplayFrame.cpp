@@ -408,6 +408,27 @@ bool OCDisplayFrame::seekIfShown(const QString &path, const QDateTime &gotoTime)
     IDPWidget *shown = findFileTile(path);
     if (!shown)
         return false;
+    ISite *site = shown->getSite(0);
+    const SITEINFO *info = site ? site->getSiteInfo() : nullptr;
+    if (info && refusedSiteKeys.contains(info->siteKey)) {
+        // Nothing of it plays: its tiles go, and it opens again with the
+        // password given now.
+        refusedSiteKeys.removeAll(info->siteKey);
+        QList<IDPWidget *> tiles;
+        {
+            QMutexLocker lock(&widgetMutex);
+            for (IDPWidget *tile : qAsConst(widgetList))
+                for (int i = 0; i < tile->getChannelCount(); ++i)
+                    if (tile->getSite(i) == site && !tiles.contains(tile))
+                        tiles << tile;
+        }
+        for (IDPWidget *tile : qAsConst(tiles))
+            closeWidget(tile, false);
+        if (liveSites.contains(site))
+            releaseSite(site);
+        relayoutWidgets(relayoutAnimationGroup, 6);
+        return false;
+    }
     if (gotoTime.isValid())
         seekSite(shown->getSite(0), gotoTime, 0);
     return true;
@@ -771,7 +792,8 @@ void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int cod
     }
     const QString detail = text ? QString::fromLatin1(text) : QString();
     QString title, message;
-    if (code == kStatusPasswordMismatch) {
+    const bool refused = code == kStatusPasswordMismatch;
+    if (refused) {
         title = tr("File password");
         message = tr("File password not matched.") + QStringLiteral("\r\n") + detail;
     } else if (code == kStatusNoTimeTable) {
@@ -783,9 +805,12 @@ void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int cod
     QPointer<OCDisplayFrame> self(this);
     QMetaObject::invokeMethod(
         this,
-        [self, title, message] {
-            if (self)
-                emit self->signalAutoCloseMessage(title, message, 20, QString());
+        [self, title, message, refused, siteKey] {
+            if (!self)
+                return;
+            if (refused && !self->refusedSiteKeys.contains(siteKey))
+                self->refusedSiteKeys.append(siteKey);
+            emit self->signalAutoCloseMessage(title, message, 20, QString());
         },
         Qt::QueuedConnection);
 }

@@ -268,6 +268,8 @@ private:
     IDPWidget *findFileTile(const QString &path);
     ISite *makeSiteFor(int tiles, bool messageFirst);
     void startFileSite(ISite *site, const SITEINFO &info, IDPWidget *firstTile);
+    // A recording shown already seeks there instead of opening again; one
+    // whose site refused its password is closed, to be opened again.
     bool seekIfShown(const QString &path, const QDateTime &gotoTime);
     IDPWidget *addFileTile(ISite *site, int channel);
     quint64 freeSiteKey(quint64 wanted);
@@ -302,6 +304,8 @@ private:
     QList<IDPWidget *> widgetList;
     QList<IDPWidget *> selectedWidgets;
     QList<ISite *> liveSites;          // sites this page made and has not destroyed
+    // Keys of file sites that refused their password; GUI thread only.
+    QList<quint64> refusedSiteKeys;
     OCDisplayLayout *displayLayout = nullptr;
     mutable QRecursiveMutex widgetMutex;
     IDPWidget *hoverWidget = nullptr;

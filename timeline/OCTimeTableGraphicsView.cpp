@@ -169,8 +169,18 @@ void OCTimeTableGraphicsView::showRange(const QDateTime &start, const QDateTime 
 {
     if (!start.isValid() || !end.isValid() || end <= start)
         return;
-    m_start = wholeDays ? timeline::dayStart(start.date()) : start;
-    m_end = wholeDays ? timeline::dayEnd(end.date()) : end;
+    const QDateTime newStart = wholeDays ? timeline::dayStart(start.date()) : start;
+    const QDateTime newEnd = wholeDays ? timeline::dayEnd(end.date()) : end;
+    // A new range is shown whole: the zoom of the old one could leave it
+    // out of view, or space its ticks wider than the view. The same range
+    // again keeps the zoom.
+    if ((newStart != m_start || newEnd != m_end) && !m_baseRect.isEmpty()) {
+        scene()->setSceneRect(m_baseRect);
+        m_storedSceneRect = m_baseRect;
+        horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+    }
+    m_start = newStart;
+    m_end = newEnd;
     rebuild(true);
 }
 
@@ -474,7 +484,8 @@ bool OCTimeTableGraphicsView::timeToX(const QDateTime &t, QPoint &point) const
         const TIMETABLE_TICK *r = m_ticks.at(i + 1);
         if (q->seconds <= seconds && seconds < r->seconds) {
             const double span = double(r->seconds - q->seconds);
-            const int x = int((r->x - q->x) * double(seconds - q->seconds) / span + q->x);
+            // The pixel column holding the time, as a tick line is drawn.
+            const double x = std::floor((r->x - q->x) * double(seconds - q->seconds) / span + q->x);
             point = mapFromScene(QPointF(x, point.y()));
             return true;
         }
@@ -484,12 +495,23 @@ bool OCTimeTableGraphicsView::timeToX(const QDateTime &t, QPoint &point) const
 
 bool OCTimeTableGraphicsView::xToTime(const QPoint &pos, QDateTime &t) const
 {
-    const QPointF s = mapToScene(pos);
+    // A tick's line is drawn in the pixel column holding its x: a click on
+    // it gives the tick's own time. Elsewhere the middle of the column, to
+    // the nearest second, so that the time timeToX puts in a column comes
+    // back from it.
+    const double column = std::floor(mapToScene(pos).x());
+    for (int i = 0; i + 1 < m_ticks.size(); ++i) {
+        if (std::floor(m_ticks.at(i)->x) == column) {
+            t = m_ticks.at(i)->time;
+            return t.isValid();
+        }
+    }
+    const double x = column + 0.5;
     for (int i = 0; i + 1 < m_ticks.size(); ++i) {
         const TIMETABLE_TICK *p = m_ticks.at(i);
         const TIMETABLE_TICK *q = m_ticks.at(i + 1);
-        if (p->x <= s.x() && s.x() < q->x) {
-            const qint64 secs = qint64((s.x() - p->x) / (q->x - p->x) * double(q->seconds - p->seconds));
+        if (p->x <= x && x < q->x) {
+            const qint64 secs = qRound64((x - p->x) / (q->x - p->x) * double(q->seconds - p->seconds));
             t = QDateTime::fromSecsSinceEpoch(p->seconds + secs, Qt::LocalTime);
             return t.isValid();
         }

@@ -489,7 +489,8 @@ void OCTimeTableGraphicsView::buildTickItem(TIMETABLE_TICK &s, int fMin, int fMa
         animateLabel(label, old, false);
     }
 
-    line->setLine(QLineF(std::trunc(s.x), baseY, std::trunc(s.x), baseY - s.height));
+    // Lines sit on whole pixel columns, where timeToX puts their times.
+    line->setLine(QLineF(std::floor(s.x), baseY, std::floor(s.x), baseY - s.height));
     line->setPen(QPen(s.colour));
     animateTickLine(line, s, baseY, extra, previousTick(s.seconds));
 }
@@ -497,9 +498,10 @@ void OCTimeTableGraphicsView::buildTickItem(TIMETABLE_TICK &s, int fMin, int fMa
 void OCTimeTableGraphicsView::animateTickLine(OCTimeTableGraphicsLineItem *item, const TIMETABLE_TICK &s,
                                               double baseY, double extra, const TIMETABLE_TICK *old)
 {
-    const QLineF finalLine(s.x, baseY + extra, s.x, baseY - s.height);
+    const double x = std::floor(s.x);
+    const QLineF finalLine(x, baseY + extra, x, baseY - s.height);
     if (old) {
-        const double ox = m_anchor.x() - (old->anchorX - old->x);
+        const double ox = std::floor(m_anchor.x() - (old->anchorX - old->x));
         const QLineF from(ox, baseY + extra, ox, baseY + extra - old->height);
         scene()->addItem(item);
         // A scroll keeps ticks where they are: nothing to animate.
@@ -517,7 +519,7 @@ void OCTimeTableGraphicsView::animateTickLine(OCTimeTableGraphicsLineItem *item,
     auto *animation = new QPropertyAnimation(item, "geometry");
     animation->setEndValue(finalLine);
     if (m_zoomDirection != -1) {
-        const QLineF start(s.x, baseY + extra, s.x, baseY + extra);
+        const QLineF start(x, baseY + extra, x, baseY + extra);
         animation->setStartValue(start);
         animation->setDuration(m_duration / 3);
         item->setLine(start);

@@ -10,6 +10,7 @@
 #include "TimelineLook.h"
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
 #include <QPainter>
@@ -134,14 +135,16 @@ void OCTimeTableWidget::applySizeProfile(int profile)
     m_labelWidth = s.labelWidth;
     m_labelHeight = s.labelHeight;
     QFont font(QStringLiteral("Arial"), s.fontPoints, s.fontWeight);
+    // Both lines of the label (date, time) fit its height: a larger font
+    // would be centred and cut at the top and bottom.
+    while (font.pointSize() > 6 && 2 * QFontMetrics(font).lineSpacing() > m_labelHeight - 2)
+        font.setPointSize(font.pointSize() - 1);
     m_timeLabel->setFont(font);
+    // The strip keeps the height its form gives it.
     if (m_view) {
         m_view->applySizeProfile(profile);
         m_view->setFixedHeight(m_view->fixedHeight());
         m_view->adjustSize();
-        // The strip takes the view's height, so the bars show in every profile.
-        const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
-        setFixedHeight(m_view->fixedHeight() + margins.top() + margins.bottom());
     }
 }
 
@@ -169,6 +172,7 @@ QPoint OCTimeTableWidget::fromView(const QPoint &p) const
 
 void OCTimeTableWidget::setRecordPath(const QString &path, int channel)
 {
+    m_loader.forgetSite();
     m_loader.loadRecordPath(path, channel);
     QDateTime first, last;
     // The earliest start and latest end, whatever order the files came in.
@@ -341,22 +345,23 @@ void OCTimeTableWidget::placeMarker(QLabel *marker, bool show, const QDateTime &
         m_selection->hide();
         return;
     }
+    // Without a scale the marker shows where it is.
     QDateTime first, last;
-    if (!m_view || !m_view->tickSpan(first, last))
-        return;
-    const int height = m_liveLine->geometry().bottom() - (m_cursorTop + 4);
-    QPoint p(0, 0);
-    if (time > last) {
-        marker->setGeometry(m_home.x(), m_home.y(), m_cursorWidth, height);
-    } else if (time < first) {
-        marker->setGeometry(-m_cursorWidth / 2, m_cursorTop, m_cursorWidth, height);
-    } else if (m_view->timeToX(time, p)) {
-        const int x = fromView(p).x();
-        marker->setGeometry(x - m_markerWidth / 2, m_cursorTop, m_markerWidth, m_markerHeight);
-        if (marker->x() > m_home.x())
-            marker->setGeometry(m_home.x(), m_cursorTop, m_markerWidth, m_markerHeight);
-        else if (marker->x() < 0)
-            marker->setGeometry(-m_markerWidth / 2, m_cursorTop, m_markerWidth, m_markerHeight);
+    if (m_view && m_view->tickSpan(first, last)) {
+        const int height = m_liveLine->geometry().bottom() - (m_cursorTop + 4);
+        QPoint p(0, 0);
+        if (time > last) {
+            marker->setGeometry(m_home.x(), m_home.y(), m_cursorWidth, height);
+        } else if (time < first) {
+            marker->setGeometry(-m_cursorWidth / 2, m_cursorTop, m_cursorWidth, height);
+        } else if (m_view->timeToX(time, p)) {
+            const int x = fromView(p).x();
+            marker->setGeometry(x - m_markerWidth / 2, m_cursorTop, m_markerWidth, m_markerHeight);
+            if (marker->x() > m_home.x())
+                marker->setGeometry(m_home.x(), m_cursorTop, m_markerWidth, m_markerHeight);
+            else if (marker->x() < 0)
+                marker->setGeometry(-m_markerWidth / 2, m_cursorTop, m_markerWidth, m_markerHeight);
+        }
     }
     marker->show();
     marker->raise();
@@ -421,6 +426,7 @@ void OCTimeTableWidget::resetThumbs()
 void OCTimeTableWidget::slotThumbClicked(QDateTime time)
 {
     m_holdCount = 2;
+    m_timeLabel->setText(labelText(time));
     emit signalIndicatorMoved(0, time);
 }
 

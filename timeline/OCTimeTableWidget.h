@@ -121,7 +121,7 @@ private:
     void placeTimeLabel();
     void parkCursor();
     void placeMarker(QLabel *marker, bool show, const QDateTime &time);
-    void dragMarker(QLabel *marker, QPoint &dragPosition, int x, int indicator);
+    void dragMarker(QLabel *marker, QPoint &dragPosition, const QPoint &globalPos, int indicator);
     QString labelText(const QDateTime &t) const;
     int rightMargin() const;
     int topMargin() const;

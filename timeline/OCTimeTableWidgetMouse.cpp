@@ -42,21 +42,22 @@ void OCTimeTableWidget::mousePressEvent(QMouseEvent *event)
     event->accept();
 }
 
-void OCTimeTableWidget::dragMarker(QLabel *marker, QPoint &dragPosition, int x, int indicator)
+void OCTimeTableWidget::dragMarker(QLabel *marker, QPoint &dragPosition, const QPoint &globalPos, int indicator)
 {
-    // The start marker stays at or left of a shown end marker, and the other
-    // way round.
-    if (indicator == 1 && m_endMarker->isVisible())
-        x = std::min(x, m_endMarker->geometry().center().x());
-    else if (indicator == 2 && m_startMarker->isVisible())
-        x = std::max(x, m_startMarker->geometry().center().x());
-    dragPosition = mapToGlobal(QPoint(x, m_cursorTop));
+    dragPosition = globalPos;
+    const int x = mapFromGlobal(globalPos).x();
     marker->setGeometry(x - m_markerWidth / 2, m_cursorTop, m_markerWidth, m_markerHeight);
     if (marker->x() > m_home.x())
         marker->setGeometry(m_home.x(), m_cursorTop, m_markerWidth, m_markerHeight);
     else if (marker->x() < 0)
         marker->setGeometry(-m_markerWidth / 2, m_cursorTop, m_markerWidth, m_markerHeight);
-    const int dx = mapFromGlobal(dragPosition).x();
+    // Placed once more at the drag position itself; the start marker stays
+    // at or left of a shown end marker, and the other way round.
+    int dx = mapFromGlobal(dragPosition).x();
+    if (indicator == 1 && m_endMarker->isVisible())
+        dx = std::min(dx, m_endMarker->geometry().center().x());
+    else if (indicator == 2 && m_startMarker->isVisible())
+        dx = std::max(dx, m_startMarker->geometry().center().x());
     marker->setGeometry(dx - m_markerWidth / 2, m_cursorTop, m_markerWidth, m_markerHeight);
     marker->show();
     marker->raise();
@@ -75,13 +76,14 @@ void OCTimeTableWidget::mouseMoveEvent(QMouseEvent *event)
     if (m_draggingCursor) {
         placeCursorAt(pos.x());
     } else if (m_draggingStart) {
-        dragMarker(m_startMarker, m_startDragPos, pos.x(), 1);
+        dragMarker(m_startMarker, m_startDragPos, event->globalPos(), 1);
     } else if (m_draggingEnd) {
-        dragMarker(m_endMarker, m_endDragPos, pos.x(), 2);
+        dragMarker(m_endMarker, m_endDragPos, event->globalPos(), 2);
     } else if (event->buttons() & Qt::LeftButton) {
-        // Measured from the press, so a slow drag of many small steps still
-        // counts as a drag.
-        if (std::abs(pos.x() - m_pressPos.x()) > kDragThreshold) {
+        // A jump from the last position is a drag; so is a slow drag of many
+        // small steps, measured from the press: a pan never ends in a seek.
+        if (std::abs(pos.x() - m_lastMousePos.x()) > kDragThreshold
+            || std::abs(pos.x() - m_pressPos.x()) > kDragThreshold) {
             m_moved = true;
             if (m_playTime.isValid())
                 setPlayTime(QDateTime());
@@ -116,7 +118,10 @@ void OCTimeTableWidget::mouseReleaseEvent(QMouseEvent *event)
         if (m_liveLine->isVisible() && m_liveRect.contains(probe)) {
             emit signalConvertLive();
         } else if (m_view && m_view->xToTime(toView(pos), t)) {
+            // The label tells where the seek goes at once; the cursor and
+            // label then wait two play-time updates for the pictures.
             m_holdCount = 2;
+            m_timeLabel->setText(labelText(t));
             emit signalIndicatorMoved(0, t);
         }
     }

@@ -32,7 +32,9 @@ int hourFromName(const QString &name)
 {
     bool ok = false;
     const int value = name.toInt(&ok);
-    return ok && value >= 0 && value <= 23 ? value : RDX_NO_HOUR;
+    if (!ok)
+        return 0;
+    return value >= 0 && value <= 23 ? value : RDX_NO_HOUR;
 }
 
 // "<folder>/<folder's name>.rdx" when it exists, exactly or in another case.
@@ -105,8 +107,8 @@ SourceStatus readRdxChannel(const RdxLocation &where, int channel, RdxChannel &o
         return SourceStatus::Unreadable;
     std::memcpy(out.map.data(), map.constData(), size_t(MINUTES_IN_DAY));
     if (where.hour != RDX_WHOLE_DAY) {
-        // An hour folder shows only its own hour; a folder that names no
-        // hour shows none.
+        // An hour folder shows only its own hour; a number that is no hour
+        // shows none.
         MinuteMap hourOnly{};
         if (where.hour >= 0 && where.hour <= 23)
             std::copy_n(out.map.begin() + where.hour * 60, 60, hourOnly.begin() + where.hour * 60);
@@ -114,6 +116,30 @@ SourceStatus readRdxChannel(const RdxLocation &where, int channel, RdxChannel &o
     }
     return SourceStatus::Ok;
 }
+
+namespace {
+
+// Moves the minutes of a recording that runs past midnight into the next
+// day's map: those before the minute of its first key frame, once its key
+// frames' times step back.
+void splitAtMidnight(const VORNE_STRUCTURE::ORVA_TTXFILE &table, TimeTableDay &day)
+{
+    const QVector<int> inSpan = table.entriesInSpan();
+    if (inSpan.isEmpty())
+        return;
+    const QVector<int> offsets = table.entryDayOffsets();
+    if (offsets.isEmpty() || offsets.last() == 0)
+        return;
+    const int first = table.times[inSpan.first()];
+    const int firstMinute = first / 10000 * 60 + first / 100 % 100;
+    day.crossesMidnight = true;
+    for (int m = 0; m < firstMinute; ++m) {
+        day.nextMap[size_t(m)] = day.map[size_t(m)];
+        day.map[size_t(m)] = 0;
+    }
+}
+
+} // namespace
 
 QVector<TimeTableDay> readFolderTimeTables(const QString &path, int channel)
 {
@@ -137,12 +163,21 @@ QVector<TimeTableDay> readFolderTimeTables(const QString &path, int channel)
         const int entriesAt = table.parseHeader(head);
         if (entriesAt < 0 || int(table.channel) != channel || table.count == 0)
             continue;
-        if (file.size() < entriesAt + qint64(table.count) * 8)
+        const qint64 entryBytes = qint64(table.count) * 8;
+        if (file.size() < entriesAt + entryBytes)
             continue; // cut short: its entries are not all there
+        // Only the tables of the channel are read whole, for their key
+        // frames' times.
+        if (!file.seek(0))
+            continue;
+        const QByteArray whole = file.read(entriesAt + entryBytes);
+        if (table.parse(whole) < 0)
+            continue;
         TimeTableDay day;
         day.filePath = tablePath;
         day.date = dateFromNumber(table.date);
         std::memcpy(day.map.data(), table.minuteMap, size_t(MINUTES_IN_DAY));
+        splitAtMidnight(table, day);
         tables.append(day);
     }
     return tables;

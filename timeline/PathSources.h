@@ -30,7 +30,7 @@ constexpr qint64 RDX_MAPS_OFFSET = 8 + 16 * 240;
 constexpr qint64 RDX_FILE_SIZE = RDX_MAPS_OFFSET + RDX_MAX_CHANNELS * MINUTES_IN_DAY;
 
 constexpr int RDX_WHOLE_DAY = -1; // the recording lies in the day folder itself
-constexpr int RDX_NO_HOUR = -2;   // it lies in a sub-folder whose name is no hour 0..23
+constexpr int RDX_NO_HOUR = -2;   // it lies in a sub-folder named by a number outside 0..23
 
 struct RdxLocation {
     QString filePath; // "<day folder>/<day folder's name>.rdx"
@@ -41,7 +41,8 @@ struct RdxLocation {
 // Finds the .rdx that answers for a recording or folder: in the folder that
 // holds it (the path itself when it is a folder), named after that folder;
 // else in the parent folder, named after the parent, the folder then being
-// an hour folder. Names match exactly, else without regard to case.
+// an hour folder (a name that is no number counts as hour 0). Names match
+// exactly, else without regard to case.
 bool locateRdx(const QString &path, RdxLocation &out);
 
 struct RdxChannel {
@@ -59,14 +60,19 @@ struct TimeTableDay {
     QString filePath;
     QDate date; // invalid when the table's date is none
     MinuteMap map{};
+    // A recording that runs past midnight: its key frames' times step back.
+    // The minutes before its first key frame's minute are then the next
+    // day's, and move from map to nextMap.
+    bool crossesMidnight = false;
+    MinuteMap nextMap{};
 };
 
 // The time tables of a folder (of the folder holding path, when path is a
 // file) for one channel, in ascending order of their paths: regular files
 // whose name ends in ".ttx" (any case), whose channel byte is the channel
-// and that hold at least one key-frame entry. Only each table's head is
-// read; a table whose entries run past its end counts as damaged and is
-// skipped, as are those that cannot be read.
+// and that hold at least one key-frame entry. A table whose entries run
+// past its end counts as damaged and is skipped, as are those that cannot
+// be read.
 QVector<TimeTableDay> readFolderTimeTables(const QString &path, int channel);
 
 struct IndexDays {

@@ -87,10 +87,15 @@ void TimelineLoader::loadRecordPath(const QString &path, int channel)
     QDateTime start;
     QDateTime end;
     for (const TimeTableDay &table : tables) {
-        // Several tables all add runs; the day shown is the last one's.
+        // Several tables all add runs; the days shown are the last one's.
         start = timeline::dayStart(table.date);
         end = timeline::dayEnd(table.date);
         addRuns(buildDayRuns(table.date, table.map), false);
+        if (table.crossesMidnight) {
+            const QDate next = table.date.addDays(1);
+            end = timeline::dayEnd(next);
+            addRuns(buildDayRuns(next, table.nextMap), false);
+        }
     }
     if (!tables.isEmpty() && start.isValid() && end.isValid()) {
         m_dayStart = start;

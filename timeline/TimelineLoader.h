@@ -56,6 +56,8 @@ public:
     QDateTime cacheEnd() const { return m_cacheEnd; }
     // No source: empty record path, channel -1, site id NO_SITE.
     void resetSource();
+    // Site id NO_SITE; path and channel are kept.
+    void forgetSite() { m_siteId = NO_SITE; }
 
     // Path mode: the runs of one channel of the recording (or folder) at
     // path. Loads nothing again when path and channel are the current

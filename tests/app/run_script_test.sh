@@ -90,7 +90,14 @@ assert p.get('APPLICATION', 'SPEC_HIGH') == 'true'
 assert p.get('APPLICATION', 'FIRST_LOGIN') == 'true'
 PY
 
-samples="$HOME/.local/share/oplayer/samples"
+# The samples lie where a new user finds them: in a visible folder of the
+# home (the drive tree hides hidden folders), printed by run.sh and named in
+# the README.
+samples="$HOME/oplayer-samples"
+[[ "$("$src/scripts/sample-folder.sh")" == "$samples" ]] || fail "sample folder is not $samples"
+grep -q "Sample recordings: $samples" "$work/run.log" || fail "run.sh did not print the sample folder"
+grep -q "double-click $samples/four-channels" "$work/run.log" || fail "run.sh did not say what to open"
+grep -q '`~/oplayer-samples`' "$src/README.md" || fail "the README does not name the sample folder"
 [[ $(find "$samples/four-channels" -iname '*.ssf' | wc -l) -eq 8 ]] || fail "four channels x two files expected"
 [[ $(find "$samples" -iname '*.ttx' -o -iname '*.idx' | wc -l) -eq 0 ]] || fail "sample tables should be missing"
 [[ $(find "$samples/protected" -iname '*.ssf' | wc -l) -eq 1 ]] || fail "one protected recording expected"

@@ -38,10 +38,11 @@ protected:
             f.insert("cut", cut);
         return f;
     }
-    QJsonObject ttx(const QString &relative, int date, int channel, int count, const QJsonArray &map, int cut = -1)
+    QJsonObject ttx(const QString &relative, int date, int channel, int count, const QJsonArray &map, int cut = -1,
+                    const QJsonArray &times = {})
     {
         QJsonObject f{{"kind", "ttx"}, {"path", path(relative)}, {"date", date}, {"channel", channel},
-                      {"count", count}, {"map", map}};
+                      {"count", count}, {"map", map}, {"times", times}};
         if (cut >= 0)
             f.insert("cut", cut);
         return f;
@@ -81,7 +82,8 @@ TEST_F(PathLoaders, RdxOfTheDayFolderAnswersForItsRecordingsAndHourFolders)
 {
     writeFixtures({rdx("20240501/20240501.rdx", FULL_SIZE_FIELD,
                        {{"0", spansJson({{600, 660, 1}, {840, 900, 2}})}, {"2", spansJson({{0, 30, 3}})}})});
-    for (const char *f : {"20240501/a.ssf", "20240501/14/b.ssf", "20240501/abc/c.ssf", "20240501/24/d.ssf"})
+    for (const char *f : {"20240501/a.ssf", "20240501/14/b.ssf", "20240501/abc/c.ssf", "20240501/24/d.ssf",
+                          "20240501/2x/e.ssf"})
         touch(QString::fromLatin1(f));
     struct Case {
         const char *path;
@@ -95,8 +97,10 @@ TEST_F(PathLoaders, RdxOfTheDayFolderAnswersForItsRecordingsAndHourFolders)
         // An hour folder shows only its own hour.
         {"20240501/14/b.ssf", 0, {{20240501140000, 20240501145959}}},
         {"20240501/14", 2, {}},
-        // Folders whose names are no hour show none of the day.
-        {"20240501/abc/c.ssf", 0, {}},
+        // A name that is no number counts as hour 0; a number that is no
+        // hour shows none of the day.
+        {"20240501/abc/c.ssf", 2, {{20240501000000, 20240501002959}}},
+        {"20240501/2x/e.ssf", 0, {}},
         {"20240501/24/d.ssf", 0, {}},
     };
     for (const Case &c : cases) {
@@ -210,6 +214,43 @@ TEST_F(PathLoaders, TimeTablesOfTheFolderForTheChannel)
     view.forgetCalls();
     loader.loadRecordPath(path("rec.ttx.d/x.ttx.ssf"), 0);
     EXPECT_TRUE(view.selected.isEmpty());
+}
+
+TEST_F(PathLoaders, TimeTableAcrossMidnightPutsEachMinuteOnItsOwnDay)
+{
+    // The table's date is the start's; its key frames' times step back at
+    // midnight.
+    const QJsonArray lateMinutes = spansJson({{0, 2, 1}, {1439, 1440, 1}});
+    writeFixtures({
+        ttx("across/r.ttx", 20240501, 0, 5, lateMinutes, -1, {235940, 235950, 0, 10, 100}),
+        // Starts just after midnight: minute 00:00 is its own day's.
+        ttx("early/r.ttx", 20240502, 0, 3, spansJson({{0, 2, 1}}), -1, {10, 50, 100}),
+        // Times that never step back: all on the table's day.
+        ttx("plain/r.ttx", 20240501, 0, 2, lateMinutes, -1, {100, 235900}),
+    });
+    struct Case {
+        const char *path;
+        Runs expected;
+        QDateTime shownStart, shownEnd;
+    } cases[] = {
+        {"across/r.ttx",
+         {{20240501235900, 20240501235959}, {20240502000000, 20240502000159}},
+         local(20240501, 0),
+         local(20240502, 235959)},
+        {"early/r.ttx", {{20240502000000, 20240502000159}}, local(20240502, 0), local(20240502, 235959)},
+        {"plain/r.ttx",
+         {{20240501000000, 20240501000159}, {20240501235900, 20240501235959}},
+         local(20240501, 0),
+         local(20240501, 235959)},
+    };
+    for (const Case &c : cases) {
+        view.forgetCalls();
+        loader.loadRecordPath(path(QString::fromLatin1(c.path)), 0);
+        EXPECT_EQ(shownRuns(), c.expected) << c.path;
+        ASSERT_EQ(view.shown.size(), 1) << c.path;
+        EXPECT_EQ(view.shown[0].start, c.shownStart) << c.path;
+        EXPECT_EQ(view.shown[0].end, c.shownEnd) << c.path;
+    }
 }
 
 TEST_F(PathLoaders, IndexBesideTheRecording)

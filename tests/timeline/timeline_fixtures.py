@@ -48,8 +48,9 @@ def ttx(f):
         data += struct.pack("<BB", 25, 30) + bytes(16)
     count = f["count"]
     data += struct.pack("<I", count)
+    times = f.get("times", [])
     for i in range(count):
-        data += struct.pack("<ii", 1000 * i, 120000)
+        data += struct.pack("<ii", 1000 * i, times[i] if i < len(times) else 120000)
     return data
 
 

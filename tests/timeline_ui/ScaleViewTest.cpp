@@ -12,6 +12,8 @@
 #include <QGraphicsScene>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QGraphicsSimpleTextItem>
+#include <QImage>
 
 using namespace timelineui;
 
@@ -106,6 +108,89 @@ TEST_F(ScaleView, TimeAndXRoundTripOverTwoDays)
         ASSERT_TRUE(view->xToTime(q, back));
         EXPECT_EQ(back, t);
     }
+}
+
+// Where ticks fall between pixels: the column a tick's line is drawn in
+// (where a click on it lands) gives the tick's time, and time -> x -> time is exact while a
+// second takes at least a pixel.
+TEST_F(ScaleView, ClickOnATickGoesToItsTime)
+{
+    makeStrip(1000);
+    const QDateTime t0 = local(2024, 1, 10, 10);
+    struct Case {
+        qint64 seconds; // range shown
+        double zoom;    // then zoomed in by this at the middle
+    } cases[] = {{600, 0}, {137, 0}, {3 * 3600, 0}, {600, 3.3}, {2 * 86400, 7.7}};
+    for (const Case &c : cases) {
+        const std::string what = std::to_string(c.seconds) + " s x" + std::to_string(c.zoom);
+        view->showRange(t0, t0.addSecs(c.seconds), false);
+        if (c.zoom > 0)
+            view->zoomAt(c.zoom, QPoint(500, 80), false);
+        settle();
+        QApplication::processEvents();
+        const QImage image = view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int y = 70 - 2; // just above the base line of the ruler band (70 pixels)
+        int checked = 0;
+        for (const TIMETABLE_TICK *tick : view->ticks()) {
+            QPoint p(0, y);
+            if (!view->timeToX(tick->time, p) || p.x() < 4 || p.x() > image.width() - 5)
+                continue;
+            // The tick's line is in that column, not beside it.
+            const QRgb line = image.pixel(p.x(), y);
+            EXPECT_NE(line, image.pixel(p.x() - 3, y)) << what << " at " << p.x();
+            EXPECT_NE(line, image.pixel(p.x() + 3, y)) << what << " at " << p.x();
+            QDateTime back;
+            ASSERT_TRUE(view->xToTime(p, back)) << what << " tick x " << tick->x << " column " << p.x() << " last "
+                                                << view->ticks().last()->x << " scroll "
+                                                << view->horizontalScrollBar()->value();
+            EXPECT_EQ(back, tick->time) << what << " at " << p.x();
+            ++checked;
+        }
+        EXPECT_GE(checked, 5) << what;
+
+        const double pixelsPerSecond = view->scene()->sceneRect().width() / double(c.seconds);
+        if (pixelsPerSecond >= 1 && c.zoom == 0) {
+            for (qint64 k = 1; k < c.seconds; k += 7) {
+                const QDateTime t = t0.addSecs(k);
+                QPoint q(0, 80);
+                ASSERT_TRUE(view->timeToX(t, q)) << what;
+                QDateTime back;
+                ASSERT_TRUE(view->xToTime(q, back)) << what;
+                EXPECT_EQ(back, t) << what;
+            }
+        }
+    }
+}
+
+TEST_F(ScaleView, ANewRangeIsShownWholeAndLabelledAndTheSameRangeKeepsItsZoom)
+{
+    makeStrip(1000);
+    view->showRange(local(2024, 1, 10), local(2024, 1, 11, 23, 59, 59), true);
+    for (int i = 0; i < 40 && !view->oneSecondTicks(); ++i)
+        view->zoomAt(10, QPoint(300, 80), false);
+    ASSERT_TRUE(view->oneSecondTicks());
+    const double deep = view->scene()->sceneRect().width();
+
+    // The same range again, as a reload gives it: the zoom stays.
+    view->showRange(local(2024, 1, 10), local(2024, 1, 11, 23, 59, 59), true);
+    EXPECT_EQ(view->scene()->sceneRect().width(), deep);
+
+    // A recording of a minute elsewhere: all of it in view, with labels.
+    const QDateTime start = local(2024, 3, 5, 8, 0, 0);
+    view->showRange(start, start.addSecs(60), false);
+    settle();
+    EXPECT_EQ(view->scene()->sceneRect().width(), 1000);
+    for (const QDateTime &t : {start.addSecs(1), start.addSecs(59)}) {
+        QPoint p(0, 80);
+        ASSERT_TRUE(view->timeToX(t, p));
+        EXPECT_TRUE(view->viewport()->rect().contains(p)) << p.x();
+    }
+    int labels = 0;
+    const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+    for (QGraphicsItem *item : view->scene()->items())
+        if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item))
+            labels += !text->text().isEmpty() && shown.contains(text->sceneBoundingRect().center());
+    EXPECT_GE(labels, 3);
 }
 
 TEST_F(ScaleView, WheelZoomsByTwoAtMostEvery400Milliseconds)

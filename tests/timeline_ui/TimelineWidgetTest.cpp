@@ -19,6 +19,10 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 
+#ifdef OPLAYER_HAVE_RECGEN
+#include "RecGen.h"
+#endif
+
 using namespace timelineui;
 
 namespace {
@@ -81,6 +85,48 @@ TEST_F(TimelineWidget, ClickSeeksWhereItLandsAndHoldsTheCursorForTwoTicks)
     EXPECT_TRUE(widget->timeLabel()->text().startsWith(QStringLiteral("2024-01-31\r\n")));
 }
 
+TEST_F(TimelineWidget, ClickShowsTheSoughtTimeInTheLabelAtOnce)
+{
+    loadDay();
+    const QPoint at(400, 100);
+    QDateTime sought;
+    ASSERT_TRUE(view->xToTime(at, sought));
+    const QDateTime old = sought.addSecs(-3 * 3600);
+    widget->setPlayTime(old);
+    const QString soughtText = QStringLiteral("2024-01-31\r\n") + sought.time().toString(QStringLiteral("HH:mm:ss"));
+    ASSERT_NE(widget->timeLabel()->text(), soughtText);
+
+    sendMouse(view->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(view->viewport(), QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(widget->timeLabel()->text(), soughtText);
+    // The pictures still report the old time for a moment: the label keeps
+    // the sought one meanwhile, then follows the pictures.
+    widget->setPlayTime(old);
+    EXPECT_EQ(widget->timeLabel()->text(), soughtText);
+    widget->setPlayTime(sought.addSecs(1));
+    widget->setPlayTime(sought.addSecs(2));
+    EXPECT_EQ(widget->timeLabel()->text(),
+              QStringLiteral("2024-01-31\r\n") + sought.addSecs(2).time().toString(QStringLiteral("HH:mm:ss")));
+}
+
+TEST_F(TimelineWidget, BothLinesOfTheTimeLabelFitIt)
+{
+    for (int iconSize : {0, 1}) {
+        g_configuration.iconsize = iconSize;
+        loadDay();
+        widget->setPlayTime(local(2024, 1, 31, 12, 34, 56));
+        const QLabel *label = widget->timeLabel();
+        EXPECT_GE(label->y(), 0) << iconSize;
+        EXPECT_LE(2 * label->fontMetrics().lineSpacing(), label->contentsRect().height())
+            << "icon size " << iconSize << ": " << label->font().toString().toStdString();
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(QStringLiteral("2024-01-31")), label->contentsRect().width());
+        const QString folder = QStringLiteral(OPLAYER_BINARY_DIR "/screenshots");
+        QDir().mkpath(folder);
+        const QRect around(label->x() - 60, 0, label->width() + 120, widget->height());
+        EXPECT_TRUE(widget->grab(around).save(folder + QStringLiteral("/timeline_label_two_lines_%1.png").arg(iconSize)));
+    }
+}
+
 TEST_F(TimelineWidget, SlowDragPansAndDoesNotSeek)
 {
     loadDay();
@@ -104,6 +150,18 @@ TEST_F(TimelineWidget, SlowDragPansAndDoesNotSeek)
     sendMouse(view->viewport(), QEvent::MouseMove, at + QPoint(3, 0), Qt::NoButton, Qt::LeftButton);
     sendMouse(view->viewport(), QEvent::MouseButtonRelease, at + QPoint(3, 0), Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(moved.count(), 1);
+}
+
+TEST_F(TimelineWidget, AJumpOfMoreThanFourPixelsIsADragEvenBackNearThePress)
+{
+    loadDay();
+    QSignalSpy moved(widget.get(), &OCTimeTableWidget::signalIndicatorMoved);
+    const QPoint at(600, 100);
+    sendMouse(view->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(view->viewport(), QEvent::MouseMove, at + QPoint(3, 0), Qt::NoButton, Qt::LeftButton);
+    sendMouse(view->viewport(), QEvent::MouseMove, at - QPoint(3, 0), Qt::NoButton, Qt::LeftButton);
+    sendMouse(view->viewport(), QEvent::MouseButtonRelease, at - QPoint(3, 0), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(moved.count(), 0);
 }
 
 TEST_F(TimelineWidget, MarkerDraggedOutOfTheStripIsHidden)
@@ -215,6 +273,89 @@ TEST_F(TimelineWidget, PictureOfADayWithGaps)
         for (int yy = image.height() - 30; yy < image.height(); ++yy)
             light += qGray(image.pixel(x, yy)) > 140;
     EXPECT_GT(light, 50);
+}
+
+TEST_F(TimelineWidget, TheStripKeepsTheHeightItsFormGivesIt)
+{
+    for (int iconSize : {0, 1}) {
+        g_configuration.iconsize = iconSize;
+        makeStrip(1000);
+        widget->setFixedHeight(175); // as the main window's form has it
+        QMetaObject::invokeMethod(widget.get(), "slotResizeEndTimer");
+        QApplication::processEvents();
+        EXPECT_EQ(widget->height(), 175) << "icon size " << iconSize;
+        EXPECT_EQ(view->height(), view->fixedHeight()) << "icon size " << iconSize;
+    }
+}
+
+TEST_F(TimelineWidget, WithoutAScale)
+{
+    // Markers show where they are.
+    OCTimeTableWidget bare;
+    bare.resize(600, 175);
+    bare.show();
+    QApplication::processEvents();
+    bare.setStartMarker(true, local(2024, 1, 31, 12));
+    bare.setEndMarker(true, local(2024, 1, 31, 13));
+    EXPECT_TRUE(bare.isStartMarkerVisible());
+    EXPECT_TRUE(bare.isEndMarkerVisible());
+    bare.setStartMarker(false, QDateTime());
+    EXPECT_FALSE(bare.isStartMarkerVisible());
+
+    // A recording given while the strip has no view leaves it without a
+    // source.
+    loadDay();
+    const QString path = widget->loader().recordPath();
+    widget->setView(nullptr);
+    widget->setRecordPath(path, 0);
+    EXPECT_EQ(widget->loader().siteId(), TimelineLoader::NO_SITE);
+    widget->setView(view);
+}
+
+TEST_F(TimelineWidget, ARecordingAcrossMidnightIsDrawnOnBothDaysAndShownWithTheCursor)
+{
+#ifndef OPLAYER_HAVE_RECGEN
+    GTEST_SKIP() << "the generator is not part of this build";
+#else
+    makeStrip(1200);
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.base.startDate = QDate(2024, 1, 31);
+    spec.base.startTime = QTime(23, 59, 40);
+    spec.base.durationMs = 40000;
+    spec.base.video.fps = 2;
+    spec.base.video.gop = 2;
+    spec.base.video.width = 96;
+    spec.base.video.height = 64;
+    recgen::Manifest manifest;
+    QString error;
+    ASSERT_TRUE(recgen::writeFolder(home() + QStringLiteral("/midnight"), spec, manifest, &error))
+        << error.toStdString();
+    ASSERT_EQ(manifest.files.size(), 1);
+    widget->setRecordPath(manifest.files.first().path, 0);
+    settle();
+
+    QVector<QPair<QDateTime, QDateTime>> runs;
+    for (const TIMETABLE_RECORD *r : view->records(false))
+        runs.append({r->start, r->end});
+    const QVector<QPair<QDateTime, QDateTime>> expected = {
+        {local(2024, 1, 31, 23, 59), local(2024, 1, 31, 23, 59, 59)},
+        {local(2024, 2, 1, 0, 0), local(2024, 2, 1, 0, 0, 59)},
+    };
+    EXPECT_EQ(runs, expected);
+
+    // The view shows the recording, and the cursor on it.
+    for (const QDateTime &t : {local(2024, 1, 31, 23, 59, 45), local(2024, 2, 1, 0, 0, 15)}) {
+        widget->setPlayTime(t);
+        QPoint p(0, 0);
+        ASSERT_TRUE(view->timeToX(t, p)) << t.toString(Qt::ISODate).toStdString();
+        EXPECT_TRUE(view->viewport()->rect().contains(QPoint(p.x(), 10))) << p.x();
+        EXPECT_EQ(widget->cursorLabel()->x(), p.x() - widget->cursorWidth() / 2);
+    }
+    const QString folder = QStringLiteral(OPLAYER_BINARY_DIR "/screenshots");
+    QDir().mkpath(folder);
+    EXPECT_TRUE(widget->grab().save(folder + QStringLiteral("/timeline_across_midnight.png")));
+#endif
 }
 
 TEST_F(TimelineWidget, ThumbnailRowFillsFromTheRightAndIgnoresClicks)

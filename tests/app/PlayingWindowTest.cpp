@@ -1,0 +1,439 @@
+// The real main window while recordings play: the timeline follows the
+// current page and keeps up with the pictures at every speed, the speed
+// slider works as a shuttle, a protected recording opens with the right
+// password after a wrong one, and a recording across midnight shows on its
+// days.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QPushButton>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTabWidget>
+#include <QTest>
+#include <QTreeView>
+
+#include <algorithm>
+
+#include "Configuration.h"
+#include "DialogTestSupport.h"
+#include "FileListRows.h"
+#include "IDPWidget.h"
+#include "OCDisplayFrame.h"
+#include "OCTimeTableGraphicsView.h"
+#include "OCTimeTableWidget.h"
+#include "OPlayer.h"
+#include "RecordingFolderFixture.h"
+
+using namespace dialogtest;
+using namespace apptest;
+
+namespace {
+
+const QDate kDay(2024, 1, 31);
+
+class PlayingWindow : public RecordingFolderTest
+{
+protected:
+    // Recordings without tables in `into` (created), of `channels` channels
+    // from `start`; returns the first channel's file names.
+    QStringList addFolder(const QString &into, const QDateTime &start, int channels, int seconds,
+                          const QByteArray &password = QByteArray())
+    {
+        recgen::FolderSpec spec;
+        spec.layout = recgen::Layout::Backup;
+        spec.channels = channels;
+        spec.ttxVersion = -1;
+        spec.base.startDate = start.date();
+        spec.base.startTime = start.time();
+        spec.base.video.width = 96;
+        spec.base.video.height = 64;
+        spec.base.video.fps = 10;
+        spec.base.video.gop = 5;
+        spec.base.durationMs = seconds * 1000;
+        spec.base.password = password;
+        recgen::Manifest manifest;
+        QString error;
+        EXPECT_TRUE(recgen::writeFolder(into, spec, manifest, &error)) << error.toStdString();
+        QStringList names;
+        for (const recgen::FileInfo &file : manifest.files)
+            if (file.channel == 0)
+                names << QFileInfo(file.path).fileName();
+        return names;
+    }
+
+    void open()
+    {
+        window = openWindow();
+        ui = window->form();
+    }
+
+    // Lists `path` as a double-click in the drive tree does.
+    void list(const QString &path, int rows)
+    {
+        auto *model = qobject_cast<QFileSystemModel *>(ui->trDriveList->model());
+        ASSERT_NE(model, nullptr);
+        const QModelIndex index = model->index(path);
+        ASSERT_TRUE(index.isValid()) << path.toStdString();
+        ui->trDriveList->setCurrentIndex(index);
+        window->slotFolderListClicked(index);
+        ASSERT_TRUE(waitFor(
+            [&] { return ui->trFileList->topLevelItemCount() == rows && ui->pbCreateInxFile->isEnabled(); }, 20000))
+            << ui->trFileList->topLevelItemCount();
+    }
+
+    // Double-clicks the row of `name`, all channels or one.
+    void openRow(const QString &name, bool allChannels)
+    {
+        (allChannels ? ui->pbFileMultiChannel : ui->pbFileOneChannel)->click();
+        ui->trFileList->setCurrentItem(
+            filelist::findRow(ui->trFileList, QFileInfo(name).completeBaseName() + QStringLiteral(".ttx")));
+        window->slotFileListDbClicked(QModelIndex());
+    }
+
+    OCDisplayFrame *page() const { return qobject_cast<OCDisplayFrame *>(ui->twDisplay->currentWidget()); }
+
+    // Tiles of the page showing a decoded picture of `day`.
+    static int pictured(OCDisplayFrame *page, const QDate &day = kDay)
+    {
+        int n = 0;
+        const int want = day.year() * 10000 + day.month() * 100 + day.day();
+        for (IDPWidget *tile : page->widgets()) {
+            int date = 0, time = 0;
+            if (tile->getFrameDateAndTime(date, time, 0) && date == want)
+                ++n;
+        }
+        return n;
+    }
+
+    static QDateTime pictureTime(IDPWidget *tile)
+    {
+        QDateTime t;
+        return tile && tile->getFrameDateTime(t, 0) ? t : QDateTime();
+    }
+
+    void showBottomBar()
+    {
+        if (!window->slotBottomBarVisible())
+            ui->pbShowHideBottomBar->click();
+        ASSERT_TRUE(waitFor([&] { return ui->wgBottomBar->y() == window->height() - ui->wgBottomBar->height(); }));
+    }
+
+    void shot(const char *name) { saveScreenshot(window.get(), QString::fromLatin1(name), QStringLiteral("main")); }
+
+    std::unique_ptr<OPlayer> window;
+    Ui_OPlayer *ui = nullptr;
+};
+
+void send(QWidget *target, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(pos), QPointF(target->mapToGlobal(pos)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+QRect handleRect(QSlider *slider, int at = -1)
+{
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = at < 0 ? slider->sliderPosition() : at;
+    option.sliderValue = slider->value();
+    option.singleStep = slider->singleStep();
+    option.pageStep = slider->pageStep();
+    option.upsideDown = false;
+    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, slider);
+}
+
+} // namespace
+
+TEST_F(PlayingWindow, TheTimelineShowsTheCurrentPagesRecordingAfterATabSwitch)
+{
+    const QString first = addFolder(folder() + QStringLiteral("/a"), QDateTime(kDay, QTime(10, 0)), 1, 20).first();
+    const QDate otherDay(2024, 2, 6);
+    const QString second =
+        addFolder(folder() + QStringLiteral("/b"), QDateTime(otherDay, QTime(18, 0)), 1, 20).first();
+    open();
+    showBottomBar();
+    list(folder() + QStringLiteral("/a"), 1);
+    openRow(first, false);
+    OCDisplayFrame *pageA = page();
+    ASSERT_TRUE(waitFor([&] { return pictured(pageA) == 1; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return ui->wgTimeTable->loader().recordPath().endsWith(first); }, 5000));
+
+    window->slotCreateDisplay();
+    list(folder() + QStringLiteral("/b"), 1);
+    openRow(second, false);
+    OCDisplayFrame *pageB = page();
+    ASSERT_NE(pageA, pageB);
+    ASSERT_TRUE(waitFor([&] { return pictured(pageB, otherDay) == 1; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return ui->wgTimeTable->loader().recordPath().endsWith(second); }, 5000));
+
+    // Back to the first page: its recording, at once, with its bars in view.
+    ui->tabbar->setCurrentIndex(0);
+    EXPECT_TRUE(ui->wgTimeTable->loader().recordPath().endsWith(first))
+        << ui->wgTimeTable->loader().recordPath().toStdString();
+    QDateTime start, end;
+    ASSERT_TRUE(ui->timetableView->recordSpan(start, end));
+    EXPECT_EQ(start.date(), kDay);
+    QPoint at(0, 0);
+    EXPECT_TRUE(ui->timetableView->timeToX(QDateTime(kDay, QTime(10, 0, 10)), at));
+    shot("timeline_after_tab_switch");
+
+    // A page without a recording shows none.
+    window->slotCreateDisplay();
+    EXPECT_TRUE(ui->wgTimeTable->loader().recordPath().isEmpty());
+    EXPECT_FALSE(ui->timetableView->recordSpan(start, end));
+}
+
+// The cursor and its label follow the selected tile's picture: within a
+// second of recording at any speed.
+TEST_F(PlayingWindow, TheCursorKeepsWithinASecondOfThePictureAtFastSpeeds)
+{
+    const QString name = addFolder(folder(), QDateTime(kDay, QTime(10, 0)), 1, 300).first();
+    open();
+    showBottomBar();
+    list(folder(), 1);
+    openRow(name, false);
+    OCDisplayFrame *shown = page();
+    ASSERT_TRUE(waitFor([&] { return pictured(shown) == 1; }, 15000));
+    IDPWidget *tile = shown->currentWidget();
+    ASSERT_NE(tile, nullptr);
+
+    struct Case {
+        int index; // speed index
+        int times;
+    } cases[] = {{12, 16}, {14, 64}};
+    for (const Case &c : cases) {
+        // From the start, so that the recording lasts while it is watched.
+        shown->gotoTime(QDateTime(kDay, QTime(10, 0, 2)));
+        ASSERT_TRUE(waitFor([&] { return pictureTime(tile).isValid() && pictureTime(tile) < QDateTime(kDay, QTime(10, 0, 20)); }, 5000));
+        ui->hsPBSpeed->setValue(c.index);
+        int speed = 0;
+        ASSERT_TRUE(shown->getPlaySpeed(speed));
+        ASSERT_EQ(speed, c.index);
+        ASSERT_TRUE(waitFor([&] { return ui->wgTimeTable->playTime().date() == kDay; }, 5000));
+        // Samples while it plays: the timeline's time against the picture's.
+        QVector<qint64> gaps;
+        const QDateTime end(kDay, QTime(10, 4, 30));
+        QElapsedTimer watch;
+        watch.start();
+        while (gaps.size() < 40 && watch.elapsed() < 20000) {
+            QTest::qWait(20);
+            const QDateTime picture = pictureTime(tile);
+            const QDateTime cursor = ui->wgTimeTable->playTime();
+            if (picture > end)
+                break;
+            if (picture.isValid() && cursor.isValid())
+                gaps << std::abs(cursor.msecsTo(picture));
+        }
+        ASSERT_GE(gaps.size(), 10) << "x" << c.times;
+        std::sort(gaps.begin(), gaps.end());
+        // Most samples within a second; a loaded machine may delay a few
+        // ticks. (A tick every 900 ms leaves the cursor 7 s behind at x16,
+        // 29 s at x64, on average.)
+        EXPECT_LE(gaps.at(gaps.size() / 2), 1000) << "x" << c.times << " median gap; largest " << gaps.last();
+        EXPECT_LE(gaps.at(gaps.size() * 3 / 4), 3000) << "x" << c.times;
+        EXPECT_EQ(ui->wgTimeTable->timeLabel()->text().right(8), ui->lbTime->text()) << "x" << c.times;
+    }
+    shot("cursor_at_x64");
+}
+
+TEST_F(PlayingWindow, TheSpeedSliderIsAShuttleWithAHandleInEverySkin)
+{
+    const QString name = addFolder(folder(), QDateTime(kDay, QTime(10, 0)), 1, 120).first();
+    open();
+    showBottomBar();
+    list(folder(), 1);
+    openRow(name, false);
+    OCDisplayFrame *shown = page();
+    ASSERT_TRUE(waitFor([&] { return pictured(shown) == 1; }, 15000));
+    QSlider *slider = ui->hsPBSpeed;
+    ASSERT_TRUE(waitFor([&] { return slider->isEnabled() && slider->value() == 8; }, 5000)) << slider->value();
+
+    // A handle to take, of a size a user can see and hit, under every
+    // skin's style sheet (as start-up gives the window).
+    const QDir sheets(QStringLiteral(OPLAYER_BINARY_DIR "/app/css"));
+    const QStringList names = sheets.entryList({QStringLiteral("*.css")}, QDir::Files, QDir::Name);
+    ASSERT_GE(names.size(), 4);
+    for (const QString &sheet : names) {
+        QFile file(sheets.filePath(sheet));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        window->setStyleSheet(QString::fromUtf8(file.readAll()));
+        QApplication::processEvents();
+        const QRect handle = handleRect(slider);
+        EXPECT_GE(handle.width(), 8) << sheet.toStdString() << ": " << handle.width() << "x" << handle.height();
+        EXPECT_GE(handle.height(), 8) << sheet.toStdString();
+        saveScreenshot(ui->wgBottomBar, QStringLiteral("speed_slider_") + QFileInfo(sheet).completeBaseName(),
+                       QStringLiteral("main"));
+    }
+    const QRect handle = handleRect(slider);
+
+    // Dragged: every value on the way is a speed command.
+    const QPoint grab = handle.center();
+    send(slider, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(slider->isSliderDown()) << "the press did not take the handle";
+    // Where the handle's middle is at a value.
+    const auto over = [&](int value) { return QPoint(handleRect(slider, value).center().x(), grab.y()); };
+    int index = 0;
+    for (int k = 1; k <= 4; ++k) {
+        send(slider, QEvent::MouseMove, over(8 + k), Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(slider->value(), 8 + k);
+        ASSERT_TRUE(shown->getPlaySpeed(index));
+        EXPECT_EQ(index, 8 + k) << "the page plays at the dragged speed";
+    }
+    saveScreenshot(ui->wgBottomBar, QStringLiteral("speed_slider_dragged"), QStringLiteral("main"));
+    // Still held a tick later: the tick does not take the handle back.
+    window->slotOneSecTimer();
+    EXPECT_EQ(slider->value(), 12);
+    send(slider, QEvent::MouseMove, over(5), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(slider->value(), 5);
+    ASSERT_TRUE(shown->getPlaySpeed(index));
+    EXPECT_EQ(index, 5);
+
+    // Let go: back to normal play, and the handle still shows.
+    send(slider, QEvent::MouseButtonRelease, over(5), Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(slider->value(), 8);
+    ASSERT_TRUE(shown->getPlaySpeed(index));
+    EXPECT_EQ(index, 8);
+    EXPECT_EQ(ui->labelSpeed->text(), QStringLiteral("x1"));
+    const QRect after = handleRect(slider);
+    EXPECT_GE(after.width(), 8);
+    EXPECT_LE(after.height(), slider->height() + 16) << "a handle far taller than the slider is cut off";
+    saveScreenshot(ui->wgBottomBar, QStringLiteral("speed_slider_released"), QStringLiteral("main"));
+}
+
+TEST_F(PlayingWindow, TheRightPasswordAfterAWrongOneOpensTheRecording)
+{
+    const QString name =
+        addFolder(folder(), QDateTime(kDay, QTime(10, 0)), 2, 10, QByteArray("s3cret")).first();
+    open();
+    list(folder(), 2);
+    QLabel *message = window->findChild<QLabel *>(QStringLiteral("lbMsg"));
+    ASSERT_NE(message, nullptr);
+    ui->pbSSFPassword->setChecked(true);
+    for (bool allChannels : {false, true}) {
+        SCOPED_TRACE(allChannels ? "all channels" : "one channel");
+        window->slotCloseAllCurrentPage();
+        // Pictures the closed tiles' sites had already sent are let through
+        // first: they must not land on the new tiles.
+        QTest::qWait(300);
+        message->clear();
+        ui->leSSFPassword->setText(QStringLiteral("wrong"));
+        openRow(name, allChannels);
+        ASSERT_TRUE(waitFor([&] { return message->text().contains(QStringLiteral("File password not matched")); },
+                            10000))
+            << message->text().toStdString();
+        EXPECT_EQ(pictured(page()), 0);
+
+        // The right one, without closing anything first.
+        ui->leSSFPassword->setText(QStringLiteral("s3cret"));
+        openRow(name, allChannels);
+        const int expected = allChannels ? 2 : 1;
+        EXPECT_TRUE(waitFor([&] { return pictured(page()) == expected; }, 15000)) << pictured(page());
+        EXPECT_EQ(page()->widgetCount(), allChannels ? 4 : 1);
+        shot(allChannels ? "password_right_after_wrong_all" : "password_right_after_wrong_one");
+    }
+}
+
+TEST_F(PlayingWindow, ARecordingAcrossMidnightShowsOnItsDaysWithTheCursor)
+{
+    const QString name = addFolder(folder(), QDateTime(kDay, QTime(23, 59, 40)), 1, 40).first();
+    open();
+    showBottomBar();
+    list(folder(), 1);
+    openRow(name, false);
+    OCDisplayFrame *shown = page();
+    ASSERT_TRUE(waitFor([&] { return pictured(shown) == 1; }, 15000));
+    QDateTime start, end;
+    ASSERT_TRUE(waitFor([&] { return ui->timetableView->recordSpan(start, end); }, 5000));
+    EXPECT_EQ(start, QDateTime(kDay, QTime(23, 59)));
+    EXPECT_EQ(end, QDateTime(kDay.addDays(1), QTime(0, 0, 59)));
+    shown->gotoTime(QDateTime(kDay.addDays(1), QTime(0, 0, 10)));
+    ASSERT_TRUE(waitFor([&] { return pictured(shown, kDay.addDays(1)) == 1; }, 5000));
+    // The strip parks its cursor once its size settles.
+    ASSERT_TRUE(waitFor([&] { return ui->wgTimeTable->home().x() > 0; }, 5000));
+    window->slotOneSecTimer();
+    const QWidget *cursor = ui->wgTimeTable->cursorLabel();
+    QPoint at(0, 0);
+    ASSERT_TRUE(ui->timetableView->timeToX(ui->wgTimeTable->playTime(), at));
+    const int x = ui->timetableView->viewport()->mapTo(ui->wgTimeTable, at).x();
+    EXPECT_NEAR(cursor->geometry().center().x(), x, 2);
+    EXPECT_GT(cursor->x(), 0);
+    EXPECT_LT(cursor->x(), ui->wgTimeTable->width() - 20);
+    shot("timeline_across_midnight");
+}
+
+// A new user after ./run.sh: from "/" in the drive tree, folder by folder
+// down to the samples it names, opened and playing.
+TEST_F(PlayingWindow, ANewUserReachesTheSamplesFromTheRootOfTheDriveTree)
+{
+    QProcess where;
+    where.start(QStringLiteral(OPLAYER_SOURCE_DIR "/scripts/sample-folder.sh"), QStringList());
+    ASSERT_TRUE(where.waitForFinished(10000));
+    const QString samples = QString::fromLocal8Bit(where.readAllStandardOutput()).trimmed();
+    ASSERT_TRUE(samples.startsWith(home() + QLatin1Char('/'))) << samples.toStdString();
+    const QString four = samples + QStringLiteral("/four-channels");
+    const QString name = addFolder(four, QDateTime(kDay, QTime(12, 0)), 4, 20).first();
+    open();
+
+    QTreeView *tree = ui->trDriveList;
+    auto *model = qobject_cast<QFileSystemModel *>(tree->model());
+    ASSERT_NE(model, nullptr);
+    QStringList steps = QDir::cleanPath(four).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    steps.prepend(QStringLiteral("/"));
+    QModelIndex at = tree->rootIndex();
+    for (const QString &step : steps) {
+        // The rows the tree shows under the folder reached so far.
+        QModelIndex next;
+        const bool found = waitFor([&] {
+            if (model->canFetchMore(at))
+                model->fetchMore(at);
+            for (int row = 0; row < model->rowCount(at); ++row) {
+                const QModelIndex child = model->index(row, 0, at);
+                if (model->fileName(child) == step || (step == QLatin1String("/") && model->filePath(child) == step))
+                    next = child;
+            }
+            return next.isValid();
+        }, 10000);
+        ASSERT_TRUE(found) << "the tree shows no \"" << step.toStdString() << "\" on the way to "
+                           << four.toStdString();
+        tree->expand(next);
+        at = next;
+    }
+    tree->setCurrentIndex(at);
+    ASSERT_TRUE(waitFor([&] {
+        tree->scrollTo(at);
+        const QRect row = tree->visualRect(at);
+        return row.isValid() && tree->viewport()->rect().contains(row.center()) && tree->indexAt(row.center()) == at;
+    }, 10000));
+    shot("samples_in_the_tree");
+    const QPoint row = tree->visualRect(at).center();
+    send(tree->viewport(), QEvent::MouseButtonPress, row, Qt::LeftButton, Qt::LeftButton);
+    send(tree->viewport(), QEvent::MouseButtonRelease, row, Qt::LeftButton, Qt::NoButton);
+    send(tree->viewport(), QEvent::MouseButtonDblClick, row, Qt::LeftButton, Qt::LeftButton);
+    send(tree->viewport(), QEvent::MouseButtonRelease, row, Qt::LeftButton, Qt::NoButton);
+    // The tables are built, then the recordings listed.
+    ASSERT_TRUE(waitFor([&] { return ui->trFileList->topLevelItemCount() == 4 && ui->pbCreateInxFile->isEnabled(); },
+                        30000))
+        << ui->trFileList->topLevelItemCount();
+    openRow(name, true);
+    OCDisplayFrame *shown = page();
+    ASSERT_TRUE(waitFor([&] { return pictured(shown) == 4; }, 15000)) << pictured(shown);
+    IDPWidget *tile = shown->currentWidget();
+    const QDateTime first = pictureTime(tile);
+    EXPECT_TRUE(waitFor([&] { return pictureTime(tile) >= first.addSecs(2); }, 10000)) << "not playing";
+    shot("samples_playing");
+}
