@@ -324,8 +324,8 @@ TEST_F(ConverterTest, StoppingInTheMiddleEmptiesBothBars)
     auto *overall = child<QProgressBar>(&dialog, "prograssAviConvert");
     button->click();
     ASSERT_TRUE(button->isChecked());
-    // Pictures are being converted (the bar wraps at 100: any value seen).
-    ASSERT_TRUE(waitFor([&] { return activity->value() > 0 || !button->isChecked(); }, 20000));
+    // Pictures are being converted at full pace (the bar wraps at 100).
+    ASSERT_TRUE(waitFor([&] { return activity->value() >= 30 || !button->isChecked(); }, 20000));
     ASSERT_TRUE(button->isChecked()) << "the conversion ended before the stop";
     button->click();
     EXPECT_EQ(activity->value(), 0);
