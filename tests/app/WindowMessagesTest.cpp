@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -111,6 +110,12 @@ TEST_F(WindowMessages, MessageBoxAndWaitDialogSitCentredAtTheirOwnSize)
         ASSERT_TRUE(box->isVisible());
         EXPECT_EQ(box->size(), QSize(470, 160));
         expectCentredOn(box->geometry(), window->geometry(), "message box");
+        // As the user sees it: the window around the box.
+        QImage seen = window->grab().toImage();
+        QPainter(&seen).drawPixmap(box->geometry().topLeft() - window->geometry().topLeft(), box->grab());
+        const QString folder = testsupport::binaryDir() + QStringLiteral("/screenshots/main");
+        QDir().mkpath(folder);
+        seen.save(folder + QStringLiteral("/message_over_window_%1.png").arg(place.width()));
 
         emit window->signalLoadingDialogOpen();
         auto *wait = window->findChild<CTimeoutMsg *>();
@@ -120,14 +125,6 @@ TEST_F(WindowMessages, MessageBoxAndWaitDialogSitCentredAtTheirOwnSize)
         expectCentredOn(wait->geometry(), window->geometry(), "wait dialog");
         emit window->signalLoadingDialogClose();
         EXPECT_FALSE(wait->isVisible());
-    }
-    // The screen as the user sees it: the tiles around the box.
-    QApplication::processEvents();
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    if (!screen.isNull()) {
-        const QString folder = testsupport::binaryDir() + QStringLiteral("/screenshots/main");
-        QDir().mkpath(folder);
-        screen.save(folder + QStringLiteral("/message_over_window.png"));
     }
 }
 
