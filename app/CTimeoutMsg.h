@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QTimer>
 
-#include "Ui_TimeoutMsg.h"
+#include "ui_TimeoutMsg.h"
 
 class CTimeoutMsg : public QDialog
 {

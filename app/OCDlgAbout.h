@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "Ui_OCDlgAbout.h"
+#include "ui_OCDlgAbout.h"
 #include "WindowDragger.h"
 
 // Versions of the libraries in use: Qt and FFmpeg as loaded at run time,

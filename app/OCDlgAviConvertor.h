@@ -22,7 +22,7 @@
 #include <mutex>
 #include <vector>
 
-#include "Ui_OCDlgAviConvertor.h"
+#include "ui_OCDlgAviConvertor.h"
 
 class ISite;
 class QFileSystemModel;

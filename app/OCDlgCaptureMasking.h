@@ -9,7 +9,7 @@
 #include <QPoint>
 #include <QRect>
 
-#include "Ui_OCDlgCaptureMasking.h"
+#include "ui_OCDlgCaptureMasking.h"
 
 class OCDlgCaptureMasking : public QDialog
 {

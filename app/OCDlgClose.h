@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "Ui_OCDlgClose.h"
+#include "ui_OCDlgClose.h"
 #include "WindowDragger.h"
 
 class CConfiguration;

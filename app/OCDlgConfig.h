@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "Ui_OCDlgConfig.h"
+#include "ui_OCDlgConfig.h"
 #include "WindowDragger.h"
 
 class CConfiguration;

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QTimer>
 
-#include "Ui_LoginDialog.h"
+#include "ui_LoginDialog.h"
 #include "WindowDragger.h"
 
 class OCDlgLogin : public QDialog

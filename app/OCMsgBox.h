@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QTimer>
 
-#include "Ui_ocmsgbox.h"
+#include "ui_ocmsgbox.h"
 #include "WindowDragger.h"
 
 class OCMsgBox : public QDialog

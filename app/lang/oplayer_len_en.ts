@@ -36,6 +36,141 @@
     </message>
 </context>
 <context>
+    <name>OCDisplayFrame</name>
+    <message>
+        <source>Maximum Channel</source>
+        <translation>Maximum Channel</translation>
+    </message>
+    <message>
+        <source>Supports up to %1 channels only.</source>
+        <translation>Supports up to %1 channels only.</translation>
+    </message>
+    <message>
+        <source>No Channel</source>
+        <translation>No Channel</translation>
+    </message>
+    <message>
+        <source>No Record</source>
+        <translation>No Record</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>Video Loss</translation>
+    </message>
+    <message>
+        <source>Maximum channel exceeded</source>
+        <translation>Maximum channel exceeded</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>No Data</translation>
+    </message>
+    <message>
+        <source>Bad File</source>
+        <translation>Bad File</translation>
+    </message>
+    <message>
+        <source>No Directory</source>
+        <translation>No Directory</translation>
+    </message>
+    <message>
+        <source>Channel control error(%1)</source>
+        <translation>Channel control error(%1)</translation>
+    </message>
+    <message>
+        <source>Unknown error(%1)</source>
+        <translation>Unknown error(%1)</translation>
+    </message>
+    <message>
+        <source>Password incorrect</source>
+        <translation>Password incorrect</translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation>No permission</translation>
+    </message>
+    <message>
+        <source>User count exceeded</source>
+        <translation>User count exceeded</translation>
+    </message>
+    <message>
+        <source>Try reconnecting</source>
+        <translation>Try reconnecting</translation>
+    </message>
+    <message>
+        <source>Try reconnecting P2P</source>
+        <translation>Try reconnecting P2P</translation>
+    </message>
+    <message>
+        <source>File password</source>
+        <translation>File password</translation>
+    </message>
+    <message>
+        <source>File password not matched.</source>
+        <translation>File password not matched.</translation>
+    </message>
+    <message>
+        <source>Invalid file</source>
+        <translation>Invalid file</translation>
+    </message>
+    <message>
+        <source>Invalid file.</source>
+        <translation>Invalid file.</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Capture</translation>
+    </message>
+    <message>
+        <source>Error capture image</source>
+        <translation>Error capture image</translation>
+    </message>
+    <message>
+        <source>Capture image success</source>
+        <translation>Capture image success</translation>
+    </message>
+    <message>
+        <source>Image Masking</source>
+        <translation>Image Masking</translation>
+    </message>
+    <message>
+        <source>Close Channel(s)</source>
+        <translation>Close Channel(s)</translation>
+    </message>
+    <message>
+        <source>Do you want to close the selected channel(s)?</source>
+        <translation>Do you want to close the selected channel(s)?</translation>
+    </message>
+    <message>
+        <source>Access is denied. You do not have permission.</source>
+        <translation>Access is denied. You do not have permission.</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>Motion</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Sensor</translation>
+    </message>
+    <message>
+        <source>Panic!</source>
+        <translation>Panic!</translation>
+    </message>
+    <message>
+        <source>Video In</source>
+        <translation>Video In</translation>
+    </message>
+    <message>
+        <source>(2nd Stream)</source>
+        <translation>(2nd Stream)</translation>
+    </message>
+    <message>
+        <source>Protected Mode</source>
+        <translation>Protected Mode</translation>
+    </message>
+</context>
+<context>
     <name>OCDlgAbout</name>
     <message>
         <source>Version </source>
@@ -222,6 +357,26 @@
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>100%</source>
+        <translation>100%</translation>
+    </message>
+    <message>
+        <source>50%</source>
+        <translation>50%</translation>
+    </message>
+    <message>
+        <source>30%</source>
+        <translation>30%</translation>
+    </message>
+    <message>
+        <source>20%</source>
+        <translation>20%</translation>
+    </message>
+    <message>
+        <source>10%</source>
+        <translation>10%</translation>
     </message>
 </context>
 <context>
@@ -1208,149 +1363,6 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
-    </message>
-</context>
-<context>
-    <name>OCDisplayFrame</name>
-    <message>
-        <source>Maximum Channel</source>
-        <translation>Maximum Channel</translation>
-    </message>
-    <message>
-        <source>Supports up to %1 channels only.</source>
-        <translation>Supports up to %1 channels only.</translation>
-    </message>
-    <message>
-        <source>No Channel</source>
-        <translation>No Channel</translation>
-    </message>
-    <message>
-        <source>No Record</source>
-        <translation>No Record</translation>
-    </message>
-    <message>
-        <source>Video Loss</source>
-        <translation>Video Loss</translation>
-    </message>
-    <message>
-        <source>Maximum channel exceeded</source>
-        <translation>Maximum channel exceeded</translation>
-    </message>
-    <message>
-        <source>No Data</source>
-        <translation>No Data</translation>
-    </message>
-    <message>
-        <source>Bad File</source>
-        <translation>Bad File</translation>
-    </message>
-    <message>
-        <source>No Directory</source>
-        <translation>No Directory</translation>
-    </message>
-    <message>
-        <source>Channel control error(%1)</source>
-        <translation>Channel control error(%1)</translation>
-    </message>
-    <message>
-        <source>Unknown error(%1)</source>
-        <translation>Unknown error(%1)</translation>
-    </message>
-    <message>
-        <source>Password incorrect</source>
-        <translation>Password incorrect</translation>
-    </message>
-    <message>
-        <source>No permission</source>
-        <translation>No permission</translation>
-    </message>
-    <message>
-        <source>User count exceeded</source>
-        <translation>User count exceeded</translation>
-    </message>
-    <message>
-        <source>Try reconnecting</source>
-        <translation>Try reconnecting</translation>
-    </message>
-    <message>
-        <source>Try reconnecting P2P</source>
-        <translation>Try reconnecting P2P</translation>
-    </message>
-    <message>
-        <source>File password</source>
-        <translation>File password</translation>
-    </message>
-    <message>
-        <source>File password not matched.</source>
-        <translation>File password not matched.</translation>
-    </message>
-    <message>
-        <source>Invalid file</source>
-        <translation>Invalid file</translation>
-    </message>
-    <message>
-        <source>Invalid file.</source>
-        <translation>Invalid file.</translation>
-    </message>
-    <message>
-        <source>Capture</source>
-        <translation>Capture</translation>
-    </message>
-    <message>
-        <source>Error capture image</source>
-        <translation>Error capture image</translation>
-    </message>
-    <message>
-        <source>Capture image success</source>
-        <translation>Capture image success</translation>
-    </message>
-    <message>
-        <source>Image Masking</source>
-        <translation>Image Masking</translation>
-    </message>
-    <message>
-        <source>Close Channel(s)</source>
-        <translation>Close Channel(s)</translation>
-    </message>
-    <message>
-        <source>Do you want to close the selected channel(s)?</source>
-        <translation>Do you want to close the selected channel(s)?</translation>
-    </message>
-    <message>
-        <source>Access is denied. You do not have permission.</source>
-        <translation>Access is denied. You do not have permission.</translation>
-    </message>
-    <message>
-        <source>Motion</source>
-        <translation>Motion</translation>
-    </message>
-    <message>
-        <source>Sensor</source>
-        <translation>Sensor</translation>
-    </message>
-    <message>
-        <source>Panic!</source>
-        <translation>Panic!</translation>
-    </message>
-    <message>
-        <source>Video In</source>
-        <translation>Video In</translation>
-    </message>
-    <message>
-        <source>Video Loss</source>
-        <translation>Video Loss</translation>
-    </message>
-    <message>
-        <source>No Data</source>
-        <translation>No Data</translation>
-    </message>
-    <message>
-        <source>(2nd Stream)</source>
-        <translation>(2nd Stream)</translation>
-    </message>
-    <message>
-        <source>Protected Mode</source>
-        <translation>Protected Mode</translation>
     </message>
 </context>
 </TS>

@@ -36,6 +36,141 @@
     </message>
 </context>
 <context>
+    <name>OCDisplayFrame</name>
+    <message>
+        <source>Maximum Channel</source>
+        <translation>Canali massimi</translation>
+    </message>
+    <message>
+        <source>Supports up to %1 channels only.</source>
+        <translation>Sono supportati al massimo %1 canali.</translation>
+    </message>
+    <message>
+        <source>No Channel</source>
+        <translation>Nessun canale</translation>
+    </message>
+    <message>
+        <source>No Record</source>
+        <translation>Nessuna registrazione</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>Perdita video</translation>
+    </message>
+    <message>
+        <source>Maximum channel exceeded</source>
+        <translation>Numero massimo di canali superato</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>Nessun dato</translation>
+    </message>
+    <message>
+        <source>Bad File</source>
+        <translation>File danneggiato</translation>
+    </message>
+    <message>
+        <source>No Directory</source>
+        <translation>Nessuna cartella</translation>
+    </message>
+    <message>
+        <source>Channel control error(%1)</source>
+        <translation>Errore di controllo del canale(%1)</translation>
+    </message>
+    <message>
+        <source>Unknown error(%1)</source>
+        <translation>Errore sconosciuto(%1)</translation>
+    </message>
+    <message>
+        <source>Password incorrect</source>
+        <translation>Password errata</translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation>Nessun permesso</translation>
+    </message>
+    <message>
+        <source>User count exceeded</source>
+        <translation>Numero di utenti superato</translation>
+    </message>
+    <message>
+        <source>Try reconnecting</source>
+        <translation>Tentativo di riconnessione</translation>
+    </message>
+    <message>
+        <source>Try reconnecting P2P</source>
+        <translation>Tentativo di riconnessione P2P</translation>
+    </message>
+    <message>
+        <source>File password</source>
+        <translation>Password del file</translation>
+    </message>
+    <message>
+        <source>File password not matched.</source>
+        <translation>La password del file non corrisponde.</translation>
+    </message>
+    <message>
+        <source>Invalid file</source>
+        <translation>File non valido</translation>
+    </message>
+    <message>
+        <source>Invalid file.</source>
+        <translation>File non valido.</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>Cattura</translation>
+    </message>
+    <message>
+        <source>Error capture image</source>
+        <translation>Errore nella cattura dell&apos;immagine</translation>
+    </message>
+    <message>
+        <source>Capture image success</source>
+        <translation>Immagine catturata</translation>
+    </message>
+    <message>
+        <source>Image Masking</source>
+        <translation>Mascheramento immagine</translation>
+    </message>
+    <message>
+        <source>Close Channel(s)</source>
+        <translation>Chiudi canale/i</translation>
+    </message>
+    <message>
+        <source>Do you want to close the selected channel(s)?</source>
+        <translation>Chiudere i canali selezionati?</translation>
+    </message>
+    <message>
+        <source>Access is denied. You do not have permission.</source>
+        <translation>Accesso negato. Non si dispone dell&apos;autorizzazione.</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>Movimento</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>Sensore</translation>
+    </message>
+    <message>
+        <source>Panic!</source>
+        <translation>Panico!</translation>
+    </message>
+    <message>
+        <source>Video In</source>
+        <translation>Video presente</translation>
+    </message>
+    <message>
+        <source>(2nd Stream)</source>
+        <translation>(2° flusso)</translation>
+    </message>
+    <message>
+        <source>Protected Mode</source>
+        <translation>Modalità protetta</translation>
+    </message>
+</context>
+<context>
     <name>OCDlgAbout</name>
     <message>
         <source>Version </source>
@@ -222,6 +357,26 @@
     <message>
         <source>Cancel</source>
         <translation>Annulla</translation>
+    </message>
+    <message>
+        <source>100%</source>
+        <translation>100%</translation>
+    </message>
+    <message>
+        <source>50%</source>
+        <translation>50%</translation>
+    </message>
+    <message>
+        <source>30%</source>
+        <translation>30%</translation>
+    </message>
+    <message>
+        <source>20%</source>
+        <translation>20%</translation>
+    </message>
+    <message>
+        <source>10%</source>
+        <translation>10%</translation>
     </message>
 </context>
 <context>
@@ -1208,149 +1363,6 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
-    </message>
-</context>
-<context>
-    <name>OCDisplayFrame</name>
-    <message>
-        <source>Maximum Channel</source>
-        <translation>Canali massimi</translation>
-    </message>
-    <message>
-        <source>Supports up to %1 channels only.</source>
-        <translation>Sono supportati al massimo %1 canali.</translation>
-    </message>
-    <message>
-        <source>No Channel</source>
-        <translation>Nessun canale</translation>
-    </message>
-    <message>
-        <source>No Record</source>
-        <translation>Nessuna registrazione</translation>
-    </message>
-    <message>
-        <source>Video Loss</source>
-        <translation>Perdita video</translation>
-    </message>
-    <message>
-        <source>Maximum channel exceeded</source>
-        <translation>Numero massimo di canali superato</translation>
-    </message>
-    <message>
-        <source>No Data</source>
-        <translation>Nessun dato</translation>
-    </message>
-    <message>
-        <source>Bad File</source>
-        <translation>File danneggiato</translation>
-    </message>
-    <message>
-        <source>No Directory</source>
-        <translation>Nessuna cartella</translation>
-    </message>
-    <message>
-        <source>Channel control error(%1)</source>
-        <translation>Errore di controllo del canale(%1)</translation>
-    </message>
-    <message>
-        <source>Unknown error(%1)</source>
-        <translation>Errore sconosciuto(%1)</translation>
-    </message>
-    <message>
-        <source>Password incorrect</source>
-        <translation>Password errata</translation>
-    </message>
-    <message>
-        <source>No permission</source>
-        <translation>Nessun permesso</translation>
-    </message>
-    <message>
-        <source>User count exceeded</source>
-        <translation>Numero di utenti superato</translation>
-    </message>
-    <message>
-        <source>Try reconnecting</source>
-        <translation>Tentativo di riconnessione</translation>
-    </message>
-    <message>
-        <source>Try reconnecting P2P</source>
-        <translation>Tentativo di riconnessione P2P</translation>
-    </message>
-    <message>
-        <source>File password</source>
-        <translation>Password del file</translation>
-    </message>
-    <message>
-        <source>File password not matched.</source>
-        <translation>La password del file non corrisponde.</translation>
-    </message>
-    <message>
-        <source>Invalid file</source>
-        <translation>File non valido</translation>
-    </message>
-    <message>
-        <source>Invalid file.</source>
-        <translation>File non valido.</translation>
-    </message>
-    <message>
-        <source>Capture</source>
-        <translation>Cattura</translation>
-    </message>
-    <message>
-        <source>Error capture image</source>
-        <translation>Errore nella cattura dell'immagine</translation>
-    </message>
-    <message>
-        <source>Capture image success</source>
-        <translation>Immagine catturata</translation>
-    </message>
-    <message>
-        <source>Image Masking</source>
-        <translation>Mascheramento immagine</translation>
-    </message>
-    <message>
-        <source>Close Channel(s)</source>
-        <translation>Chiudi canale/i</translation>
-    </message>
-    <message>
-        <source>Do you want to close the selected channel(s)?</source>
-        <translation>Chiudere i canali selezionati?</translation>
-    </message>
-    <message>
-        <source>Access is denied. You do not have permission.</source>
-        <translation>Accesso negato. Non si dispone dell&apos;autorizzazione.</translation>
-    </message>
-    <message>
-        <source>Motion</source>
-        <translation>Movimento</translation>
-    </message>
-    <message>
-        <source>Sensor</source>
-        <translation>Sensore</translation>
-    </message>
-    <message>
-        <source>Panic!</source>
-        <translation>Panico!</translation>
-    </message>
-    <message>
-        <source>Video In</source>
-        <translation>Video presente</translation>
-    </message>
-    <message>
-        <source>Video Loss</source>
-        <translation>Perdita video</translation>
-    </message>
-    <message>
-        <source>No Data</source>
-        <translation>Nessun dato</translation>
-    </message>
-    <message>
-        <source>(2nd Stream)</source>
-        <translation>(2° flusso)</translation>
-    </message>
-    <message>
-        <source>Protected Mode</source>
-        <translation>Modalità protetta</translation>
     </message>
 </context>
 </TS>

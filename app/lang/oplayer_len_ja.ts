@@ -36,6 +36,141 @@
     </message>
 </context>
 <context>
+    <name>OCDisplayFrame</name>
+    <message>
+        <source>Maximum Channel</source>
+        <translation>最大チャンネル</translation>
+    </message>
+    <message>
+        <source>Supports up to %1 channels only.</source>
+        <translation>最大 %1 チャンネルまで対応しています。</translation>
+    </message>
+    <message>
+        <source>No Channel</source>
+        <translation>チャンネルなし</translation>
+    </message>
+    <message>
+        <source>No Record</source>
+        <translation>録画なし</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>映像消失</translation>
+    </message>
+    <message>
+        <source>Maximum channel exceeded</source>
+        <translation>最大チャンネル数を超えました</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>データなし</translation>
+    </message>
+    <message>
+        <source>Bad File</source>
+        <translation>不正なファイル</translation>
+    </message>
+    <message>
+        <source>No Directory</source>
+        <translation>フォルダなし</translation>
+    </message>
+    <message>
+        <source>Channel control error(%1)</source>
+        <translation>チャンネル制御エラー(%1)</translation>
+    </message>
+    <message>
+        <source>Unknown error(%1)</source>
+        <translation>不明なエラー(%1)</translation>
+    </message>
+    <message>
+        <source>Password incorrect</source>
+        <translation>パスワードが正しくありません</translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation>権限がありません</translation>
+    </message>
+    <message>
+        <source>User count exceeded</source>
+        <translation>ユーザー数を超えました</translation>
+    </message>
+    <message>
+        <source>Try reconnecting</source>
+        <translation>再接続しています</translation>
+    </message>
+    <message>
+        <source>Try reconnecting P2P</source>
+        <translation>P2P 再接続しています</translation>
+    </message>
+    <message>
+        <source>File password</source>
+        <translation>ファイルパスワード</translation>
+    </message>
+    <message>
+        <source>File password not matched.</source>
+        <translation>ファイルパスワードが一致しません。</translation>
+    </message>
+    <message>
+        <source>Invalid file</source>
+        <translation>無効なファイル</translation>
+    </message>
+    <message>
+        <source>Invalid file.</source>
+        <translation>無効なファイルです。</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>キャプチャ</translation>
+    </message>
+    <message>
+        <source>Error capture image</source>
+        <translation>画像キャプチャエラー</translation>
+    </message>
+    <message>
+        <source>Capture image success</source>
+        <translation>画像キャプチャ成功</translation>
+    </message>
+    <message>
+        <source>Image Masking</source>
+        <translation>画像マスキング</translation>
+    </message>
+    <message>
+        <source>Close Channel(s)</source>
+        <translation>チャンネルを閉じる</translation>
+    </message>
+    <message>
+        <source>Do you want to close the selected channel(s)?</source>
+        <translation>選択したチャンネルを閉じますか?</translation>
+    </message>
+    <message>
+        <source>Access is denied. You do not have permission.</source>
+        <translation>アクセスが拒否されました。権限がありません。</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>モーション</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>センサー</translation>
+    </message>
+    <message>
+        <source>Panic!</source>
+        <translation>パニック!</translation>
+    </message>
+    <message>
+        <source>Video In</source>
+        <translation>映像入力</translation>
+    </message>
+    <message>
+        <source>(2nd Stream)</source>
+        <translation>(第2ストリーム)</translation>
+    </message>
+    <message>
+        <source>Protected Mode</source>
+        <translation>保護モード</translation>
+    </message>
+</context>
+<context>
     <name>OCDlgAbout</name>
     <message>
         <source>Version </source>
@@ -222,6 +357,26 @@
     <message>
         <source>Cancel</source>
         <translation>キャンセル</translation>
+    </message>
+    <message>
+        <source>100%</source>
+        <translation>100%</translation>
+    </message>
+    <message>
+        <source>50%</source>
+        <translation>50%</translation>
+    </message>
+    <message>
+        <source>30%</source>
+        <translation>30%</translation>
+    </message>
+    <message>
+        <source>20%</source>
+        <translation>20%</translation>
+    </message>
+    <message>
+        <source>10%</source>
+        <translation>10%</translation>
     </message>
 </context>
 <context>
@@ -1208,149 +1363,6 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
-    </message>
-</context>
-<context>
-    <name>OCDisplayFrame</name>
-    <message>
-        <source>Maximum Channel</source>
-        <translation>最大チャンネル</translation>
-    </message>
-    <message>
-        <source>Supports up to %1 channels only.</source>
-        <translation>最大 %1 チャンネルまで対応しています。</translation>
-    </message>
-    <message>
-        <source>No Channel</source>
-        <translation>チャンネルなし</translation>
-    </message>
-    <message>
-        <source>No Record</source>
-        <translation>録画なし</translation>
-    </message>
-    <message>
-        <source>Video Loss</source>
-        <translation>映像消失</translation>
-    </message>
-    <message>
-        <source>Maximum channel exceeded</source>
-        <translation>最大チャンネル数を超えました</translation>
-    </message>
-    <message>
-        <source>No Data</source>
-        <translation>データなし</translation>
-    </message>
-    <message>
-        <source>Bad File</source>
-        <translation>不正なファイル</translation>
-    </message>
-    <message>
-        <source>No Directory</source>
-        <translation>フォルダなし</translation>
-    </message>
-    <message>
-        <source>Channel control error(%1)</source>
-        <translation>チャンネル制御エラー(%1)</translation>
-    </message>
-    <message>
-        <source>Unknown error(%1)</source>
-        <translation>不明なエラー(%1)</translation>
-    </message>
-    <message>
-        <source>Password incorrect</source>
-        <translation>パスワードが正しくありません</translation>
-    </message>
-    <message>
-        <source>No permission</source>
-        <translation>権限がありません</translation>
-    </message>
-    <message>
-        <source>User count exceeded</source>
-        <translation>ユーザー数を超えました</translation>
-    </message>
-    <message>
-        <source>Try reconnecting</source>
-        <translation>再接続しています</translation>
-    </message>
-    <message>
-        <source>Try reconnecting P2P</source>
-        <translation>P2P 再接続しています</translation>
-    </message>
-    <message>
-        <source>File password</source>
-        <translation>ファイルパスワード</translation>
-    </message>
-    <message>
-        <source>File password not matched.</source>
-        <translation>ファイルパスワードが一致しません。</translation>
-    </message>
-    <message>
-        <source>Invalid file</source>
-        <translation>無効なファイル</translation>
-    </message>
-    <message>
-        <source>Invalid file.</source>
-        <translation>無効なファイルです。</translation>
-    </message>
-    <message>
-        <source>Capture</source>
-        <translation>キャプチャ</translation>
-    </message>
-    <message>
-        <source>Error capture image</source>
-        <translation>画像キャプチャエラー</translation>
-    </message>
-    <message>
-        <source>Capture image success</source>
-        <translation>画像キャプチャ成功</translation>
-    </message>
-    <message>
-        <source>Image Masking</source>
-        <translation>画像マスキング</translation>
-    </message>
-    <message>
-        <source>Close Channel(s)</source>
-        <translation>チャンネルを閉じる</translation>
-    </message>
-    <message>
-        <source>Do you want to close the selected channel(s)?</source>
-        <translation>選択したチャンネルを閉じますか?</translation>
-    </message>
-    <message>
-        <source>Access is denied. You do not have permission.</source>
-        <translation>アクセスが拒否されました。権限がありません。</translation>
-    </message>
-    <message>
-        <source>Motion</source>
-        <translation>モーション</translation>
-    </message>
-    <message>
-        <source>Sensor</source>
-        <translation>センサー</translation>
-    </message>
-    <message>
-        <source>Panic!</source>
-        <translation>パニック!</translation>
-    </message>
-    <message>
-        <source>Video In</source>
-        <translation>映像入力</translation>
-    </message>
-    <message>
-        <source>Video Loss</source>
-        <translation>映像ロス</translation>
-    </message>
-    <message>
-        <source>No Data</source>
-        <translation>データなし</translation>
-    </message>
-    <message>
-        <source>(2nd Stream)</source>
-        <translation>(第2ストリーム)</translation>
-    </message>
-    <message>
-        <source>Protected Mode</source>
-        <translation>保護モード</translation>
     </message>
 </context>
 </TS>

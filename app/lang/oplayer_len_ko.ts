@@ -36,6 +36,141 @@
     </message>
 </context>
 <context>
+    <name>OCDisplayFrame</name>
+    <message>
+        <source>Maximum Channel</source>
+        <translation>최대 채널</translation>
+    </message>
+    <message>
+        <source>Supports up to %1 channels only.</source>
+        <translation>최대 %1 채널까지만 지원합니다.</translation>
+    </message>
+    <message>
+        <source>No Channel</source>
+        <translation>채널 없음</translation>
+    </message>
+    <message>
+        <source>No Record</source>
+        <translation>녹화 없음</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>비디오 손실</translation>
+    </message>
+    <message>
+        <source>Maximum channel exceeded</source>
+        <translation>최대 채널 수 초과</translation>
+    </message>
+    <message>
+        <source>No Data</source>
+        <translation>데이터 없음</translation>
+    </message>
+    <message>
+        <source>Bad File</source>
+        <translation>손상된 파일</translation>
+    </message>
+    <message>
+        <source>No Directory</source>
+        <translation>폴더 없음</translation>
+    </message>
+    <message>
+        <source>Channel control error(%1)</source>
+        <translation>채널 제어 오류(%1)</translation>
+    </message>
+    <message>
+        <source>Unknown error(%1)</source>
+        <translation>알 수 없는 오류(%1)</translation>
+    </message>
+    <message>
+        <source>Password incorrect</source>
+        <translation>비밀번호가 올바르지 않습니다</translation>
+    </message>
+    <message>
+        <source>No permission</source>
+        <translation>권한 없음</translation>
+    </message>
+    <message>
+        <source>User count exceeded</source>
+        <translation>사용자 수 초과</translation>
+    </message>
+    <message>
+        <source>Try reconnecting</source>
+        <translation>재연결 시도 중</translation>
+    </message>
+    <message>
+        <source>Try reconnecting P2P</source>
+        <translation>P2P 재연결 시도 중</translation>
+    </message>
+    <message>
+        <source>File password</source>
+        <translation>파일 비밀번호</translation>
+    </message>
+    <message>
+        <source>File password not matched.</source>
+        <translation>파일 비밀번호가 일치하지 않습니다.</translation>
+    </message>
+    <message>
+        <source>Invalid file</source>
+        <translation>잘못된 파일</translation>
+    </message>
+    <message>
+        <source>Invalid file.</source>
+        <translation>잘못된 파일입니다.</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>캡처</translation>
+    </message>
+    <message>
+        <source>Error capture image</source>
+        <translation>이미지 캡처 오류</translation>
+    </message>
+    <message>
+        <source>Capture image success</source>
+        <translation>이미지 캡처 성공</translation>
+    </message>
+    <message>
+        <source>Image Masking</source>
+        <translation>이미지 마스킹</translation>
+    </message>
+    <message>
+        <source>Close Channel(s)</source>
+        <translation>채널 닫기</translation>
+    </message>
+    <message>
+        <source>Do you want to close the selected channel(s)?</source>
+        <translation>선택한 채널을 닫으시겠습니까?</translation>
+    </message>
+    <message>
+        <source>Access is denied. You do not have permission.</source>
+        <translation>접근이 거부되었습니다. 권한이 없습니다.</translation>
+    </message>
+    <message>
+        <source>Motion</source>
+        <translation>모션</translation>
+    </message>
+    <message>
+        <source>Sensor</source>
+        <translation>센서</translation>
+    </message>
+    <message>
+        <source>Panic!</source>
+        <translation>비상!</translation>
+    </message>
+    <message>
+        <source>Video In</source>
+        <translation>영상 입력</translation>
+    </message>
+    <message>
+        <source>(2nd Stream)</source>
+        <translation>(보조 스트림)</translation>
+    </message>
+    <message>
+        <source>Protected Mode</source>
+        <translation>보호 모드</translation>
+    </message>
+</context>
+<context>
     <name>OCDlgAbout</name>
     <message>
         <source>Version </source>
@@ -222,6 +357,26 @@
     <message>
         <source>Cancel</source>
         <translation>취소</translation>
+    </message>
+    <message>
+        <source>100%</source>
+        <translation>100%</translation>
+    </message>
+    <message>
+        <source>50%</source>
+        <translation>50%</translation>
+    </message>
+    <message>
+        <source>30%</source>
+        <translation>30%</translation>
+    </message>
+    <message>
+        <source>20%</source>
+        <translation>20%</translation>
+    </message>
+    <message>
+        <source>10%</source>
+        <translation>10%</translation>
     </message>
 </context>
 <context>
@@ -1208,149 +1363,6 @@
     <message>
         <source>OK</source>
         <translation>확인</translation>
-    </message>
-</context>
-<context>
-    <name>OCDisplayFrame</name>
-    <message>
-        <source>Maximum Channel</source>
-        <translation>최대 채널</translation>
-    </message>
-    <message>
-        <source>Supports up to %1 channels only.</source>
-        <translation>최대 %1 채널까지만 지원합니다.</translation>
-    </message>
-    <message>
-        <source>No Channel</source>
-        <translation>채널 없음</translation>
-    </message>
-    <message>
-        <source>No Record</source>
-        <translation>녹화 없음</translation>
-    </message>
-    <message>
-        <source>Video Loss</source>
-        <translation>비디오 손실</translation>
-    </message>
-    <message>
-        <source>Maximum channel exceeded</source>
-        <translation>최대 채널 수 초과</translation>
-    </message>
-    <message>
-        <source>No Data</source>
-        <translation>데이터 없음</translation>
-    </message>
-    <message>
-        <source>Bad File</source>
-        <translation>손상된 파일</translation>
-    </message>
-    <message>
-        <source>No Directory</source>
-        <translation>폴더 없음</translation>
-    </message>
-    <message>
-        <source>Channel control error(%1)</source>
-        <translation>채널 제어 오류(%1)</translation>
-    </message>
-    <message>
-        <source>Unknown error(%1)</source>
-        <translation>알 수 없는 오류(%1)</translation>
-    </message>
-    <message>
-        <source>Password incorrect</source>
-        <translation>비밀번호가 올바르지 않습니다</translation>
-    </message>
-    <message>
-        <source>No permission</source>
-        <translation>권한 없음</translation>
-    </message>
-    <message>
-        <source>User count exceeded</source>
-        <translation>사용자 수 초과</translation>
-    </message>
-    <message>
-        <source>Try reconnecting</source>
-        <translation>재연결 시도 중</translation>
-    </message>
-    <message>
-        <source>Try reconnecting P2P</source>
-        <translation>P2P 재연결 시도 중</translation>
-    </message>
-    <message>
-        <source>File password</source>
-        <translation>파일 비밀번호</translation>
-    </message>
-    <message>
-        <source>File password not matched.</source>
-        <translation>파일 비밀번호가 일치하지 않습니다.</translation>
-    </message>
-    <message>
-        <source>Invalid file</source>
-        <translation>잘못된 파일</translation>
-    </message>
-    <message>
-        <source>Invalid file.</source>
-        <translation>잘못된 파일입니다.</translation>
-    </message>
-    <message>
-        <source>Capture</source>
-        <translation>캡처</translation>
-    </message>
-    <message>
-        <source>Error capture image</source>
-        <translation>이미지 캡처 오류</translation>
-    </message>
-    <message>
-        <source>Capture image success</source>
-        <translation>이미지 캡처 성공</translation>
-    </message>
-    <message>
-        <source>Image Masking</source>
-        <translation>이미지 마스킹</translation>
-    </message>
-    <message>
-        <source>Close Channel(s)</source>
-        <translation>채널 닫기</translation>
-    </message>
-    <message>
-        <source>Do you want to close the selected channel(s)?</source>
-        <translation>선택한 채널을 닫으시겠습니까?</translation>
-    </message>
-    <message>
-        <source>Access is denied. You do not have permission.</source>
-        <translation>접근이 거부되었습니다. 권한이 없습니다.</translation>
-    </message>
-    <message>
-        <source>Motion</source>
-        <translation>모션</translation>
-    </message>
-    <message>
-        <source>Sensor</source>
-        <translation>센서</translation>
-    </message>
-    <message>
-        <source>Panic!</source>
-        <translation>비상!</translation>
-    </message>
-    <message>
-        <source>Video In</source>
-        <translation>영상 입력</translation>
-    </message>
-    <message>
-        <source>Video Loss</source>
-        <translation>영상 손실</translation>
-    </message>
-    <message>
-        <source>No Data</source>
-        <translation>데이터 없음</translation>
-    </message>
-    <message>
-        <source>(2nd Stream)</source>
-        <translation>(보조 스트림)</translation>
-    </message>
-    <message>
-        <source>Protected Mode</source>
-        <translation>보호 모드</translation>
     </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include "NDWidget.h"
 #include "OCDisplayFrame.h"
 #include "OCDisplayLayout.h"
+#include "OPGLSurface.h"
 #include "OPGLWidget.h"
 #include "RecGen.h"
 #include "SiteInfo.h"
@@ -13,12 +14,14 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -196,10 +199,27 @@ TEST(FrameCommands, EachCommandReachesTheSelectedTilesSitesWithItsArguments)
 TEST(FrameCommands, APictureOfThePlaceBeforeASeekIsNotShownAfterIt)
 {
     TwoRecordings page;
-    if (dynamic_cast<OPGLWidget *>(page.tiles[0]))
-        GTEST_SKIP() << "the OpenGL tile keeps its pictures in textures; the page's choice is the same";
+    // The OpenGL tile keeps its pictures in textures: read what it draws.
+    auto *gl = dynamic_cast<OPGLWidget *>(page.tiles[0]);
+    if (gl) {
+        page.frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.frame.get()));
+    }
     auto *tile = dynamic_cast<NDWidget *>(page.tiles[0]);
     ASSERT_NE(tile, nullptr);
+    auto shownColour = [&]() -> std::optional<QColor> {
+        if (gl) {
+            gl->surface()->update();
+            const QImage drawn = gl->surface()->grabFramebuffer();
+            if (drawn.isNull())
+                return std::nullopt;
+            return drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+        }
+        const QImage shown = tile->picture(0);
+        if (shown.isNull())
+            return std::nullopt;
+        return shown.pixelColor(10, 10);
+    };
     constexpr quint32 kOld = 0xff0000ff, kNew = 0x00ff00ff;
     page.a()->emitSolidPictures(0, 1, 64, 48, kOld);
     // Fired, and queued for the page: no event has run since.
@@ -208,11 +228,11 @@ TEST(FrameCommands, APictureOfThePlaceBeforeASeekIsNotShownAfterIt)
     EXPECT_EQ(page.a()->callCount("seek"), 1);
     page.a()->emitSolidPictures(0, 1, 64, 48, kNew);
     ASSERT_TRUE(page.a()->waitIdle());
-    QImage shown;
+    std::optional<QColor> shown;
     EXPECT_TRUE(testsupport::waitFor([&] {
-        shown = tile->picture(0);
-        return !shown.isNull() && shown.pixelColor(10, 10) == QColor(0, 255, 0);
-    }, std::chrono::seconds(5))) << (shown.isNull() ? "no picture" : shown.pixelColor(10, 10).name().toStdString());
+        shown = shownColour();
+        return shown && *shown == QColor(0, 255, 0);
+    }, std::chrono::seconds(5))) << (shown ? shown->name().toStdString() : "no picture");
 }
 
 TEST(FrameCommands, WithNothingSelectedEveryCommandAndQueryDoesNothing)

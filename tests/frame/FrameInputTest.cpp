@@ -413,11 +413,12 @@ TEST(FrameInput, AltITogglesTheButtonRowOfEverySelectedTile)
     p.page->slotWidgetMousePress(a, false, false);
     p.page->slotWidgetMousePress(b, true, false);
     p.page->show();
-    QApplication::setActiveWindow(p.page.get());
-    // Window shortcuts need an active window; an X server without a window
-    // manager (the OpenGL runs) may never make one.
-    if (!QTest::qWaitForWindowActive(p.page.get()) && qEnvironmentVariableIsSet("OPLAYER_TEST_OPENGL_TILES"))
-        GTEST_SKIP() << "no window manager activates the page";
+    // Window shortcuts need an active window. Without a window manager (the
+    // OpenGL runs on Xvfb) nobody activates it: once it is mapped, ask the
+    // X server for the focus ourselves.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(p.page.get()));
+    p.page->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(p.page.get()));
     ASSERT_TRUE(p.page->isActiveWindow());
     // The buttons of a tile's top bar show while its row is pinned.
     auto visibleButtons = [&p](IDPWidget *tile) {

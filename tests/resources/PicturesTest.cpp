@@ -188,7 +188,8 @@ TEST_F(Pictures, VariantsAndStatesLookDifferent)
 // are built).
 TEST_F(Pictures, EveryPathTheSourcesNameIsListed)
 {
-    static const QRegularExpression resourcePath(QStringLiteral(":/(?:ORVA|OEVENT|SHADERS)/[^\"'()\\s;]+\\.(?:png|vert|frag)"));
+    // A path ends at a quote, a bracket, a space, a semicolon or, in a form file, a tag.
+    static const QRegularExpression resourcePath(QStringLiteral(":/(?:ORVA|OEVENT|SHADERS)/[^\"'()\\s;<>]+\\.(?:png|vert|frag)"));
     QSet<QString> listed;
     QStringList absentFolders;
     for (const ResourceEntry &entry : resourcetest::resourceList().entries) {

@@ -14,13 +14,6 @@ using namespace tiletest;
 
 namespace {
 
-// The OpenGL tile zooms with its own float transform (its tests are in gl/).
-#define SKIP_ON_OPENGL_TILES()                                                          \
-    do {                                                                                \
-        if (contractTileType == IDPWidget::OPGL_WIDGET)                                 \
-            GTEST_SKIP() << "the OpenGL tile zooms with its own transform (gl tests)"; \
-    } while (0)
-
 class TileInput : public TileTest
 {
 protected:
@@ -137,9 +130,12 @@ TEST_F(TileInput, ControlAndRightButtonReachThePressSignal)
                                          "slotWidgetMousePress(0,1)"}));
 }
 
+// The painter tile's wheel zoom and pan. The OpenGL tile's wheel rotates
+// with Control and zooms only when maximised, with its own float transform:
+// its rules are tested in gl/, so these are not in the OpenGL list.
+#ifndef TILETEST_OPENGL_TILES
 TEST_F(TileInput, WheelZoomStaysBetweenOneAndTenTimesAndCoversTheTile)
 {
-    SKIP_ON_OPENGL_TILES();
     // Away from the frame's origin: the zoom works in the tile's own coordinates.
     NDWidget *tile = makeTile(QRect(400, 300, 320, 240));
     wheel(tile, QPoint(100, 100), 120);
@@ -178,7 +174,6 @@ TEST_F(TileInput, WheelZoomStaysBetweenOneAndTenTimesAndCoversTheTile)
 
 TEST_F(TileInput, WheelWithOnlyControlDoesNotZoom)
 {
-    SKIP_ON_OPENGL_TILES();
     NDWidget *tile = makeTile(QRect(400, 300, 320, 240));
     tile->slotZoomClicked(true);
     wheel(tile, QPoint(160, 120), 120, Qt::ControlModifier);
@@ -191,7 +186,6 @@ TEST_F(TileInput, WheelWithOnlyControlDoesNotZoom)
 
 TEST_F(TileInput, WheelOnAMaximisedTileSwitchesZoom)
 {
-    SKIP_ON_OPENGL_TILES();
     NDWidget *tile = makeTile(QRect(0, 0, 320, 240));
     tile->maximizeNow(QRect(0, 0, 640, 480));
     wheel(tile, QPoint(100, 100), 120);
@@ -206,7 +200,6 @@ TEST_F(TileInput, WheelOnAMaximisedTileSwitchesZoom)
 
 TEST_F(TileInput, ZoomedDragPansWithinThePicture)
 {
-    SKIP_ON_OPENGL_TILES();
     NDWidget *tile = makeTile(QRect(400, 300, 320, 240));
     tile->slotZoomClicked(true);
     wheel(tile, QPoint(160, 120), 120, Qt::NoModifier, 300);  // 2x around the centre
@@ -223,6 +216,7 @@ TEST_F(TileInput, ZoomedDragPansWithinThePicture)
     tile->slotZoomClicked(false);
     EXPECT_EQ(tile->logic().pictureArea(), QRect(0, 0, 320, 240));
 }
+#endif
 
 TEST_F(TileInput, PtzPositionsFollowTheSectors)
 {
