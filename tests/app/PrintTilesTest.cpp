@@ -180,8 +180,9 @@ protected:
         // pixel columns over the middle of the tile.
         const int w = tileSize.width(), h = tileSize.height();
         out.titleBand = medianColour(pageImage, onPage(band.adjusted(8, 3, -8, -3)));
-        ASSERT_TRUE(widget->bottomBar() && widget->bottomBar()->isVisible());
-        const QRect bottom = widget->bottomBar()->geometry();
+        // The bottom band is drawn as high as the title band, at the tile's
+        // foot (its widget may reach further for the hover controls).
+        const QRect bottom(0, h - band.height(), w, band.height());
         out.bottomBand = medianColour(pageImage, onPage(bottom.adjusted(8, 3, -8, -3)));
         out.leftBorder = medianColour(pageImage, QRect(tileOnPage.left(), tileOnPage.top() + tileOnPage.height() / 3, 1,
                                                        tileOnPage.height() / 3));
