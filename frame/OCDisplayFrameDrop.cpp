@@ -161,8 +161,10 @@ bool OCDisplayFrame::dropInternal(const QString &text, QPoint pos, IDPWidget *dr
     animationGroup->stop();
     animationGroup->clear();
     if (zone == 4) {
+        // The swap slides both tiles; a second slide of the same tile in the
+        // group would stop the first and strand the tile on its old cell.
         if (displayLayout->swapCells(animationGroup, srcRow, srcCol, row, col))
-            displayLayout->relayout(animationGroup, QEasingCurve::OutCubic);
+            displayLayout->relayout(nullptr, QEasingCurve::OutCubic);
     } else {
         displayLayout->removeWidget(dragged, nullptr);
         const bool empty = displayLayout->getRowCount() == 0 || displayLayout->getColumnCount() == 0;

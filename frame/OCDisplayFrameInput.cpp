@@ -145,14 +145,27 @@ void OCDisplayFrame::suspendOtherWidgets(bool suspend, IDPWidget *spare)
         }
     }
     ISite *keep = spare ? spare->getSite(0) : nullptr;
+    // Recorded files keep every channel open; their hidden tiles only stop painting.
+    const auto recordedFile = [](ISite *site) {
+        const SITEINFO *info = site ? site->getSiteInfo() : nullptr;
+        return site && (site->siteType == SITE_TYPE_FILE || (info && info->siteKind == SITE_KIND_FILE));
+    };
+    const bool keepRecorded = recordedFile(keep);
     quint64 closeMask = 0, reopenMask = 0;
     int reopenDate = 0, reopenTime = 0;
     for (IDPWidget *tile : qAsConst(widgetList)) {
         if (tile == spare || (!suspend && !tile->isDisplayed()))
             continue;
         tile->setSuspended(suspend);
-        if (!suspend)
-            tile->setNoVideo(true);
+        if (!suspend) {
+            // Recorded pictures stay true while hidden (a paused page has no
+            // others to show); only live ones and reopened channels go blank.
+            const bool reopened = keep && !keepRecorded && tile->getSite(0) == keep;
+            if (!tile->isPlayback() || reopened)
+                tile->setNoVideo(true);
+            else if (QWidget *shown = asWidget(tile))
+                shown->update();
+        }
         for (int i = 0; i < tile->getChannelCount(); ++i) {
             ISite *site = tile->getSite(i);
             const int channel = tile->getChannel(i);
@@ -181,10 +194,7 @@ void OCDisplayFrame::suspendOtherWidgets(bool suspend, IDPWidget *spare)
             reopenTime = h * 10000 + mi * 100 + s;
         }
     }
-    // Recorded files keep every channel open; their hidden tiles only stop painting.
-    const SITEINFO *keepInfo = keep ? keep->getSiteInfo() : nullptr;
-    const bool recorded = keep && (keep->siteType == SITE_TYPE_FILE || (keepInfo && keepInfo->siteKind == SITE_KIND_FILE));
-    if (keep && !recorded) {
+    if (keep && !keepRecorded) {
         if (closeMask)
             keep->closeChannels(closeMask);
         if (reopenMask)

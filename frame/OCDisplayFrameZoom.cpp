@@ -85,6 +85,12 @@ void OCDisplayFrame::computeDisplayArea(bool, QSize size)
     area.setBottom(area.bottom() - bottom);
     if (area.width() < 1 || area.height() < 1)
         area = rect();
+    // A grid zoomed past the room stays in it: nothing of the page shows
+    // through or beside the bars.
+    if (area == QRect(QPoint(0, 0), size.width() > 0 && size.height() > 0 ? size : this->size()))
+        clearMask();
+    else
+        setMask(QRegion(area));
     displayLayout->setArea(area);
 }
 

@@ -296,7 +296,14 @@ void NDWidget::tick()
 
 bool NDWidget::noPictureStep()
 {
-    switch (m_logic.noPictureTick(m_noVideo, isPlayback(), m_endOfData)) {
+    // A paused or stepped recording sends no pictures: its last one is what it shows.
+    int mode = PLAY_MODE_FORWARD;
+    ISite *site = isPlayback() ? getSite(0) : nullptr;
+    if (site)
+        site->getPlayMode(&mode);
+    const bool still = site
+                       && (mode == PLAY_MODE_PAUSE || mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD);
+    switch (m_logic.noPictureTick(m_noVideo, isPlayback(), m_endOfData || still)) {
     case TileLogic::NoPictureText::Nothing:
         return false;
     case TileLogic::NoPictureText::Quiet:

@@ -4,6 +4,7 @@
 #include "Configuration.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace {
@@ -133,24 +134,49 @@ void OCScreenBottomMenu::paintTexts(QPainter *painter)
 {
     painter->setPen(m_textColor);
     painter->setFont(m_textFont);
-    if (m_visible[Ptz])
-        painter->drawText(m_rects[Ptz], Qt::AlignCenter, m_texts[Ptz]);
-    if (m_visible[DZoom])
-        painter->drawText(m_rects[DZoom], Qt::AlignCenter, m_texts[DZoom]);
-    if (m_visible[DateTime])
-        painter->drawText(m_rects[DateTime], Qt::AlignVCenter | Qt::AlignLeft, m_texts[DateTime]);
+    if (m_tile)
+        m_tileRect = m_tile->rect();
+    // On a narrow tile the texts never run into each other: an item of the
+    // right chain with no room left of it is dropped, the mode text is
+    // elided to the tile, and the date gets what room the chain leaves.
+    const QFontMetrics metrics(m_textFont);
+    const int m = m_margin;
+    int chainLeft = m_tileRect.width();
+    const auto fits = [&](const QRect &r) { return r.left() >= m || m_tileRect.width() == 0; };
+    const auto drawChained = [&](int item, const QColor &pen) {
+        if (!m_visible[item] || !fits(m_rects[item]))
+            return;
+        painter->setPen(pen);
+        painter->drawText(m_rects[item], Qt::AlignCenter, m_texts[item]);
+        chainLeft = qMin(chainLeft, m_rects[item].left());
+    };
     if (m_visible[Mode]) {
-        if (m_visible[Resolution])
-            painter->drawText(m_joinedRect, Qt::AlignCenter,
-                              m_texts[Resolution] + QLatin1Char(' ') + m_texts[Mode]);
-        else
-            painter->drawText(m_rects[Mode], Qt::AlignCenter, m_texts[Mode]);
-    } else if (m_visible[Resolution]) {
-        painter->drawText(m_rects[Resolution], Qt::AlignCenter, m_texts[Resolution]);
+        if (m_visible[Resolution] && fits(m_joinedRect)) {
+            painter->drawText(m_joinedRect, Qt::AlignCenter, m_texts[Resolution] + QLatin1Char(' ') + m_texts[Mode]);
+            chainLeft = m_joinedRect.left();
+        } else {
+            QRect r = m_rects[Mode];
+            if (m_tileRect.width() > 0 && r.left() < 0)
+                r.setLeft(0);
+            painter->drawText(r, Qt::AlignCenter, metrics.elidedText(m_texts[Mode], Qt::ElideRight, r.width() - m));
+            chainLeft = r.left();
+        }
+    } else {
+        drawChained(Resolution, m_textColor);
     }
-    if (m_visible[Rec]) {
-        painter->setPen(recColor());
-        painter->drawText(m_rects[Rec], Qt::AlignCenter, m_texts[Rec]);
+    drawChained(DZoom, m_textColor);
+    drawChained(Rec, recColor());
+    drawChained(Ptz, m_textColor);
+    painter->setPen(m_textColor);
+    if (m_visible[DateTime]) {
+        QRect r = m_rects[DateTime];
+        if (m_tileRect.width() > 0)
+            r.setRight(qMin(r.right(), chainLeft - m));
+        // Cut from the left: the time of day is what a short date must keep.
+        const QString shown = metrics.elidedText(m_texts[DateTime], Qt::ElideLeft, r.width());
+        // A few characters and an ellipsis tell nothing: then the date is dropped.
+        if (shown.size() > 4)
+            painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, shown);
     }
 }
 

@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QSpacerItem>
 
+#include <iterator>
+
 namespace {
 const char kPlayIcon[] = ":/ORVA/images/zv/btn_play/bt_play_nor_128.png";
 const char kPauseIcon[] = ":/ORVA/images/zv/btn_play/bt_pause_nor_128.png";
@@ -103,10 +105,36 @@ void OCScreenMenuSub::retranslateUi()
     }
 }
 
+namespace {
+// The smallest icon worth showing; below it buttons are left out instead.
+constexpr int kSmallestIcon = 16;
+} // namespace
+
+int OCScreenMenuSub::fitButtons()
+{
+    // Left out first: the least used. Play and the frame steps always stay.
+    QPushButton *const dropOrder[] = {m_pbSubExportVideo, m_pbSubExportImage, m_pbSubZoom, m_pbSubBack10sec,
+                                      m_pbSubFwd10sec,    m_pbSubBackFast,    m_pbSubFwdFast};
+    const int all = 10;
+    const int pad = qMax(0, m_pbSubPlay->sizeHint().width() - m_pbSubPlay->iconSize().width());
+    const int each = qMax(m_pbSubPlay->minimumWidth(), kSmallestIcon + pad);
+    int shown = all;
+    while (shown > all - int(std::size(dropOrder)) && shown * each > width())
+        --shown;
+    for (int k = 0; k < int(std::size(dropOrder)); ++k)
+        dropOrder[k]->setVisible(k >= all - shown);
+    return shown;
+}
+
 void OCScreenMenuSub::setButtonIconSize(QSize size)
 {
-    if (size == QSize(0, 0)) {
-        const int side = qMin(width(), height());
+    m_iconSizeFollowsBar = size == QSize(0, 0);
+    if (m_iconSizeFollowsBar) {
+        const int shown = fitButtons();
+        // A button is as wide as its icon and its padding: the icons share
+        // the width so that no button is pushed over its neighbour.
+        const int pad = qMax(0, m_pbSubPlay->sizeHint().width() - m_pbSubPlay->iconSize().width());
+        const int side = qMax(1, qMin(qMin(width(), height()), width() / shown - pad));
         size = QSize(side, side);
     }
     for (QPushButton *button : m_background->findChildren<QPushButton *>())
@@ -145,6 +173,8 @@ bool OCScreenMenuSub::eventFilter(QObject *watched, QEvent *event)
 void OCScreenMenuSub::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    if (m_iconSizeFollowsBar)
+        setButtonIconSize(QSize(0, 0));
 }
 
 void OCScreenMenuSub::mouseMoveEvent(QMouseEvent *event)

@@ -17,7 +17,9 @@ class OCScreenMenuSub : public QWidget
 public:
     explicit OCScreenMenuSub(QWidget *parent);
 
-    // (0, 0) gives a square of the bar's smaller side.
+    // (0, 0) gives a square of the bar's smaller side, narrowed so that each
+    // shown button holds its icon beside the others; on a narrow bar the
+    // least used buttons are left out first. It then follows every resize.
     void setButtonIconSize(QSize size);
     // Shown only while the tile asks for it and the bar fits.
     void setShown(bool shown, bool fits);
@@ -38,6 +40,10 @@ protected:
 private:
     void setupUi();
     void retranslateUi();
+    // Shows as many buttons as the width holds; returns how many.
+    int fitButtons();
+
+    bool m_iconSizeFollowsBar = false;
 
     QWidget *m_background = nullptr;
     QPushButton *m_pbSubBack10sec = nullptr, *m_pbSubBackFast = nullptr,

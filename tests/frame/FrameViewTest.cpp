@@ -9,8 +9,12 @@
 #include "OCDisplayFrame.h"
 #include "OCDisplayLayout.h"
 #include "SiteCache.h"
+#include "TestSupport.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QWheelEvent>
 #include <QLockFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -183,6 +187,51 @@ TEST(FrameView, TheBarsTheWindowShowsAddToTheSizeAndNarrowTheGrid)
     EXPECT_EQ(height, 570);
     p.page->computeDisplayArea(false, QSize());
     EXPECT_EQ(p.page->layoutModel()->getArea(), QRect(QPoint(120, 0), QPoint(799, 529)));
+}
+
+// A wheel-zoomed grid reaches past the room the bars leave; the page shows
+// none of it under or beside them.
+TEST(FrameView, AZoomedGridIsClippedToTheRoomTheBarsLeave)
+{
+    BarWindow window;
+    TwoTiles p;
+    // Four tiles in two columns, so that one wheel step doubles the grid.
+    p.page->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/b"), QDateTime(), 2, QString(), QString());
+    p.tiles = p.page->widgets();
+    ASSERT_EQ(p.tiles.size(), 4);
+    p.page->setMainWindow(&window);
+    const qint64 later = QDateTime::currentMSecsSinceEpoch() + 60000;
+    p.page->clock = [later] { return later; };
+    p.page->setStyleSheet(QStringLiteral("background-color:rgb(90,0,0);"));
+    p.page->show();
+    p.page->computeDisplayArea(false, QSize());
+    const QRect room(QPoint(120, 0), QPoint(799, 529));
+    ASSERT_EQ(p.page->layoutModel()->getArea(), room);
+    const QPoint at = room.center();
+    QWheelEvent wheel(QPointF(at), QPointF(p.page->mapToGlobal(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(p.page.get(), &wheel);
+    QRect grid = p.page->layoutModel()->getArea();
+    ASSERT_LT(grid.left(), 0) << "the wheel did not zoom the grid past the left bar";
+    p.page->layoutModel()->relayout(nullptr, 0);
+    bool pastTheBar = false;
+    for (IDPWidget *tile : p.tiles)
+        pastTheBar |= tile->getTileGeometry().left() < room.left();
+    ASSERT_TRUE(pastTheBar);
+    EXPECT_EQ(p.page->mask(), QRegion(room));
+    // Also as the window composes it: only the room is painted.
+    QWidget top;
+    top.resize(800, 600);
+    top.setStyleSheet(QStringLiteral("background-color:rgb(0,0,255);"));
+    p.page->setParent(&top);
+    p.page->move(0, 0);
+    top.show();
+    p.page->show();
+    const QImage shot = top.grab().toImage();
+    shot.save(testsupport::binaryDir() + QStringLiteral("/screenshots/frame_zoomed_clipped.png"));
+    for (const QPoint outside : {QPoint(60, 100), QPoint(60, 400), QPoint(400, 570)})
+        EXPECT_EQ(shot.pixel(outside), qRgb(0, 0, 255)) << outside.x() << "," << outside.y();
+    p.page->setParent(nullptr);
 }
 
 #include "FrameViewTest.moc"

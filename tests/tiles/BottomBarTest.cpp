@@ -259,3 +259,68 @@ TEST_F(BottomBar, ItemsOutsideTheTableAreIgnored)
     bar->setItemVisible(9, true);
     EXPECT_FALSE(bar->isItemVisible(9));
 }
+
+namespace {
+
+// Columns of `image` holding any text pixel in the bar's rows.
+QVector<bool> inkColumns(const QImage &image, int top)
+{
+    QVector<bool> ink(image.width(), false);
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = top; y < image.height(); ++y)
+            if (image.pixel(x, y) != qRgb(0, 0, 0))
+                ink[x] = true;
+    return ink;
+}
+
+} // namespace
+
+// As on a 4x4 page and smaller: the date and the status never run into each
+// other; the date is shortened to its time with an ellipsis or left out, the
+// status stays.
+TEST_F(BottomBar, NarrowTilesShortenOrDropTheDateRatherThanOverlapTheStatus)
+{
+    g_configuration.showTextDatetime = true;
+    g_configuration.showTextMode = true;
+    g_configuration.showTextResolution = true;
+    g_configuration.showTextBackground = false;
+    const QString date = QStringLiteral("2024/03/15 10:09:55");
+    for (int width : {480, 415, 300, 240, 180, 120}) {
+        SCOPED_TRACE(width);
+        OCScreenBottomMenu *bar = makeBar(width, 200);
+        bar->setText(Mode, QStringLiteral("No Data"));
+        bar->setText(Resolution, QStringLiteral("320 x 240"));
+        bar->setText(DateTime, date);
+        bar->updateLayout();
+        const int top = 200 - bar->barHeight();
+        const auto paint = [&](const QString &dateText) {
+            bar->setText(DateTime, dateText);
+            QImage image(tile->size(), QImage::Format_RGB32);
+            image.fill(Qt::black);
+            QPainter painter(&image);
+            bar->paintTexts(&painter);
+            return image;
+        };
+        const QImage all = paint(date);
+        const QImage withoutDate = paint(QString());
+        const QVector<bool> statusInk = inkColumns(withoutDate, top);
+        int statusLeft = width;
+        for (int x = 0; x < width; ++x)
+            if (statusInk[x]) {
+                statusLeft = x;
+                break;
+            }
+        ASSERT_LT(statusLeft, width) << "no status painted";
+        // The date's own pixels end left of the status.
+        int dateRight = -1;
+        for (int x = 0; x < width; ++x)
+            for (int y = top; y < 200; ++y)
+                if (all.pixel(x, y) != withoutDate.pixel(x, y))
+                    dateRight = qMax(dateRight, x);
+        EXPECT_LT(dateRight, statusLeft) << "the date runs into the status";
+        if (width >= 415) {
+            EXPECT_GT(dateRight, statusLeft / 2) << "a wide tile shows the date";
+        }
+        overlaytest::saveScreenshot(all, QStringLiteral("bottom_bar_%1.png").arg(width));
+    }
+}

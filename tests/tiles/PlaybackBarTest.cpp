@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -98,14 +99,19 @@ TEST_F(PlaybackBar, FormHasTenFlatButtonsInOrder)
 
 TEST_F(PlaybackBar, IconSizeZeroTakesTheSmallerSide)
 {
-    // The bar is at least 50 pixels high.
-    bar->resize(600, 60);
-    bar->setButtonIconSize(QSize(0, 0));
-    for (QPushButton *b : bar->findChildren<QPushButton *>())
-        EXPECT_EQ(b->iconSize(), QSize(60, 60)) << qPrintable(b->objectName());
+    // The bar is at least 50 pixels high; where ten buttons have room, the
+    // icons take its height.
+    for (QSize size : {QSize(700, 50), QSize(900, 60)}) {
+        bar->resize(size);
+        bar->setButtonIconSize(QSize(0, 0));
+        for (QPushButton *b : bar->findChildren<QPushButton *>())
+            EXPECT_EQ(b->iconSize(), QSize(size.height(), size.height())) << qPrintable(b->objectName());
+    }
+    // Ten icons of the height would not fit side by side: a tenth of the width at most.
     bar->resize(300, 90);
     bar->setButtonIconSize(QSize(0, 0));
-    EXPECT_EQ(button("pbSubPlay")->iconSize(), QSize(90, 90));
+    EXPECT_LE(button("pbSubPlay")->iconSize().width(), 30);
+    EXPECT_EQ(button("pbSubPlay")->iconSize().width(), button("pbSubPlay")->iconSize().height());
     bar->setButtonIconSize(QSize(32, 32));
     for (QPushButton *b : bar->findChildren<QPushButton *>())
         EXPECT_EQ(b->iconSize(), QSize(32, 32)) << qPrintable(b->objectName());
@@ -159,4 +165,45 @@ TEST_F(PlaybackBar, PointerOverTheBarGetsTheArrow)
     QMouseEvent move(QEvent::MouseMove, QPointF(3, 3), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(bar, &move);
     EXPECT_EQ(bar->cursor().shape(), Qt::ArrowCursor);
+}
+
+// Tiles of about 415 pixels and narrower: the icons shrink, then the least
+// used buttons drop, before any two buttons overlap.
+TEST_F(PlaybackBar, NarrowBarsShrinkOrDropIconsRatherThanOverlapThem)
+{
+    tile->resize(700, 300);
+    tile->show();
+    bar->setShown(true, true);
+    bar->setButtonIconSize(QSize(0, 0));
+    const struct {
+        int width;
+        int shownAtLeast;
+    } cases[] = {{600, 10}, {415, 10}, {300, 7}, {200, 5}, {130, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        bar->setGeometry(0, 0, c.width, 60);
+        bar->layout()->activate();
+        for (QWidget *w : bar->findChildren<QWidget *>())
+            if (w->layout())
+                w->layout()->activate();
+        QList<QPushButton *> shown;
+        for (const char *name : kButtons)
+            if (button(name)->isVisible())
+                shown << button(name);
+        EXPECT_GE(shown.size(), c.shownAtLeast);
+        EXPECT_TRUE(button("pbSubPlay")->isVisible());
+        EXPECT_TRUE(button("pbSubBackFrame")->isVisible());
+        EXPECT_TRUE(button("pbSubFwdFrame")->isVisible());
+        for (int i = 0; i < shown.size(); ++i) {
+            const QRect r = shown[i]->geometry();
+            SCOPED_TRACE(qPrintable(shown[i]->objectName()));
+            EXPECT_LE(shown[i]->iconSize().width(), r.width()) << "the icon is wider than its button";
+            EXPECT_GE(shown[i]->iconSize().width(), 16);
+            EXPECT_LE(shown[i]->mapTo(bar, QPoint(r.width(), 0)).x(), c.width) << "out of the bar";
+            if (i + 1 < shown.size())
+                EXPECT_LE(r.right(), shown[i + 1]->geometry().left() - 1) << "overlaps the next button";
+        }
+        if (c.width == 415)
+            overlaytest::saveScreenshot(bar, QStringLiteral("playback_bar_415.png"));
+    }
 }

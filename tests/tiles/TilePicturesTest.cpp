@@ -87,15 +87,23 @@ TEST_F(TilePictures, TicksWithoutPicturesSetTheWaitingText)
         bool endOfData;
         bool everPictured;
         QString text;
+        int playMode = PLAY_MODE_FORWARD;
     };
+    // A paused or stepped recording sends no pictures: its picture stands.
     const Case cases[] = {
         {false, false, true, "Waiting for frames.."},
         {true, false, true, "No Data"},
+        {true, false, true, "No Data", PLAY_MODE_REVERSE},
         {true, true, true, ""},
         {false, false, false, ""},
+        {true, false, true, "", PLAY_MODE_PAUSE},
+        {true, false, true, "", PLAY_MODE_STEP_FORWARD},
+        {true, false, true, "", PLAY_MODE_STEP_BACKWARD},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.text.toStdString() + (c.playback ? " playback" : "") + (c.endOfData ? " eod" : ""));
+        SCOPED_TRACE(c.text.toStdString() + (c.playback ? " playback" : "") + (c.endOfData ? " eod" : "")
+                     + " mode " + std::to_string(c.playMode));
+        site.playMode = c.playMode;
         NDWidget *tile = makeTile(QRect(0, 0, 320, 240), c.playback);
         tile->setSite(&site, 0, 0);
         if (c.everPictured) {

@@ -748,3 +748,40 @@ TEST_F(GLTile, OverlayPictureOnlyForChannelZeroAndDrawnOverThePicture)
     // 0.9 of the picture's width: the outer columns still show the picture.
     EXPECT_TRUE(near(shot.pixel(10, 150), QColor(220, 0, 0)));
 }
+
+// A 4x4 page's tile: the date drawn over the surface stops short of the
+// status instead of running into it.
+TEST_F(GLTile, OnANarrowTileTheDateStopsShortOfTheStatus)
+{
+    REQUIRE_GL();
+    frame->resize(400, 300);
+    OPGLWidget *tile = glTile(QRect(0, 0, 300, 225), true);
+    ASSERT_NE(tile, nullptr);
+    for (int item : {OCScreenBottomMenu::DateTime, OCScreenBottomMenu::Mode, OCScreenBottomMenu::Resolution})
+        tile->setBottomItemVisible(item, true);
+    tile->setBottomText(OCScreenBottomMenu::Mode, QStringLiteral("No Data"));
+    tile->setBottomText(OCScreenBottomMenu::Resolution, QStringLiteral("320 x 240"));
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    const auto shot = [&](const QString &date) {
+        tile->setBottomText(OCScreenBottomMenu::DateTime, date);
+        tile->surface()->repaint();
+        return tile->surface()->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage all = shot(QStringLiteral("2024/03/15 10:09:55"));
+    const QImage withoutDate = shot(QString());
+    overlaytest::saveScreenshot(all, QStringLiteral("opengl_narrow_tile_bar.png"));
+    // Between the border lines, in the rows of the bar.
+    const int top = all.height() - 30;
+    int statusLeft = all.width(), dateRight = -1;
+    for (int x = 3; x < all.width() - 3; ++x)
+        for (int y = top; y < all.height() - 3; ++y) {
+            if (!dark(withoutDate.pixel(x, y)))
+                statusLeft = qMin(statusLeft, x);
+            if (all.pixel(x, y) != withoutDate.pixel(x, y))
+                dateRight = qMax(dateRight, x);
+        }
+    ASSERT_LT(statusLeft, all.width()) << "no status drawn";
+    EXPECT_GT(dateRight, 3) << "no room left for the shortened date";
+    EXPECT_LT(dateRight, statusLeft) << "the date runs into the status";
+}
