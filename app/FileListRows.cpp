@@ -22,6 +22,15 @@ QTreeWidgetItem *findRow(QTreeWidget *list, const QString &fileName)
     return nullptr;
 }
 
+QTreeWidgetItem *findRowByLabel(QTreeWidget *list, const QString &label, int date)
+{
+    // Qt::MatchFixedString compares whole texts ignoring case.
+    for (QTreeWidgetItem *row : list->findItems(label, Qt::MatchFixedString, 0))
+        if (row->data(0, Qt::UserRole).toInt() == date)
+            return row;
+    return nullptr;
+}
+
 QTreeWidgetItem *makeRow(const QString &label, const QString &fileName, int date, bool isProtected)
 {
     // "[CH:n] ... (hh:mm:ss)": the camera name between may hold brackets,

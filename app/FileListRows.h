@@ -19,6 +19,11 @@ constexpr int ChannelRole = Qt::UserRole + 2;
 // files), or null.
 QTreeWidgetItem *findRow(QTreeWidget *list, const QString &fileName);
 
+// The row of the recording date `date` (yyyymmdd) whose label equals
+// `label` ignoring case, or null. A folder listing's labels carry no date,
+// so the same label on another day is another recording.
+QTreeWidgetItem *findRowByLabel(QTreeWidget *list, const QString &label, int date);
+
 // A new row for the scanner's report; null when the label does not carry
 // the channel and start time the scanner always writes.
 QTreeWidgetItem *makeRow(const QString &label, const QString &fileName, int date, bool isProtected);

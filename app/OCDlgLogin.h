@@ -1,9 +1,12 @@
 #pragma once
-// The start-up splash: the edition's splash picture, frameless, for two
-// seconds (Escape ends it early). Nothing in the program asks for a login,
-// so the dialog has no login fields and stores no credentials.
+// The login dialog over the edition's picture. The player shows it only as
+// its start-up splash (every login widget hidden, closed after two seconds);
+// the login mode checks a typed name and password against account lists an
+// owner hands in and records the login in the settings.
 
 #include <QDialog>
+#include <QList>
+#include <QStringList>
 #include <QTimer>
 
 #include "ui_LoginDialog.h"
@@ -17,12 +20,24 @@ public:
     OCDlgLogin(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
     ~OCDlgLogin() override;
 
-    // Hides the logo and the close button, shows the edition's splash picture
-    // and runs the dialog modally until the splash timer (or Escape) ends it.
-    // Returns the exec() result.
+    // Hides the logo, the close button and every login widget, shows the
+    // edition's splash picture and runs the dialog modally until the splash
+    // timer (or Escape) ends it. Returns the exec() result.
     int showAsSplash();
 
+    // The accounts of the login mode, owned by the caller and kept alive
+    // while the dialog runs: names, passwords as the settings store them
+    // (enciphered text) and permission masks, one entry each per account.
+    // In single-account mode the first account is the only one.
+    void setAccounts(const QStringList *names, const QStringList *passwords, const QList<int> *permissions,
+                     bool singleAccount);
+
     static constexpr int kSplashMs = 2000;
+
+public slots:
+    // Login mode: closes the dialog when the typed name and password match
+    // an account, else warns and stays open.
+    void accept() override;
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
@@ -34,9 +49,15 @@ protected slots:
 
 private:
     void setBackgroundPicture(const QString &path);
+    // The index of the account the typed name names, or -1.
+    int findAccount(const QString &name) const;
 
     Ui_LoginDialog ui;
     QTimer m_splashTimer{this};
     bool m_dragging = false;
+    bool m_singleAccount = false;
+    const QStringList *m_names = nullptr;
+    const QStringList *m_passwords = nullptr;
+    const QList<int> *m_permissions = nullptr;
     WindowDragger m_dragger;
 };

@@ -56,12 +56,10 @@ public:
     void detectGpuType();
     void fitLeftBarToGoto();
     void fitLeftBarToFileTree();
+    // Whether a press at this point starts dragging the left bar's edge.
     bool isOnLeftBarEdge(const QPoint &globalPos) const;
+    // Black days for the month the calendar shows; other months' colours go.
     void resetCalendarFormats();
-    // Resets the calendar's days and marks those of the shown month that
-    // hold a listed recording.
-    void markRecordingDays();
-    void markRecordingDay(int date);
     // The current page as the recording list opens recordings on it.
     void setFilePageAccess(std::unique_ptr<FilePageAccess> access) { filePage = std::move(access); }
 

@@ -143,6 +143,9 @@ void OPlayer::slotLayoutFullMode(bool _checked)
         if (ui.wgTopBar->isHidden())
             ui.wgTopBar->show();
     }
+    // In full mode the page's tiles fill it, 2 px apart, whatever their pictures' shape.
+    if (currentFrame)
+        currentFrame->setLayoutFullMode(_checked);
     resizeEndTimer.start(1000);
 }
 

@@ -15,6 +15,7 @@
 #include <QTranslator>
 
 #include "Configuration.h"
+#include "OCDisplayFrame.h"
 #include "OCSizeGrip.h"
 #include "StartupRules.h"
 #include "UiHelpers.h"
@@ -265,11 +266,17 @@ void OPlayer::fitLeftBarToFileTree()
 
 bool OPlayer::isOnLeftBarEdge(const QPoint &globalPos) const
 {
-    // The bar's right edge, a few pixels either side, below the top bar.
+    // The content's right edge, 8 px either side, over the bar's height but
+    // not beside the show/hide button: a press there is the button's. Above
+    // and below the bar the same x is the tab strip or the bottom bar.
     const QRect bar(ui.wgLeftBar->mapToGlobal(QPoint(0, 0)), ui.wgLeftBar->size());
-    const int edge = bar.right() - ui.wgBgShowHideLeftBar->width();
+    const int edge = ui.wgLeftBarContent->mapToGlobal(QPoint(ui.wgLeftBarContent->width() - 1, 0)).x();
+    const QRect button = ui.pbShowHideLeftBar->geometry();
+    const int buttonTop = ui.wgBgShowHideLeftBar->mapToGlobal(button.topLeft()).y();
+    const int buttonBottom = ui.wgBgShowHideLeftBar->mapToGlobal(button.bottomLeft()).y();
     return globalPos.y() >= bar.top() && globalPos.y() <= bar.bottom()
-        && qAbs(globalPos.x() - edge) <= 3;
+        && (globalPos.y() < buttonTop || globalPos.y() > buttonBottom) && globalPos.x() >= edge - 8
+        && globalPos.x() <= edge + 8;
 }
 
 void OPlayer::setFullModeCursor(bool hidden)
@@ -357,7 +364,9 @@ bool OPlayer::eventFilter(QObject *watched, QEvent *event)
             bar.setRight(leftBarGrabOffset + mouse->x());
             if (bar.width() >= 20 && bar.width() <= width() / 2 && leftBarShown) {
                 ui.wgLeftBar->setGeometry(bar);
-                // Pages re-place their tiles here once the display frame is in.
+                // Every page keeps its tiles clear of the wider or narrower bar.
+                for (OCDisplayFrame *page : qAsConst(frameList))
+                    page->relayoutWidgets(nullptr, QEasingCurve::OutCubic);
             }
             return true;
         }
@@ -416,6 +425,8 @@ void OPlayer::applyLanguage(int language)
 
 void OPlayer::resetCalendarFormats()
 {
+    // Colours of another month would stay on its days shown around this one.
+    ui.cwCalendar->setDateTextFormat(QDate(), QTextCharFormat());
     QTextCharFormat black;
     black.setForeground(QBrush(Qt::black, Qt::SolidPattern));
     const int year = ui.cwCalendar->yearShown();

@@ -156,9 +156,13 @@ void OPlayer::slotShowTextResolution() { toggleBottomText(5); }
 
 void OPlayer::slotShowTextFps()
 {
-    // The tiles' frame-rate suffix follows the setting (kept in memory here).
-    if (currentFrame)
-        g_configuration.showTextFps = !g_configuration.showTextFps;
+    // The page's own switch flips (the menu's check mark reads it); the
+    // setting follows in memory only, it is not saved here.
+    if (!currentFrame)
+        return;
+    const bool on = !currentFrame->isShowFps();
+    currentFrame->setShowFps(on);
+    g_configuration.showTextFps = on;
 }
 
 void OPlayer::slotConfig()
@@ -166,8 +170,9 @@ void OPlayer::slotConfig()
     if (configOpen)
         return;
     configOpen = true;
-    // The settings in memory are the current ones: reading the file again
-    // would undo changes made since it was last saved.
+    // The dialog shows the file as it is now (another program of the family
+    // may have changed it); the changes are compared with what it held.
+    g_configuration.load();
     const int ratio = g_configuration.screenRatio;
     const int skin = g_configuration.skin;
     const int language = g_configuration.language;

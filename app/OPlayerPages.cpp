@@ -16,9 +16,9 @@
 
 namespace {
 
-// Connects a page's signal to the window by signature when the page has it:
-// a page still without a signal leaves that report unconnected instead of
-// warning at run time.
+// Connects a page's signal to the window by signature. Every page is an
+// OCDisplayFrame and has each signal named below; a signature the page's
+// class does not declare is left unconnected, without a run-time warning.
 void connectIfPresent(QObject *page, const char *signal, QObject *window, const char *member,
                       Qt::ConnectionType type = Qt::AutoConnection)
 {
@@ -233,7 +233,6 @@ void OPlayer::slotAfterFocusChanged()
     if (!currentFrame)
         return;
     resetCalendarFormats();
-    markRecordingDays();
     const QDate day = ui.cwCalendar->selectedDate();
     currentFrame->requestMonthCalendar(day.year() * 10000 + day.month() * 100 + day.day());
     qulonglong siteId = 0;

@@ -1,7 +1,8 @@
-// Slots of the main window. Those with an empty body are filled by the parts
-// of the window that own them (file list, playback bar, pages, capture,
-// calendar, display menu, side bars); each exists now so that every
-// connection of the window is made.
+// Slots of the main window: the folder tree and recording list with the
+// time-table building, the playback bar, the calendar and go-to panel, the
+// time-table menu, messages and the wait dialog. The few with an empty body
+// do nothing on purpose (their signals are never sent, or they answer for
+// devices the player never opens).
 
 #include "OPlayer.h"
 
@@ -27,6 +28,7 @@
 #include "PlaybackIcons.h"
 #include "ReadFileThread.h"
 #include "SideFiles.h"
+#include "SourceRecords.h"
 
 // ---- Folder tree, recording list and time tables ----------------------------
 
@@ -56,7 +58,7 @@ void OPlayer::slotFillFileList(QString _path, QStringList _filters)
         delete ui.trFileList->takeTopLevelItem(ui.trFileList->topLevelItemCount() - 1);
     ui.progTTX->setMaximum(1);
     ui.progTTX->setValue(0);
-    markRecordingDays();
+    resetCalendarFormats();
     unreadableItems.clear();
     damagedTables.clear();
     damagedRecordings.clear();
@@ -152,14 +154,14 @@ void OPlayer::stopFileList()
 void OPlayer::slotAddFileItem(QString _fileName, QString _filePath, int _channels, bool _protected)
 {
     // The scanner's arguments: label, side file name, date, protected flag.
-    if (filelist::findRow(ui.trFileList, _filePath))
+    // Two reports of one label (in any case) on one day give one row.
+    if (filelist::findRowByLabel(ui.trFileList, _fileName, _channels))
         return;
     QTreeWidgetItem *row = filelist::makeRow(_fileName, _filePath, _channels, _protected);
     if (!row)
         return;
     ui.trFileList->addTopLevelItem(row);
     ui.trFileList->update();
-    markRecordingDay(_channels);
 }
 
 void OPlayer::slotUnreadableItem(QString _fileName, QString _reason)
@@ -694,7 +696,6 @@ void OPlayer::gotoRecordEdge(bool last)
     // The day is the recording's: no seek of its own.
     const QSignalBlocker quiet(ui.cwCalendar);
     ui.cwCalendar->setSelectedDate(day);
-    markRecordingDays();
 }
 
 void OPlayer::slotGotoFirst() { gotoRecordEdge(false); }
@@ -765,7 +766,12 @@ void OPlayer::slotEditIndicatorMoved(int _indicator, QDateTime _dateTime)
         ui.wgTimeTable->setEndMarker(true, _dateTime);
 }
 
-void OPlayer::slotSyncClicked() {}
+void OPlayer::slotSyncClicked()
+{
+    // The page brings the other tiles of the selected tile's device to it.
+    if (currentFrame)
+        currentFrame->syncToSelected();
+}
 
 // ---- Calendar, go-to panel, time-table menu and messages ---------------------------
 
@@ -795,7 +801,11 @@ void OPlayer::slotGotoClndClicked()
         calendarShown = true;
         const QPoint corner = ui.wgBgPlayControl->parentWidget()->mapTo(this, ui.wgBgPlayControl->pos());
         ui.wgGoto->move(corner.x() + ui.wgBgPlayControl->width() - ui.wgGoto->width(), corner.y() - ui.wgGoto->height());
-        markRecordingDays();
+        resetCalendarFormats();
+        if (currentFrame) {
+            const QDate day = ui.cwCalendar->selectedDate();
+            currentFrame->requestMonthCalendar(day.year() * 10000 + day.month() * 100 + 1);
+        }
         ui.wgGoto->show();
         ui.wgGoto->raise();
         ui.wgSearch->show();
@@ -839,36 +849,60 @@ void OPlayer::slotCalendarSelChanged()
 
 void OPlayer::slotChangeCalenderPage(int _year, int _month)
 {
-    markRecordingDays();
+    resetCalendarFormats();
     if (currentFrame)
         currentFrame->requestMonthCalendar(_year * 10000 + _month * 100 + 1);
 }
 
-void OPlayer::markRecordingDays()
+namespace {
+// A day's colour from its status byte in the page's month table.
+QColor dayColour(quint8 status)
 {
-    // Marks of other months would still show on their days around this one.
-    ui.cwCalendar->setDateTextFormat(QDate(), QTextCharFormat());
-    resetCalendarFormats();
-    for (int i = 0; i < ui.trFileList->topLevelItemCount(); ++i)
-        markRecordingDay(ui.trFileList->topLevelItem(i)->data(0, Qt::UserRole).toInt());
+    if (status & 0x04)
+        return Qt::green;
+    if (status & (0x08 | 0x10))
+        return Qt::red;
+    if (status == 1 || status == 2)
+        return Qt::yellow;
+    return Qt::lightGray;
 }
+} // namespace
 
-void OPlayer::markRecordingDay(int date)
+void OPlayer::slotRecvCalendar(qulonglong)
 {
-    // File sites deliver no month table: the listed recordings tell which
-    // days of the shown month hold recordings.
-    const int shownMonth = ui.cwCalendar->yearShown() * 100 + ui.cwCalendar->monthShown();
-    const QDate day(date / 10000, date % 10000 / 100, date % 100);
-    if (!day.isValid() || date / 100 != shownMonth)
+    // Only the selected tile's device sends month tables; recordings never
+    // do, so with them the days stay black.
+    TIMETABLEDATA table;
+    if (!currentFrame || !currentFrame->getSelectedTimeTable(0, &table))
         return;
-    QTextCharFormat recorded;
-    recorded.setForeground(QBrush(Qt::darkGreen, Qt::SolidPattern));
-    recorded.setFontWeight(QFont::Bold);
-    ui.cwCalendar->setDateTextFormat(day, recorded);
+    const int year = ui.cwCalendar->yearShown();
+    const int month = ui.cwCalendar->monthShown();
+    if (table.month != year * 10000 + month * 100)
+        return;
+    for (int day = 1; day <= 31; ++day) {
+        const QDate date(year, month, day);
+        if (!date.isValid())
+            continue;
+        QTextCharFormat format;
+        format.setForeground(QBrush(dayColour(table.dayFlags[size_t(day - 1)]), Qt::SolidPattern));
+        ui.cwCalendar->setDateTextFormat(date, format);
+    }
+    ui.cwCalendar->update();
 }
 
-void OPlayer::slotRecvCalendar(qulonglong) {}
-void OPlayer::slotArriveRecDateInfo(void *) {}
+void OPlayer::slotArriveRecDateInfo(void *_recDateInfo)
+{
+    // Nothing here reads the record: the page that sent it frees its copy.
+    if (!_recDateInfo)
+        return;
+    OCDisplayFrame *page = currentFrame;
+    for (OCDisplayFrame *known : qAsConst(frameList))
+        if (known == sender())
+            page = known;
+    if (page)
+        page->releaseRecDateInfo(static_cast<RECDATEINFO *>(_recDateInfo));
+}
+
 void OPlayer::slotArriveRecordInfo(void *) {}
 
 void OPlayer::slotTimeTableViewContextMenu(const QPoint &pos)
@@ -1017,8 +1051,32 @@ void OPlayer::slotHelp()
 void OPlayer::slotTenSecTimer() {}
 void OPlayer::slotReqRecDateInfoTimer() {}
 void OPlayer::slotTTRefreshFinished(qulonglong) {}
-void OPlayer::slotFilePlayClicked() {}
-void OPlayer::slotSiteListContextMenu(QPoint) {}
+void OPlayer::slotFilePlayClicked()
+{
+    // The file-tree panel takes the go-to panel's place above the playback
+    // controls, with the month of the selected day asked for.
+    ui.wgSearch->hide();
+    QWidget *panel = ui.wgFileTree;
+    const QPoint control = ui.wgBgPlayControl->mapTo(this, QPoint(0, 0));
+    const QPoint at(control.x() + ui.wgBgPlayControl->width() - panel->width(), control.y() - panel->height());
+    panel->move(panel->parentWidget() ? panel->parentWidget()->mapFrom(this, at) : at);
+    if (currentFrame) {
+        const QDate day = ui.cwCalendar->selectedDate();
+        currentFrame->requestMonthCalendar(day.year() * 10000 + day.month() * 100 + 1);
+    }
+    panel->show();
+    fitLeftBarToFileTree();
+}
+
+void OPlayer::slotSiteListContextMenu(QPoint)
+{
+    // The player lists no sites: the menu is made and never shown.
+    actSiteRefresh->setText(tr("Site Refresh"));
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("CONTEXT_MENU"));
+    menu.addAction(actSiteRefresh);
+    actSiteRefresh->setEnabled(true);
+}
 bool OPlayer::slotSelectDrive() { return false; }
 
 // ---- Maximise, full mode and side bars ----------------------------------------------

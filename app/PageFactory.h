@@ -1,6 +1,6 @@
 #pragma once
-// The one place that makes a tab page of the main window, so that the
-// display frame replaces the plain page here and nowhere else.
+// The one place that makes a tab page of the main window: a display frame
+// wired to the window that holds it.
 
 class QWidget;
 

@@ -320,6 +320,7 @@ public:
     IDPWidget *maximizedTile() const { return maximizedWidget; }
     IDPWidget *longPressedTile() const { return longPressWidget; }
     bool isShowFps() const { return showFps; }
+    void setShowFps(bool on) { showFps = on; }
     bool isGridPanning() const { return gridPanning; }
     bool isGridZoomedFar() const { return gridZoomedFar; }
     bool isSettling() const { return settling.load(); }

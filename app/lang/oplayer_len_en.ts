@@ -7,6 +7,22 @@
         <source>slpash</source>
         <translation>slpash</translation>
     </message>
+    <message>
+        <source>User Name</source>
+        <translation>User Name</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Auto Login</source>
+        <translation>Auto Login</translation>
+    </message>
+    <message>
+        <source>Save User Name</source>
+        <translation>Save User Name</translation>
+    </message>
 </context>
 <context>
     <name>NDWidget</name>
@@ -703,6 +719,17 @@
     <message>
         <source>Cancel</source>
         <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgLogin</name>
+    <message>
+        <source>Warning</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>The user name or password is incorrect.</source>
+        <translation>The user name or password is incorrect.</translation>
     </message>
 </context>
 <context>

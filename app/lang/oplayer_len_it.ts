@@ -7,6 +7,22 @@
         <source>slpash</source>
         <translation>Avvio</translation>
     </message>
+    <message>
+        <source>User Name</source>
+        <translation>Nome utente</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Password</translation>
+    </message>
+    <message>
+        <source>Auto Login</source>
+        <translation>Accesso automatico</translation>
+    </message>
+    <message>
+        <source>Save User Name</source>
+        <translation>Salva nome utente</translation>
+    </message>
 </context>
 <context>
     <name>NDWidget</name>
@@ -703,6 +719,17 @@
     <message>
         <source>Cancel</source>
         <translation>Annulla</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgLogin</name>
+    <message>
+        <source>Warning</source>
+        <translation>Avviso</translation>
+    </message>
+    <message>
+        <source>The user name or password is incorrect.</source>
+        <translation>Il nome utente o la password non sono corretti.</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,22 @@
         <source>slpash</source>
         <translation>スプラッシュ</translation>
     </message>
+    <message>
+        <source>User Name</source>
+        <translation>ユーザー名</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>パスワード</translation>
+    </message>
+    <message>
+        <source>Auto Login</source>
+        <translation>自動ログイン</translation>
+    </message>
+    <message>
+        <source>Save User Name</source>
+        <translation>ユーザー名を保存</translation>
+    </message>
 </context>
 <context>
     <name>NDWidget</name>
@@ -703,6 +719,17 @@
     <message>
         <source>Cancel</source>
         <translation>キャンセル</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgLogin</name>
+    <message>
+        <source>Warning</source>
+        <translation>警告</translation>
+    </message>
+    <message>
+        <source>The user name or password is incorrect.</source>
+        <translation>ユーザー名またはパスワードが正しくありません。</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,22 @@
         <source>slpash</source>
         <translation>스플래시</translation>
     </message>
+    <message>
+        <source>User Name</source>
+        <translation>사용자 이름</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>비밀번호</translation>
+    </message>
+    <message>
+        <source>Auto Login</source>
+        <translation>자동 로그인</translation>
+    </message>
+    <message>
+        <source>Save User Name</source>
+        <translation>사용자 이름 저장</translation>
+    </message>
 </context>
 <context>
     <name>NDWidget</name>
@@ -703,6 +719,17 @@
     <message>
         <source>Cancel</source>
         <translation>취소</translation>
+    </message>
+</context>
+<context>
+    <name>OCDlgLogin</name>
+    <message>
+        <source>Warning</source>
+        <translation>경고</translation>
+    </message>
+    <message>
+        <source>The user name or password is incorrect.</source>
+        <translation>사용자 이름 또는 비밀번호가 올바르지 않습니다.</translation>
     </message>
 </context>
 <context>

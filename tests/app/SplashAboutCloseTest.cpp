@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -21,6 +23,7 @@
 #include "OCDlgClose.h"
 #include "OCDlgLogin.h"
 #include "TestSupport.h"
+#include "TextCipher.h"
 
 extern "C" {
 #include <libavutil/avutil.h>
@@ -28,6 +31,7 @@ extern "C" {
 
 using dialogtest::SettingsHomeTest;
 using dialogtest::child;
+using dialogtest::whenTopLevelShows;
 
 namespace {
 
@@ -120,8 +124,9 @@ TEST_F(SplashTest, ClosesItselfAcceptedWhenItsTimerFires)
         EXPECT_TRUE(timer->isActive());
         EXPECT_EQ(timer->interval(), OCDlgLogin::kSplashMs);
         EXPECT_EQ(OCDlgLogin::kSplashMs, 2000);
-        EXPECT_TRUE(child<QPushButton>(&splash, "cancelButton")->isHidden());
-        EXPECT_TRUE(child<QLabel>(&splash, "labelORVA")->isHidden());
+        for (const char *name : {"cancelButton", "cbRememberMe", "labelORVA", "layoutWidget", "labelUserName",
+                                 "splash_admin", "okButton", "labelPassword", "splash_pw1", "cbAutoLogin"})
+            EXPECT_TRUE(child<QWidget>(&splash, name)->isHidden()) << name;
         // No field or button to type into or tab to.
         EXPECT_EQ(QApplication::focusWidget() == nullptr
                       || QApplication::focusWidget() == &splash,
@@ -194,6 +199,128 @@ TEST_F(SplashTest, Screenshot)
 }
 
 // ---- About ----
+
+// ---- Login mode of the same dialog (the player never shows it) ----
+
+class LoginTest : public SettingsHomeTest
+{
+protected:
+    const QStringList names{QStringLiteral("admin"), QStringLiteral("guard")};
+    const QStringList passwords{encryptText(QStringLiteral("Secret1")), encryptText(QStringLiteral("pw2"))};
+    const QList<int> permissions{0x21, 0x3};
+
+    // Types the name and password, presses OK; returns the warning shown
+    // ("" when none) and whether the dialog closed accepted.
+    QString login(OCDlgLogin &dialog, const QString &name, const QString &password, bool *accepted)
+    {
+        child<QLineEdit>(&dialog, "splash_admin")->setText(name);
+        child<QLineEdit>(&dialog, "splash_pw1")->setText(password);
+        dialog.show();
+        QString warning;
+        whenTopLevelShows(
+            "QMessageBox",
+            [&](QWidget *widget) {
+                auto *box = static_cast<QMessageBox *>(widget);
+                warning = box->windowTitle() + QLatin1Char('|') + box->informativeText();
+                box->accept();
+                return true;
+            },
+            [&] { child<QPushButton>(&dialog, "okButton")->click(); });
+        *accepted = !dialog.isVisible() && dialog.result() == QDialog::Accepted;
+        return warning;
+    }
+};
+
+TEST_F(LoginTest, TheFormHoldsTheLoginWidgets)
+{
+    OCDlgLogin dialog(nullptr, kSplashFlags);
+    auto *name = child<QLineEdit>(&dialog, "splash_admin");
+    auto *password = child<QLineEdit>(&dialog, "splash_pw1");
+    EXPECT_EQ(name->text(), QStringLiteral("admin"));
+    EXPECT_EQ(name->maxLength(), 30);
+    EXPECT_EQ(password->maxLength(), 20);
+    EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(child<QLabel>(&dialog, "labelUserName")->text(), QStringLiteral("User Name"));
+    EXPECT_EQ(child<QCheckBox>(&dialog, "cbRememberMe")->text(), QStringLiteral("Save User Name"));
+    EXPECT_EQ(child<QWidget>(&dialog, "layoutWidget")->geometry(), QRect(258, 150, 321, 111));
+    // Tab goes name, password, auto login, OK, remember, close.
+    const QStringList order{"splash_admin", "splash_pw1", "cbAutoLogin", "okButton", "cbRememberMe", "cancelButton"};
+    QStringList met;
+    QWidget *at = child<QWidget>(&dialog, "splash_admin");
+    for (int step = 0; step < 100 && met.size() < order.size(); ++step, at = at->nextInFocusChain())
+        if (order.contains(at->objectName()) && !met.contains(at->objectName()))
+            met << at->objectName();
+    EXPECT_EQ(met, order);
+}
+
+TEST_F(LoginTest, AMatchingAccountIsRecordedAndEveryOtherIsRefused)
+{
+    const QByteArray iniBefore = iniBytes();
+    QStringList logged;
+    static QStringList *sink = nullptr;
+    sink = &logged;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &text) { sink->append(text); });
+
+    const QString refused = QStringLiteral("Warning|The user name or password is incorrect.");
+    const struct {
+        bool single;
+        const char *name, *password;
+        bool accepted;
+        int permission;
+    } cases[] = {
+        {false, "guard", "pw2", true, 0x3},
+        {false, "admin", "Secret1", true, 0x21},
+        {false, "guard", "PW2", false, 0},      // passwords are case-sensitive
+        {false, "Guard", "pw2", false, 0},      // and so are names
+        {false, "nobody", "pw2", false, 0},
+        {false, "guard", "", false, 0},
+        {true, "admin", "Secret1", true, 65535},
+        {true, "guard", "pw2", false, 0},       // one account: only the first
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "/" + c.password + (c.single ? " single" : ""));
+        g_configuration.userPermission = 0;
+        g_configuration.firstLogin = true;
+        g_configuration.lastEl1.clear();
+        g_configuration.lastEl2.clear();
+        OCDlgLogin dialog(nullptr, kSplashFlags);
+        dialog.setAccounts(&names, &passwords, &permissions, c.single);
+        child<QCheckBox>(&dialog, "cbRememberMe")->setChecked(true);
+        child<QCheckBox>(&dialog, "cbAutoLogin")->setChecked(false);
+        bool accepted = false;
+        const QString warning = login(dialog, QLatin1String(c.name), QLatin1String(c.password), &accepted);
+        EXPECT_EQ(accepted, c.accepted);
+        if (!c.accepted) {
+            EXPECT_EQ(warning, refused);
+            EXPECT_TRUE(dialog.isVisible()) << "a refused login stays open";
+            EXPECT_TRUE(g_configuration.lastEl1.isEmpty());
+            EXPECT_EQ(g_configuration.userPermission, 0);
+            continue;
+        }
+        EXPECT_TRUE(warning.isEmpty());
+        EXPECT_EQ(decryptText(g_configuration.lastEl1), QLatin1String(c.name));
+        EXPECT_EQ(g_configuration.lastEl2, passwords.at(names.indexOf(QLatin1String(c.name))))
+            << "the stored enciphered text, as it is";
+        EXPECT_TRUE(g_configuration.rememberMe);
+        EXPECT_FALSE(g_configuration.autoLogin);
+        EXPECT_EQ(g_configuration.userPermission, c.permission);
+        EXPECT_EQ(g_configuration.firstLogin, !c.single);
+    }
+    // A stored text that does not decipher lets no password in, not even none.
+    const QStringList damaged{QStringLiteral("admin")}, damagedPasswords{QStringLiteral("not enciphered")};
+    OCDlgLogin dialog(nullptr, kSplashFlags);
+    dialog.setAccounts(&damaged, &damagedPasswords, &permissions, true);
+    bool accepted = true;
+    EXPECT_EQ(login(dialog, QStringLiteral("admin"), QString(), &accepted), refused);
+    EXPECT_FALSE(accepted);
+
+    qInstallMessageHandler(previous);
+    for (const QString &line : logged)
+        for (const char *secret : {"Secret1", "pw2"})
+            EXPECT_FALSE(line.contains(QLatin1String(secret))) << line.toStdString();
+    EXPECT_EQ(iniBytes(), iniBefore) << "the dialog does not save the settings";
+}
 
 class AboutTest : public SettingsHomeTest
 {

@@ -385,7 +385,12 @@ void FakeSite::setChannelStreamAt(int streamType, int channel, int value)
 }
 
 void FakeSite::requestMonthCalendar(int yyyymmdd) { record("requestMonthCalendar", {yyyymmdd}); }
-void FakeSite::takeTimeTableData(TIMETABLEDATA *) { record("takeTimeTableData"); }
+void FakeSite::takeTimeTableData(TIMETABLEDATA *out)
+{
+    record("takeTimeTableData");
+    if (out)
+        *out = timeTable;
+}
 
 int FakeSite::getTimeTableValue()
 {

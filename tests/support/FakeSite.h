@@ -164,6 +164,8 @@ public:
         int time = 0;           // hhmmss
     };
     TimeAnswer seekTime, playTime, channelPlayTime, recordStart, recordEnd;
+    // The month table takeTimeTableData hands out (none, month 0, unless set).
+    TIMETABLEDATA timeTable;
     int playMode = PLAY_MODE_FORWARD;
     int speedIndex = SPEED_INDEX_NORMAL;
 

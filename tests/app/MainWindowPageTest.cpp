@@ -1,0 +1,346 @@
+// The main window over a page of tiles fed by fake sites: the left bar's
+// edge and its drag, full layout mode, the frame-rate switch of the display
+// menu, the settings dialog on the saved file, the calendar's month table,
+// the go-to and file panels, the sync command and the recording list's rows.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialog>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTreeWidget>
+
+#include <memory>
+#include <vector>
+
+#include "Configuration.h"
+#include "DialogTestSupport.h"
+#include "FakeSite.h"
+#include "IDPWidget.h"
+#include "OCDisplayFrame.h"
+#include "OCDisplayLayout.h"
+#include "OPlayer.h"
+#include "SourceRecords.h"
+
+using namespace dialogtest;
+
+namespace {
+
+class WindowOverPage : public SettingsHomeTest
+{
+protected:
+    // The window with two tiles of one fake site on its page, the first
+    // selected.
+    void open(int cellSpace = 3)
+    {
+        picturesAvailable();
+        window = std::make_unique<OPlayer>(nullptr);
+        // Saved: the window reads the settings again after a resize.
+        g_configuration.cellSpace = cellSpace;
+        ASSERT_TRUE(g_configuration.save());
+        // The headless screen (800 x 600) is smaller than the form's minimum.
+        window->setMinimumSize(200, 200);
+        window->setGeometry(0, 0, 800, 600);
+        window->show();
+        QApplication::processEvents();
+        ui = window->form();
+        page = qobject_cast<OCDisplayFrame *>(ui->twDisplay->currentWidget());
+        ASSERT_NE(page, nullptr);
+        page->makeFileSite = [this](ISite **out) {
+            sites.push_back(new FakeSite);
+            *out = sites.back();
+            return true;
+        };
+        page->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), 2, QString(), QString());
+        tiles = page->widgets();
+        ASSERT_EQ(tiles.size(), 2);
+        ASSERT_EQ(sites.size(), 1u);
+        page->selectWidget(tiles[0]);
+        ASSERT_TRUE(waitFor([&] { return !page->isSettling(); }));
+        // The tiles grow into their cells: let them get there at once.
+        page->relayoutWidgets(nullptr, QEasingCurve::OutCubic);
+        QApplication::processEvents();
+        ASSERT_GT(tileRect(0).width(), 50);
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        SettingsHomeTest::TearDown();
+    }
+
+    QRect tileRect(int i) const { return dynamic_cast<QWidget *>(tiles[i])->geometry(); }
+
+    // Sends a mouse event to `target` at a global position, as the window's
+    // application-wide filter sees it.
+    static void mouse(QWidget *target, QEvent::Type type, const QPoint &global, Qt::MouseButtons held)
+    {
+        QMouseEvent event(type, QPointF(target->mapFromGlobal(global)), QPointF(global),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+
+    // The x of the left bar's content edge and the rows of its show/hide
+    // button, in global coordinates.
+    int barEdge() const
+    {
+        return ui->wgLeftBarContent->mapToGlobal(QPoint(ui->wgLeftBarContent->width() - 1, 0)).x();
+    }
+    QRect buttonRows() const
+    {
+        return QRect(ui->pbShowHideLeftBar->mapToGlobal(QPoint(0, 0)), ui->pbShowHideLeftBar->size());
+    }
+
+    std::unique_ptr<OPlayer> window;
+    Ui_OPlayer *ui = nullptr;
+    OCDisplayFrame *page = nullptr;
+    std::vector<FakeSite *> sites;   // owned by the page
+    QList<IDPWidget *> tiles;
+};
+
+TEST_F(WindowOverPage, TheLeftBarEdgeIsEightPixelsEitherSideButNotBesideItsButton)
+{
+    open();
+    const int e = barEdge();
+    const QRect bar(ui->wgLeftBar->mapToGlobal(QPoint(0, 0)), ui->wgLeftBar->size());
+    const QRect button = buttonRows();
+    ASSERT_GT(button.top() - bar.top(), 20) << "room above the button";
+    const int row = bar.top() + 10;
+    const struct {
+        int dx, y;
+        bool edge;
+        const char *what;
+    } cases[] = {
+        {0, row, true, "on the edge"},
+        {-8, row, true, "8 px inside"},
+        {8, row, true, "8 px outside"},
+        {-9, row, false, "9 px inside"},
+        {9, row, false, "9 px outside"},
+        {0, button.center().y(), false, "beside the button"},
+        {0, button.top(), false, "the button's first row"},
+        {0, button.bottom(), false, "the button's last row"},
+        {0, button.top() - 1, true, "just above the button"},
+        {0, button.bottom() + 1, true, "just below the button"},
+        {0, bar.top() - 1, false, "above the bar (the tab strip)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(window->isOnLeftBarEdge(QPoint(e + c.dx, c.y)), c.edge) << c.what;
+}
+
+TEST_F(WindowOverPage, DraggingTheLeftBarEdgeLaysTheTilesOutBesideIt)
+{
+    open();
+    ASSERT_TRUE(window->slotLeftBarVisible());
+    const int barRight = ui->wgLeftBar->geometry().right();
+    const int areaLeft = page->layoutModel()->getArea().left();
+    const QRect first = tileRect(0);
+    ASSERT_GE(first.x(), areaLeft);
+
+    QWidget *target = ui->wgLeftBar;
+    const QPoint press(barEdge(), ui->wgLeftBar->mapToGlobal(QPoint(0, 10)).y());
+    mouse(target, QEvent::MouseButtonPress, press, Qt::LeftButton);
+    mouse(target, QEvent::MouseMove, press + QPoint(60, 0), Qt::LeftButton);
+    EXPECT_EQ(ui->wgLeftBar->geometry().right(), barRight + 60);
+    EXPECT_EQ(page->layoutModel()->getArea().left(), areaLeft + 60);
+    EXPECT_GE(tileRect(0).x(), areaLeft + 60) << "the tiles moved off the wider bar";
+    EXPECT_NE(tileRect(0), first);
+    saveScreenshot(window.get(), QStringLiteral("left_bar_dragged"), QStringLiteral("main"));
+
+    // Wider than half the window: the bar and the tiles stay.
+    const QRect kept = tileRect(0);
+    mouse(target, QEvent::MouseMove, press + QPoint(window->width() / 2, 0), Qt::LeftButton);
+    EXPECT_EQ(ui->wgLeftBar->geometry().right(), barRight + 60);
+    EXPECT_EQ(tileRect(0), kept);
+    mouse(target, QEvent::MouseButtonRelease, press + QPoint(window->width() / 2, 0), Qt::NoButton);
+
+    // After the release a move no longer drags.
+    mouse(target, QEvent::MouseMove, press + QPoint(20, 0), Qt::LeftButton);
+    EXPECT_EQ(ui->wgLeftBar->geometry().right(), barRight + 60);
+}
+
+TEST_F(WindowOverPage, FullModeFillsThePageWithTwoPixelGapsAndLeavingItRestoresTheCellSpace)
+{
+    open(10);
+    // Cells start at fractional x: the pixel gap may be one more than the space.
+    auto gap = [&] { return tileRect(1).x() - (tileRect(0).x() + tileRect(0).width()); };
+    auto gapIs = [&](int space) { return gap() == space || gap() == space + 1; };
+    ASSERT_EQ(tileRect(0).y(), tileRect(1).y()) << "the two tiles share a row";
+    ASSERT_TRUE(gapIs(10)) << gap();
+
+    ui->pbLayoutFull->click();
+    ASSERT_TRUE(ui->pbLayoutFull->isChecked());
+    const OCDisplayLayout *grid = page->layoutModel();
+    auto fills = [&] {
+        const QRect area = grid->getArea();
+        const double availW = area.width() - g_configuration.leftSpace - g_configuration.rightSpace;
+        const double availH = area.height() - g_configuration.topSpace - g_configuration.bottomSpace;
+        const int cellW = int(availW / grid->getColumnCount()) - 2;
+        const int cellH = int(availH / grid->getRowCount()) - 2;
+        return area == page->rect() && gapIs(2) && qAbs(tileRect(0).width() - cellW) <= 1
+               && qAbs(tileRect(0).height() - cellH) <= 1;
+    };
+    EXPECT_TRUE(waitFor(fills, 5000)) << "gap " << gap() << ", tile " << tileRect(0).width() << " x "
+                                      << tileRect(0).height() << " in " << grid->getArea().width() << " x "
+                                      << grid->getArea().height();
+    window->slotResizeEndTimer();
+    saveScreenshot(window.get(), QStringLiteral("full_mode_filled"), QStringLiteral("main"));
+
+    ui->pbLayoutFull->click();
+    EXPECT_TRUE(waitFor([&] { return gapIs(10); }, 5000)) << gap();
+}
+
+TEST_F(WindowOverPage, TheFpsCheckMarkFollowsTheToggle)
+{
+    open();
+    auto fpsChecked = [&] {
+        bool checked = false, found = false;
+        whenTopLevelShows(
+            "QMenu",
+            [&](QWidget *widget) {
+                auto *menu = static_cast<QMenu *>(widget);
+                for (QAction *entry : menu->actions())
+                    if (entry->menu() && entry->text() == QLatin1String("Show Text"))
+                        for (QAction *text : entry->menu()->actions())
+                            if (text->text() == QLatin1String("FPS")) {
+                                found = true;
+                                checked = text->isChecked();
+                            }
+                menu->close();
+                return true;
+            },
+            [&] { window->slotDisplayContextMenu(QPoint(400, 300)); });
+        EXPECT_TRUE(found);
+        return checked;
+    };
+    const bool before = page->isShowFps();
+    EXPECT_EQ(fpsChecked(), before);
+    for (bool expected : {!before, before}) {
+        window->slotShowTextFps();
+        EXPECT_EQ(page->isShowFps(), expected);
+        EXPECT_EQ(g_configuration.showTextFps, expected);
+        EXPECT_EQ(fpsChecked(), expected);
+    }
+}
+
+TEST_F(WindowOverPage, TheSettingsDialogOpensOnTheSavedFile)
+{
+    open();
+    g_configuration.skin = 1;
+    ASSERT_TRUE(g_configuration.save());
+    g_configuration.skin = 3; // in memory only
+    int shown = -1;
+    whenTopLevelShows(
+        "OCDlgConfig",
+        [&](QWidget *dialog) {
+            shown = dialog->findChild<QComboBox *>(QStringLiteral("cbSkin"))->currentIndex();
+            static_cast<QDialog *>(dialog)->reject();
+            return true;
+        },
+        [&] { window->slotConfig(); });
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(g_configuration.skin, 1);
+}
+
+TEST_F(WindowOverPage, TheCalendarColoursTheShownMonthFromThePageTableOnly)
+{
+    open();
+    QCalendarWidget *calendar = ui->cwCalendar;
+    calendar->setCurrentPage(2024, 1);
+    FakeSite *site = sites[0];
+    const struct {
+        int day;
+        quint8 status;
+        QColor colour;
+    } cases[] = {
+        {1, 0x04, Qt::green}, {2, 0x0c, Qt::green}, {3, 0x08, Qt::red},     {4, 0x10, Qt::red},
+        {5, 0x01, Qt::yellow}, {6, 0x02, Qt::yellow}, {7, 0x03, Qt::lightGray}, {8, 0x00, Qt::lightGray},
+        {31, 0x04, Qt::green},
+    };
+    site->timeTable.month = 20240100;
+    for (const auto &c : cases)
+        site->timeTable.dayFlags[size_t(c.day - 1)] = c.status;
+    auto colour = [&](const QDate &day) { return calendar->dateTextFormat(day).foreground().color(); };
+
+    // A table of another month changes nothing.
+    TIMETABLEDATA january = site->timeTable;
+    site->timeTable.month = 20240200;
+    page->callbackCalendar(1);
+    EXPECT_EQ(colour(QDate(2024, 1, 1)), QColor(Qt::black));
+
+    site->timeTable = january;
+    page->callbackCalendar(1);
+    for (const auto &c : cases)
+        EXPECT_EQ(colour(QDate(2024, 1, c.day)), c.colour) << "day " << c.day;
+    saveScreenshot(calendar, QStringLiteral("calendar_month_table"), QStringLiteral("main"));
+
+    // Another month shown: its days are black, January's colours are gone.
+    calendar->setCurrentPage(2024, 2);
+    EXPECT_EQ(colour(QDate(2024, 2, 1)), QColor(Qt::black));
+    EXPECT_FALSE(calendar->dateTextFormat(QDate(2024, 1, 31)).hasProperty(QTextFormat::ForegroundBrush));
+
+    // A record-date report is released once the window has it.
+    RECDATEINFO info;
+    page->callbackRecDateInfo(&info);
+    EXPECT_TRUE(waitFor([&] { return page->recDateInfoCount() == 0; }, 5000));
+}
+
+TEST_F(WindowOverPage, GotoAndFilePanelsAskForTheMonthOfTheSelectedDay)
+{
+    open();
+    if (!window->slotBottomBarVisible())
+        ui->pbShowHideBottomBar->click();
+    ui->cwCalendar->setSelectedDate(QDate(2024, 2, 10));
+    FakeSite *site = sites[0];
+    site->clearCalls();
+    ui->pbGoto->click();
+    ASSERT_TRUE(ui->wgGoto->isVisible());
+    EXPECT_EQ(site->lastCall("requestMonthCalendar").args, std::vector<qint64>{20240201});
+
+    site->clearCalls();
+    window->slotFilePlayClicked();
+    EXPECT_FALSE(ui->wgSearch->isVisible());
+    EXPECT_TRUE(ui->wgFileTree->isVisible());
+    EXPECT_EQ(site->lastCall("requestMonthCalendar").args, std::vector<qint64>{20240201});
+}
+
+TEST_F(WindowOverPage, SyncAsksThePageForTheSelectedTilesTime)
+{
+    open();
+    FakeSite *site = sites[0];
+    site->clearCalls();
+    window->slotSyncClicked();
+    EXPECT_GE(site->callCount("getChannelPlayTime"), 1);
+    for (const char *name : {"closeChannels", "openChannelsAt", "open"})
+        EXPECT_EQ(site->callCount(name), 0) << name << ": recordings are never switched";
+}
+
+TEST_F(WindowOverPage, ReportsOfOneLabelOnOneDayGiveOneRow)
+{
+    open();
+    QTreeWidget *list = ui->trFileList;
+    const struct {
+        const char *label;
+        const char *file;
+        int date;
+        int rowsAfter;
+    } reports[] = {
+        {"[CH:1] Door (12:00:00)", "a.ttx", 20240131, 1},
+        {"[CH:1] Door (12:00:00)", "b.ttx", 20240131, 1},   // same label, another file
+        {"[ch:1] DOOR (12:00:00)", "c.ttx", 20240131, 1},   // same label in other letters
+        {"[CH:1] Door (12:00:00)", "d.ttx", 20240201, 2},   // same label, another day
+        {"[CH:1] Door (12:00:01)", "e.ttx", 20240131, 3},   // another label
+    };
+    for (const auto &r : reports) {
+        window->slotAddFileItem(QLatin1String(r.label), QLatin1String(r.file), r.date, false);
+        EXPECT_EQ(list->topLevelItemCount(), r.rowsAfter) << r.file;
+    }
+    EXPECT_EQ(list->topLevelItem(0)->data(1, Qt::UserRole).toString(), QStringLiteral("a.ttx"))
+        << "the first report keeps its row";
+}
+
+} // namespace
