@@ -125,7 +125,7 @@ void OPlayer::listedFolderGone()
         delete ui.trFileList->takeTopLevelItem(ui.trFileList->topLevelItemCount() - 1);
     ui.progTTX->setMaximum(1);
     ui.progTTX->setValue(0);
-    markRecordingDays();
+    resetCalendarFormats();
     unreadableItems.clear();
     damagedTables.clear();
     damagedRecordings.clear();
