@@ -7,6 +7,7 @@
 #include "GridArrange.h"
 #include "OCDisplayLayout.h"
 #include "SiteRecords.h"
+#include "TileKind.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -17,8 +18,14 @@
 #include <QPointer>
 #include <QResizeEvent>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -26,6 +33,9 @@ constexpr int kPicturesPerTilePerTick = 10;
 constexpr int kStatusPasswordMismatch = 6;
 constexpr int kStatusNoTimeTable = 11;
 constexpr int kSourceKindFile = 16;
+// How long releasing sites waits for them to close before leaving them to
+// close on their own threads: a site without running threads is gone by then.
+constexpr int kInlineCloseMs = 100;
 
 // A picture copied off the decode thread; owns its pixels.
 struct PictureCopy {
@@ -66,6 +76,7 @@ OCDisplayFrame::~OCDisplayFrame()
     // must still stop its sites before their callbacks outlive it.
     if (!widgetList.isEmpty() || !liveSites.isEmpty())
         closeAllWidgets();
+    awaitSiteClosers();
     releaseRecDateInfo(nullptr);
     releaseSnapShot(nullptr);
     delete animationGroup;
@@ -266,7 +277,7 @@ bool OCDisplayFrame::isShownByOtherWidget(IDPWidget *widget, ISite *site, int ch
 IDPWidget *OCDisplayFrame::createTile()
 {
     IDPWidget *tile = nullptr;
-    const auto type = g_configuration.specHigh ? IDPWidget::OPGL_WIDGET : IDPWidget::ND_WIDGET;
+    const auto type = tilekind::pageTileType(g_configuration.specHigh);
     if (!createDPWidget(&tile, mainWindow, this, type, 0, 1))
         return nullptr;
     return tile;
@@ -517,14 +528,45 @@ void OCDisplayFrame::releaseSite(ISite *site)
     if (sound->sourceSite() == site)
         sound->setSource(nullptr, -1);
     dropReconnectEntries(site);
-    site->stop();
-    site->close();
     liveSites.removeAll(site);
     {
         std::lock_guard<std::mutex> lock(seekSerialLock);
         seekSerials.erase(site);
     }
-    destroySite(&site);
+    // Stopping and closing join the site's threads, a decode thread per
+    // channel: that waits off the GUI thread. A site that closes soon is
+    // gone on return; a slow one finishes on its own thread.
+    siteClosers.push_back(std::async(std::launch::async, [site]() mutable {
+        site->stop();
+        site->close();
+        destroySite(&site);
+        // The decoders' pictures were freed on their threads' heaps: hand
+        // those pages back, or the player keeps them after every page closed.
+#ifdef __GLIBC__
+        malloc_trim(0);
+#endif
+    }));
+    if (!closingAll)
+        settleSiteClosers();
+}
+
+void OCDisplayFrame::settleSiteClosers()
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kInlineCloseMs);
+    for (std::future<void> &closer : siteClosers)
+        closer.wait_until(deadline);
+    siteClosers.erase(std::remove_if(siteClosers.begin(), siteClosers.end(),
+                                     [](const std::future<void> &closer) {
+                                         return closer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+                                     }),
+                      siteClosers.end());
+}
+
+void OCDisplayFrame::awaitSiteClosers()
+{
+    for (std::future<void> &closer : siteClosers)
+        closer.wait();
+    siteClosers.clear();
 }
 
 void OCDisplayFrame::closeAllWidgets()
@@ -542,23 +584,15 @@ void OCDisplayFrame::closeAllWidgets()
     for (int k = 0; k < n; ++k) {
         emit signalLoadingSetValue(k);
         IDPWidget *tile = tiles[k];
-        for (int i = 0; i < tile->getChannelCount(); ++i) {
-            ISite *site = tile->getSite(i);
-            if (!site || !site->getSiteInfo() || !liveSites.contains(site))
-                continue;
-            const int channel = tile->getChannel(i);
-            if (!isShownByOtherWidget(tile, site, channel, kindOfSite(site))) {
-                site->closeChannels(site->getSiteInfo()->channelMask);
-                if (site->isEmpty())
-                    releaseSite(site);
-            }
-        }
         selectedWidgets.removeAll(tile);
         displayLayout->removeWidget(tile, nullptr);
     }
-    // Sites still open (a channel another tile showed) go now too.
+    // Every site goes, its channels with it, all closing at once.
+    closingAll = true;
     while (!liveSites.isEmpty())
         releaseSite(liveSites.first());
+    closingAll = false;
+    settleSiteClosers();
     for (int k = 0; k < n; ++k) {
         emit signalLoadingSetValue(n + k);
         IDPWidget *tile = tiles[k];

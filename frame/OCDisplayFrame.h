@@ -25,9 +25,11 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class CDBManager;
 class EVENTDATA;
@@ -245,6 +247,12 @@ private:
     IDPWidget *addFileTile(ISite *site, int channel);
     quint64 freeSiteKey(quint64 wanted);
     void releaseSite(ISite *site);
+    // Sites stopping and closing off the GUI thread (closing joins their
+    // threads); the page waits for them before it goes.
+    std::vector<std::future<void>> siteClosers;
+    bool closingAll = false;
+    void settleSiteClosers();
+    void awaitSiteClosers();
     void postPicture(PUSHVIDEO *video, bool isCapture, quint64 seekSerial);
     // Seeks of the page's sites (OCDisplayFrameSeek.cpp): a picture a site
     // handed on before its last seek began is of the old place and is not

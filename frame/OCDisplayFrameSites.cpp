@@ -11,6 +11,7 @@
 #include "GridArrange.h"
 #include "OCCell.h"
 #include "OCDisplayLayout.h"
+#include "TileKind.h"
 
 #include <QDir>
 #include <QMutexLocker>
@@ -373,7 +374,7 @@ IDPWidget *OCDisplayFrame::createWidgetAt(int layoutMode, int channelCount, int 
                                           int colSpan, bool animate)
 {
     IDPWidget *tile = nullptr;
-    const auto type = g_configuration.specHigh ? IDPWidget::OPGL_WIDGET : IDPWidget::ND_WIDGET;
+    const auto type = tilekind::pageTileType(g_configuration.specHigh);
     if (!createDPWidget(&tile, mainWindow, this, type, layoutMode, qBound(1, channelCount, 4)) || !tile)
         return nullptr;
     tile->setBottomText(0, tr("No Channel"));

@@ -12,6 +12,7 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
@@ -34,6 +35,19 @@ QString blankPicturePath(const QString &edition)
     if (edition.contains(QLatin1String("yul")))
         return QStringLiteral(":/ORVA/images/yul/blank_720.png");
     return QStringLiteral(":/ORVA/images/blank_720.png");
+}
+
+// The blank picture decoded once for every tile: a page of 64 tiles would
+// otherwise decode the PNG 64 times while it opens. GUI thread only.
+QImage blankPicture(const QString &path)
+{
+    static QHash<QString, QImage> decoded;
+    auto it = decoded.find(path);
+    if (it == decoded.end()) {
+        const QImage blank(path);
+        it = decoded.insert(path, blank.isNull() ? QImage() : blank.convertToFormat(QImage::Format_RGBA8888));
+    }
+    return it.value();
 }
 
 QString dropHighlightStyle(const QString &edition, int skin)
@@ -62,9 +76,7 @@ NDWidget::NDWidget(QWidget *mainWindow, QWidget *frame, IDPWidget::DISPLAY_TYPE 
     setMouseTracking(true);
     m_autoStreamSelect = g_configuration.streamType == 0;
 
-    const QImage blank(blankPicturePath(g_configuration.editionString()));
-    if (!blank.isNull())
-        m_blankPicture = blank.convertToFormat(QImage::Format_RGBA8888);
+    m_blankPicture = blankPicture(blankPicturePath(g_configuration.editionString()));
 
     m_animation = new QPropertyAnimation(this, "geometry", this);
     m_animation->setDuration(200);

@@ -56,6 +56,9 @@ public:
     NSGridWidget *selectionGrid() const { return m_grid; }
     // The picture shown for a channel index (empty when none).
     QImage picture(int index) const;
+    // The picture the next paint shows for channel `index`: the one the last
+    // tick took while its paint is due, else the latest.
+    QImage paintedPicture(int index) const;
     // Where picture `index` is painted, in the tile's coordinates before the
     // zoom transform; empty when it is not painted.
     virtual QRect pictureRect(int index) const;
@@ -249,6 +252,10 @@ protected:
     virtual void repaintAfterTick();
 
     TileLogic m_logic;
+    // The pictures a tick took, until the paint it asked for shows them:
+    // pictures coming meanwhile would otherwise be painted in their place and
+    // those taken never shown. Empty when no such paint is due.
+    QVector<QImage> m_tickedPictures;
     // Looks the OpenGL tile draws its own way.
     QColor m_bannerColor = QColor(255, 255, 0);
     int m_highlightRoundness = 10;

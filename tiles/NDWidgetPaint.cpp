@@ -42,17 +42,18 @@ void NDWidget::paintEvent(QPaintEvent *)
         painter.scale(m_logic.scaleX, m_logic.scaleY);
     {
         QMutexLocker lock(&m_pictureLock);
+        const QVector<QImage> &pictures = m_tickedPictures.isEmpty() ? m_pictures : m_tickedPictures;
         const bool stretch = stretchPictures();
         for (int i = 0; i < m_channels.size(); ++i) {
             const int p = m_channels[i]->pictureIndex;
-            if (p < 0 || p >= m_pictures.size() || m_pictures[p].isNull())
+            if (p < 0 || p >= pictures.size() || pictures[p].isNull())
                 continue;
             const QRect cell = TileLogic::channelRect(m_layoutMode, m_channels.size(), i, rect());
-            const QRect target = TileLogic::fitPicture(m_pictures[p].size(), cell, stretch);
-            if (target.size() == m_pictures[p].size())
-                painter.drawImage(target.topLeft(), m_pictures[p]);
+            const QRect target = TileLogic::fitPicture(pictures[p].size(), cell, stretch);
+            if (target.size() == pictures[p].size())
+                painter.drawImage(target.topLeft(), pictures[p]);
             else
-                painter.drawImage(target, m_pictures[p]);
+                painter.drawImage(target, pictures[p]);
             if (!m_overlayPicture.isNull()) {
                 const QRectF overlay(cell.left() + cell.width() * m_overlayMargins[0],
                                      cell.top() + cell.height() * m_overlayMargins[1],
@@ -63,6 +64,7 @@ void NDWidget::paintEvent(QPaintEvent *)
                 painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
             }
         }
+        m_tickedPictures.clear();
     }
     painter.resetTransform();
     paintOverPictures(painter);

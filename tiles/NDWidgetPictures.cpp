@@ -7,6 +7,8 @@
 #include "OCScreenBottomMenu.h"
 #include "OCScreenMenu.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace {
@@ -80,6 +82,7 @@ void NDWidget::clearChannels()
     m_channelCount = 0;
     QMutexLocker pictures(&m_pictureLock);
     m_pictures.clear();
+    m_tickedPictures.clear();
 }
 
 void NDWidget::setChannelInfo(const CHANNEL_DB_ITEM &row, int index)
@@ -179,6 +182,17 @@ QImage NDWidget::picture(int index) const
     return p >= 0 && p < m_pictures.size() ? m_pictures[p] : QImage();
 }
 
+QImage NDWidget::paintedPicture(int index) const
+{
+    QMutexLocker lock(&m_pictureLock);
+    if (index < 0 || index >= m_channels.size())
+        return QImage();
+    const int p = m_channels[index]->pictureIndex;
+    if (p >= 0 && p < m_tickedPictures.size())
+        return m_tickedPictures[p];
+    return p >= 0 && p < m_pictures.size() ? m_pictures[p] : QImage();
+}
+
 // ---- Pictures ----
 
 int NDWidget::pushVideo(PUSHVIDEO *video)
@@ -205,8 +219,19 @@ void NDWidget::storePicture(int index, const uchar *rgba, int width, int height)
 {
     QMutexLocker pictures(&m_pictureLock);
     const int p = m_channels[index]->pictureIndex;
-    if (p >= 0 && p < m_pictures.size())
-        copyRgba(m_pictures[p], rgba, width, height);
+    if (p < 0 || p >= m_pictures.size())
+        return;
+    // The blank picture is shared by every tile, converted once.
+    if (rgba == m_blankPicture.constBits() && !m_blankPicture.isNull()) {
+        static QHash<qint64, QImage> converted;  // GUI thread only
+        const qint64 key = qint64(quintptr(rgba));
+        auto it = converted.find(key);
+        if (it == converted.end())
+            it = converted.insert(key, m_blankPicture.convertToFormat(QImage::Format_RGB32));
+        m_pictures[p] = it.value();
+        return;
+    }
+    copyRgba(m_pictures[p], rgba, width, height);
 }
 
 void NDWidget::storeOverlay(const PUSHVIDEO &video)
@@ -277,8 +302,10 @@ int NDWidget::pushImage(const uchar *rgba, int width, int height, int, ISite *si
 void NDWidget::tick()
 {
     bool repaint = false;
+    bool taken = false;
     for (DISPLAY_CHANNEL *c : qAsConst(m_channels)) {
         if (takeNewPicture(*c)) {
+            taken = true;
             m_endOfData = false;
             if (m_logic.countPicture(c->frameTime) && !g_configuration.editionString().contains(QLatin1String("zv"))) {
                 const QString event = getTopText(OCScreenMenu::Event);
@@ -292,6 +319,11 @@ void NDWidget::tick()
     }
     if (repaint)
         repaintAfterTick();
+    // Kept only where a paint will come to show them.
+    if (taken && isVisible() && !g_configuration.aiExAllDisplayOff) {
+        QMutexLocker pictures(&m_pictureLock);
+        m_tickedPictures = m_pictures;
+    }
 }
 
 bool NDWidget::noPictureStep()

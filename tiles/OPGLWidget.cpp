@@ -115,6 +115,13 @@ void OPGLWidget::repaintAfterTick()
     m_surface->update();
 }
 
+void OPGLWidget::tick()
+{
+    NDWidget::tick();
+    // The surface takes pictures into textures as it paints them.
+    m_tickedPictures.clear();
+}
+
 // ---- Looks and geometry ----
 
 void OPGLWidget::setBackgroundColor(QColor color)

@@ -49,6 +49,7 @@ public:
     void addChannel(ISite *site, int channel) override;
     int removeChannel(ISite *site, int channel) override;
     void clearChannels() override;
+    void tick() override;
     void lockFrames() override {}
     void unlockFrames() override {}
     void setZoomPan(float panX, float panY, float zoomX, float zoomY) override;

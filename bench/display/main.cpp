@@ -5,12 +5,18 @@
 // Prints per configuration and kind of tile the distinct pictures painted a
 // second against those due (N x F), the pictures the page received and never
 // painted (dropped), the seconds of recording played, the GUI thread's busy
-// share, the resident memory per channel and the load average (the machine
-// may be shared).
+// share, the cores used per painted picture, the resident memory per channel
+// and the load average (the machine may be shared). Per phase (open, play,
+// seek, close) the longest stall of the GUI thread's event loop (a 10 ms
+// timer's lateness); the time from the open to every tile's first picture
+// and from a seek to every tile's picture of the new second; the resident
+// memory after the page closed against the figure before it opened.
 //
 //   bench_display [--seconds S] [--fps F] [--config NxWxH ...] [--folder DIR ...]
-//                 [--tiles painter|opengl|both]
-//   default configurations: 16x1920x1080 and 64x1280x720; a --folder given
+//                 [--tiles painter|opengl|both] [--gl-on-software]
+//   default configurations: 16x1920x1080, 64x1280x720 and 64x1920x1080. The
+//   high-spec setting makes painter tiles on a software OpenGL renderer, as
+//   in the player; --gl-on-software makes OpenGL tiles there too. A --folder given
 //   for a configuration (in order) must hold S + 3 seconds of it from
 //   12:00:00 of 2024-01-31, as `recgen folder` writes; otherwise one is
 //   generated in a temporary folder.
@@ -27,6 +33,7 @@
 #include "OPGLWidget.h"
 #include "ProcessStats.h"
 #include "RecGen.h"
+#include "TileKind.h"
 
 #ifdef OPLAYER_HAVE_RESOURCES
 #include "resources/OplayerResources.h"
@@ -45,6 +52,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <malloc.h>
 
 namespace {
 
@@ -64,6 +72,47 @@ void runEvents(int ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+// The longest lateness of a 10 ms timer on the GUI thread since the last
+// take: how long the event loop stood still at most (a call that blocks it
+// shows when the timer fires after it).
+class StallWatch : public QObject
+{
+public:
+    StallWatch()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = qMax(m_longest, now - m_last - kIntervalMs * 1000000LL);
+            m_last = now;
+        });
+        m_clock.start();
+        m_last = m_clock.nsecsElapsed();
+        m_timer.start(kIntervalMs);
+    }
+    // Milliseconds; lets the timer fire once more first.
+    double take()
+    {
+        runEventsBriefly();
+        const double ms = m_longest / 1e6;
+        m_longest = 0;
+        return ms;
+    }
+
+private:
+    static constexpr int kIntervalMs = 10;
+    static void runEventsBriefly()
+    {
+        QEventLoop loop;
+        QTimer::singleShot(2 * kIntervalMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
 
 // The tile's picture record, which only the tile itself reads.
 struct RecordPeek : NDWidget {
@@ -176,16 +225,50 @@ QDateTime playTime(ISite *site)
     return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
 }
 
+// Tiles whose picture is of `second` or later; all tiles when it is invalid
+// and each holds a picture.
+int tilesShowing(const QList<IDPWidget *> &tiles, const QDateTime &second)
+{
+    int shown = 0;
+    for (IDPWidget *tile : tiles) {
+        if (tile->getBottomText(5).isEmpty())
+            continue;
+        QDateTime at;
+        if (second.isValid() && (!tile->getFrameDateTime(at, 0) || at < second))
+            continue;
+        ++shown;
+    }
+    return shown;
+}
+
+// Milliseconds until every tile shows (see tilesShowing), polled every 5 ms;
+// -1 after `limitMs`.
+qint64 awaitTiles(const QList<IDPWidget *> &tiles, const QDateTime &second, const QElapsedTimer &since, int limitMs)
+{
+    while (tilesShowing(tiles, second) < tiles.size()) {
+        if (since.elapsed() > limitMs)
+            return -1;
+        runEvents(5);
+    }
+    return since.elapsed();
+}
+
 void run(const Config &c, const QString &folder, int seconds, int fps, bool openGL)
 {
     g_configuration.specHigh = openGL;
-    const long before = residentKiB();
+    StallWatch stalls;
     auto *page = new OCDisplayFrame;
     page->setAttribute(Qt::WA_DeleteOnClose, false);
     page->resize(1920, 1080);
     page->show();
     runEvents(200);
+    malloc_trim(0);
+    const long before = residentKiB();
+    stalls.take();
+    QElapsedTimer opening;
+    opening.start();
     page->openFileCameras(1, QPoint(-1, -1), folder, QDateTime(), c.channels, QString(), QString());
+    const qint64 openCallMs = opening.elapsed();
 
     PaintCounter counter;
     counter.watchPage(page);
@@ -194,18 +277,10 @@ void run(const Config &c, const QString &folder, int seconds, int fps, bool open
         if (auto *nd = dynamic_cast<NDWidget *>(tile))
             counter.watch(nd);
     // Until every tile shows a picture (at most 10 s), then one more second.
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        int shown = 0;
-        for (IDPWidget *tile : tiles)
-            if (!tile->getBottomText(5).isEmpty())
-                ++shown;
-        if (shown == tiles.size() || waited.elapsed() > 10000)
-            break;
-        runEvents(20);
-    }
+    const qint64 firstPicturesMs = awaitTiles(tiles, QDateTime(), opening, 10000);
+    const double openStall = stalls.take();
     runEvents(1000);
+    stalls.take();
 
     ISite *site = tiles.isEmpty() ? nullptr : tiles[0]->getSite(0);
     const QDateTime played0 = playTime(site);
@@ -224,6 +299,11 @@ void run(const Config &c, const QString &folder, int seconds, int fps, bool open
     const QDateTime played1 = playTime(site);
     const int resyncs = fileSite ? fileSite->resyncCount() - resyncs0 : 0;
     const long during = residentKiB();
+    const double playStall = stalls.take();
+    const double cpuPerPicture = counter.painted > 0 ? cpu / double(counter.painted) : 0;
+    const QString tileKind = tiles.isEmpty() ? QStringLiteral("none")
+                             : dynamic_cast<OPGLWidget *>(tiles[0]) ? QStringLiteral("OpenGL")
+                                                                    : QStringLiteral("painter");
     QSize picture;
     if (auto *nd = dynamic_cast<NDWidget *>(tiles.value(0)))
         if (const DISPLAY_CHANNEL *record = RecordPeek::record(nd, 0))
@@ -243,11 +323,42 @@ void run(const Config &c, const QString &folder, int seconds, int fps, bool open
                 counter.received > 0 ? 100.0 * dropped / counter.received : 0.0, played, elapsed, resyncs,
                 100.0 * gui / elapsed, counter.windowPaints / elapsed, cpu / elapsed, (during - before) / 1024.0 / c.channels,
                 (during - before) / 1024.0, qPrintable(loadAverage()));
-    std::fflush(stdout);
+    std::printf("    %s tiles made; CPU %.2f core-ms per painted picture\n", qPrintable(tileKind),
+                1000.0 * cpuPerPicture);
+
+    // A seek of the page's recording (one site: the selected first tile's)
+    // one second past the second it shows.
+    QDateTime target = playTime(site);
+    double seekStall = 0;
+    qint64 seekMs = -1;
+    if (target.isValid()) {
+        target = target.addSecs(1);
+        stalls.take();
+        QElapsedTimer seeking;
+        seeking.start();
+        page->gotoTime(target);
+        seekMs = awaitTiles(tiles, target, seeking, 10000);
+        seekStall = stalls.take();
+    }
+
+    stalls.take();
+    QElapsedTimer closing;
+    closing.start();
     page->closeAllWidgets();
     page->close();
     delete page;
+    const qint64 closeMs = closing.elapsed();
+    const double closeStall = stalls.take();
     runEvents(200);
+    const long after = residentKiB();
+    std::printf("    open: last first picture after %lld ms (open call %lld ms), longest stall %.0f ms; "
+                "play: longest stall %.0f ms; seek: every tile at the new second after %lld ms, longest stall "
+                "%.0f ms; close: %lld ms, longest stall %.0f ms\n"
+                "    RSS before open %.0f MiB, after close %.0f MiB (%+.0f MiB)\n",
+                static_cast<long long>(firstPicturesMs), static_cast<long long>(openCallMs), openStall, playStall,
+                static_cast<long long>(seekMs), seekStall, static_cast<long long>(closeMs), closeStall,
+                before / 1024.0, after / 1024.0, (after - before) / 1024.0);
+    std::fflush(stdout);
 }
 
 } // namespace
@@ -266,8 +377,15 @@ int main(int argc, char **argv)
     QStringList folders;
     QList<bool> kinds = {false, true};
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
+    for (int i = 1; i < args.size(); i += 2) {
         const QString &name = args[i];
+        if (name == QLatin1String("--gl-on-software")) {
+            tilekind::setSoftwareStandIn(false);
+            --i;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            break;
         const QString &value = args[i + 1];
         if (name == QLatin1String("--seconds"))
             seconds = qMax(1, value.toInt());
@@ -286,11 +404,16 @@ int main(int argc, char **argv)
         }
     }
     if (configs.isEmpty())
-        configs = {Config{16, 1920, 1080, QString()}, Config{64, 1280, 720, QString()}};
+        configs = {Config{16, 1920, 1080, QString()}, Config{64, 1280, 720, QString()},
+                   Config{64, 1920, 1080, QString()}};
     for (int i = 0; i < configs.size() && i < folders.size(); ++i)
         configs[i].folder = folders[i];
-    std::printf("display page, %d s at x1, %d pictures a second, platform %s, %d cores, load %s\n", seconds, fps,
-                qPrintable(QGuiApplication::platformName()), QThread::idealThreadCount(), qPrintable(loadAverage()));
+    std::printf("display page, %d s at x1, %d pictures a second, platform %s, %d cores, load %s\n"
+                "OpenGL renderer \"%s\" (%s): the high-spec setting makes %s tiles\n",
+                seconds, fps, qPrintable(QGuiApplication::platformName()), QThread::idealThreadCount(),
+                qPrintable(loadAverage()), tilekind::rendererName().constData(),
+                tilekind::isSoftwareRenderer(tilekind::rendererName()) ? "software" : "hardware",
+                tilekind::pageTileType(true) == IDPWidget::OPGL_WIDGET ? "OpenGL" : "painter");
     for (const Config &c : configs) {
         QTemporaryDir temp;
         QString folder = c.folder;

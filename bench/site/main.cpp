@@ -1,7 +1,9 @@
 // The file site on a generated folder (16 channels of 1920x1080 H.264 at
 // 30 pictures a second, 22 seconds long, by default):
-//   1. decode throughput without pacing (conversion mode), against
-//      `ffmpeg -threads 1 -f null` on one channel's stream times the cores;
+//   1. decode throughput without pacing (every picture handed on once
+//      decoded, RGBA as for the tiles), against one
+//      `ffmpeg -threads 1 -pix_fmt rgba -f null` per core decoding one
+//      channel's stream at the same time;
 //   2. real-time play at x1 over a window of picture time: per channel the
 //      pictures presented with a time in the window against those due,
 //      drops (gaps), duplicates or out-of-order pictures, and clock resyncs;
@@ -11,7 +13,8 @@
 //      over the cores), with the process's CPU time per seek;
 //   4. resident memory per channel while playing at x1, each channel count
 //      (1, 4, 16) in a fresh process of its own, beside ffmpeg's growth per
-//      decoder (peak resident memory of 16 decoders against 1).
+//      decoder (peak resident memory of 16 decoders against 1; no ratio when
+//      that growth is below what a decoder must hold).
 //
 //   bench_site [--channels N] [--seconds S] [--size WxH] [--fps F]
 //              [--play-seconds S] [--folder DIR]  (DIR is generated when empty;
@@ -43,6 +46,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -161,9 +165,11 @@ struct Site {
     }
 };
 
-void openSite(Site &s, const QString &folder, int channels, quint8 convertMode, Counts &counts)
+// Display mode 6 hands every picture on as soon as it is decoded: the site
+// unpaced, as fast as its readers and decoders go.
+void openSite(Site &s, const QString &folder, int channels, quint8 convertMode, Counts &counts, int displayMode = 0)
 {
-    s.site = makeSite(SITE_TYPE_FILE, 0, 0);
+    s.site = makeSite(SITE_TYPE_FILE, displayMode, 0);
     s.site->reset(0);
     SITEINFO info;
     info.siteAddress = folder;
@@ -208,6 +214,32 @@ double ffmpegSeconds(const QString &stream, const QStringList &extra)
         const double s = out.mid(at + 6).split('s').first().toDouble();
         if (best < 0 || s < best)
             best = s;
+    }
+    return best;
+}
+
+// Pictures a second of `processes` ffmpeg processes decoding the stream at
+// once, one thread each (wall time from the first start to the last end,
+// best of three): what every core decodes on this machine as loaded as it is
+// now. -1 when ffmpeg cannot be run.
+double ffmpegParallelRate(const QString &stream, const QStringList &extra, int processes, int pictures)
+{
+    double best = -1;
+    for (int run = 0; run < 3; ++run) {
+        std::vector<std::unique_ptr<QProcess>> running;
+        QElapsedTimer wall;
+        wall.start();
+        for (int i = 0; i < processes; ++i) {
+            running.push_back(std::make_unique<QProcess>());
+            running.back()->start(QStringLiteral("ffmpeg"),
+                                  QStringList{"-hide_banner", "-nostats", "-threads", "1", "-f", "h264", "-i", stream}
+                                      + extra + QStringList{"-f", "null", "-"});
+        }
+        for (auto &p : running)
+            if (!p->waitForFinished(600000) || p->exitCode() != 0)
+                return -1;
+        const double rate = double(processes) * pictures / (wall.nsecsElapsed() / 1e9);
+        best = std::max(best, rate);
     }
     return best;
 }
@@ -365,11 +397,8 @@ int main(int argc, char **argv)
         Counts counts;
         counts.clock.start();
         Site s;
-        openSite(s, folder, channels, 1, counts);
-        // A conversion holds its pictures for its export: decline it, so
-        // the workers decode without a writer.
-        for (int c = 0; c < channels; ++c)
-            s.site->stopExport(c);
+        // Played, not converted: the pictures are made as for the tiles.
+        openSite(s, folder, channels, 0, counts, 6);
         waitFor([&] { return counts.total >= channels * framesPerChannel; }, 600);
         const double end = counts.clock.nsecsElapsed() / 1e9;
         qint64 firstNs = -1;
@@ -385,22 +414,14 @@ int main(int argc, char **argv)
                     "open took %.2f s)\n",
                     int(counts.total), elapsed, rate, channels, std::max<qint64>(firstNs, 0) / 1e9);
         if (!esPath.isEmpty()) {
-            const double ff = ffmpegSeconds(esPath, {});
-            if (ff > 0) {
-                const double ffRate = framesPerChannel / ff;
-                std::printf("ffmpeg -threads 1 -f null: %.0f pictures/s per process; x %d cores = %.0f; "
-                            "site/ceiling = %.2f\n",
-                            ffRate, cores, ffRate * cores, rate / (ffRate * cores));
-            }
-            // The site hands out RGBA pictures, so the same conversion in
-            // ffmpeg gives the like-for-like ceiling.
-            const double ffRgba = ffmpegSeconds(esPath, {"-pix_fmt", "rgba"});
-            if (ffRgba > 0) {
-                const double ffRate = framesPerChannel / ffRgba;
-                std::printf("ffmpeg -threads 1 -pix_fmt rgba -f null: %.0f pictures/s per process; x %d cores = %.0f; "
-                            "site/ceiling = %.2f\n",
-                            ffRate, cores, ffRate * cores, rate / (ffRate * cores));
-            }
+            // Every core decoding at once, in this run: the ceiling as the
+            // machine's load leaves it. The site hands out RGBA pictures, so
+            // ffmpeg converts to RGBA too.
+            const double ffRate = ffmpegParallelRate(esPath, {"-pix_fmt", "rgba"}, cores, framesPerChannel);
+            if (ffRate > 0)
+                std::printf("ffmpeg -threads 1 -pix_fmt rgba -f null, %d processes at once: %.0f pictures/s; "
+                            "site/ceiling = %.2f (goal >= 0.9)\n",
+                            cores, ffRate, rate / ffRate);
         }
     }
 
@@ -412,6 +433,9 @@ int main(int argc, char **argv)
         const std::vector<int> keys = seekReferences ? keyFrameIndexes(esPath) : std::vector<int>();
         const double gop = seekReferences ? ffmpegSeconds(esPath, {"-frames:v", QString::number(2 * fps)}) : -1;
         const double one = seekReferences ? ffmpegSeconds(esPath, {"-frames:v", "1"}) : -1;
+        // Every core decoding at once: one picture's decode on this machine
+        // as loaded as it is now.
+        const double parallelRate = seekReferences ? ffmpegParallelRate(esPath, {}, cores, framesPerChannel) : -1;
         const long before = residentKiB();
         Counts counts;
         counts.clock.start();
@@ -554,11 +578,25 @@ int main(int argc, char **argv)
                         ratios.push_back(latencies[i] / (channels * decodedUpTo[i] * perPicture / cores));
                     const double bound = channels * decodedUpTo.front() * perPicture / cores;
                     std::printf("seek decode lower bound (%d channels x %d pictures x %.2f ms / %d cores): %.1f ms; "
-                                "seek ratio against it: median %.2f (%.2f to %.2f); the decode alone takes %.0f ms of "
-                                "CPU time\n",
+                                "seek ratio against it: median %.2f (%.2f to %.2f; goal <= 1.25); the decode alone "
+                                "takes %.0f ms of CPU time\n",
                                 channels, decodedUpTo.front(), perPicture, cores, bound, median(ratios),
                                 *std::min_element(ratios.begin(), ratios.end()),
                                 *std::max_element(ratios.begin(), ratios.end()), bound * cores);
+                }
+                // The same bound with the pictures every core decoded at once
+                // in this run (a shared machine decodes fewer).
+                if (parallelRate > 0 && !decodedUpTo.empty() && decodedUpTo.front() > 0) {
+                    std::vector<double> ratios;
+                    for (size_t i = 0; i < latencies.size(); ++i)
+                        ratios.push_back(latencies[i] / (channels * decodedUpTo[i] * 1000.0 / parallelRate));
+                    std::printf("seek decode bound as loaded (%d channels x %d pictures / %.0f pictures/s of %d "
+                                "ffmpeg processes at once): %.1f ms; seek ratio against it: median %.2f (%.2f to "
+                                "%.2f; goal <= 1.25)\n",
+                                channels, decodedUpTo.front(), parallelRate, cores,
+                                channels * decodedUpTo.front() * 1000.0 / parallelRate, median(ratios),
+                                *std::min_element(ratios.begin(), ratios.end()),
+                                *std::max_element(ratios.begin(), ratios.end()));
                 }
             }
         }
@@ -568,7 +606,11 @@ int main(int argc, char **argv)
     if (wants("memory")) {
         const long ff1 = esPath.isEmpty() ? -1 : ffmpegPeakKiB(esPath, 1);
         const long ff16 = esPath.isEmpty() ? -1 : ffmpegPeakKiB(esPath, 16);
-        const double ffPerDecoder = ff1 > 0 && ff16 > 0 ? (ff16 - ff1) / 15.0 : -1;
+        // A decoder holds at least its pictures (several of 1.5 bytes a
+        // pixel): a smaller growth measured nothing and gives no ratio.
+        const double smallestDecoderKiB = 2 * 1.5 * width * height / 1024.0;
+        const double grown = ff1 > 0 && ff16 > 0 ? (ff16 - ff1) / 15.0 : -1;
+        const double ffPerDecoder = grown >= smallestDecoderKiB ? grown : -1;
         for (int n : {1, 4, 16}) {
             if (n > channels)
                 break;
@@ -588,10 +630,16 @@ int main(int argc, char **argv)
             }
             const long before = f[2].toLong(), during = f[3].toLong();
             const double perChannel = double(during - before) / n / 1024.0;
+            const QString reference =
+                ffPerDecoder > 0 ? QString::asprintf("ffmpeg -threads 1: %.1f MiB per decoder (16 against 1); ratio %.2f",
+                                                     ffPerDecoder / 1024.0, perChannel * 1024.0 / ffPerDecoder)
+                                 : QString::asprintf("no ffmpeg reference (it grew %.1f MiB per decoder, less than "
+                                                     "two pictures)",
+                                                     grown / 1024.0);
             std::printf("memory, %2d channels (fresh process): %.1f MiB before, %.1f MiB playing = %.1f MiB per "
-                        "channel%s; ffmpeg -threads 1: %.1f MiB per decoder (16 against 1); ratio %.2f\n",
+                        "channel%s; %s\n",
                         n, before / 1024.0, during / 1024.0, perChannel, f[4] == "1" ? "" : " (not all played)",
-                        ffPerDecoder / 1024.0, ffPerDecoder > 0 ? perChannel * 1024.0 / ffPerDecoder : 0.0);
+                        qPrintable(reference));
         }
     }
     return 0;

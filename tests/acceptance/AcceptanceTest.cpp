@@ -637,3 +637,78 @@ TEST_P(Languages, StartOpenAndCloseInTheSystemLanguage)
 
 INSTANTIATE_TEST_SUITE_P(EachLanguage, Languages, ::testing::Values("en", "ko", "it", "ja"),
                          [](const auto &info) { return std::string(info.param); });
+
+namespace {
+
+// The first picture any painter tile of the page paints, with its channel.
+class FirstTilePaint : public QObject
+{
+public:
+    QImage picture;
+    int channel = -1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || !picture.isNull())
+            return false;
+        auto *tile = qobject_cast<NDWidget *>(watched);
+        if (!tile || tile->isNoVideo())
+            return false;
+        const QImage shown = tile->paintedPicture(0);
+        if (!shown.isNull()) {
+            picture = shown.convertToFormat(QImage::Format_RGB32);
+            channel = tile->getChannel(0);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// A double-click on a recording in the list shows its first picture first
+// (seen failing: the first picture painted lay frames into the recording).
+TEST_F(Acceptance, OpeningFromTheListShowsTheRecordingsFirstPicture)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffmpeg")))
+        GTEST_SKIP() << "ffmpeg is needed for the reference pictures";
+    chooseNormalDisplay();
+    makeFolder(4, 6);
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("first_picture")));
+    ASSERT_NO_FATAL_FAILURE(chooseFolder(m_folder.path));
+    ASSERT_TRUE(waitFor([&] { return rowCount() == 4 && listingDone(); }, 30000)) << rowCount();
+    FirstTilePaint painted;
+    qApp->installEventFilter(&painted);
+    ASSERT_NO_FATAL_FAILURE(openRow(recordingOf(0), true));
+    const bool shown = waitFor([&] { return !painted.picture.isNull(); }, 20000);
+    qApp->removeEventFilter(&painted);
+    ASSERT_TRUE(shown) << "no tile painted a picture";
+    EXPECT_TRUE(waitFor([&] { return allTilesPictured(4); }, 20000));
+    screenshot(QStringLiteral("opened"));
+
+    const recgen::FileInfo *file = nullptr;
+    for (const recgen::FileInfo &f : m_folder.manifest.files)
+        if (f.channel == painted.channel && !file)
+            file = &f;
+    ASSERT_NE(file, nullptr);
+    QString error;
+    const QVector<QImage> reference =
+        testsupport::decodeWithFfmpeg(file->elementary, QStringLiteral("h264"), painted.picture.size(), &error);
+    ASSERT_GE(reference.size(), 2) << error.toStdString();
+    const QRect inner = painted.picture.rect().adjusted(painted.picture.width() / 10, painted.picture.height() / 10,
+                                                        -painted.picture.width() / 10, -painted.picture.height() / 10);
+    int nearest = -1;
+    double best = 0;
+    for (int k = 0; k < reference.size(); ++k) {
+        const double p = testsupport::psnr(painted.picture, reference[k], inner);
+        if (p > best) {
+            best = p;
+            nearest = k;
+        }
+    }
+    EXPECT_EQ(nearest, 0) << "channel " << painted.channel << ": the first picture painted is the recording's picture "
+                          << nearest << " (PSNR " << best << " dB)";
+    EXPECT_GT(best, 28.0);
+    closeThroughDialog();
+    expectSourcesUnchanged();
+}

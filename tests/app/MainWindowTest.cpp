@@ -206,7 +206,9 @@ TEST_F(MainWindow, KoreanFormThenEnglishAtRunTimeKeepsTheLogo)
     ui->lbDate->setText(QStringLiteral("2024-05-01"));
     ui->lbTime->setText(QStringLiteral("12:00:00"));
     window->applyLanguage(0);
-    QApplication::processEvents();
+    // Only the posted language events: the window's clock tick would write
+    // the present time into the labels under test.
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(ui->pbTabAdd->toolTip(), QStringLiteral("Add Tab"));
     EXPECT_EQ(ui->cwCalendar->locale().language(), QLocale::English);
     ASSERT_NE(ui->labelLogo->pixmap(), nullptr);

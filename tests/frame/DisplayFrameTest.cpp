@@ -24,6 +24,7 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -690,4 +691,115 @@ TEST(DisplayFrameRealSite, TheCurrentTilesALawSoundIsHeardAsAudioopDecodesIt)
     ASSERT_GE(got.size(), ref.standardOutput.size() / 2);
     EXPECT_TRUE(ref.standardOutput.endsWith(got) || ref.standardOutput.startsWith(got))
         << got.size() << " of " << ref.standardOutput.size() << " bytes";
+}
+
+namespace {
+
+// The first picture a painter tile paints, and its time.
+class FirstPaint : public QObject
+{
+public:
+    explicit FirstPaint(NDWidget *tile) : m_tile(tile) { tile->installEventFilter(this); }
+    QImage picture;
+    int date = 0, time = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && picture.isNull()) {
+            const QImage shown = m_tile->paintedPicture(0);
+            if (!shown.isNull() && m_tile->getFrameDateAndTime(date, time, 0))
+                picture = shown.convertToFormat(QImage::Format_RGB32);
+        }
+        return false;
+    }
+
+private:
+    NDWidget *m_tile;
+};
+
+} // namespace
+
+// An opened recording starts on its own first picture, whether opened at no
+// time or at its first second as the list opens it (seen failing: the first
+// picture painted lay frames into the recording).
+TEST(DisplayFrameRealSite, OpeningShowsTheRecordingsFirstPictureFirst)
+{
+    if (qEnvironmentVariableIsSet("OPLAYER_TEST_OPENGL_TILES"))
+        GTEST_SKIP() << "the painter tile's own paints are watched here";
+    if (!testsupport::haveProgram(QStringLiteral("ffmpeg")))
+        GTEST_SKIP() << "ffmpeg is needed for the reference picture";
+    QTemporaryDir dir;
+    recgen::FolderSpec spec;
+    spec.channels = 4;
+    spec.base.video.width = 320;
+    spec.base.video.height = 240;
+    spec.base.video.fps = 25;
+    spec.base.video.gop = 25;
+    spec.base.durationMs = 3000;
+    spec.filesPerChannel = 2;
+    spec.base.audio.codec = recgen::AudioCodec::ALaw;
+    recgen::Manifest manifest;
+    QString error;
+    const QString folder = dir.path() + QStringLiteral("/rec");
+    ASSERT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
+    const recgen::UnitInfo *first = nullptr;
+    for (const recgen::UnitInfo &u : manifest.units)
+        if (u.video && u.channel == 0 && !first)
+            first = &u;
+    ASSERT_NE(first, nullptr);
+    const QDateTime start(QDate(first->date / 10000, first->date / 100 % 100, first->date % 100),
+                          QTime(first->time / 10000, first->time / 100 % 100, first->time % 100));
+
+    const struct {
+        const char *name;
+        QDateTime at;
+        int heldMs;  // the GUI thread busy elsewhere right after the open
+    } cases[] = {{"opened at no time", QDateTime(), 0},
+                 {"opened at its first second", start, 0},
+                 {"opened while the GUI thread is held up", start, 1200}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *frame = new OCDisplayFrame;
+        frame->setAttribute(Qt::WA_DeleteOnClose, false);
+        frame->resize(640, 480);
+        frame->show();
+        frame->openFileCameras(1, QPoint(-1, -1), folder, c.at, spec.channels, QString(), QString());
+        const QList<IDPWidget *> tiles = frame->widgets();
+        ASSERT_EQ(tiles.size(), spec.channels);
+        auto *tile = dynamic_cast<NDWidget *>(tiles[0]);
+        ASSERT_NE(tile, nullptr);
+        FirstPaint painted(tile);
+        // Pictures keep coming meanwhile and wait in the event queue.
+        QThread::msleep(static_cast<unsigned long>(c.heldMs));
+        ASSERT_TRUE(waitFor([&] { return !painted.picture.isNull(); }, 20000)) << "tile 0 painted no picture";
+        frame->close();
+        delete frame;
+
+        EXPECT_EQ(painted.date, first->date);
+        EXPECT_EQ(painted.time, first->time);
+        const recgen::FileInfo *file = nullptr;
+        for (const recgen::FileInfo &f : manifest.files)
+            if (f.channel == 0 && !file)
+                file = &f;
+        ASSERT_NE(file, nullptr);
+        const QVector<QImage> reference =
+            testsupport::decodeWithFfmpeg(file->elementary, QStringLiteral("h264"), painted.picture.size(), &error);
+        ASSERT_GE(reference.size(), 2) << error.toStdString();
+        const QRect inner = painted.picture.rect().adjusted(painted.picture.width() / 10, painted.picture.height() / 10,
+                                                            -painted.picture.width() / 10,
+                                                            -painted.picture.height() / 10);
+        int nearest = -1;
+        double best = 0;
+        for (int k = 0; k < reference.size(); ++k) {
+            const double p = testsupport::psnr(painted.picture, reference[k], inner);
+            if (p > best) {
+                best = p;
+                nearest = k;
+            }
+        }
+        EXPECT_EQ(nearest, 0) << "the first picture painted is the recording's picture " << nearest << " (PSNR "
+                              << best << " dB)";
+        EXPECT_GT(best, 28.0);
+    }
 }

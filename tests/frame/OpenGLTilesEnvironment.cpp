@@ -5,6 +5,7 @@
 
 #include "Configuration.h"
 #include "OPGLWidget.h"
+#include "TileKind.h"
 
 #include <QCoreApplication>
 #include <QSurfaceFormat>
@@ -37,6 +38,8 @@ public:
     {
         if (openGLTilesReady) {
             g_configuration.specHigh = true;
+            // OpenGL tiles also where the renderer is a software one.
+            tilekind::setSoftwareStandIn(false);
             return;
         }
         if (!openGLTilesWanted())

@@ -48,6 +48,28 @@ TEST_F(TilePictures, OnlyTheFirstPictureBeforeATickIsKept)
     EXPECT_EQ(tile->picture(0).pixel(3, 3), qRgb(0, 255, 0));
 }
 
+// A picture the tick took is the one the next paint shows: pictures coming
+// between the tick and that paint do not take its place (seen failing: the
+// first picture of an opened recording was never painted when the next one
+// came before the paint).
+TEST_F(TilePictures, APictureTheTickTookIsPaintedBeforeALaterOneTakesItsPlace)
+{
+    frame->resize(64, 48);
+    frame->show();
+    NDWidget *tile = makeTile(QRect(0, 0, 64, 48));
+    ASSERT_TRUE(tile->isVisible());
+    tile->setSite(&site, 2, 0);
+    EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::red), 0);
+    tile->tick();
+    EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::green), 0);
+    const QRect where = tile->pictureRect(0);
+    ASSERT_FALSE(where.isEmpty());
+    EXPECT_EQ(tile->grab().toImage().pixel(where.center()), qRgb(255, 0, 0))
+        << "a later picture was painted in place of the one the tick took";
+    // Once painted, the next paint shows the newer picture.
+    EXPECT_EQ(tile->grab().toImage().pixel(where.center()), qRgb(0, 255, 0));
+}
+
 TEST_F(TilePictures, SuspendedTilesDropPicturesUnlessShowingTheBlankPicture)
 {
     NDWidget *tile = makeTile();
