@@ -28,6 +28,7 @@
 #include "OPlayer.h"
 #include "RecGen.h"
 #include "TestSupport.h"
+#include "TileKind.h"
 
 using namespace dialogtest;
 
@@ -95,6 +96,8 @@ protected:
         }
         ASSERT_TRUE(m_dir.isValid());
         picturesAvailable();
+        // OpenGL tiles on this renderer too: they are what is printed here.
+        tilekind::setSoftwareStandIn(false);
         recgen::FolderSpec spec;
         spec.channels = 1;
         spec.base.video.width = 320;
@@ -104,6 +107,12 @@ protected:
         spec.base.durationMs = 20000;
         QString error;
         ASSERT_TRUE(recgen::writeFolder(recordingFolder(), spec, manifest, &error)) << error.toStdString();
+    }
+
+    void TearDown() override
+    {
+        tilekind::setSoftwareStandIn(true);
+        SettingsHomeTest::TearDown();
     }
 
     QString recordingFolder() const { return m_dir.path() + QStringLiteral("/rec"); }
