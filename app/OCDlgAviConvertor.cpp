@@ -214,8 +214,10 @@ void OCDlgAviConvertor::setRowStatus(const QString &path, const QString &text)
 void OCDlgAviConvertor::slotAviConvertClicked(bool _checked)
 {
     if (!_checked) {
-        setIdle();
+        // Released first: their last pictures (the decoders' flush) must not
+        // move the bars after they went back to 0.
         stopAll();
+        setIdle();
         return;
     }
     if (ui.twSelectedList->topLevelItemCount() == 0) {
@@ -459,6 +461,13 @@ void OCDlgAviConvertor::slotAviConvertProgressBar()
 
 void OCDlgAviConvertor::slotAviConvertProgressBar2()
 {
+    // Pictures reported by sites already released arrive late: without a
+    // conversion open the bar stays where the stop or the end left it.
+    {
+        std::lock_guard<std::mutex> lock(m_listLock);
+        if (siteList.empty())
+            return;
+    }
     const int next = ui.prograssAviConvert2->value() + 1;
     ui.prograssAviConvert2->setValue(next >= kActivityMax ? 0 : next);
 }

@@ -56,6 +56,7 @@ void OCMsgBox::showMessage(const QString &title, const QString &message, int dur
         const QPoint centre = area.center();
         move(centre.x() - width() / 2, centre.y() - height() / 2);
     }
+    ++m_shownCount;
     ui.labelTopLogo->setText(title);
     m_message = message;
     ui.lbMsg->setText(m_message);
@@ -105,8 +106,12 @@ void OCMsgBox::slotOK()
 void OCMsgBox::slotFunction()
 {
     // The receiver runs before the box hides (it may open a modal dialog
-    // while the box stays up).
+    // while the box stays up). A message it showed meanwhile (its result)
+    // has taken the box over and keeps it, with its own countdown.
+    const quint64 shown = m_shownCount;
     emit signalFucntion(ui.pbMsgFunction->text());
+    if (m_shownCount != shown)
+        return;
     slotOK();
     ui.pbMsgFunction->hide();
 }

@@ -51,5 +51,8 @@ private:
     int m_remainingSec = 15;
     int m_durationSec = 15;
     QString m_message;
+    // Counts the messages shown, so that one that replaced the current one
+    // is not hidden with it.
+    quint64 m_shownCount = 0;
     WindowDragger m_dragger;
 };

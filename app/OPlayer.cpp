@@ -11,12 +11,14 @@
 #include "DisplayFramePageAccess.h"
 #include "Configuration.h"
 #include "IUtility.h"
+#include "MaskingTool.h"
 #include "OCDisplayFrame.h"
 #include "OCMsgBox.h"
 #include "OCTimeTableGraphicsView.h"
 #include "OCTimeTableWidget.h"
 #include "PlaybackIcons.h"
 #include "ReadFileThread.h"
+#include "Startup.h"
 #include "StartupRules.h"
 #include "UiHelpers.h"
 #include "platform/Platform.h"
@@ -26,8 +28,10 @@ OPlayer::OPlayer(QWidget *parent) : QMainWindow(parent)
     ui.setupUi(this);
 
     g_configuration.load();
-    if (g_configuration.firstLogin)
+    if (firstStartPending())
         detectGpuType();
+    // The settings dialog's masking tool opens the masking dialog empty.
+    installCaptureMaskingTool();
 
     QLocale locale;
     if (calendarLocale(g_configuration.language, &locale))

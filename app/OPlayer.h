@@ -32,6 +32,7 @@ class OCSizeGrip;
 class QAbstractButton;
 class QAction;
 class QFileSystemModel;
+class QFileSystemWatcher;
 class QPrinter;
 class QThread;
 class QTranslator;
@@ -299,6 +300,11 @@ private:
     void setMaximizeButton(bool isMaximized);
     // Stops the folder scanner (stop flag, quit, wait) and deletes it.
     void stopFileList();
+    // The list follows its folder: watched while listed; when it is moved
+    // or deleted the list is emptied with a message.
+    void watchListedFolder(const QString &path);
+    void listedFolderChanged(const QString &path);
+    void listedFolderGone();
     // Starts the index thread on backupPack's job; false when one runs.
     bool startIndexJob(bool autoFind);
     // Body of the index thread.
@@ -381,6 +387,11 @@ private:
     QStringList unreadableItems;
     QStringList damagedTables;
     QStringList tablesSentToBuild;
+    // The recordings of damagedTables (same order); those whose tables the
+    // current build makes again; every recording the listing reported.
+    QStringList damagedRecordings;
+    QStringList rebuildingRecordings;
+    QStringList problemRecordings;
     std::unique_ptr<FilePageAccess> filePage;
     bool openAllChannels = false;
     QString openedFolder;
@@ -388,6 +399,8 @@ private:
     QString currentFolder;
     QString indexFolder;
     ReadFileThread *fileListWorker = nullptr;
+    QFileSystemWatcher *listedFolderWatcher = nullptr;
+    QString listedFolder;
     QThread *fileListThread = nullptr;
     bool configOpen = false;
     QIcon playIcon;

@@ -3,6 +3,7 @@
 
 #include "OPlayer.h"
 
+#include <QOpenGLWidget>
 #include <QPainter>
 #include <QPointer>
 #include <QPrintPreviewDialog>
@@ -15,6 +16,45 @@
 #include "Configuration.h"
 #include "IDPWidget.h"
 #include "OCDisplayFrame.h"
+
+namespace {
+
+bool holdsOpenGL(const QWidget *widget)
+{
+    return qobject_cast<const QOpenGLWidget *>(widget) != nullptr || widget->findChild<QOpenGLWidget *>() != nullptr;
+}
+
+// The widget with its background and children at `offset`. An OpenGL
+// widget is drawn from its own frame buffer, grabbed here: grabbed inside
+// QWidget::render, its painter is sent to the target and then covered by
+// the grabbed picture, which loses what it paints over the picture (an
+// OpenGL tile's bars and border).
+void renderWidget(QPainter &painter, QWidget *widget, const QPoint &offset, bool root)
+{
+    if (auto *gl = qobject_cast<QOpenGLWidget *>(widget)) {
+        const QImage frame = gl->grabFramebuffer();
+        if (!frame.isNull())
+            painter.drawImage(QRect(offset, gl->size()), frame);
+        return;
+    }
+    // A child paints a background of its own only where it would on screen.
+    const bool background =
+        root || widget->autoFillBackground() || widget->testAttribute(Qt::WA_StyledBackground);
+    const QWidget::RenderFlags own = background ? QWidget::DrawWindowBackground : QWidget::RenderFlags();
+    if (!holdsOpenGL(widget)) {
+        widget->render(&painter, offset, QRegion(), own | QWidget::DrawChildren);
+        return;
+    }
+    widget->render(&painter, offset, QRegion(), own);
+    // Children in their stacking order, lowest first.
+    for (QObject *object : widget->children()) {
+        auto *child = qobject_cast<QWidget *>(object);
+        if (child && !child->isWindow() && child->isVisible())
+            renderWidget(painter, child, offset + child->pos(), false);
+    }
+}
+
+} // namespace
 
 void OPlayer::slotPrintClicked(QWidget *, IDPWidget *_dpWidget)
 {
@@ -69,6 +109,6 @@ void OPlayer::printPreview(QPrinter *printer)
     const double scale =
         qMin(double(page.width()) / printWidget->width(), double(page.height()) / printWidget->height());
     painter.scale(scale, scale);
-    printWidget->render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    renderWidget(painter, printWidget, QPoint(0, 0), true);
     painter.end();
 }

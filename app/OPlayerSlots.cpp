@@ -6,7 +6,10 @@
 
 #include "OPlayer.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFileSystemWatcher>
 #include <QMenu>
 #include <QSignalBlocker>
 #include <QTextCharFormat>
@@ -50,6 +53,7 @@ void OPlayer::slotFillFileList(QString _path, QStringList _filters)
 {
     if (!fileListWorker || fileListWorker->folder != _path)
         tablesSentToBuild.clear();
+    rebuildingRecordings.clear();
     stopFileList();
 
     while (ui.trFileList->topLevelItemCount() > 0)
@@ -59,6 +63,8 @@ void OPlayer::slotFillFileList(QString _path, QStringList _filters)
     resetCalendarFormats();
     unreadableItems.clear();
     damagedTables.clear();
+    damagedRecordings.clear();
+    problemRecordings.clear();
 
     fileListWorker = new ReadFileThread;
     fileListThread = new QThread;
@@ -70,11 +76,67 @@ void OPlayer::slotFillFileList(QString _path, QStringList _filters)
     connect(fileListWorker, &ReadFileThread::signalUnreadableItem, this, &OPlayer::slotUnreadableItem);
     connect(fileListWorker, &ReadFileThread::signalTableError, this, &OPlayer::slotTableError);
 
+    watchListedFolder(_path);
     fileListWorker->folder = _path;
     if (!_filters.isEmpty())
         fileListWorker->nameFilter = _filters.first();
     fileListWorker->mode = ui.cbFileFormat->currentText().toLower().contains(QLatin1String("idx")) ? 2 : 0;
     fileListThread->start();
+}
+
+void OPlayer::watchListedFolder(const QString &path)
+{
+    if (!listedFolderWatcher) {
+        listedFolderWatcher = new QFileSystemWatcher(this);
+        connect(listedFolderWatcher, &QFileSystemWatcher::directoryChanged, this,
+                &OPlayer::listedFolderChanged);
+    }
+    const QStringList watched = listedFolderWatcher->directories();
+    if (!watched.isEmpty())
+        listedFolderWatcher->removePaths(watched);
+    listedFolder = path;
+    // The folder itself tells when it is deleted; its parent when it is
+    // moved or renamed.
+    QStringList paths{path};
+    const QString parent = QFileInfo(path).absolutePath();
+    if (parent != path && QFileInfo(parent).isDir())
+        paths << parent;
+    listedFolderWatcher->addPaths(paths);
+}
+
+void OPlayer::listedFolderChanged(const QString &)
+{
+    // Files come and go (the builder writes tables): only the folder's own
+    // end matters here.
+    if (listedFolder.isEmpty() || QFileInfo(listedFolder).isDir())
+        return;
+    listedFolderGone();
+}
+
+void OPlayer::listedFolderGone()
+{
+    const QString gone = listedFolder;
+    listedFolder.clear();
+    if (listedFolderWatcher && !listedFolderWatcher->directories().isEmpty())
+        listedFolderWatcher->removePaths(listedFolderWatcher->directories());
+    // A build over the folder has nothing left to build.
+    if (indexThread && backupPack.folder() == gone)
+        backupPack.cancel();
+    stopFileList();
+    while (ui.trFileList->topLevelItemCount() > 0)
+        delete ui.trFileList->takeTopLevelItem(ui.trFileList->topLevelItemCount() - 1);
+    ui.progTTX->setMaximum(1);
+    ui.progTTX->setValue(0);
+    resetCalendarFormats();
+    unreadableItems.clear();
+    damagedTables.clear();
+    damagedRecordings.clear();
+    rebuildingRecordings.clear();
+    problemRecordings.clear();
+    emit signalLoadingDialogClose();
+    emit signalAutoCloseMessage(tr("Player"),
+                                tr("The folder %1 is no longer there.").arg(QDir::toNativeSeparators(gone)), 5,
+                                QString());
 }
 
 void OPlayer::stopFileList()
@@ -106,12 +168,15 @@ void OPlayer::slotAddFileItem(QString _fileName, QString _filePath, int _channel
 
 void OPlayer::slotUnreadableItem(QString _fileName, QString _reason)
 {
+    problemRecordings << _fileName;
     unreadableItems << QStringLiteral("%1: %2").arg(_fileName, _reason);
 }
 
 void OPlayer::slotTableError(QString _fileName, QString _tableName, QString _reason)
 {
     damagedTables << _tableName;
+    damagedRecordings << _fileName;
+    problemRecordings << _fileName;
     unreadableItems << QStringLiteral("%1: %2").arg(_fileName, _reason);
 }
 
@@ -135,27 +200,43 @@ void OPlayer::reportListingProblems()
     // is reported instead, so a table that cannot be mended is not rebuilt
     // after every listing.
     bool build = false;
-    for (const QString &table : qAsConst(damagedTables)) {
-        if (!tablesSentToBuild.contains(table)) {
-            tablesSentToBuild << table;
+    for (int i = 0; i < damagedTables.size(); ++i) {
+        if (!tablesSentToBuild.contains(damagedTables[i])) {
+            tablesSentToBuild << damagedTables[i];
+            rebuildingRecordings << damagedRecordings[i];
             build = true;
         }
     }
     damagedTables.clear();
+    damagedRecordings.clear();
     if (build && !indexThread && fileListWorker) {
         unreadableItems.clear();
+        problemRecordings.clear();
         indexFolder = fileListWorker->folder;
         ui.progTTX->setMaximum(1);
         ui.progTTX->setValue(0);
         slotCreateInxFile(true);
         return;
     }
-    if (unreadableItems.isEmpty())
-        return;
-    const QString text = tr("These recordings cannot be played:") + QLatin1Char('\n')
-                         + unreadableItems.join(QLatin1Char('\n'));
+    // One message for the listing: the tables the build made again (those
+    // that still fail are among the problems) and what cannot be played.
+    QStringList rebuilt;
+    for (const QString &recording : qAsConst(rebuildingRecordings))
+        if (!problemRecordings.contains(recording) && !rebuilt.contains(recording))
+            rebuilt << recording;
+    rebuildingRecordings.clear();
+    problemRecordings.clear();
+    QStringList parts;
+    if (!rebuilt.isEmpty())
+        parts << tr("The damaged time tables of these recordings were made again:") + QLatin1Char('\n')
+                     + rebuilt.join(QLatin1Char('\n'));
+    if (!unreadableItems.isEmpty())
+        parts << tr("These recordings cannot be played:") + QLatin1Char('\n')
+                     + unreadableItems.join(QLatin1Char('\n'));
     unreadableItems.clear();
-    emit signalAutoCloseMessage(tr("Player"), text, 10, QString());
+    if (parts.isEmpty())
+        return;
+    emit signalAutoCloseMessage(tr("Player"), parts.join(QStringLiteral("\n\n")), 10, QString());
 }
 
 void OPlayer::slotCreateInxFile(bool _autoFind)
@@ -335,6 +416,17 @@ void OPlayer::slotFileListDbClicked(QModelIndex)
         path = sidefiles::findSideFile(tablePath, QStringLiteral(".ssf"));
         if (path.isEmpty())
             path = sidefiles::replaceExtension(tablePath, QStringLiteral(".ssf"));
+    }
+    if (!QFileInfo(path).isFile()) {
+        // Moved or deleted since it was listed.
+        if (!currentFolder.isEmpty() && currentFolder == listedFolder && !QFileInfo(currentFolder).isDir()) {
+            listedFolderGone();
+            return;
+        }
+        emit signalLoadingDialogClose();
+        emit signalAutoCloseMessage(
+            tr("Player"), tr("The recording %1 is no longer there.").arg(QDir::toNativeSeparators(path)), 5, QString());
+        return;
     }
     const QDateTime start = filelist::rowStart(row);
     const int channel = row->data(0, filelist::ChannelRole).toInt();
@@ -918,7 +1010,8 @@ void OPlayer::slotShowMessageBox(QString _title, QString _msg, int _durationSec,
 {
     if (!msgBox)
         return;
-    msgBox->setGeometry(geometry());
+    // The box centres itself on this window at its own size: the tiles stay
+    // in sight around it.
     msgBox->showMessage(_title, _msg, _durationSec, _funcName);
 }
 
@@ -936,7 +1029,9 @@ void OPlayer::slotLoadingDialogOpen()
 {
     if (!loadingDialog)
         return;
-    loadingDialog->setGeometry(geometry());
+    // Centred at its own size, never stretched over the window.
+    const QPoint centre = geometry().center();
+    loadingDialog->move(centre.x() - loadingDialog->width() / 2, centre.y() - loadingDialog->height() / 2);
     loadingDialog->setLoadingImage(true);
     loadingDialog->show();
 }

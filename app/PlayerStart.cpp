@@ -65,6 +65,8 @@ StartedPlayer startPlayer(const QString &appDir, bool installCrashHandler)
     const QString windowSheet = loadStyleSheet(appDir, edition);
 
     started.window = std::make_unique<OPlayer>(nullptr);
+    // The window made the last first-start step (the GPU profile).
+    finishFirstStart();
     OPlayer *window = started.window.get();
     window->setFont(font);
     window->setStyleSheet(windowSheet);

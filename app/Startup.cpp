@@ -14,12 +14,26 @@
 #include "StartupRules.h"
 #include "UiHelpers.h"
 
+bool firstStartPending()
+{
+    return g_configuration.firstLogin && !g_configuration.oplayerFirstStartDone;
+}
+
+void finishFirstStart()
+{
+    g_configuration.load();
+    if (!firstStartPending())
+        return;
+    g_configuration.oplayerFirstStartDone = true;
+    g_configuration.save();
+}
+
 void prepareSettings(const QString &edition)
 {
     selectEditionNames(edition);
     g_configuration.load();
     g_configuration.load();
-    if (g_configuration.firstLogin)
+    if (firstStartPending())
         applyFirstStartDefaults(g_configuration, edition);
     g_configuration.save();
     g_configuration.save();
@@ -27,7 +41,7 @@ void prepareSettings(const QString &edition)
 
 void applySystemLanguage(const QString &systemLanguageName)
 {
-    if (!g_configuration.firstLogin)
+    if (!firstStartPending())
         return;
     g_configuration.load();
     g_configuration.language = languageFromLocaleName(systemLanguageName, g_configuration.language);

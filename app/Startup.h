@@ -8,6 +8,14 @@
 class QLockFile;
 class QWidget;
 
+// The player's first start on this settings file: FIRST_LOGIN is set (the
+// family's other programs clear it, this one never does) and the player has
+// not made its own first-start steps on the file yet.
+bool firstStartPending();
+// Marks the first-start steps done for the settings file, so that later
+// starts keep what the user chose.
+void finishFirstStart();
+
 // Edition names, the settings load, the first-start defaults and the saves.
 // `edition` is the edition string of the code read from the edition file.
 void prepareSettings(const QString &edition);

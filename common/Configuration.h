@@ -142,6 +142,10 @@ public:
     QString lastEl1, lastEl2;
     bool closeAsk, saveLastLayout, freeResize;
     QString orvaAliveDt;
+    // The player's own first-start steps (defaults, language, GPU profile)
+    // are done for this settings file. FIRST_LOGIN belongs to the family's
+    // other programs, which clear it; the player leaves it as it is.
+    bool oplayerFirstStartDone;
 
     // EVENTSERVER
     int eventLanguage;

@@ -168,6 +168,7 @@ std::vector<SettingKey> buildTable()
         BOOL(APPLICATION, SAVE_LAST_LAYOUT, saveLastLayout, false),
         BOOL(APPLICATION, FREE_RESIZE, freeResize, true),
         TEXT(APPLICATION, ORVA_ALIVE_DT, orvaAliveDt, "yyyy-MM-dd hh:mm:ss"),
+        BOOL(APPLICATION, OPLAYER_FIRST_START_DONE, oplayerFirstStartDone, false),
 
         // EVENTSERVER
         INT(EVENTSERVER, EVENT_LANGUAGE, eventLanguage, 0),

@@ -94,6 +94,15 @@ void ReadFileThread::slotReadFile(bool _createTTXfile)
             break;
         const QString ttxPath = dir.filePath(name);
         const QString ssfName = names.sideFile(name, QStringLiteral(".ssf"));
+        if (!ssfName.isEmpty()) {
+            // The recording itself, as for one without a table: a table does
+            // not make an empty or damaged recording playable.
+            const QString problem = ttxbuild::buildRefusal(dir.filePath(ssfName), true);
+            if (!problem.isEmpty()) {
+                emit signalUnreadableItem(ssfName, problem);
+                continue;
+            }
+        }
         bool recordingProtected = false;
         if (!_createTTXfile) {
             if (!ssfName.isEmpty())

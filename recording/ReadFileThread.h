@@ -41,8 +41,9 @@ signals:
     // a table do not ask for a build: they are listed as unreadable.
     void signalEndCheckFile(int);
     // A recording of a backup folder without a time table that cannot get
-    // one: its file name (no folder) and why, in words. Sent during a
-    // listing, in place of signalAddItem.
+    // one, or one that cannot be played whether it has a table or not
+    // (empty, too small, damaged header): its file name (no folder) and
+    // why, in words. Sent during a listing, in place of signalAddItem.
     void signalUnreadableItem(QString, QString);
     // A recording whose time table cannot be used (empty, cut short,
     // counts more entries than it holds, no entry within the recording):

@@ -1070,6 +1070,18 @@
         <translation>It is an encrypted file. Please enter your password.</translation>
     </message>
     <message>
+        <source>The damaged time tables of these recordings were made again:</source>
+        <translation>The damaged time tables of these recordings were made again:</translation>
+    </message>
+    <message>
+        <source>The folder %1 is no longer there.</source>
+        <translation>The folder %1 is no longer there.</translation>
+    </message>
+    <message>
+        <source>The recording %1 is no longer there.</source>
+        <translation>The recording %1 is no longer there.</translation>
+    </message>
+    <message>
         <source>These recordings cannot be played:</source>
         <translation>These recordings cannot be played:</translation>
     </message>

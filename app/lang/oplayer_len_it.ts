@@ -1070,6 +1070,18 @@
         <translation>È un file cifrato. Inserire la password.</translation>
     </message>
     <message>
+        <source>The damaged time tables of these recordings were made again:</source>
+        <translation>Le tabelle dei tempi danneggiate di queste registrazioni sono state ricreate:</translation>
+    </message>
+    <message>
+        <source>The folder %1 is no longer there.</source>
+        <translation>La cartella %1 non esiste più.</translation>
+    </message>
+    <message>
+        <source>The recording %1 is no longer there.</source>
+        <translation>La registrazione %1 non esiste più.</translation>
+    </message>
+    <message>
         <source>These recordings cannot be played:</source>
         <translation>Queste registrazioni non possono essere riprodotte:</translation>
     </message>

@@ -1070,6 +1070,18 @@
         <translation>暗号化されたファイルです。パスワードを入力してください。</translation>
     </message>
     <message>
+        <source>The damaged time tables of these recordings were made again:</source>
+        <translation>次の録画の破損したタイムテーブルを作り直しました:</translation>
+    </message>
+    <message>
+        <source>The folder %1 is no longer there.</source>
+        <translation>フォルダ %1 はもうありません。</translation>
+    </message>
+    <message>
+        <source>The recording %1 is no longer there.</source>
+        <translation>録画 %1 はもうありません。</translation>
+    </message>
+    <message>
         <source>These recordings cannot be played:</source>
         <translation>次の録画は再生できません:</translation>
     </message>

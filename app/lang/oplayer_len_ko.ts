@@ -1070,6 +1070,18 @@
         <translation>암호화된 파일입니다. 비밀번호를 입력하세요.</translation>
     </message>
     <message>
+        <source>The damaged time tables of these recordings were made again:</source>
+        <translation>다음 녹화 파일의 손상된 타임 테이블을 다시 만들었습니다:</translation>
+    </message>
+    <message>
+        <source>The folder %1 is no longer there.</source>
+        <translation>%1 폴더가 더 이상 없습니다.</translation>
+    </message>
+    <message>
+        <source>The recording %1 is no longer there.</source>
+        <translation>%1 녹화 파일이 더 이상 없습니다.</translation>
+    </message>
+    <message>
         <source>These recordings cannot be played:</source>
         <translation>다음 녹화 파일은 재생할 수 없습니다:</translation>
     </message>

@@ -347,6 +347,45 @@ TEST_F(ConverterTest, StoppingMarksTheOpenRowsAndReleasesTheSites)
     EXPECT_EQ(statuses(dialog), repeated(2, QStringLiteral("Convert Stop")));
 }
 
+// Stopped while converting: both bars back to 0, and the pictures the
+// released sites still reported do not move them again.
+TEST_F(ConverterTest, StoppingInTheMiddleEmptiesBothBars)
+{
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.channels = 1;
+    spec.filesPerChannel = 1;
+    spec.base.video.width = 320;
+    spec.base.video.height = 240;
+    spec.base.video.fps = 25;
+    spec.base.video.gop = 25;
+    spec.base.durationMs = 60000;
+    recgen::Manifest manifest;
+    QString error;
+    ASSERT_TRUE(recgen::writeFolder(folder(), spec, manifest, &error)) << error.toStdString();
+
+    OCDlgAviConvertor dialog;
+    dialog.slotFillFileList(folder(), {});
+    dialog.slotSelectAllClicked();
+    auto *button = child<QPushButton>(&dialog, "pbAviConvert");
+    auto *activity = child<QProgressBar>(&dialog, "prograssAviConvert2");
+    auto *overall = child<QProgressBar>(&dialog, "prograssAviConvert");
+    button->click();
+    ASSERT_TRUE(button->isChecked());
+    // Pictures are being converted at full pace (the bar wraps at 100).
+    ASSERT_TRUE(waitFor([&] { return activity->value() >= 30 || !button->isChecked(); }, 20000));
+    ASSERT_TRUE(button->isChecked()) << "the conversion ended before the stop";
+    button->click();
+    EXPECT_EQ(activity->value(), 0);
+    EXPECT_EQ(overall->value(), 0);
+    // Everything the sites reported before they were released.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(activity->value(), 0);
+    EXPECT_EQ(overall->value(), 0);
+    EXPECT_EQ(statuses(dialog), QStringList({QStringLiteral("Convert Stop")}));
+}
+
 // A recording that holds no picture ends its row instead of keeping the
 // batch waiting; an existing output name is never overwritten.
 TEST_F(ConverterTest, AFileWithoutPicturesEndsItsRowAndOutputsAreNeverOverwritten)

@@ -213,9 +213,115 @@ TEST_F(RecordingList, DamagedTableIsRebuiltAndUnreadableRecordingIsShown)
     ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
     EXPECT_TRUE(waitFor([&] { return window->form()->trFileList->topLevelItemCount() == 2; }, 5000));
     EXPECT_TRUE(recformat::timeTableProblem(damaged).isEmpty());
+    // One message for the listing: the rebuilt table's recording is named
+    // as mended, the broken recording as one that cannot be played.
+    ASSERT_TRUE(waitFor([&] { return window->form()->pbCreateInxFile->isEnabled(); }, 5000));
+    QApplication::processEvents();
+    EXPECT_EQ(messages.size(), 1);
     const QString text = messages.first().at(1).toString();
-    EXPECT_TRUE(text.contains(QStringLiteral("CH02_20240131_130000.ssf"))) << text.toStdString();
-    EXPECT_FALSE(text.contains(names[0])) << text.toStdString();
+    const int unplayableAt = text.indexOf(QStringLiteral("These recordings cannot be played:"));
+    ASSERT_GE(unplayableAt, 0) << text.toStdString();
+    const QString rebuiltPart = text.left(unplayableAt);
+    const QString unplayablePart = text.mid(unplayableAt);
+    EXPECT_TRUE(rebuiltPart.contains(QStringLiteral("were made again"))) << text.toStdString();
+    EXPECT_TRUE(rebuiltPart.contains(names[0])) << text.toStdString();
+    EXPECT_FALSE(rebuiltPart.contains(QStringLiteral("CH02_20240131_130000.ssf"))) << text.toStdString();
+    EXPECT_TRUE(unplayablePart.contains(QStringLiteral("CH02_20240131_130000.ssf"))) << text.toStdString();
+    EXPECT_FALSE(unplayablePart.contains(names[0])) << text.toStdString();
+
+    // Listed again, nothing was rebuilt: only the broken recording is named.
+    messages.clear();
+    chooseFolder(*window);
+    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
+    const QString again = messages.first().at(1).toString();
+    EXPECT_FALSE(again.contains(names[0])) << again.toStdString();
+    EXPECT_TRUE(again.contains(QStringLiteral("CH02_20240131_130000.ssf"))) << again.toStdString();
+}
+
+// A table does not make an empty recording playable: it is named, not listed.
+TEST_F(RecordingList, AnEmptyRecordingBesideItsTableIsNamedNotListed)
+{
+    const QStringList names = addRecordings(QDate(2024, 1, 31), 0, 2);
+    {
+        auto window = openWindow();
+        chooseFolder(*window);
+        ASSERT_TRUE(waitFor([&] { return window->form()->trFileList->topLevelItemCount() == 2
+                                         && window->form()->pbCreateInxFile->isEnabled(); }));
+    }
+    QFile emptied(folder() + QLatin1Char('/') + names[1]);
+    ASSERT_TRUE(emptied.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    emptied.close();
+
+    auto window = openWindow();
+    QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    chooseFolder(*window);
+    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
+    const QString text = messages.first().at(1).toString();
+    EXPECT_TRUE(text.contains(names[1] + QStringLiteral(": recording is empty"))) << text.toStdString();
+    EXPECT_EQ(rowFiles(*window), QStringList({QFileInfo(names[0]).completeBaseName() + QStringLiteral(".ttx")}));
+}
+
+// The list follows its folder: moved or deleted while listed, the list
+// empties with a message; a recording gone since the listing says so when
+// opened, and the page is not touched.
+TEST_F(RecordingList, AFolderOrRecordingThatGoesAwayIsReportedAndNotOpened)
+{
+    for (const bool deleteIt : {false, true}) {
+        SCOPED_TRACE(deleteIt ? "deleted" : "moved");
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        addRecordings(QDate(2024, 1, 31), 0, 2);
+        auto window = openWindow();
+        Ui_OPlayer *ui = window->form();
+        auto page = std::make_unique<FakePage>();
+        FakePage *fake = page.get();
+        window->setFilePageAccess(std::move(page));
+        chooseFolder(*window);
+        ASSERT_TRUE(waitFor([&] { return ui->trFileList->topLevelItemCount() == 2 && ui->pbCreateInxFile->isEnabled(); }));
+        QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+        ui->trFileList->setCurrentItem(ui->trFileList->topLevelItem(0));
+        if (deleteIt)
+            ASSERT_TRUE(QDir(folder()).removeRecursively());
+        else
+            ASSERT_TRUE(QDir().rename(folder(), folder() + QStringLiteral("_moved")));
+        EXPECT_TRUE(waitFor([&] { return ui->trFileList->topLevelItemCount() == 0; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }, 5000));
+        EXPECT_TRUE(messages.first().at(1).toString().contains(QStringLiteral("no longer there")))
+            << messages.first().at(1).toString().toStdString();
+        EXPECT_TRUE(fake->calls.isEmpty());
+        if (!deleteIt)
+            ASSERT_TRUE(QDir(folder() + QStringLiteral("_moved")).removeRecursively());
+    }
+
+    // One recording of a listed folder deleted: its row says so.
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QStringList names = addRecordings(QDate(2024, 1, 31), 0, 2);
+    auto window = openWindow();
+    Ui_OPlayer *ui = window->form();
+    auto page = std::make_unique<FakePage>();
+    FakePage *fake = page.get();
+    window->setFilePageAccess(std::move(page));
+    chooseFolder(*window);
+    ASSERT_TRUE(waitFor([&] { return ui->trFileList->topLevelItemCount() == 2 && ui->pbCreateInxFile->isEnabled(); }));
+    ASSERT_TRUE(QFile::remove(folder() + QLatin1Char('/') + names[0]));
+    QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    for (const bool allChannels : {false, true}) {
+        SCOPED_TRACE(allChannels ? "all channels" : "one channel");
+        messages.clear();
+        (allChannels ? ui->pbFileMultiChannel : ui->pbFileOneChannel)->click();
+        ui->trFileList->setCurrentItem(
+            filelist::findRow(ui->trFileList, QFileInfo(names[0]).completeBaseName() + QStringLiteral(".ttx")));
+        window->slotFileListDbClicked(QModelIndex());
+        ASSERT_EQ(messages.size(), 1);
+        const QString text = messages.first().at(1).toString();
+        EXPECT_TRUE(text.contains(names[0]) && text.contains(QStringLiteral("no longer there"))) << text.toStdString();
+        EXPECT_TRUE(fake->calls.isEmpty());
+    }
+    // The other recording still opens.
+    ui->pbFileOneChannel->click();
+    ui->trFileList->setCurrentItem(
+        filelist::findRow(ui->trFileList, QFileInfo(names[1]).completeBaseName() + QStringLiteral(".ttx")));
+    window->slotFileListDbClicked(QModelIndex());
+    EXPECT_EQ(fake->calls.size(), 1);
 }
 
 TEST_F(RecordingList, ChosenRowIsHandedToThePageWithPathChannelTimeAndPassword)

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLockFile>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -15,6 +18,8 @@
 #include "Configuration.h"
 #include "DialogTestSupport.h"
 #include "Editions.h"
+#include "OPlayer.h"
+#include "PlayerStart.h"
 #include "Startup.h"
 #include "StartupRules.h"
 #include "TextCipher.h"
@@ -181,6 +186,41 @@ TEST_F(FirstStart, NothingIsRewrittenOnceTheFlagIsCleared)
     EXPECT_EQ(g_configuration.language, 0);
 }
 
+// FIRST_LOGIN stays as the family's other programs left it; the player's own
+// first start happens once per settings file.
+TEST_F(FirstStart, TheFirstStartStepsRunOncePerSettingsFile)
+{
+    IniValues values = startWith(0);
+    applySystemLanguage(QStringLiteral("Italian"));
+    EXPECT_EQ(g_configuration.language, 3);
+    finishFirstStart();
+    values = readIni(iniPath());
+    EXPECT_EQ(values.value("APPLICATION/OPLAYER_FIRST_START_DONE"), "true");
+    EXPECT_EQ(values.value("APPLICATION/FIRST_LOGIN"), "true");
+
+    // The user's choices, then the start-up steps again.
+    g_configuration.skin = 2;
+    g_configuration.specHigh = false;
+    g_configuration.language = 1;
+    ASSERT_TRUE(g_configuration.save());
+    values = startWith(0);
+    applySystemLanguage(QStringLiteral("English"));
+    EXPECT_FALSE(firstStartPending());
+    values = readIni(iniPath());
+    EXPECT_EQ(values.value("APPLICATION/SKIN"), "2");
+    EXPECT_EQ(values.value("APPLICATION/SPEC_HIGH"), "false");
+    EXPECT_EQ(values.value("APPLICATION/LANGUAGE"), "1");
+    EXPECT_EQ(values.value("APPLICATION/FIRST_LOGIN"), "true");
+
+    // A new settings file is a first start again.
+    ASSERT_TRUE(QFile::remove(iniPath()));
+    g_configuration.load();
+    EXPECT_TRUE(firstStartPending());
+    values = startWith(0);
+    EXPECT_EQ(values.value("APPLICATION/SKIN"), "3");
+    EXPECT_EQ(values.value("APPLICATION/SPEC_HIGH"), "true");
+}
+
 TEST(Language, SystemNamesFilesAndCalendarLocales)
 {
     EXPECT_EQ(languageFromLocaleName(QStringLiteral("Korean"), 0), 1);
@@ -264,4 +304,72 @@ TEST(SingleInstance, ASecondPlayerIsOffsetOnlyOntoAScreen)
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QPoint offCentre = window.geometry().center() - screen.center();
     EXPECT_LE(offCentre.manhattanLength(), 2);
+}
+
+// The whole start-up, twice: what the user chose in the settings dialog is
+// what the next start shows.
+class PlayerRestart : public SettingsHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsHomeTest::SetUp();
+        ASSERT_TRUE(m_appDir.isValid());
+        picturesAvailable();
+        writeFile(m_appDir.filePath(QStringLiteral("orva.dat")), encryptText(QStringLiteral("oem_0")).toUtf8());
+    }
+
+    void TearDown() override
+    {
+        m_player = StartedPlayer();
+        SettingsHomeTest::TearDown();
+    }
+
+    void start()
+    {
+        m_player = StartedPlayer();
+        m_player = startPlayer(m_appDir.path(), false);
+        ASSERT_NE(m_player.window, nullptr) << "start-up refused with " << m_player.exitCode;
+    }
+
+    QTemporaryDir m_appDir;
+    StartedPlayer m_player;
+};
+
+TEST_F(PlayerRestart, SkinDisplayModeAndLanguageChosenInTheSettingsLastAcrossStarts)
+{
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The edition's first start: navy skin and OpenGL tiles.
+    EXPECT_EQ(g_configuration.skin, 3);
+    EXPECT_TRUE(g_configuration.specHigh);
+
+    bool chosen = false;
+    whenTopLevelShows(
+        "OCDlgConfig",
+        [&](QWidget *dialog) {
+            chosen = true;
+            child<QComboBox>(dialog, "cbSkin")->setCurrentIndex(2);     // Black-Red
+            child<QRadioButton>(dialog, "rbSpecDefault")->setChecked(true);  // Basic Display
+            child<QComboBox>(dialog, "cbLanguage")->setCurrentIndex(3);  // Italian
+            child<QPushButton>(dialog, "pushButton")->click();           // OK
+            return true;
+        },
+        [&] { m_player.window->form()->pbConfig->click(); });
+    ASSERT_TRUE(chosen);
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_NO_FATAL_FAILURE(start());
+        EXPECT_EQ(g_configuration.skin, 2);
+        EXPECT_FALSE(g_configuration.specHigh);
+        EXPECT_EQ(g_configuration.language, 3);
+        QString error;
+        const IniValues values = readIni(iniPath(), &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        EXPECT_EQ(values.value("APPLICATION/SKIN"), "2");
+        EXPECT_EQ(values.value("APPLICATION/SPEC_HIGH"), "false");
+        EXPECT_EQ(values.value("APPLICATION/LANGUAGE"), "3");
+        // Left for the family's other programs.
+        EXPECT_EQ(values.value("APPLICATION/FIRST_LOGIN"), "true");
+    }
 }

@@ -15,6 +15,9 @@ Usage: settings_keys.py table <dumped-table-file>
 import configparser
 import sys
 
+# The family's 254 keys and the player's own first-start mark.
+KEY_COUNT = 255
+
 GROUPS = """
 APPNAME
 ORVA_NAME s $P
@@ -155,6 +158,7 @@ CLOSE_ASK b false
 SAVE_LAST_LAYOUT b false
 FREE_RESIZE b true
 ORVA_ALIVE_DT s yyyy-MM-dd hh:mm:ss
+OPLAYER_FIRST_START_DONE b false
 
 EVENTSERVER
 EVENT_LANGUAGE i 0
@@ -357,7 +361,7 @@ def check_table(dump_path):
     with open(dump_path) as f:
         theirs = [tuple(line.split()) for line in f if line.strip()]
     errors = []
-    if len(ours) != 254:
+    if len(ours) != KEY_COUNT:
         errors.append("transcription has %d keys" % len(ours))
     for i, (a, b) in enumerate(zip(ours, theirs)):
         if a != b:
@@ -394,7 +398,7 @@ def check_defaults(ini_path, product, docs, desktop, appdir):
             if not ok:
                 errors.append("%s/%s = %r, expected %r" % (group, key, value,
                                                           expected_text(kind, default, env)))
-    if count != 254:
+    if count != KEY_COUNT:
         errors.append("%d keys written" % count)
     return errors
 

@@ -391,6 +391,35 @@ TEST(FolderScanner, UnreadableRecordingsAreListedWithTheOthers)
     EXPECT_EQ(folderFiles(dir.path()), before);
 }
 
+// A table does not make its recording playable: the recording is checked as
+// one without a table is, before and after a build.
+TEST(FolderScanner, ARecordingBesideItsTableIsCheckedItself)
+{
+    QTemporaryDir dir;
+    const recgen::Manifest m = writeBackup(dir.path(), backupSpec(4, 1));
+    writeFile(m.files[1].path, QByteArray());
+    writeFile(m.files[2].path, readFile(m.files[2].path).left(200));
+    QByteArray garbage(5000, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919 + 13) & 0xFF);
+    writeFile(m.files[3].path, garbage);
+    const QStringList before = folderFiles(dir.path());
+
+    Scanner scanner(dir.path());
+    for (bool afterBuild : {false, true}) {
+        SCOPED_TRACE(afterBuild ? "listing after a build" : "first listing");
+        const ScanResult r = afterBuild ? scanner.relist() : scanner.run();
+        EXPECT_TRUE(r.checks.isEmpty());
+        EXPECT_EQ(r.labels, QStringList({"[CH:1] Gate (09:05:03)"}));
+        EXPECT_EQ(r.unreadable, QStringList({fileName(m.files[1].path) + ": recording is empty",
+                                             fileName(m.files[2].path) + ": recording too small",
+                                             fileName(m.files[3].path) + ": damaged recording header"}));
+        EXPECT_TRUE(r.tableErrors.isEmpty());
+        EXPECT_EQ(r.ends, 1);
+    }
+    EXPECT_EQ(folderFiles(dir.path()), before);
+}
+
 TEST(FolderScanner, ARecordingTheBuildCannotServeIsNotOfferedAgain)
 {
     QTemporaryDir dir;

@@ -1,0 +1,232 @@
+// Printing a tile from the window: the page of an OpenGL tile carries the
+// same bars and border as the page of a painter tile. The PDF is read back
+// with pdftoppm, never with our own code. Needs a display (OpenGL).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QPrintPreviewWidget>
+#include <QPrinterInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <memory>
+
+#include "Configuration.h"
+#include "DialogTestSupport.h"
+#include "IDPWidget.h"
+#include "NDWidget.h"
+#include "OCDisplayFrame.h"
+#include "OCScreenBottomMenu.h"
+#include "OCScreenMenu.h"
+#include "OPGLWidget.h"
+#include "OPlayer.h"
+#include "RecGen.h"
+#include "TestSupport.h"
+#include "TileKind.h"
+
+using namespace dialogtest;
+
+namespace {
+
+bool glContextAvailable()
+{
+    QOpenGLContext context;
+    if (!context.create())
+        return false;
+    QOffscreenSurface surface;
+    surface.create();
+    return context.makeCurrent(&surface);
+}
+
+// Per-channel median colour of the page's pixels in `area`.
+QColor medianColour(const QImage &page, const QRect &area)
+{
+    std::vector<int> r, g, b;
+    const QRect inside = area.intersected(page.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QRgb p = page.pixel(x, y);
+            r.push_back(qRed(p));
+            g.push_back(qGreen(p));
+            b.push_back(qBlue(p));
+        }
+    if (r.empty())
+        return QColor();
+    const auto median = [](std::vector<int> &v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    return QColor(median(r), median(g), median(b));
+}
+
+int colourDistance(const QColor &a, const QColor &b)
+{
+    return std::max({qAbs(a.red() - b.red()), qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue())});
+}
+
+// What a printed tile shows where its bars and border are.
+struct PrintedTile {
+    QColor titleBand;
+    QColor bottomBand;
+    QColor leftBorder;
+    QColor rightBorder;
+    QColor picture;
+};
+
+class PrintedTiles : public SettingsHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsHomeTest::SetUp();
+        if (!testsupport::haveProgram(QStringLiteral("pdftoppm")))
+            GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+        if (!QPrinterInfo::availablePrinters().isEmpty())
+            GTEST_SKIP() << "a printer is installed: the page would go to it";
+        if (!glContextAvailable()) {
+            if (!qEnvironmentVariableIsEmpty("CI"))
+                FAIL() << "no OpenGL context here";
+            GTEST_SKIP() << "no OpenGL context can be made here (run on a display)";
+        }
+        ASSERT_TRUE(m_dir.isValid());
+        picturesAvailable();
+        // OpenGL tiles on this renderer too: they are what is printed here.
+        tilekind::setSoftwareStandIn(false);
+        recgen::FolderSpec spec;
+        spec.channels = 1;
+        spec.base.video.width = 320;
+        spec.base.video.height = 240;
+        spec.base.video.fps = 10;
+        spec.base.video.gop = 10;
+        spec.base.durationMs = 20000;
+        QString error;
+        ASSERT_TRUE(recgen::writeFolder(recordingFolder(), spec, manifest, &error)) << error.toStdString();
+    }
+
+    void TearDown() override
+    {
+        tilekind::setSoftwareStandIn(true);
+        SettingsHomeTest::TearDown();
+    }
+
+    QString recordingFolder() const { return m_dir.path() + QStringLiteral("/rec"); }
+
+    // Plays the recording in one tile of the chosen kind, prints it through
+    // the preview into a PDF and reads the page back.
+    void printTile(bool openGL, PrintedTile &out)
+    {
+        g_configuration.specHigh = openGL;
+        g_configuration.capturepath = m_dir.path() + (openGL ? QStringLiteral("/gl") : QStringLiteral("/painter"));
+        ASSERT_TRUE(g_configuration.save());
+        OPlayer window(nullptr);
+        window.resize(1280, 800);
+        window.show();
+        QApplication::processEvents();
+        auto *page = qobject_cast<OCDisplayFrame *>(window.form()->twDisplay->currentWidget());
+        ASSERT_NE(page, nullptr);
+        page->openFileCameras(1, QPoint(-1, -1), recordingFolder(), QDateTime(), 1, QString(), QString());
+        ASSERT_EQ(page->widgets().size(), 1);
+        IDPWidget *tile = page->widgets().first();
+        ASSERT_EQ(dynamic_cast<OPGLWidget *>(tile) != nullptr, openGL);
+        page->selectWidget(tile);
+        ASSERT_TRUE(waitFor([&] { return !tile->getBottomText(OCScreenBottomMenu::Resolution).isEmpty(); }, 20000))
+            << "no picture reached the tile";
+        auto *widget = dynamic_cast<NDWidget *>(tile);
+        ASSERT_NE(widget, nullptr);
+        ASSERT_TRUE(widget->topBar() && widget->topBar()->isVisible());
+        const QRect band = widget->topBar()->geometry();
+        const QSize tileSize = widget->size();
+        EXPECT_EQ(widget->borderWidth(), 6);  // selected: the border shows
+
+        bool printed = false;
+        whenTopLevelShows("QPrintPreviewDialog",
+                          [&](QWidget *w) {
+                              auto *preview = w->findChild<QPrintPreviewWidget *>();
+                              if (!preview || preview->pageCount() < 1)
+                                  return false;
+                              preview->print();
+                              printed = true;
+                              static_cast<QDialog *>(w)->reject();
+                              return true;
+                          },
+                          [&] { window.slotChannelPrint(); });
+        ASSERT_TRUE(printed);
+        const QString pdf = window.lastPrintFile();
+        ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
+
+        const QString prefix = m_dir.path() + (openGL ? QStringLiteral("/page_gl") : QStringLiteral("/page_painter"));
+        const testsupport::ProcessResult r = testsupport::runProcess(
+            QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"),
+                                         QStringLiteral("-singlefile"), pdf, prefix});
+        ASSERT_EQ(r.exitCode, 0) << r.standardError.constData();
+        const QImage pageImage = QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(pageImage.isNull());
+        const QString shots = testsupport::binaryDir() + QStringLiteral("/screenshots/stills");
+        QDir().mkpath(shots);
+        pageImage.save(shots + (openGL ? QStringLiteral("/printed_opengl_tile.png")
+                                       : QStringLiteral("/printed_painter_tile.png")));
+
+        // The tile is what is not white paper on the page.
+        QRect tileOnPage;
+        for (int y = 0; y < pageImage.height(); ++y)
+            for (int x = 0; x < pageImage.width(); ++x)
+                if (pageImage.pixel(x, y) != qRgb(255, 255, 255))
+                    tileOnPage |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(tileOnPage.isEmpty());
+        const double scale = double(tileOnPage.width()) / tileSize.width();
+        EXPECT_NEAR(tileOnPage.height(), tileSize.height() * scale, 3);
+        const auto onPage = [&](const QRect &inTile) {
+            return QRect(tileOnPage.left() + int(inTile.left() * scale), tileOnPage.top() + int(inTile.top() * scale),
+                         std::max(1, int(inTile.width() * scale)), std::max(1, int(inTile.height() * scale)));
+        };
+        // Inside the bands, clear of the border; the border's outermost
+        // pixel columns over the middle of the tile.
+        const int w = tileSize.width(), h = tileSize.height();
+        out.titleBand = medianColour(pageImage, onPage(band.adjusted(8, 3, -8, -3)));
+        // The bottom band is drawn as high as the title band, at the tile's
+        // foot (its widget may reach further for the hover controls).
+        const QRect bottom(0, h - band.height(), w, band.height());
+        out.bottomBand = medianColour(pageImage, onPage(bottom.adjusted(8, 3, -8, -3)));
+        out.leftBorder = medianColour(pageImage, QRect(tileOnPage.left(), tileOnPage.top() + tileOnPage.height() / 3, 1,
+                                                       tileOnPage.height() / 3));
+        out.rightBorder = medianColour(pageImage, QRect(tileOnPage.right(), tileOnPage.top() + tileOnPage.height() / 3,
+                                                        1, tileOnPage.height() / 3));
+        out.picture = medianColour(pageImage, onPage(QRect(w / 4, h / 3, w / 2, h / 3)));
+    }
+
+    QTemporaryDir m_dir;
+    recgen::Manifest manifest;
+};
+
+} // namespace
+
+TEST_F(PrintedTiles, AnOpenGLTilePrintsTheSameBarsAndBorderAsAPainterTile)
+{
+    PrintedTile painter, openGL;
+    ASSERT_NO_FATAL_FAILURE(printTile(false, painter));
+    ASSERT_NO_FATAL_FAILURE(printTile(true, openGL));
+    const struct {
+        const char *what;
+        QColor painter, openGL;
+    } parts[] = {
+        {"title band", painter.titleBand, openGL.titleBand},
+        {"bottom band", painter.bottomBand, openGL.bottomBand},
+        {"left border", painter.leftBorder, openGL.leftBorder},
+        {"right border", painter.rightBorder, openGL.rightBorder},
+    };
+    for (const auto &part : parts)
+        EXPECT_LE(colourDistance(part.painter, part.openGL), 24)
+            << part.what << ": painter " << part.painter.name().toStdString() << ", OpenGL "
+            << part.openGL.name().toStdString();
+    // The picture made it onto both pages (not black, not paper).
+    for (const QColor &picture : {painter.picture, openGL.picture}) {
+        EXPECT_GT(std::max({picture.red(), picture.green(), picture.blue()}), 40) << picture.name().toStdString();
+        EXPECT_LT(std::min({picture.red(), picture.green(), picture.blue()}), 250) << picture.name().toStdString();
+    }
+}

@@ -1,0 +1,228 @@
+// The main window's message box and wait dialog over the window, and the
+// masking dialog reached from a capture message and from the settings
+// dialog, with the success message it leaves.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "CTimeoutMsg.h"
+#include "Configuration.h"
+#include "DialogTestSupport.h"
+#include "OCDlgCaptureMasking.h"
+#include "OCDlgConfig.h"
+#include "OCMsgBox.h"
+#include "OPlayer.h"
+#include "TestSupport.h"
+
+using namespace dialogtest;
+
+namespace {
+
+class WindowMessages : public SettingsHomeTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsHomeTest::SetUp();
+        ASSERT_TRUE(m_dir.isValid());
+        picturesAvailable();
+        window = std::make_unique<OPlayer>(nullptr);
+        window->setGeometry(60, 40, 1200, 860);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        SettingsHomeTest::TearDown();
+    }
+
+    OCMsgBox *messageBox() { return window->findChild<OCMsgBox *>(); }
+
+    // The still a capture left: a checker board the masking blurs visibly.
+    QString still()
+    {
+        QImage image(320, 240, QImage::Format_RGB32);
+        QPainter painter(&image);
+        for (int y = 0; y < 240; y += 8)
+            for (int x = 0; x < 320; x += 8)
+                painter.fillRect(x, y, 8, 8, ((x + y) / 8) % 2 ? QColor(250, 240, 10) : QColor(10, 20, 200));
+        painter.end();
+        const QString path = m_dir.path() + QStringLiteral("/20240131120000_ch01.jpg");
+        EXPECT_TRUE(image.save(path));
+        return path;
+    }
+
+    // Masks a rectangle and closes the dialog as its Save does once the
+    // file is written.
+    static void maskAndSave(OCDlgCaptureMasking *dialog, const QString &path)
+    {
+        auto *label = child<QLabel>(dialog, "lbCaptureImage");
+        const QPoint a = label->mapTo(dialog, QPoint(20, 20));
+        const QPoint b = label->mapTo(dialog, QPoint(120, 100));
+        QTest::mousePress(dialog, Qt::LeftButton, Qt::NoModifier, a);
+        QMouseEvent move(QEvent::MouseMove, b, dialog->mapToGlobal(b), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(dialog, &move);
+        QTest::mouseRelease(dialog, Qt::LeftButton, Qt::NoModifier, b);
+        EXPECT_EQ(dialog->undoSteps(), 1);
+        ASSERT_TRUE(dialog->saveImageFile(path));
+        dialog->done(QDialog::Accepted);
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<OPlayer> window;
+};
+
+// Within a pixel of the window's centre (integer halves).
+void expectCentredOn(const QRect &inner, const QRect &outer, const char *what)
+{
+    const QPoint off = inner.center() - outer.center();
+    EXPECT_LE(qAbs(off.x()), 1) << what << " x off by " << off.x();
+    EXPECT_LE(qAbs(off.y()), 1) << what << " y off by " << off.y();
+}
+
+} // namespace
+
+TEST_F(WindowMessages, MessageBoxAndWaitDialogSitCentredAtTheirOwnSize)
+{
+    // Twice, the window moved and resized in between: each shows where the
+    // window is now, never stretched over it.
+    const QRect places[] = {QRect(60, 40, 1200, 860), QRect(300, 120, 900, 640)};
+    for (const QRect &place : places) {
+        SCOPED_TRACE(place.width());
+        window->setGeometry(place);
+        QApplication::processEvents();
+        emit window->signalAutoCloseMessage(QStringLiteral("Export"), QStringLiteral("Mp4 export success"), 3,
+                                            QString());
+        OCMsgBox *box = messageBox();
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isVisible());
+        EXPECT_EQ(box->size(), QSize(470, 160));
+        expectCentredOn(box->geometry(), window->geometry(), "message box");
+        // As the user sees it: the window around the box.
+        QImage seen = window->grab().toImage();
+        QPainter(&seen).drawPixmap(box->geometry().topLeft() - window->geometry().topLeft(), box->grab());
+        const QString folder = testsupport::binaryDir() + QStringLiteral("/screenshots/main");
+        QDir().mkpath(folder);
+        seen.save(folder + QStringLiteral("/message_over_window_%1.png").arg(place.width()));
+
+        emit window->signalLoadingDialogOpen();
+        auto *wait = window->findChild<CTimeoutMsg *>();
+        ASSERT_NE(wait, nullptr);
+        ASSERT_TRUE(wait->isVisible());
+        EXPECT_EQ(wait->size(), QSize(410, 140));
+        expectCentredOn(wait->geometry(), window->geometry(), "wait dialog");
+        emit window->signalLoadingDialogClose();
+        EXPECT_FALSE(wait->isVisible());
+    }
+}
+
+TEST_F(WindowMessages, MaskingFromTheCaptureMessageEndsWithItsSuccessMessage)
+{
+    const QString source = still();
+    window->slotMaskingGetPath(source);
+    // The page's capture message, with its function button.
+    emit window->signalAutoCloseMessage(QStringLiteral("Player Capture"), QStringLiteral("Capture image success"), 3,
+                                        QStringLiteral("Image Masking"));
+    OCMsgBox *box = messageBox();
+    ASSERT_NE(box, nullptr);
+    auto *function = child<QPushButton>(box, "pbMsgFunction");
+    ASSERT_TRUE(function->isVisible());
+
+    const QString saved = m_dir.path() + QStringLiteral("/masked.png");
+    bool masked = false;
+    whenTopLevelShows(
+        "OCDlgCaptureMasking",
+        [&](QWidget *widget) {
+            auto *dialog = qobject_cast<OCDlgCaptureMasking *>(widget);
+            if (!dialog)
+                return false;
+            masked = true;
+            EXPECT_FALSE(dialog->loadedPicture().isNull());
+            maskAndSave(dialog, saved);
+            return true;
+        },
+        [&] { QTest::mouseClick(function, Qt::LeftButton); });
+    ASSERT_TRUE(masked);
+    EXPECT_EQ(QImage(saved).size(), QSize(320, 240));
+
+    // The success message stays up for its three seconds.
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(child<QLabel>(box, "labelTopLogo")->text(), QStringLiteral("Player Capture Masking"));
+    EXPECT_EQ(box->messageText(), QStringLiteral("Masking image success"));
+    EXPECT_TRUE(box->isCountingDown());
+    EXPECT_EQ(box->remainingSeconds(), 3);
+    EXPECT_TRUE(function->isHidden());
+    saveScreenshot(box, QStringLiteral("masking_success"), QStringLiteral("main"));
+
+    // Cancelled, the dialog leaves the capture message to its own countdown.
+    emit window->signalAutoCloseMessage(QStringLiteral("Player Capture"), QStringLiteral("Capture image success"), 3,
+                                        QStringLiteral("Image Masking"));
+    whenTopLevelShows(
+        "OCDlgCaptureMasking",
+        [&](QWidget *widget) {
+            static_cast<QDialog *>(widget)->reject();
+            return true;
+        },
+        [&] { QTest::mouseClick(function, Qt::LeftButton); });
+    EXPECT_FALSE(box->isVisible());
+}
+
+// The settings dialog opened from the window's button offers the masking
+// tool: the dialog opens without a picture, and a saved masking is
+// reported by the window.
+TEST_F(WindowMessages, TheSettingsMaskingToolOpensAnEmptyMaskingDialog)
+{
+    const QString source = still();
+    const QString saved = m_dir.path() + QStringLiteral("/masked_from_tool.png");
+    bool toolEnabled = false, settingsSeen = false, maskingSeen = false, startedEmpty = false;
+    whenTopLevelShows(
+        "OCDlgConfig",
+        [&](QWidget *widget) {
+            if (settingsSeen)
+                return false;  // the masking dialog is up over it
+            settingsSeen = true;
+            auto *tool = child<QPushButton>(widget, "pbMaskingTool");
+            toolEnabled = tool->isEnabled();
+            if (toolEnabled) {
+                whenTopLevelShows(
+                    "OCDlgCaptureMasking",
+                    [&](QWidget *shown) {
+                        auto *dialog = qobject_cast<OCDlgCaptureMasking *>(shown);
+                        if (!dialog)
+                            return false;
+                        maskingSeen = true;
+                        startedEmpty = dialog->loadedPicture().isNull()
+                                       && !child<QPushButton>(dialog, "pbMaskingSave")->isEnabled();
+                        // The user imports a picture, masks and saves.
+                        dialog->loadImageFile(source);
+                        maskAndSave(dialog, saved);
+                        return true;
+                    },
+                    [&] { tool->click(); });
+            }
+            static_cast<QDialog *>(widget)->reject();
+            return true;
+        },
+        [&] { window->form()->pbConfig->click(); });
+    ASSERT_TRUE(settingsSeen);
+    EXPECT_TRUE(toolEnabled);
+    EXPECT_TRUE(maskingSeen);
+    EXPECT_TRUE(startedEmpty);
+    EXPECT_TRUE(QFileInfo::exists(saved));
+    OCMsgBox *box = messageBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->messageText(), QStringLiteral("Masking image success"));
+}
