@@ -990,14 +990,15 @@ void OCDisplayFrame::rotateOneStep()
     for (IDPWidget *tile : qAsConst(widgetList))
         if (!tile->isSuspended())
             tile->tick();
-    // After the tick took the waiting pictures, so the tiles take these for
-    // the next one; before anything posted since, which is newer.
+    // For the next tick, queued behind the pictures already posted: those are
+    // older, and a tile keeps the first picture it is handed before a tick.
     for (auto &entry : held) {
         HeldPicture &picture = *entry.second;
         if (seekSerialOf(picture.record.site) != picture.seekSerial)
             continue;  // of the place before a seek
         picture.record.pixels = reinterpret_cast<quint8 *>(picture.pixels.data());
-        slotReceiveVideo(&picture.record);
+        ++pendingFrames;
+        postPicture(&picture.record, false, picture.seekSerial);
     }
 }
 

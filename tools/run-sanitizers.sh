@@ -19,7 +19,7 @@ label="^($(IFS='|'; echo "${programs[*]}"))\$"
 # Page and tile tests fed by real or fake sites from other threads.
 page_programs=(test_frame test_tiles)
 page_label="^($(IFS='|'; echo "${page_programs[*]}"))\$"
-page_suites='^(DisplayFrame|DisplayFrameDevice|FrameCommands|FrameDecodeSize|FrameDrop|FrameEvents|FrameInput|FrameLayoutOps|FrameView|TileContract|TilePictures|TileRealPictures|ReducedTile)\.'
+page_suites='(^|/)(DisplayFrameTest|DisplayFrameDeviceTest|DisplayFrameRealSite|FrameCommands|FrameCommandsRealSite|FrameDecodeSize|FrameDeviceDrop|FrameDeviceEvents|FrameDeviceSwitch|FrameDrop|FrameEvents|FrameInput|FramePictures|FrameRelayout|FrameView|PageSoundBuffer|PageSoundDevices|PausedPage|ReducedTile|TileContract|TilePictures|TileRealPictures)\.'
 
 runtime_dir=$(mktemp -d)
 chmod 700 "$runtime_dir"

@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <memory>
@@ -60,9 +61,9 @@ protected:
         ASSERT_EQ(sites.size(), 1u);
         page->selectWidget(tiles[0]);
         ASSERT_TRUE(waitFor([&] { return !page->isSettling(); }));
-        // The tiles grow into their cells: let them get there at once.
+        // The tiles slide into their cells.
         page->relayoutWidgets(nullptr, QEasingCurve::OutCubic);
-        QApplication::processEvents();
+        ASSERT_TRUE(tilesSettle());
         ASSERT_GT(tileRect(0).width(), 50);
     }
 
@@ -75,6 +76,22 @@ protected:
     }
 
     QRect tileRect(int i) const { return dynamic_cast<QWidget *>(tiles[i])->geometry(); }
+
+    // The page's layouts slide the tiles: true once no tile has moved for
+    // 100 ms.
+    bool tilesSettle()
+    {
+        return waitFor([&, last = std::vector<QRect>()]() mutable {
+            std::vector<QRect> now;
+            for (int i = 0; i < tiles.size(); ++i)
+                now.push_back(tileRect(i));
+            const bool still = now == last;
+            last = now;
+            if (!still)
+                QTest::qWait(100);
+            return still;
+        }, 5000);
+    }
 
     // Sends a mouse event to `target` at a global position, as the window's
     // application-wide filter sees it.
@@ -147,6 +164,7 @@ TEST_F(WindowOverPage, DraggingTheLeftBarEdgeLaysTheTilesOutBesideIt)
     mouse(target, QEvent::MouseMove, press + QPoint(60, 0), Qt::LeftButton);
     EXPECT_EQ(ui->wgLeftBar->geometry().right(), barRight + 60);
     EXPECT_EQ(page->layoutModel()->getArea().left(), areaLeft + 60);
+    EXPECT_TRUE(tilesSettle());
     EXPECT_GE(tileRect(0).x(), areaLeft + 60) << "the tiles moved off the wider bar";
     EXPECT_NE(tileRect(0), first);
     saveScreenshot(window.get(), QStringLiteral("left_bar_dragged"), QStringLiteral("main"));
@@ -155,6 +173,7 @@ TEST_F(WindowOverPage, DraggingTheLeftBarEdgeLaysTheTilesOutBesideIt)
     const QRect kept = tileRect(0);
     mouse(target, QEvent::MouseMove, press + QPoint(window->width() / 2, 0), Qt::LeftButton);
     EXPECT_EQ(ui->wgLeftBar->geometry().right(), barRight + 60);
+    EXPECT_TRUE(tilesSettle());
     EXPECT_EQ(tileRect(0), kept);
     mouse(target, QEvent::MouseButtonRelease, press + QPoint(window->width() / 2, 0), Qt::NoButton);
 
