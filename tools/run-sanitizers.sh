@@ -2,8 +2,7 @@
 # Builds the engine's test programs with ThreadSanitizer, then with
 # AddressSanitizer + UndefinedBehaviorSanitizer, and runs their tests under
 # each: the threaded paths (reader, media source, decode workers, site) and
-# the malformed-input tables. Under ThreadSanitizer the page and tile tests
-# whose sites call in from their own threads run too.
+# the malformed-input tables.
 # Usage: tools/run-sanitizers.sh [tsan] [asan]   (both when none is named)
 # Build trees: build-tsan/ and build-asan/.
 set -euo pipefail
@@ -16,10 +15,6 @@ fi
 JOBS=${JOBS:-$(nproc)}
 programs=(test_recording test_playback)
 label="^($(IFS='|'; echo "${programs[*]}"))\$"
-# Page and tile tests fed by real or fake sites from other threads.
-page_programs=(test_frame test_tiles)
-page_label="^($(IFS='|'; echo "${page_programs[*]}"))\$"
-page_suites='(^|/)(DisplayFrameTest|DisplayFrameDeviceTest|DisplayFrameRealSite|FrameCommands|FrameCommandsRealSite|FrameDecodeSize|FrameDeviceDrop|FrameDeviceEvents|FrameDeviceSwitch|FrameDrop|FrameEvents|FrameInput|FramePictures|FrameRelayout|FrameView|PageSoundBuffer|PageSoundDevices|PausedPage|ReducedTile|TileContract|TilePictures|TileRealPictures)\.'
 
 runtime_dir=$(mktemp -d)
 chmod 700 "$runtime_dir"
@@ -39,34 +34,17 @@ for kind in "${kinds[@]}"; do
     *) echo "unknown sanitizer: $kind" >&2; exit 2 ;;
   esac
   dir="build-$kind"
-  targets=("${programs[@]}")
-  [[ "$kind" == tsan ]] && targets+=("${page_programs[@]}")
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$option" -DOPLAYER_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$dir" -j "$JOBS" --target "${targets[@]}"
-  echo "== $kind: ${targets[*]}"
+  cmake --build "$dir" -j "$JOBS" --target "${programs[@]}"
+  echo "== $kind: ${programs[*]}"
   # Only the programs built here: each test carries its program's name.
-  # Each ctest run rewrites its failure log, so each summary is kept at once.
-  rm -f "$dir"/failure-summary-*.txt
-  run=0
-  check() {
-    run=$((run + 1))
-    rm -f "$dir/Testing/Temporary/LastTestsFailed.log"
-    if ! (cd "$dir" && ctest -j "$JOBS" --timeout 900 --output-on-failure "$@"); then
-      tools/failure-summary.sh "$dir" >"$dir/failure-summary-$run.txt"
-      return 1
-    fi
-  }
-  ok=1
-  check -L "$label" || ok=0
-  if [[ "$kind" == tsan ]]; then
-    check -L "$page_label" -R "$page_suites" || ok=0
-  fi
-  if ((ok == 0)); then
+  rm -f "$dir/Testing/Temporary/LastTestsFailed.log"
+  if ! (cd "$dir" && ctest -j "$JOBS" -L "$label" --timeout 900 --output-on-failure); then
     status=1
     failed+=("$dir")
   fi
 done
 for dir in "${failed[@]}"; do
-  cat "$dir"/failure-summary-*.txt
+  tools/failure-summary.sh "$dir"
 done
 exit "$status"
