@@ -38,14 +38,10 @@ constexpr int kSourceKindFile = 16;
 // close on their own threads: a site without running threads is gone by then.
 constexpr int kInlineCloseMs = 100;
 
-// A picture copied off the decode thread; owns its pixels.
-struct PictureCopy {
-    PUSHVIDEO record;
-    QByteArray pixels;
-};
-
 } // namespace
 
+// A picture copied off the decode thread, with the page's seek count when it
+// came; owns its pixels.
 struct OCDisplayFrame::HeldPicture {
     PUSHVIDEO record;
     QByteArray pixels;
@@ -834,32 +830,34 @@ void OCDisplayFrame::callbackVideo(PUSHVIDEO *video, bool isCapture)
     // Throttle ordinary pictures; a capture is never dropped. The newest
     // one turned away waits for the next tick.
     if (!isCapture && pendingFrames.load() >= picturesPerTile * qMax(1, tileCount.load())) {
-        auto held = std::make_shared<HeldPicture>();
-        held->record = *video;
-        held->pixels = QByteArray(reinterpret_cast<const char *>(video->pixels), video->byteSize);
-        held->record.pixels = nullptr;
-        held->seekSerial = seekSerialOf(video->site);
+        auto held = copyPicture(video);
         std::lock_guard<std::mutex> lock(heldLock);
         heldPictures[{video->site, video->channel}] = std::move(held);
         return;
     }
     ++pendingFrames;
-    postPicture(video, isCapture, seekSerialOf(video->site));
+    postCopy(copyPicture(video), isCapture);
 }
 
-void OCDisplayFrame::postPicture(PUSHVIDEO *video, bool isCapture, quint64 seekSerial)
+std::shared_ptr<OCDisplayFrame::HeldPicture> OCDisplayFrame::copyPicture(const PUSHVIDEO *video) const
 {
-    auto copy = std::make_shared<PictureCopy>();
+    auto copy = std::make_shared<HeldPicture>();
     copy->record = *video;
     copy->pixels = QByteArray(reinterpret_cast<const char *>(video->pixels), video->byteSize);
     copy->record.pixels = nullptr;
+    copy->seekSerial = seekSerialOf(video->site);
+    return copy;
+}
+
+void OCDisplayFrame::postCopy(std::shared_ptr<HeldPicture> copy, bool isCapture)
+{
     QPointer<OCDisplayFrame> self(this);
     QMetaObject::invokeMethod(
         this,
-        [self, copy, isCapture, seekSerial] {
+        [self, copy, isCapture] {
             if (!self)
                 return;  // the page went; the copy goes with the lambda
-            if (!isCapture && self->seekSerialOf(copy->record.site) != seekSerial)
+            if (!isCapture && self->seekSerialOf(copy->record.site) != copy->seekSerial)
                 return;  // of the place before a seek
             copy->record.pixels = reinterpret_cast<quint8 *>(copy->pixels.data());
             if (isCapture)
@@ -993,12 +991,10 @@ void OCDisplayFrame::rotateOneStep()
     // For the next tick, queued behind the pictures already posted: those are
     // older, and a tile keeps the first picture it is handed before a tick.
     for (auto &entry : held) {
-        HeldPicture &picture = *entry.second;
-        if (seekSerialOf(picture.record.site) != picture.seekSerial)
+        if (seekSerialOf(entry.second->record.site) != entry.second->seekSerial)
             continue;  // of the place before a seek
-        picture.record.pixels = reinterpret_cast<quint8 *>(picture.pixels.data());
         ++pendingFrames;
-        postPicture(&picture.record, false, picture.seekSerial);
+        postCopy(std::move(entry.second), false);
     }
 }
 

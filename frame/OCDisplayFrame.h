@@ -280,7 +280,9 @@ private:
     bool closingAll = false;
     void settleSiteClosers();
     void awaitSiteClosers();
-    void postPicture(PUSHVIDEO *video, bool isCapture, quint64 seekSerial);
+    struct HeldPicture;
+    std::shared_ptr<HeldPicture> copyPicture(const PUSHVIDEO *video) const;
+    void postCopy(std::shared_ptr<HeldPicture> copy, bool isCapture);
     // Seeks of the page's sites (OCDisplayFrameSeek.cpp): a picture a site
     // handed on before its last seek began is of the old place and is not
     // shown. Still queued when the seek blanks the tile, it would take the
@@ -325,7 +327,6 @@ private:
     // The newest picture of each site and channel that the throttle turned
     // away, shown at the next tick: a tile never stays on an older picture
     // than its site handed on (paused after a busy moment, say).
-    struct HeldPicture;
     std::mutex heldLock;
     std::map<std::pair<const ISite *, int>, std::shared_ptr<HeldPicture>> heldPictures;
     std::atomic<int> tileCount{0};
