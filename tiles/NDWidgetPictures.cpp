@@ -256,6 +256,20 @@ bool NDWidget::takeNewPicture(DISPLAY_CHANNEL &channel)
     return true;
 }
 
+bool NDWidget::wouldTurnAwayPicture(ISite *site, int channel) const
+{
+    // The same tests as pushImage's, in its order: a refused picture is not
+    // turned away, and a tile showing the blank picture takes any.
+    if (m_noVideo || (!m_acceptNextPicture && (m_suspended || m_popupMode)))
+        return false;
+    QMutexLocker lock(&m_channelLock);
+    const DISPLAY_CHANNEL *found = nullptr;
+    for (const DISPLAY_CHANNEL *c : m_channels)
+        if (c->site == site && c->channel == channel)
+            found = c;
+    return found && found->newPicture;
+}
+
 int NDWidget::pushImage(const uchar *rgba, int width, int height, int, ISite *site, int channel, int date,
                         int time, int sourceWidth, int sourceHeight)
 {

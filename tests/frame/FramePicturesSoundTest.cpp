@@ -43,9 +43,9 @@ struct OnePage {
                               QString());
     }
     // A picture from a decode thread, as the site hands it over.
-    void deliver(int channel, bool isCapture)
+    void deliver(int channel, bool isCapture, quint8 grey = 90)
     {
-        std::vector<quint8> pixels(32 * 24 * 4, 90);
+        std::vector<quint8> pixels(32 * 24 * 4, grey);
         PUSHVIDEO v;
         v.site = sites.at(0);
         v.channel = channel;
@@ -132,6 +132,47 @@ TEST(FramePictures, TheRenderTickLeavesSuspendedTilesAlone)
     p.page->suspendOtherWidgets(false, shown);
     p.page->rotateOneStep();
     EXPECT_FALSE(hidden->pictureAwaitsTick(0));
+}
+
+// Pictures that reach a tile before the render tick took the one before
+// them (a step pressed at once after a seek) are not lost: the latest shows
+// after the tick, as a paused site sends nothing more.
+TEST(FramePictures, PicturesATileTurnsAwayBeforeTheTickShowTheLatestAfterIt)
+{
+    OnePage p;
+    auto *tile = dynamic_cast<NDWidget *>(p.page->widgets().at(0));
+    ASSERT_NE(tile, nullptr);
+    const auto shown = [&] { return qRed(tile->picture(0).pixel(0, 0)); };
+    // The queued pictures reach the tiles; no render tick runs.
+    const auto handOver = [] { QCoreApplication::sendPostedEvents(); };
+    const struct {
+        const char *name;
+        std::vector<quint8> turnedAway;
+    } cases[] = {{"one step", {120}}, {"several", {120, 160, 200}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        p.deliver(0, false, 40);
+        handOver();
+        p.page->rotateOneStep();
+        handOver();
+        p.deliver(0, false, 60);
+        handOver();
+        ASSERT_EQ(shown(), 60);
+        ASSERT_TRUE(tile->pictureAwaitsTick(0));
+        for (quint8 grey : c.turnedAway)
+            p.deliver(0, false, grey);
+        handOver();
+        p.page->rotateOneStep();
+        handOver();
+        EXPECT_EQ(shown(), int(c.turnedAway.back()));
+        // Nothing older comes back at later ticks.
+        for (int tick = 0; tick < 3; ++tick) {
+            p.page->rotateOneStep();
+            handOver();
+        }
+        EXPECT_EQ(shown(), int(c.turnedAway.back()));
+        EXPECT_FALSE(tile->pictureAwaitsTick(0));
+    }
 }
 
 TEST(FramePictures, ThePictureTextsGoThroughThePrintSignalsAndAMarloCaptureToTheUploadDialog)
