@@ -46,7 +46,6 @@ struct OCDisplayFrame::HeldPicture {
     PUSHVIDEO record;
     QByteArray pixels;
     quint64 seekSerial = 0;
-    quint64 number = 0;  // in the order the pictures were copied
 };
 
 OCDisplayFrame::OCDisplayFrame(QWidget *parent) : QWidget(parent), mainWindow(parent)
@@ -613,8 +612,6 @@ void OCDisplayFrame::releaseSite(ISite *site)
         std::lock_guard<std::mutex> lock(seekSerialLock);
         seekSerials.erase(site);
     }
-    for (auto it = handedPictures.begin(); it != handedPictures.end();)
-        it = it->first.first == site ? handedPictures.erase(it) : std::next(it);
     // Stopping and closing join the site's threads, a decode thread per
     // channel: that waits off the GUI thread. A site that closes soon is
     // gone on return; a slow one finishes on its own thread.
@@ -833,7 +830,9 @@ void OCDisplayFrame::callbackVideo(PUSHVIDEO *video, bool isCapture)
     // Throttle ordinary pictures; a capture is never dropped. The newest
     // one turned away waits for the next tick.
     if (!isCapture && pendingFrames.load() >= picturesPerTile * qMax(1, tileCount.load())) {
-        holdPicture(copyPicture(video));
+        auto held = copyPicture(video);
+        std::lock_guard<std::mutex> lock(heldLock);
+        heldPictures[{video->site, video->channel}] = std::move(held);
         return;
     }
     ++pendingFrames;
@@ -847,28 +846,7 @@ std::shared_ptr<OCDisplayFrame::HeldPicture> OCDisplayFrame::copyPicture(const P
     copy->pixels = QByteArray(reinterpret_cast<const char *>(video->pixels), video->byteSize);
     copy->record.pixels = nullptr;
     copy->seekSerial = seekSerialOf(video->site);
-    copy->number = ++pictureCount;
     return copy;
-}
-
-void OCDisplayFrame::holdPicture(std::shared_ptr<HeldPicture> copy)
-{
-    std::lock_guard<std::mutex> lock(heldLock);
-    std::shared_ptr<HeldPicture> &held = heldPictures[{copy->record.site, copy->record.channel}];
-    if (!held || held->number < copy->number)
-        held = std::move(copy);
-}
-
-bool OCDisplayFrame::tileTurnsAway(const PUSHVIDEO &video) const
-{
-    for (IDPWidget *tile : widgetList) {
-        ISite *first = tile->getSite(0);
-        if (first == video.site && !first->isChannelActive(video.channel))
-            continue;
-        if (tile->wouldTurnAwayPicture(video.site, video.channel))
-            return true;
-    }
-    return false;
 }
 
 void OCDisplayFrame::postCopy(std::shared_ptr<HeldPicture> copy, bool isCapture)
@@ -879,21 +857,8 @@ void OCDisplayFrame::postCopy(std::shared_ptr<HeldPicture> copy, bool isCapture)
         [self, copy, isCapture] {
             if (!self)
                 return;  // the page went; the copy goes with the lambda
-            if (!isCapture) {
-                if (self->seekSerialOf(copy->record.site) != copy->seekSerial)
-                    return;  // of the place before a seek
-                const std::pair<const ISite *, int> key(copy->record.site, copy->record.channel);
-                const auto handed = self->handedPictures.find(key);
-                if (handed != self->handedPictures.end() && handed->second > copy->number)
-                    return;  // a later one is out already
-                // A tile would drop it for the one it has not painted yet:
-                // while paused or stepping nothing would come after it.
-                if (self->tileTurnsAway(copy->record)) {
-                    self->holdPicture(copy);
-                    return;
-                }
-                self->handedPictures[key] = copy->number;
-            }
+            if (!isCapture && self->seekSerialOf(copy->record.site) != copy->seekSerial)
+                return;  // of the place before a seek
             copy->record.pixels = reinterpret_cast<quint8 *>(copy->pixels.data());
             if (isCapture)
                 self->slotReceiveCapture(&copy->record);
@@ -1024,7 +989,7 @@ void OCDisplayFrame::rotateOneStep()
         if (!tile->isSuspended())
             tile->tick();
     // For the next tick, queued behind the pictures already posted: those are
-    // older, and a tile keeps the first picture it is handed before a tick.
+    // older, and a tile shows the last picture it is handed before a tick.
     for (auto &entry : held) {
         if (seekSerialOf(entry.second->record.site) != entry.second->seekSerial)
             continue;  // of the place before a seek

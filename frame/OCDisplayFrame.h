@@ -324,22 +324,11 @@ private:
     int picturesPerTile = 10;  // pictures a tile may be handed per render tick; 2 in kb_marlo
     int totalChannelCount = 0;
     std::atomic<int> pendingFrames{0};
-    // The newest picture of each site and channel that the throttle or a
-    // tile turned away, shown at the next tick: a tile never stays on an
-    // older picture than its site handed on (paused after a busy moment, or
-    // a step pressed before the tick took the picture before it).
+    // The newest picture of each site and channel that the throttle turned
+    // away, shown at the next tick: a tile never stays on an older picture
+    // than its site handed on (paused after a busy moment, say).
     std::mutex heldLock;
     std::map<std::pair<const ISite *, int>, std::shared_ptr<HeldPicture>> heldPictures;
-    // Keeps the later of `copy` and the picture held for its site and channel.
-    void holdPicture(std::shared_ptr<HeldPicture> copy);
-    // A tile showing the picture's site and channel still has the one before
-    // it waiting for the tick, and would turn this one away.
-    bool tileTurnsAway(const PUSHVIDEO &video) const;
-    // Pictures are numbered as they are copied off the decode threads; per
-    // site and channel the number of the last one handed to the tiles (GUI
-    // thread). A held picture coming after a later one is not shown.
-    mutable std::atomic<quint64> pictureCount{0};
-    std::map<std::pair<const ISite *, int>, quint64> handedPictures;
     std::atomic<int> tileCount{0};
     int displayMode = 0;
     std::atomic<bool> closing{false};  // the status callback reads it on site threads

@@ -44,6 +44,7 @@ struct DISPLAY_CHANNEL
     int sourceWidth = 0, sourceHeight = 0;  // coded size of its stream
     bool newPicture = false;     // accepted and not yet consumed by the tick
     bool seenByTick = false;     // OpenGL tile only
+    bool firstAfterBlank = false; // the waiting picture ended a blank: shown before any newer one
 };
 
 // An analysis event a tile reports with signalIDPEvent (copied by value).
@@ -152,14 +153,6 @@ public:
     virtual int pushVideo(PUSHVIDEO *video) = 0;
     virtual int pushImage(const uchar *rgba, int width, int height, int ignored, ISite *site, int channel,
                           int date, int time, int sourceWidth, int sourceHeight) = 0;
-    // pushImage would turn a picture of (site, channel) away now: the one it
-    // took before is not consumed yet.
-    virtual bool wouldTurnAwayPicture(ISite *site, int channel) const
-    {
-        Q_UNUSED(site);
-        Q_UNUSED(channel);
-        return false;
-    }
     virtual bool setSite(ISite *site, int channel, int index) = 0;
     virtual void addChannel(ISite *site, int channel) = 0;
     virtual int removeChannel(ISite *site, int channel) = 0;

@@ -106,7 +106,6 @@ public:
     QColor setBorderColor(QColor color) override;
     void tick() override;
     int pushVideo(PUSHVIDEO *video) override;
-    bool wouldTurnAwayPicture(ISite *site, int channel) const override;
     int pushImage(const uchar *rgba, int width, int height, int ignored, ISite *site, int channel, int date,
                   int time, int sourceWidth, int sourceHeight) override;
     bool setSite(ISite *site, int channel, int index) override;
@@ -286,7 +285,7 @@ private:
 
     // Channels and pictures: the channel lock guards the channel list, the
     // picture lock the pictures (both GUI thread; kept for the contract).
-    mutable QRecursiveMutex m_channelLock;
+    QRecursiveMutex m_channelLock;
     mutable QMutex m_pictureLock;
     QMutex m_frameLock;
     QVector<DISPLAY_CHANNEL *> m_channels;

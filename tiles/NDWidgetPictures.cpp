@@ -256,20 +256,6 @@ bool NDWidget::takeNewPicture(DISPLAY_CHANNEL &channel)
     return true;
 }
 
-bool NDWidget::wouldTurnAwayPicture(ISite *site, int channel) const
-{
-    // The same tests as pushImage's, in its order: a refused picture is not
-    // turned away, and a tile showing the blank picture takes any.
-    if (m_noVideo || (!m_acceptNextPicture && (m_suspended || m_popupMode)))
-        return false;
-    QMutexLocker lock(&m_channelLock);
-    const DISPLAY_CHANNEL *found = nullptr;
-    for (const DISPLAY_CHANNEL *c : m_channels)
-        if (c->site == site && c->channel == channel)
-            found = c;
-    return found && found->newPicture;
-}
-
 int NDWidget::pushImage(const uchar *rgba, int width, int height, int, ISite *site, int channel, int date,
                         int time, int sourceWidth, int sourceHeight)
 {
@@ -296,12 +282,18 @@ int NDWidget::pushImage(const uchar *rgba, int width, int height, int, ISite *si
     if (index < 0)
         return -1;
     DISPLAY_CHANNEL *c = m_channels[index];
-    if (c->newPicture && !replacesBlank)
-        return index;
     if (!rgba || width <= 0 || height <= 0 || width > TileLogic::maxPictureSide || height > TileLogic::maxPictureSide)
         return -1;
+    // A newer picture of the channel takes the place of one still waiting
+    // for the tick: the tile shows its site's latest picture. Kept are one
+    // the tick already took (an OpenGL tile paints it later), the first
+    // picture after the blank one (an opened or sought recording starts on
+    // its own first picture), and any real one against the blank picture.
+    if (c->newPicture && !replacesBlank && (c->seenByTick || c->firstAfterBlank || isBlank))
+        return index;
     c->newPicture = true;
     c->seenByTick = false;
+    c->firstAfterBlank = replacesBlank && !isBlank;
     c->frameDate = date;
     c->frameTime = time;
     c->frameMillisecond = 0;
