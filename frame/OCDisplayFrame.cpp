@@ -6,6 +6,7 @@
 #include "Configuration.h"
 #include "DateHelpers.h"
 #include "GridArrange.h"
+#include "NDWidget.h"
 #include "OCCell.h"
 #include "OCDisplayLayout.h"
 #include "SiteRecords.h"
@@ -52,6 +53,8 @@ struct OCDisplayFrame::HeldPicture {
 OCDisplayFrame::OCDisplayFrame(QWidget *parent) : QWidget(parent), mainWindow(parent)
 {
     setObjectName(QStringLiteral("DisplayFrameArea"));
+    // The tiles' shared picture is ready by the first open.
+    preloadTilePictures();
     if (g_configuration.editionString().contains(QLatin1String("kb_marlo"))) {
         channelLimit = 320;
         picturesPerTile = kPicturesPerTilePerTickMarlo;
