@@ -11,6 +11,7 @@
 #include "OCScreenMenuSub.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QPainter>
@@ -90,6 +91,16 @@ void preloadTilePictures()
     const QString path = blankPicturePath(g_configuration.editionString());
     if (decodedBlanks().contains(path) || comingBlanks().contains(path))
         return;
+    // A decode still running when the application goes must end before the
+    // resources and image plugins it reads do.
+    static const bool waitAtExit = [] {
+        qAddPostRoutine([] {
+            for (const std::shared_future<QImage> &coming : qAsConst(comingBlanks()))
+                coming.wait();
+        });
+        return true;
+    }();
+    Q_UNUSED(waitAtExit);
     comingBlanks().insert(path, std::async(std::launch::async, decodeBlank, path).share());
 }
 
