@@ -459,6 +459,9 @@ void OPlayer::slotFileListDbClicked(QModelIndex)
         // also while the bottom bar is hidden, so that it shows the
         // recording once opened.
         afterSelectionTimer.start(300);
+        // The page closes the wait dialog once every tile is there: a long
+        // open shows its progress meanwhile.
+        return;
     }
     emit signalLoadingDialogClose();
 }

@@ -6,6 +6,8 @@
 #include "Configuration.h"
 #include "DateHelpers.h"
 #include "GridArrange.h"
+#include "NDWidget.h"
+#include "OCCell.h"
 #include "OCDisplayLayout.h"
 #include "SiteRecords.h"
 #include "TileKind.h"
@@ -51,6 +53,8 @@ struct OCDisplayFrame::HeldPicture {
 OCDisplayFrame::OCDisplayFrame(QWidget *parent) : QWidget(parent), mainWindow(parent)
 {
     setObjectName(QStringLiteral("DisplayFrameArea"));
+    // The tiles' shared picture is ready by the first open.
+    preloadTilePictures();
     if (g_configuration.editionString().contains(QLatin1String("kb_marlo"))) {
         channelLimit = 320;
         picturesPerTile = kPicturesPerTilePerTickMarlo;
@@ -497,6 +501,7 @@ void OCDisplayFrame::fillFileSiteInfo(SITEINFO &info, quint64 key, const QString
 void OCDisplayFrame::openFileChannel(qulonglong siteId, QPoint dropPoint, QString path, QDateTime gotoTime,
                                      int channel, QString password, QString indexPath)
 {
+    finishPendingOpen();
     computeDisplayArea(false, QSize());
     if (seekIfShown(path, gotoTime)) {
         emit signalLoadingDialogClose();
@@ -523,6 +528,7 @@ void OCDisplayFrame::openFileChannel(qulonglong siteId, QPoint dropPoint, QStrin
 void OCDisplayFrame::openFileCameras(qulonglong siteId, QPoint dropPoint, QString path, QDateTime gotoTime,
                                      int count, QString password, QString indexPath)
 {
+    finishPendingOpen();
     const QFileInfo file(path);
     if (file.isFile() && file.completeSuffix() != QLatin1String("ssf")) {
         emit signalLoadingDialogClose();
@@ -541,16 +547,128 @@ void OCDisplayFrame::openFileCameras(qulonglong siteId, QPoint dropPoint, QStrin
     ISite *site = makeSiteFor(count, true);
     if (!site)
         return;
-    QList<int> channels;
-    for (int i = 0; i < count; ++i)
-        channels << i;
-    quint64 mask = 0;
-    const QList<IDPWidget *> tiles =
-        placeChannelTiles(channels, dropPoint, [this, site](int channel) { return addFileTile(site, channel); }, mask);
+    auto open = std::make_unique<PendingOpen>();
+    open->site = site;
+    open->siteId = siteId;
+    open->path = path;
+    open->password = password;
+    open->indexPath = indexPath;
+    open->gotoTime = gotoTime;
+    open->count = count;
+    // Every channel's cell is taken now, so the grid has its final shape
+    // from the first tile on.
+    emit signalLoadingSetRange(0, count);
+    emit signalLoadingSetValue(0);
+    growForDrop(dropPoint, int(std::ceil(std::sqrt(double(count)))));
+    for (int i = 0; i < count; ++i) {
+        int row = 0, col = 0;
+        takeCell(row, col, open->cells);
+        open->channels << i;
+        open->cells << QPoint(row, col);
+    }
+    relayoutGridNow();
+    pendingOpen = std::move(open);
+    ++openSerial;
+    placeOpenSlice(kTilesPerTurn);
+}
 
+void OCDisplayFrame::placeOpenSlice(int most)
+{
+    PendingOpen &open = *pendingOpen;
+    if (!liveSites.contains(open.site)) {
+        // Its tiles were closed meanwhile, and the site with them.
+        dropPendingOpen();
+        emit signalLoadingDialogClose();
+        return;
+    }
+    // The first few slide in; the later ones go straight to their cells, at
+    // their size when shown, so the site never converts for a sliding tile.
+    const bool slide = open.next == 0;
+    QList<IDPWidget *> tiles;
+    QList<QPoint> cells;
+    while (open.next < open.channels.size() && tiles.size() < most) {
+        const int k = open.next++;
+        IDPWidget *tile = addFileTile(open.site, open.channels[k]);
+        emit signalLoadingSetValue(open.next);
+        if (!tile)
+            continue;
+        tiles << tile;
+        cells << open.cells[k];
+        open.mask |= quint64(1) << open.channels[k];
+    }
+    QParallelAnimationGroup *group = slide ? animationGroup : nullptr;
+    if (slide)
+        animationGroup->clear();
+    displayLayout->putWidgets(tiles, cells, group, false);
+    for (IDPWidget *tile : qAsConst(tiles)) {
+        // A cell taken between turns (a drop, another grid): a free one.
+        int row = -1, col = -1;
+        if (displayLayout->findWidget(tile, col, row))
+            continue;
+        takeCell(row, col, {});
+        relayoutGridNow();
+        displayLayout->putWidget(tile, row, col, group);
+    }
+    // The site learns the cells' sizes before it opens: its first pictures
+    // are not converted at the recording's size (the tiles, still sliding in,
+    // tell theirs again once shown).
+    for (IDPWidget *tile : qAsConst(tiles)) {
+        int row = -1, col = -1;
+        if (!displayLayout->findWidget(tile, col, row))
+            continue;
+        const OCCell *cell = displayLayout->getCell(row, col);
+        for (int entry = 0; cell && entry < tile->getChannelCount(); ++entry)
+            setChannelDisplaySize(tile, entry, cell->size);
+    }
+    if (slide)
+        animationGroup->start();
+    open.tiles << tiles;
+    if (open.next < open.channels.size()) {
+        // A posted call, not a timer: it runs once per turn, after the paints
+        // and pictures queued meanwhile.
+        const quint64 serial = openSerial;
+        QMetaObject::invokeMethod(
+            this,
+            [this, serial] {
+                if (pendingOpen && serial == openSerial)
+                    placeOpenSlice(kTilesPerTurn);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+
+    const std::unique_ptr<PendingOpen> done = std::move(pendingOpen);
+    ++openSerial;
+    IDPWidget *first = nullptr;
+    {
+        QMutexLocker lock(&widgetMutex);
+        for (IDPWidget *tile : qAsConst(done->tiles))
+            if (widgetList.contains(tile)) {
+                first = tile;
+                break;
+            }
+    }
+    if (!first) {
+        releaseSite(done->site);
+        emit signalLoadingDialogClose();
+        return;
+    }
     SITEINFO info;
-    fillFileSiteInfo(info, freeSiteKey(siteId), path, gotoTime, mask, count, password, indexPath);
-    startFileSite(site, info, tiles.first());
+    fillFileSiteInfo(info, freeSiteKey(done->siteId), done->path, done->gotoTime, done->mask, done->count,
+                     done->password, done->indexPath);
+    startFileSite(done->site, info, first);
+}
+
+void OCDisplayFrame::finishPendingOpen()
+{
+    while (pendingOpen)
+        placeOpenSlice(int(pendingOpen->channels.size()));
+}
+
+void OCDisplayFrame::dropPendingOpen()
+{
+    ++openSerial;
+    pendingOpen.reset();
 }
 
 void OCDisplayFrame::publishSound()
@@ -650,6 +768,8 @@ void OCDisplayFrame::awaitSiteClosers()
 
 void OCDisplayFrame::closeAllWidgets()
 {
+    // Its site is among the live ones and goes with them.
+    dropPendingOpen();
     closing = true;
     reconnectTimer.stop();
     dropReconnectEntries(nullptr);

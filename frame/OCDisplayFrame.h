@@ -70,6 +70,11 @@ public:
                          QString password, QString indexPath);
     void openFileCameras(qulonglong siteId, QPoint dropPoint, QString path, QDateTime gotoTime, int count,
                          QString password, QString indexPath);
+    // A recording's channels get their tiles a few per turn of the event
+    // loop (the first few at once), so that the window keeps painting while
+    // many open; its site opens once every tile is there. True until then.
+    bool isOpening() const { return pendingOpen != nullptr; }
+    static constexpr int kTilesPerTurn = 4;
 
     // Closing.
     void closeAllWidgets();
@@ -272,6 +277,27 @@ private:
     // whose site refused its password is closed, to be opened again.
     bool seekIfShown(const QString &path, const QDateTime &gotoTime);
     IDPWidget *addFileTile(ISite *site, int channel);
+    struct PendingOpen {
+        ISite *site = nullptr;
+        qulonglong siteId = 0;
+        QString path, password, indexPath;
+        QDateTime gotoTime;
+        int count = 0;
+        QList<int> channels;
+        QList<QPoint> cells;  // taken for the channels up front
+        QList<IDPWidget *> tiles;
+        quint64 mask = 0;
+        int next = 0;
+    };
+    std::unique_ptr<PendingOpen> pendingOpen;
+    quint64 openSerial = 0;  // a turn queued for an open since dropped does nothing
+    // Places up to `most` more tiles of the pending open; opens its site
+    // after the last, else asks for another turn.
+    void placeOpenSlice(int most);
+    // Another open or a close does not wait for the turns: what is left goes
+    // at once, or is dropped.
+    void finishPendingOpen();
+    void dropPendingOpen();
     quint64 freeSiteKey(quint64 wanted);
     void releaseSite(ISite *site);
     // Sites stopping and closing off the GUI thread (closing joins their

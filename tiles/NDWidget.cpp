@@ -11,6 +11,7 @@
 #include "OCScreenMenuSub.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QPainter>
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <future>
 
 namespace {
 
@@ -37,15 +39,34 @@ QString blankPicturePath(const QString &edition)
     return QStringLiteral(":/ORVA/images/blank_720.png");
 }
 
+QImage decodeBlank(const QString &path)
+{
+    const QImage blank(path);
+    return blank.isNull() ? QImage() : blank.convertToFormat(QImage::Format_RGBA8888);
+}
+
 // The blank picture decoded once for every tile: a page of 64 tiles would
-// otherwise decode the PNG 64 times while it opens. GUI thread only.
-QImage blankPicture(const QString &path)
+// otherwise decode the PNG 64 times while it opens. A page asks for it ahead
+// (preloadTilePictures), so the first tile does not decode it on the GUI
+// thread either. Both tables: GUI thread only.
+QHash<QString, QImage> &decodedBlanks()
 {
     static QHash<QString, QImage> decoded;
+    return decoded;
+}
+QHash<QString, std::shared_future<QImage>> &comingBlanks()
+{
+    static QHash<QString, std::shared_future<QImage>> coming;
+    return coming;
+}
+
+QImage blankPicture(const QString &path)
+{
+    QHash<QString, QImage> &decoded = decodedBlanks();
     auto it = decoded.find(path);
     if (it == decoded.end()) {
-        const QImage blank(path);
-        it = decoded.insert(path, blank.isNull() ? QImage() : blank.convertToFormat(QImage::Format_RGBA8888));
+        const auto coming = comingBlanks().take(path);
+        it = decoded.insert(path, coming.valid() ? coming.get() : decodeBlank(path));
     }
     return it.value();
 }
@@ -64,6 +85,24 @@ QString dropHighlightStyle(const QString &edition, int skin)
 }
 
 } // namespace
+
+void preloadTilePictures()
+{
+    const QString path = blankPicturePath(g_configuration.editionString());
+    if (decodedBlanks().contains(path) || comingBlanks().contains(path))
+        return;
+    // A decode still running when the application goes must end before the
+    // resources and image plugins it reads do.
+    static const bool waitAtExit = [] {
+        qAddPostRoutine([] {
+            for (const std::shared_future<QImage> &coming : qAsConst(comingBlanks()))
+                coming.wait();
+        });
+        return true;
+    }();
+    Q_UNUSED(waitAtExit);
+    comingBlanks().insert(path, std::async(std::launch::async, decodeBlank, path).share());
+}
 
 NDWidget::NDWidget(QWidget *mainWindow, QWidget *frame, IDPWidget::DISPLAY_TYPE type, int layoutMode,
                    int channelCount)

@@ -30,6 +30,10 @@ class QHBoxLayout;
 class QPropertyAnimation;
 class QVBoxLayout;
 
+// Starts decoding the tiles' blank picture off the GUI thread, so that the
+// first tile of a page does not wait for it. GUI thread.
+void preloadTilePictures();
+
 class NDWidget : public QWidget, public IDPWidget
 {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "Configuration.h"
 
 #include <QFile>
+#include <QHash>
 
 QString overlayPicturePath(const QString &relative, bool doubleSize)
 {
@@ -28,7 +29,15 @@ QString overlayPicturePath(const QString &relative, bool doubleSize)
 
 QIcon overlayIcon(const QString &resourcePath)
 {
-    if (!QFile::exists(resourcePath))
-        return QIcon();
-    return QIcon(resourcePath);
+    // Every tile's bars show the same few pictures: each is read and decoded
+    // once and then shared (QIcon is implicitly shared), or opening 64 tiles
+    // spends most of its time decoding the same PNGs again. Widgets, and so
+    // this cache, live on the GUI thread only.
+    static QHash<QString, QIcon> loaded;
+    const auto found = loaded.constFind(resourcePath);
+    if (found != loaded.constEnd())
+        return found.value();
+    const QIcon icon = QFile::exists(resourcePath) ? QIcon(resourcePath) : QIcon();
+    loaded.insert(resourcePath, icon);
+    return icon;
 }

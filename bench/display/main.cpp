@@ -269,6 +269,9 @@ void run(const Config &c, const QString &folder, int seconds, int fps, bool open
     opening.start();
     page->openFileCameras(1, QPoint(-1, -1), folder, QDateTime(), c.channels, QString(), QString());
     const qint64 openCallMs = opening.elapsed();
+    // Past the first few, the tiles come a few per turn of the event loop.
+    while (page->isOpening() && opening.elapsed() < 10000)
+        runEvents(1);
 
     PaintCounter counter;
     counter.watchPage(page);

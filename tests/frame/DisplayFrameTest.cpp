@@ -5,6 +5,7 @@
 #include "Configuration.h"
 #include "FakeSite.h"
 #include "OCDisplayFrame.h"
+#include "WaitFor.h"
 #include "NDWidget.h"
 #include "OCDisplayLayout.h"
 #include "OCScreenBottomMenu.h"
@@ -29,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <thread>
@@ -120,6 +122,8 @@ TEST_F(DisplayFrameTest, NineChannelsOpenIntoAThreeByThreePageAndPicturesFromNin
     QSignalSpy value(frame, &OCDisplayFrame::signalLoadingSetValue);
     QSignalSpy closed(frame, &OCDisplayFrame::signalLoadingDialogClose);
     frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/rec"), QDateTime(), 9, QString(), QString());
+    // Past the first few, the tiles come a few per turn of the event loop.
+    EXPECT_TRUE(testsupport::waitFor([&] { return !frame->isOpening(); }));
 
     ASSERT_EQ(sites.size(), 1u);
     const QList<IDPWidget *> tiles = frame->widgets();
@@ -300,6 +304,82 @@ TEST_F(DisplayFrameTest, EachRecordingGetsItsOwnSiteAndOpeningOneAgainSeeksIt)
     EXPECT_EQ(frame->widgets().first()->getSite(0), sites[1]);
 }
 
+// Many channels: the open returns to the event loop after the first few
+// tiles, each turn adds a bounded few, and the site opens once, with every
+// channel, after the last; the wait dialog shows the progress until then.
+TEST_F(DisplayFrameTest, ManyChannelsGetTheirTilesAFewPerTurnAndTheSiteOpensAfterTheLast)
+{
+    const int n = OCDisplayFrame::kTilesPerTurn;
+    for (int count : {n + 1, 16, 64}) {
+        SCOPED_TRACE(count);
+        QSignalSpy closed(frame, &OCDisplayFrame::signalLoadingDialogClose);
+        QSignalSpy value(frame, &OCDisplayFrame::signalLoadingSetValue);
+        frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/rec"), QDateTime(), count, QString(),
+                               QString());
+        ASSERT_FALSE(sites.empty());
+        CountingSite *site = sites.back();
+        EXPECT_TRUE(frame->isOpening());
+        EXPECT_EQ(frame->widgetCount(), n);
+        EXPECT_EQ(site->info.channelMask, 0u) << "the site opened before its tiles were there";
+        EXPECT_EQ(closed.size(), 0);
+        int turns = 0;
+        while (frame->isOpening() && turns < 2 * count) {
+            const int before = frame->widgetCount();
+            QCoreApplication::processEvents();
+            ++turns;
+            EXPECT_LE(frame->widgetCount() - before, n) << "turn " << turns;
+        }
+        EXPECT_GE(turns, (count - 1) / n);
+        ASSERT_FALSE(frame->isOpening());
+        ASSERT_EQ(frame->widgetCount(), count);
+        EXPECT_EQ(site->info.channelMask, count == 64 ? ~quint64(0) : (quint64(1) << count) - 1);
+        EXPECT_EQ(closed.size(), 1);
+        ASSERT_FALSE(value.isEmpty());
+        EXPECT_EQ(value.last()[0].toInt(), count);
+        // Every tile in its own cell of one square grid, the first selected.
+        const QList<IDPWidget *> tiles = frame->widgets();
+        const int side = int(std::ceil(std::sqrt(double(count))));
+        EXPECT_EQ(frame->layoutModel()->getRowCount(), side);
+        QSet<QPair<int, int>> cells;
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(tiles[i]->getChannel(0), i);
+            int row = -1, col = -1;
+            EXPECT_TRUE(frame->layoutModel()->findWidget(tiles[i], col, row)) << i;
+            cells.insert({row, col});
+        }
+        EXPECT_EQ(cells.size(), count);
+        EXPECT_TRUE(tiles[0]->isSelected());
+        frame->closeAllWidgets();
+    }
+}
+
+// A close or another open while tiles are still coming: the close drops the
+// rest and its site, the open first completes the one under way.
+TEST_F(DisplayFrameTest, ACloseOrAnotherOpenDuringAnOpenLeavesNoHalfOpenedRecording)
+{
+    frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), 16, QString(), QString());
+    ASSERT_TRUE(frame->isOpening());
+    frame->closeAllWidgets();
+    EXPECT_FALSE(frame->isOpening());
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(frame->widgetCount(), 0);
+    EXPECT_TRUE(waitFor([&] { return destroyed == 1; })) << "the dropped open's site stays";
+    EXPECT_EQ(sites[0]->info.channelMask, 0u);
+
+    frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), 9, QString(), QString());
+    ASSERT_TRUE(frame->isOpening());
+    frame->openFileChannel(2, QPoint(-1, -1), QStringLiteral("/nowhere/b/CH01.ssf"), QDateTime(), 0, QString(),
+                           QString());
+    EXPECT_FALSE(frame->isOpening());
+    ASSERT_EQ(sites.size(), 3u);
+    EXPECT_EQ(sites[1]->info.channelMask, (quint64(1) << 9) - 1);
+    EXPECT_EQ(sites[1]->info.siteAddress, QStringLiteral("/nowhere/a"));
+    EXPECT_EQ(sites[2]->info.channelMask, 1u);
+    EXPECT_NE(sites[1]->info.siteKey, sites[2]->info.siteKey);
+    EXPECT_EQ(frame->widgetCount(), 10);
+}
+
 TEST_F(DisplayFrameTest, ChannelCountsOutsideTheRangeAndTheChannelLimitOpenNothing)
 {
     QSignalSpy closed(frame, &OCDisplayFrame::signalLoadingDialogClose);
@@ -347,6 +427,8 @@ OCDisplayFrame *openRealFolder(QTemporaryDir &dir, int channels, int side, const
     frame->resize(320 * side, 240 * side);
     frame->show();
     frame->openFileCameras(1, QPoint(-1, -1), folder, QDateTime(), channels, QString(), QString());
+    // Past the first few, the tiles come a few per turn of the event loop.
+    EXPECT_TRUE(testsupport::waitFor([&] { return !frame->isOpening(); }));
     const QList<IDPWidget *> tiles = frame->widgets();
     EXPECT_EQ(tiles.size(), channels);
     EXPECT_EQ(frame->layoutModel()->getRowCount(), side);
@@ -789,6 +871,8 @@ TEST(DisplayFrameRealSite, OpeningShowsTheRecordingsFirstPictureFirst)
         frame->resize(640, 480);
         frame->show();
         frame->openFileCameras(1, QPoint(-1, -1), folder, c.at, spec.channels, QString(), QString());
+        // Past the first few, the tiles come a few per turn of the event loop.
+        EXPECT_TRUE(testsupport::waitFor([&] { return !frame->isOpening(); }));
         const QList<IDPWidget *> tiles = frame->widgets();
         ASSERT_EQ(tiles.size(), spec.channels);
         auto *tile = dynamic_cast<NDWidget *>(tiles[0]);

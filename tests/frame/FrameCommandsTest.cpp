@@ -413,6 +413,8 @@ TEST(FrameCommands, ThePageAfterTheShownOneGetsItsDisplaySizes)
         return true;
     };
     frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), 20, QString(), QString());
+    // Past the first few, the tiles come a few per turn of the event loop.
+    EXPECT_TRUE(testsupport::waitFor([&] { return !frame->isOpening(); }));
     ASSERT_EQ(frame->widgetCount(), 20);
     const int rows = frame->layoutModel()->getRowCount();
     ASSERT_GE(rows, 2);

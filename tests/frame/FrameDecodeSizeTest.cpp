@@ -34,6 +34,8 @@ struct OpenPage {
         page->show();
         page->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), count, QString(),
                               QString());
+        // Past the first few, the tiles come a few per turn of the event loop.
+        EXPECT_TRUE(testsupport::waitFor([&] { return !page->isOpening(); }));
     }
     ~OpenPage() { page->closeAllWidgets(); }
 

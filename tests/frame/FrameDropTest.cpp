@@ -61,9 +61,12 @@ struct DropFixture {
             *out = sites.back();
             return true;
         };
-        if (tiles > 0)
+        if (tiles > 0) {
             page->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), tiles, QString(),
                                   QString());
+            // Past the first few, the tiles come a few per turn of the event loop.
+            EXPECT_TRUE(testsupport::waitFor([&] { return !page->isOpening(); }));
+        }
         page->show();
         page->relocateWidgets();
     }

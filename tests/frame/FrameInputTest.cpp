@@ -8,6 +8,7 @@
 #include "NDWidget.h"
 #include "OCCell.h"
 #include "OCDisplayFrame.h"
+#include "WaitFor.h"
 #include "OCDisplayLayout.h"
 
 #include <QApplication>
@@ -66,6 +67,8 @@ struct ThreeTiles {
         };
         page->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), count, QString(),
                               QString());
+        // Past the first few, the tiles come a few per turn of the event loop.
+        EXPECT_TRUE(testsupport::waitFor([&] { return !page->isOpening(); }));
         page->relocateWidgets();
         tiles = page->widgets();
         // The page took the real time at construction: the injected clock

@@ -46,6 +46,8 @@ struct LayoutPage {
         };
         frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), count, QString(),
                                QString());
+        // Past the first few, the tiles come a few per turn of the event loop.
+        EXPECT_TRUE(testsupport::waitFor([&] { return !frame->isOpening(); }));
         frame->show();
         selectOnly(tiles().value(0));
         for (FakeSite *site : sites)

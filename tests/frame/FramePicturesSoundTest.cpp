@@ -43,6 +43,8 @@ struct OnePage {
         };
         page->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), tiles, QString(),
                               QString());
+        // Past the first few, the tiles come a few per turn of the event loop.
+        EXPECT_TRUE(testsupport::waitFor([&] { return !page->isOpening(); }));
     }
     // A picture from a decode thread, as the site hands it over.
     void deliver(int channel, bool isCapture, quint8 grey = 90, int time = 120000)
