@@ -4,7 +4,14 @@
 # each: the threaded paths (reader, media source, decode workers, site) and
 # the malformed-input tables.
 # Usage: tools/run-sanitizers.sh [tsan] [asan]   (both when none is named)
-# Build trees: build-tsan/ and build-asan/.
+# Build trees: build-tsan/ and build-asan/; each shard's output stays in
+# build-<kind>/sanitizer-runs/.
+#
+# Every test runs, but not one process per test as under ctest: a sanitized
+# process costs about a second of CPU before its first test, which for five
+# hundred tests was most of the stage. Each program runs in SHARDS processes
+# (gtest's sharding) side by side; many of the tests wait on playback at its
+# real pace, so there are more shards than cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,8 +20,8 @@ if ((${#kinds[@]} == 0)); then
   kinds=(tsan asan)
 fi
 JOBS=${JOBS:-$(nproc)}
+SHARDS=${SHARDS:-$((2 * JOBS))}
 programs=(test_recording test_playback)
-label="^($(IFS='|'; echo "${programs[*]}"))\$"
 
 runtime_dir=$(mktemp -d)
 chmod 700 "$runtime_dir"
@@ -36,15 +43,17 @@ for kind in "${kinds[@]}"; do
   dir="build-$kind"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$option" -DOPLAYER_BUILD_BENCH=OFF >/dev/null
   cmake --build "$dir" -j "$JOBS" --target "${programs[@]}"
-  echo "== $kind: ${programs[*]}"
-  # Only the programs built here: each test carries its program's name.
-  rm -f "$dir/Testing/Temporary/LastTestsFailed.log"
-  if ! (cd "$dir" && ctest -j "$JOBS" -L "$label" --timeout 900 --output-on-failure); then
+  echo "== $kind: ${programs[*]} in $SHARDS shards each"
+  paths=()
+  for p in "${programs[@]}"; do
+    paths+=("$(find "$dir/tests" -type f -name "$p" -perm -u+x | head -1)")
+  done
+  if ! tools/run-shards.sh "$dir/sanitizer-runs" "$SHARDS" "${paths[@]}"; then
     status=1
-    failed+=("$dir")
+    failed+=("$kind")
   fi
 done
-for dir in "${failed[@]}"; do
-  tools/failure-summary.sh "$dir"
-done
+if ((status != 0)); then
+  echo "sanitizer runs that failed: ${failed[*]}"
+fi
 exit "$status"
