@@ -2,7 +2,8 @@
 # Builds the engine's test programs with ThreadSanitizer, then with
 # AddressSanitizer + UndefinedBehaviorSanitizer, and runs their tests under
 # each: the threaded paths (reader, media source, decode workers, site) and
-# the malformed-input tables.
+# the malformed-input tables. Under ThreadSanitizer the page and tile tests
+# whose sites (fake or real) call in from their own threads run too.
 # Usage: tools/run-sanitizers.sh [tsan] [asan]   (both when none is named)
 # Build trees: build-tsan/ and build-asan/.
 set -euo pipefail
@@ -15,6 +16,17 @@ fi
 JOBS=${JOBS:-$(nproc)}
 programs=(test_recording test_playback)
 label="^($(IFS='|'; echo "${programs[*]}"))\$"
+# Page and tile tests fed from other threads: fake sites' emitter threads,
+# real file sites' decode threads, the page's sound thread. Left out: a test
+# that needs the decoder to keep up with real time for its first picture, and
+# the sixteen-channel page, which the four-channel one covers at a quarter of
+# the cost.
+page_programs=(test_frame test_tiles)
+page_label="^($(IFS='|'; echo "${page_programs[*]}"))\$"
+page_tests='^(DisplayFrameTest|DisplayFrameDeviceTest|FramePictures|PageSoundBuffer|PageSoundDevices|PausedPage|FrameCommandsRealSite|TileRealPictures)\.'
+page_tests+='|^DisplayFrameRealSite\.(AFourChannelFolder|AProtectedRecording|TheCurrentTilesALawSound)'
+page_tests+='|^FrameCommands\.APictureOfThePlaceBeforeASeekIsNotShownAfterIt$'
+page_tests+='|^FrameDeviceEvents\.AMetadataEventFromTheSitesThreadReachesTheInformationPanelOfItsChannel$'
 
 runtime_dir=$(mktemp -d)
 chmod 700 "$runtime_dir"
@@ -35,16 +47,33 @@ for kind in "${kinds[@]}"; do
   esac
   dir="build-$kind"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$option" -DOPLAYER_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$dir" -j "$JOBS" --target "${programs[@]}"
-  echo "== $kind: ${programs[*]}"
+  targets=("${programs[@]}")
+  [[ "$kind" == tsan ]] && targets+=("${page_programs[@]}")
+  cmake --build "$dir" -j "$JOBS" --target "${targets[@]}"
+  echo "== $kind: ${targets[*]}"
   # Only the programs built here: each test carries its program's name.
-  rm -f "$dir/Testing/Temporary/LastTestsFailed.log"
-  if ! (cd "$dir" && ctest -j "$JOBS" -L "$label" --timeout 900 --output-on-failure); then
+  # Each ctest run rewrites its failure log, so each summary is kept at once.
+  rm -f "$dir"/failure-summary-*.txt
+  run=0
+  check() {
+    run=$((run + 1))
+    rm -f "$dir/Testing/Temporary/LastTestsFailed.log"
+    if ! (cd "$dir" && ctest -j "$JOBS" --timeout 900 --output-on-failure "$@"); then
+      tools/failure-summary.sh "$dir" >"$dir/failure-summary-$run.txt"
+      return 1
+    fi
+  }
+  ok=1
+  check -L "$label" || ok=0
+  if [[ "$kind" == tsan ]]; then
+    check -L "$page_label" -R "$page_tests" || ok=0
+  fi
+  if ((ok == 0)); then
     status=1
     failed+=("$dir")
   fi
 done
 for dir in "${failed[@]}"; do
-  tools/failure-summary.sh "$dir"
+  cat "$dir"/failure-summary-*.txt
 done
 exit "$status"

@@ -17,10 +17,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
-#include <QPointer>
 
 #include <cstdio>
+#include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 
 using namespace tiletest;
 
@@ -44,24 +46,39 @@ public:
     QList<NDWidget *> tiles;
     std::map<int, Last> last;  // by channel; GUI thread
 
-    // Decode thread: copy now, the record is valid only during the call.
+    // Decode thread: copy now, the record is valid only during the call. The
+    // copy waits under a standard lock, which the race checker sees, for the
+    // queued call that takes it on the GUI thread.
     void receive(PUSHVIDEO *video)
     {
         auto copy = std::make_shared<Copy>();
         copy->record = *video;
         copy->pixels = QByteArray(reinterpret_cast<const char *>(video->pixels), video->byteSize);
         copy->record.pixels = nullptr;
-        QPointer<PictureRelay> self(this);
-        QMetaObject::invokeMethod(
-            this,
-            [self, copy] {
-                if (self)
-                    self->deliver(*copy);
-            },
-            Qt::QueuedConnection);
+        {
+            std::lock_guard<std::mutex> lock(queueLock);
+            queue.push_back(std::move(copy));
+        }
+        QMetaObject::invokeMethod(this, &PictureRelay::deliverOldest, Qt::QueuedConnection);
     }
 
 private:
+    std::mutex queueLock;
+    std::deque<std::shared_ptr<Copy>> queue;
+
+    void deliverOldest()
+    {
+        std::shared_ptr<Copy> copy;
+        {
+            std::lock_guard<std::mutex> lock(queueLock);
+            if (queue.empty())
+                return;
+            copy = std::move(queue.front());
+            queue.pop_front();
+        }
+        deliver(*copy);
+    }
+
     void deliver(Copy &copy)
     {
         PUSHVIDEO &v = copy.record;
