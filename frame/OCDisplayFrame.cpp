@@ -858,7 +858,7 @@ void OCDisplayFrame::postCopy(std::shared_ptr<HeldPicture> copy, bool isCapture)
     // One call per copy queued: pictures keep their place among the page's
     // other queued calls (a seek's blank, say). A page that goes first takes
     // the queued copies with it.
-    QMetaObject::invokeMethod(this, &OCDisplayFrame::showPostedPicture, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "showPostedPicture", Qt::QueuedConnection);
 }
 
 void OCDisplayFrame::showPostedPicture()

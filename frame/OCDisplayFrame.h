@@ -284,10 +284,11 @@ private:
     struct HeldPicture;
     std::shared_ptr<HeldPicture> copyPicture(const PUSHVIDEO *video) const;
     void postCopy(std::shared_ptr<HeldPicture> copy, bool isCapture);
-    void showPostedPicture();
     // Copies on their way to the GUI thread, oldest first; each posted call
     // takes the oldest. Handed over under a lock of our own, not only through
-    // Qt's event queue, so that the hand-over is plain to a race checker.
+    // Qt's event queue, so that the hand-over is plain to a race checker; the
+    // call is posted by name, so that Qt alone makes and reads its event.
+    Q_INVOKABLE void showPostedPicture();
     struct PostedPicture {
         std::shared_ptr<HeldPicture> copy;
         bool isCapture = false;

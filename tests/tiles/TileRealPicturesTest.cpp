@@ -34,6 +34,7 @@ constexpr int kPictureWidth = 320, kPictureHeight = 240;
 // Stands in for the frame's picture path.
 class PictureRelay : public QObject
 {
+    Q_OBJECT
 public:
     struct Copy {
         PUSHVIDEO record;
@@ -48,7 +49,8 @@ public:
 
     // Decode thread: copy now, the record is valid only during the call. The
     // copy waits under a standard lock, which the race checker sees, for the
-    // queued call that takes it on the GUI thread.
+    // queued call that takes it on the GUI thread; posted by name, so that Qt
+    // alone makes and reads its event.
     void receive(PUSHVIDEO *video)
     {
         auto copy = std::make_shared<Copy>();
@@ -59,14 +61,14 @@ public:
             std::lock_guard<std::mutex> lock(queueLock);
             queue.push_back(std::move(copy));
         }
-        QMetaObject::invokeMethod(this, &PictureRelay::deliverOldest, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, "deliverOldest", Qt::QueuedConnection);
     }
 
 private:
     std::mutex queueLock;
     std::deque<std::shared_ptr<Copy>> queue;
 
-    void deliverOldest()
+    Q_INVOKABLE void deliverOldest()
     {
         std::shared_ptr<Copy> copy;
         {
@@ -236,3 +238,5 @@ TEST_F(TileRealPictures, TwoChannelsPlayIntoTilesAsFfmpegDecodesThem)
         }
     }
 }
+
+#include "TileRealPicturesTest.moc"
