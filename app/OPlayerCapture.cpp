@@ -4,7 +4,6 @@
 #include "OPlayer.h"
 
 #include <QDir>
-#include <QPixmap>
 
 #include "CaptureFiles.h"
 #include "Configuration.h"
@@ -13,6 +12,7 @@
 #include "OCDisplayFrame.h"
 #include "OCDlgAviConvertor.h"
 #include "OCDlgCaptureMasking.h"
+#include "WidgetRender.h"
 
 void OPlayer::connectPageStills(OCDisplayFrame *frame)
 {
@@ -81,9 +81,10 @@ bool OPlayer::saveWidgetSnapshot(IDPWidget *tile)
     // The time is a plain number: before 10:00:00 it has five digits.
     const QString base = QStringLiteral("%1%2_ch%3").arg(date).arg(time).arg(channel + 1, 2, 10, QLatin1Char('0'));
     const QString path = uniqueCapturePath(folder, base, QStringLiteral("png"));
+    // Drawn, not grabbed: a grab loses what an OpenGL tile paints over its picture.
     QWidget *widget = dynamic_cast<QWidget *>(tile);
-    const QPixmap shot = (widget ? widget : this)->grab();
-    return shot.save(path, "PNG");
+    const QImage shot = renderedWidget(widget ? widget : this);
+    return !shot.isNull() && shot.save(path, "PNG");
 }
 
 void OPlayer::slotMaskingGetPath(QString _filename)

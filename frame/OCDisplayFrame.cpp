@@ -1002,7 +1002,7 @@ void OCDisplayFrame::rotateOneStep()
         if (!tile->isSuspended())
             tile->tick();
     // For the next tick, queued behind the pictures already posted: those are
-    // older, and a tile keeps the first picture it is handed before a tick.
+    // older, and a tile shows the last picture it is handed before a tick.
     for (auto &entry : held) {
         if (seekSerialOf(entry.second->record.site) != entry.second->seekSerial)
             continue;  // of the place before a seek

@@ -44,6 +44,7 @@ struct DISPLAY_CHANNEL
     int sourceWidth = 0, sourceHeight = 0;  // coded size of its stream
     bool newPicture = false;     // accepted and not yet consumed by the tick
     bool seenByTick = false;     // OpenGL tile only
+    bool firstAfterBlank = false; // the waiting picture ended a blank: shown before any newer one
 };
 
 // An analysis event a tile reports with signalIDPEvent (copied by value).

@@ -282,12 +282,18 @@ int NDWidget::pushImage(const uchar *rgba, int width, int height, int, ISite *si
     if (index < 0)
         return -1;
     DISPLAY_CHANNEL *c = m_channels[index];
-    if (c->newPicture && !replacesBlank)
-        return index;
     if (!rgba || width <= 0 || height <= 0 || width > TileLogic::maxPictureSide || height > TileLogic::maxPictureSide)
         return -1;
+    // A newer picture of the channel takes the place of one still waiting
+    // for the tick: the tile shows its site's latest picture. Kept are one
+    // the tick already took (an OpenGL tile paints it later), the first
+    // picture after the blank one (an opened or sought recording starts on
+    // its own first picture), and any real one against the blank picture.
+    if (c->newPicture && !replacesBlank && (c->seenByTick || c->firstAfterBlank || isBlank))
+        return index;
     c->newPicture = true;
     c->seenByTick = false;
+    c->firstAfterBlank = replacesBlank && !isBlank;
     c->frameDate = date;
     c->frameTime = time;
     c->frameMillisecond = 0;

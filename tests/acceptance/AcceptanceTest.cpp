@@ -16,6 +16,7 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -146,13 +147,95 @@ protected:
         g_configuration.save();
     }
 
+    // Index among its channel's video units of the picture the tile's site
+    // showed last; -1 when none.
+    int shownUnit(IDPWidget *tile) const
+    {
+        auto *site = dynamic_cast<CSSFFileSite *>(tile->getSite(0));
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0, ms = 0, unitTime = 0;
+        if (!site || !site->getPlayPosition(&y, &mo, &d, &h, &mi, &sec, &ms, &unitTime))
+            return -1;
+        int index = 0;
+        for (const recgen::UnitInfo &u : m_folder.manifest.units) {
+            if (!u.video || u.channel != tile->getChannel(0))
+                continue;
+            if (u.date == y * 10000 + mo * 100 + d && u.time == h * 10000 + mi * 100 + sec && u.millisecond == ms)
+                return index;
+            ++index;
+        }
+        return -1;
+    }
+
+    // The picture a paused tile settled on.
+    int settledUnit(IDPWidget *tile) const
+    {
+        int shown = -2, same = 0;
+        waitFor([&] {
+            const int now = shownUnit(tile);
+            same = now == shown && now >= 0 ? same + 1 : 0;
+            shown = now;
+            return same >= 20;
+        }, 10000);
+        return same >= 20 ? shown : -1;
+    }
+
+    // The unit whose picture a paused tile shows: of ffmpeg's decode of the
+    // units about `near`, the one closest to the painted picture (its frame
+    // counter tells neighbours apart). The site's own position is that of its
+    // furthest channel, which may be a picture away from this tile's.
+    int pictureUnit(IDPWidget *tile, int near)
+    {
+        QRect area;
+        const QImage shown = shownPicture(tile, &area);
+        const recgen::FileInfo *file = fileOf(tile->getChannel(0));
+        if (!file || area.width() < 32 || area.height() < 32)
+            return -1;
+        const QString key = file->path + QStringLiteral("@%1x%2").arg(area.width()).arg(area.height());
+        if (!m_frames.contains(key))
+            m_frames.insert(key, testsupport::decodeWithFfmpeg(file->elementary, QStringLiteral("h264"), area.size()));
+        const QVector<QImage> &frames = m_frames[key];
+        // The upper half with the frame counter, clear of the title band and
+        // of the playback bar a hovered tile shows at its foot.
+        const QRect inner = QRect(QPoint(0, 0), area.size())
+                                .adjusted(area.width() / 20, area.height() / 10, -area.width() / 20, -area.height() / 2);
+        int best = -1;
+        double bestDb = 0;
+        for (int i = qMax(0, near - 4); i < qMin(frames.size(), near + 5); ++i) {
+            const double db = testsupport::psnr(shown, frames[i], inner);
+            if (db > bestDb) {
+                bestDb = db;
+                best = i;
+            }
+        }
+        if (bestDb <= 23.0)
+            std::printf("channel %d: no unit about %d matches the tile's picture (best %d, %.1f dB, %d frames)\n",
+                        tile->getChannel(0), near, best, bestDb, int(frames.size()));
+        return bestDb > 23.0 ? best : -1;
+    }
+
+    // The picture a paused tile settled on, by its pixels.
+    int settledPicture(IDPWidget *tile)
+    {
+        const int near = settledUnit(tile);
+        int unit = -2, same = 0;
+        waitFor([&] {
+            const int now = pictureUnit(tile, near);
+            same = now == unit && now >= 0 ? same + 1 : 0;
+            unit = now;
+            return same >= 3;
+        }, 10000);
+        return same >= 3 ? unit : -1;
+    }
+
     void seekByTimeline(const QDateTime &target);
     void exportSelectedToMp4();
+    void exportAndCheck(bool avi, bool fromPaused, const QString &step);
     void convertOneChannelFolder();
     void fullRun(const QString &runName);
 
     GeneratedFolder m_folder;
     QMap<QString, QByteArray> m_hashes;
+    QMap<QString, QVector<QImage>> m_frames;  // ffmpeg's decode by file and size
 };
 
 void Acceptance::seekByTimeline(const QDateTime &target)
@@ -202,7 +285,10 @@ void Acceptance::exportSelectedToMp4()
     const QTime from = playTime();
     EXPECT_TRUE(waitFor([&] { return from.isValid() && playTime().isValid() && from.secsTo(playTime()) >= 4; }, 15000));
     QSignalSpy messages(window(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    // Playing: the last picture is one shown while the stop was asked.
+    const int shownBeforeStop = shownUnit(tile);
     mp4->trigger();
+    const int shownAfterStop = shownUnit(tile);
     EXPECT_FALSE(tile->getSite(0)->isExporting(tile->getChannel(0)));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].at(1).toString(), QStringLiteral("Mp4 export success"));
@@ -232,7 +318,161 @@ void Acceptance::exportSelectedToMp4()
     ASSERT_EQ(keys.size(), source.size());
     EXPECT_TRUE(keys[at]) << "the export starts at unit " << at << ", not a key frame";
     EXPECT_EQ(exported, source.mid(at, exported.size()));
+    const int last = at + exported.size() - 1;
+    EXPECT_GE(last, shownBeforeStop);
+    EXPECT_LE(last, shownAfterStop) << "pictures past the last one shown";
     std::printf("mp4 from the window: %d pictures from unit %d\n", probed.frames, at);
+}
+
+// An export of the selected tile, started with the tile's record button and
+// stopped with the window's action, from a paused tile (played, paused again,
+// stopped) or a playing one. The file holds the pictures shown after the
+// start up to the one shown at the stop: AVI decoded pictures encoded again
+// (matched with ffmpeg's decode of the recording outside the time overlay),
+// MP4 the recording's own stream from the key frame before the first.
+void Acceptance::exportAndCheck(bool avi, bool fromPaused, const QString &step)
+{
+    IDPWidget *tile = selectedTile();
+    ASSERT_NE(tile, nullptr);
+    auto *tileWidget = dynamic_cast<NDWidget *>(tile);
+    ASSERT_NE(tileWidget, nullptr);
+    const recgen::FileInfo *file = fileOf(tile->getChannel(0));
+    ASSERT_NE(file, nullptr);
+    QAction *stopAction = windowAction(avi ? "Image recording (AVI)" : "Original image recording (MP4)");
+    ASSERT_NE(stopAction, nullptr);
+    const QString suffix = avi ? QStringLiteral("*.avi") : QStringLiteral("*.mp4");
+    const QString captures = g_configuration.capturepath;
+    const QStringList before = QDir(captures).entryList({suffix}, QDir::Files);
+    int firstFrom = 0, firstTo = 0, lastFrom = 0, lastTo = 0;
+
+    if (fromPaused) {
+        QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
+        ASSERT_TRUE(page()->isSelectedSitePaused());
+        firstFrom = firstTo = settledPicture(tile) + 1;
+        ASSERT_GT(firstFrom, 0);
+    } else {
+        // Playing, the site's position may be a picture ahead of this tile's
+        // channel: a picture of slack.
+        firstFrom = shownUnit(tile);
+    }
+    if (avi) {
+        // The record button of the tile's playback bar, shown by hovering
+        // over the tile's lower half.
+        QMouseEvent hover(QEvent::MouseMove, QPointF(tileWidget->width() / 2, tileWidget->height() * 3 / 4),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(tileWidget, &hover);
+        auto *record = tileWidget->findChild<QPushButton *>(QStringLiteral("pbSubExportVideo"));
+        ASSERT_NE(record, nullptr);
+        ASSERT_TRUE(waitFor([&] { return record->isVisible(); }, 5000)) << "no playback bar on the tile";
+        QTest::mouseClick(record, Qt::LeftButton);
+    } else {
+        stopAction->trigger();
+    }
+    if (!fromPaused)
+        firstTo = shownUnit(tile) + 1;
+    ASSERT_TRUE(tile->getSite(0)->isExporting(tile->getChannel(0)));
+    screenshot(step + QStringLiteral("_recording"));
+
+    QSignalSpy messages(window(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    if (fromPaused) {
+        QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return shownUnit(tile) >= firstFrom + 25; }, 15000));
+        QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
+        lastFrom = lastTo = settledPicture(tile);
+        screenshot(step + QStringLiteral("_paused"));
+        stopAction->trigger();
+    } else {
+        EXPECT_TRUE(waitFor([&] { return shownUnit(tile) >= firstTo + 25; }, 15000));
+        lastFrom = shownUnit(tile) - 1;
+        stopAction->trigger();
+        lastTo = shownUnit(tile);
+    }
+    EXPECT_FALSE(tile->getSite(0)->isExporting(tile->getChannel(0)));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].at(1).toString(), avi ? QStringLiteral("Avi export success") : QStringLiteral("Mp4 export success"));
+    const QStringList made = newFiles(captures, suffix, before);
+    ASSERT_EQ(made.size(), 1) << QDir(captures).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+    const QString path = captures + QLatin1Char('/') + made.first();
+    screenshot(step + QStringLiteral("_stopped"));
+
+    int first = -1, last = -1, count = 0;
+    if (avi) {
+        const testsupport::VideoProbe probed = testsupport::probeVideo(path);
+        EXPECT_EQ(probed.codec, QStringLiteral("mpeg4"));
+        QFile aviFile(path);
+        ASSERT_TRUE(aviFile.open(QIODevice::ReadOnly));
+        QString error;
+        const QVector<QImage> written =
+            testsupport::decodeWithFfmpeg(aviFile.readAll(), QStringLiteral("avi"), QSize(320, 240), &error);
+        const QVector<QImage> source =
+            testsupport::decodeWithFfmpeg(file->elementary, QStringLiteral("h264"), QSize(320, 240), &error);
+        ASSERT_FALSE(written.isEmpty()) << error.toStdString();
+        ASSERT_FALSE(source.isEmpty()) << error.toStdString();
+        EXPECT_EQ(written.size(), probed.frames);
+        // Above, below and left of the time overlay (drawn from (100, 100) up).
+        const auto db = [&](const QImage &a, const QImage &b) {
+            return (testsupport::psnr(a, b, QRect(0, 0, 320, 60)) + testsupport::psnr(a, b, QRect(0, 112, 320, 128))
+                    + testsupport::psnr(a, b, QRect(0, 60, 95, 52))) / 3;
+        };
+        // Each picture is the source's next one: the nearest of the units
+        // about its place (the test pattern repeats every 64 pictures).
+        QStringList wrong;
+        int expected = firstFrom;
+        for (int k = 0; k < written.size(); ++k) {
+            int best = -1;
+            double bestDb = 0;
+            for (int i = qMax(0, expected - 16); i < qMin(source.size(), expected + 17); ++i) {
+                const double d = db(written[k], source[i]);
+                if (d > bestDb) {
+                    bestDb = d;
+                    best = i;
+                }
+            }
+            if (k == 0)
+                first = best;
+            if ((k > 0 && best != last + 1) || bestDb < 25.0)
+                wrong << QStringLiteral("picture %1 is unit %2 (%3 dB) after unit %4").arg(k).arg(best).arg(bestDb).arg(last);
+            last = best;
+            expected = best + 1;
+        }
+        count = written.size();
+        EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+        EXPECT_GE(first, firstFrom);
+        EXPECT_LE(first, firstTo) << "the first picture shown after the start is missing";
+    } else {
+        const QString stream = m_work.path() + QStringLiteral("/export_source_%1.h264").arg(file->channel);
+        QFile out(stream);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(file->elementary);
+        out.close();
+        const QStringList exported = testsupport::ffmpegFrameHashes({QStringLiteral("-i"), path});
+        const QStringList source =
+            testsupport::ffmpegFrameHashes({QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), stream});
+        ASSERT_FALSE(exported.isEmpty());
+        QVector<bool> keys;
+        for (const recgen::UnitInfo &u : m_folder.manifest.units)
+            if (u.video && u.channel == file->channel)
+                keys << u.key;
+        ASSERT_EQ(keys.size(), source.size());
+        const auto keyBefore = [&](int unit) {
+            while (unit > 0 && !keys.value(unit))
+                --unit;
+            return unit;
+        };
+        first = source.indexOf(exported.first());
+        count = exported.size();
+        last = first + count - 1;
+        EXPECT_GE(first, keyBefore(firstFrom));
+        EXPECT_LE(first, keyBefore(firstTo)) << "not from the key frame before the first picture shown";
+        EXPECT_TRUE(keys.value(first)) << "the export starts at unit " << first << ", not a key frame";
+        EXPECT_EQ(exported, source.mid(first, count)) << "not the recording's pictures in order";
+    }
+    EXPECT_GE(last, lastFrom);
+    EXPECT_LE(last, lastTo) << "pictures past the last one shown";
+    std::printf("%s: units %d-%d (%d pictures); shown after the start %d-%d, at the stop %d-%d\n",
+                qPrintable(step), first, last, count, firstFrom, firstTo, lastFrom, lastTo);
+    if (fromPaused)
+        QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
 }
 
 void Acceptance::convertOneChannelFolder()
@@ -629,6 +869,23 @@ TEST_F(WindowControls, ExportOneChannelToMp4FromTheWindow)
     ASSERT_NO_FATAL_FAILURE(openSmallPage(QStringLiteral("export")));
     ASSERT_NO_FATAL_FAILURE(exportSelectedToMp4());
     screenshot(QStringLiteral("exported"));
+    closeThroughDialog();
+    expectSourcesUnchanged();
+}
+
+// What a user records from a tile, paused or playing, as AVI and MP4: each
+// file holds exactly the pictures shown meanwhile.
+TEST_F(WindowControls, ExportsFromAPausedAndAPlayingTileHoldThePicturesShown)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffmpeg")) || !testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffmpeg is needed to read the files back";
+    ASSERT_NO_FATAL_FAILURE(openSmallPage(QStringLiteral("exports")));
+    IDPWidget *tile = selectedTile();
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(waitFor([&] { return shownUnit(tile) >= 10; }, 15000));
+    ASSERT_NO_FATAL_FAILURE(exportAndCheck(true, true, QStringLiteral("avi_paused")));
+    ASSERT_NO_FATAL_FAILURE(exportAndCheck(false, true, QStringLiteral("mp4_paused")));
+    ASSERT_NO_FATAL_FAILURE(exportAndCheck(true, false, QStringLiteral("avi_playing")));
     closeThroughDialog();
     expectSourcesUnchanged();
 }

@@ -1,6 +1,7 @@
-// Printing a tile from the window: the page of an OpenGL tile carries the
-// same bars and border as the page of a painter tile. The PDF is read back
-// with pdftoppm, never with our own code. Needs a display (OpenGL).
+// Printing a tile from the window, and the still saved when no picture comes
+// from the site: an OpenGL tile carries the same bars and border as a painter
+// tile. The PDF is read back with pdftoppm, never with our own code. Needs a
+// display (OpenGL).
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,13 @@
 #include <QFileInfo>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "Configuration.h"
@@ -117,9 +120,9 @@ protected:
 
     QString recordingFolder() const { return m_dir.path() + QStringLiteral("/rec"); }
 
-    // Plays the recording in one tile of the chosen kind, prints it through
-    // the preview into a PDF and reads the page back.
-    void printTile(bool openGL, PrintedTile &out)
+    // Plays the recording in one tile of the chosen kind and hands the window
+    // and the tile to `use`.
+    void withPlayingTile(bool openGL, const std::function<void(OPlayer &, NDWidget *)> &use)
     {
         g_configuration.specHigh = openGL;
         g_configuration.capturepath = m_dir.path() + (openGL ? QStringLiteral("/gl") : QStringLiteral("/painter"));
@@ -140,43 +143,19 @@ protected:
         auto *widget = dynamic_cast<NDWidget *>(tile);
         ASSERT_NE(widget, nullptr);
         ASSERT_TRUE(widget->topBar() && widget->topBar()->isVisible());
-        const QRect band = widget->topBar()->geometry();
-        const QSize tileSize = widget->size();
         EXPECT_EQ(widget->borderWidth(), 6);  // selected: the border shows
+        use(window, widget);
+    }
 
-        bool printed = false;
-        whenTopLevelShows("QPrintPreviewDialog",
-                          [&](QWidget *w) {
-                              auto *preview = w->findChild<QPrintPreviewWidget *>();
-                              if (!preview || preview->pageCount() < 1)
-                                  return false;
-                              preview->print();
-                              printed = true;
-                              static_cast<QDialog *>(w)->reject();
-                              return true;
-                          },
-                          [&] { window.slotChannelPrint(); });
-        ASSERT_TRUE(printed);
-        const QString pdf = window.lastPrintFile();
-        ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
-
-        const QString prefix = m_dir.path() + (openGL ? QStringLiteral("/page_gl") : QStringLiteral("/page_painter"));
-        const testsupport::ProcessResult r = testsupport::runProcess(
-            QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"),
-                                         QStringLiteral("-singlefile"), pdf, prefix});
-        ASSERT_EQ(r.exitCode, 0) << r.standardError.constData();
-        const QImage pageImage = QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
-        ASSERT_FALSE(pageImage.isNull());
-        const QString shots = testsupport::binaryDir() + QStringLiteral("/screenshots/stills");
-        QDir().mkpath(shots);
-        pageImage.save(shots + (openGL ? QStringLiteral("/printed_opengl_tile.png")
-                                       : QStringLiteral("/printed_painter_tile.png")));
-
+    // Where the bars and border of a tile of `tileSize` with its title band
+    // at `band` show in `image`, which holds the tile scaled on white paper.
+    static void measure(const QImage &image, const QSize &tileSize, const QRect &band, PrintedTile &out)
+    {
         // The tile is what is not white paper on the page.
         QRect tileOnPage;
-        for (int y = 0; y < pageImage.height(); ++y)
-            for (int x = 0; x < pageImage.width(); ++x)
-                if (pageImage.pixel(x, y) != qRgb(255, 255, 255))
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != qRgb(255, 255, 255))
                     tileOnPage |= QRect(x, y, 1, 1);
         ASSERT_FALSE(tileOnPage.isEmpty());
         const double scale = double(tileOnPage.width()) / tileSize.width();
@@ -188,16 +167,99 @@ protected:
         // Inside the bands, clear of the border; the border's outermost
         // pixel columns over the middle of the tile.
         const int w = tileSize.width(), h = tileSize.height();
-        out.titleBand = medianColour(pageImage, onPage(band.adjusted(8, 3, -8, -3)));
+        out.titleBand = medianColour(image, onPage(band.adjusted(8, 3, -8, -3)));
         // The bottom band is drawn as high as the title band, at the tile's
         // foot (its widget may reach further for the hover controls).
         const QRect bottom(0, h - band.height(), w, band.height());
-        out.bottomBand = medianColour(pageImage, onPage(bottom.adjusted(8, 3, -8, -3)));
-        out.leftBorder = medianColour(pageImage, QRect(tileOnPage.left(), tileOnPage.top() + tileOnPage.height() / 3, 1,
-                                                       tileOnPage.height() / 3));
-        out.rightBorder = medianColour(pageImage, QRect(tileOnPage.right(), tileOnPage.top() + tileOnPage.height() / 3,
-                                                        1, tileOnPage.height() / 3));
-        out.picture = medianColour(pageImage, onPage(QRect(w / 4, h / 3, w / 2, h / 3)));
+        out.bottomBand = medianColour(image, onPage(bottom.adjusted(8, 3, -8, -3)));
+        out.leftBorder = medianColour(image, QRect(tileOnPage.left(), tileOnPage.top() + tileOnPage.height() / 3, 1,
+                                                   tileOnPage.height() / 3));
+        out.rightBorder = medianColour(image, QRect(tileOnPage.right(), tileOnPage.top() + tileOnPage.height() / 3,
+                                                    1, tileOnPage.height() / 3));
+        out.picture = medianColour(image, onPage(QRect(w / 4, h / 3, w / 2, h / 3)));
+    }
+
+    // Prints the tile through the preview into a PDF and reads the page back.
+    void printTile(bool openGL, PrintedTile &out)
+    {
+        withPlayingTile(openGL, [&](OPlayer &window, NDWidget *widget) {
+            bool printed = false;
+            whenTopLevelShows("QPrintPreviewDialog",
+                              [&](QWidget *w) {
+                                  auto *preview = w->findChild<QPrintPreviewWidget *>();
+                                  if (!preview || preview->pageCount() < 1)
+                                      return false;
+                                  preview->print();
+                                  printed = true;
+                                  static_cast<QDialog *>(w)->reject();
+                                  return true;
+                              },
+                              [&] { window.slotChannelPrint(); });
+            ASSERT_TRUE(printed);
+            const QString pdf = window.lastPrintFile();
+            ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
+
+            const QString prefix =
+                m_dir.path() + (openGL ? QStringLiteral("/page_gl") : QStringLiteral("/page_painter"));
+            const testsupport::ProcessResult r = testsupport::runProcess(
+                QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"),
+                                             QStringLiteral("-singlefile"), pdf, prefix});
+            ASSERT_EQ(r.exitCode, 0) << r.standardError.constData();
+            const QImage pageImage = QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(pageImage.isNull());
+            const QString shots = testsupport::binaryDir() + QStringLiteral("/screenshots/stills");
+            QDir().mkpath(shots);
+            pageImage.save(shots + (openGL ? QStringLiteral("/printed_opengl_tile.png")
+                                           : QStringLiteral("/printed_painter_tile.png")));
+            measure(pageImage, widget->size(), widget->topBar()->geometry(), out);
+        });
+    }
+
+    // The still the capture saves when no picture comes from the site: the
+    // tile as it shows, a PNG in the capture folder.
+    void snapshotTile(bool openGL, PrintedTile &out)
+    {
+        withPlayingTile(openGL, [&](OPlayer &window, NDWidget *widget) {
+            ASSERT_TRUE(window.saveWidgetSnapshot(widget));
+            const QStringList saved = QDir(g_configuration.capturepath).entryList({QStringLiteral("*.png")}, QDir::Files);
+            ASSERT_EQ(saved.size(), 1);
+            const QImage still =
+                QImage(QDir(g_configuration.capturepath).filePath(saved.first())).convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(still.size(), widget->size());
+            const QString shots = testsupport::binaryDir() + QStringLiteral("/screenshots/stills");
+            QDir().mkpath(shots);
+            still.save(shots + (openGL ? QStringLiteral("/snapshot_opengl_tile.png")
+                                       : QStringLiteral("/snapshot_painter_tile.png")));
+            // On white paper, as a printed page, for the same measures.
+            QImage paper(still.size() + QSize(2, 2), QImage::Format_RGB32);
+            paper.fill(Qt::white);
+            QPainter painter(&paper);
+            painter.drawImage(1, 1, still);
+            painter.end();
+            measure(paper, widget->size(), widget->topBar()->geometry(), out);
+        });
+    }
+
+    static void expectSameTile(const PrintedTile &painter, const PrintedTile &openGL)
+    {
+        const struct {
+            const char *what;
+            QColor painter, openGL;
+        } parts[] = {
+            {"title band", painter.titleBand, openGL.titleBand},
+            {"bottom band", painter.bottomBand, openGL.bottomBand},
+            {"left border", painter.leftBorder, openGL.leftBorder},
+            {"right border", painter.rightBorder, openGL.rightBorder},
+        };
+        for (const auto &part : parts)
+            EXPECT_LE(colourDistance(part.painter, part.openGL), 24)
+                << part.what << ": painter " << part.painter.name().toStdString() << ", OpenGL "
+                << part.openGL.name().toStdString();
+        // The picture made it onto both (not black, not paper).
+        for (const QColor &picture : {painter.picture, openGL.picture}) {
+            EXPECT_GT(std::max({picture.red(), picture.green(), picture.blue()}), 40) << picture.name().toStdString();
+            EXPECT_LT(std::min({picture.red(), picture.green(), picture.blue()}), 250) << picture.name().toStdString();
+        }
     }
 
     QTemporaryDir m_dir;
@@ -211,22 +273,15 @@ TEST_F(PrintedTiles, AnOpenGLTilePrintsTheSameBarsAndBorderAsAPainterTile)
     PrintedTile painter, openGL;
     ASSERT_NO_FATAL_FAILURE(printTile(false, painter));
     ASSERT_NO_FATAL_FAILURE(printTile(true, openGL));
-    const struct {
-        const char *what;
-        QColor painter, openGL;
-    } parts[] = {
-        {"title band", painter.titleBand, openGL.titleBand},
-        {"bottom band", painter.bottomBand, openGL.bottomBand},
-        {"left border", painter.leftBorder, openGL.leftBorder},
-        {"right border", painter.rightBorder, openGL.rightBorder},
-    };
-    for (const auto &part : parts)
-        EXPECT_LE(colourDistance(part.painter, part.openGL), 24)
-            << part.what << ": painter " << part.painter.name().toStdString() << ", OpenGL "
-            << part.openGL.name().toStdString();
-    // The picture made it onto both pages (not black, not paper).
-    for (const QColor &picture : {painter.picture, openGL.picture}) {
-        EXPECT_GT(std::max({picture.red(), picture.green(), picture.blue()}), 40) << picture.name().toStdString();
-        EXPECT_LT(std::min({picture.red(), picture.green(), picture.blue()}), 250) << picture.name().toStdString();
-    }
+    expectSameTile(painter, openGL);
+}
+
+// The capture's PNG fallback draws the tile the same way (seen failing: the
+// OpenGL tile's title band came out black and its border missing).
+TEST_F(PrintedTiles, AnOpenGLTileSnapshotHasTheSameBarsAndBorderAsAPainterTile)
+{
+    PrintedTile painter, openGL;
+    ASSERT_NO_FATAL_FAILURE(snapshotTile(false, painter));
+    ASSERT_NO_FATAL_FAILURE(snapshotTile(true, openGL));
+    expectSameTile(painter, openGL);
 }

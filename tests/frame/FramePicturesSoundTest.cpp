@@ -5,6 +5,8 @@
 #include "Configuration.h"
 #include "FakeSite.h"
 #include "NDWidget.h"
+#include "OPGLSurface.h"
+#include "OPGLWidget.h"
 #include "OCDisplayFrame.h"
 #include "PageSound.h"
 #include "SiteRecords.h"
@@ -43,9 +45,11 @@ struct OnePage {
                               QString());
     }
     // A picture from a decode thread, as the site hands it over.
-    void deliver(int channel, bool isCapture)
+    void deliver(int channel, bool isCapture, quint8 grey = 90, int time = 120000)
     {
-        std::vector<quint8> pixels(32 * 24 * 4, 90);
+        std::vector<quint8> pixels(32 * 24 * 4, grey);
+        for (size_t alpha = 3; alpha < pixels.size(); alpha += 4)
+            pixels[alpha] = 255;
         PUSHVIDEO v;
         v.site = sites.at(0);
         v.channel = channel;
@@ -56,7 +60,7 @@ struct OnePage {
         v.sourceWidth = 32;
         v.sourceHeight = 24;
         v.date = 20240131;
-        v.time = 120000;
+        v.time = time;
         const SITEINFO info = sites.at(0)->info;
         std::thread([&] { info.videoCallback(&v, isCapture); }).join();
     }
@@ -80,6 +84,58 @@ TEST(FramePictures, EachTileIsHandedAtMostItsEditionsPicturesPerTick)
         for (int i = 0; i < 30; ++i)
             p.deliver(i % 2, false);
         EXPECT_EQ(p.page->pendingFrameCount(), 2 * c.perTile);
+    }
+}
+
+// Two pictures of a channel handed to the page within one render tick: the
+// tile shows the newer one and reports its time (seen failing: it kept the
+// first, a picture behind its site and behind its own time text).
+TEST(FramePictures, PicturesHandedOnInOneTickShowTheNewest)
+{
+    OnePage p;
+    p.page->show();
+    auto *tile = dynamic_cast<NDWidget *>(p.page->widgets().at(0));
+    ASSERT_NE(tile, nullptr);
+    // The pictures posted so far reach the tile, the tick shows them (an
+    // OpenGL tile once painted).
+    const auto tick = [&] {
+        QCoreApplication::processEvents();
+        p.page->rotateOneStep();
+        if (auto *gl = qobject_cast<OPGLWidget *>(tile))
+            gl->surface()->grabFramebuffer();
+    };
+    const auto shownTime = [&] {
+        int date = 0, time = 0;
+        return tile->getFrameDateAndTime(date, time, 0) ? time : -1;
+    };
+    // The middle of the picture as painted (an OpenGL tile keeps its
+    // pictures in textures).
+    const auto shownGrey = [&] {
+        const QPoint middle = tile->pictureRect(0).center();
+        if (auto *gl = qobject_cast<OPGLWidget *>(tile)) {
+            const QImage drawn = gl->surface()->grabFramebuffer();
+            return drawn.rect().contains(middle) ? qRed(drawn.pixel(middle)) : -1;
+        }
+        const QImage drawn = tile->grab().toImage();
+        return drawn.rect().contains(middle) ? qRed(drawn.pixel(middle)) : -1;
+    };
+    // Past the blank picture first: a real picture replaces it at once.
+    p.deliver(0, false, 40, 120000);
+    tick();
+    ASSERT_EQ(shownGrey(), 40);
+    // Pictures handed on in one tick, each brighter and a second later; 12
+    // is past the throttle (10 a tile): the newest is held for the next tick.
+    int time = 120001;
+    for (int pictures : {2, 3, 12}) {
+        SCOPED_TRACE(pictures);
+        int grey = 0;
+        for (int i = 0; i < pictures; ++i, ++time)
+            p.deliver(0, false, quint8(grey = 50 + 10 * i), time);
+        tick();
+        if (pictures > 10)
+            tick();
+        EXPECT_EQ(shownGrey(), grey) << "an older picture of the tick is shown";
+        EXPECT_EQ(shownTime(), time - 1);
     }
 }
 

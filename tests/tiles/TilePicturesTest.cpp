@@ -29,23 +29,39 @@ protected:
 
 } // namespace
 
-TEST_F(TilePictures, OnlyTheFirstPictureBeforeATickIsKept)
+// Of the pictures handed in before a tick the newest is kept: the tile shows
+// its site's latest picture, never one behind it. Only the first picture
+// after the blank one waits for its tick (a recording starts on its first).
+TEST_F(TilePictures, TheNewestPictureBeforeATickIsKeptButTheFirstAfterTheBlank)
 {
     NDWidget *tile = makeTile();
     tile->setSite(&site, 2, 0);
-    EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::red), 0);
-    EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::green), 0);  // dropped, index still given
-    EXPECT_EQ(tile->picture(0).pixel(3, 3), qRgb(255, 0, 0));
+    ASSERT_TRUE(tile->isNoVideo());
+    EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::yellow), 0);
+    EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::cyan), 0);  // dropped, index still given
+    EXPECT_EQ(tile->picture(0).pixel(3, 3), qRgb(255, 255, 0));
     tile->tick();
-    EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::green), 0);
+    EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::red), 0);
+    EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::green, 20240131, 120001), 0);
     EXPECT_EQ(tile->picture(0).pixel(3, 3), qRgb(0, 255, 0));
-    EXPECT_EQ(pushSolid(tile, &site, 3, 16, 12, Qt::blue), -1);  // no such channel
+    int date = 0, time = 0;
+    ASSERT_TRUE(tile->getFrameDateAndTime(date, time, 0));
+    EXPECT_EQ(time, 120001);
+    tile->tick();
+    EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::blue), 0);
+    EXPECT_EQ(tile->picture(0).pixel(3, 3), qRgb(0, 0, 255));
+    EXPECT_EQ(pushSolid(tile, &site, 3, 16, 12, Qt::red), -1);  // no such channel
     FakeSite other;
-    EXPECT_EQ(pushSolid(tile, &other, 2, 16, 12, Qt::blue), -1);
-    EXPECT_EQ(tile->pushImage(nullptr, 16, 12, 0, &site, 2, 0, 0, 0, 0), 0) << "pending picture: dropped first";
+    EXPECT_EQ(pushSolid(tile, &other, 2, 16, 12, Qt::red), -1);
+    // Neither a picture without pixels nor the blank picture takes the
+    // waiting picture's place.
+    EXPECT_EQ(tile->pushImage(nullptr, 16, 12, 0, &site, 2, 0, 0, 0, 0), -1);
+    const QImage blank(16, 12, QImage::Format_RGBA8888);
+    EXPECT_EQ(tile->pushImage(blank.constBits(), 16, 12, 0, nullptr, -1, 0, 0, 16, 12), 0);
+    EXPECT_EQ(tile->picture(0).pixel(3, 3), qRgb(0, 0, 255));
     tile->tick();
     EXPECT_EQ(tile->pushImage(nullptr, 16, 12, 0, &site, 2, 0, 0, 0, 0), -1);
-    EXPECT_EQ(tile->picture(0).pixel(3, 3), qRgb(0, 255, 0));
+    EXPECT_EQ(tile->picture(0).pixel(3, 3), qRgb(0, 0, 255));
 }
 
 // A picture the tick took is the one the next paint shows: pictures coming
