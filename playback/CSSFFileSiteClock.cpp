@@ -129,16 +129,17 @@ void CSSFFileSite::flushDecodeItems()
     }
 }
 
-void CSSFFileSite::setPresentBounds(bool reverse, const Time &from, bool fromPresented)
+void CSSFFileSite::setPresentBounds(bool reverse, const Time &from, bool fromPresented, bool fromExclusive)
 {
-    forEachWorker([&](CVideoDecodeItem *item) { item->setPresentBound(from, reverse, fromPresented); });
+    forEachWorker(
+        [&](CVideoDecodeItem *item) { item->setPresentBound(from, reverse, fromPresented, fromExclusive); });
 }
 
-void CSSFFileSite::leaveOldPosition(bool reverse, const Time &from, bool fromPresented)
+void CSSFFileSite::leaveOldPosition(bool reverse, const Time &from, bool fromPresented, bool fromExclusive)
 {
     m_sourceMoving.store(true);
     // Once nothing new can arrive: the workers' last pictures are final.
-    setPresentBounds(reverse, from, fromPresented);
+    setPresentBounds(reverse, from, fromPresented, fromExclusive);
     flushDecodeItems();
     flushAudioQueue();
     awaitStalePictures();
@@ -231,11 +232,17 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
 {
     Position at;
     const bool known = currentPosition(&at);
+    // A step forward goes past the pictures on screen: a channel still on
+    // its way to a paused seek's picture goes on after the earliest shown,
+    // with the others, instead of making the step its seek picture.
+    const bool stepPastShown = playMode == PLAY_MODE_STEP_FORWARD && known
+                               && !presentedPosition(Pick::Earliest).time.is_not_a_date_time();
     if (known) {
         readersCover(reverse, &at);
         rememberRepositioning(at);
     }
-    leaveOldPosition(reverse, known ? unshownFrom(reverse, at.time) : kNoTime, true);
+    leaveOldPosition(reverse, known ? (stepPastShown ? at.time : unshownFrom(reverse, at.time)) : kNoTime, true,
+                     stepPastShown);
     // The new mode and an empty clock before the readers move: the workers
     // pace the new position's first packets by it. Emptied after them, the
     // clock of a step would be moved on to the next packet, showing two.

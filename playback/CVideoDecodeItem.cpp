@@ -165,7 +165,7 @@ void CVideoDecodeItem::resetPresented()
     ++generation;
 }
 
-void CVideoDecodeItem::setPresentBound(const Time &from, bool reverse, bool afterPresented)
+void CVideoDecodeItem::setPresentBound(const Time &from, bool reverse, bool afterPresented, bool fromExclusive)
 {
     std::deque<PacketPtr> dropped;
     std::lock_guard<std::mutex> lock(queueLock);
@@ -174,8 +174,9 @@ void CVideoDecodeItem::setPresentBound(const Time &from, bool reverse, bool afte
     // still the bound that one set (speed changes pressed in a row).
     if (afterPresented && last.is_not_a_date_time() && !boundInclusive)
         last = presentBound;
-    boundInclusive = last.is_not_a_date_time();
-    presentBound = boundInclusive ? from : last;
+    const bool fromBound = last.is_not_a_date_time();
+    presentBound = fromBound ? from : last;
+    boundInclusive = fromBound && !fromExclusive;
     boundReverse = reverse;
     // A seek: the old place's picture is not what the tile goes on to show.
     if (!afterPresented)

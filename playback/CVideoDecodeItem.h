@@ -142,7 +142,8 @@ public:
     // are decoded but neither paced nor presented, until the first picture
     // beyond it is presented. Survives flush and reset. Flushes as flush()
     // does: nothing taken or queued before the call is presented.
-    void setPresentBound(const Time &from, bool reverse, bool afterPresented);
+    // `fromExclusive`: `from` itself is not presented either.
+    void setPresentBound(const Time &from, bool reverse, bool afterPresented, bool fromExclusive = false);
     // The thread is handing on a picture taken before the last flush or
     // reset (false when asked from that thread itself, which cannot wait).
     bool isPresentingStale() const;

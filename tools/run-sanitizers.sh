@@ -2,9 +2,17 @@
 # Builds the engine's test programs with ThreadSanitizer, then with
 # AddressSanitizer + UndefinedBehaviorSanitizer, and runs their tests under
 # each: the threaded paths (reader, media source, decode workers, site) and
-# the malformed-input tables.
+# the malformed-input tables. Under ThreadSanitizer the page and tile tests
+# whose sites (fake or real) call in from their own threads run too.
 # Usage: tools/run-sanitizers.sh [tsan] [asan]   (both when none is named)
-# Build trees: build-tsan/ and build-asan/.
+# Build trees: build-tsan/ and build-asan/; each shard's output stays in
+# build-<kind>/sanitizer-runs/.
+#
+# Every test runs, but not one process per test as under ctest: a sanitized
+# process costs about a second of CPU before its first test, which for five
+# hundred tests was most of the stage. Each program runs in SHARDS processes
+# (gtest's sharding) side by side; many of the tests wait on playback at its
+# real pace, so there are more shards than cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,8 +21,20 @@ if ((${#kinds[@]} == 0)); then
   kinds=(tsan asan)
 fi
 JOBS=${JOBS:-$(nproc)}
+SHARDS=${SHARDS:-$((2 * JOBS))}
 programs=(test_recording test_playback)
-label="^($(IFS='|'; echo "${programs[*]}"))\$"
+# Page and tile tests fed from other threads: fake sites' emitter threads,
+# real file sites' decode threads, the page's sound thread. Left out: a test
+# that needs the decoder to keep up with real time for its first picture, and
+# the sixteen-channel page, which the four-channel one covers at a quarter of
+# the cost.
+page_programs=(test_frame test_tiles)
+page_tests='DisplayFrameTest.*:DisplayFrameDeviceTest.*:FramePictures.*:PageSoundBuffer.*:PageSoundDevices.*'
+page_tests+=':PausedPage.*:FrameCommandsRealSite.*:TileRealPictures.*'
+page_tests+=':DisplayFrameRealSite.AFourChannelFolder*:DisplayFrameRealSite.AProtectedRecording*'
+page_tests+=':DisplayFrameRealSite.TheCurrentTilesALawSound*'
+page_tests+=':FrameCommands.APictureOfThePlaceBeforeASeekIsNotShownAfterIt'
+page_tests+=':FrameDeviceEvents.AMetadataEventFromTheSitesThreadReachesTheInformationPanelOfItsChannel'
 
 runtime_dir=$(mktemp -d)
 chmod 700 "$runtime_dir"
@@ -35,16 +55,28 @@ for kind in "${kinds[@]}"; do
   esac
   dir="build-$kind"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$option" -DOPLAYER_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$dir" -j "$JOBS" --target "${programs[@]}"
-  echo "== $kind: ${programs[*]}"
-  # Only the programs built here: each test carries its program's name.
-  rm -f "$dir/Testing/Temporary/LastTestsFailed.log"
-  if ! (cd "$dir" && ctest -j "$JOBS" -L "$label" --timeout 900 --output-on-failure); then
+  targets=("${programs[@]}")
+  [[ "$kind" == tsan ]] && targets+=("${page_programs[@]}")
+  cmake --build "$dir" -j "$JOBS" --target "${targets[@]}"
+  echo "== $kind: ${targets[*]} in $SHARDS shards each"
+  paths() {
+    for p in "$@"; do
+      find "$dir/tests" -type f -name "$p" -perm -u+x | head -1
+    done
+  }
+  ok=1
+  mapfile -t engine < <(paths "${programs[@]}")
+  tools/run-shards.sh "$dir/sanitizer-runs" "$SHARDS" "${engine[@]}" || ok=0
+  if [[ "$kind" == tsan ]]; then
+    mapfile -t page < <(paths "${page_programs[@]}")
+    GTEST_FILTER="$page_tests" tools/run-shards.sh "$dir/sanitizer-runs-page" "$SHARDS" "${page[@]}" || ok=0
+  fi
+  if ((ok == 0)); then
     status=1
-    failed+=("$dir")
+    failed+=("$kind")
   fi
 done
-for dir in "${failed[@]}"; do
-  tools/failure-summary.sh "$dir"
-done
+if ((status != 0)); then
+  echo "sanitizer runs that failed: ${failed[*]}"
+fi
 exit "$status"

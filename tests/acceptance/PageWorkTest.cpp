@@ -19,6 +19,7 @@
 #include "OCCell.h"
 #include "OCDisplayFrame.h"
 #include "OCDisplayLayout.h"
+#include "OCTimeTableGraphicsView.h"
 #include "OPlayer.h"
 #include "PlayerRun.h"
 
@@ -226,13 +227,13 @@ TEST_F(PageWork, StepSeekTabSwitchDragSwapAndPasswordOnAPausedPage)
     for (int press = 0; press < 3; ++press) {
         SCOPED_TRACE(press);
         QTest::mouseClick(ui()->pbPBForwordFrame, Qt::LeftButton);
-        // A press that shows no new picture at all is still seen here on an
-        // idle machine after the paused seek; what this run guards is that no
-        // press goes back.
+        // A press that shows no new picture at all is still seen on a loaded
+        // machine after the paused seek; what this run guards is that no
+        // press goes back or leaves the sought second.
         waitFor([&] { return tilePicture(selected) != before; }, 2000);
         const QDateTime now = timeOf(selected);
         EXPECT_GE(now, previous) << "stepped back to " << now.toString(Qt::ISODate).toStdString();
-        EXPECT_LE(now, sought.addSecs(1));
+        EXPECT_EQ(now, sought) << "stepped to " << now.toString(Qt::ISODate).toStdString();
         before = tilePicture(selected);
         previous = now;
     }
@@ -267,6 +268,17 @@ TEST_F(PageWork, StepSeekTabSwitchDragSwapAndPasswordOnAPausedPage)
         const QList<IDPWidget *> tiles = page()->widgets();
         return tiles.size() == 1 && timeOf(tiles.first()).isValid();
     }, 15000)) << "the right password opened nothing";
+    // The timeline shows the recording's day with the recording in view, as
+    // after any open.
+    {
+        QDateTime first, last;
+        QPoint inView;
+        EXPECT_TRUE(waitFor([&] {
+            return ui()->timetableView->recordSpan(first, last) && first <= kStart && kStart < last
+                   && ui()->timetableView->timeToX(kStart.addSecs(kFileSeconds / 2), inView);
+        }, 10000)) << "the timeline shows " << first.toString(Qt::ISODate).toStdString() << " - "
+                   << last.toString(Qt::ISODate).toStdString();
+    }
     screenshot(QStringLiteral("08_right_password"));
     closeThroughDialog();
 }

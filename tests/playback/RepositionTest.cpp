@@ -468,3 +468,66 @@ INSTANTIATE_TEST_SUITE_P(
                                          PausedSeekCase{"PlayReverse", PlayedBefore::PlayReverse, 120003},
                                          PausedSeekCase{"Forward", PlayedBefore::Forward, 120001})),
     [](const auto &info) { return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name; });
+
+// After reverse play, a step pressed while a channel is still on its way to
+// a paused seek's picture: that channel goes on with the others, to the
+// picture after the one on screen, and the channel on screen moves too.
+TEST(StepBeforeASeekShows, AChannelStillOnItsWayStepsWithTheOthers)
+{
+    std::mutex gate;
+    std::condition_variable opened;
+    bool holdChannel1 = false;
+    std::atomic<bool> channel1Held{false};
+    Recorder rec;
+    // Channel 1's decode thread waits inside the callback of a picture
+    // shown before the seek: it shows nothing of the sought place until let go.
+    rec.onPicture = [&](const Picture &p) {
+        std::unique_lock<std::mutex> lock(gate);
+        if (p.channel != 1 || !holdChannel1)
+            return;
+        channel1Held.store(true);
+        opened.wait(lock, [&] { return !holdChannel1; });
+    };
+    const auto letGo = [&] {
+        {
+            std::lock_guard<std::mutex> lock(gate);
+            holdChannel1 = false;
+        }
+        opened.notify_all();
+    };
+    SitePtr site = openSite(folder(kH264Four).path, maskOf(2), rec, kDate, 120001);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, 2, 2); }));
+    // Reverse play before: the step turns the readers round.
+    const int turned = rec.mark();
+    EXPECT_NE(site->setSpeed(SPEED_INDEX_NORMAL - 2, false), -2);
+    ASSERT_TRUE(waitFor([&] { return rec.count(1, turned) >= 1; })) << describe(rec.pictures());
+    {
+        std::lock_guard<std::mutex> lock(gate);
+        holdChannel1 = true;
+    }
+    if (!waitFor([&] { return channel1Held.load(); })) {
+        letGo();
+        FAIL() << "channel 1 showed nothing more";
+    }
+    site->pause();
+    const int sought = rec.mark();
+    site->seek(2024, 1, 31, 12, 0, 2, false);
+    const bool seekShown = waitFor([&] { return rec.count(0, sought) >= 1; });
+    settle(rec, 200, 0);
+    const int stepped = rec.mark();
+    if (seekShown)
+        site->stepForward();
+    letGo();
+    ASSERT_TRUE(seekShown) << describe(rec.pictures());
+    ASSERT_EQ(rec.pictures(0, sought).back().time, at(120002)) << describe(rec.pictures(0));
+    ASSERT_TRUE(waitFor([&] { return rec.count(0, stepped) >= 1 && rec.count(1, stepped) >= 1; }))
+        << describe(rec.pictures());
+    settle(rec, 250);
+    for (int ch = 0; ch < 2; ++ch) {
+        SCOPED_TRACE(ch);
+        const std::vector<Picture> shown = rec.pictures(ch, stepped);
+        ASSERT_EQ(shown.size(), 1u) << describe(rec.pictures(ch));
+        EXPECT_EQ(shown[0].time, at(120002, kFrameMs)) << describe(rec.pictures(ch));
+    }
+}
