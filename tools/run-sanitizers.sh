@@ -28,7 +28,7 @@ programs=(test_recording test_playback)
 # that needs the decoder to keep up with real time for its first picture, and
 # the sixteen-channel page, which the four-channel one covers at a quarter of
 # the cost.
-page_programs=(test_frame test_tiles)
+page_programs=(test_page_threads)
 page_tests='DisplayFrameTest.*:DisplayFrameDeviceTest.*:FramePictures.*:PageSoundBuffer.*:PageSoundDevices.*'
 page_tests+=':PausedPage.*:FrameCommandsRealSite.*:TileRealPictures.*'
 page_tests+=':DisplayFrameRealSite.AFourChannelFolder*:DisplayFrameRealSite.AProtectedRecording*'
@@ -69,7 +69,8 @@ for kind in "${kinds[@]}"; do
   tools/run-shards.sh "$dir/sanitizer-runs" "$SHARDS" "${engine[@]}" || ok=0
   if [[ "$kind" == tsan ]]; then
     mapfile -t page < <(paths "${page_programs[@]}")
-    GTEST_FILTER="$page_tests" tools/run-shards.sh "$dir/sanitizer-runs-page" "$SHARDS" "${page[@]}" || ok=0
+    # Window tests: each in a process of its own, as ctest runs them.
+    GTEST_FILTER="$page_tests" ONE_PER_PROCESS=1 tools/run-shards.sh "$dir/sanitizer-runs-page" "$SHARDS" "${page[@]}" || ok=0
   fi
   if ((ok == 0)); then
     status=1

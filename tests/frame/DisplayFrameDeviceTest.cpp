@@ -90,7 +90,7 @@ protected:
     OCDisplayFrame *frame = nullptr;
     std::vector<DeviceSite *> sites;
     std::vector<int> types;
-    int destroyed = 0;
+    std::atomic<int> destroyed{0};
     bool savedReconnect = true;
 };
 
@@ -135,7 +135,7 @@ TEST_F(DisplayFrameDeviceTest, ASitesChannelRowsOpenIntoTilesWithTheRecordReadFr
     EXPECT_EQ(closed.size(), 3);
 
     frame->closeAllWidgets();
-    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(destroyed.load(), 1);
 }
 
 TEST_F(DisplayFrameDeviceTest, WithoutADeviceSiteNothingIsOpenedAndOutsideNumbersAreRefused)
@@ -202,7 +202,7 @@ TEST_F(DisplayFrameDeviceTest, DeviceStatusesCloseTheSiteQueueAReconnectOrReopen
     frame->slotReconnect();  // the timer's pass
     ASSERT_EQ(sites.size(), 2u);
     DeviceSite *fresh = sites[1];
-    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(destroyed.load(), 1);
     EXPECT_EQ(frame->reconnectCount(), 0);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);

@@ -32,6 +32,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <thread>
 #include <vector>
@@ -47,7 +48,11 @@ public:
     {
         info = *in;
         open_ = in->channelMask;
+        if (onOpen)
+            onOpen(in->channelMask);
     }
+    // Called on the page's thread; what it records outlives the site.
+    std::function<void(quint64)> onOpen;
     void closeChannel(int channel) override { open_ &= ~(quint64(1) << channel); }
     void closeChannels(quint64 mask) override { open_ &= ~mask; }
     bool isEmpty() override { return open_ == 0; }
@@ -102,6 +107,7 @@ protected:
         frame->resize(900, 600);
         frame->makeFileSite = [this](ISite **out) {
             auto *site = new CountingSite(&destroyed);
+            site->onOpen = [this, n = int(sites.size())](quint64 mask) { opened[n] = mask; };
             sites.push_back(site);
             *out = site;
             return true;
@@ -111,7 +117,8 @@ protected:
 
     OCDisplayFrame *frame = nullptr;
     std::vector<CountingSite *> sites;
-    int destroyed = 0;
+    std::map<int, quint64> opened;  // by creation order
+    std::atomic<int> destroyed{0};
 };
 
 } // namespace
@@ -197,7 +204,7 @@ TEST_F(DisplayFrameTest, NineChannelsOpenIntoAThreeByThreePageAndPicturesFromNin
 
     frame->closeAllWidgets();
     EXPECT_TRUE(frame->widgets().isEmpty());
-    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(destroyed.load(), 1);
     EXPECT_EQ(frame->layoutModel()->getRowCount(), 0);
 }
 
@@ -299,7 +306,7 @@ TEST_F(DisplayFrameTest, EachRecordingGetsItsOwnSiteAndOpeningOneAgainSeeksIt)
 
     // Closing one tile takes its site with it; the other stays.
     frame->closeWidget(frame->widgets().first(), true);
-    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(destroyed.load(), 1);
     EXPECT_EQ(frame->widgets().size(), 1);
     EXPECT_EQ(frame->widgets().first()->getSite(0), sites[1]);
 }
@@ -365,7 +372,8 @@ TEST_F(DisplayFrameTest, ACloseOrAnotherOpenDuringAnOpenLeavesNoHalfOpenedRecord
         QCoreApplication::processEvents();
     EXPECT_EQ(frame->widgetCount(), 0);
     EXPECT_TRUE(waitFor([&] { return destroyed == 1; })) << "the dropped open's site stays";
-    EXPECT_EQ(sites[0]->info.channelMask, 0u);
+    ASSERT_EQ(sites.size(), 1u);
+    EXPECT_EQ(opened.count(0), 0u) << "the dropped open's site was opened";
 
     frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), 9, QString(), QString());
     ASSERT_TRUE(frame->isOpening());
@@ -688,7 +696,7 @@ TEST_F(DisplayFrameTest, CapturesInOneSecondKeepDistinctNamesAndOneOfAClosedTile
     info.videoCallback(&v, true);
     // The tile and its site close before the third capture is handled.
     frame->closeWidget(frame->widgets().first(), true);
-    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(destroyed.load(), 1);
     info.videoCallback(&v, true);
     ASSERT_TRUE(waitFor([&] { return written.size() == 3; }));
     g_configuration.capturepath = savedPath;
@@ -708,10 +716,10 @@ TEST_F(DisplayFrameTest, ATileClosedFromItsOwnButtonGoesAfterTheSignal)
     frame->slotCloseClicked(tile);
     EXPECT_EQ(frame->widgets().size(), 2);  // still there inside the signal
     ASSERT_TRUE(waitFor([&] { return frame->widgets().size() == 1; }));
-    EXPECT_EQ(destroyed, 0);  // channel 0 still shows
+    EXPECT_EQ(destroyed.load(), 0);  // channel 0 still shows
     frame->slotCloseClicked(frame->widgets()[0]);
     ASSERT_TRUE(waitFor([&] { return frame->widgets().isEmpty(); }));
-    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(destroyed.load(), 1);
 }
 
 TEST(DisplayFrameRealSite, AProtectedRecordingWithoutItsPasswordShowsThePasswordMessage)

@@ -63,7 +63,7 @@ struct DevicePage {
     QTemporaryDir dir;
     std::unique_ptr<OCDisplayFrame> page;
     std::vector<DeviceSite *> sites;
-    int destroyed = 0;
+    std::atomic<int> destroyed{0};
     int savedPermission = g_configuration.userPermission;
     int questions = 0;
 
@@ -244,7 +244,7 @@ TEST(FrameDeviceSwitch, ADevicesTilesGoToPlaybackAtTheTimeAndBackToLive)
     EXPECT_EQ(playback->info.startDate, 20240309);
     EXPECT_EQ(playback->info.startTime, 80706);
     EXPECT_EQ(playback->mask, quint64(0xf));
-    EXPECT_EQ(p.destroyed, 1) << "the emptied live site goes";
+    EXPECT_EQ(p.destroyed.load(), 1) << "the emptied live site goes";
     for (IDPWidget *tile : tiles) {
         EXPECT_EQ(tile->getSite(0), playback);
         EXPECT_TRUE(tile->isPlayback());
@@ -256,7 +256,7 @@ TEST(FrameDeviceSwitch, ADevicesTilesGoToPlaybackAtTheTimeAndBackToLive)
     DeviceSite *again = p.sites[2];
     EXPECT_EQ(again->info.siteKind, SITE_KIND_LIVE);
     EXPECT_EQ(again->mask, quint64(0xf));
-    EXPECT_EQ(p.destroyed, 2);
+    EXPECT_EQ(p.destroyed.load(), 2);
     for (IDPWidget *tile : tiles) {
         EXPECT_EQ(tile->getSite(0), again);
         EXPECT_FALSE(tile->isPlayback());

@@ -38,13 +38,13 @@ private:
 
 TEST(EngineHandles, ReleaseTheirObjectOnceWhenTheyGoOutOfScope)
 {
-    int destroyed = 0;
+    std::atomic<int> destroyed{0};
     {
         SitePtr site(new FakeSite(&destroyed));
         SitePtr moved = std::move(site);
-        EXPECT_EQ(destroyed, 0);
+        EXPECT_EQ(destroyed.load(), 0);
     }
-    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(destroyed.load(), 1);
 
     std::vector<std::string> log;
     { VCodecPtr codec(new LoggingCodec(&log)); }

@@ -141,15 +141,15 @@ TEST(SiteFactory, UnknownKindMakesNothing)
 
 TEST(DestroySite, DeletesASiteThroughTheInterface)
 {
-    int destroyed = 0;
+    std::atomic<int> destroyed{0};
     ISite *site = new FakeSite(&destroyed);
     EXPECT_TRUE(destroySite(&site));
-    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(destroyed.load(), 1);
     EXPECT_NE(site, nullptr);  // the caller clears it
     site = nullptr;
 
     EXPECT_TRUE(destroySite(&site));
-    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(destroyed.load(), 1);
     EXPECT_TRUE(destroySite(static_cast<ISite **>(nullptr)));
 }
 

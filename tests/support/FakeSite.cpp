@@ -11,7 +11,7 @@
 #include <chrono>
 #include <cstring>
 
-FakeSite::FakeSite(int *destroyed) : m_destroyed(destroyed)
+FakeSite::FakeSite(std::atomic<int> *destroyed) : m_destroyed(destroyed)
 {
     m_thread = std::thread([this] { run(); });
 }

@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -44,7 +45,7 @@ public:
     };
 
     // Counts its destructions into *destroyed when given.
-    explicit FakeSite(int *destroyed = nullptr);
+    explicit FakeSite(std::atomic<int> *destroyed = nullptr);
     ~FakeSite() override;
     FakeSite(const FakeSite &) = delete;
     FakeSite &operator=(const FakeSite &) = delete;
@@ -178,7 +179,8 @@ private:
     void firePicture(int channel, const Picture &picture, bool isCapture);
     void run();
 
-    int *m_destroyed;
+    // Counted on whichever thread destroys the site.
+    std::atomic<int> *m_destroyed;
 
     mutable std::mutex m_callLock;
     std::vector<Call> m_calls;          // guarded by m_callLock
