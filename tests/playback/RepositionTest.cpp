@@ -531,3 +531,82 @@ TEST(StepBeforeASeekShows, AChannelStillOnItsWayStepsWithTheOthers)
         EXPECT_EQ(shown[0].time, at(120002, kFrameMs)) << describe(rec.pictures(ch));
     }
 }
+
+// ---------------------------------------------------------------- a step while every channel is busy
+
+class StepWhileChannelsAreBusy : public ::testing::TestWithParam<bool>
+{
+};
+
+// A loaded machine: a step pressed while every channel is still handing on
+// the last step's picture, so no channel's next picture is known yet. Once
+// they are let go, every channel shows the next picture all the same.
+TEST_P(StepWhileChannelsAreBusy, EveryChannelStillShowsTheNextPicture)
+{
+    const bool back = GetParam();
+    std::mutex gate;
+    std::condition_variable opened;
+    bool hold = false;
+    int held = 0;
+    Recorder rec;
+    rec.onPicture = [&](const Picture &) {
+        std::unique_lock<std::mutex> lock(gate);
+        if (!hold)
+            return;
+        ++held;
+        opened.notify_all();
+        opened.wait(lock, [&] { return !hold; });
+    };
+    const auto letGo = [&] {
+        {
+            std::lock_guard<std::mutex> lock(gate);
+            hold = false;
+        }
+        opened.notify_all();
+    };
+    SitePtr site = openSite(folder(kH264Four).path, maskOf(2), rec, kDate, 120001);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, 2, 2); }));
+    site->pause();
+    settle(rec);
+    {
+        std::lock_guard<std::mutex> lock(gate);
+        hold = true;
+    }
+    const int first = rec.mark();
+    if (back)
+        site->stepBackward();
+    else
+        site->stepForward();
+    {
+        std::unique_lock<std::mutex> lock(gate);
+        if (!opened.wait_for(lock, std::chrono::seconds(10), [&] { return held >= 2; })) {
+            lock.unlock();
+            letGo();
+            FAIL() << "the first step did not reach both channels: " << describe(rec.pictures(-1, first));
+        }
+    }
+    // Both decode threads are inside the first step's callback now.
+    const int stepped = rec.mark();
+    if (back)
+        site->stepBackward();
+    else
+        site->stepForward();
+    letGo();
+    ASSERT_TRUE(waitFor([&] { return rec.count(0, stepped) >= 1 && rec.count(1, stepped) >= 1; }))
+        << describe(rec.pictures());
+    settle(rec, 250);
+    for (int ch = 0; ch < 2; ++ch) {
+        SCOPED_TRACE(ch);
+        const Time last = lastBefore(rec, ch, stepped);
+        const std::vector<Picture> shown = rec.pictures(ch, stepped);
+        ASSERT_EQ(shown.size(), 1u) << describe(rec.pictures(ch));
+        if (back)
+            EXPECT_EQ(shown[0].time, keyAtOrBefore(last - kOneMs, kH264Four.gop)) << describe(rec.pictures(ch));
+        else
+            EXPECT_EQ(msBetween(shown[0].time, last), kFrameMs) << describe(rec.pictures(ch));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Direction, StepWhileChannelsAreBusy, ::testing::Values(false, true),
+                         [](const auto &info) { return std::string(info.param ? "Back" : "Forward"); });
