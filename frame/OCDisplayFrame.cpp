@@ -971,21 +971,34 @@ std::shared_ptr<OCDisplayFrame::HeldPicture> OCDisplayFrame::copyPicture(const P
 
 void OCDisplayFrame::postCopy(std::shared_ptr<HeldPicture> copy, bool isCapture)
 {
-    QPointer<OCDisplayFrame> self(this);
-    QMetaObject::invokeMethod(
-        this,
-        [self, copy, isCapture] {
-            if (!self)
-                return;  // the page went; the copy goes with the lambda
-            if (!isCapture && self->seekSerialOf(copy->record.site) != copy->seekSerial)
-                return;  // of the place before a seek
-            copy->record.pixels = reinterpret_cast<quint8 *>(copy->pixels.data());
-            if (isCapture)
-                self->slotReceiveCapture(&copy->record);
-            else
-                self->slotReceiveVideo(&copy->record);
-        },
-        Qt::QueuedConnection);
+    {
+        std::lock_guard<std::mutex> lock(postedLock);
+        postedPictures.push_back({std::move(copy), isCapture});
+    }
+    // One call per copy queued: pictures keep their place among the page's
+    // other queued calls (a seek's blank, say). A page that goes first takes
+    // the queued copies with it.
+    QMetaObject::invokeMethod(this, "showPostedPicture", Qt::QueuedConnection);
+}
+
+void OCDisplayFrame::showPostedPicture()
+{
+    PostedPicture posted;
+    {
+        std::lock_guard<std::mutex> lock(postedLock);
+        if (postedPictures.empty())
+            return;
+        posted = std::move(postedPictures.front());
+        postedPictures.pop_front();
+    }
+    const std::shared_ptr<HeldPicture> &copy = posted.copy;
+    if (!posted.isCapture && seekSerialOf(copy->record.site) != copy->seekSerial)
+        return;  // of the place before a seek
+    copy->record.pixels = reinterpret_cast<quint8 *>(copy->pixels.data());
+    if (posted.isCapture)
+        slotReceiveCapture(&copy->record);
+    else
+        slotReceiveVideo(&copy->record);
 }
 
 // ---- Pictures on the GUI thread ----

@@ -26,6 +26,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <future>
 #include <map>
@@ -309,6 +310,17 @@ private:
     struct HeldPicture;
     std::shared_ptr<HeldPicture> copyPicture(const PUSHVIDEO *video) const;
     void postCopy(std::shared_ptr<HeldPicture> copy, bool isCapture);
+    // Copies on their way to the GUI thread, oldest first; each posted call
+    // takes the oldest. Handed over under a lock of our own, not only through
+    // Qt's event queue, so that the hand-over is plain to a race checker; the
+    // call is posted by name, so that Qt alone makes and reads its event.
+    Q_INVOKABLE void showPostedPicture();
+    struct PostedPicture {
+        std::shared_ptr<HeldPicture> copy;
+        bool isCapture = false;
+    };
+    std::mutex postedLock;
+    std::deque<PostedPicture> postedPictures;
     // Seeks of the page's sites (OCDisplayFrameSeek.cpp): a picture a site
     // handed on before its last seek began is of the old place and is not
     // shown. Still queued when the seek blanks the tile, it would take the

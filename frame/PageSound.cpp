@@ -231,6 +231,11 @@ PageSound::~PageSound()
     QMetaObject::invokeMethod(worker, [w = worker] { w->shutdown(); }, Qt::BlockingQueuedConnection);
     thread.quit();
     thread.wait();
+    // The worker last touched the buffer under its lock; taking it once more
+    // orders that before the buffer goes, where Qt's own wait shows no order
+    // to a race checker.
+    std::lock_guard<std::mutex> lock(bufferMutex);
+    buffer.clear();
 }
 
 void PageSound::setSource(ISite *newSite, int newChannel)

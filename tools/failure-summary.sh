@@ -13,7 +13,7 @@ cut -d: -f2- "$failed" | while IFS= read -r name; do
   awk -v name="$name" '
     index($0, "Testing: " name) && substr($0, index($0, "Testing: ") + 9) == name { inside = 1; next }
     inside && /^"[^"]*" end time:/ { inside = 0 }
-    inside && /Failure$|FAIL:|Failed|[Ee]rror|Timeout|Exception|Segmentation|Abort/ { after = 8 }
+    inside && /Failure$|FAIL:|Failed|[Ee]rror|Timeout|Exception|Segmentation|Abort|WARNING: ThreadSanitizer/ { after = 8 }
     inside && after > 0 && printed < 80 { print; printed++; after-- }
   ' "$log"
 done

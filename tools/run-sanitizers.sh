@@ -2,7 +2,8 @@
 # Builds the engine's test programs with ThreadSanitizer, then with
 # AddressSanitizer + UndefinedBehaviorSanitizer, and runs their tests under
 # each: the threaded paths (reader, media source, decode workers, site) and
-# the malformed-input tables.
+# the malformed-input tables. Under ThreadSanitizer the page and tile tests
+# whose sites (fake or real) call in from their own threads run too.
 # Usage: tools/run-sanitizers.sh [tsan] [asan]   (both when none is named)
 # Build trees: build-tsan/ and build-asan/; each shard's output stays in
 # build-<kind>/sanitizer-runs/.
@@ -22,6 +23,18 @@ fi
 JOBS=${JOBS:-$(nproc)}
 SHARDS=${SHARDS:-$((2 * JOBS))}
 programs=(test_recording test_playback)
+# Page and tile tests fed from other threads: fake sites' emitter threads,
+# real file sites' decode threads, the page's sound thread. Left out: a test
+# that needs the decoder to keep up with real time for its first picture, and
+# the sixteen-channel page, which the four-channel one covers at a quarter of
+# the cost.
+page_programs=(test_frame test_tiles)
+page_tests='DisplayFrameTest.*:DisplayFrameDeviceTest.*:FramePictures.*:PageSoundBuffer.*:PageSoundDevices.*'
+page_tests+=':PausedPage.*:FrameCommandsRealSite.*:TileRealPictures.*'
+page_tests+=':DisplayFrameRealSite.AFourChannelFolder*:DisplayFrameRealSite.AProtectedRecording*'
+page_tests+=':DisplayFrameRealSite.TheCurrentTilesALawSound*'
+page_tests+=':FrameCommands.APictureOfThePlaceBeforeASeekIsNotShownAfterIt'
+page_tests+=':FrameDeviceEvents.AMetadataEventFromTheSitesThreadReachesTheInformationPanelOfItsChannel'
 
 runtime_dir=$(mktemp -d)
 chmod 700 "$runtime_dir"
@@ -42,13 +55,23 @@ for kind in "${kinds[@]}"; do
   esac
   dir="build-$kind"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$option" -DOPLAYER_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$dir" -j "$JOBS" --target "${programs[@]}"
-  echo "== $kind: ${programs[*]} in $SHARDS shards each"
-  paths=()
-  for p in "${programs[@]}"; do
-    paths+=("$(find "$dir/tests" -type f -name "$p" -perm -u+x | head -1)")
-  done
-  if ! tools/run-shards.sh "$dir/sanitizer-runs" "$SHARDS" "${paths[@]}"; then
+  targets=("${programs[@]}")
+  [[ "$kind" == tsan ]] && targets+=("${page_programs[@]}")
+  cmake --build "$dir" -j "$JOBS" --target "${targets[@]}"
+  echo "== $kind: ${targets[*]} in $SHARDS shards each"
+  paths() {
+    for p in "$@"; do
+      find "$dir/tests" -type f -name "$p" -perm -u+x | head -1
+    done
+  }
+  ok=1
+  mapfile -t engine < <(paths "${programs[@]}")
+  tools/run-shards.sh "$dir/sanitizer-runs" "$SHARDS" "${engine[@]}" || ok=0
+  if [[ "$kind" == tsan ]]; then
+    mapfile -t page < <(paths "${page_programs[@]}")
+    GTEST_FILTER="$page_tests" tools/run-shards.sh "$dir/sanitizer-runs-page" "$SHARDS" "${page[@]}" || ok=0
+  fi
+  if ((ok == 0)); then
     status=1
     failed+=("$kind")
   fi

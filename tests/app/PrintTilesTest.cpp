@@ -24,6 +24,8 @@
 #include "DialogTestSupport.h"
 #include "IDPWidget.h"
 #include "NDWidget.h"
+#include "OCCell.h"
+#include "OCDisplayLayout.h"
 #include "OCDisplayFrame.h"
 #include "OCScreenBottomMenu.h"
 #include "OCScreenMenu.h"
@@ -142,6 +144,12 @@ protected:
             << "no picture reached the tile";
         auto *widget = dynamic_cast<NDWidget *>(tile);
         ASSERT_NE(widget, nullptr);
+        // The tile slides into its cell; the page is measured against the
+        // tile's size, so it is printed once it sits there.
+        const OCCell *cell = page->layoutModel()->getCell(0, 0);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_TRUE(waitFor([&] { return tile->getTileGeometry() == QRect(cell->pos, cell->size); }, 10000))
+            << "the tile did not settle in its cell";
         ASSERT_TRUE(widget->topBar() && widget->topBar()->isVisible());
         EXPECT_EQ(widget->borderWidth(), 6);  // selected: the border shows
         use(window, widget);

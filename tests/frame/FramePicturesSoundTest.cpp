@@ -13,7 +13,6 @@
 #include "WaitFor.h"
 
 #include <QDir>
-#include <QMutex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -22,6 +21,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -246,9 +246,9 @@ public:
     {
     }
 
-    // What the test reads, under the lock.
+    // What the test reads, under the lock (a standard one: the sanitizers see it).
     struct Heard {
-        QMutex mutex;
+        std::mutex mutex;
         QByteArray bytes;
         int device = -1;
         int rate = 0;
@@ -264,7 +264,7 @@ public:
     }
     bool start(int device, const QAudioFormat &format, double) override
     {
-        QMutexLocker lock(&heard->mutex);
+        std::lock_guard<std::mutex> lock(heard->mutex);
         if (!devices[device].starts) {
             ++heard->failedStarts;
             devices[device].starts = true;  // only the first start fails
@@ -279,7 +279,7 @@ public:
     // Takes at most a few bytes at a time, as a busy device does.
     qint64 write(const char *data, qint64 size) override
     {
-        QMutexLocker lock(&heard->mutex);
+        std::lock_guard<std::mutex> lock(heard->mutex);
         if (++calls % 2 == 0)
             return 0;  // full for now
         const qint64 n = qMin<qint64>(size, bytesPerWrite);
@@ -327,12 +327,12 @@ TEST(PageSoundDevices, ADefaultDeviceWithoutTheFormatGivesWayToOneThatPlaysItAnd
         feedBlocks(sound, &site, 8000, sent, 40, 640);
         ASSERT_TRUE(testsupport::waitFor(
             [&] {
-                QMutexLocker lock(&heard->mutex);
+                std::lock_guard<std::mutex> lock(heard->mutex);
                 return heard->bytes.size() >= sent.size();
             },
             std::chrono::seconds(20)));
     }
-    QMutexLocker lock(&heard->mutex);
+    std::lock_guard<std::mutex> lock(heard->mutex);
     EXPECT_EQ(heard->device, 1);
     EXPECT_EQ(heard->rate, 8000);
     EXPECT_EQ(heard->bytes.size(), sent.size());
@@ -349,7 +349,7 @@ TEST(PageSoundDevices, AnOutputThatFailedOnceIsMadeAgainForLaterSound)
     sound.setSource(&site, 0);
     feedBlocks(sound, &site, 8000, first, 1, 320);
     ASSERT_TRUE(testsupport::waitFor([&] {
-        QMutexLocker lock(&heard->mutex);
+        std::lock_guard<std::mutex> lock(heard->mutex);
         return heard->failedStarts == 1;
     }));
     // The same format later: the page tries the device again and is heard.
@@ -357,7 +357,7 @@ TEST(PageSoundDevices, AnOutputThatFailedOnceIsMadeAgainForLaterSound)
         [&] {
             feedBlocks(sound, &site, 8000, second, 1, 320);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            QMutexLocker lock(&heard->mutex);
+            std::lock_guard<std::mutex> lock(heard->mutex);
             return heard->starts == 1 && !heard->bytes.isEmpty();
         },
         std::chrono::seconds(20)));

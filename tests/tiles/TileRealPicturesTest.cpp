@@ -17,10 +17,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
-#include <QPointer>
 
 #include <cstdio>
+#include <deque>
 #include <map>
+#include <memory>
+#include <mutex>
 
 using namespace tiletest;
 
@@ -32,6 +34,7 @@ constexpr int kPictureWidth = 320, kPictureHeight = 240;
 // Stands in for the frame's picture path.
 class PictureRelay : public QObject
 {
+    Q_OBJECT
 public:
     struct Copy {
         PUSHVIDEO record;
@@ -44,24 +47,40 @@ public:
     QList<NDWidget *> tiles;
     std::map<int, Last> last;  // by channel; GUI thread
 
-    // Decode thread: copy now, the record is valid only during the call.
+    // Decode thread: copy now, the record is valid only during the call. The
+    // copy waits under a standard lock, which the race checker sees, for the
+    // queued call that takes it on the GUI thread; posted by name, so that Qt
+    // alone makes and reads its event.
     void receive(PUSHVIDEO *video)
     {
         auto copy = std::make_shared<Copy>();
         copy->record = *video;
         copy->pixels = QByteArray(reinterpret_cast<const char *>(video->pixels), video->byteSize);
         copy->record.pixels = nullptr;
-        QPointer<PictureRelay> self(this);
-        QMetaObject::invokeMethod(
-            this,
-            [self, copy] {
-                if (self)
-                    self->deliver(*copy);
-            },
-            Qt::QueuedConnection);
+        {
+            std::lock_guard<std::mutex> lock(queueLock);
+            queue.push_back(std::move(copy));
+        }
+        QMetaObject::invokeMethod(this, "deliverOldest", Qt::QueuedConnection);
     }
 
 private:
+    std::mutex queueLock;
+    std::deque<std::shared_ptr<Copy>> queue;
+
+    Q_INVOKABLE void deliverOldest()
+    {
+        std::shared_ptr<Copy> copy;
+        {
+            std::lock_guard<std::mutex> lock(queueLock);
+            if (queue.empty())
+                return;
+            copy = std::move(queue.front());
+            queue.pop_front();
+        }
+        deliver(*copy);
+    }
+
     void deliver(Copy &copy)
     {
         PUSHVIDEO &v = copy.record;
@@ -219,3 +238,5 @@ TEST_F(TileRealPictures, TwoChannelsPlayIntoTilesAsFfmpegDecodesThem)
         }
     }
 }
+
+#include "TileRealPicturesTest.moc"
