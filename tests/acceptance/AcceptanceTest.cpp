@@ -1009,6 +1009,8 @@ TEST_F(Acceptance, OpeningFromTheListShowsTheRecordingsFirstPicture)
             nearest = k;
         }
     }
+    if (nearest != 0 || best <= 28.0)
+        painted.picture.save(testsupport::binaryDir() + QStringLiteral("/screenshots/acceptance/first_picture_caught.png"));
     EXPECT_EQ(nearest, 0) << "channel " << painted.channel << ": the first picture painted is the recording's picture "
                           << nearest << " (PSNR " << best << " dB)";
     EXPECT_GT(best, 28.0);
