@@ -956,7 +956,9 @@ protected:
         if (event->type() != QEvent::Paint || !picture.isNull())
             return false;
         auto *tile = qobject_cast<NDWidget *>(watched);
-        if (!tile || tile->isNoVideo())
+        // The blank picture the last tick took still shows until the tick
+        // takes the first real one.
+        if (!tile || tile->isNoVideo() || tile->paintsBlank())
             return false;
         const QImage shown = tile->paintedPicture(0);
         if (!shown.isNull()) {
