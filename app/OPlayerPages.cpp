@@ -69,6 +69,12 @@ void OPlayer::slotCreateDisplay(QString _title)
                      SLOT(slotDisplayFrameToMain(OCDisplayFrame *, int, qulonglong)));
     connectIfPresent(frame, SIGNAL(signalLoadingDialogOpen()), this, SLOT(slotLoadingDialogOpen()));
     connectIfPresent(frame, SIGNAL(signalLoadingDialogClose()), this, SLOT(slotLoadingDialogClose()));
+    // An open can end after the selection timer went off (a long open, or the
+    // bottom bar hidden): the timeline follows the recording once it is there.
+    connect(frame, &OCDisplayFrame::signalOpenFinished, this, [this](OCDisplayFrame *opened) {
+        if (opened == currentFrame)
+            slotAfterFocusChanged();
+    });
     connectIfPresent(frame, SIGNAL(signalLoadingSetRange(int, int)), this, SLOT(slotLoadingSetRange(int, int)));
     connectIfPresent(frame, SIGNAL(signalLoadingSetValue(int)), this, SLOT(slotLoadingSetValue(int)));
     connectIfPresent(frame, SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)), this,

@@ -400,6 +400,7 @@ void OCDisplayFrame::startFileSite(ISite *site, const SITEINFO &info, IDPWidget 
     if (selectedWidgets.isEmpty())
         selectWidget(firstTile);
     emit signalLoadingDialogClose();
+    emit signalOpenFinished(this);
 }
 
 // Already open: go to the time instead of opening twice.

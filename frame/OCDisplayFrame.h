@@ -213,6 +213,8 @@ signals:
     void signalDisplayFrameToMain(OCDisplayFrame *, int, qulonglong);
     void signalLoadingDialogOpen();
     void signalLoadingDialogClose();
+    // A recording's tiles are all placed and its site opened.
+    void signalOpenFinished(OCDisplayFrame *_sender);
     void signalLoadingSetRange(int, int);
     void signalLoadingSetValue(int);
     void signalAutoCloseMessage(QString _title, QString _msg, int _duration, QString _funcName);

@@ -127,6 +127,10 @@ NDWidget::NDWidget(QWidget *mainWindow, QWidget *frame, IDPWidget::DISPLAY_TYPE 
     connect(&m_playCheckTimer, &QTimer::timeout, this, &NDWidget::slotPlayCheckTimer);
     connect(&m_enterTimer, &QTimer::timeout, this, &NDWidget::slotEnterTimer);
     setStyleSheet(QStringLiteral("background-color:rgba(0,0,0,100%);"));
+    // The paint fills every pixel: neither the tile's nor the page's
+    // background is painted under it first, which on a full page costs as
+    // much as the pictures.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     buildLayout();
     for (int i = 0; i < channelCount; ++i)
         addChannel(nullptr, -1);

@@ -206,7 +206,9 @@ bool generate(const Config &c, int seconds, int fps, const QString &folder)
     spec.base.video.height = c.height;
     spec.base.video.fps = fps;
     spec.base.video.gop = 2 * fps;
-    spec.base.durationMs = (seconds + 3) * 1000;
+    // Room past the play phase for the seek one second ahead, also when the
+    // open is slow on a loaded machine.
+    spec.base.durationMs = (seconds + 8) * 1000;
     recgen::Manifest manifest;
     QString error;
     if (!recgen::writeFolder(folder, spec, manifest, &error)) {

@@ -200,6 +200,35 @@ TEST_F(PlayingWindow, TheTimelineShowsTheCurrentPagesRecordingAfterATabSwitch)
 
 // The cursor and its label follow the selected tile's picture: within a
 // second of recording at any speed.
+TEST_F(PlayingWindow, TheTimelineFollowsAnOpenThatEndsAfterTheSelectionTimer)
+{
+    // Enough channels that the open takes several turns.
+    const QString name = addFolder(folder(), QDateTime(kDay, QTime(10, 0)), 16, 10).first();
+    open();
+    if (window->slotBottomBarVisible())
+        ui->pbShowHideBottomBar->click();
+    ASSERT_FALSE(window->slotBottomBarVisible());
+    list(folder(), 16);
+    openRow(name, true);
+    OCDisplayFrame *opening = page();
+    ASSERT_TRUE(opening->isOpening()) << "the open finished within its first turn";
+    // The selection timer goes off while the tiles are still coming (a slow
+    // open): nothing is selected yet.
+    window->slotAfterFocusChanged();
+    EXPECT_TRUE(ui->wgTimeTable->loader().recordPath().isEmpty());
+
+    ASSERT_TRUE(waitFor([&] { return !opening->isOpening(); }, 15000));
+    EXPECT_TRUE(waitFor([&] { return !ui->wgTimeTable->loader().recordPath().isEmpty(); }, 5000))
+        << "the timeline did not pick up the opened recording";
+    EXPECT_TRUE(ui->wgTimeTable->loader().recordPath().startsWith(folder()))
+        << ui->wgTimeTable->loader().recordPath().toStdString();
+    ASSERT_TRUE(waitFor([&] { return pictured(opening) == 16; }, 20000)) << pictured(opening);
+    QDateTime start, end;
+    ASSERT_TRUE(ui->timetableView->recordSpan(start, end));
+    EXPECT_EQ(start.date(), kDay);
+    shot("timeline_after_slow_open");
+}
+
 TEST_F(PlayingWindow, TheCursorKeepsWithinASecondOfThePictureAtFastSpeeds)
 {
     const QString name = addFolder(folder(), QDateTime(kDay, QTime(10, 0)), 1, 300).first();
