@@ -314,6 +314,12 @@ void CSSFFileSite::stepClockToNext(bool onlyIfUnset)
             m_clock.setIfUnset(m_playPosition.time);
         else
             setClock(m_playPosition.time);
+    } else if (!onlyIfUnset) {
+        // No channel's next picture is known yet (all still decoding or
+        // handing on under load): left standing, the clock would hold every
+        // channel on the picture it shows. Emptied, the first next picture
+        // sets it, or the clock pass does once one is known.
+        setClock(kNoTime);
     }
 }
 

@@ -63,6 +63,9 @@ public:
     // The picture the next paint shows for channel `index`: the one the last
     // tick took while its paint is due, else the latest.
     QImage paintedPicture(int index) const;
+    // What paintedPicture gives is the blank picture: no video yet when the
+    // last tick took the pictures (the first real one may already wait).
+    bool paintsBlank() const { return m_tickedPictures.isEmpty() ? m_noVideo : m_tickedBlank; }
     // Channel index `index` holds a picture the render tick has not taken yet.
     bool pictureAwaitsTick(int index) const;
     // Milliseconds until the pending refresh; -1 when none is pending.
@@ -271,6 +274,7 @@ protected:
     // pictures coming meanwhile would otherwise be painted in their place and
     // those taken never shown. Empty when no such paint is due.
     QVector<QImage> m_tickedPictures;
+    bool m_tickedBlank = true;
     // Looks the OpenGL tile draws its own way.
     QColor m_bannerColor = QColor(255, 255, 0);
     int m_highlightRoundness = 10;

@@ -334,6 +334,7 @@ void NDWidget::tick()
     if (taken && isVisible() && !g_configuration.aiExAllDisplayOff) {
         QMutexLocker pictures(&m_pictureLock);
         m_tickedPictures = m_pictures;
+        m_tickedBlank = m_noVideo;
     }
 }
 

@@ -956,7 +956,9 @@ protected:
         if (event->type() != QEvent::Paint || !picture.isNull())
             return false;
         auto *tile = qobject_cast<NDWidget *>(watched);
-        if (!tile || tile->isNoVideo())
+        // The blank picture the last tick took still shows until the tick
+        // takes the first real one.
+        if (!tile || tile->isNoVideo() || tile->paintsBlank())
             return false;
         const QImage shown = tile->paintedPicture(0);
         if (!shown.isNull()) {
@@ -1009,6 +1011,8 @@ TEST_F(Acceptance, OpeningFromTheListShowsTheRecordingsFirstPicture)
             nearest = k;
         }
     }
+    if (nearest != 0 || best <= 28.0)
+        painted.picture.save(testsupport::binaryDir() + QStringLiteral("/screenshots/acceptance/first_picture_caught.png"));
     EXPECT_EQ(nearest, 0) << "channel " << painted.channel << ": the first picture painted is the recording's picture "
                           << nearest << " (PSNR " << best << " dB)";
     EXPECT_GT(best, 28.0);

@@ -520,7 +520,7 @@ TEST(StepBeforeASeekShows, AChannelStillOnItsWayStepsWithTheOthers)
         site->stepForward();
     letGo();
     ASSERT_TRUE(seekShown) << describe(rec.pictures());
-    ASSERT_EQ(rec.pictures(0, sought).back().time, at(120002)) << describe(rec.pictures(0));
+    ASSERT_EQ(lastBefore(rec, 0, stepped), at(120002)) << describe(rec.pictures(0));
     ASSERT_TRUE(waitFor([&] { return rec.count(0, stepped) >= 1 && rec.count(1, stepped) >= 1; }))
         << describe(rec.pictures());
     settle(rec, 250);
@@ -531,3 +531,91 @@ TEST(StepBeforeASeekShows, AChannelStillOnItsWayStepsWithTheOthers)
         EXPECT_EQ(shown[0].time, at(120002, kFrameMs)) << describe(rec.pictures(ch));
     }
 }
+
+// ---------------------------------------------------------------- a step while every channel is busy
+
+class StepWhileChannelsAreBusy : public ::testing::TestWithParam<bool>
+{
+};
+
+// A loaded machine: a step pressed while every channel is still handing on
+// the last step's picture, so no channel's next picture is known yet. Once
+// they are let go, the step still shows the next picture.
+TEST_P(StepWhileChannelsAreBusy, TheChannelBehindStillShowsItsNextPicture)
+{
+    const bool back = GetParam();
+    std::mutex gate;
+    std::condition_variable opened;
+    bool hold = false;
+    int held = 0;
+    Recorder rec;
+    rec.onPicture = [&](const Picture &) {
+        std::unique_lock<std::mutex> lock(gate);
+        if (!hold)
+            return;
+        ++held;
+        opened.notify_all();
+        opened.wait(lock, [&] { return !hold; });
+    };
+    const auto letGo = [&] {
+        {
+            std::lock_guard<std::mutex> lock(gate);
+            hold = false;
+        }
+        opened.notify_all();
+    };
+    SitePtr site = openSite(folder(kH264Four).path, maskOf(2), rec, kDate, 120001);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, 2, 2); }));
+    site->pause();
+    settle(rec);
+    {
+        std::lock_guard<std::mutex> lock(gate);
+        hold = true;
+    }
+    const int first = rec.mark();
+    if (back)
+        site->stepBackward();
+    else
+        site->stepForward();
+    {
+        std::unique_lock<std::mutex> lock(gate);
+        if (!opened.wait_for(lock, std::chrono::seconds(10), [&] { return held >= 2; })) {
+            lock.unlock();
+            letGo();
+            FAIL() << "the first step did not reach both channels: " << describe(rec.pictures(-1, first));
+        }
+    }
+    // Both decode threads are inside the first step's callback now.
+    const int stepped = rec.mark();
+    if (back)
+        site->stepBackward();
+    else
+        site->stepForward();
+    letGo();
+    ASSERT_TRUE(waitFor([&] { return rec.count(-1, stepped) >= 1; })) << describe(rec.pictures());
+    settle(rec, 250);
+    // A channel the other is a picture ahead of (a loaded machine pauses
+    // them apart) may stay; the one behind, or both when level, moves.
+    const Time last0 = lastBefore(rec, 0, stepped);
+    const Time last1 = lastBefore(rec, 1, stepped);
+    for (int ch = 0; ch < 2; ++ch) {
+        SCOPED_TRACE(ch);
+        const Time last = lastBefore(rec, ch, stepped);
+        const std::vector<Picture> shown = rec.pictures(ch, stepped);
+        const bool behind = back ? !(last < (ch == 0 ? last1 : last0)) : !((ch == 0 ? last1 : last0) < last);
+        ASSERT_LE(shown.size(), 1u) << describe(rec.pictures(ch));
+        if (behind) {
+            ASSERT_EQ(shown.size(), 1u) << describe(rec.pictures(ch));
+        }
+        if (shown.empty())
+            continue;
+        if (back)
+            EXPECT_EQ(shown[0].time, keyAtOrBefore(last - kOneMs, kH264Four.gop)) << describe(rec.pictures(ch));
+        else
+            EXPECT_EQ(msBetween(shown[0].time, last), kFrameMs) << describe(rec.pictures(ch));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Direction, StepWhileChannelsAreBusy, ::testing::Values(false, true),
+                         [](const auto &info) { return std::string(info.param ? "Back" : "Forward"); });
