@@ -130,6 +130,17 @@ protected:
         return nullptr;
     }
 
+    // ffmpeg's frame hashes of a channel's own stream, as the generator wrote it.
+    QStringList sourceFrameHashes(const recgen::FileInfo &file) const
+    {
+        const QString stream = m_work.path() + QStringLiteral("/export_source_%1.h264").arg(file.channel);
+        QFile out(stream);
+        if (!out.open(QIODevice::WriteOnly) || out.write(file.elementary) != file.elementary.size())
+            return {};
+        out.close();
+        return testsupport::ffmpegFrameHashes({QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), stream});
+    }
+
     const recgen::FileInfo *fileOf(int channel) const
     {
         for (const recgen::FileInfo &f : m_folder.manifest.files)
@@ -300,14 +311,8 @@ void Acceptance::exportSelectedToMp4()
     EXPECT_EQ(probed.codec, QStringLiteral("h264"));
     EXPECT_GE(probed.frames, 20) << "three to four seconds at 10 pictures a second";
     // The file's pictures are the source's, in order, from one of its key frames.
-    const QString stream = m_work.path() + QStringLiteral("/export_source.h264");
-    QFile out(stream);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(file->elementary);
-    out.close();
     const QStringList exported = testsupport::ffmpegFrameHashes({QStringLiteral("-i"), path});
-    const QStringList source =
-        testsupport::ffmpegFrameHashes({QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), stream});
+    const QStringList source = sourceFrameHashes(*file);
     ASSERT_EQ(exported.size(), probed.frames);
     const int at = source.indexOf(exported.value(0));
     ASSERT_GE(at, 0) << "the first exported picture is not a source picture";
@@ -440,14 +445,8 @@ void Acceptance::exportAndCheck(bool avi, bool fromPaused, const QString &step)
         EXPECT_GE(first, firstFrom);
         EXPECT_LE(first, firstTo) << "the first picture shown after the start is missing";
     } else {
-        const QString stream = m_work.path() + QStringLiteral("/export_source_%1.h264").arg(file->channel);
-        QFile out(stream);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(file->elementary);
-        out.close();
         const QStringList exported = testsupport::ffmpegFrameHashes({QStringLiteral("-i"), path});
-        const QStringList source =
-            testsupport::ffmpegFrameHashes({QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), stream});
+        const QStringList source = sourceFrameHashes(*file);
         ASSERT_FALSE(exported.isEmpty());
         QVector<bool> keys;
         for (const recgen::UnitInfo &u : m_folder.manifest.units)
