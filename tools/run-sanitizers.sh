@@ -21,7 +21,9 @@ if ((${#kinds[@]} == 0)); then
   kinds=(tsan asan)
 fi
 JOBS=${JOBS:-$(nproc)}
-SHARDS=${SHARDS:-$((2 * JOBS))}
+# Twice the cores, as most of the waiting is on playback's own pace; at most
+# eight, since each sanitized process holds a few hundred MiB.
+SHARDS=${SHARDS:-$((2 * JOBS < 8 ? 2 * JOBS : 8))}
 programs=(test_recording test_playback)
 # Page and tile tests fed from other threads: fake sites' emitter threads,
 # real file sites' decode threads, the page's sound thread. Left out: a test
