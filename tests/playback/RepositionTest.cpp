@@ -513,7 +513,12 @@ TEST(StepBeforeASeekShows, AChannelStillOnItsWayStepsWithTheOthers)
     site->pause();
     const int sought = rec.mark();
     site->seek(2024, 1, 31, 12, 0, 2, false);
-    const bool seekShown = waitFor([&] { return rec.count(0, sought) >= 1; });
+    // Pictures of the reverse play still on their way may come first: wait
+    // for the sought one itself.
+    const bool seekShown = waitFor([&] {
+        const std::vector<Picture> since = rec.pictures(0, sought);
+        return !since.empty() && since.back().time == at(120002);
+    });
     settle(rec, 200, 0);
     const int stepped = rec.mark();
     if (seekShown)
