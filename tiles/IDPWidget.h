@@ -45,6 +45,13 @@ struct DISPLAY_CHANNEL
     bool newPicture = false;     // accepted and not yet consumed by the tick
     bool seenByTick = false;     // OpenGL tile only
     bool firstAfterBlank = false; // the waiting picture ended a blank: shown before any newer one
+    // The newest real picture that came while the waiting one had to stay
+    // (firstAfterBlank, seenByTick): it takes that one's place once the tick
+    // has consumed it. RGBA; the buffer is kept for reuse.
+    bool hasNext = false;
+    QByteArray nextPixels;
+    int nextDate = 0, nextTime = 0;
+    int nextWidth = 0, nextHeight = 0, nextSourceWidth = 0, nextSourceHeight = 0;
 };
 
 // An analysis event a tile reports with signalIDPEvent (copied by value).

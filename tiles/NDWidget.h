@@ -257,6 +257,14 @@ protected:
     // The render tick's look at a channel: true when it holds a picture the
     // tick has not counted yet.
     virtual bool takeNewPicture(DISPLAY_CHANNEL &channel);
+    // Sets the channel's waiting picture (under the channel lock).
+    void acceptPicture(int index, const uchar *rgba, int width, int height, int date, int time, int sourceWidth,
+                       int sourceHeight, bool firstAfterBlank);
+    // Keeps a copy of a picture that has to wait behind the waiting one.
+    static void keepNextPicture(DISPLAY_CHANNEL &c, const uchar *rgba, int width, int height, int date, int time,
+                                int sourceWidth, int sourceHeight);
+    // Each channel whose waiting picture was consumed goes on to the one kept behind it.
+    void takeNextPictures();
     // One tick of a channel without a new picture; true asks for a repaint.
     virtual bool noPictureStep();
     // The repaint a tick asked for.

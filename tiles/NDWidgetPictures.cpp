@@ -10,6 +10,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -284,16 +285,38 @@ int NDWidget::pushImage(const uchar *rgba, int width, int height, int, ISite *si
     DISPLAY_CHANNEL *c = m_channels[index];
     if (!rgba || width <= 0 || height <= 0 || width > TileLogic::maxPictureSide || height > TileLogic::maxPictureSide)
         return -1;
+    // A blank starts a new place: what waited from the old one is not shown.
+    if (isBlank)
+        c->hasNext = false;
     // A newer picture of the channel takes the place of one still waiting
     // for the tick: the tile shows its site's latest picture. Kept are one
     // the tick already took (an OpenGL tile paints it later), the first
     // picture after the blank one (an opened or sought recording starts on
     // its own first picture), and any real one against the blank picture.
-    if (c->newPicture && !replacesBlank && (c->seenByTick || c->firstAfterBlank || isBlank))
+    if (c->newPicture && !replacesBlank && (c->seenByTick || c->firstAfterBlank || isBlank)) {
+        // The newer one follows it: paused or stepping, no later picture
+        // comes to take its place, and the tile would stay on the older one.
+        if (!isBlank)
+            keepNextPicture(*c, rgba, width, height, date, time, sourceWidth, sourceHeight);
         return index;
+    }
+    c->hasNext = false;
+    acceptPicture(index, rgba, width, height, date, time, sourceWidth, sourceHeight, replacesBlank && !isBlank);
+    // The blank picture is no data: it leaves the end of data standing.
+    if (m_endOfData && !isBlank) {
+        m_endOfData = false;
+        emit signalEndOfData(this, false);
+    }
+    return index;
+}
+
+void NDWidget::acceptPicture(int index, const uchar *rgba, int width, int height, int date, int time,
+                             int sourceWidth, int sourceHeight, bool firstAfterBlank)
+{
+    DISPLAY_CHANNEL *c = m_channels[index];
     c->newPicture = true;
     c->seenByTick = false;
-    c->firstAfterBlank = replacesBlank && !isBlank;
+    c->firstAfterBlank = firstAfterBlank;
     c->frameDate = date;
     c->frameTime = time;
     c->frameMillisecond = 0;
@@ -302,12 +325,34 @@ int NDWidget::pushImage(const uchar *rgba, int width, int height, int, ISite *si
     c->sourceWidth = sourceWidth;
     c->sourceHeight = sourceHeight;
     storePicture(index, rgba, width, height);
-    // The blank picture is no data: it leaves the end of data standing.
-    if (m_endOfData && !isBlank) {
-        m_endOfData = false;
-        emit signalEndOfData(this, false);
+}
+
+void NDWidget::keepNextPicture(DISPLAY_CHANNEL &c, const uchar *rgba, int width, int height, int date, int time,
+                               int sourceWidth, int sourceHeight)
+{
+    const int bytes = width * height * 4;
+    c.nextPixels.resize(bytes);
+    std::memcpy(c.nextPixels.data(), rgba, size_t(bytes));
+    c.hasNext = true;
+    c.nextDate = date;
+    c.nextTime = time;
+    c.nextWidth = width;
+    c.nextHeight = height;
+    c.nextSourceWidth = sourceWidth;
+    c.nextSourceHeight = sourceHeight;
+}
+
+void NDWidget::takeNextPictures()
+{
+    QMutexLocker lock(&m_channelLock);
+    for (int i = 0; i < m_channels.size(); ++i) {
+        DISPLAY_CHANNEL *c = m_channels[i];
+        if (c->newPicture || !c->hasNext)
+            continue;
+        c->hasNext = false;
+        acceptPicture(i, reinterpret_cast<const uchar *>(c->nextPixels.constData()), c->nextWidth, c->nextHeight,
+                      c->nextDate, c->nextTime, c->nextSourceWidth, c->nextSourceHeight, false);
     }
-    return index;
 }
 
 void NDWidget::tick()
@@ -336,6 +381,9 @@ void NDWidget::tick()
         m_tickedPictures = m_pictures;
         m_tickedBlank = m_noVideo;
     }
+    // After the copy: a picture that waited behind the one consumed is the
+    // next tick's.
+    takeNextPictures();
 }
 
 bool NDWidget::noPictureStep()

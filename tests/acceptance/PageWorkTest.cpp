@@ -227,10 +227,7 @@ TEST_F(PageWork, StepSeekTabSwitchDragSwapAndPasswordOnAPausedPage)
     for (int press = 0; press < 3; ++press) {
         SCOPED_TRACE(press);
         QTest::mouseClick(ui()->pbPBForwordFrame, Qt::LeftButton);
-        // A press that shows no new picture at all is still seen on a loaded
-        // machine after the paused seek; what this run guards is that no
-        // press goes back or leaves the sought second.
-        waitFor([&] { return tilePicture(selected) != before; }, 2000);
+        EXPECT_TRUE(waitFor([&] { return tilePicture(selected) != before; }, 10000)) << "the press showed no new picture";
         const QDateTime now = timeOf(selected);
         EXPECT_GE(now, previous) << "stepped back to " << now.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(now, sought) << "stepped to " << now.toString(Qt::ISODate).toStdString();

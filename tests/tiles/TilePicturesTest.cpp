@@ -38,7 +38,7 @@ TEST_F(TilePictures, TheNewestPictureBeforeATickIsKeptButTheFirstAfterTheBlank)
     tile->setSite(&site, 2, 0);
     ASSERT_TRUE(tile->isNoVideo());
     EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::yellow), 0);
-    EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::cyan), 0);  // dropped, index still given
+    EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::cyan), 0);  // waits behind it, index given
     EXPECT_EQ(tile->picture(0).pixel(3, 3), qRgb(255, 255, 0));
     tile->tick();
     EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::red), 0);
@@ -84,6 +84,53 @@ TEST_F(TilePictures, APictureTheTickTookIsPaintedBeforeALaterOneTakesItsPlace)
         << "a later picture was painted in place of the one the tick took";
     // Once painted, the next paint shows the newer picture.
     EXPECT_EQ(tile->grab().toImage().pixel(where.center()), qRgb(0, 255, 0));
+}
+
+// A picture that comes while the first picture after the blank one still
+// waits for its tick (a step pressed as soon as a paused seek's picture is
+// there) is shown after it, not lost: paused, no later picture would come,
+// and the tile would stay on the sought picture (seen in the window). A new
+// blank drops it: it belongs to the place before.
+TEST_F(TilePictures, APictureBehindTheFirstAfterTheBlankIsShownAtTheNextTick)
+{
+    SKIP_WITHOUT_PICTURE(QStringLiteral(":/ORVA/images/blank_720.png"));
+    frame->resize(64, 48);
+    frame->show();
+    NDWidget *tile = makeTile(QRect(0, 0, 64, 48), true);
+    ASSERT_TRUE(tile->isVisible());
+    tile->setSite(&site, 2, 0);
+    const QRect where = tile->pictureRect(0);
+    ASSERT_FALSE(where.isEmpty());
+    const auto shownTime = [&] {
+        int date = 0, time = 0;
+        return tile->getFrameDateAndTime(date, time, 0) ? time : -1;
+    };
+    for (bool blankBetween : {false, true}) {
+        SCOPED_TRACE(blankBetween);
+        tile->setNoVideo(true);
+        tile->tick();
+        EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::yellow, 20240131, 120005), 0);
+        EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::cyan, 20240131, 120006), 0);
+        EXPECT_EQ(tile->picture(0).pixel(3, 3), qRgb(255, 255, 0));
+        EXPECT_EQ(shownTime(), 120005);
+        if (blankBetween)
+            tile->setNoVideo(true);
+        tile->tick();
+        EXPECT_NE(tile->grab().toImage().pixel(where.center()), qRgb(0, 255, 255))
+            << "the first picture after the blank was not painted first";
+        // Nothing more comes, as while paused.
+        tile->tick();
+        tile->tick();
+        const QRgb painted = tile->grab().toImage().pixel(where.center());
+        if (blankBetween) {
+            EXPECT_NE(painted, qRgb(0, 255, 255)) << "a picture of the place before the blank was shown";
+            EXPECT_NE(shownTime(), 120006);
+        } else {
+            EXPECT_EQ(painted, qRgb(0, 255, 255)) << "the picture behind the first was lost";
+            EXPECT_EQ(tile->picture(0).pixel(3, 3), qRgb(0, 255, 255));
+            EXPECT_EQ(shownTime(), 120006);
+        }
+    }
 }
 
 TEST_F(TilePictures, SuspendedTilesDropPicturesUnlessShowingTheBlankPicture)

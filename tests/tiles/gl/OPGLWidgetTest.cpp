@@ -529,7 +529,7 @@ TEST_F(GLTile, PtzStopIsSentByATimerAndNeverAfterANewerStart)
 }
 
 // The render tick counts a picture once but leaves it to the paint: until the
-// tile painted it, newer pictures of the channel are dropped.
+// tile painted it, newer pictures of the channel do not take its place.
 TEST_F(GLTile, TickMarksPicturesSeenAndPaintingConsumesThem)
 {
     REQUIRE_GL();
@@ -553,6 +553,35 @@ TEST_F(GLTile, TickMarksPicturesSeenAndPaintingConsumesThem)
     ASSERT_EQ(pushColour(green, 120001), 0);
     tile->getFrameDateAndTime(date, time, 0);
     EXPECT_EQ(time, 120001) << "the painted picture still held the channel";
+    EXPECT_TRUE(near(tile->surface()->grabFramebuffer().pixel(200, 150), QColor(0, 200, 0)));
+}
+
+// A picture that came between the tick and the paint is shown after the
+// painted one even when nothing more comes (a step while paused): the tile
+// does not stay on the older picture.
+TEST_F(GLTile, APictureThatCameBeforeThePaintIsShownAfterIt)
+{
+    REQUIRE_GL();
+    OPGLWidget *tile = glTile();
+    FakeSite site;
+    tile->setSite(&site, 1, 0);
+    const QByteArray red = solidRgba(64, 48, QColor(220, 0, 0)), green = solidRgba(64, 48, QColor(0, 200, 0));
+    auto pushColour = [&](const QByteArray &rgba, int time) {
+        return tile->pushImage(reinterpret_cast<const uchar *>(rgba.constData()), 64, 48, 0, &site, 1, 20240131,
+                               time, 64, 48);
+    };
+    ASSERT_EQ(pushColour(red, 120000), 0);
+    tile->tick();
+    ASSERT_EQ(pushColour(green, 120001), 0);
+    EXPECT_TRUE(near(tile->surface()->grabFramebuffer().pixel(200, 150), QColor(220, 0, 0)));
+    // The render ticks and paints go on; no picture comes any more.
+    for (int i = 0; i < 2; ++i) {
+        tile->tick();
+        tile->surface()->grabFramebuffer();
+    }
+    int date = 0, time = 0;
+    tile->getFrameDateAndTime(date, time, 0);
+    EXPECT_EQ(time, 120001) << "the picture that came before the paint was lost";
     EXPECT_TRUE(near(tile->surface()->grabFramebuffer().pixel(200, 150), QColor(0, 200, 0)));
 }
 
