@@ -171,10 +171,14 @@ void CSSFFileSite::awaitStalePictures()
 
 // A step pressed as soon as a picture shows: its worker may still be handing
 // it on, the next packet not yet looked at, and the step would go nowhere.
+// A worker that has not looked at its packet since the last step (a loaded
+// machine) still has that step's picture pending: taken for the next one,
+// it would hold the clock there and the step would move no other channel.
 void CSSFFileSite::awaitNextPackets()
 {
     if (!m_stopped.load())
-        awaitWorkers([](const CVideoDecodeItem &item) { return !item.isNextKnown(); });
+        awaitWorkers(
+            [](const CVideoDecodeItem &item) { return !item.isNextKnown() || !item.hasSeenStep(); });
 }
 
 void CSSFFileSite::beginStep()
@@ -255,6 +259,10 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
     m_reverse.store(reverse ? 1 : 0);
     m_playMode.store(playMode);
     applyPlayMode();
+    // A step that repositions is a step too: the next one waits until every
+    // worker has taken it (see awaitNextPackets).
+    if (playMode == PLAY_MODE_STEP_FORWARD || playMode == PLAY_MODE_STEP_BACKWARD)
+        beginStep();
     if (IMediaSource *src = source()) {
         const Fields f = known ? split(at.time) : Fields();
         if (reverse)

@@ -151,6 +151,12 @@ bool CVideoDecodeItem::isNextKnown() const
     return presented.load().is_not_a_date_time() || (idle && queue.empty()) || !pending.load().is_not_a_date_time();
 }
 
+bool CVideoDecodeItem::hasSeenStep() const
+{
+    std::lock_guard<std::mutex> lock(queueLock);
+    return (idle && queue.empty()) || pacedSerial.load() == stepSerial.load();
+}
+
 bool CVideoDecodeItem::isDrained() const
 {
     std::lock_guard<std::mutex> lock(queueLock);
@@ -590,6 +596,7 @@ bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
         now.heldAfterShown = !presented.load().is_not_a_date_time() && playbackClock->isClockHeld();
     }
     const VideoPacer::Decision decision = pacer.decide(now);
+    pacedSerial.store(now.stepSerial);
     *pacedClock = decision.pacedClock;
     if (decision.startClock) {
         std::lock_guard<std::mutex> lock(queueLock);

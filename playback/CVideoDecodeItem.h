@@ -128,6 +128,10 @@ public:
     // while a picture is decoded or handed on and its successor not yet
     // looked at.
     bool isNextKnown() const;
+    // The worker has looked at its next packet since the last nextStep (or
+    // has nothing to look at): a pending time from before it may be a
+    // picture the last step still shows.
+    bool hasSeenStep() const;
     // Time and unit time of the last picture handed on.
     Time presentedTime() const { return presented.load(); }
     int presentedUnitTime() const { return presentedUnit.load(); }
@@ -250,6 +254,8 @@ private:
     std::atomic<bool> filePlayback{false};
     std::atomic<int> playMode{0};
     std::atomic<quint64> stepSerial{0};
+    // The step serial the last pacing decision was made under.
+    std::atomic<quint64> pacedSerial{0};
     std::atomic<bool> readingEnabled{false};
     std::atomic<bool> captureRequested{false};
     std::atomic<int> capacity{kFileCapacity};

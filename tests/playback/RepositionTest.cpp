@@ -639,3 +639,91 @@ TEST_P(StepWhileChannelsAreBusy, TheChannelBehindStillShowsItsNextPicture)
 
 INSTANTIATE_TEST_SUITE_P(Direction, StepWhileChannelsAreBusy, ::testing::Values(false, true),
                          [](const auto &info) { return std::string(info.param ? "Back" : "Forward"); });
+
+// ---------------------------------------------------------------- a step before a channel took the last one
+
+// A loaded machine: the second of two quick steps is pressed before one
+// channel has acted on the first (its worker has not looked at its packet
+// since). Its pending picture is the first step's, not a next one: the
+// second step still shows every channel's next picture, the channel behind
+// included once it goes on.
+TEST(StepBeforeAChannelTookTheLastStep, TheNextStepStillMovesEveryChannel)
+{
+    std::mutex gate;
+    std::condition_variable opened;
+    bool hold = false;
+    bool held = false;
+    Recorder rec;
+    // Channel 1's decode thread waits inside a capture's callback, with its
+    // next picture already paced.
+    rec.onPicture = [&](const Picture &p) {
+        std::unique_lock<std::mutex> lock(gate);
+        if (!p.capture || p.channel != 1 || !hold)
+            return;
+        held = true;
+        opened.notify_all();
+        opened.wait(lock, [&] { return !hold; });
+    };
+    const auto letGo = [&] {
+        {
+            std::lock_guard<std::mutex> lock(gate);
+            hold = false;
+        }
+        opened.notify_all();
+    };
+    SitePtr site = openSite(folder(kH264Four).path, maskOf(2), rec, kDate, 120001);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, 2, 2); }));
+    site->pause();
+    settle(rec);
+    // Steps bring the channels level (a slow machine pauses them apart);
+    // the first, out of pause, repositions the readers, the held one below
+    // is a plain step.
+    site->stepForward();
+    settle(rec, 250);
+    const auto isLevel = [&] {
+        const int now = rec.mark();
+        return lastBefore(rec, 0, now) == lastBefore(rec, 1, now);
+    };
+    for (int step = 0; step < 10 && !isLevel(); ++step) {
+        site->stepForward();
+        settle(rec, 250);
+    }
+    ASSERT_TRUE(isLevel()) << describe(rec.pictures());
+    const Time level = lastBefore(rec, 0, rec.mark());
+    {
+        std::lock_guard<std::mutex> lock(gate);
+        hold = true;
+    }
+    ASSERT_TRUE(site->requestCapture(1));
+    {
+        std::unique_lock<std::mutex> lock(gate);
+        if (!opened.wait_for(lock, std::chrono::seconds(10), [&] { return held; })) {
+            lock.unlock();
+            letGo();
+            FAIL() << "channel 1 delivered no capture";
+        }
+    }
+    const int first = rec.mark();
+    site->stepForward();
+    const bool firstShown = waitFor([&] { return rec.count(0, first) >= 1; });
+    const int second = rec.mark();
+    // Let go while the second step is being worked out.
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        letGo();
+    });
+    if (firstShown)
+        site->stepForward();
+    release.join();
+    ASSERT_TRUE(firstShown) << describe(rec.pictures());
+    ASSERT_TRUE(waitFor([&] { return rec.count(0, second) >= 1 && rec.count(1, first) >= 2; }, 10))
+        << describe(rec.pictures());
+    settle(rec, 250);
+    const boost::posix_time::milliseconds frame(kFrameMs);
+    EXPECT_EQ(rec.pictures(0, second).back().time, level + frame + frame) << describe(rec.pictures(0));
+    const std::vector<Picture> behind = rec.pictures(1, first);
+    ASSERT_EQ(behind.size(), 2u) << describe(rec.pictures(1));
+    EXPECT_EQ(behind[0].time, level + frame);
+    EXPECT_EQ(behind[1].time, level + frame + frame);
+}
