@@ -10,6 +10,7 @@
 #include "OCCell.h"
 #include "OCDisplayLayout.h"
 #include "SiteRecords.h"
+#include "TilePicture.h"
 #include "TileKind.h"
 
 #include <QCloseEvent>
@@ -46,7 +47,8 @@ constexpr int kInlineCloseMs = 100;
 // came; owns its pixels.
 struct OCDisplayFrame::HeldPicture {
     PUSHVIDEO record;
-    QByteArray pixels;
+    QByteArray pixels;  // RGBA; empty when only `converted` is wanted
+    QImage converted;   // for painter tiles; null when none shows it
     quint64 seekSerial = 0;
 };
 
@@ -443,7 +445,7 @@ IDPWidget *OCDisplayFrame::addFileTile(ISite *site, int channel)
     tile->setPlayback(true);
     QMutexLocker lock(&widgetMutex);
     widgetList << tile;
-    tileCount = widgetList.size();
+    countTiles();
     return tile;
 }
 
@@ -801,7 +803,7 @@ void OCDisplayFrame::closeAllWidgets()
     }
     emit signalLoadingSetValue(2 * n);
     widgetList.clear();
-    tileCount = 0;
+    countTiles();
     displayLayout->clear();
     layoutHistory.clear();
     selectedWidgets.clear();
@@ -838,7 +840,7 @@ void OCDisplayFrame::closeWidget(IDPWidget *widget, bool relayout)
         }
     }
     widgetList.removeAll(widget);
-    tileCount = widgetList.size();
+    countTiles();
     for (IDPWidget **p : {&hoverWidget, &currentTile, &maximizedWidget})
         if (*p == widget)
             *p = nullptr;
@@ -951,20 +953,28 @@ void OCDisplayFrame::callbackVideo(PUSHVIDEO *video, bool isCapture)
     // Throttle ordinary pictures; a capture is never dropped. The newest
     // one turned away waits for the next tick.
     if (!isCapture && pendingFrames.load() >= picturesPerTile * qMax(1, tileCount.load())) {
-        auto held = copyPicture(video);
+        auto held = copyPicture(video, false);
         std::lock_guard<std::mutex> lock(heldLock);
         heldPictures[{video->site, video->channel}] = std::move(held);
         return;
     }
     ++pendingFrames;
-    postCopy(copyPicture(video), isCapture);
+    postCopy(copyPicture(video, isCapture), isCapture);
 }
 
-std::shared_ptr<OCDisplayFrame::HeldPicture> OCDisplayFrame::copyPicture(const PUSHVIDEO *video) const
+std::shared_ptr<OCDisplayFrame::HeldPicture> OCDisplayFrame::copyPicture(const PUSHVIDEO *video,
+                                                                         bool isCapture) const
 {
     auto copy = std::make_shared<HeldPicture>();
     copy->record = *video;
-    copy->pixels = QByteArray(reinterpret_cast<const char *>(video->pixels), video->byteSize);
+    // Converted here, on the site's thread, for painter tiles: the GUI thread
+    // then only takes the finished picture. Captures, overlays and OpenGL
+    // tiles keep the RGBA rows.
+    const bool painters = !isCapture && video->kind == 0 && painterTileCount.load() > 0;
+    if (painters)
+        copy->converted = tilepicture::fromRgba(video->pixels, video->width, video->height);
+    if (copy->converted.isNull() || otherTileCount.load() > 0)
+        copy->pixels = QByteArray(reinterpret_cast<const char *>(video->pixels), video->byteSize);
     copy->record.pixels = nullptr;
     copy->seekSerial = seekSerialOf(video->site);
     return copy;
@@ -995,16 +1005,31 @@ void OCDisplayFrame::showPostedPicture()
     const std::shared_ptr<HeldPicture> &copy = posted.copy;
     if (!posted.isCapture && seekSerialOf(copy->record.site) != copy->seekSerial)
         return;  // of the place before a seek
-    copy->record.pixels = reinterpret_cast<quint8 *>(copy->pixels.data());
+    copy->record.pixels = copy->pixels.isEmpty() ? nullptr : reinterpret_cast<quint8 *>(copy->pixels.data());
     if (posted.isCapture)
         slotReceiveCapture(&copy->record);
     else
-        slotReceiveVideo(&copy->record);
+        showVideo(&copy->record, copy->converted);
+}
+
+void OCDisplayFrame::countTiles()
+{
+    int painters = 0;
+    for (IDPWidget *tile : qAsConst(widgetList))
+        painters += tile->displayType != IDPWidget::OPGL_WIDGET;
+    tileCount = widgetList.size();
+    painterTileCount = painters;
+    otherTileCount = widgetList.size() - painters;
 }
 
 // ---- Pictures on the GUI thread ----
 
 void OCDisplayFrame::slotReceiveVideo(PUSHVIDEO *video)
+{
+    showVideo(video, QImage());
+}
+
+void OCDisplayFrame::showVideo(PUSHVIDEO *video, const QImage &converted)
 {
     // A picture of a site destroyed meanwhile reaches no tile.
     if (!video || !liveSites.contains(video->site))
@@ -1025,7 +1050,7 @@ void OCDisplayFrame::slotReceiveVideo(PUSHVIDEO *video)
                 saveThermalReading(tile, *video);
             tile->showLiveStreamInfo(&reading);
         }
-        const int index = tile->pushVideo(video);
+        const int index = tile->pushVideo(video, converted);
         if (index < 0)
             continue;
         if (first && first->getSiteInfo()) {

@@ -113,6 +113,7 @@ public:
     QColor setBorderColor(QColor color) override;
     void tick() override;
     int pushVideo(PUSHVIDEO *video) override;
+    int pushVideo(PUSHVIDEO *video, const QImage &converted) override;
     int pushImage(const uchar *rgba, int width, int height, int ignored, ISite *site, int channel, int date,
                   int time, int sourceWidth, int sourceHeight) override;
     bool setSite(ISite *site, int channel, int index) override;
@@ -251,7 +252,11 @@ protected:
     // The bars, banner, border and event highlight over the pictures.
     void paintOverPictures(QPainter &painter);
     // Keeps picture `index` (its record is filled already; the channel lock is held).
+    // `rgba` may be null when the picture came converted (convertedPicture).
     virtual void storePicture(int index, const uchar *rgba, int width, int height);
+    // The picture handed to pushVideo already in the painter tiles' format,
+    // when it has this size; null outside that call.
+    const QImage *convertedPicture(int width, int height) const;
     // Keeps the overlay picture of channel index 0.
     virtual void storeOverlay(const PUSHVIDEO &video);
     // The render tick's look at a channel: true when it holds a picture the
@@ -300,6 +305,7 @@ private:
     int m_channelCount = 0;
     int m_layoutMode = 0;
     QVector<QImage> m_pictures;  // Format_RGB32 / ARGB32_Premultiplied
+    const QImage *m_convertedPicture = nullptr;
     QVector<CHANNEL_DB_ITEM> m_rows;
 
     QImage m_blankPicture;
