@@ -39,7 +39,6 @@ constexpr int kStatusNoTimeTable = 11;
 constexpr int kSourceKindFile = 16;
 // How long releasing sites waits for them to close before leaving them to
 // close on their own threads: a site without running threads is gone by then.
-constexpr int kInlineCloseMs = 100;
 
 } // namespace
 
@@ -89,6 +88,7 @@ OCDisplayFrame::~OCDisplayFrame()
     // must still stop its sites before their callbacks outlive it.
     if (!widgetList.isEmpty() || !liveSites.isEmpty())
         closeAllWidgets();
+    deleteRetiredTiles(int(retiredTiles.size()));
     awaitSiteClosers();
     releaseRecDateInfo(nullptr);
     releaseSnapShot(nullptr);
@@ -750,9 +750,9 @@ void OCDisplayFrame::releaseSite(ISite *site)
         settleSiteClosers();
 }
 
-void OCDisplayFrame::settleSiteClosers()
+void OCDisplayFrame::settleSiteClosers(int waitMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kInlineCloseMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (std::future<void> &closer : siteClosers)
         closer.wait_until(deadline);
     siteClosers.erase(std::remove_if(siteClosers.begin(), siteClosers.end(),
@@ -782,35 +782,60 @@ void OCDisplayFrame::closeAllWidgets()
     publishSound();
     const QList<IDPWidget *> tiles = widgetList;
     const int n = tiles.size();
-    emit signalLoadingSetRange(0, 2 * n);
-    for (int k = 0; k < n; ++k) {
-        emit signalLoadingSetValue(k);
-        IDPWidget *tile = tiles[k];
-        selectedWidgets.removeAll(tile);
-        displayLayout->removeWidget(tile, nullptr);
-    }
+    emit signalLoadingSetRange(0, n);
+    emit signalLoadingSetValue(0);
     // Every site goes, its channels with it, all closing at once.
     closingAll = true;
     while (!liveSites.isEmpty())
         releaseSite(liveSites.first());
     closingAll = false;
     settleSiteClosers();
-    for (int k = 0; k < n; ++k) {
-        emit signalLoadingSetValue(n + k);
-        IDPWidget *tile = tiles[k];
-        widgetList.removeAll(tile);
-        destroyDPWidget(&tile);
-    }
-    emit signalLoadingSetValue(2 * n);
+    // The page is empty from here on: the tiles are out of every list and
+    // the grid, hidden and bound to no site; only their deletion waits.
     widgetList.clear();
     countTiles();
     displayLayout->clear();
     layoutHistory.clear();
     selectedWidgets.clear();
+    for (IDPWidget *tile : tiles)
+        retireTile(tile);
+    emit signalLoadingSetValue(n);
     lock.unlock();
     releaseSnapShot(nullptr);
     emit signalDisplayFrameToMain(this, 0, 0);
     closing = false;
+}
+
+void OCDisplayFrame::retireTile(IDPWidget *tile)
+{
+    if (QWidget *shown = asWidget(tile))
+        shown->hide();
+    retiredTiles << tile;
+    if (retiredDeletionQueued)
+        return;
+    retiredDeletionQueued = true;
+    // A posted call, as the open's turns: deleting many tiles at once held
+    // the window still for the whole of it.
+    QMetaObject::invokeMethod(this, [this] { deleteRetiredTiles(kTilesPerTurn); }, Qt::QueuedConnection);
+}
+
+void OCDisplayFrame::deleteRetiredTiles(int most)
+{
+    retiredDeletionQueued = false;
+    for (int k = 0; k < most && !retiredTiles.isEmpty(); ++k) {
+        IDPWidget *tile = retiredTiles.takeFirst();
+        destroyDPWidget(&tile);
+    }
+    if (!retiredTiles.isEmpty()) {
+        retiredDeletionQueued = true;
+        QMetaObject::invokeMethod(this, [this] { deleteRetiredTiles(kTilesPerTurn); }, Qt::QueuedConnection);
+    }
+}
+
+bool OCDisplayFrame::isClosing()
+{
+    settleSiteClosers(0);
+    return !retiredTiles.isEmpty() || !siteClosers.empty();
 }
 
 void OCDisplayFrame::closeWidget(IDPWidget *widget, bool relayout)
@@ -848,7 +873,7 @@ void OCDisplayFrame::closeWidget(IDPWidget *widget, bool relayout)
     displayLayout->removeWidget(widget, nullptr);
     // Its address may come back as a new tile's; snapshots must not mistake it.
     layoutHistory.forgetTile(widget);
-    destroyDPWidget(&widget);
+    retireTile(widget);
     publishSound();
     lock.unlock();
     if (relayout)
@@ -859,8 +884,12 @@ void OCDisplayFrame::closeSelectedWidgets()
 {
     QMutexLocker lock(&widgetMutex);
     const QList<IDPWidget *> selected = selectedWidgets;
+    // One relayout for them all, after the last.
     for (IDPWidget *tile : selected)
-        closeWidget(tile, true);
+        closeWidget(tile, false);
+    lock.unlock();
+    if (!selected.isEmpty())
+        relayoutWidgets(relayoutAnimationGroup, 6);
     selectWidget(widgetList.isEmpty() ? nullptr : widgetList.first());
 }
 

@@ -81,6 +81,10 @@ public:
     void closeAllWidgets();
     void closeSelectedWidgets();
     void closeWidget(IDPWidget *widget, bool relayout);
+    // Closed tiles leave the page at once (hidden, out of every list) and
+    // are deleted a few per turn of the event loop; sites close on their own
+    // threads. True until the last of either is gone.
+    bool isClosing();
 
     // Look-ups; kind 1 device playback, 2 file, other live (findSite: 3 any).
     ISite *findSite(quint64 siteKey, int kind);
@@ -307,7 +311,13 @@ private:
     // threads); the page waits for them before it goes.
     std::vector<std::future<void>> siteClosers;
     bool closingAll = false;
-    void settleSiteClosers();
+    // Waits up to waitMs for the closers, then forgets those done.
+    static constexpr int kInlineCloseMs = 100;
+    void settleSiteClosers(int waitMs = kInlineCloseMs);
+    QList<IDPWidget *> retiredTiles;
+    bool retiredDeletionQueued = false;
+    void retireTile(IDPWidget *tile);
+    void deleteRetiredTiles(int most);
     void awaitSiteClosers();
     struct HeldPicture;
     std::shared_ptr<HeldPicture> copyPicture(const PUSHVIDEO *video, bool isCapture) const;

@@ -350,6 +350,10 @@ void run(const Config &c, const QString &folder, int seconds, int fps, bool open
     QElapsedTimer closing;
     closing.start();
     page->closeAllWidgets();
+    // The closed tiles go a few per turn, the sites on their own threads:
+    // the close ends with the last of them.
+    while (page->isClosing() && closing.elapsed() < 10000)
+        runEvents(1);
     page->close();
     delete page;
     const qint64 closeMs = closing.elapsed();
