@@ -784,12 +784,14 @@ void OCDisplayFrame::closeAllWidgets()
     const int n = tiles.size();
     emit signalLoadingSetRange(0, n);
     emit signalLoadingSetValue(0);
-    // Every site goes, its channels with it, all closing at once.
+    // Every site goes, its channels with it, all closing at once on their
+    // own threads: not waited for here (a recording's decoders take longer
+    // to join than a turn may last), but by isClosing and the page's end.
     closingAll = true;
     while (!liveSites.isEmpty())
         releaseSite(liveSites.first());
     closingAll = false;
-    settleSiteClosers();
+    settleSiteClosers(0);
     // The page is empty from here on: the tiles are out of every list and
     // the grid, hidden and bound to no site; only their deletion waits.
     widgetList.clear();

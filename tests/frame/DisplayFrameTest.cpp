@@ -205,7 +205,8 @@ TEST_F(DisplayFrameTest, NineChannelsOpenIntoAThreeByThreePageAndPicturesFromNin
 
     frame->closeAllWidgets();
     EXPECT_TRUE(frame->widgets().isEmpty());
-    EXPECT_EQ(destroyed.load(), 1);
+    // The site closes on its own thread.
+    EXPECT_TRUE(waitFor([&] { return destroyed == 1; }));
     EXPECT_EQ(frame->layoutModel()->getRowCount(), 0);
 }
 
@@ -439,13 +440,14 @@ TEST_F(DisplayFrameTest, ClosingAllTilesEmptiesThePageAtOnceAndDeletesThemAFewPe
     frame->closeAllWidgets();
     EXPECT_TRUE(frame->widgets().isEmpty());
     EXPECT_EQ(frame->layoutModel()->getRowCount(), 0);
-    EXPECT_EQ(destroyed.load(), 1);
     EXPECT_TRUE(frame->isClosing());
     EXPECT_EQ(aliveCount(tiles), 16) << "every tile was deleted in the call";
     for (const QPointer<QWidget> &tile : tiles)
         EXPECT_TRUE(tile && !tile->isVisible()) << "a closed tile still shows";
     awaitDeletionInTurns(tiles);
-    EXPECT_FALSE(frame->isClosing());
+    // The site closes on its own thread; the close ends with it.
+    EXPECT_TRUE(waitFor([&] { return !frame->isClosing(); }));
+    EXPECT_EQ(destroyed.load(), 1);
 }
 
 // An open, another close or closing the page while closed tiles are still
@@ -472,14 +474,14 @@ TEST_F(DisplayFrameTest, AnOpenOrACloseDuringACloseLeavesNoHalfClosedTile)
         EXPECT_EQ(tile->getSite(0), sites.back());
     }
     ASSERT_EQ(sites.size(), 2u);
-    EXPECT_EQ(destroyed.load(), 1);
+    EXPECT_TRUE(waitFor([&] { return destroyed == 1; }));
 
     // Closed twice over: the second close finds an empty page.
     frame->closeAllWidgets();
     frame->closeAllWidgets();
     EXPECT_TRUE(frame->widgets().isEmpty());
-    EXPECT_EQ(destroyed.load(), 2);
     awaitDeletionInTurns(fresh);
+    EXPECT_TRUE(waitFor([&] { return destroyed == 2; }));
 
     // A page deleted while its closed tiles wait: they go with it.
     frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/c"), QDateTime(), 8, QString(), QString());
