@@ -574,6 +574,21 @@ TEST_P(StepWhileChannelsAreBusy, TheChannelBehindStillShowsItsNextPicture)
     ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, 2, 2); }));
     site->pause();
     settle(rec);
+    // A slow machine pauses the channels a picture or more apart, and a step
+    // then moves only the one behind: steps first bring them level, so that
+    // the held step below reaches both.
+    const auto level = [&] {
+        const int now = rec.mark();
+        return lastBefore(rec, 0, now) == lastBefore(rec, 1, now);
+    };
+    for (int step = 0; step < 10 && !level(); ++step) {
+        if (back)
+            site->stepBackward();
+        else
+            site->stepForward();
+        settle(rec, 250);
+    }
+    ASSERT_TRUE(level()) << describe(rec.pictures());
     {
         std::lock_guard<std::mutex> lock(gate);
         hold = true;
