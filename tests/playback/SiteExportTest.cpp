@@ -48,6 +48,9 @@ void exportChannel(const QString &folder, const QString &target, int type, int f
     site->startExport(target, 0, type, 1, fps);
     EXPECT_TRUE(site->isExporting(0));
     ASSERT_TRUE(waitFor([&] { return rec.hasStatus(SOURCE_STATUS_FILE_FINISHED); }));
+    // Done by the site's word, as the converter asks: a quiet spell alone
+    // can be a slow machine's pause before the last pictures.
+    ASSERT_TRUE(waitFor([&] { return site->isConversionDone(0); }));
     settle(rec);
     EXPECT_TRUE(site->stopExport(0));
     EXPECT_FALSE(site->isExporting(0));
