@@ -10,6 +10,7 @@
 #include "OCCell.h"
 #include "OCDisplayLayout.h"
 #include "SiteRecords.h"
+#include "TilePicture.h"
 #include "TileKind.h"
 
 #include <QCloseEvent>
@@ -38,7 +39,6 @@ constexpr int kStatusNoTimeTable = 11;
 constexpr int kSourceKindFile = 16;
 // How long releasing sites waits for them to close before leaving them to
 // close on their own threads: a site without running threads is gone by then.
-constexpr int kInlineCloseMs = 100;
 
 } // namespace
 
@@ -46,7 +46,8 @@ constexpr int kInlineCloseMs = 100;
 // came; owns its pixels.
 struct OCDisplayFrame::HeldPicture {
     PUSHVIDEO record;
-    QByteArray pixels;
+    QByteArray pixels;  // RGBA; empty when only `converted` is wanted
+    QImage converted;   // for painter tiles; null when none shows it
     quint64 seekSerial = 0;
 };
 
@@ -87,6 +88,7 @@ OCDisplayFrame::~OCDisplayFrame()
     // must still stop its sites before their callbacks outlive it.
     if (!widgetList.isEmpty() || !liveSites.isEmpty())
         closeAllWidgets();
+    deleteRetiredTiles(int(retiredTiles.size()));
     awaitSiteClosers();
     releaseRecDateInfo(nullptr);
     releaseSnapShot(nullptr);
@@ -443,7 +445,7 @@ IDPWidget *OCDisplayFrame::addFileTile(ISite *site, int channel)
     tile->setPlayback(true);
     QMutexLocker lock(&widgetMutex);
     widgetList << tile;
-    tileCount = widgetList.size();
+    countTiles();
     return tile;
 }
 
@@ -748,9 +750,9 @@ void OCDisplayFrame::releaseSite(ISite *site)
         settleSiteClosers();
 }
 
-void OCDisplayFrame::settleSiteClosers()
+void OCDisplayFrame::settleSiteClosers(int waitMs)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kInlineCloseMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
     for (std::future<void> &closer : siteClosers)
         closer.wait_until(deadline);
     siteClosers.erase(std::remove_if(siteClosers.begin(), siteClosers.end(),
@@ -780,35 +782,62 @@ void OCDisplayFrame::closeAllWidgets()
     publishSound();
     const QList<IDPWidget *> tiles = widgetList;
     const int n = tiles.size();
-    emit signalLoadingSetRange(0, 2 * n);
-    for (int k = 0; k < n; ++k) {
-        emit signalLoadingSetValue(k);
-        IDPWidget *tile = tiles[k];
-        selectedWidgets.removeAll(tile);
-        displayLayout->removeWidget(tile, nullptr);
-    }
-    // Every site goes, its channels with it, all closing at once.
+    emit signalLoadingSetRange(0, n);
+    emit signalLoadingSetValue(0);
+    // Every site goes, its channels with it, all closing at once on their
+    // own threads: not waited for here (a recording's decoders take longer
+    // to join than a turn may last), but by isClosing and the page's end.
     closingAll = true;
     while (!liveSites.isEmpty())
         releaseSite(liveSites.first());
     closingAll = false;
-    settleSiteClosers();
-    for (int k = 0; k < n; ++k) {
-        emit signalLoadingSetValue(n + k);
-        IDPWidget *tile = tiles[k];
-        widgetList.removeAll(tile);
-        destroyDPWidget(&tile);
-    }
-    emit signalLoadingSetValue(2 * n);
+    settleSiteClosers(0);
+    // The page is empty from here on: the tiles are out of every list and
+    // the grid, hidden and bound to no site; only their deletion waits.
     widgetList.clear();
-    tileCount = 0;
+    countTiles();
     displayLayout->clear();
     layoutHistory.clear();
     selectedWidgets.clear();
+    for (IDPWidget *tile : tiles)
+        retireTile(tile);
+    emit signalLoadingSetValue(n);
     lock.unlock();
     releaseSnapShot(nullptr);
     emit signalDisplayFrameToMain(this, 0, 0);
     closing = false;
+}
+
+void OCDisplayFrame::retireTile(IDPWidget *tile)
+{
+    if (QWidget *shown = asWidget(tile))
+        shown->hide();
+    retiredTiles << tile;
+    if (retiredDeletionQueued)
+        return;
+    retiredDeletionQueued = true;
+    // A posted call, as the open's turns: deleting many tiles at once held
+    // the window still for the whole of it.
+    QMetaObject::invokeMethod(this, [this] { deleteRetiredTiles(kTilesPerTurn); }, Qt::QueuedConnection);
+}
+
+void OCDisplayFrame::deleteRetiredTiles(int most)
+{
+    retiredDeletionQueued = false;
+    for (int k = 0; k < most && !retiredTiles.isEmpty(); ++k) {
+        IDPWidget *tile = retiredTiles.takeFirst();
+        destroyDPWidget(&tile);
+    }
+    if (!retiredTiles.isEmpty()) {
+        retiredDeletionQueued = true;
+        QMetaObject::invokeMethod(this, [this] { deleteRetiredTiles(kTilesPerTurn); }, Qt::QueuedConnection);
+    }
+}
+
+bool OCDisplayFrame::isClosing()
+{
+    settleSiteClosers(0);
+    return !retiredTiles.isEmpty() || !siteClosers.empty();
 }
 
 void OCDisplayFrame::closeWidget(IDPWidget *widget, bool relayout)
@@ -838,7 +867,7 @@ void OCDisplayFrame::closeWidget(IDPWidget *widget, bool relayout)
         }
     }
     widgetList.removeAll(widget);
-    tileCount = widgetList.size();
+    countTiles();
     for (IDPWidget **p : {&hoverWidget, &currentTile, &maximizedWidget})
         if (*p == widget)
             *p = nullptr;
@@ -846,7 +875,7 @@ void OCDisplayFrame::closeWidget(IDPWidget *widget, bool relayout)
     displayLayout->removeWidget(widget, nullptr);
     // Its address may come back as a new tile's; snapshots must not mistake it.
     layoutHistory.forgetTile(widget);
-    destroyDPWidget(&widget);
+    retireTile(widget);
     publishSound();
     lock.unlock();
     if (relayout)
@@ -857,8 +886,12 @@ void OCDisplayFrame::closeSelectedWidgets()
 {
     QMutexLocker lock(&widgetMutex);
     const QList<IDPWidget *> selected = selectedWidgets;
+    // One relayout for them all, after the last.
     for (IDPWidget *tile : selected)
-        closeWidget(tile, true);
+        closeWidget(tile, false);
+    lock.unlock();
+    if (!selected.isEmpty())
+        relayoutWidgets(relayoutAnimationGroup, 6);
     selectWidget(widgetList.isEmpty() ? nullptr : widgetList.first());
 }
 
@@ -951,20 +984,28 @@ void OCDisplayFrame::callbackVideo(PUSHVIDEO *video, bool isCapture)
     // Throttle ordinary pictures; a capture is never dropped. The newest
     // one turned away waits for the next tick.
     if (!isCapture && pendingFrames.load() >= picturesPerTile * qMax(1, tileCount.load())) {
-        auto held = copyPicture(video);
+        auto held = copyPicture(video, false);
         std::lock_guard<std::mutex> lock(heldLock);
         heldPictures[{video->site, video->channel}] = std::move(held);
         return;
     }
     ++pendingFrames;
-    postCopy(copyPicture(video), isCapture);
+    postCopy(copyPicture(video, isCapture), isCapture);
 }
 
-std::shared_ptr<OCDisplayFrame::HeldPicture> OCDisplayFrame::copyPicture(const PUSHVIDEO *video) const
+std::shared_ptr<OCDisplayFrame::HeldPicture> OCDisplayFrame::copyPicture(const PUSHVIDEO *video,
+                                                                         bool isCapture) const
 {
     auto copy = std::make_shared<HeldPicture>();
     copy->record = *video;
-    copy->pixels = QByteArray(reinterpret_cast<const char *>(video->pixels), video->byteSize);
+    // Converted here, on the site's thread, for painter tiles: the GUI thread
+    // then only takes the finished picture. Captures, overlays and OpenGL
+    // tiles keep the RGBA rows.
+    const bool painters = !isCapture && video->kind == 0 && painterTileCount.load() > 0;
+    if (painters)
+        copy->converted = tilepicture::fromRgba(video->pixels, video->width, video->height);
+    if (copy->converted.isNull() || otherTileCount.load() > 0)
+        copy->pixels = QByteArray(reinterpret_cast<const char *>(video->pixels), video->byteSize);
     copy->record.pixels = nullptr;
     copy->seekSerial = seekSerialOf(video->site);
     return copy;
@@ -995,16 +1036,31 @@ void OCDisplayFrame::showPostedPicture()
     const std::shared_ptr<HeldPicture> &copy = posted.copy;
     if (!posted.isCapture && seekSerialOf(copy->record.site) != copy->seekSerial)
         return;  // of the place before a seek
-    copy->record.pixels = reinterpret_cast<quint8 *>(copy->pixels.data());
+    copy->record.pixels = copy->pixels.isEmpty() ? nullptr : reinterpret_cast<quint8 *>(copy->pixels.data());
     if (posted.isCapture)
         slotReceiveCapture(&copy->record);
     else
-        slotReceiveVideo(&copy->record);
+        showVideo(&copy->record, copy->converted);
+}
+
+void OCDisplayFrame::countTiles()
+{
+    int painters = 0;
+    for (IDPWidget *tile : qAsConst(widgetList))
+        painters += tile->displayType != IDPWidget::OPGL_WIDGET;
+    tileCount = widgetList.size();
+    painterTileCount = painters;
+    otherTileCount = widgetList.size() - painters;
 }
 
 // ---- Pictures on the GUI thread ----
 
 void OCDisplayFrame::slotReceiveVideo(PUSHVIDEO *video)
+{
+    showVideo(video, QImage());
+}
+
+void OCDisplayFrame::showVideo(PUSHVIDEO *video, const QImage &converted)
 {
     // A picture of a site destroyed meanwhile reaches no tile.
     if (!video || !liveSites.contains(video->site))
@@ -1025,7 +1081,7 @@ void OCDisplayFrame::slotReceiveVideo(PUSHVIDEO *video)
                 saveThermalReading(tile, *video);
             tile->showLiveStreamInfo(&reading);
         }
-        const int index = tile->pushVideo(video);
+        const int index = tile->pushVideo(video, converted);
         if (index < 0)
             continue;
         if (first && first->getSiteInfo()) {

@@ -81,6 +81,10 @@ public:
     void closeAllWidgets();
     void closeSelectedWidgets();
     void closeWidget(IDPWidget *widget, bool relayout);
+    // Closed tiles leave the page at once (hidden, out of every list) and
+    // are deleted a few per turn of the event loop; sites close on their own
+    // threads. True until the last of either is gone.
+    bool isClosing();
 
     // Look-ups; kind 1 device playback, 2 file, other live (findSite: 3 any).
     ISite *findSite(quint64 siteKey, int kind);
@@ -307,16 +311,25 @@ private:
     // threads); the page waits for them before it goes.
     std::vector<std::future<void>> siteClosers;
     bool closingAll = false;
-    void settleSiteClosers();
+    // Waits up to waitMs for the closers, then forgets those done.
+    static constexpr int kInlineCloseMs = 100;
+    void settleSiteClosers(int waitMs = kInlineCloseMs);
+    QList<IDPWidget *> retiredTiles;
+    bool retiredDeletionQueued = false;
+    void retireTile(IDPWidget *tile);
+    void deleteRetiredTiles(int most);
     void awaitSiteClosers();
     struct HeldPicture;
-    std::shared_ptr<HeldPicture> copyPicture(const PUSHVIDEO *video) const;
+    std::shared_ptr<HeldPicture> copyPicture(const PUSHVIDEO *video, bool isCapture) const;
     void postCopy(std::shared_ptr<HeldPicture> copy, bool isCapture);
     // Copies on their way to the GUI thread, oldest first; each posted call
     // takes the oldest. Handed over under a lock of our own, not only through
     // Qt's event queue, so that the hand-over is plain to a race checker; the
     // call is posted by name, so that Qt alone makes and reads its event.
     Q_INVOKABLE void showPostedPicture();
+    // slotReceiveVideo with the picture also in the painter tiles' format
+    // (null when it was not converted); video->pixels may then be null.
+    void showVideo(PUSHVIDEO *video, const QImage &converted);
     struct PostedPicture {
         std::shared_ptr<HeldPicture> copy;
         bool isCapture = false;
@@ -370,6 +383,12 @@ private:
     std::mutex heldLock;
     std::map<std::pair<const ISite *, int>, std::shared_ptr<HeldPicture>> heldPictures;
     std::atomic<int> tileCount{0};
+    // Tiles by the picture they keep, read on the site threads: a picture for
+    // painter tiles is converted there, RGBA kept only for the others.
+    std::atomic<int> painterTileCount{0};
+    std::atomic<int> otherTileCount{0};
+    // Counts the page's tiles again after widgetList changed (widgetMutex held).
+    void countTiles();
     int displayMode = 0;
     std::atomic<bool> closing{false};  // the status callback reads it on site threads
 

@@ -207,7 +207,7 @@ IDPWidget *OCDisplayFrame::addDbTile(IDPWidget *tile, ISite *site, int channel, 
     QMutexLocker lock(&widgetMutex);
     if (!widgetList.contains(tile))
         widgetList << tile;
-    tileCount = widgetList.size();
+    countTiles();
     return tile;
 }
 
@@ -403,7 +403,7 @@ IDPWidget *OCDisplayFrame::createWidgetAt(int layoutMode, int channelCount, int 
     {
         QMutexLocker lock(&widgetMutex);
         widgetList << tile;
-        tileCount = widgetList.size();
+        countTiles();
     }
     if (animate)
         animationGroup->start();
@@ -583,7 +583,7 @@ void OCDisplayFrame::slotCreateWidgetItem(ISite *, int, IDPWidget::DISPLAY_TYPE 
     {
         QMutexLocker lock(&widgetMutex);
         widgetList << tile;
-        tileCount = widgetList.size();
+        countTiles();
     }
     relayoutGridNow();
     displayLayout->putWidget(tile, row, col, animationGroup);

@@ -571,9 +571,12 @@ void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &paylo
             fps.store(video.fps);
         else
             paceLive(packet, width, elapsedMs);
+        // Kept before the hand-over, as the presented position was: a
+        // capture asked while the receiver still works on the picture is of
+        // this picture, the one the position already names.
+        keepShown(packet, stream, width, height);
         if (siteInfo.videoCallback)
             siteInfo.videoCallback(&video, false);
-        keepShown(packet, stream, width, height);
         lastWidth = width;
     }
 }

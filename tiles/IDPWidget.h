@@ -13,6 +13,7 @@
 
 #include <QColor>
 #include <QDateTime>
+#include <QImage>
 #include <QMetaType>
 #include <QPoint>
 #include <QRect>
@@ -47,9 +48,9 @@ struct DISPLAY_CHANNEL
     bool firstAfterBlank = false; // the waiting picture ended a blank: shown before any newer one
     // The newest real picture that came while the waiting one had to stay
     // (firstAfterBlank, seenByTick): it takes that one's place once the tick
-    // has consumed it. RGBA; the buffer is kept for reuse.
+    // has consumed it, in the painter tiles' format (tilepicture::kFormat).
     bool hasNext = false;
-    QByteArray nextPixels;
+    QImage nextPicture;
     int nextDate = 0, nextTime = 0;
     int nextWidth = 0, nextHeight = 0, nextSourceWidth = 0, nextSourceHeight = 0;
 };
@@ -158,6 +159,14 @@ public:
     virtual QColor setBorderColor(QColor color) = 0;
     virtual void tick() = 0;
     virtual int pushVideo(PUSHVIDEO *video) = 0;
+    // The same picture also converted already (off the GUI thread) into the
+    // painter tiles' format (tilepicture::kFormat); video->pixels may then be
+    // null. A tile keeping another format uses the RGBA pixels, or converts.
+    virtual int pushVideo(PUSHVIDEO *video, const QImage &converted)
+    {
+        (void)converted;
+        return pushVideo(video);
+    }
     virtual int pushImage(const uchar *rgba, int width, int height, int ignored, ISite *site, int channel,
                           int date, int time, int sourceWidth, int sourceHeight) = 0;
     virtual bool setSite(ISite *site, int channel, int index) = 0;

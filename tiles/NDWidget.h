@@ -113,6 +113,7 @@ public:
     QColor setBorderColor(QColor color) override;
     void tick() override;
     int pushVideo(PUSHVIDEO *video) override;
+    int pushVideo(PUSHVIDEO *video, const QImage &converted) override;
     int pushImage(const uchar *rgba, int width, int height, int ignored, ISite *site, int channel, int date,
                   int time, int sourceWidth, int sourceHeight) override;
     bool setSite(ISite *site, int channel, int index) override;
@@ -251,7 +252,11 @@ protected:
     // The bars, banner, border and event highlight over the pictures.
     void paintOverPictures(QPainter &painter);
     // Keeps picture `index` (its record is filled already; the channel lock is held).
+    // `rgba` may be null when the picture came converted (convertedPicture).
     virtual void storePicture(int index, const uchar *rgba, int width, int height);
+    // The picture handed to pushVideo already in the painter tiles' format,
+    // when it has this size; null outside that call.
+    const QImage *convertedPicture(int width, int height) const;
     // Keeps the overlay picture of channel index 0.
     virtual void storeOverlay(const PUSHVIDEO &video);
     // The render tick's look at a channel: true when it holds a picture the
@@ -260,9 +265,10 @@ protected:
     // Sets the channel's waiting picture (under the channel lock).
     void acceptPicture(int index, const uchar *rgba, int width, int height, int date, int time, int sourceWidth,
                        int sourceHeight, bool firstAfterBlank);
-    // Keeps a copy of a picture that has to wait behind the waiting one.
-    static void keepNextPicture(DISPLAY_CHANNEL &c, const uchar *rgba, int width, int height, int date, int time,
-                                int sourceWidth, int sourceHeight);
+    // Keeps a copy of a picture that has to wait behind the waiting one
+    // (`rgba` may be null when it came converted).
+    void keepNextPicture(DISPLAY_CHANNEL &c, const uchar *rgba, int width, int height, int date, int time,
+                         int sourceWidth, int sourceHeight);
     // Each channel whose waiting picture was consumed goes on to the one kept behind it.
     void takeNextPictures();
     // One tick of a channel without a new picture; true asks for a repaint.
@@ -308,6 +314,7 @@ private:
     int m_channelCount = 0;
     int m_layoutMode = 0;
     QVector<QImage> m_pictures;  // Format_RGB32 / ARGB32_Premultiplied
+    const QImage *m_convertedPicture = nullptr;
     QVector<CHANNEL_DB_ITEM> m_rows;
 
     QImage m_blankPicture;

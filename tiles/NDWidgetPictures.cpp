@@ -6,29 +6,12 @@
 #include "Configuration.h"
 #include "OCScreenBottomMenu.h"
 #include "OCScreenMenu.h"
+#include "TilePicture.h"
 
 #include <QHash>
 
 #include <algorithm>
-#include <cstring>
 
-namespace {
-
-// RGBA bytes into the raster engine's own 32-bit format, reusing `image`'s
-// buffer when it has the size already: the tile's one copy of a picture.
-void copyRgba(QImage &image, const uchar *rgba, int width, int height)
-{
-    if (image.width() != width || image.height() != height || image.format() != QImage::Format_RGB32)
-        image = QImage(width, height, QImage::Format_RGB32);
-    for (int y = 0; y < height; ++y) {
-        const uchar *in = rgba + size_t(y) * size_t(width) * 4;
-        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < width; ++x, in += 4)
-            out[x] = 0xff000000u | (QRgb(in[0]) << 16) | (QRgb(in[1]) << 8) | QRgb(in[2]);
-    }
-}
-
-} // namespace
 
 // ---- Channels ----
 
@@ -201,6 +184,15 @@ bool NDWidget::pictureAwaitsTick(int index) const
 
 // ---- Pictures ----
 
+int NDWidget::pushVideo(PUSHVIDEO *video, const QImage &converted)
+{
+    // Taken by storePicture during this call only.
+    m_convertedPicture = converted.isNull() ? nullptr : &converted;
+    const int index = pushVideo(video);
+    m_convertedPicture = nullptr;
+    return index;
+}
+
 int NDWidget::pushVideo(PUSHVIDEO *video)
 {
     if (!video)
@@ -237,7 +229,20 @@ void NDWidget::storePicture(int index, const uchar *rgba, int width, int height)
         m_pictures[p] = it.value();
         return;
     }
-    copyRgba(m_pictures[p], rgba, width, height);
+    // Converted already off the GUI thread: kept as it is, shared.
+    if (const QImage *ready = convertedPicture(width, height)) {
+        m_pictures[p] = *ready;
+        return;
+    }
+    tilepicture::copyRgba(m_pictures[p], rgba, width, height);
+}
+
+const QImage *NDWidget::convertedPicture(int width, int height) const
+{
+    const QImage *ready = m_convertedPicture;
+    return ready && ready->width() == width && ready->height() == height && ready->format() == tilepicture::kFormat
+               ? ready
+               : nullptr;
 }
 
 void NDWidget::storeOverlay(const PUSHVIDEO &video)
@@ -283,7 +288,8 @@ int NDWidget::pushImage(const uchar *rgba, int width, int height, int, ISite *si
     if (index < 0)
         return -1;
     DISPLAY_CHANNEL *c = m_channels[index];
-    if (!rgba || width <= 0 || height <= 0 || width > TileLogic::maxPictureSide || height > TileLogic::maxPictureSide)
+    if ((!rgba && !convertedPicture(width, height)) || width <= 0 || height <= 0
+        || width > TileLogic::maxPictureSide || height > TileLogic::maxPictureSide)
         return -1;
     // A blank starts a new place: what waited from the old one is not shown.
     if (isBlank)
@@ -330,9 +336,10 @@ void NDWidget::acceptPicture(int index, const uchar *rgba, int width, int height
 void NDWidget::keepNextPicture(DISPLAY_CHANNEL &c, const uchar *rgba, int width, int height, int date, int time,
                                int sourceWidth, int sourceHeight)
 {
-    const int bytes = width * height * 4;
-    c.nextPixels.resize(bytes);
-    std::memcpy(c.nextPixels.data(), rgba, size_t(bytes));
+    if (const QImage *ready = convertedPicture(width, height))
+        c.nextPicture = *ready;
+    else
+        tilepicture::copyRgba(c.nextPicture, rgba, width, height);
     c.hasNext = true;
     c.nextDate = date;
     c.nextTime = time;
@@ -350,8 +357,12 @@ void NDWidget::takeNextPictures()
         if (c->newPicture || !c->hasNext)
             continue;
         c->hasNext = false;
-        acceptPicture(i, reinterpret_cast<const uchar *>(c->nextPixels.constData()), c->nextWidth, c->nextHeight,
-                      c->nextDate, c->nextTime, c->nextSourceWidth, c->nextSourceHeight, false);
+        // Stored as a converted picture is (see convertedPicture).
+        const QImage next = c->nextPicture;
+        m_convertedPicture = &next;
+        acceptPicture(i, nullptr, c->nextWidth, c->nextHeight, c->nextDate, c->nextTime, c->nextSourceWidth,
+                      c->nextSourceHeight, false);
+        m_convertedPicture = nullptr;
     }
 }
 

@@ -74,8 +74,19 @@ void OPGLWidget::clearChannels()
 void OPGLWidget::storePicture(int index, const uchar *rgba, int width, int height)
 {
     const DISPLAY_CHANNEL *record = channelRecord(index);
-    if (m_surface && record)
-        m_surface->loadPicture(index, rgba, width, height, record->sourceWidth, record->sourceHeight);
+    if (!m_surface || !record)
+        return;
+    // Textures take RGBA: a picture that came only converted (the page made
+    // painter tiles when the site handed it on) goes back to it.
+    QImage back;
+    if (!rgba) {
+        const QImage *converted = convertedPicture(width, height);
+        if (!converted)
+            return;
+        back = converted->convertToFormat(QImage::Format_RGBA8888);
+        rgba = back.constBits();
+    }
+    m_surface->loadPicture(index, rgba, width, height, record->sourceWidth, record->sourceHeight);
 }
 
 void OPGLWidget::storeOverlay(const PUSHVIDEO &video)

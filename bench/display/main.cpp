@@ -335,13 +335,14 @@ void run(const Config &c, const QString &folder, int seconds, int fps, bool open
     // one second past the second it shows.
     QDateTime target = playTime(site);
     double seekStall = 0;
-    qint64 seekMs = -1;
+    qint64 seekMs = -1, seekCallMs = -1;
     if (target.isValid()) {
         target = target.addSecs(1);
         stalls.take();
         QElapsedTimer seeking;
         seeking.start();
         page->gotoTime(target);
+        seekCallMs = seeking.elapsed();
         seekMs = awaitTiles(tiles, target, seeking, 10000);
         seekStall = stalls.take();
     }
@@ -350,6 +351,10 @@ void run(const Config &c, const QString &folder, int seconds, int fps, bool open
     QElapsedTimer closing;
     closing.start();
     page->closeAllWidgets();
+    // The closed tiles go a few per turn, the sites on their own threads:
+    // the close ends with the last of them.
+    while (page->isClosing() && closing.elapsed() < 10000)
+        runEvents(1);
     page->close();
     delete page;
     const qint64 closeMs = closing.elapsed();
@@ -357,11 +362,11 @@ void run(const Config &c, const QString &folder, int seconds, int fps, bool open
     runEvents(200);
     const long after = residentKiB();
     std::printf("    open: last first picture after %lld ms (open call %lld ms), longest stall %.0f ms; "
-                "play: longest stall %.0f ms; seek: every tile at the new second after %lld ms, longest stall "
-                "%.0f ms; close: %lld ms, longest stall %.0f ms\n"
+                "play: longest stall %.0f ms; seek: every tile at the new second after %lld ms (seek call %lld ms), "
+                "longest stall %.0f ms; close: %lld ms, longest stall %.0f ms\n"
                 "    RSS before open %.0f MiB, after close %.0f MiB (%+.0f MiB)\n",
                 static_cast<long long>(firstPicturesMs), static_cast<long long>(openCallMs), openStall, playStall,
-                static_cast<long long>(seekMs), seekStall, static_cast<long long>(closeMs), closeStall,
+                static_cast<long long>(seekMs), static_cast<long long>(seekCallMs), seekStall, static_cast<long long>(closeMs), closeStall,
                 before / 1024.0, after / 1024.0, (after - before) / 1024.0);
     std::fflush(stdout);
 }

@@ -135,7 +135,8 @@ TEST_F(DisplayFrameDeviceTest, ASitesChannelRowsOpenIntoTilesWithTheRecordReadFr
     EXPECT_EQ(closed.size(), 3);
 
     frame->closeAllWidgets();
-    EXPECT_EQ(destroyed.load(), 1);
+    // The site closes on its own thread.
+    EXPECT_TRUE(testsupport::waitFor([&] { return destroyed == 1; }));
 }
 
 TEST_F(DisplayFrameDeviceTest, WithoutADeviceSiteNothingIsOpenedAndOutsideNumbersAreRefused)

@@ -22,6 +22,7 @@
 #include <QEventLoop>
 #include <QImage>
 #include <QMutex>
+#include <QPointer>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -204,7 +205,8 @@ TEST_F(DisplayFrameTest, NineChannelsOpenIntoAThreeByThreePageAndPicturesFromNin
 
     frame->closeAllWidgets();
     EXPECT_TRUE(frame->widgets().isEmpty());
-    EXPECT_EQ(destroyed.load(), 1);
+    // The site closes on its own thread.
+    EXPECT_TRUE(waitFor([&] { return destroyed == 1; }));
     EXPECT_EQ(frame->layoutModel()->getRowCount(), 0);
 }
 
@@ -386,6 +388,138 @@ TEST_F(DisplayFrameTest, ACloseOrAnotherOpenDuringAnOpenLeavesNoHalfOpenedRecord
     EXPECT_EQ(sites[2]->info.channelMask, 1u);
     EXPECT_NE(sites[1]->info.siteKey, sites[2]->info.siteKey);
     EXPECT_EQ(frame->widgetCount(), 10);
+}
+
+namespace {
+
+// The tiles still in existence among `tiles`.
+int aliveCount(const QList<QPointer<QWidget>> &tiles)
+{
+    int alive = 0;
+    for (const QPointer<QWidget> &tile : tiles)
+        alive += !tile.isNull();
+    return alive;
+}
+
+// Turns of the event loop until none of `tiles` is left (at most 200); fails
+// when a turn deletes more than a few.
+void awaitDeletionInTurns(const QList<QPointer<QWidget>> &tiles)
+{
+    int alive = aliveCount(tiles);
+    for (int turn = 0; turn < 200 && alive > 0; ++turn) {
+        QCoreApplication::processEvents();
+        const int now = aliveCount(tiles);
+        EXPECT_LE(alive - now, OCDisplayFrame::kTilesPerTurn) << "turn " << turn;
+        alive = now;
+    }
+    EXPECT_EQ(alive, 0);
+}
+
+QList<QPointer<QWidget>> tileWidgets(const QList<IDPWidget *> &tiles)
+{
+    QList<QPointer<QWidget>> out;
+    for (IDPWidget *tile : tiles)
+        out << QPointer<QWidget>(dynamic_cast<QWidget *>(tile));
+    return out;
+}
+
+} // namespace
+
+// Closing every tile of a page: the page is empty at once (no tile in its
+// lists or grid, none shown, the site closed), and the tiles are deleted a
+// few per turn of the event loop, not all in one (seen failing: all went in
+// the call, holding the window still for the whole of it).
+TEST_F(DisplayFrameTest, ClosingAllTilesEmptiesThePageAtOnceAndDeletesThemAFewPerTurn)
+{
+    frame->show();
+    frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), 16, QString(), QString());
+    ASSERT_TRUE(waitFor([&] { return !frame->isOpening(); }));
+    const QList<QPointer<QWidget>> tiles = tileWidgets(frame->widgets());
+    ASSERT_EQ(tiles.size(), 16);
+
+    frame->closeAllWidgets();
+    EXPECT_TRUE(frame->widgets().isEmpty());
+    EXPECT_EQ(frame->layoutModel()->getRowCount(), 0);
+    EXPECT_TRUE(frame->isClosing());
+    EXPECT_EQ(aliveCount(tiles), 16) << "every tile was deleted in the call";
+    for (const QPointer<QWidget> &tile : tiles)
+        EXPECT_TRUE(tile && !tile->isVisible()) << "a closed tile still shows";
+    awaitDeletionInTurns(tiles);
+    // The site closes on its own thread; the close ends with it.
+    EXPECT_TRUE(waitFor([&] { return !frame->isClosing(); }));
+    EXPECT_EQ(destroyed.load(), 1);
+}
+
+// An open, another close or closing the page while closed tiles are still
+// being deleted: the new recording's tiles are whole and shown, the old ones
+// all go, and a page deleted meanwhile takes them with it.
+TEST_F(DisplayFrameTest, AnOpenOrACloseDuringACloseLeavesNoHalfClosedTile)
+{
+    frame->show();
+    frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), 16, QString(), QString());
+    ASSERT_TRUE(waitFor([&] { return !frame->isOpening(); }));
+    const QList<QPointer<QWidget>> old = tileWidgets(frame->widgets());
+    frame->closeAllWidgets();
+    ASSERT_TRUE(frame->isClosing());
+
+    frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/b"), QDateTime(), 4, QString(), QString());
+    ASSERT_TRUE(waitFor([&] { return !frame->isOpening(); }));
+    const QList<QPointer<QWidget>> fresh = tileWidgets(frame->widgets());
+    ASSERT_EQ(fresh.size(), 4);
+    EXPECT_EQ(frame->layoutModel()->getRowCount(), 2);
+    awaitDeletionInTurns(old);
+    EXPECT_EQ(aliveCount(fresh), 4);
+    for (IDPWidget *tile : frame->widgets()) {
+        EXPECT_TRUE(dynamic_cast<QWidget *>(tile)->isVisible());
+        EXPECT_EQ(tile->getSite(0), sites.back());
+    }
+    ASSERT_EQ(sites.size(), 2u);
+    EXPECT_TRUE(waitFor([&] { return destroyed == 1; }));
+
+    // Closed twice over: the second close finds an empty page.
+    frame->closeAllWidgets();
+    frame->closeAllWidgets();
+    EXPECT_TRUE(frame->widgets().isEmpty());
+    awaitDeletionInTurns(fresh);
+    EXPECT_TRUE(waitFor([&] { return destroyed == 2; }));
+
+    // A page deleted while its closed tiles wait: they go with it.
+    frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/c"), QDateTime(), 8, QString(), QString());
+    ASSERT_TRUE(waitFor([&] { return !frame->isOpening(); }));
+    const QList<QPointer<QWidget>> last = tileWidgets(frame->widgets());
+    frame->closeAllWidgets();
+    ASSERT_GT(aliveCount(last), 0);
+    delete frame;
+    frame = nullptr;
+    EXPECT_EQ(aliveCount(last), 0);
+    EXPECT_EQ(destroyed.load(), 3);
+}
+
+// Closing the selected tiles: they leave the page at once and are deleted a
+// few per turn; the site closes with its last tile, not before.
+TEST_F(DisplayFrameTest, ClosingSelectedTilesClosesTheSiteWithItsLastTile)
+{
+    frame->show();
+    frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), 16, QString(), QString());
+    ASSERT_TRUE(waitFor([&] { return !frame->isOpening(); }));
+    const QList<IDPWidget *> all = frame->widgets();
+    frame->deselectAllWidgets();
+    for (int i = 0; i < 15; ++i)
+        frame->selectWidget(all[i]);
+    const QList<QPointer<QWidget>> closed = tileWidgets(all.mid(0, 15));
+    frame->closeSelectedWidgets();
+    ASSERT_EQ(frame->widgets(), QList<IDPWidget *>{all[15]});
+    EXPECT_EQ(destroyed.load(), 0) << "the site closed with a tile still showing it";
+    EXPECT_EQ(all[15]->getSite(0), sites[0]);
+    EXPECT_GT(aliveCount(closed), 0);
+    for (const QPointer<QWidget> &tile : closed)
+        EXPECT_TRUE(!tile || !tile->isVisible());
+    awaitDeletionInTurns(closed);
+
+    frame->selectWidget(all[15]);
+    frame->closeSelectedWidgets();
+    EXPECT_TRUE(frame->widgets().isEmpty());
+    EXPECT_EQ(destroyed.load(), 1);
 }
 
 TEST_F(DisplayFrameTest, ChannelCountsOutsideTheRangeAndTheChannelLimitOpenNothing)

@@ -52,15 +52,20 @@ struct OnePage {
         std::vector<quint8> pixels(32 * 24 * 4, grey);
         for (size_t alpha = 3; alpha < pixels.size(); alpha += 4)
             pixels[alpha] = 255;
+        deliverRgba(channel, isCapture, pixels, 32, 24, time);
+    }
+    void deliverRgba(int channel, bool isCapture, std::vector<quint8> &pixels, int width, int height,
+                     int time = 120000)
+    {
         PUSHVIDEO v;
         v.site = sites.at(0);
         v.channel = channel;
         v.pixels = pixels.data();
-        v.width = 32;
-        v.height = 24;
+        v.width = width;
+        v.height = height;
         v.byteSize = int(pixels.size());
-        v.sourceWidth = 32;
-        v.sourceHeight = 24;
+        v.sourceWidth = width;
+        v.sourceHeight = height;
         v.date = 20240131;
         v.time = time;
         const SITEINFO info = sites.at(0)->info;
@@ -138,6 +143,62 @@ TEST(FramePictures, PicturesHandedOnInOneTickShowTheNewest)
             tick();
         EXPECT_EQ(shownGrey(), grey) << "an older picture of the tick is shown";
         EXPECT_EQ(shownTime(), time - 1);
+    }
+}
+
+// A picture's colours on its way from the site's thread: to the tile (the
+// page converts it there for painter tiles) and into a capture (kept RGBA).
+// Red, green, blue and white quarters: swapped channels or a flip show.
+TEST(FramePictures, APictureKeepsItsColoursOnTheTileAndInACapture)
+{
+    QTemporaryDir captures;
+    const QString savedPath = g_configuration.capturepath;
+    g_configuration.capturepath = captures.path();
+    OnePage p;
+    p.page->show();
+    auto *tile = dynamic_cast<NDWidget *>(p.page->widgets().at(0));
+    ASSERT_NE(tile, nullptr);
+    const int w = 64, h = 48;
+    const QColor colours[] = {QColor(220, 0, 0), QColor(0, 200, 0), QColor(0, 0, 230), QColor(255, 255, 255)};
+    std::vector<quint8> pixels(size_t(w * h * 4));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const QColor c = colours[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
+            quint8 *px = &pixels[size_t((y * w + x) * 4)];
+            px[0] = quint8(c.red());
+            px[1] = quint8(c.green());
+            px[2] = quint8(c.blue());
+            px[3] = 255;
+        }
+    const auto near = [](QRgb a, const QColor &b) {
+        return std::abs(qRed(a) - b.red()) <= 24 && std::abs(qGreen(a) - b.green()) <= 24
+               && std::abs(qBlue(a) - b.blue()) <= 24;
+    };
+    p.deliverRgba(0, false, pixels, w, h);
+    QCoreApplication::processEvents();
+    p.page->rotateOneStep();
+    QImage drawn;
+    if (auto *gl = qobject_cast<OPGLWidget *>(tile))
+        drawn = gl->surface()->grabFramebuffer();
+    else
+        drawn = tile->grab().toImage();
+    const QRect r = tile->pictureRect(0);
+    ASSERT_FALSE(r.isEmpty());
+    for (int i = 0; i < 4; ++i) {
+        const QPoint probe = r.center() + QPoint((i % 2 ? 1 : -1) * r.width() / 4, (i / 2 ? 1 : -1) * r.height() / 4);
+        EXPECT_TRUE(near(drawn.pixel(probe), colours[i])) << "tile, quarter " << i;
+    }
+
+    QSignalSpy saved(p.page.get(), &OCDisplayFrame::signalMaskingSendPath);
+    p.deliverRgba(0, true, pixels, w, h);
+    EXPECT_TRUE(testsupport::waitFor([&] { return saved.size() == 1; }, std::chrono::seconds(10)));
+    g_configuration.capturepath = savedPath;
+    ASSERT_EQ(saved.size(), 1);
+    const QImage still(saved[0][0].toString());
+    ASSERT_EQ(still.size(), QSize(w, h));
+    for (int i = 0; i < 4; ++i) {
+        const QPoint probe((i % 2 ? 3 : 1) * w / 4, (i / 2 ? 3 : 1) * h / 4);
+        EXPECT_TRUE(near(still.pixel(probe), colours[i])) << "capture, quarter " << i;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "FakeSite.h"
 #include "OCScreenBottomMenu.h"
 #include "OCScreenMenu.h"
+#include "TilePicture.h"
 #include "TileTestSupport.h"
 
 #include <QFile>
@@ -467,4 +468,68 @@ TEST_F(TilePictures, ShownTilesShowTheBlankPictureUntilTheirChannelSendsOne)
     pushSolid(tile, &site, 0, 16, 16, Qt::red);  // replaces the blank picture at once
     EXPECT_FALSE(tile->isNoVideo());
     EXPECT_EQ(tile->picture(0).size(), QSize(16, 16));
+}
+
+// The painter tiles' conversion from RGBA agrees with Qt's own, on odd sizes
+// too, and never writes into a picture kept elsewhere (a still, a tick's).
+TEST(TilePictureConversion, AgreesWithQtsOwnAndLeavesSharedPicturesAlone)
+{
+    const QSize sizes[] = {{1, 1}, {3, 2}, {17, 5}, {64, 48}};
+    for (const QSize &size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()).toStdString());
+        QByteArray rgba(size.width() * size.height() * 4, Qt::Uninitialized);
+        for (int i = 0; i < rgba.size(); ++i)
+            rgba[i] = char((i * 37 + i / 4) & 0xff);  // every channel different
+        for (int i = 3; i < rgba.size(); i += 4)
+            rgba[i] = char(255);
+        const auto *bytes = reinterpret_cast<const uchar *>(rgba.constData());
+        const QImage reference = QImage(bytes, size.width(), size.height(), size.width() * 4, QImage::Format_RGBA8888)
+                                     .convertToFormat(QImage::Format_RGB32);
+        const QImage converted = tilepicture::fromRgba(bytes, size.width(), size.height());
+        ASSERT_EQ(converted.format(), tilepicture::kFormat);
+        EXPECT_EQ(converted, reference);
+
+        // Copied into a picture of the same size that a still also holds.
+        QImage kept(size, tilepicture::kFormat);
+        kept.fill(qRgb(1, 2, 3));
+        const QImage still = kept;
+        tilepicture::copyRgba(kept, bytes, size.width(), size.height());
+        EXPECT_EQ(kept, reference);
+        EXPECT_EQ(still.pixel(0, 0), qRgb(1, 2, 3)) << "the still's picture was written over";
+    }
+    EXPECT_TRUE(tilepicture::fromRgba(nullptr, 4, 4).isNull());
+}
+
+// A picture the page converted already (off the GUI thread) is taken as it
+// is: the tile keeps that very image, no RGBA needed. One of another size
+// than the record says is not taken for it: the RGBA rows are.
+TEST_F(TilePictures, APictureConvertedBeforeItComesIsKeptAsItIs)
+{
+    NDWidget *tile = makeTile();
+    tile->setSite(&site, 1, 0);
+    const QByteArray yellow = solidRgba(16, 12, Qt::yellow);
+    const QImage converted =
+        tilepicture::fromRgba(reinterpret_cast<const uchar *>(yellow.constData()), 16, 12);
+    PUSHVIDEO video;
+    video.site = &site;
+    video.channel = 1;
+    video.width = 16;
+    video.height = 12;
+    video.sourceWidth = 16;
+    video.sourceHeight = 12;
+    video.byteSize = 16 * 12 * 4;
+    EXPECT_EQ(tile->pushVideo(&video, converted), 0);
+    EXPECT_EQ(tile->picture(0).constBits(), converted.constBits()) << "the picture was converted again";
+    EXPECT_EQ(tile->picture(0).pixel(3, 3), qRgb(255, 255, 0));
+    tile->tick();
+    // Without pixels and without a picture of its size nothing is taken.
+    const QImage small = converted.scaled(8, 6);
+    EXPECT_EQ(tile->pushVideo(&video, small), -1);
+    EXPECT_EQ(tile->pushVideo(&video), -1);
+    // With pixels, a converted picture of another size gives way to them.
+    const QByteArray cyan = solidRgba(16, 12, Qt::cyan);
+    video.pixels = reinterpret_cast<quint8 *>(const_cast<char *>(cyan.constData()));
+    EXPECT_EQ(tile->pushVideo(&video, small), 0);
+    EXPECT_EQ(tile->picture(0).size(), QSize(16, 12));
+    EXPECT_EQ(tile->picture(0).pixel(3, 3), qRgb(0, 255, 255));
 }
