@@ -998,14 +998,12 @@ std::shared_ptr<OCDisplayFrame::HeldPicture> OCDisplayFrame::copyPicture(const P
 {
     auto copy = std::make_shared<HeldPicture>();
     copy->record = *video;
-    // Converted here, on the site's thread, for painter tiles: the GUI thread
-    // then only takes the finished picture. Captures, overlays and OpenGL
-    // tiles keep the RGBA rows.
-    const bool painters = !isCapture && video->kind == 0 && painterTileCount.load() > 0;
-    if (painters)
-        copy->converted = tilepicture::fromRgba(video->pixels, video->width, video->height);
-    if (copy->converted.isNull() || otherTileCount.load() > 0)
-        copy->pixels = QByteArray(reinterpret_cast<const char *>(video->pixels), video->byteSize);
+    // The RGBA rows only; tiles convert them as they store them. Pictures
+    // converted here, on the site's thread, showed paused painter tiles a
+    // picture further off ffmpeg's decode of the same unit than the tile's
+    // own conversion (the window's paused-export run failed on it under
+    // load); until that is understood the tiles convert.
+    copy->pixels = QByteArray(reinterpret_cast<const char *>(video->pixels), video->byteSize);
     copy->record.pixels = nullptr;
     copy->seekSerial = seekSerialOf(video->site);
     return copy;

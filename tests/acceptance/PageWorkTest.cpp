@@ -16,6 +16,7 @@
 
 #include "Configuration.h"
 #include "IDPWidget.h"
+#include "NDWidget.h"
 #include "OCCell.h"
 #include "OCDisplayFrame.h"
 #include "OCDisplayLayout.h"
@@ -90,8 +91,10 @@ protected:
         return true;
     }
 
-    // Every tile paints a decoded picture (many colours in its middle) and
-    // reads "PAUSE"; returns what is wrong.
+    // Every tile paints a decoded picture, not its blank logo nor a flat
+    // area, and reads "PAUSE"; returns what is wrong. A colour count cannot
+    // tell the logo from a picture: the logo has more colours than the
+    // generator's striped pictures.
     QStringList pausedPictures() const
     {
         QStringList wrong;
@@ -102,7 +105,8 @@ protected:
             for (int y = shown.height() / 4; y < shown.height() * 3 / 4; y += 2)
                 for (int x = shown.width() / 4; x < shown.width() * 3 / 4; x += 2)
                     colours.insert(shown.pixel(x, y) & 0xf0f0f0);
-            if (colours.size() <= 20)
+            auto *painter = dynamic_cast<NDWidget *>(tile);
+            if (colours.size() < 4 || (painter && painter->paintsBlank()))
                 wrong << QStringLiteral("channel %1 shows no picture").arg(tile->getChannel(0));
             if (tile->getBottomText(0) != QStringLiteral("PAUSE"))
                 wrong << QStringLiteral("channel %1 reads %2").arg(tile->getChannel(0)).arg(tile->getBottomText(0));
