@@ -10,7 +10,6 @@
 #include "OCCell.h"
 #include "OCDisplayLayout.h"
 #include "SiteRecords.h"
-#include "TilePicture.h"
 #include "TileKind.h"
 
 #include <QCloseEvent>
@@ -46,8 +45,7 @@ constexpr int kSourceKindFile = 16;
 // came; owns its pixels.
 struct OCDisplayFrame::HeldPicture {
     PUSHVIDEO record;
-    QByteArray pixels;  // RGBA; empty when only `converted` is wanted
-    QImage converted;   // for painter tiles; null when none shows it
+    QByteArray pixels;  // RGBA
     quint64 seekSerial = 0;
 };
 
@@ -998,11 +996,10 @@ std::shared_ptr<OCDisplayFrame::HeldPicture> OCDisplayFrame::copyPicture(const P
 {
     auto copy = std::make_shared<HeldPicture>();
     copy->record = *video;
-    // The RGBA rows only; tiles convert them as they store them. Pictures
-    // converted here, on the site's thread, showed paused painter tiles a
-    // picture further off ffmpeg's decode of the same unit than the tile's
-    // own conversion (the window's paused-export run failed on it under
-    // load); until that is understood the tiles convert.
+    // The RGBA rows; each tile converts them as it stores them. Converted
+    // here instead, on the site's thread, paused painter tiles showed a
+    // picture further off the decode of its unit than their own conversion
+    // gives (the window's paused-export run caught it under load).
     copy->pixels = QByteArray(reinterpret_cast<const char *>(video->pixels), video->byteSize);
     copy->record.pixels = nullptr;
     copy->seekSerial = seekSerialOf(video->site);
@@ -1038,27 +1035,22 @@ void OCDisplayFrame::showPostedPicture()
     if (posted.isCapture)
         slotReceiveCapture(&copy->record);
     else
-        showVideo(&copy->record, copy->converted);
+        showVideo(&copy->record);
 }
 
 void OCDisplayFrame::countTiles()
 {
-    int painters = 0;
-    for (IDPWidget *tile : qAsConst(widgetList))
-        painters += tile->displayType != IDPWidget::OPGL_WIDGET;
     tileCount = widgetList.size();
-    painterTileCount = painters;
-    otherTileCount = widgetList.size() - painters;
 }
 
 // ---- Pictures on the GUI thread ----
 
 void OCDisplayFrame::slotReceiveVideo(PUSHVIDEO *video)
 {
-    showVideo(video, QImage());
+    showVideo(video);
 }
 
-void OCDisplayFrame::showVideo(PUSHVIDEO *video, const QImage &converted)
+void OCDisplayFrame::showVideo(PUSHVIDEO *video)
 {
     // A picture of a site destroyed meanwhile reaches no tile.
     if (!video || !liveSites.contains(video->site))
@@ -1079,7 +1071,7 @@ void OCDisplayFrame::showVideo(PUSHVIDEO *video, const QImage &converted)
                 saveThermalReading(tile, *video);
             tile->showLiveStreamInfo(&reading);
         }
-        const int index = tile->pushVideo(video, converted);
+        const int index = tile->pushVideo(video);
         if (index < 0)
             continue;
         if (first && first->getSiteInfo()) {

@@ -327,9 +327,8 @@ private:
     // Qt's event queue, so that the hand-over is plain to a race checker; the
     // call is posted by name, so that Qt alone makes and reads its event.
     Q_INVOKABLE void showPostedPicture();
-    // slotReceiveVideo with the picture also in the painter tiles' format
-    // (null when it was not converted); video->pixels may then be null.
-    void showVideo(PUSHVIDEO *video, const QImage &converted);
+    // slotReceiveVideo's work on a picture the page holds a copy of.
+    void showVideo(PUSHVIDEO *video);
     struct PostedPicture {
         std::shared_ptr<HeldPicture> copy;
         bool isCapture = false;
@@ -383,10 +382,6 @@ private:
     std::mutex heldLock;
     std::map<std::pair<const ISite *, int>, std::shared_ptr<HeldPicture>> heldPictures;
     std::atomic<int> tileCount{0};
-    // Tiles by the picture they keep, read on the site threads: a picture for
-    // painter tiles is converted there, RGBA kept only for the others.
-    std::atomic<int> painterTileCount{0};
-    std::atomic<int> otherTileCount{0};
     // Counts the page's tiles again after widgetList changed (widgetMutex held).
     void countTiles();
     int displayMode = 0;

@@ -159,9 +159,9 @@ public:
     virtual QColor setBorderColor(QColor color) = 0;
     virtual void tick() = 0;
     virtual int pushVideo(PUSHVIDEO *video) = 0;
-    // The same picture also converted already (off the GUI thread) into the
-    // painter tiles' format (tilepicture::kFormat); video->pixels may then be
-    // null. A tile keeping another format uses the RGBA pixels, or converts.
+    // The same picture also converted already into the painter tiles' format
+    // (tilepicture::kFormat); video->pixels may then be null. A tile keeping
+    // another format uses the RGBA pixels, or converts.
     virtual int pushVideo(PUSHVIDEO *video, const QImage &converted)
     {
         (void)converted;

@@ -1,7 +1,6 @@
 #pragma once
 // The painter tiles' own picture format, and the one conversion into it from
-// the RGBA rows the sites decode to. The page converts on the site's thread,
-// so that the GUI thread only takes the finished picture.
+// the RGBA rows the sites decode to.
 //
 // Any thread.
 

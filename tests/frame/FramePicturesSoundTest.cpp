@@ -146,8 +146,8 @@ TEST(FramePictures, PicturesHandedOnInOneTickShowTheNewest)
     }
 }
 
-// A picture's colours on its way from the site's thread: to the tile (the
-// page converts it there for painter tiles) and into a capture (kept RGBA).
+// A picture's colours on its way from the site's thread: to the tile and
+// into a capture.
 // Red, green, blue and white quarters: swapped channels or a flip show.
 TEST(FramePictures, APictureKeepsItsColoursOnTheTileAndInACapture)
 {

@@ -92,6 +92,52 @@ void stepAndExpectOnePicture(ISite &site, Recorder &rec, const FolderKind &kind,
     }
 }
 
+// Holds decode threads inside a picture callback until let go: a channel
+// made to stand still at a chosen moment, as a loaded machine does.
+struct CallbackGate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    int held = 0;
+
+    void close()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        holding = true;
+    }
+
+    void letGo()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            holding = false;
+        }
+        changed.notify_all();
+    }
+
+    // From a callback: while closed, a thread `hold` names stays here.
+    void pass(bool hold)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (!holding || !hold)
+            return;
+        ++held;
+        changed.notify_all();
+        changed.wait(lock, [&] { return !holding; });
+    }
+
+    // False, with everything let go, when `count` threads were not held in time.
+    bool awaitHeld(int count)
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (changed.wait_for(lock, std::chrono::seconds(10), [&] { return held >= count; }))
+            return true;
+        lock.unlock();
+        letGo();
+        return false;
+    }
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- speed changes
@@ -474,27 +520,12 @@ INSTANTIATE_TEST_SUITE_P(
 // picture after the one on screen, and the channel on screen moves too.
 TEST(StepBeforeASeekShows, AChannelStillOnItsWayStepsWithTheOthers)
 {
-    std::mutex gate;
-    std::condition_variable opened;
-    bool holdChannel1 = false;
-    std::atomic<bool> channel1Held{false};
+    CallbackGate gate;
     Recorder rec;
     // Channel 1's decode thread waits inside the callback of a picture
     // shown before the seek: it shows nothing of the sought place until let go.
-    rec.onPicture = [&](const Picture &p) {
-        std::unique_lock<std::mutex> lock(gate);
-        if (p.channel != 1 || !holdChannel1)
-            return;
-        channel1Held.store(true);
-        opened.wait(lock, [&] { return !holdChannel1; });
-    };
-    const auto letGo = [&] {
-        {
-            std::lock_guard<std::mutex> lock(gate);
-            holdChannel1 = false;
-        }
-        opened.notify_all();
-    };
+    rec.onPicture = [&](const Picture &p) { gate.pass(p.channel == 1); };
+    const auto letGo = [&] { gate.letGo(); };
     SitePtr site = openSite(folder(kH264Four).path, maskOf(2), rec, kDate, 120001);
     ASSERT_TRUE(site);
     ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, 2, 2); }));
@@ -502,14 +533,9 @@ TEST(StepBeforeASeekShows, AChannelStillOnItsWayStepsWithTheOthers)
     const int turned = rec.mark();
     EXPECT_NE(site->setSpeed(SPEED_INDEX_NORMAL - 2, false), -2);
     ASSERT_TRUE(waitFor([&] { return rec.count(1, turned) >= 1; })) << describe(rec.pictures());
-    {
-        std::lock_guard<std::mutex> lock(gate);
-        holdChannel1 = true;
-    }
-    if (!waitFor([&] { return channel1Held.load(); })) {
-        letGo();
+    gate.close();
+    if (!gate.awaitHeld(1))
         FAIL() << "channel 1 showed nothing more";
-    }
     site->pause();
     const int sought = rec.mark();
     site->seek(2024, 1, 31, 12, 0, 2, false);
@@ -549,26 +575,10 @@ class StepWhileChannelsAreBusy : public ::testing::TestWithParam<bool>
 TEST_P(StepWhileChannelsAreBusy, TheChannelBehindStillShowsItsNextPicture)
 {
     const bool back = GetParam();
-    std::mutex gate;
-    std::condition_variable opened;
-    bool hold = false;
-    int held = 0;
+    CallbackGate gate;
     Recorder rec;
-    rec.onPicture = [&](const Picture &) {
-        std::unique_lock<std::mutex> lock(gate);
-        if (!hold)
-            return;
-        ++held;
-        opened.notify_all();
-        opened.wait(lock, [&] { return !hold; });
-    };
-    const auto letGo = [&] {
-        {
-            std::lock_guard<std::mutex> lock(gate);
-            hold = false;
-        }
-        opened.notify_all();
-    };
+    rec.onPicture = [&](const Picture &) { gate.pass(true); };
+    const auto letGo = [&] { gate.letGo(); };
     SitePtr site = openSite(folder(kH264Four).path, maskOf(2), rec, kDate, 120001);
     ASSERT_TRUE(site);
     ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, 2, 2); }));
@@ -589,23 +599,14 @@ TEST_P(StepWhileChannelsAreBusy, TheChannelBehindStillShowsItsNextPicture)
         settle(rec, 250);
     }
     ASSERT_TRUE(level()) << describe(rec.pictures());
-    {
-        std::lock_guard<std::mutex> lock(gate);
-        hold = true;
-    }
+    gate.close();
     const int first = rec.mark();
     if (back)
         site->stepBackward();
     else
         site->stepForward();
-    {
-        std::unique_lock<std::mutex> lock(gate);
-        if (!opened.wait_for(lock, std::chrono::seconds(10), [&] { return held >= 2; })) {
-            lock.unlock();
-            letGo();
-            FAIL() << "the first step did not reach both channels: " << describe(rec.pictures(-1, first));
-        }
-    }
+    if (!gate.awaitHeld(2))
+        FAIL() << "the first step did not reach both channels: " << describe(rec.pictures(-1, first));
     // Both decode threads are inside the first step's callback now.
     const int stepped = rec.mark();
     if (back)
@@ -649,28 +650,12 @@ INSTANTIATE_TEST_SUITE_P(Direction, StepWhileChannelsAreBusy, ::testing::Values(
 // included once it goes on.
 TEST(StepBeforeAChannelTookTheLastStep, TheNextStepStillMovesEveryChannel)
 {
-    std::mutex gate;
-    std::condition_variable opened;
-    bool hold = false;
-    bool held = false;
+    CallbackGate gate;
     Recorder rec;
     // Channel 1's decode thread waits inside a capture's callback, with its
     // next picture already paced.
-    rec.onPicture = [&](const Picture &p) {
-        std::unique_lock<std::mutex> lock(gate);
-        if (!p.capture || p.channel != 1 || !hold)
-            return;
-        held = true;
-        opened.notify_all();
-        opened.wait(lock, [&] { return !hold; });
-    };
-    const auto letGo = [&] {
-        {
-            std::lock_guard<std::mutex> lock(gate);
-            hold = false;
-        }
-        opened.notify_all();
-    };
+    rec.onPicture = [&](const Picture &p) { gate.pass(p.capture && p.channel == 1); };
+    const auto letGo = [&] { gate.letGo(); };
     SitePtr site = openSite(folder(kH264Four).path, maskOf(2), rec, kDate, 120001);
     ASSERT_TRUE(site);
     ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, 2, 2); }));
@@ -691,19 +676,10 @@ TEST(StepBeforeAChannelTookTheLastStep, TheNextStepStillMovesEveryChannel)
     }
     ASSERT_TRUE(isLevel()) << describe(rec.pictures());
     const Time level = lastBefore(rec, 0, rec.mark());
-    {
-        std::lock_guard<std::mutex> lock(gate);
-        hold = true;
-    }
+    gate.close();
     ASSERT_TRUE(site->requestCapture(1));
-    {
-        std::unique_lock<std::mutex> lock(gate);
-        if (!opened.wait_for(lock, std::chrono::seconds(10), [&] { return held; })) {
-            lock.unlock();
-            letGo();
-            FAIL() << "channel 1 delivered no capture";
-        }
-    }
+    if (!gate.awaitHeld(1))
+        FAIL() << "channel 1 delivered no capture";
     const int first = rec.mark();
     site->stepForward();
     const bool firstShown = waitFor([&] { return rec.count(0, first) >= 1; });

@@ -500,7 +500,7 @@ TEST(TilePictureConversion, AgreesWithQtsOwnAndLeavesSharedPicturesAlone)
     EXPECT_TRUE(tilepicture::fromRgba(nullptr, 4, 4).isNull());
 }
 
-// A picture the page converted already (off the GUI thread) is taken as it
+// A picture handed on converted already is taken as it
 // is: the tile keeps that very image, no RGBA needed. One of another size
 // than the record says is not taken for it: the RGBA rows are.
 TEST_F(TilePictures, APictureConvertedBeforeItComesIsKeptAsItIs)

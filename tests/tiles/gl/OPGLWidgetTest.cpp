@@ -529,6 +529,17 @@ TEST_F(GLTile, PtzStopIsSentByATimerAndNeverAfterANewerStart)
     destroyDPWidget(&out);
 }
 
+namespace {
+
+// A 64x48 picture of channel 1 at `time` on 2024-01-31.
+int pushSolid(OPGLWidget *tile, FakeSite *site, const QByteArray &rgba, int time)
+{
+    return tile->pushImage(reinterpret_cast<const uchar *>(rgba.constData()), 64, 48, 0, site, 1, 20240131, time,
+                           64, 48);
+}
+
+} // namespace
+
 // The render tick counts a picture once but leaves it to the paint: until the
 // tile painted it, newer pictures of the channel do not take its place.
 TEST_F(GLTile, TickMarksPicturesSeenAndPaintingConsumesThem)
@@ -538,10 +549,7 @@ TEST_F(GLTile, TickMarksPicturesSeenAndPaintingConsumesThem)
     FakeSite site;
     tile->setSite(&site, 1, 0);
     const QByteArray red = solidRgba(64, 48, QColor(220, 0, 0)), green = solidRgba(64, 48, QColor(0, 200, 0));
-    auto pushColour = [&](const QByteArray &rgba, int time) {
-        return tile->pushImage(reinterpret_cast<const uchar *>(rgba.constData()), 64, 48, 0, &site, 1, 20240131,
-                               time, 64, 48);
-    };
+    auto pushColour = [&](const QByteArray &rgba, int time) { return pushSolid(tile, &site, rgba, time); };
     ASSERT_EQ(pushColour(red, 120000), 0);
     tile->tick();
     tile->tick();
@@ -567,10 +575,7 @@ TEST_F(GLTile, APictureThatCameBeforeThePaintIsShownAfterIt)
     FakeSite site;
     tile->setSite(&site, 1, 0);
     const QByteArray red = solidRgba(64, 48, QColor(220, 0, 0)), green = solidRgba(64, 48, QColor(0, 200, 0));
-    auto pushColour = [&](const QByteArray &rgba, int time) {
-        return tile->pushImage(reinterpret_cast<const uchar *>(rgba.constData()), 64, 48, 0, &site, 1, 20240131,
-                               time, 64, 48);
-    };
+    auto pushColour = [&](const QByteArray &rgba, int time) { return pushSolid(tile, &site, rgba, time); };
     ASSERT_EQ(pushColour(red, 120000), 0);
     tile->tick();
     ASSERT_EQ(pushColour(green, 120001), 0);
@@ -586,9 +591,8 @@ TEST_F(GLTile, APictureThatCameBeforeThePaintIsShownAfterIt)
     EXPECT_TRUE(near(tile->surface()->grabFramebuffer().pixel(200, 150), QColor(0, 200, 0)));
 }
 
-// The page converts a picture for painter tiles on the site's thread and
-// keeps no RGBA when it has only painter tiles; an OpenGL tile that comes to
-// such a page meanwhile still shows the picture in its colours.
+// A picture handed on already in the painter tiles' format, without its
+// RGBA rows, still shows on an OpenGL tile in its colours.
 TEST_F(GLTile, APictureThatCameOnlyConvertedShowsInItsColours)
 {
     REQUIRE_GL();
