@@ -159,14 +159,6 @@ public:
     virtual QColor setBorderColor(QColor color) = 0;
     virtual void tick() = 0;
     virtual int pushVideo(PUSHVIDEO *video) = 0;
-    // The same picture also converted already into the painter tiles' format
-    // (tilepicture::kFormat); video->pixels may then be null. A tile keeping
-    // another format uses the RGBA pixels, or converts.
-    virtual int pushVideo(PUSHVIDEO *video, const QImage &converted)
-    {
-        (void)converted;
-        return pushVideo(video);
-    }
     virtual int pushImage(const uchar *rgba, int width, int height, int ignored, ISite *site, int channel,
                           int date, int time, int sourceWidth, int sourceHeight) = 0;
     virtual bool setSite(ISite *site, int channel, int index) = 0;

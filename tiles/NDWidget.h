@@ -113,7 +113,6 @@ public:
     QColor setBorderColor(QColor color) override;
     void tick() override;
     int pushVideo(PUSHVIDEO *video) override;
-    int pushVideo(PUSHVIDEO *video, const QImage &converted) override;
     int pushImage(const uchar *rgba, int width, int height, int ignored, ISite *site, int channel, int date,
                   int time, int sourceWidth, int sourceHeight) override;
     bool setSite(ISite *site, int channel, int index) override;
@@ -252,10 +251,10 @@ protected:
     // The bars, banner, border and event highlight over the pictures.
     void paintOverPictures(QPainter &painter);
     // Keeps picture `index` (its record is filled already; the channel lock is held).
-    // `rgba` may be null when the picture came converted (convertedPicture).
+    // `rgba` is null for a kept next picture (convertedPicture).
     virtual void storePicture(int index, const uchar *rgba, int width, int height);
-    // The picture handed to pushVideo already in the painter tiles' format,
-    // when it has this size; null outside that call.
+    // The kept next picture being stored, already in the painter tiles'
+    // format, when it has this size; null outside that.
     const QImage *convertedPicture(int width, int height) const;
     // Keeps the overlay picture of channel index 0.
     virtual void storeOverlay(const PUSHVIDEO &video);

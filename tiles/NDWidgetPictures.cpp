@@ -184,15 +184,6 @@ bool NDWidget::pictureAwaitsTick(int index) const
 
 // ---- Pictures ----
 
-int NDWidget::pushVideo(PUSHVIDEO *video, const QImage &converted)
-{
-    // Taken by storePicture during this call only.
-    m_convertedPicture = converted.isNull() ? nullptr : &converted;
-    const int index = pushVideo(video);
-    m_convertedPicture = nullptr;
-    return index;
-}
-
 int NDWidget::pushVideo(PUSHVIDEO *video)
 {
     if (!video)

@@ -76,8 +76,8 @@ void OPGLWidget::storePicture(int index, const uchar *rgba, int width, int heigh
     const DISPLAY_CHANNEL *record = channelRecord(index);
     if (!m_surface || !record)
         return;
-    // Textures take RGBA: a picture that came only converted (the page made
-    // painter tiles when the site handed it on) goes back to it.
+    // Textures take RGBA: a kept next picture, held in the painter tiles'
+    // format, goes back to it.
     QImage back;
     if (!rgba) {
         const QImage *converted = convertedPicture(width, height);

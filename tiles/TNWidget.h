@@ -38,7 +38,6 @@ public:
     void toggleTopButtonRow() override;
     void showEventPopup(EVENT_POPUP_INFO info) override;
     // Every record is an ordinary picture: no overlay pictures, no motion.
-    using NDWidget::pushVideo;
     int pushVideo(PUSHVIDEO *video) override;
     // Only the flag: the reduced tile keeps no event start time.
     void setEventState(bool on) override { m_reducedEventState = on; }

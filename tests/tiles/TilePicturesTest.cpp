@@ -500,36 +500,3 @@ TEST(TilePictureConversion, AgreesWithQtsOwnAndLeavesSharedPicturesAlone)
     EXPECT_TRUE(tilepicture::fromRgba(nullptr, 4, 4).isNull());
 }
 
-// A picture handed on converted already is taken as it
-// is: the tile keeps that very image, no RGBA needed. One of another size
-// than the record says is not taken for it: the RGBA rows are.
-TEST_F(TilePictures, APictureConvertedBeforeItComesIsKeptAsItIs)
-{
-    NDWidget *tile = makeTile();
-    tile->setSite(&site, 1, 0);
-    const QByteArray yellow = solidRgba(16, 12, Qt::yellow);
-    const QImage converted =
-        tilepicture::fromRgba(reinterpret_cast<const uchar *>(yellow.constData()), 16, 12);
-    PUSHVIDEO video;
-    video.site = &site;
-    video.channel = 1;
-    video.width = 16;
-    video.height = 12;
-    video.sourceWidth = 16;
-    video.sourceHeight = 12;
-    video.byteSize = 16 * 12 * 4;
-    EXPECT_EQ(tile->pushVideo(&video, converted), 0);
-    EXPECT_EQ(tile->picture(0).constBits(), converted.constBits()) << "the picture was converted again";
-    EXPECT_EQ(tile->picture(0).pixel(3, 3), qRgb(255, 255, 0));
-    tile->tick();
-    // Without pixels and without a picture of its size nothing is taken.
-    const QImage small = converted.scaled(8, 6);
-    EXPECT_EQ(tile->pushVideo(&video, small), -1);
-    EXPECT_EQ(tile->pushVideo(&video), -1);
-    // With pixels, a converted picture of another size gives way to them.
-    const QByteArray cyan = solidRgba(16, 12, Qt::cyan);
-    video.pixels = reinterpret_cast<quint8 *>(const_cast<char *>(cyan.constData()));
-    EXPECT_EQ(tile->pushVideo(&video, small), 0);
-    EXPECT_EQ(tile->picture(0).size(), QSize(16, 12));
-    EXPECT_EQ(tile->picture(0).pixel(3, 3), qRgb(0, 255, 255));
-}

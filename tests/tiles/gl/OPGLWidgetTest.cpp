@@ -12,7 +12,6 @@
 #include "OPGLWidget.h"
 #include "TestSupport.h"
 #include "TileTestSupport.h"
-#include "TilePicture.h"
 
 #ifdef OPLAYER_HAVE_RECGEN
 #include "RecGen.h"
@@ -589,38 +588,6 @@ TEST_F(GLTile, APictureThatCameBeforeThePaintIsShownAfterIt)
     tile->getFrameDateAndTime(date, time, 0);
     EXPECT_EQ(time, 120001) << "the picture that came before the paint was lost";
     EXPECT_TRUE(near(tile->surface()->grabFramebuffer().pixel(200, 150), QColor(0, 200, 0)));
-}
-
-// A picture handed on already in the painter tiles' format, without its
-// RGBA rows, still shows on an OpenGL tile in its colours.
-TEST_F(GLTile, APictureThatCameOnlyConvertedShowsInItsColours)
-{
-    REQUIRE_GL();
-    OPGLWidget *tile = glTile();
-    FakeSite site;
-    tile->setSite(&site, 1, 0);
-    const QByteArray rgba = quarters(320, 240);
-    const QImage converted = tilepicture::fromRgba(reinterpret_cast<const uchar *>(rgba.constData()), 320, 240);
-    PUSHVIDEO video;
-    video.site = &site;
-    video.channel = 1;
-    video.width = 320;
-    video.height = 240;
-    video.sourceWidth = 320;
-    video.sourceHeight = 240;
-    video.byteSize = rgba.size();
-    ASSERT_EQ(tile->pushVideo(&video, converted), 0);
-    tile->tick();
-    const QImage shot = tile->surface()->grabFramebuffer();
-    const QRect r = tile->pictureRect(0);
-    ASSERT_FALSE(r.isEmpty());
-    const QPoint probes[] = {r.center() + QPoint(-r.width() / 4, -r.height() / 4),
-                             r.center() + QPoint(r.width() / 4, -r.height() / 4),
-                             r.center() + QPoint(-r.width() / 4, r.height() / 4),
-                             r.center() + QPoint(r.width() / 4, r.height() / 4)};
-    const QColor expected[] = {QColor(220, 0, 0), QColor(0, 200, 0), QColor(0, 0, 230), QColor(255, 255, 255)};
-    for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(near(shot.pixel(probes[i]), expected[i])) << "quarter " << i;
 }
 
 #ifdef OPLAYER_HAVE_RECGEN
