@@ -267,6 +267,7 @@ private:
     // Milliseconds to the next position tick: at fast speeds the tick runs
     // more often, so that the cursor stays within a second of the pictures.
     int positionTickInterval() const;
+    void followPictureClosely();
     // Forgets a page (its last entry); the current page becomes null if it was that.
     void removeDisplayFrame(OCDisplayFrame *frame);
     // Closes the page at `index` and removes its tab from both tab widgets.
@@ -365,6 +366,7 @@ private:
     int lastSiteKind = 4;
     QTimer oneSecTimer;
     QElapsedTimer controlsRefreshed; // the tick refreshes the bar's controls at most this often
+    QElapsedTimer followingSince;    // a step or seek: the tick follows closely for a while
     QTimer afterSelectionTimer;
     QTimer resizeEndTimer;
     QTimer msgTimer;

@@ -604,7 +604,18 @@ int OPlayer::positionTickInterval() const
 {
     const int index = ui.hsPBSpeed->value();
     const int times = index >= 0 && index <= kMaxSpeedIndex ? std::abs(kSpeedTimes[index]) : 1;
-    return std::max(10, 900 / std::max(1, times));
+    const int interval = std::max(10, 900 / std::max(1, times));
+    // After a step or a seek the picture changes once, maybe while paused:
+    // the labels show it when it comes, not up to a slow tick later.
+    if (followingSince.isValid() && followingSince.elapsed() < 1500)
+        return std::min(interval, 50);
+    return interval;
+}
+
+void OPlayer::followPictureClosely()
+{
+    followingSince.start();
+    oneSecTimer.start(positionTickInterval());
 }
 
 void OPlayer::slotPBChangeSpeed(int value)
@@ -674,6 +685,7 @@ void OPlayer::slotPBBFrame()
         return;
     currentFrame->stepBackwardSelected();
     refreshPlaybackControls();
+    followPictureClosely();
 }
 
 void OPlayer::slotPBFFrame()
@@ -682,6 +694,7 @@ void OPlayer::slotPBFFrame()
         return;
     currentFrame->stepForwardSelected();
     refreshPlaybackControls();
+    followPictureClosely();
 }
 
 void OPlayer::slotPBPauseContinue()
@@ -706,6 +719,7 @@ void OPlayer::jumpSeconds(int seconds)
     QDateTime t = QDateTime::currentDateTime();
     pageTime(currentFrame, t);
     currentFrame->gotoTime(t.addSecs(seconds));
+    followPictureClosely();
 }
 
 void OPlayer::slotPBBack10Sec() { jumpSeconds(-10); }
@@ -725,6 +739,7 @@ void OPlayer::gotoRecordEdge(bool last)
     if (!(last ? currentFrame->gotoLastRecord(t) : currentFrame->gotoFirstRecord(t)) || !t.isValid())
         return;
     refreshPlaybackControls();
+    followPictureClosely();
     resetCalendarFormats();
     const QDate day = t.date();
     currentFrame->requestMonthCalendar(day.year() * 10000 + day.month() * 100 + 1);
@@ -744,7 +759,7 @@ void OPlayer::slotIndicatorMoved(int _indicator, QDateTime _requestDateTime)
     oneSecTimer.stop();
     if (_indicator == 0)
         currentFrame->gotoTime(_requestDateTime);
-    oneSecTimer.start(positionTickInterval());
+    followPictureClosely();
 }
 
 namespace {
@@ -859,8 +874,10 @@ void OPlayer::slotGotoSearch()
     currentFrame->requestMonthCalendar(yyyymmdd(date));
     const QDateTime t(date, ui.gotoTime->time(), Qt::LocalTime);
     // A time the clocks skip names no moment: nothing to seek to.
-    if (t.isValid())
+    if (t.isValid()) {
         currentFrame->gotoTime(t);
+        followPictureClosely();
+    }
 }
 
 void OPlayer::slotCalendarSelChanged()
@@ -877,8 +894,10 @@ void OPlayer::slotCalendarSelChanged()
     if (early.isValid() && early < a)
         a = early;
     // Only a real moment is sought (a time of day the clocks skip is not).
-    if (a.isValid())
+    if (a.isValid()) {
         currentFrame->gotoTime(a);
+        followPictureClosely();
+    }
     ui.gotoDate->setText(gotoDateText(a.isValid() ? a.date() : date));
 }
 

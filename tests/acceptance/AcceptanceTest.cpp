@@ -218,9 +218,14 @@ protected:
                 best = i;
             }
         }
-        if (bestDb <= 23.0)
-            std::printf("channel %d: no unit about %d matches the tile's picture (best %d, %.1f dB, %d frames)\n",
-                        tile->getChannel(0), near, best, bestDb, int(frames.size()));
+        if (bestDb <= 23.0) {
+            const auto *nd = dynamic_cast<NDWidget *>(tile);
+            const QSize stored = nd ? nd->paintedPicture(0).size() : QSize();
+            std::printf("channel %d: no unit about %d matches the tile's picture (best %d, %.1f dB, %d frames;"
+                        " picture %dx%d in %dx%d)\n",
+                        tile->getChannel(0), near, best, bestDb, int(frames.size()), stored.width(), stored.height(),
+                        area.width(), area.height());
+        }
         return bestDb > 23.0 ? best : -1;
     }
 

@@ -29,6 +29,7 @@
 #include "DialogTestSupport.h"
 #include "FileListRows.h"
 #include "IDPWidget.h"
+#include "NDWidget.h"
 #include "OCDisplayFrame.h"
 #include "OCTimeTableGraphicsView.h"
 #include "OCTimeTableWidget.h"
@@ -278,6 +279,70 @@ TEST_F(PlayingWindow, TheCursorKeepsWithinASecondOfThePictureAtFastSpeeds)
         EXPECT_EQ(ui->wgTimeTable->timeLabel()->text().right(8), ui->lbTime->text()) << "x" << c.times;
     }
     shot("cursor_at_x64");
+}
+
+// Paused, a step or a seek changes the picture once: the time label shows
+// the new picture's second when it comes, not a slow tick later. (The tick
+// alone leaves it up to 900 ms behind; each crossing of a second is a draw.)
+TEST_F(PlayingWindow, ThePausedTimeLabelFollowsStepsAndSeeks)
+{
+    const QString name = addFolder(folder(), QDateTime(kDay, QTime(10, 0)), 1, 60).first();
+    open();
+    showBottomBar();
+    list(folder(), 1);
+    openRow(name, false);
+    OCDisplayFrame *shown = page();
+    ASSERT_TRUE(waitFor([&] { return pictured(shown) == 1; }, 15000));
+    IDPWidget *tile = shown->currentWidget();
+    auto *nd = dynamic_cast<NDWidget *>(tile);
+    ASSERT_NE(nd, nullptr);
+    ASSERT_TRUE(waitFor([&] { return ui->pbPBForwordFrame->isEnabled(); }, 5000));
+    QTest::mouseClick(ui->pbPBPauseContinue, Qt::LeftButton);
+    ASSERT_TRUE(shown->isSelectedSitePaused());
+
+    const auto label = [&] { return ui->lbTime->text(); };
+    const auto second = [&] { return pictureTime(tile).toString(QStringLiteral("hh:mm:ss")); };
+    // Whether the label caught up with a new picture's second within 300 ms.
+    const auto followed = [&](const QString &from) {
+        if (!waitFor([&] { return pictureTime(tile).isValid() && second() != from; }, 5000))
+            return false;
+        QElapsedTimer since;
+        since.start();
+        while (label() != second() && since.elapsed() < 300)
+            QTest::qWait(5);
+        return label() == second();
+    };
+    int crossings = 0, late = 0;
+    QStringList lateOnes;
+    for (int press = 0; press < 80 && crossings < 6; ++press) {
+        const QString before = second();
+        const qint64 pictureBefore = nd->picture(0).cacheKey();
+        QTest::mouseClick(ui->pbPBForwordFrame, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return nd->picture(0).cacheKey() != pictureBefore; }, 5000)) << press;
+        if (second() == before)
+            continue;
+        ++crossings;
+        if (!followed(before)) {
+            ++late;
+            lateOnes << second() + QStringLiteral(" shown, label ") + label();
+        }
+    }
+    ASSERT_EQ(crossings, 6);
+    // A loaded machine may delay one tick.
+    EXPECT_LE(late, 1) << lateOnes.join(QStringLiteral("; ")).toStdString();
+
+    // A seek while paused: the label shows the sought second with its picture.
+    int lateSeeks = 0;
+    for (const QTime at : {QTime(10, 0, 40), QTime(10, 0, 20), QTime(10, 0, 33)}) {
+        const QString before = second();
+        window->slotIndicatorMoved(0, QDateTime(kDay, at));
+        ASSERT_TRUE(waitFor([&] { return pictureTime(tile).time().second() == at.second(); }, 5000))
+            << second().toStdString();
+        if (!followed(before))
+            ++lateSeeks;
+    }
+    EXPECT_LE(lateSeeks, 1);
+    EXPECT_TRUE(shown->isSelectedSitePaused());
 }
 
 TEST_F(PlayingWindow, TheSpeedSliderIsAShuttleWithAHandleInEverySkin)
