@@ -32,6 +32,7 @@
 #include "OPGLSurface.h"
 #include "OPGLWidget.h"
 #include "ProcessStats.h"
+#include "StallWatch.h"
 #include "RecGen.h"
 #include "TileKind.h"
 
@@ -58,6 +59,7 @@ namespace {
 
 using benchstats::loadAverage;
 using benchstats::residentKiB;
+using benchstats::StallWatch;
 
 double cpuSeconds(clockid_t clock)
 {
@@ -72,47 +74,6 @@ void runEvents(int ms)
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
-
-// The longest lateness of a 10 ms timer on the GUI thread since the last
-// take: how long the event loop stood still at most (a call that blocks it
-// shows when the timer fires after it).
-class StallWatch : public QObject
-{
-public:
-    StallWatch()
-    {
-        m_timer.setTimerType(Qt::PreciseTimer);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = qMax(m_longest, now - m_last - kIntervalMs * 1000000LL);
-            m_last = now;
-        });
-        m_clock.start();
-        m_last = m_clock.nsecsElapsed();
-        m_timer.start(kIntervalMs);
-    }
-    // Milliseconds; lets the timer fire once more first.
-    double take()
-    {
-        runEventsBriefly();
-        const double ms = m_longest / 1e6;
-        m_longest = 0;
-        return ms;
-    }
-
-private:
-    static constexpr int kIntervalMs = 10;
-    static void runEventsBriefly()
-    {
-        QEventLoop loop;
-        QTimer::singleShot(2 * kIntervalMs, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 // The tile's picture record, which only the tile itself reads.
 struct RecordPeek : NDWidget {

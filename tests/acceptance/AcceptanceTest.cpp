@@ -221,10 +221,20 @@ protected:
         if (bestDb <= 23.0) {
             const auto *nd = dynamic_cast<NDWidget *>(tile);
             const QSize stored = nd ? nd->paintedPicture(0).size() : QSize();
+            // Far off the site's position, or no unit at all?
+            int anywhere = -1;
+            double anywhereDb = 0;
+            for (int i = 0; i < frames.size(); ++i) {
+                const double db = testsupport::psnr(shown, frames[i], inner);
+                if (db > anywhereDb) {
+                    anywhereDb = db;
+                    anywhere = i;
+                }
+            }
             std::printf("channel %d: no unit about %d matches the tile's picture (best %d, %.1f dB, %d frames;"
-                        " picture %dx%d in %dx%d)\n",
-                        tile->getChannel(0), near, best, bestDb, int(frames.size()), stored.width(), stored.height(),
-                        area.width(), area.height());
+                        " best of all %d, %.1f dB; picture %dx%d in %dx%d)\n",
+                        tile->getChannel(0), near, best, bestDb, int(frames.size()), anywhere, anywhereDb,
+                        stored.width(), stored.height(), area.width(), area.height());
         }
         return bestDb > 23.0 ? best : -1;
     }
