@@ -17,9 +17,13 @@
 #include "OCDisplayFrame.h"
 #include "WidgetRender.h"
 
-void OPlayer::slotPrintClicked(QWidget *, IDPWidget *_dpWidget)
+void OPlayer::slotPrintClicked(QWidget *_frame, IDPWidget *_dpWidget)
 {
     printWidget = dynamic_cast<QWidget *>(_dpWidget);
+    // A tile still sliding into its cell (a page just opened or rearranged)
+    // would be printed at its passing size, at first none at all.
+    if (auto *page = qobject_cast<OCDisplayFrame *>(_frame))
+        page->finishSlides();
     try {
         auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
         printFile.clear();

@@ -207,6 +207,13 @@ void OCDisplayFrame::stopRunningSlides(QAnimationGroup *keep)
             running->stop();
 }
 
+void OCDisplayFrame::finishSlides()
+{
+    for (QParallelAnimationGroup *running : {animationGroup, relayoutAnimationGroup})
+        if (running && running->state() == QAbstractAnimation::Running)
+            running->setCurrentTime(running->totalDuration());  // ends it, as when it runs out
+}
+
 void OCDisplayFrame::autoArrangeWidgets(QAnimationGroup *group)
 {
     QMutexLocker lock(&widgetMutex);

@@ -99,6 +99,9 @@ public:
     // Stops the frame's slides but `keep`: a tile still moving into its old
     // cell would end there, over a new layout.
     void stopRunningSlides(QAnimationGroup *keep = nullptr);
+    // Brings every sliding tile to the end of its slide at once: what is
+    // rendered now (a print) shows the tiles in their cells.
+    void finishSlides();
     void applyTemplate(IDPWidget *first, int cells, const QList<IDPWidget *> &tiles);
     // The area the tiles may use: the page less the bars the window shows.
     virtual void computeDisplayArea(bool, QSize size);

@@ -288,6 +288,9 @@ protected:
     // those taken never shown. Empty when no such paint is due.
     QVector<QImage> m_tickedPictures;
     bool m_tickedBlank = true;
+    // Ticks since the first picture after a blank went to a paint that has
+    // not come yet; 0 when none waits.
+    int m_firstAwaitingPaint = 0;
     // Looks the OpenGL tile draws its own way.
     QColor m_bannerColor = QColor(255, 255, 0);
     int m_highlightRoundness = 10;

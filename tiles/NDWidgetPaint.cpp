@@ -32,6 +32,7 @@ QRect NDWidget::pictureRect(int index) const
 
 void NDWidget::paintEvent(QPaintEvent *)
 {
+    m_firstAwaitingPaint = 0;
     QPainter painter(this);
     painter.fillRect(rect(), QBrush(Qt::black));
     painter.setRenderHint(QPainter::Antialiasing);

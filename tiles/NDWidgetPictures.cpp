@@ -359,11 +359,26 @@ void NDWidget::takeNextPictures()
 
 void NDWidget::tick()
 {
+    // The first picture after the blank went to a paint that has not come
+    // (a loaded machine): nothing takes its place before it is painted, or
+    // half a second has gone.
+    constexpr int kFirstPaintWaitTicks = 50;
+    const bool holdFirst = m_firstAwaitingPaint > 0 && m_firstAwaitingPaint++ < kFirstPaintWaitTicks;
+    if (!holdFirst)
+        m_firstAwaitingPaint = 0;
     bool repaint = false;
     bool taken = false;
+    bool firstTaken = false;
+    const bool shown = isVisible();
     for (DISPLAY_CHANNEL *c : qAsConst(m_channels)) {
+        // A tile not on screen yet (still being placed as a page opens)
+        // paints nothing: the first picture after the blank waits for a tick
+        // that a paint follows, and later ones queue behind it.
+        if (c->newPicture && ((c->firstAfterBlank && !shown) || holdFirst))
+            continue;
         if (takeNewPicture(*c)) {
             taken = true;
+            firstTaken = firstTaken || c->firstAfterBlank;
             m_endOfData = false;
             if (m_logic.countPicture(c->frameTime) && !g_configuration.editionString().contains(QLatin1String("zv"))) {
                 const QString event = getTopText(OCScreenMenu::Event);
@@ -378,10 +393,12 @@ void NDWidget::tick()
     if (repaint)
         repaintAfterTick();
     // Kept only where a paint will come to show them.
-    if (taken && isVisible() && !g_configuration.aiExAllDisplayOff) {
+    if (taken && shown && !g_configuration.aiExAllDisplayOff) {
         QMutexLocker pictures(&m_pictureLock);
         m_tickedPictures = m_pictures;
         m_tickedBlank = m_noVideo;
+        if (firstTaken)
+            m_firstAwaitingPaint = 1;
     }
     // After the copy: a picture that waited behind the one consumed is the
     // next tick's.

@@ -135,8 +135,10 @@ void OPGLWidget::repaintAfterTick()
 void OPGLWidget::tick()
 {
     NDWidget::tick();
-    // The surface takes pictures into textures as it paints them.
+    // The surface takes pictures into textures as it paints them, and keeps
+    // the first after a blank until it has painted it.
     m_tickedPictures.clear();
+    m_firstAwaitingPaint = 0;
 }
 
 // ---- Looks and geometry ----

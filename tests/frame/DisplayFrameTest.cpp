@@ -7,6 +7,7 @@
 #include "OCDisplayFrame.h"
 #include "WaitFor.h"
 #include "NDWidget.h"
+#include "OCCell.h"
 #include "OCDisplayLayout.h"
 #include "OCScreenBottomMenu.h"
 #include "OCScreenMenu.h"
@@ -178,7 +179,13 @@ TEST_F(DisplayFrameTest, NineChannelsOpenIntoAThreeByThreePageAndPicturesFromNin
     for (IDPWidget *tile : tiles)
         EXPECT_TRUE(tile->getBottomText(5).isEmpty());
 
-    frame->rotateOneStep();  // a tick opens the throttle again
+    // A tick opens the throttle again and queues, for the next, the newest
+    // picture each channel had turned away (unless a tick of the page's own
+    // timer already did while the events ran).
+    frame->rotateOneStep();
+    EXPECT_LE(frame->pendingFrameCount(), 9);
+    QCoreApplication::processEvents();
+    frame->rotateOneStep();
     EXPECT_EQ(frame->pendingFrameCount(), 0);
     for (int ch = 0; ch < 9; ++ch)
         threads[ch] = std::thread([&info, ch, w, h, site = sites[0]] {
@@ -429,6 +436,38 @@ QList<QPointer<QWidget>> tileWidgets(const QList<IDPWidget *> &tiles)
 // lists or grid, none shown, the site closed), and the tiles are deleted a
 // few per turn of the event loop, not all in one (seen failing: all went in
 // the call, holding the window still for the whole of it).
+// What renders the page at once (a print) first ends the tiles' slides:
+// each tile then stands in its cell (seen: a tile printed right after the
+// open was still of no size, and the printed page blank).
+TEST_F(DisplayFrameTest, FinishedSlidesLeaveEveryTileInItsCell)
+{
+    frame->resize(800, 600);
+    frame->show();
+    frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), 4, QString(), QString());
+    ASSERT_TRUE(waitFor([&] { return !frame->isOpening(); }));
+    const QList<IDPWidget *> tiles = frame->widgets();
+    ASSERT_EQ(tiles.size(), 4);
+    const auto inCells = [&] {
+        int n = 0;
+        for (IDPWidget *tile : frame->widgets()) {
+            int col = -1, row = -1;
+            const OCCell *cell =
+                frame->layoutModel()->findWidget(tile, col, row) ? frame->layoutModel()->getCell(row, col) : nullptr;
+            if (cell && dynamic_cast<QWidget *>(tile)->geometry() == QRect(cell->pos, cell->size))
+                ++n;
+        }
+        return n;
+    };
+    ASSERT_TRUE(waitFor([&] { return inCells() == 4; }, 10000)) << "the open's slides never ended in the cells";
+    // Two by two; closing the right column lets the left one take the room.
+    frame->closeWidget(tiles[3], false);
+    frame->closeWidget(tiles[1], true);
+    ASSERT_EQ(frame->widgets().size(), 2);
+    EXPECT_EQ(inCells(), 0) << "no slide ran";
+    frame->finishSlides();
+    EXPECT_EQ(inCells(), 2);
+}
+
 TEST_F(DisplayFrameTest, ClosingAllTilesEmptiesThePageAtOnceAndDeletesThemAFewPerTurn)
 {
     frame->show();
@@ -943,27 +982,33 @@ TEST(DisplayFrameRealSite, TheCurrentTilesALawSoundIsHeardAsAudioopDecodesIt)
 
 namespace {
 
-// The first picture a painter tile paints, and its time.
+// The first picture the page's first painter tile paints, and its time.
+// Watches every paint from before the open: a loaded machine may paint the
+// first picture within the turn that made the tile.
 class FirstPaint : public QObject
 {
 public:
-    explicit FirstPaint(NDWidget *tile) : m_tile(tile) { tile->installEventFilter(this); }
+    explicit FirstPaint(OCDisplayFrame *page) : m_page(page) { qApp->installEventFilter(this); }
+    ~FirstPaint() override { qApp->removeEventFilter(this); }
     QImage picture;
     int date = 0, time = 0;
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && picture.isNull()) {
-            const QImage shown = m_tile->paintedPicture(0);
-            if (!shown.isNull() && m_tile->getFrameDateAndTime(date, time, 0))
-                picture = shown.convertToFormat(QImage::Format_RGB32);
-        }
+        if (event->type() != QEvent::Paint || !picture.isNull() || m_page->widgets().isEmpty())
+            return false;
+        auto *tile = dynamic_cast<NDWidget *>(m_page->widgets().first());
+        if (!tile || watched != tile || tile->paintsBlank())
+            return false;
+        const QImage shown = tile->paintedPicture(0);
+        if (!shown.isNull() && tile->getFrameDateAndTime(date, time, 0))
+            picture = shown.convertToFormat(QImage::Format_RGB32);
         return false;
     }
 
 private:
-    NDWidget *m_tile;
+    OCDisplayFrame *m_page;
 };
 
 } // namespace
@@ -1012,14 +1057,13 @@ TEST(DisplayFrameRealSite, OpeningShowsTheRecordingsFirstPictureFirst)
         frame->setAttribute(Qt::WA_DeleteOnClose, false);
         frame->resize(640, 480);
         frame->show();
+        FirstPaint painted(frame);
         frame->openFileCameras(1, QPoint(-1, -1), folder, c.at, spec.channels, QString(), QString());
         // Past the first few, the tiles come a few per turn of the event loop.
         EXPECT_TRUE(testsupport::waitFor([&] { return !frame->isOpening(); }));
         const QList<IDPWidget *> tiles = frame->widgets();
         ASSERT_EQ(tiles.size(), spec.channels);
-        auto *tile = dynamic_cast<NDWidget *>(tiles[0]);
-        ASSERT_NE(tile, nullptr);
-        FirstPaint painted(tile);
+        ASSERT_NE(dynamic_cast<NDWidget *>(tiles[0]), nullptr);
         // Pictures keep coming meanwhile and wait in the event queue.
         QThread::msleep(static_cast<unsigned long>(c.heldMs));
         ASSERT_TRUE(waitFor([&] { return !painted.picture.isNull(); }, 20000)) << "tile 0 painted no picture";

@@ -134,6 +134,78 @@ TEST_F(TilePictures, APictureBehindTheFirstAfterTheBlankIsShownAtTheNextTick)
     }
 }
 
+// A tile that is not on screen yet when the first picture after the blank
+// comes (a page still placing its tiles on a loaded machine) paints that
+// picture first once it shows, not the one its site sent last (seen: an
+// opened recording started on its third picture).
+TEST_F(TilePictures, AHiddenTilePaintsTheFirstPictureAfterTheBlankOnceShown)
+{
+    SKIP_WITHOUT_PICTURE(QStringLiteral(":/ORVA/images/blank_720.png"));
+    frame->resize(64, 48);
+    frame->show();
+    NDWidget *tile = makeTile(QRect(0, 0, 64, 48), true);
+    tile->setSite(&site, 2, 0);
+    const QRect where = tile->pictureRect(0);
+    ASSERT_FALSE(where.isEmpty());
+    tile->setNoVideo(true);
+    tile->tick();
+    tile->hide();
+    EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::yellow, 20240131, 120000), 0);
+    tile->tick();
+    EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::cyan, 20240131, 120001), 0);
+    tile->tick();
+    EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::magenta, 20240131, 120002), 0);
+    tile->tick();
+
+    tile->show();
+    tile->tick();
+    EXPECT_EQ(tile->grab().toImage().pixel(where.center()), qRgb(255, 255, 0))
+        << "the first picture after the blank was not the first painted";
+    // Then the newest that came meanwhile.
+    tile->tick();
+    tile->tick();
+    EXPECT_EQ(tile->grab().toImage().pixel(where.center()), qRgb(255, 0, 255));
+    int date = 0, time = 0;
+    ASSERT_TRUE(tile->getFrameDateAndTime(date, time, 0));
+    EXPECT_EQ(time, 120002);
+}
+
+// Ticks that come faster than the paints (a loaded machine) never drop the
+// first picture after the blank: it is painted before the next one takes its
+// place (seen: an opened recording painted its third picture first). A
+// paint that never comes holds the tile half a second at most.
+TEST_F(TilePictures, TheFirstPictureAfterTheBlankWaitsForItsPaintThroughLaterTicks)
+{
+    SKIP_WITHOUT_PICTURE(QStringLiteral(":/ORVA/images/blank_720.png"));
+    frame->resize(64, 48);
+    frame->show();
+    NDWidget *tile = makeTile(QRect(0, 0, 64, 48), true);
+    tile->setSite(&site, 2, 0);
+    const QRect where = tile->pictureRect(0);
+    ASSERT_FALSE(where.isEmpty());
+    const auto painted = [&] { return tile->grab().toImage().pixel(where.center()); };
+    for (bool paintComes : {true, false}) {
+        SCOPED_TRACE(paintComes);
+        tile->setNoVideo(true);
+        tile->tick();
+        painted();
+        EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::yellow, 20240131, 120000), 0);
+        tile->tick();  // no paint before the next ticks
+        EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::cyan, 20240131, 120001), 0);
+        tile->tick();
+        tile->tick();
+        if (paintComes) {
+            EXPECT_EQ(painted(), qRgb(255, 255, 0)) << "the first picture after the blank was not painted";
+            tile->tick();
+            EXPECT_EQ(painted(), qRgb(0, 255, 255));
+        } else {
+            for (int k = 0; k < 60; ++k)
+                tile->tick();
+            EXPECT_EQ(painted(), qRgb(0, 255, 255)) << "the tile stayed on a picture no paint came for";
+        }
+    }
+}
+
 TEST_F(TilePictures, SuspendedTilesDropPicturesUnlessShowingTheBlankPicture)
 {
     NDWidget *tile = makeTile();
@@ -230,11 +302,16 @@ TEST_F(TilePictures, TicksWithoutPicturesSetTheWaitingText)
 
 TEST_F(TilePictures, FpsCountsPicturesPerSecondAndIsNeverZeroAfterARepaint)
 {
-    NDWidget *tile = makeTile();
+    frame->resize(64, 48);
+    frame->show();
+    NDWidget *tile = makeTile(QRect(0, 0, 64, 48));
+    ASSERT_TRUE(tile->isVisible());
     tile->setSite(&site, 0, 0);
+    // Each tick's picture painted, as on screen.
     for (int i = 0; i < 7; ++i) {
         pushSolid(tile, &site, 0, 8, 8, Qt::red, 20240131, 120000);
         tile->tick();
+        tile->grab();
     }
     EXPECT_EQ(tile->getFps(), 1) << "no second completed yet";
     pushSolid(tile, &site, 0, 8, 8, Qt::red, 20240131, 120001);
