@@ -526,9 +526,11 @@ TEST(StepBeforeASeekShows, AChannelStillOnItsWayStepsWithTheOthers)
     // shown before the seek: it shows nothing of the sought place until let go.
     rec.onPicture = [&](const Picture &p) { gate.pass(p.channel == 1); };
     const auto letGo = [&] { gate.letGo(); };
-    SitePtr site = openSite(folder(kH264Four).path, maskOf(2), rec, kDate, 120001);
+    // Seconds to play back through: a slow machine must not reach the
+    // recording's start before channel 1 is held.
+    SitePtr site = openSite(folder(kH264Four).path, maskOf(2), rec, kDate, 120003);
     ASSERT_TRUE(site);
-    ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, 2, 2); }));
+    ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, 2, 2); })) << describe(rec.pictures());
     // Reverse play before: the step turns the readers round.
     const int turned = rec.mark();
     EXPECT_NE(site->setSpeed(SPEED_INDEX_NORMAL - 2, false), -2);
