@@ -158,8 +158,10 @@ void runFolder(OPlayer *window, const QString &folder, int rounds, int playSecon
         round.firstPicturesMs = all ? opening.elapsed() : -1;
         round.openStall = stalls.take();
         const int pictured = picturedTiles(currentPage(window));
-        if (!shots.isEmpty())
+        if (!shots.isEmpty()) {
             window->grab().save(QStringLiteral("%1/%2-%3.png").arg(shots, QDir(folder).dirName()).arg(r + 1));
+            stalls.take();  // the grab's own stall is the benchmark's, not the window's
+        }
         runEvents(playSeconds * 1000);
         round.playStall = stalls.take();
 
