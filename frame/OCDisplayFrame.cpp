@@ -1017,6 +1017,8 @@ void OCDisplayFrame::postCopy(std::shared_ptr<HeldPicture> copy, bool isCapture)
 {
     {
         std::lock_guard<std::mutex> lock(postedLock);
+        if (!isCapture && copy->record.kind == 0)
+            ++queuedPictures[{copy->record.site, copy->record.channel}];
         postedPictures.push_back({std::move(copy), isCapture});
     }
     // One call per copy queued: pictures keep their place among the page's
@@ -1028,21 +1030,50 @@ void OCDisplayFrame::postCopy(std::shared_ptr<HeldPicture> copy, bool isCapture)
 void OCDisplayFrame::showPostedPicture()
 {
     PostedPicture posted;
+    bool newerQueued = false;
     {
         std::lock_guard<std::mutex> lock(postedLock);
         if (postedPictures.empty())
             return;
         posted = std::move(postedPictures.front());
         postedPictures.pop_front();
+        const PUSHVIDEO &record = posted.copy->record;
+        const auto queued = posted.isCapture || record.kind != 0
+                                ? queuedPictures.end()
+                                : queuedPictures.find({record.site, record.channel});
+        if (queued != queuedPictures.end()) {
+            newerQueued = --queued->second > 0;
+            if (queued->second <= 0)
+                queuedPictures.erase(queued);
+        }
     }
     const std::shared_ptr<HeldPicture> &copy = posted.copy;
     if (!posted.isCapture && seekSerialOf(copy->record.site) != copy->seekSerial)
         return;  // of the place before a seek
+    // A burst (an open, a seek, a busy window): a tile would only store this
+    // picture for the newer one to replace before any tick. The first after
+    // a blank is kept, as the tile keeps it: a recording starts on its own
+    // first picture.
+    if (newerQueued && !awaitsFirstPicture(copy->record.site, copy->record.channel))
+        return;
     copy->record.pixels = copy->pixels.isEmpty() ? nullptr : reinterpret_cast<quint8 *>(copy->pixels.data());
     if (posted.isCapture)
         slotReceiveCapture(&copy->record);
     else
         showVideo(&copy->record);
+}
+
+bool OCDisplayFrame::awaitsFirstPicture(const ISite *site, int channel) const
+{
+    for (IDPWidget *tile : widgetList) {
+        const auto *shown = dynamic_cast<const NDWidget *>(tile);
+        if (!shown || !shown->isNoVideo())
+            continue;
+        for (int entry = 0; entry < tile->getChannelCount(); ++entry)
+            if (tile->getSite(entry) == site && tile->getChannel(entry) == channel)
+                return true;
+    }
+    return false;
 }
 
 void OCDisplayFrame::countTiles()

@@ -338,6 +338,10 @@ private:
     };
     std::mutex postedLock;
     std::deque<PostedPicture> postedPictures;
+    // Ordinary pictures queued per site and channel (under postedLock): one
+    // with a newer one queued behind it is not stored in any tile.
+    std::map<std::pair<const ISite *, int>, int> queuedPictures;
+    bool awaitsFirstPicture(const ISite *site, int channel) const;
     // Seeks of the page's sites (OCDisplayFrameSeek.cpp): a picture a site
     // handed on before its last seek began is of the old place and is not
     // shown. Still queued when the seek blanks the tile, it would take the

@@ -146,6 +146,57 @@ TEST(FramePictures, PicturesHandedOnInOneTickShowTheNewest)
     }
 }
 
+// A burst of a channel's pictures queued before the window's thread gets to
+// them (an open, a seek, a busy machine): only the newest is stored and
+// announced; the first after the blank is still handed on first.
+TEST(FramePictures, OfAChannelsQueuedPicturesOnlyTheNewestReachesTheTile)
+{
+    OnePage p(2);
+    p.page->show();
+    QList<NDWidget *> tiles;
+    for (IDPWidget *tile : p.page->widgets())
+        tiles << dynamic_cast<NDWidget *>(tile);
+    ASSERT_EQ(tiles.size(), 2);
+    ASSERT_TRUE(tiles[0] && tiles[1]);
+    // Pictures announced per tile: the time text each one stored sets.
+    QMap<IDPWidget *, QStringList> announced;
+    QObject::connect(p.page.get(), &OCDisplayFrame::signalPrintBottomText,
+                     [&](IDPWidget *tile, int item, const QString &text) {
+                         if (item == 4)
+                             announced[tile] << text;
+                     });
+    const auto shownTime = [&](NDWidget *tile) {
+        int date = 0, time = 0;
+        return tile->getFrameDateAndTime(date, time, 0) ? time : -1;
+    };
+    // Both tiles still show the blank: the first picture is kept as well.
+    for (int i = 0; i < 5; ++i) {
+        p.deliver(0, false, quint8(40 + i), 120000 + i);
+        p.deliver(1, false, quint8(40 + i), 120000 + i);
+    }
+    QCoreApplication::processEvents();
+    for (NDWidget *tile : tiles) {
+        EXPECT_EQ(announced[tile].size(), 2) << announced[tile].join(QStringLiteral(", ")).toStdString();
+        p.page->rotateOneStep();
+    }
+    // Then bursts of 2 and 8 per channel: one stored each.
+    int time = 120010;
+    for (int burst : {2, 8}) {
+        SCOPED_TRACE(burst);
+        announced.clear();
+        for (int i = 0; i < burst; ++i, ++time) {
+            p.deliver(0, false, 60, time);
+            p.deliver(1, false, 60, time);
+        }
+        QCoreApplication::processEvents();
+        p.page->rotateOneStep();
+        for (NDWidget *tile : tiles) {
+            EXPECT_EQ(announced[tile].size(), 1) << announced[tile].join(QStringLiteral(", ")).toStdString();
+            EXPECT_EQ(shownTime(tile), time - 1);
+        }
+    }
+}
+
 // A picture's colours on its way from the site's thread: to the tile and
 // into a capture.
 // Red, green, blue and white quarters: swapped channels or a flip show.
@@ -231,6 +282,7 @@ TEST(FramePictures, WhileAZoomSettlesPicturesAndCapturesAreDropped)
 TEST(FramePictures, TheRenderTickLeavesSuspendedTilesAlone)
 {
     OnePage p(2);
+    p.page->show();
     auto *shown = dynamic_cast<NDWidget *>(p.page->widgets().at(0));
     auto *hidden = dynamic_cast<NDWidget *>(p.page->widgets().at(1));
     ASSERT_TRUE(shown && hidden);
