@@ -104,6 +104,19 @@ protected:
 
     OCDisplayFrame *page() const { return qobject_cast<OCDisplayFrame *>(ui->twDisplay->currentWidget()); }
 
+    // One channel of `seconds` from 10:00 opened from the list into a page
+    // with the bottom bar shown; null unless its tile shows a picture.
+    OCDisplayFrame *openOneChannel(int seconds)
+    {
+        const QString name = addFolder(folder(), QDateTime(kDay, QTime(10, 0)), 1, seconds).first();
+        open();
+        showBottomBar();
+        list(folder(), 1);
+        openRow(name, false);
+        OCDisplayFrame *shown = page();
+        return waitFor([&] { return pictured(shown) == 1; }, 15000) ? shown : nullptr;
+    }
+
     // Tiles of the page showing a decoded picture of `day`.
     static int pictured(OCDisplayFrame *page, const QDate &day = kDay)
     {
@@ -232,13 +245,8 @@ TEST_F(PlayingWindow, TheTimelineFollowsAnOpenThatEndsAfterTheSelectionTimer)
 
 TEST_F(PlayingWindow, TheCursorKeepsWithinASecondOfThePictureAtFastSpeeds)
 {
-    const QString name = addFolder(folder(), QDateTime(kDay, QTime(10, 0)), 1, 300).first();
-    open();
-    showBottomBar();
-    list(folder(), 1);
-    openRow(name, false);
-    OCDisplayFrame *shown = page();
-    ASSERT_TRUE(waitFor([&] { return pictured(shown) == 1; }, 15000));
+    OCDisplayFrame *shown = openOneChannel(300);
+    ASSERT_NE(shown, nullptr);
     IDPWidget *tile = shown->currentWidget();
     ASSERT_NE(tile, nullptr);
 
@@ -286,13 +294,8 @@ TEST_F(PlayingWindow, TheCursorKeepsWithinASecondOfThePictureAtFastSpeeds)
 // alone leaves it up to 900 ms behind; each crossing of a second is a draw.)
 TEST_F(PlayingWindow, ThePausedTimeLabelFollowsStepsAndSeeks)
 {
-    const QString name = addFolder(folder(), QDateTime(kDay, QTime(10, 0)), 1, 60).first();
-    open();
-    showBottomBar();
-    list(folder(), 1);
-    openRow(name, false);
-    OCDisplayFrame *shown = page();
-    ASSERT_TRUE(waitFor([&] { return pictured(shown) == 1; }, 15000));
+    OCDisplayFrame *shown = openOneChannel(60);
+    ASSERT_NE(shown, nullptr);
     IDPWidget *tile = shown->currentWidget();
     auto *nd = dynamic_cast<NDWidget *>(tile);
     ASSERT_NE(nd, nullptr);
@@ -347,13 +350,8 @@ TEST_F(PlayingWindow, ThePausedTimeLabelFollowsStepsAndSeeks)
 
 TEST_F(PlayingWindow, TheSpeedSliderIsAShuttleWithAHandleInEverySkin)
 {
-    const QString name = addFolder(folder(), QDateTime(kDay, QTime(10, 0)), 1, 120).first();
-    open();
-    showBottomBar();
-    list(folder(), 1);
-    openRow(name, false);
-    OCDisplayFrame *shown = page();
-    ASSERT_TRUE(waitFor([&] { return pictured(shown) == 1; }, 15000));
+    OCDisplayFrame *shown = openOneChannel(120);
+    ASSERT_NE(shown, nullptr);
     QSlider *slider = ui->hsPBSpeed;
     ASSERT_TRUE(waitFor([&] { return slider->isEnabled() && slider->value() == 8; }, 5000)) << slider->value();
 

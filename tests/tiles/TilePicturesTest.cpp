@@ -25,6 +25,16 @@ protected:
         g_configuration.showTextBackgroundTop = false;
     }
 
+    // A shown 64x48 tile bound to `channel` of the fake site.
+    NDWidget *shownTile(int channel, bool playback = false)
+    {
+        frame->resize(64, 48);
+        frame->show();
+        NDWidget *tile = makeTile(QRect(0, 0, 64, 48), playback);
+        tile->setSite(&site, channel, 0);
+        return tile;
+    }
+
     FakeSite site;
 };
 
@@ -71,11 +81,8 @@ TEST_F(TilePictures, TheNewestPictureBeforeATickIsKeptButTheFirstAfterTheBlank)
 // came before the paint).
 TEST_F(TilePictures, APictureTheTickTookIsPaintedBeforeALaterOneTakesItsPlace)
 {
-    frame->resize(64, 48);
-    frame->show();
-    NDWidget *tile = makeTile(QRect(0, 0, 64, 48));
+    NDWidget *tile = shownTile(2);
     ASSERT_TRUE(tile->isVisible());
-    tile->setSite(&site, 2, 0);
     EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::red), 0);
     tile->tick();
     EXPECT_EQ(pushSolid(tile, &site, 2, 16, 12, Qt::green), 0);
@@ -95,11 +102,8 @@ TEST_F(TilePictures, APictureTheTickTookIsPaintedBeforeALaterOneTakesItsPlace)
 TEST_F(TilePictures, APictureBehindTheFirstAfterTheBlankIsShownAtTheNextTick)
 {
     SKIP_WITHOUT_PICTURE(QStringLiteral(":/ORVA/images/blank_720.png"));
-    frame->resize(64, 48);
-    frame->show();
-    NDWidget *tile = makeTile(QRect(0, 0, 64, 48), true);
+    NDWidget *tile = shownTile(2, true);
     ASSERT_TRUE(tile->isVisible());
-    tile->setSite(&site, 2, 0);
     const QRect where = tile->pictureRect(0);
     ASSERT_FALSE(where.isEmpty());
     const auto shownTime = [&] {
@@ -141,10 +145,7 @@ TEST_F(TilePictures, APictureBehindTheFirstAfterTheBlankIsShownAtTheNextTick)
 TEST_F(TilePictures, AHiddenTilePaintsTheFirstPictureAfterTheBlankOnceShown)
 {
     SKIP_WITHOUT_PICTURE(QStringLiteral(":/ORVA/images/blank_720.png"));
-    frame->resize(64, 48);
-    frame->show();
-    NDWidget *tile = makeTile(QRect(0, 0, 64, 48), true);
-    tile->setSite(&site, 2, 0);
+    NDWidget *tile = shownTile(2, true);
     const QRect where = tile->pictureRect(0);
     ASSERT_FALSE(where.isEmpty());
     tile->setNoVideo(true);
@@ -177,10 +178,7 @@ TEST_F(TilePictures, AHiddenTilePaintsTheFirstPictureAfterTheBlankOnceShown)
 TEST_F(TilePictures, TheFirstPictureAfterTheBlankWaitsForItsPaintThroughLaterTicks)
 {
     SKIP_WITHOUT_PICTURE(QStringLiteral(":/ORVA/images/blank_720.png"));
-    frame->resize(64, 48);
-    frame->show();
-    NDWidget *tile = makeTile(QRect(0, 0, 64, 48), true);
-    tile->setSite(&site, 2, 0);
+    NDWidget *tile = shownTile(2, true);
     const QRect where = tile->pictureRect(0);
     ASSERT_FALSE(where.isEmpty());
     const auto painted = [&] { return tile->grab().toImage().pixel(where.center()); };
@@ -302,11 +300,8 @@ TEST_F(TilePictures, TicksWithoutPicturesSetTheWaitingText)
 
 TEST_F(TilePictures, FpsCountsPicturesPerSecondAndIsNeverZeroAfterARepaint)
 {
-    frame->resize(64, 48);
-    frame->show();
-    NDWidget *tile = makeTile(QRect(0, 0, 64, 48));
+    NDWidget *tile = shownTile(0);
     ASSERT_TRUE(tile->isVisible());
-    tile->setSite(&site, 0, 0);
     // Each tick's picture painted, as on screen.
     for (int i = 0; i < 7; ++i) {
         pushSolid(tile, &site, 0, 8, 8, Qt::red, 20240131, 120000);
