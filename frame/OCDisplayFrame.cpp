@@ -28,6 +28,7 @@
 
 #ifdef __GLIBC__
 #include <malloc.h>
+#include <thread>
 #endif
 
 namespace {
@@ -836,7 +837,13 @@ void OCDisplayFrame::deleteRetiredTiles(int most)
     if (!retiredTiles.isEmpty()) {
         retiredDeletionQueued = true;
         QMetaObject::invokeMethod(this, [this] { deleteRetiredTiles(kTilesPerTurn); }, Qt::QueuedConnection);
+        return;
     }
+#ifdef __GLIBC__
+    // The last tile's pictures are freed: their pages go back as well, off
+    // this thread (a trim walks every heap).
+    std::thread([] { malloc_trim(0); }).detach();
+#endif
 }
 
 bool OCDisplayFrame::isClosing()
