@@ -537,7 +537,7 @@ TEST(StepBeforeASeekShows, AChannelStillOnItsWayStepsWithTheOthers)
     ASSERT_TRUE(waitFor([&] { return rec.count(1, turned) >= 1; })) << describe(rec.pictures());
     gate.close();
     if (!gate.awaitHeld(1))
-        FAIL() << "channel 1 showed nothing more";
+        FAIL() << "channel 1 showed nothing more: " << describe(rec.pictures(1));
     site->pause();
     const int sought = rec.mark();
     site->seek(2024, 1, 31, 12, 0, 2, false);
