@@ -722,7 +722,7 @@ void Acceptance::fullRun(const QString &runName)
 
         // Paused, the still is the very picture on the tile: of all the
         // channel's pictures ffmpeg decodes, the closest below the stamp
-        // (where the frame counter still shows) is the one the site shows.
+        // (where the frame counter still shows) is the one the tile shows.
         QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
         auto *site = dynamic_cast<CSSFFileSite *>(selected->getSite(0));
         ASSERT_NE(site, nullptr);
@@ -753,16 +753,29 @@ void Acceptance::fullRun(const QString &runName)
         ASSERT_TRUE(waitFor([&] { return !(pausedJpgs = newFiles(captures, QStringLiteral("*.jpg"), pausedBefore)).isEmpty(); },
                             10000));
         const QImage pausedStill(captures + QLatin1Char('/') + pausedJpgs.first());
-        int closest = -1;
-        double closestDb = 0;
-        for (int i = 0; i < decoded.size(); ++i) {
-            const double db = testsupport::psnr(pausedStill, decoded[i], QRect(0, 88, 320, 152));
-            if (db > closestDb) {
-                closestDb = db;
-                closest = i;
+        const auto closestUnit = [&](const QImage &picture, double *bestDb) {
+            int closest = -1;
+            *bestDb = 0;
+            for (int i = 0; i < decoded.size(); ++i) {
+                const double db = testsupport::psnr(picture, decoded[i], QRect(0, 88, 320, 152));
+                if (db > *bestDb) {
+                    *bestDb = db;
+                    closest = i;
+                }
             }
-        }
-        EXPECT_EQ(closest, shown) << "paused still " << pausedJpgs.first().toStdString() << " (" << closestDb << " dB)";
+            return closest;
+        };
+        double closestDb = 0, onTileDb = 0;
+        const int closest = closestUnit(pausedStill, &closestDb);
+        // The site's position is that of its furthest channel, which may be
+        // a picture away from this tile's: the tile's own picture decides.
+        const auto *tileWidget = dynamic_cast<NDWidget *>(selected);
+        ASSERT_NE(tileWidget, nullptr);
+        const QImage tilePicture = tileWidget->paintedPicture(0).convertToFormat(QImage::Format_RGB32).scaled(
+            320, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const int onTile = closestUnit(tilePicture, &onTileDb);
+        EXPECT_EQ(closest, onTile) << "paused still " << pausedJpgs.first().toStdString() << " (" << closestDb
+                                   << " dB), tile " << onTileDb << " dB, the site at unit " << shown;
         QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
     }
     screenshot(QStringLiteral("10_captured"));
