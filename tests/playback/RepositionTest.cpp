@@ -11,6 +11,7 @@
 #include <QFile>
 
 #include <array>
+#include <atomic>
 #include <tuple>
 
 using namespace sitetest;
@@ -523,19 +524,24 @@ TEST(StepBeforeASeekShows, AChannelStillOnItsWayStepsWithTheOthers)
     CallbackGate gate;
     Recorder rec;
     // Channel 1's decode thread waits inside the callback of a picture
-    // shown before the seek: it shows nothing of the sought place until let go.
-    rec.onPicture = [&](const Picture &p) { gate.pass(p.channel == 1); };
+    // shown before the seek: it shows nothing of the sought place until let
+    // go. The gate closes on that thread itself, at channel 1's first
+    // picture once the play turned round: a test thread that looked later
+    // found the reverse play already at the recording's start.
+    std::atomic<int> closeFromPhase{-1};
+    rec.onPicture = [&](const Picture &p) {
+        const int from = closeFromPhase.load();
+        if (p.channel == 1 && from >= 0 && p.phase >= from && closeFromPhase.exchange(-1) >= 0)
+            gate.close();
+        gate.pass(p.channel == 1);
+    };
     const auto letGo = [&] { gate.letGo(); };
-    // Seconds to play back through: a slow machine must not reach the
-    // recording's start before channel 1 is held.
     SitePtr site = openSite(folder(kH264Four).path, maskOf(2), rec, kDate, 120003);
     ASSERT_TRUE(site);
     ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, 2, 2); })) << describe(rec.pictures());
     // Reverse play before: the step turns the readers round.
-    const int turned = rec.mark();
+    closeFromPhase = rec.mark();
     EXPECT_NE(site->setSpeed(SPEED_INDEX_NORMAL - 2, false), -2);
-    ASSERT_TRUE(waitFor([&] { return rec.count(1, turned) >= 1; })) << describe(rec.pictures());
-    gate.close();
     if (!gate.awaitHeld(1))
         FAIL() << "channel 1 showed nothing more: " << describe(rec.pictures(1));
     site->pause();
