@@ -311,8 +311,10 @@ void Acceptance::exportSelectedToMp4()
     const QTime from = playTime();
     EXPECT_TRUE(waitFor([&] { return from.isValid() && playTime().isValid() && from.secsTo(playTime()) >= 4; }, 15000));
     QSignalSpy messages(window(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
-    // Playing: the last picture is one shown while the stop was asked.
-    const int shownBeforeStop = shownUnit(tile);
+    // Playing: the last picture is one shown while the stop was asked. The
+    // site's position may be a picture ahead of this tile's channel: a
+    // picture of slack, as for the exports below.
+    const int shownBeforeStop = shownUnit(tile) - 1;
     mp4->trigger();
     const int shownAfterStop = shownUnit(tile);
     EXPECT_FALSE(tile->getSite(0)->isExporting(tile->getChannel(0)));
