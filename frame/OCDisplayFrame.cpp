@@ -28,7 +28,6 @@
 
 #ifdef __GLIBC__
 #include <malloc.h>
-#include <thread>
 #endif
 
 namespace {
@@ -748,7 +747,9 @@ void OCDisplayFrame::releaseSite(ISite *site)
         destroySite(&site);
         // The decoders' pictures were freed on their threads' heaps: hand
         // those pages back, or the player keeps them after every page closed.
-#ifdef __GLIBC__
+        // (A sanitizer's own allocator leaves glibc's heaps unused: a trim of
+        // them from two closers at once faulted there.)
+#if defined(__GLIBC__) && !defined(__SANITIZE_THREAD__) && !defined(__SANITIZE_ADDRESS__)
         malloc_trim(0);
 #endif
     }));
@@ -837,13 +838,7 @@ void OCDisplayFrame::deleteRetiredTiles(int most)
     if (!retiredTiles.isEmpty()) {
         retiredDeletionQueued = true;
         QMetaObject::invokeMethod(this, [this] { deleteRetiredTiles(kTilesPerTurn); }, Qt::QueuedConnection);
-        return;
     }
-#ifdef __GLIBC__
-    // The last tile's pictures are freed: their pages go back as well, off
-    // this thread (a trim walks every heap).
-    std::thread([] { malloc_trim(0); }).detach();
-#endif
 }
 
 bool OCDisplayFrame::isClosing()
