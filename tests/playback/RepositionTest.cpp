@@ -139,6 +139,38 @@ struct CallbackGate {
     }
 };
 
+// Two channels of the four-channel H.264 folder opened at 12:00:01, played
+// until each showed two pictures, then paused and settled.
+SitePtr openPausedPair(Recorder &rec)
+{
+    SitePtr site = openSite(folder(kH264Four).path, maskOf(2), rec, kDate, 120001);
+    if (!site || !waitFor([&] { return everyChannelHas(rec, 2, 2); })) {
+        ADD_FAILURE() << "the two channels did not play: " << describe(rec.pictures());
+        return nullptr;
+    }
+    site->pause();
+    settle(rec);
+    return site;
+}
+
+// A slow machine pauses the channels a picture or more apart, and a step
+// then moves only the one behind: steps bring them level (at most ten).
+bool stepUntilLevel(ISite &site, Recorder &rec, bool back)
+{
+    const auto level = [&] {
+        const int now = rec.mark();
+        return lastBefore(rec, 0, now) == lastBefore(rec, 1, now);
+    };
+    for (int step = 0; step < 10 && !level(); ++step) {
+        if (back)
+            site.stepBackward();
+        else
+            site.stepForward();
+        settle(rec, 250);
+    }
+    return level();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- speed changes
@@ -587,26 +619,10 @@ TEST_P(StepWhileChannelsAreBusy, TheChannelBehindStillShowsItsNextPicture)
     Recorder rec;
     rec.onPicture = [&](const Picture &) { gate.pass(true); };
     const auto letGo = [&] { gate.letGo(); };
-    SitePtr site = openSite(folder(kH264Four).path, maskOf(2), rec, kDate, 120001);
+    SitePtr site = openPausedPair(rec);
     ASSERT_TRUE(site);
-    ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, 2, 2); }));
-    site->pause();
-    settle(rec);
-    // A slow machine pauses the channels a picture or more apart, and a step
-    // then moves only the one behind: steps first bring them level, so that
-    // the held step below reaches both.
-    const auto level = [&] {
-        const int now = rec.mark();
-        return lastBefore(rec, 0, now) == lastBefore(rec, 1, now);
-    };
-    for (int step = 0; step < 10 && !level(); ++step) {
-        if (back)
-            site->stepBackward();
-        else
-            site->stepForward();
-        settle(rec, 250);
-    }
-    ASSERT_TRUE(level()) << describe(rec.pictures());
+    // Level first, so that the held step below reaches both channels.
+    ASSERT_TRUE(stepUntilLevel(*site, rec, back)) << describe(rec.pictures());
     gate.close();
     const int first = rec.mark();
     if (back)
@@ -664,25 +680,13 @@ TEST(StepBeforeAChannelTookTheLastStep, TheNextStepStillMovesEveryChannel)
     // next picture already paced.
     rec.onPicture = [&](const Picture &p) { gate.pass(p.capture && p.channel == 1); };
     const auto letGo = [&] { gate.letGo(); };
-    SitePtr site = openSite(folder(kH264Four).path, maskOf(2), rec, kDate, 120001);
+    SitePtr site = openPausedPair(rec);
     ASSERT_TRUE(site);
-    ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, 2, 2); }));
-    site->pause();
-    settle(rec);
-    // Steps bring the channels level (a slow machine pauses them apart);
-    // the first, out of pause, repositions the readers, the held one below
-    // is a plain step.
+    // Steps bring the channels level; the first, out of pause, repositions
+    // the readers, the held one below is a plain step.
     site->stepForward();
     settle(rec, 250);
-    const auto isLevel = [&] {
-        const int now = rec.mark();
-        return lastBefore(rec, 0, now) == lastBefore(rec, 1, now);
-    };
-    for (int step = 0; step < 10 && !isLevel(); ++step) {
-        site->stepForward();
-        settle(rec, 250);
-    }
-    ASSERT_TRUE(isLevel()) << describe(rec.pictures());
+    ASSERT_TRUE(stepUntilLevel(*site, rec, false)) << describe(rec.pictures());
     const Time level = lastBefore(rec, 0, rec.mark());
     gate.close();
     ASSERT_TRUE(site->requestCapture(1));
