@@ -9,6 +9,7 @@
 #include <QTranslator>
 
 #include "Configuration.h"
+#include "HeapThresholds.h"
 #include "OCDlgLogin.h"
 #include "OPGLWidget.h"
 #include "OPlayer.h"
@@ -23,6 +24,7 @@ StartedPlayer &StartedPlayer::operator=(StartedPlayer &&) noexcept = default;
 
 void prepareApplicationAttributes()
 {
+    fixHeapThresholds();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
     // The OpenGL tiles draw their bands with compatibility-profile calls.
     QSurfaceFormat::setDefaultFormat(OPGLWidget::surfaceFormat());

@@ -27,7 +27,8 @@ struct StartedPlayer {
 };
 
 // What the application object must be made with: shared OpenGL contexts and
-// the OpenGL tiles' surface format. Call before making it.
+// the OpenGL tiles' surface format; also the process's heap thresholds. Call
+// before making it.
 void prepareApplicationAttributes();
 
 // Reads the edition file in appDir, prepares the settings of the current

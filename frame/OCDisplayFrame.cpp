@@ -20,10 +20,12 @@
 #include <QParallelAnimationGroup>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #ifdef __GLIBC__
@@ -734,6 +736,8 @@ void OCDisplayFrame::releaseSite(ISite *site)
         sound->setSource(nullptr, -1);
     dropReconnectEntries(site);
     liveSites.removeAll(site);
+    if (liveSites.isEmpty())
+        pictureBuffers.clear();
     {
         std::lock_guard<std::mutex> lock(seekSerialLock);
         seekSerials.erase(site);
@@ -1009,7 +1013,9 @@ std::shared_ptr<OCDisplayFrame::HeldPicture> OCDisplayFrame::copyPicture(const P
     // here instead, on the site's thread, paused painter tiles showed a
     // picture further off the decode of its unit than their own conversion
     // gives (the window's paused-export run caught it under load).
-    copy->pixels = QByteArray(reinterpret_cast<const char *>(video->pixels), video->byteSize);
+    copy->pixels = pictureBuffers.take(int(video->byteSize));
+    if (copy->pixels.size() == int(video->byteSize))
+        std::memcpy(copy->pixels.data(), video->pixels, size_t(video->byteSize));
     copy->record.pixels = nullptr;
     copy->seekSerial = seekSerialOf(video->site);
     return copy;
@@ -1050,6 +1056,14 @@ void OCDisplayFrame::showPostedPicture()
         }
     }
     const std::shared_ptr<HeldPicture> &copy = posted.copy;
+    // Shown or passed over, its buffer serves the next copy; not one of a
+    // site gone, whose spares went with the page's last site.
+    // (A tile's signal may have closed the page meanwhile.)
+    const QPointer<OCDisplayFrame> self(this);
+    const auto giveBack = qScopeGuard([self, &copy] {
+        if (self && copy.use_count() == 1 && self->liveSites.contains(copy->record.site))
+            self->pictureBuffers.give(std::move(copy->pixels));
+    });
     if (!posted.isCapture && seekSerialOf(copy->record.site) != copy->seekSerial)
         return;  // of the place before a seek
     // A burst (an open, a seek, a busy window): a tile would only store this

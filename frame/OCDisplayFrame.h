@@ -14,6 +14,7 @@
 #include "ILayoutHost.h"
 #include "LayoutHistory.h"
 #include "PageSound.h"
+#include "PictureBuffers.h"
 #include "SiteInfo.h"
 
 #include <QDateTime>
@@ -341,6 +342,9 @@ private:
     // Ordinary pictures queued per site and channel (under postedLock): one
     // with a newer one queued behind it is not stored in any tile.
     std::map<std::pair<const ISite *, int>, int> queuedPictures;
+    // The copies' buffers, back from the GUI thread once shown or passed
+    // over; emptied when the page's last site goes.
+    mutable PictureBuffers pictureBuffers;
     bool awaitsFirstPicture(const ISite *site, int channel) const;
     // Seeks of the page's sites (OCDisplayFrameSeek.cpp): a picture a site
     // handed on before its last seek began is of the old place and is not

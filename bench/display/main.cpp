@@ -10,7 +10,8 @@
 // seek, close) the longest stall of the GUI thread's event loop (a 10 ms
 // timer's lateness); the time from the open to every tile's first picture
 // and from a seek to every tile's picture of the new second; the resident
-// memory after the page closed against the figure before it opened.
+// memory after the page closed against the figure before it opened (with
+// BENCH_MEMORY_KINDS set in the environment, by kind of mapping too).
 //
 //   bench_display [--seconds S] [--fps F] [--config NxWxH ...] [--folder DIR ...]
 //                 [--tiles painter|opengl|both] [--gl-on-software]
@@ -26,6 +27,7 @@
 
 #include "CSSFFileSite.h"
 #include "Configuration.h"
+#include "HeapThresholds.h"
 #include "ISite.h"
 #include "NDWidget.h"
 #include "OCDisplayFrame.h"
@@ -59,6 +61,7 @@ namespace {
 
 using benchstats::loadAverage;
 using benchstats::residentKiB;
+using benchstats::residentByKind;
 using benchstats::StallWatch;
 
 double cpuSeconds(clockid_t clock)
@@ -227,6 +230,7 @@ void run(const Config &c, const QString &folder, int seconds, int fps, bool open
     runEvents(200);
     malloc_trim(0);
     const long before = residentKiB();
+    const QMap<QString, long> kindsBefore = residentByKind();
     stalls.take();
     QElapsedTimer opening;
     opening.start();
@@ -329,6 +333,12 @@ void run(const Config &c, const QString &folder, int seconds, int fps, bool open
                 static_cast<long long>(firstPicturesMs), static_cast<long long>(openCallMs), openStall, playStall,
                 static_cast<long long>(seekMs), static_cast<long long>(seekCallMs), seekStall, static_cast<long long>(closeMs), closeStall,
                 before / 1024.0, after / 1024.0, (after - before) / 1024.0);
+    if (qEnvironmentVariableIsSet("BENCH_MEMORY_KINDS")) {
+        const QMap<QString, long> kindsAfter = residentByKind();
+        for (auto it = kindsAfter.cbegin(); it != kindsAfter.cend(); ++it)
+            std::printf("      %-26s %7.1f MiB (%+.1f)\n", qPrintable(it.key()), it.value() / 1024.0,
+                        (it.value() - kindsBefore.value(it.key())) / 1024.0);
+    }
     std::fflush(stdout);
 }
 
@@ -336,6 +346,7 @@ void run(const Config &c, const QString &folder, int seconds, int fps, bool open
 
 int main(int argc, char **argv)
 {
+    fixHeapThresholds();  // as the player does
     // The OpenGL tiles' format and shared contexts go before the application.
     QSurfaceFormat::setDefaultFormat(OPGLWidget::surfaceFormat());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);

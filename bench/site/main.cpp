@@ -25,6 +25,7 @@
 //   ffmpeg references of later runs.
 
 #include "CSSFFileSite.h"
+#include "HeapThresholds.h"
 #include "PlaybackPtr.h"
 #include "ProcessStats.h"
 #include "RecGen.h"
@@ -306,6 +307,7 @@ double median(std::vector<double> v)
 
 int main(int argc, char **argv)
 {
+    fixHeapThresholds();  // as the player does
     QCoreApplication app(argc, argv);
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     av_log_set_level(AV_LOG_ERROR);

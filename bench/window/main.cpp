@@ -45,6 +45,7 @@
 namespace {
 
 using benchstats::loadAverage;
+using benchstats::residentKiB;
 using benchstats::StallWatch;
 
 void runEvents(int ms)
@@ -117,6 +118,9 @@ bool listFolder(OPlayer *window, const QString &folder, int rows)
     }, 60000);
 }
 
+// Resident memory once the window was up, before the first open.
+long g_startKiB = 0;
+
 struct Round {
     qint64 firstPicturesMs = -1;
     double openStall = 0, playStall = 0, closeStall = 0;
@@ -178,9 +182,12 @@ void runFolder(OPlayer *window, const QString &folder, int rounds, int playSecon
                     "opening %.0f ms, playing %.0f ms, closing %.0f ms (close %lld ms)\n",
                     r + 1, static_cast<long long>(round.firstPicturesMs), pictured, channels,
                     round.openStall, round.playStall, round.closeStall, static_cast<long long>(round.closeMs));
-        std::fflush(stdout);
         done << round;
         runEvents(500);
+        const long after = residentKiB();
+        std::printf("    resident after the close %.0f MiB (%+.0f MiB over the start's)\n", after / 1024.0,
+                    (after - g_startKiB) / 1024.0);
+        std::fflush(stdout);
     }
     QVector<double> first, open, play, close;
     for (const Round &r : done) {
@@ -239,8 +246,9 @@ int main(int argc, char **argv)
     // No window manager to maximise it: the whole screen, as maximised.
     window->setGeometry(QGuiApplication::primaryScreen()->availableGeometry());
     runEvents(500);
-    std::printf("main window %dx%d, %d cores, load %s\n", window->width(), window->height(),
-                QThread::idealThreadCount(), qPrintable(loadAverage()));
+    g_startKiB = residentKiB();
+    std::printf("main window %dx%d, %d cores, load %s, resident %.0f MiB\n", window->width(), window->height(),
+                QThread::idealThreadCount(), qPrintable(loadAverage()), g_startKiB / 1024.0);
     for (const QString &folder : folders)
         runFolder(window, folder, rounds, playSeconds, shots);
     player.window.reset();

@@ -1,0 +1,40 @@
+#pragma once
+// Spare pixel buffers for the page's picture copies.
+//
+// Every decoded picture is copied off its decode thread; a fresh buffer per
+// copy makes the C library map and fault in new pages at every picture (with
+// its heap thresholds fixed, a megabyte and more is its own mapping). The
+// copy's buffer comes back here once the page is done with it, and the next
+// copy of that size takes it.
+//
+// Any thread.
+
+#include <QByteArray>
+
+#include <deque>
+#include <mutex>
+
+class PictureBuffers
+{
+public:
+    // Most spares kept, and most bytes in them: past either, the oldest go.
+    explicit PictureBuffers(int mostBuffers = 256, qint64 mostBytes = qint64(64) << 20);
+
+    // A buffer of `size` bytes, contents undefined: a spare of that size if
+    // there is one, else a new one (null when it cannot be had).
+    QByteArray take(int size);
+    // Keeps `bytes` for a later take, unless something else still holds it.
+    void give(QByteArray &&bytes);
+    // Drops every spare (the page closed its last tile).
+    void clear();
+
+    int spareCount() const;
+    qint64 spareBytes() const;
+
+private:
+    const int m_mostBuffers;
+    const qint64 m_mostBytes;
+    mutable std::mutex m_lock;
+    std::deque<QByteArray> m_spares;  // oldest first
+    qint64 m_bytes = 0;
+};
