@@ -32,7 +32,7 @@ programs=(test_recording test_playback)
 # the cost.
 page_programs=(test_page_threads)
 page_tests='DisplayFrameTest.*:DisplayFrameDeviceTest.*:FramePictures.*:PageSoundBuffer.*:PageSoundDevices.*'
-page_tests+=':PausedPage.*:FrameCommandsRealSite.*:TileRealPictures.*'
+page_tests+=':PausedPage.*:FrameCommandsRealSite.*:TileRealPictures.*:PictureBuffers.TakersAndAGiverOnOtherThreads'
 page_tests+=':DisplayFrameRealSite.AFourChannelFolder*:DisplayFrameRealSite.AProtectedRecording*'
 page_tests+=':DisplayFrameRealSite.TheCurrentTilesALawSound*'
 page_tests+=':FrameCommands.APictureOfThePlaceBeforeASeekIsNotShownAfterIt'
