@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #ifdef __GLIBC__
@@ -736,8 +737,11 @@ void OCDisplayFrame::releaseSite(ISite *site)
         sound->setSource(nullptr, -1);
     dropReconnectEntries(site);
     liveSites.removeAll(site);
-    if (liveSites.isEmpty())
+    if (liveSites.isEmpty()) {
         pictureBuffers.clear();
+        std::lock_guard<std::mutex> lock(spareCopiesLock);
+        spareCopies.clear();
+    }
     {
         std::lock_guard<std::mutex> lock(seekSerialLock);
         seekSerials.erase(site);
@@ -1007,7 +1011,22 @@ void OCDisplayFrame::callbackVideo(PUSHVIDEO *video, bool isCapture)
 std::shared_ptr<OCDisplayFrame::HeldPicture> OCDisplayFrame::copyPicture(const PUSHVIDEO *video,
                                                                          bool isCapture) const
 {
-    auto copy = std::make_shared<HeldPicture>();
+    std::shared_ptr<HeldPicture> copy;
+    std::vector<std::shared_ptr<HeldPicture>> excess;  // freed here, outside the lock
+    {
+        std::lock_guard<std::mutex> lock(spareCopiesLock);
+        if (spareCopies.size() > kMostSpareCopies) {
+            excess.assign(std::make_move_iterator(spareCopies.begin() + kMostSpareCopies),
+                          std::make_move_iterator(spareCopies.end()));
+            spareCopies.resize(kMostSpareCopies);
+        }
+        if (!spareCopies.empty()) {
+            copy = std::move(spareCopies.back());
+            spareCopies.pop_back();
+        }
+    }
+    if (!copy)
+        copy = std::make_shared<HeldPicture>();
     copy->record = *video;
     // The RGBA rows; each tile converts them as it stores them. Converted
     // here instead, on the site's thread, paused painter tiles showed a
@@ -1056,13 +1075,19 @@ void OCDisplayFrame::showPostedPicture()
         }
     }
     const std::shared_ptr<HeldPicture> &copy = posted.copy;
-    // Shown or passed over, its buffer serves the next copy; not one of a
-    // site gone, whose spares went with the page's last site.
-    // (A tile's signal may have closed the page meanwhile.)
+    // Shown or passed over, the copy and its buffer serve the next copy; not
+    // one of a site gone, whose spares went with the page's last site. (A
+    // tile's signal may have closed the page meanwhile.)
     const QPointer<OCDisplayFrame> self(this);
-    const auto giveBack = qScopeGuard([self, &copy] {
-        if (self && copy.use_count() == 1 && self->liveSites.contains(copy->record.site))
-            self->pictureBuffers.give(std::move(copy->pixels));
+    const auto giveBack = qScopeGuard([self, &posted] {
+        std::shared_ptr<HeldPicture> &done = posted.copy;
+        if (!self || done.use_count() != 1 || !self->liveSites.contains(done->record.site))
+            return;
+        self->pictureBuffers.give(std::move(done->pixels));
+        if (!done->pixels.isNull())
+            return;  // still shared: not a copy to write over
+        std::lock_guard<std::mutex> lock(self->spareCopiesLock);
+        self->spareCopies.push_back(std::move(done));
     });
     if (!posted.isCapture && seekSerialOf(copy->record.site) != copy->seekSerial)
         return;  // of the place before a seek

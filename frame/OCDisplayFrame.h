@@ -345,6 +345,13 @@ private:
     // The copies' buffers, back from the GUI thread once shown or passed
     // over; emptied when the page's last site goes.
     mutable PictureBuffers pictureBuffers;
+    // Copies done with, for the decode threads to reuse (and free past a
+    // bound): a copy is made on its decode thread's heap, and a free from
+    // the GUI thread waits for that heap's lock, which a decode thread holds
+    // at every allocation. Emptied with the buffers.
+    mutable std::mutex spareCopiesLock;
+    mutable std::vector<std::shared_ptr<HeldPicture>> spareCopies;
+    static constexpr size_t kMostSpareCopies = 1024;
     bool awaitsFirstPicture(const ISite *site, int channel) const;
     // Seeks of the page's sites (OCDisplayFrameSeek.cpp): a picture a site
     // handed on before its last seek began is of the old place and is not

@@ -9,19 +9,28 @@ QByteArray PictureBuffers::take(int size)
 {
     if (size <= 0)
         return QByteArray();
+    std::deque<QByteArray> excess;  // freed here, outside the lock
+    QByteArray spare;
     {
         std::lock_guard<std::mutex> lock(m_lock);
+        while (!m_spares.empty() && (int(m_spares.size()) > m_mostBuffers || m_bytes > m_mostBytes)) {
+            m_bytes -= m_spares.front().size();
+            excess.push_back(std::move(m_spares.front()));
+            m_spares.pop_front();
+        }
         // The newest first: after a resize the old size only ages out.
         for (auto it = m_spares.rbegin(); it != m_spares.rend(); ++it) {
             if (it->size() != size)
                 continue;
-            QByteArray spare = std::move(*it);
+            spare = std::move(*it);
             m_spares.erase(std::next(it).base());
             m_bytes -= size;
-            return spare;
+            break;
         }
     }
-    return QByteArray(size, Qt::Uninitialized);
+    if (spare.isNull())
+        spare = QByteArray(size, Qt::Uninitialized);
+    return spare;
 }
 
 void PictureBuffers::give(QByteArray &&bytes)
@@ -36,10 +45,6 @@ void PictureBuffers::give(QByteArray &&bytes)
     std::lock_guard<std::mutex> lock(m_lock);
     m_bytes += kept.size();
     m_spares.push_back(std::move(kept));
-    while (!m_spares.empty() && (int(m_spares.size()) > m_mostBuffers || m_bytes > m_mostBytes)) {
-        m_bytes -= m_spares.front().size();
-        m_spares.pop_front();
-    }
 }
 
 void PictureBuffers::clear()

@@ -7,6 +7,11 @@
 // copy's buffer comes back here once the page is done with it, and the next
 // copy of that size takes it.
 //
+// Nothing is freed where buffers come back (the GUI thread): a buffer belongs
+// to its decode thread's heap, whose lock that thread holds at every
+// allocation, and a free from the GUI thread waits for it. Spares past the
+// bounds go at the next take, on the taking (decode) thread.
+//
 // Any thread.
 
 #include <QByteArray>
@@ -17,11 +22,13 @@
 class PictureBuffers
 {
 public:
-    // Most spares kept, and most bytes in them: past either, the oldest go.
+    // Most spares kept, and most bytes in them: past either, the oldest go
+    // at the next take.
     explicit PictureBuffers(int mostBuffers = 256, qint64 mostBytes = qint64(64) << 20);
 
     // A buffer of `size` bytes, contents undefined: a spare of that size if
-    // there is one, else a new one (null when it cannot be had).
+    // there is one, else a new one (null when it cannot be had). Frees the
+    // spares past the bounds.
     QByteArray take(int size);
     // Keeps `bytes` for a later take, unless something else still holds it.
     void give(QByteArray &&bytes);

@@ -64,6 +64,83 @@ using benchstats::residentKiB;
 using benchstats::residentByKind;
 using benchstats::StallWatch;
 
+// With BENCH_STALL_EVENTS set in the environment: after the open, what the
+// GUI thread delivered during its longest stall (between two firings of the
+// stall watch's timer), by receiver class and event type, to find a stall's
+// cause.
+class TimedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+    struct Delivered {
+        qint64 startNs, ns;
+        QByteArray what;
+    };
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        static const bool on = qEnvironmentVariableIsSet("BENCH_STALL_EVENTS");
+        if (!on || m_depth > 0)
+            return QApplication::notify(receiver, event);
+        Delivered d;
+        d.what = QByteArray(receiver->metaObject()->className()) + " " + receiver->objectName().toLatin1()
+                 + " event " + QByteArray::number(event->type());
+        d.startNs = m_clock.nsecsElapsed();
+        ++m_depth;
+        const bool done = QApplication::notify(receiver, event);
+        --m_depth;
+        d.ns = m_clock.nsecsElapsed() - d.startNs;
+        m_log.push_back(std::move(d));
+        return done;
+    }
+    void clearLog() { m_log.clear(); }
+    void printLongestStall(const char *phase)
+    {
+        if (m_log.empty())
+            return;
+        qint64 gapStart = 0, gapEnd = 0, last = -1;
+        for (const Delivered &d : m_log) {
+            if (!d.what.contains("StallWatch"))
+                continue;
+            if (last >= 0 && d.startNs - last > gapEnd - gapStart) {
+                gapStart = last;
+                gapEnd = d.startNs;
+            }
+            last = d.startNs;
+        }
+        QMap<QByteArray, QPair<int, qint64>> kinds;
+        qint64 busy = 0;
+        for (const Delivered &d : m_log)
+            if (d.startNs > gapStart && d.startNs < gapEnd) {
+                auto &k = kinds[d.what];
+                ++k.first;
+                k.second += d.ns;
+                busy += d.ns;
+            }
+        std::printf("      %s: longest gap %.0f ms, %.0f ms of it in events:\n", phase, (gapEnd - gapStart) / 1e6,
+                    busy / 1e6);
+        for (const Delivered &d : m_log)
+            if (d.startNs > gapStart && d.startNs < gapEnd && d.ns >= 20000000)
+                std::printf("        at +%.0f ms (monotonic %.6f s): %s took %.1f ms\n", (d.startNs - gapStart) / 1e6,
+                            (d.startNs + m_zeroNs) / 1e9, d.what.constData(), d.ns / 1e6);
+        for (auto it = kinds.cbegin(); it != kinds.cend(); ++it)
+            if (it.value().second > 1000000)
+                std::printf("        %5d x %-60s %6.1f ms\n", it.value().first, it.key().constData(),
+                            it.value().second / 1e6);
+        m_log.clear();
+    }
+
+private:
+    int m_depth = 0;
+    QElapsedTimer m_clock = [] { QElapsedTimer t; t.start(); return t; }();
+    // CLOCK_MONOTONIC at m_clock's start, to line events up with a profile.
+    const qint64 m_zeroNs = [] {
+        timespec ts;
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return qint64(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+    }();
+    std::vector<Delivered> m_log;
+};
+
 double cpuSeconds(clockid_t clock)
 {
     timespec ts{};
@@ -249,8 +326,10 @@ void run(const Config &c, const QString &folder, int seconds, int fps, bool open
     // Until every tile shows a picture (at most 10 s), then one more second.
     const qint64 firstPicturesMs = awaitTiles(tiles, QDateTime(), opening, 10000);
     const double openStall = stalls.take();
+    static_cast<TimedApplication *>(qApp)->printLongestStall("open");
     runEvents(1000);
     stalls.take();
+    static_cast<TimedApplication *>(qApp)->clearLog();
 
     ISite *site = tiles.isEmpty() ? nullptr : tiles[0]->getSite(0);
     const QDateTime played0 = playTime(site);
@@ -270,6 +349,7 @@ void run(const Config &c, const QString &folder, int seconds, int fps, bool open
     const int resyncs = fileSite ? fileSite->resyncCount() - resyncs0 : 0;
     const long during = residentKiB();
     const double playStall = stalls.take();
+    static_cast<TimedApplication *>(qApp)->printLongestStall("play");
     const double cpuPerPicture = counter.painted > 0 ? cpu / double(counter.painted) : 0;
     const QString tileKind = tiles.isEmpty() ? QStringLiteral("none")
                              : dynamic_cast<OPGLWidget *>(tiles[0]) ? QStringLiteral("OpenGL")
@@ -304,12 +384,14 @@ void run(const Config &c, const QString &folder, int seconds, int fps, bool open
     if (target.isValid()) {
         target = target.addSecs(1);
         stalls.take();
+        static_cast<TimedApplication *>(qApp)->clearLog();
         QElapsedTimer seeking;
         seeking.start();
         page->gotoTime(target);
         seekCallMs = seeking.elapsed();
         seekMs = awaitTiles(tiles, target, seeking, 10000);
         seekStall = stalls.take();
+        static_cast<TimedApplication *>(qApp)->printLongestStall("seek");
     }
 
     stalls.take();
@@ -350,7 +432,7 @@ int main(int argc, char **argv)
     // The OpenGL tiles' format and shared contexts go before the application.
     QSurfaceFormat::setDefaultFormat(OPGLWidget::surfaceFormat());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts, true);
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
 #ifdef OPLAYER_HAVE_RESOURCES
     oplayerInitResources();
 #endif

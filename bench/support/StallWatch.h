@@ -15,6 +15,7 @@ class StallWatch : public QObject
 public:
     StallWatch()
     {
+        m_timer.setObjectName(QStringLiteral("StallWatch"));
         m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             const qint64 now = m_clock.nsecsElapsed();

@@ -50,7 +50,9 @@ TEST(PictureBuffers, ABufferSomethingElseStillHoldsIsNotKept)
     EXPECT_EQ(buffers.spareCount(), 0);
 }
 
-TEST(PictureBuffers, PastEitherBoundTheOldestSparesGoAndClearDropsTheRest)
+// Spares past a bound go at the next take, on the taking thread: where they
+// come back, nothing is freed.
+TEST(PictureBuffers, PastEitherBoundTheOldestSparesGoAtTheNextTakeAndClearDropsTheRest)
 {
     struct Case {
         int mostBuffers;
@@ -73,6 +75,8 @@ TEST(PictureBuffers, PastEitherBoundTheOldestSparesGoAndClearDropsTheRest)
             given.push_back(b.constData());
             buffers.give(std::move(b));
         }
+        // A take of another size leaves the spares within the bounds.
+        EXPECT_FALSE(buffers.take(c.size + 1).isNull());
         EXPECT_EQ(buffers.spareCount(), c.kept);
         EXPECT_EQ(buffers.spareBytes(), qint64(c.kept) * c.size);
         // The newest stayed: the first take has the last one given.
@@ -103,5 +107,6 @@ TEST(PictureBuffers, TakersAndAGiverOnOtherThreads)
     }
     for (std::thread &t : takers)
         t.join();
-    EXPECT_LE(buffers.spareCount(), 8);
+    // At most one past the bound: each taker gives back after its take.
+    EXPECT_LE(buffers.spareCount(), 8 + 4);
 }
