@@ -23,6 +23,7 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -57,6 +58,9 @@ OCDisplayFrame::OCDisplayFrame(QWidget *parent) : QWidget(parent), mainWindow(pa
     setObjectName(QStringLiteral("DisplayFrameArea"));
     // The tiles' shared picture is ready by the first open.
     preloadTilePictures();
+    // Grown here, not under the lock the decode threads take at every picture.
+    postedPictures.reserve(512);
+    spareCopies.reserve(kMostSpareCopies + 64);
     if (g_configuration.editionString().contains(QLatin1String("kb_marlo"))) {
         channelLimit = 320;
         picturesPerTile = kPicturesPerTilePerTickMarlo;
@@ -215,6 +219,14 @@ void OCDisplayFrame::finishSlides()
     for (QParallelAnimationGroup *running : {animationGroup, relayoutAnimationGroup})
         if (running && running->state() == QAbstractAnimation::Running)
             running->setCurrentTime(running->totalDuration());  // ends it, as when it runs out
+}
+
+bool OCDisplayFrame::isSliding() const
+{
+    for (const QParallelAnimationGroup *running : {animationGroup, relayoutAnimationGroup})
+        if (running && running->state() == QAbstractAnimation::Running)
+            return true;
+    return false;
 }
 
 void OCDisplayFrame::autoArrangeWidgets(QAnimationGroup *group)
@@ -397,7 +409,7 @@ ISite *OCDisplayFrame::makeSiteFor(int tiles, bool messageFirst)
         emit signalLoadingDialogClose();
         return nullptr;
     }
-    liveSites << site;
+    addLiveSite(site);
     return site;
 }
 
@@ -737,7 +749,15 @@ void OCDisplayFrame::releaseSite(ISite *site)
         sound->setSource(nullptr, -1);
     dropReconnectEntries(site);
     liveSites.removeAll(site);
+    {
+        // Entries of the site with nothing queued go with it; the others
+        // go as their copies are shown.
+        std::lock_guard<std::mutex> lock(postedLock);
+        for (auto it = queuedPictures.begin(); it != queuedPictures.end();)
+            it = it->first.first == site && it->second.count == 0 ? queuedPictures.erase(it) : std::next(it);
+    }
     if (liveSites.isEmpty()) {
+        keepingSpares = false;
         pictureBuffers.clear();
         std::lock_guard<std::mutex> lock(spareCopiesLock);
         spareCopies.clear();
@@ -1000,8 +1020,11 @@ void OCDisplayFrame::callbackVideo(PUSHVIDEO *video, bool isCapture)
     // one turned away waits for the next tick.
     if (!isCapture && pendingFrames.load() >= picturesPerTile * qMax(1, tileCount.load())) {
         auto held = copyPicture(video, false);
-        std::lock_guard<std::mutex> lock(heldLock);
-        heldPictures[{video->site, video->channel}] = std::move(held);
+        {
+            std::lock_guard<std::mutex> lock(heldLock);
+            std::swap(heldPictures[{video->site, video->channel}], held);
+        }
+        recycleCopy(std::move(held));  // the one it replaces
         return;
     }
     ++pendingFrames;
@@ -1012,13 +1035,15 @@ std::shared_ptr<OCDisplayFrame::HeldPicture> OCDisplayFrame::copyPicture(const P
                                                                          bool isCapture) const
 {
     std::shared_ptr<HeldPicture> copy;
-    std::vector<std::shared_ptr<HeldPicture>> excess;  // freed here, outside the lock
+    // Freed here, outside the lock; a few a picture keep the bound.
+    std::array<std::shared_ptr<HeldPicture>, kSpareCopiesDroppedPerCopy> excess;
     {
         std::lock_guard<std::mutex> lock(spareCopiesLock);
-        if (spareCopies.size() > kMostSpareCopies) {
-            excess.assign(std::make_move_iterator(spareCopies.begin() + kMostSpareCopies),
-                          std::make_move_iterator(spareCopies.end()));
-            spareCopies.resize(kMostSpareCopies);
+        for (auto &gone : excess) {
+            if (spareCopies.size() <= kMostSpareCopies)
+                break;
+            gone = std::move(spareCopies.back());
+            spareCopies.pop_back();
         }
         if (!spareCopies.empty()) {
             copy = std::move(spareCopies.back());
@@ -1042,16 +1067,61 @@ std::shared_ptr<OCDisplayFrame::HeldPicture> OCDisplayFrame::copyPicture(const P
 
 void OCDisplayFrame::postCopy(std::shared_ptr<HeldPicture> copy, bool isCapture)
 {
+    std::shared_ptr<HeldPicture> replaced;
     {
-        std::lock_guard<std::mutex> lock(postedLock);
-        if (!isCapture && copy->record.kind == 0)
-            ++queuedPictures[{copy->record.site, copy->record.channel}];
-        postedPictures.push_back({std::move(copy), isCapture});
+        std::unique_lock<std::mutex> lock(postedLock);
+        if (!isCapture && copy->record.kind == 0) {
+            const std::pair<const ISite *, int> key{copy->record.site, copy->record.channel};
+            auto entry = queuedPictures.find(key);
+            if (entry == queuedPictures.end()) {
+                // A channel's first: its entry is made outside the lock.
+                lock.unlock();
+                std::map<std::pair<const ISite *, int>, QueuedPictures> made{{key, QueuedPictures{}}};
+                lock.lock();
+                queuedPictures.merge(made);  // moves the node (unless another made one meanwhile)
+                entry = queuedPictures.find(key);
+            }
+            QueuedPictures &queued = entry->second;
+            PostedPicture *newest = queued.count > 0 ? &postedPictures[size_t(queued.newest - postedFront)] : nullptr;
+            const bool samePlace = newest && newest->copy->seekSerial == copy->seekSerial;
+            if (samePlace && queued.ofNewestPlace >= 2) {
+                // Its call, already queued, shows this one: the one it
+                // replaces would only have been passed over.
+                replaced = std::exchange(newest->copy, std::move(copy));
+            } else {
+                queued.ofNewestPlace = samePlace ? queued.ofNewestPlace + 1 : 1;
+                ++queued.count;
+                queued.newest = postedFront + postedPictures.size();
+            }
+        }
+        if (!replaced)
+            postedPictures.push_back({std::move(copy), isCapture});
+    }
+    if (replaced) {
+        recycleCopy(std::move(replaced));
+        return;
     }
     // One call per copy queued: pictures keep their place among the page's
-    // other queued calls (a seek's blank, say). A page that goes first takes
-    // the queued copies with it.
+    // other queued calls. A page that goes first takes the queued copies
+    // with it.
     QMetaObject::invokeMethod(this, "showPostedPicture", Qt::QueuedConnection);
+}
+
+void OCDisplayFrame::recycleCopy(std::shared_ptr<HeldPicture> &&copy) const
+{
+    if (!copy || copy.use_count() != 1 || !keepingSpares)
+        return;
+    pictureBuffers.give(std::move(copy->pixels));
+    if (!copy->pixels.isNull())
+        return;  // still shared: not a copy to write over
+    std::lock_guard<std::mutex> lock(spareCopiesLock);
+    spareCopies.push_back(std::move(copy));
+}
+
+void OCDisplayFrame::addLiveSite(ISite *site)
+{
+    liveSites << site;
+    keepingSpares = true;
 }
 
 void OCDisplayFrame::showPostedPicture()
@@ -1064,14 +1134,19 @@ void OCDisplayFrame::showPostedPicture()
             return;
         posted = std::move(postedPictures.front());
         postedPictures.pop_front();
+        const quint64 number = postedFront++;
         const PUSHVIDEO &record = posted.copy->record;
         const auto queued = posted.isCapture || record.kind != 0
                                 ? queuedPictures.end()
                                 : queuedPictures.find({record.site, record.channel});
         if (queued != queuedPictures.end()) {
-            newerQueued = --queued->second > 0;
-            if (queued->second <= 0)
-                queuedPictures.erase(queued);
+            QueuedPictures &entry = queued->second;
+            newerQueued = --entry.count > 0;
+            const bool ofNewestPlace =
+                number == entry.newest
+                || posted.copy->seekSerial == postedPictures[size_t(entry.newest - postedFront)].copy->seekSerial;
+            if (ofNewestPlace)
+                --entry.ofNewestPlace;
         }
     }
     const std::shared_ptr<HeldPicture> &copy = posted.copy;
@@ -1080,14 +1155,8 @@ void OCDisplayFrame::showPostedPicture()
     // tile's signal may have closed the page meanwhile.)
     const QPointer<OCDisplayFrame> self(this);
     const auto giveBack = qScopeGuard([self, &posted] {
-        std::shared_ptr<HeldPicture> &done = posted.copy;
-        if (!self || done.use_count() != 1 || !self->liveSites.contains(done->record.site))
-            return;
-        self->pictureBuffers.give(std::move(done->pixels));
-        if (!done->pixels.isNull())
-            return;  // still shared: not a copy to write over
-        std::lock_guard<std::mutex> lock(self->spareCopiesLock);
-        self->spareCopies.push_back(std::move(done));
+        if (self && self->liveSites.contains(posted.copy->record.site))
+            self->recycleCopy(std::move(posted.copy));
     });
     if (!posted.isCapture && seekSerialOf(copy->record.site) != copy->seekSerial)
         return;  // of the place before a seek

@@ -15,6 +15,7 @@
 #include "LayoutHistory.h"
 #include "PageSound.h"
 #include "PictureBuffers.h"
+#include "RingQueue.h"
 #include "SiteInfo.h"
 
 #include <QDateTime>
@@ -103,6 +104,7 @@ public:
     // Brings every sliding tile to the end of its slide at once: what is
     // rendered now (a print) shows the tiles in their cells.
     void finishSlides();
+    bool isSliding() const;
     void applyTemplate(IDPWidget *first, int cells, const QList<IDPWidget *> &tiles);
     // The area the tiles may use: the page less the bars the window shows.
     virtual void computeDisplayArea(bool, QSize size);
@@ -326,6 +328,9 @@ private:
     struct HeldPicture;
     std::shared_ptr<HeldPicture> copyPicture(const PUSHVIDEO *video, bool isCapture) const;
     void postCopy(std::shared_ptr<HeldPicture> copy, bool isCapture);
+    // A copy done with goes back to the spares (any thread), while the page
+    // keeps them.
+    void recycleCopy(std::shared_ptr<HeldPicture> &&copy) const;
     // Copies on their way to the GUI thread, oldest first; each posted call
     // takes the oldest. Handed over under a lock of our own, not only through
     // Qt's event queue, so that the hand-over is plain to a race checker; the
@@ -338,10 +343,21 @@ private:
         bool isCapture = false;
     };
     std::mutex postedLock;
-    std::deque<PostedPicture> postedPictures;
+    RingQueue<PostedPicture> postedPictures;
+    quint64 postedFront = 0;  // number of the copy at the front; each queued copy has the next
     // Ordinary pictures queued per site and channel (under postedLock): one
-    // with a newer one queued behind it is not stored in any tile.
-    std::map<std::pair<const ISite *, int>, int> queuedPictures;
+    // with a newer one queued behind it is not stored in any tile. While a
+    // burst outruns the GUI thread (64 channels opening, say), a newer
+    // picture takes the place of the newest one queued after the first of
+    // its place, so a channel has at most two calls queued, not one per
+    // picture. Entries stay (no allocation under the lock at every picture)
+    // until their site goes.
+    struct QueuedPictures {
+        int count = 0;
+        int ofNewestPlace = 0;  // those of the newest one's seek serial
+        quint64 newest = 0;     // the newest one's number
+    };
+    std::map<std::pair<const ISite *, int>, QueuedPictures> queuedPictures;
     // The copies' buffers, back from the GUI thread once shown or passed
     // over; emptied when the page's last site goes.
     mutable PictureBuffers pictureBuffers;
@@ -352,6 +368,11 @@ private:
     mutable std::mutex spareCopiesLock;
     mutable std::vector<std::shared_ptr<HeldPicture>> spareCopies;
     static constexpr size_t kMostSpareCopies = 1024;
+    static constexpr size_t kSpareCopiesDroppedPerCopy = 8;
+    // Off once the page's last site went (the spares with it): a decode
+    // thread still finishing then keeps none.
+    std::atomic<bool> keepingSpares{false};
+    void addLiveSite(ISite *site);
     bool awaitsFirstPicture(const ISite *site, int channel) const;
     // Seeks of the page's sites (OCDisplayFrameSeek.cpp): a picture a site
     // handed on before its last seek began is of the old place and is not

@@ -340,7 +340,7 @@ void OCDisplayFrame::slotReconnect()
         for (const auto &entry : qAsConst(rebound))
             channels << entry.first->getChannel(entry.second);
         releaseSite(old);
-        liveSites << fresh;
+        addLiveSite(fresh);
         item->site = fresh;
         item->reopened = true;
         for (int k = 0; k < rebound.size(); ++k) {

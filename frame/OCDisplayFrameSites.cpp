@@ -152,7 +152,7 @@ ISite *OCDisplayFrame::dbSiteFor(qulonglong siteId, bool playback, bool &isNew)
     ISite *site = nullptr;
     if (!createSiteForKind(&site, kDeviceSiteKind) || !site)
         return nullptr;
-    liveSites << site;
+    addLiveSite(site);
     isNew = true;
     return site;
 }

@@ -50,7 +50,7 @@ ISite *OCDisplayFrame::switchTarget(quint64 key, bool playback, bool &isNew)
     ISite *site = nullptr;
     if (!createSiteForKind(&site, kDeviceSiteKind) || !site)
         return nullptr;
-    liveSites << site;
+    addLiveSite(site);
     isNew = true;
     return site;
 }

@@ -1,23 +1,31 @@
 #include "PictureBuffers.h"
 
+#include <algorithm>
+
 PictureBuffers::PictureBuffers(int mostBuffers, qint64 mostBytes)
     : m_mostBuffers(mostBuffers), m_mostBytes(mostBytes)
 {
+    // Grown here, not under the lock.
+    m_spares.reserve(size_t(std::max(0, mostBuffers)) + 64);
 }
 
 QByteArray PictureBuffers::take(int size)
 {
     if (size <= 0)
         return QByteArray();
-    std::deque<QByteArray> excess;  // freed here, outside the lock
+    // Freed here, outside the lock; a few a take keep the bounds.
+    std::array<QByteArray, kDroppedPerTake> excess;
     QByteArray spare;
     {
         std::lock_guard<std::mutex> lock(m_lock);
-        while (!m_spares.empty() && (int(m_spares.size()) > m_mostBuffers || m_bytes > m_mostBytes)) {
-            m_bytes -= m_spares.front().size();
-            excess.push_back(std::move(m_spares.front()));
-            m_spares.pop_front();
+        size_t dropped = 0;
+        while (dropped < excess.size() && dropped < m_spares.size()
+               && (int(m_spares.size() - dropped) > m_mostBuffers || m_bytes > m_mostBytes)) {
+            m_bytes -= m_spares[dropped].size();
+            excess[dropped] = std::move(m_spares[dropped]);
+            ++dropped;
         }
+        m_spares.erase(m_spares.begin(), m_spares.begin() + dropped);
         // The newest first: after a resize the old size only ages out.
         for (auto it = m_spares.rbegin(); it != m_spares.rend(); ++it) {
             if (it->size() != size)
@@ -49,10 +57,11 @@ void PictureBuffers::give(QByteArray &&bytes)
 
 void PictureBuffers::clear()
 {
-    std::deque<QByteArray> dropped;
+    std::vector<QByteArray> dropped;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         dropped.swap(m_spares);
+        m_spares.reserve(dropped.capacity());
         m_bytes = 0;
     }
 }

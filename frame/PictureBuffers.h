@@ -16,8 +16,9 @@
 
 #include <QByteArray>
 
-#include <deque>
+#include <array>
 #include <mutex>
+#include <vector>
 
 class PictureBuffers
 {
@@ -42,6 +43,10 @@ private:
     const int m_mostBuffers;
     const qint64 m_mostBytes;
     mutable std::mutex m_lock;
-    std::deque<QByteArray> m_spares;  // oldest first
+    // Oldest first. Nothing is allocated under the lock (the GUI thread
+    // waits on it): its room is made up front, and a take drops at most a
+    // few spares past the bounds.
+    static constexpr size_t kDroppedPerTake = 8;
+    std::vector<QByteArray> m_spares;
     qint64 m_bytes = 0;
 };

@@ -197,6 +197,66 @@ TEST(FramePictures, OfAChannelsQueuedPicturesOnlyTheNewestReachesTheTile)
     }
 }
 
+// While the window's thread is busy, a channel's burst waits as two queued
+// calls, its first picture and its newest, not one call per picture (64
+// channels opening queued a thousand and held the window for a fifth of a
+// second). A picture of a new place never takes an old one's call: the new
+// place still starts on its own first picture.
+TEST(FramePictures, ABurstWaitsAsTwoCallsAChannelAndANewPlaceKeepsItsFirst)
+{
+    OnePage p(2);
+    p.page->show();
+    QCoreApplication::processEvents();
+    p.page->rotateOneStep();
+    struct CallCounter : QObject {
+        int calls = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            calls += event->type() == QEvent::MetaCall;
+            return false;
+        }
+    } counter;
+    p.page->installEventFilter(&counter);
+    QMap<IDPWidget *, QStringList> announced;
+    QObject::connect(p.page.get(), &OCDisplayFrame::signalPrintBottomText,
+                     [&](IDPWidget *tile, int item, const QString &text) {
+                         if (item == 4)
+                             announced[tile] << text;
+                     });
+    IDPWidget *const first = p.page->widgets().at(0);
+    const auto shownTime = [&] {
+        int date = 0, time = 0;
+        return first->getFrameDateAndTime(date, time, 0) ? time : -1;
+    };
+    for (int i = 0; i < 9; ++i) {
+        p.deliver(0, false, 60, 120000 + i);
+        p.deliver(1, false, 60, 120000 + i);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.calls, 4);
+    p.page->rotateOneStep();  // a tile shows its newest picture at the tick
+    EXPECT_EQ(shownTime(), 120008);
+
+    // Old place, the seek (the tile goes blank), the new place: of the old
+    // place nothing is shown, of the new its first and its newest.
+    announced.clear();
+    counter.calls = 0;
+    for (int i = 0; i < 4; ++i)
+        p.deliver(0, false, 60, 120010 + i);
+    p.page->selectWidget(first);
+    p.page->gotoTime(QDateTime(QDate(2024, 1, 31), QTime(13, 0)));
+    for (int i = 0; i < 5; ++i)
+        p.deliver(0, false, 70, 130000 + i);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.calls, 4);
+    const QStringList placed{g_configuration.dateTimeText(20240131, 130000),
+                             g_configuration.dateTimeText(20240131, 130004)};
+    EXPECT_EQ(announced[first].join(QStringLiteral(", ")).toStdString(), placed.join(QStringLiteral(", ")).toStdString());
+    p.page->rotateOneStep();
+    EXPECT_EQ(shownTime(), 130004);
+    p.page->removeEventFilter(&counter);
+}
+
 // A picture's colours on its way from the site's thread: to the tile and
 // into a capture.
 // Red, green, blue and white quarters: swapped channels or a flip show.
