@@ -8,7 +8,13 @@
 
 namespace platform {
 
-enum class ThreadPriority { Normal, AboveNormal, Highest };
+// Worker: heavy work the window must never wait behind (a decode thread per
+// channel). Windows lifts the foreground window's thread over such threads;
+// Linux gives it no lift and lets no unprivileged process raise a thread, so
+// a worker steps below the process's main thread instead. That also keeps
+// the order the raised levels ask for (a clock over its decoders) where
+// raising is refused.
+enum class ThreadPriority { Normal, AboveNormal, Highest, Worker };
 
 // Raises or lowers the calling thread's scheduling priority where the system
 // lets an unprivileged process do so; returns false when it could not.

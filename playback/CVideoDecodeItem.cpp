@@ -5,6 +5,7 @@
 #include "Packets.h"
 #include "SiteRecords.h"
 #include "VideoStream.h"
+#include "platform/Platform.h"
 
 #include <QElapsedTimer>
 
@@ -359,6 +360,9 @@ void CVideoDecodeItem::fireEndOfData()
 void CVideoDecodeItem::runDecode()
 {
     threadId.store(std::this_thread::get_id());
+    // Below the window's thread: many decoders starting at once would
+    // otherwise keep it from their pictures.
+    platform::setCurrentThreadPriority(platform::ThreadPriority::Worker);
     presentedUnit.store(0);
     presented.store(kNoTime);
     pending.store(kNoTime);

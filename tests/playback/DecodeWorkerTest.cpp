@@ -26,11 +26,15 @@
 #include <boost/bind/bind.hpp>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -322,6 +326,25 @@ protected:
 };
 
 videotest::TestStreams *DecodeWorkerTest::streams = nullptr;
+
+TEST_F(DecodeWorkerTest, DecodesBelowTheWindowsThread)
+{
+    // Its callbacks run on the decode thread: the level seen there is the
+    // thread's own. Dozens of decoders at the window's level starve it.
+    errno = 0;
+    const int main = ::getpriority(PRIO_PROCESS, static_cast<id_t>(::getpid()));
+    ASSERT_EQ(errno, 0);
+    if (main >= 19)
+        GTEST_SKIP() << "the process already runs at the weakest level";
+    std::atomic<int> seen{-100};
+    SITEINFO info;
+    info.videoCallback = boost::bind(&Recorder::onVideo, &recorder, boost::placeholders::_1, boost::placeholders::_2);
+    worker = std::make_unique<CVideoDecodeItem>(0, &site, &info, 0, CVideoDecodeItem::Settings{});
+    worker->setEndOfDataCallback([&seen](int) { seen = ::getpriority(PRIO_PROCESS, 0); });
+    worker->start(&clock, 0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return seen.load() != -100; }, kPatience));
+    EXPECT_GT(seen.load(), main);
+}
 
 TEST_F(DecodeWorkerTest, PacketTimeRejectsDatesThatAreNoCalendarDates)
 {
