@@ -78,14 +78,15 @@ protected:
     QRect tileRect(int i) const { return dynamic_cast<QWidget *>(tiles[i])->geometry(); }
 
     // The page's layouts slide the tiles: true once no tile has moved for
-    // 100 ms.
+    // 100 ms and no slide runs (the tail of an eased slide can hold a pixel
+    // for longer, seen a run in ten), and the page's last resize settled.
     bool tilesSettle()
     {
         return waitFor([&, last = std::vector<QRect>()]() mutable {
             std::vector<QRect> now;
             for (int i = 0; i < tiles.size(); ++i)
                 now.push_back(tileRect(i));
-            const bool still = now == last;
+            const bool still = now == last && !page->isSliding() && !page->isSettling();
             last = now;
             if (!still)
                 QTest::qWait(100);
