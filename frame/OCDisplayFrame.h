@@ -104,6 +104,7 @@ public:
     // Brings every sliding tile to the end of its slide at once: what is
     // rendered now (a print) shows the tiles in their cells.
     void finishSlides();
+    // True while a tile slides in one of the page's own slides.
     bool isSliding() const;
     void applyTemplate(IDPWidget *first, int cells, const QList<IDPWidget *> &tiles);
     // The area the tiles may use: the page less the bars the window shows.

@@ -10,7 +10,7 @@
 // Nothing is freed where buffers come back (the GUI thread): a buffer belongs
 // to its decode thread's heap, whose lock that thread holds at every
 // allocation, and a free from the GUI thread waits for it. Spares past the
-// bounds go at the next take, on the taking (decode) thread.
+// bounds go a few at each take, on the taking (decode) thread.
 //
 // Any thread.
 
