@@ -412,8 +412,9 @@ TEST_F(MainWindowAtWork, ScreenModesShowOneFourNineSixteenAndAllAndTurnGroups)
         SCOPED_TRACE(step.name);
         QTest::mouseClick(step.button, Qt::LeftButton);
         EXPECT_TRUE(waitFor([&] { return visibleTiles().size() == step.shown; }, 3000)) << visibleTiles().size();
-        if (step.button == ui->pbNext)
+        if (step.button == ui->pbNext) {
             EXPECT_NE(visibleTiles(), before) << "the next group shows another tile";
+        }
         before = visibleTiles();
         // The tiles slide into their cells: the picture is taken once they stand still.
         auto places = [&] {

@@ -288,8 +288,9 @@ TEST_F(RecordingList, AFolderOrRecordingThatGoesAwayIsReportedAndNotOpened)
         EXPECT_TRUE(messages.first().at(1).toString().contains(QStringLiteral("no longer there")))
             << messages.first().at(1).toString().toStdString();
         EXPECT_TRUE(fake->calls.isEmpty());
-        if (!deleteIt)
+        if (!deleteIt) {
             ASSERT_TRUE(QDir(folder() + QStringLiteral("_moved")).removeRecursively());
+        }
     }
 
     // One recording of a listed folder deleted: its row says so.

@@ -80,8 +80,9 @@ TEST(PictureBuffers, PastEitherBoundTheOldestSparesGoAtTheNextTakeAndClearDropsT
         EXPECT_EQ(buffers.spareCount(), c.kept);
         EXPECT_EQ(buffers.spareBytes(), qint64(c.kept) * c.size);
         // The newest stayed: the first take has the last one given.
-        if (c.kept > 0)
+        if (c.kept > 0) {
             EXPECT_EQ(buffers.take(c.size).constData(), given.back());
+        }
         buffers.clear();
         EXPECT_EQ(buffers.spareCount(), 0);
         EXPECT_EQ(buffers.spareBytes(), 0);
