@@ -1147,6 +1147,9 @@ void OCDisplayFrame::showPostedPicture()
                 || posted.copy->seekSerial == postedPictures[size_t(entry.newest - postedFront)].copy->seekSerial;
             if (ofNewestPlace)
                 --entry.ofNewestPlace;
+            // The last queued picture of a site gone: its entry goes with it.
+            if (entry.count == 0 && !liveSites.contains(record.site))
+                queuedPictures.erase(queued);
         }
     }
     const std::shared_ptr<HeldPicture> &copy = posted.copy;
