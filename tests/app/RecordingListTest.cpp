@@ -584,7 +584,8 @@ TEST_F(RecordingList, PlaybackBarDrivesTheSelectedTileOfTheRealPage)
     g_configuration.dateFormat = dateFormat;
     EXPECT_EQ(ui->lbDate->text(), QStringLiteral("2024/1/31"));
     EXPECT_EQ(ui->lbTime->text(), pictureTime().toString(QStringLiteral("hh:mm:ss")));
-    EXPECT_EQ(ui->labelSpeed->text(), QStringLiteral("x1"));
+    // Stepped, the tiles stand still: the bar says pause.
+    EXPECT_EQ(ui->labelSpeed->text(), QStringLiteral("x0"));
     if (!window->slotBottomBarVisible())
         ui->pbShowHideBottomBar->click();
     ASSERT_TRUE(waitFor([&] { return ui->wgBottomBar->y() == window->height() - ui->wgBottomBar->height(); }));
