@@ -250,6 +250,9 @@ protected:
 private:
     // Keeps the bar in step with the selected tile's site.
     void refreshPlaybackControls();
+    // The bar's date and time and the timeline's cursor at the current
+    // page's picture time.
+    void showPosition();
     // Sets the speed slider without it sending a speed command.
     void setSpeedSliderQuietly(int index);
     static QString speedHandleSheet(bool pressed);

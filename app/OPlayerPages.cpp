@@ -75,6 +75,13 @@ void OPlayer::slotCreateDisplay(QString _title)
         if (opened == currentFrame)
             slotAfterFocusChanged();
     });
+    // The clock and the cursor follow the current tile's pictures as they
+    // come: a tick alone lags them, the more at fast speeds and on a busy
+    // window.
+    connect(frame, &OCDisplayFrame::signalCurrentPictureTime, this, [this](OCDisplayFrame *shown) {
+        if (shown == currentFrame)
+            showPosition();
+    });
     connectIfPresent(frame, SIGNAL(signalLoadingSetRange(int, int)), this, SLOT(slotLoadingSetRange(int, int)));
     connectIfPresent(frame, SIGNAL(signalLoadingSetValue(int)), this, SLOT(slotLoadingSetValue(int)));
     connectIfPresent(frame, SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)), this,
@@ -121,6 +128,7 @@ void OPlayer::timelineFollowsPage()
     int channel = -1;
     if (!showSelectedRecordPath(siteId, channel))
         ui.timetableView->resetView();
+    showPosition();
 }
 
 void OPlayer::removeDisplayFrame(OCDisplayFrame *frame)

@@ -576,6 +576,17 @@ void OPlayer::refreshPlaybackControls()
 void OPlayer::slotOneSecTimer()
 {
     oneSecTimer.stop();
+    showPosition();
+    // The controls change with the selection, not with the picture.
+    if (!controlsRefreshed.isValid() || controlsRefreshed.elapsed() >= 900) {
+        refreshPlaybackControls();
+        controlsRefreshed.start();
+    }
+    oneSecTimer.start(positionTickInterval());
+}
+
+void OPlayer::showPosition()
+{
     QDateTime t = QDateTime::currentDateTime();
     if (currentFrame && !pageTime(currentFrame, t))
         currentFrame->getCurrentSeekTime(t);
@@ -592,12 +603,6 @@ void OPlayer::slotOneSecTimer()
     else if (g_configuration.dateFormat == 1)
         dateText = QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year());
     ui.lbDate->setText(date.isValid() ? dateText : tr("No Date"));
-    // The controls change with the selection, not with the picture.
-    if (!controlsRefreshed.isValid() || controlsRefreshed.elapsed() >= 900) {
-        refreshPlaybackControls();
-        controlsRefreshed.start();
-    }
-    oneSecTimer.start(positionTickInterval());
 }
 
 int OPlayer::positionTickInterval() const

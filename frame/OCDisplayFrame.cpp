@@ -1176,6 +1176,19 @@ void OCDisplayFrame::showPostedPicture()
         showVideo(&copy->record);
 }
 
+void OCDisplayFrame::reportCurrentPicture()
+{
+    int date = 0, time = 0;
+    if (!currentTile || !currentTile->getFrameDateAndTime(date, time, 0) || date <= 0)
+        return;
+    if (currentTile == reportedTile && date == reportedDate && time == reportedTime)
+        return;
+    reportedTile = currentTile;
+    reportedDate = date;
+    reportedTime = time;
+    emit signalCurrentPictureTime(this);
+}
+
 bool OCDisplayFrame::awaitsFirstPicture(const ISite *site, int channel) const
 {
     for (IDPWidget *tile : widgetList) {
@@ -1242,6 +1255,8 @@ void OCDisplayFrame::showVideo(PUSHVIDEO *video)
                 if (g_configuration.showTextFps)
                     text += QStringLiteral(" (%1/%2f)").arg(tile->getFps()).arg(video->fps);
                 emit signalPrintBottomText(tile, 4, text);
+                if (tile == currentTile)
+                    reportCurrentPicture();
             }
         }
     }
@@ -1319,6 +1334,8 @@ void OCDisplayFrame::rotateOneStep()
     for (IDPWidget *tile : qAsConst(widgetList))
         if (!tile->isSuspended())
             tile->tick();
+    // A tile may take a picture it kept back at its tick.
+    reportCurrentPicture();
     // For the next tick, queued behind the pictures already posted: those are
     // older, and a tile shows the last picture it is handed before a tick.
     for (auto &entry : held) {

@@ -226,6 +226,10 @@ signals:
     void signalLoadingDialogClose();
     // A recording's tiles are all placed and its site opened.
     void signalOpenFinished(OCDisplayFrame *_sender);
+    // The current tile was handed a picture of another second than before
+    // (getCurrentFrameTime tells which): the main window's clock follows it
+    // at once, not a tick later.
+    void signalCurrentPictureTime(OCDisplayFrame *_sender);
     void signalLoadingSetRange(int, int);
     void signalLoadingSetValue(int);
     void signalAutoCloseMessage(QString _title, QString _msg, int _duration, QString _funcName);
@@ -404,6 +408,14 @@ private:
     mutable QRecursiveMutex widgetMutex;
     IDPWidget *hoverWidget = nullptr;
     IDPWidget *currentTile = nullptr;
+    // Emits signalCurrentPictureTime when the current tile's picture is of
+    // another second than the one last reported.
+    void reportCurrentPicture();
+    // The second of the current tile's last picture reported by
+    // signalCurrentPictureTime.
+    const IDPWidget *reportedTile = nullptr;
+    int reportedDate = 0;
+    int reportedTime = -1;
     IDPWidget *maximizedWidget = nullptr;
     QTimer renderTimer;
     QParallelAnimationGroup *animationGroup = nullptr;

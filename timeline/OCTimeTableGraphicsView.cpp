@@ -223,6 +223,38 @@ void OCTimeTableGraphicsView::clearAll()
     m_overviewRecords.clear();
 }
 
+bool OCTimeTableGraphicsView::isInView(const QDateTime &t) const
+{
+    QPoint p(0, 0);
+    return timeToX(t, p) && p.x() >= 0 && p.x() < viewport()->width();
+}
+
+bool OCTimeTableGraphicsView::scrollToTime(const QDateTime &t, bool forward)
+{
+    if (!t.isValid() || t < m_start || t > m_end || m_baseRect.isEmpty())
+        return false;
+    const QRectF S = scene()->sceneRect();
+    const double T = double(m_start.secsTo(m_end));
+    if (!(T > 0) || S.width() <= viewport()->width())
+        return false;
+    // The scale is linear in seconds below days; days and months are
+    // nearly so, and a second try corrects what is left.
+    const double quarter = viewport()->width() / 4.0;
+    const double y = visibleRect().center().y();
+    double x = S.left() + double(m_start.secsTo(t)) / T * S.width();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        centerOn(QPointF(forward ? x + quarter : x - quarter, y));
+        QPoint p(0, 0);
+        if (!timeToX(t, p))
+            return false;
+        const double wanted = forward ? quarter : 3 * quarter;
+        if (std::abs(p.x() - wanted) < quarter / 2)
+            return true;
+        x += p.x() - wanted;
+    }
+    return isInView(t);
+}
+
 bool OCTimeTableGraphicsView::tickSpan(QDateTime &first, QDateTime &last) const
 {
     if (m_ticks.isEmpty())
@@ -366,6 +398,7 @@ void OCTimeTableGraphicsView::mouseMoveEvent(QMouseEvent *event)
 {
     if (event->buttons() & Qt::LeftButton) {
         QScrollBar *bar = horizontalScrollBar();
+        m_userMovedAt = now();
         bar->setValue(bar->value() + m_lastPressX - event->pos().x());
         m_lastPressX = event->pos().x();
         emitParent("signalRequestBackupIndicatorMoved");
@@ -415,6 +448,7 @@ void OCTimeTableGraphicsView::wheelEvent(QWheelEvent *event)
         m_zoomDirection = -1;
         newWidth = std::max(baseWidth, w * 0.5);
     }
+    m_userMovedAt = now();
     applyZoom(newWidth, m, c);
     m_lastPixelDelta = pixelDelta;
     emitParent("signalSetPlayTime");

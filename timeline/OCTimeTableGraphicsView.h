@@ -65,6 +65,14 @@ public:
     bool xToTime(const QPoint &pos, QDateTime &t) const;
     // Times of the first and last tick; false when there are none.
     bool tickSpan(QDateTime &first, QDateTime &last) const;
+    // Whether t lies in the visible part of the scale.
+    bool isInView(const QDateTime &t) const;
+    // Scrolls so that t shows a quarter of the view in from the side it
+    // comes from (forward: from the left); false when the range does not
+    // hold it.
+    bool scrollToTime(const QDateTime &t, bool forward);
+    // Milliseconds since the user last panned or zoomed the scale.
+    qint64 sinceUserMoved() const { return now() - m_userMovedAt; }
     // Start of the earliest and end of the latest selected record.
     bool recordSpan(QDateTime &start, QDateTime &end) const;
 
@@ -157,6 +165,8 @@ private:
     // The tick at a moment, and a moment moved on by k units of a level.
     QDateTime tickTime(qint64 seconds) const;
     QDateTime addUnits(int level, const QDateTime &t, qint64 tSeconds, qint64 k) const;
+    // A label moved within the visible part, so that no edge cuts it.
+    void keepInView(OCTimeTableGraphicsTextItem *label) const;
     void drawBars();
     void drawOverviewBars();
     void drawBarList(const RecordList &list, double top, TimelineBarLayer *layer);
@@ -196,6 +206,7 @@ private:
     bool m_oneSecond = false;
     int m_level = Months;
     qint64 m_lastWheelTime = 0;
+    qint64 m_userMovedAt = 0;
     int m_zoomDirection = 0;
     bool m_tickOffsetFixed = false; // every visible tick has m_tickOffset from UTC
     int m_tickOffset = 0;

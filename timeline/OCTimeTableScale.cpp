@@ -425,8 +425,19 @@ void OCTimeTableGraphicsView::drawDateBand(double x0, double x1, const QString &
     label->setLabelFont(m_dateBand / 2 + 1, true);
     label->setPlainText(text);
     label->setPos(std::trunc((x1 - x0) * 0.5 + x0) - textWidth(label) * 0.5, y);
+    keepInView(label);
     scene()->addItem(label);
     animateLabel(label, nullptr, true);
+}
+
+void OCTimeTableGraphicsView::keepInView(OCTimeTableGraphicsTextItem *label) const
+{
+    // A label centred on a tick near an edge would show cut ("5D" of "15D").
+    const QRectF VR = visibleRect();
+    QPointF p = label->pos();
+    const double width = textWidth(label);
+    p.setX(std::max(VR.left(), std::min(p.x(), VR.right() - width)));
+    label->setPos(p);
 }
 
 void OCTimeTableGraphicsView::buildTickItem(TIMETABLE_TICK &s, int fMin, int fMax)
@@ -484,6 +495,7 @@ void OCTimeTableGraphicsView::buildTickItem(TIMETABLE_TICK &s, int fMin, int fMa
                 extra = 12;
         }
         label->setDefaultTextColor(s.colour);
+        keepInView(label);
         const TIMETABLE_TICK *old = previousTick(s.seconds);
         scene()->addItem(label);
         animateLabel(label, old, false);

@@ -21,6 +21,9 @@
 
 namespace {
 
+// How long the scale stays where the user panned or zoomed it.
+constexpr qint64 kUserMoveRespectMs = 5000;
+
 struct WidgetSizes {
     int thumbWidth, thumbHeight, cursorWidth, cursorHeight, cursorTop, markerWidth, markerHeight, labelWidth,
         labelHeight, fontPoints, fontWeight;
@@ -61,6 +64,9 @@ OCTimeTableWidget::OCTimeTableWidget(QWidget *parent)
     m_endMarker = pictureLabel(this, QLatin1String(timeline::kEndMarkerPicture));
     m_startMarker->hide();
     m_endMarker->hide();
+    // Hidden from the start, not only once the first resize settles: a
+    // cursor parked before then would take a click near it for the live line.
+    m_liveLine->hide();
 
     m_hideButton = new QPushButton(this);
     m_hideButton->setFlat(true);
@@ -278,12 +284,18 @@ void OCTimeTableWidget::setPlayTime()
 
 void OCTimeTableWidget::setPlayTime(QDateTime t)
 {
+    const QDateTime before = m_playTime;
     if (t.isValid())
         m_playTime = t;
     else
         t = m_playTime;
     if (m_draggingCursor)
         return;
+    // Playing, the scale keeps the cursor in view, unless the user has just
+    // moved the scale to look elsewhere.
+    if (m_view && m_holdCount == 0 && before.isValid() && t.isValid() && t != before
+        && m_view->sinceUserMoved() > kUserMoveRespectMs && !m_view->isInView(t))
+        m_view->scrollToTime(t, t > before);
     if (m_holdCount == 0)
         m_timeLabel->setText(labelText(t));
 

@@ -3,6 +3,7 @@
 // timeline after the shown tab is closed. Every step leaves a screenshot.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
@@ -167,4 +168,53 @@ TEST_F(Labels, ClosingTheShownTabTheTimelineShowsThePageLeft)
     const QLabel *cursor = ui()->wgTimeTable->cursorLabel();
     EXPECT_GT(cursor->x(), 0) << "the cursor sits at the strip's left edge";
     screenshot(QStringLiteral("02_after_closing_the_shown_tab"));
+}
+
+TEST_F(Labels, TheBarsClockAndTheCursorKeepUpWithThePictureAtX1AndX4)
+{
+    const GeneratedFolder folder = makeFolder(QStringLiteral("rec"), kStart, 4, 120);
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("labels_follow")));
+    ASSERT_NO_FATAL_FAILURE(showBottomBar());
+    ASSERT_NO_FATAL_FAILURE(openAll(folder, 4));
+    // Zoomed in, as a user looks at a few seconds: the cursor must stay in view.
+    ui()->timetableView->zoomAt(16, QPoint(0, 40), false);
+    for (const int times : {1, 4}) {
+        SCOPED_TRACE(times);
+        while (speedLabel() != QStringLiteral("x%1").arg(times) && ui()->pbPBFW->isEnabled()) {
+            const QString before = speedLabel();
+            QTest::mouseClick(ui()->pbPBFW, Qt::LeftButton);
+            ASSERT_NE(speedLabel(), before);
+        }
+        IDPWidget *tile = selectedTile();
+        ASSERT_NE(tile, nullptr);
+        int changes = 0, behind = 0, outOfView = 0;
+        QStringList late;
+        QDateTime last = pictureTime();
+        QElapsedTimer watch;
+        watch.start();
+        while (changes < 16 && watch.elapsed() < 60000) {
+            QTest::qWait(1);
+            const QDateTime now = pictureTime();
+            if (!now.isValid() || now == last)
+                continue;
+            last = now;
+            ++changes;
+            // The tile's own label, the bar's clock and the cursor's time.
+            const QString second = now.toString(QStringLiteral("hh:mm:ss"));
+            const QString tileLabel = tile->getBottomText(4);
+            if (ui()->lbTime->text() != second || ui()->wgTimeTable->playTime() != now
+                || !tileLabel.contains(second)) {
+                ++behind;
+                late << QStringLiteral("%1 shown (tile says %2), bar %3, cursor %4")
+                            .arg(second, tileLabel, ui()->lbTime->text(),
+                                 ui()->wgTimeTable->playTime().toString(QStringLiteral("hh:mm:ss")));
+            }
+            outOfView += ui()->timetableView->isInView(now) ? 0 : 1;
+            if (changes == 8)
+                screenshot(QStringLiteral("0%1_playing_at_x%2").arg(times == 1 ? 1 : 2).arg(times));
+        }
+        ASSERT_GE(changes, 16);
+        EXPECT_EQ(behind, 0) << late.join(QStringLiteral("; ")).toStdString();
+        EXPECT_EQ(outOfView, 0) << "the cursor left the visible scale";
+    }
 }

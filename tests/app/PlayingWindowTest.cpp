@@ -339,6 +339,48 @@ TEST_F(PlayingWindow, TheCursorKeepsWithinASecondOfThePictureAtFastSpeeds)
     shot("cursor_at_x64");
 }
 
+// The bar's clock and the timeline's cursor say the second the selected
+// tile shows as soon as it shows it, at x1 and at x4: they are set with the
+// picture, not by a tick that comes later (a tick every 900 ms left them a
+// second and more behind, seconds at fast speeds on a busy window).
+TEST_F(PlayingWindow, TheBarsClockAndTheCursorFollowTheSelectedTilesPicture)
+{
+    OCDisplayFrame *shown = openOneChannel(300);
+    ASSERT_NE(shown, nullptr);
+    IDPWidget *tile = shown->currentWidget();
+    ASSERT_NE(tile, nullptr);
+    ASSERT_TRUE(waitFor([&] { return ui->hsPBSpeed->isEnabled(); }, 5000));
+    for (const int index : {8, 10}) {
+        SCOPED_TRACE(index);
+        shown->gotoTime(QDateTime(kDay, QTime(10, 0, 2)));
+        ASSERT_TRUE(waitFor([&] { return pictureTime(tile).isValid() && pictureTime(tile) < QDateTime(kDay, QTime(10, 0, 20)); }, 5000));
+        ui->hsPBSpeed->setValue(index);
+        int changes = 0, behind = 0;
+        QStringList late;
+        QDateTime last = pictureTime(tile);
+        QElapsedTimer watch;
+        watch.start();
+        while (changes < 12 && watch.elapsed() < 30000) {
+            // Whatever the event loop delivered up to here, then a look.
+            QTest::qWait(1);
+            const QDateTime now = pictureTime(tile);
+            if (!now.isValid() || now == last)
+                continue;
+            last = now;
+            ++changes;
+            const QString second = now.toString(QStringLiteral("hh:mm:ss"));
+            if (ui->lbTime->text() != second || ui->wgTimeTable->playTime() != now) {
+                ++behind;
+                late << second + QStringLiteral(" shown, bar ") + ui->lbTime->text() + QStringLiteral(", cursor ")
+                            + ui->wgTimeTable->playTime().toString(QStringLiteral("hh:mm:ss"));
+            }
+        }
+        ASSERT_GE(changes, 12);
+        EXPECT_EQ(behind, 0) << late.join(QStringLiteral("; ")).toStdString();
+    }
+    shot("clock_follows_the_picture");
+}
+
 // Paused, a step or a seek changes the picture once: the time label shows
 // the new picture's second when it comes, not a slow tick later. (The tick
 // alone leaves it up to 900 ms behind; each crossing of a second is a draw.)
@@ -550,8 +592,9 @@ TEST_F(PlayingWindow, ARecordingAcrossMidnightShowsOnItsDaysWithTheCursor)
     EXPECT_EQ(end, QDateTime(kDay.addDays(1), QTime(0, 0, 59)));
     shown->gotoTime(QDateTime(kDay.addDays(1), QTime(0, 0, 10)));
     ASSERT_TRUE(waitFor([&] { return pictured(shown, kDay.addDays(1)) == 1; }, 5000));
-    // The strip parks its cursor once its size settles.
-    ASSERT_TRUE(waitFor([&] { return ui->wgTimeTable->home().x() > 0; }, 5000));
+    // The strip parks its cursor at its right end once its size settles
+    // (a picture before that parks it where the strip's end was then).
+    ASSERT_TRUE(waitFor([&] { return ui->wgTimeTable->home().x() > ui->wgTimeTable->width() / 2; }, 5000));
     window->slotOneSecTimer();
     const QWidget *cursor = ui->wgTimeTable->cursorLabel();
     QPoint at(0, 0);

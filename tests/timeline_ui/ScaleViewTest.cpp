@@ -434,3 +434,55 @@ TEST_F(ScaleView, SetRangeRedrawsOnlyWhenTheShownTicksFallOutside)
     ASSERT_TRUE(view->tickSpan(first, last));
     EXPECT_GE(last, local(2024, 1, 10));
 }
+
+// A label whose tick sits near an edge of the view shows whole, never cut
+// by the edge ("5D" of "15D", ")H" of "9H"), wherever the scale is scrolled.
+TEST_F(ScaleView, LabelsAtTheEdgesShowWhole)
+{
+    makeStrip(1000);
+    struct Case {
+        const char *name;
+        QDateTime start, end;
+        double zoom;
+    } cases[] = {
+        {"days", local(2024, 3, 1), local(2024, 3, 31, 23, 59, 59), 2},
+        {"hours", local(2024, 3, 1), local(2024, 3, 2, 23, 59, 59), 4},
+        {"minutes", local(2024, 3, 1, 9), local(2024, 3, 1, 11), 8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        view->showRange(c.start, c.end, false);
+        view->zoomAt(c.zoom, QPoint(500, 80), false);
+        settle();
+        QScrollBar *bar = view->horizontalScrollBar();
+        ASSERT_GT(bar->maximum(), bar->minimum());
+        int cut = 0, seen = 0;
+        QStringList cutOnes;
+        for (int k = 0; k <= 40; ++k) {
+            bar->setValue(bar->minimum() + (bar->maximum() - bar->minimum()) * k / 40);
+            settle();
+            const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+            for (QGraphicsItem *item : view->scene()->items()) {
+                auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item);
+                if (!text || text->text().isEmpty() || !text->isVisible())
+                    continue;
+                const QRectF r = text->sceneBoundingRect();
+                if (r.right() <= shown.left() || r.left() >= shown.right())
+                    continue;
+                ++seen;
+                if (r.left() < shown.left() - 0.5 || r.right() > shown.right() + 0.5) {
+                    ++cut;
+                    if (cutOnes.size() < 5)
+                        cutOnes << QStringLiteral("%1 at %2..%3 in %4..%5")
+                                       .arg(text->text())
+                                       .arg(r.left())
+                                       .arg(r.right())
+                                       .arg(shown.left())
+                                       .arg(shown.right());
+                }
+            }
+        }
+        EXPECT_GT(seen, 40);
+        EXPECT_EQ(cut, 0) << cutOnes.join(QStringLiteral("; ")).toStdString();
+    }
+}

@@ -408,3 +408,64 @@ TEST(TimelinePictures, EveryNamedPictureLoads)
     EXPECT_EQ(QPixmap(QLatin1String(timeline::kHideButtonPicture2x)).size(), QSize(106, 26));
 #endif
 }
+
+// Playing, the scale keeps the cursor in view: a play time leaving the
+// visible part scrolls the scale, forward and backward, unless the user has
+// just panned or zoomed it to look elsewhere.
+TEST_F(TimelineWidget, PlayingKeepsTheCursorInViewUnlessTheUserJustMovedTheScale)
+{
+    makeStrip(1000);
+    const QDateTime start = local(2024, 3, 1, 9);
+    view->showRange(start, start.addSecs(2 * 3600), false);
+    view->zoomAt(16, QPoint(0, 80), false);
+    settle();
+    view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
+    settle();
+    clockMs += 60000;
+    QDateTime first, last;
+    ASSERT_TRUE(view->tickSpan(first, last));
+    QDateTime t = first.addSecs(60);
+    ASSERT_TRUE(view->isInView(t));
+    widget->setPlayTime(t);
+    // Forward past the right edge and on, then back past the left one.
+    const auto cursorInStrip = [&] {
+        const QLabel *cursor = widget->cursorLabel();
+        return cursor->x() > 0 && cursor->x() < widget->home().x() - 1;
+    };
+    int scrolled = 0;
+    for (int step = 0; step < 60; ++step) {
+        const int before = view->horizontalScrollBar()->value();
+        t = t.addSecs(45);
+        widget->setPlayTime(t);
+        settle();
+        EXPECT_TRUE(view->isInView(t)) << t.toString(Qt::ISODate).toStdString();
+        EXPECT_TRUE(cursorInStrip()) << t.toString(Qt::ISODate).toStdString();
+        scrolled += view->horizontalScrollBar()->value() > before;
+    }
+    EXPECT_GE(scrolled, 2) << "the scale never moved on";
+    for (int step = 0; step < 60; ++step) {
+        t = t.addSecs(-45);
+        widget->setPlayTime(t);
+        settle();
+        EXPECT_TRUE(view->isInView(t)) << t.toString(Qt::ISODate).toStdString();
+    }
+
+    // The user pans away: the scale stays where it was put for a while.
+    const QPoint press(500, 80);
+    sendMouse(view->viewport(), QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton);
+    for (int dx = 20; dx <= 600; dx += 20)
+        sendMouse(view->viewport(), QEvent::MouseMove, press + QPoint(dx, 0), Qt::NoButton, Qt::LeftButton);
+    sendMouse(view->viewport(), QEvent::MouseButtonRelease, press + QPoint(600, 0), Qt::LeftButton, Qt::NoButton);
+    settle();
+    t = t.addSecs(1);
+    if (view->isInView(t)) {
+        // Panned the other way than the test meant: go far enough ahead.
+        t = t.addSecs(3000);
+    }
+    const int panned = view->horizontalScrollBar()->value();
+    widget->setPlayTime(t);
+    EXPECT_EQ(view->horizontalScrollBar()->value(), panned);
+    clockMs += 10000;
+    widget->setPlayTime(t.addSecs(1));
+    EXPECT_TRUE(view->isInView(t.addSecs(1)));
+}
