@@ -449,7 +449,7 @@ void CVideoDecodeItem::runDecode()
             VideoExportTap::packetPicture(width, height, &stream);
         else if (unseen) {
             decodeStep.decodeUnseen(*packet, payload, alreadyDecoded);
-            exportTap.remember(*packet, payload, time);
+            exportTap.remember(*packet, payload, time, taken);
         }
         // A writer gets the pictures at the packet's size.
         const bool gotPicture = copyOnly ? stream.gotPicture != 0
@@ -468,8 +468,13 @@ void CVideoDecodeItem::runDecode()
         if (lowWater)
             lowWater(channel);
 
-        if (!gotPicture || hidden)
+        if (!gotPicture || hidden) {
+            // Decoded (or dropped) without the writer: a copy of the stream
+            // must not go on from pictures that refer to it.
+            if (!unseen)
+                exportTap.skipped(taken);
             continue;
+        }
 
         if (!beginHandingOn(taken, time, packet->unitTime))
             continue;
@@ -485,7 +490,7 @@ void CVideoDecodeItem::runDecode()
         } presentingGuard{*this};
         const int mode = playMode.load();
         pacer.presented(mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD, pacedClock);
-        handOn(*packet, payload, stream, width, height, temperatures, time, stopwatch.elapsed());
+        handOn(*packet, payload, stream, width, height, temperatures, time, stopwatch.elapsed(), taken);
     }
 }
 
@@ -548,7 +553,7 @@ PUSHVIDEO CVideoDecodeItem::pictureOf(const READVSTREAM &packet, const VIDEOSTRE
 
 void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
                               int width, int height, const float temperatures[3], const Time &time,
-                              qint64 elapsedMs)
+                              qint64 elapsedMs, quint64 taken)
 {
     PUSHVIDEO video = pictureOf(packet, stream);
     video.sourceWidth = width;
@@ -567,7 +572,7 @@ void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &paylo
             siteInfo.videoCallback(&video, false);
         lastWidth = width;
     }
-    exportTap.feed(packet, payload, stream, time, filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE);
+    exportTap.feed(packet, payload, stream, time, filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE, taken);
     if (!batch) {
         video.overlayMargins = overlayMarginsOf(packet);
         video.kind = VideoDecodeStep::isThermal(packet) ? 1 : 0;

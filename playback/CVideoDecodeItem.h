@@ -214,8 +214,9 @@ private:
     // The picture record of a decoded packet (site, channel, picture, time).
     PUSHVIDEO pictureOf(const READVSTREAM &packet, const VIDEOSTREAM &stream) const;
     // Hands a decoded picture on: to the video callback and the export tap.
+    // taken: the generation the packet was taken in.
     void handOn(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream, int width,
-                int height, const float temperatures[3], const Time &time, qint64 elapsedMs);
+                int height, const float temperatures[3], const Time &time, qint64 elapsedMs, quint64 taken);
     void paceLive(const READVSTREAM &packet, int width, qint64 elapsedMs);
     void fireEndOfData();
     bool isCurrent(quint64 generation) const; // queueLock held
