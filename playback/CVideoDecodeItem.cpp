@@ -252,6 +252,7 @@ void CVideoDecodeItem::keepShown(const READVSTREAM &packet, const VIDEOSTREAM &s
     shown.millisecond = packet.millisecond;
     shown.width = width;
     shown.height = height;
+    shown.unitsPerSecond = packet.unitsPerSecond;
 }
 
 void CVideoDecodeItem::forgetShown()
@@ -572,6 +573,12 @@ void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &paylo
             siteInfo.videoCallback(&video, false);
         lastWidth = width;
     }
+    // Kept before the writer and the screen get it, as the presented
+    // position was: a capture asked while the receiver still works on the
+    // picture is of this picture, the one the position already names, and
+    // an export started meanwhile begins with it (the writer takes it once).
+    if (!batch)
+        keepShown(packet, stream, width, height);
     exportTap.feed(packet, payload, stream, time, filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE, taken);
     if (!batch) {
         video.overlayMargins = overlayMarginsOf(packet);
@@ -580,10 +587,6 @@ void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &paylo
             fps.store(video.fps);
         else
             paceLive(packet, width, elapsedMs);
-        // Kept before the hand-over, as the presented position was: a
-        // capture asked while the receiver still works on the picture is of
-        // this picture, the one the position already names.
-        keepShown(packet, stream, width, height);
         if (siteInfo.videoCallback)
             siteInfo.videoCallback(&video, false);
         lastWidth = width;
@@ -649,5 +652,20 @@ void CVideoDecodeItem::paceLive(const READVSTREAM &packet, int width, qint64 ela
 
 bool CVideoDecodeItem::startExport(const QString &path, int type, quint8 mode, int rate)
 {
-    return exportTap.start(path, type, mode, rate, fps.load());
+    // The picture on the screen now, with a reference of its own.
+    ffhandles::FramePtr frame;
+    VideoExportTap::ShownAtStart onScreen;
+    {
+        std::lock_guard<std::mutex> shownGuard(shownLock);
+        if (shown.frame)
+            frame.reset(av_frame_clone(shown.frame.get()));
+        if (frame) {
+            onScreen.frame = frame.get();
+            onScreen.width = shown.width;
+            onScreen.height = shown.height;
+            onScreen.time = packetTime(shown.date, shown.time, shown.millisecond);
+            onScreen.unitsPerSecond = shown.unitsPerSecond;
+        }
+    }
+    return exportTap.start(path, type, mode, rate, fps.load(), onScreen);
 }

@@ -33,7 +33,8 @@ int VideoExportTap::exportRate(int unitsPerSecond)
     return unitsPerSecond >= 26 ? 30 : std::max(0, unitsPerSecond);
 }
 
-bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate, int measuredFps)
+bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate, int measuredFps,
+                           const ShownAtStart &shown)
 {
     std::lock_guard<std::mutex> guard(lock);
     // A picture decoded from now on waits for this lock to be fed.
@@ -58,9 +59,29 @@ bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate,
     resumed = false;
     awaitingKey = false;
     wroteAny = false;
+    startedWith = Time(boost::date_time::not_a_date_time);
     copyOnly.store(writer->type() == IExport::TYPE_MP4);
     writerAttached.store(true);
+    // The export holds the picture on the screen at the press, not only the
+    // ones shown after it (a paused tile shows no other until it plays).
+    if (writer->type() == IExport::TYPE_AVI && mode != 1 && shown.frame != nullptr)
+        writeShown(shown);
     return true;
+}
+
+void VideoExportTap::writeShown(const ShownAtStart &shown)
+{
+    EXPORTFRAME frame;
+    // The packet's size, as a picture decoded for a writer has it.
+    effectiveOutputSize(evenOutputDimension(shown.width), evenOutputDimension(shown.height), shown.frame->width,
+                        shown.frame->height, &frame.width, &frame.height);
+    frame.fps = exportRate(shown.unitsPerSecond);
+    frame.picture = shown.frame;
+    if (writer->writeFrame(frame)) {
+        wroteAny = true;
+        previousTime = shown.time;
+        startedWith = shown.time;
+    }
 }
 
 void VideoExportTap::packetPicture(int width, int height, VIDEOSTREAM *stream)
@@ -103,6 +124,7 @@ bool VideoExportTap::release()
         writer.reset();
     }
     previousTime = Time(boost::date_time::not_a_date_time);
+    startedWith = Time(boost::date_time::not_a_date_time);
     leadPending = resumed = awaitingKey = wroteAny = false;
     std::vector<uint8_t>().swap(overlayPicture);
     return kept;
@@ -225,6 +247,10 @@ void VideoExportTap::feed(const READVSTREAM &packet, const QByteArray &payload, 
         }
     }
     keepLead(packet, payload, time, reverse);
+    if (!startedWith.is_not_a_date_time()) {
+        writable = writable && time != startedWith;
+        startedWith = Time(boost::date_time::not_a_date_time);
+    }
     if (writable)
         write(packet, payload, stream, time, reverse, durationMs);
 }

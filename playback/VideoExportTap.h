@@ -21,6 +21,7 @@
 #include <vector>
 
 class READVSTREAM;
+struct AVFrame;
 struct VIDEOSTREAM;
 
 class VideoExportTap
@@ -50,9 +51,21 @@ public:
     // The name the AVI overlay shows.
     void setChannelName(std::string name);
 
+    // The picture on the screen when an export starts: an AVI file begins
+    // with it (an MP4 copy has it in its lead-in). frame null: none.
+    struct ShownAtStart
+    {
+        const AVFrame *frame = nullptr;
+        int width = 0, height = 0; // its packet's size
+        Time time{boost::date_time::not_a_date_time};
+        int unitsPerSecond = 0;
+    };
+
     // See CVideoDecodeItem::startExport; measuredFps stands for a rate of 0
-    // or less (0 when nothing was measured).
-    bool start(const QString &path, int type, quint8 mode, int fps, int measuredFps);
+    // or less (0 when nothing was measured). An AVI writer takes `shown`
+    // first, on the caller's thread.
+    bool start(const QString &path, int type, quint8 mode, int fps, int measuredFps,
+               const ShownAtStart &shown);
     // See CVideoDecodeItem::stopExport.
     bool stop();
     // A writer runs: false once stopped and after a failed write.
@@ -91,6 +104,8 @@ private:
     // it from the frames' times.
     void write(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream, const Time &time,
                bool reverse, int durationMs = -1);
+    // lock held: hands the picture on the screen at the start to the writer.
+    void writeShown(const ShownAtStart &shown);
     // lock held: keeps the packet for a lead-in.
     void keepLead(const READVSTREAM &packet, const QByteArray &payload, const Time &time, bool reverse);
     // lock held: notes the run of the packet at hand (see feed).
@@ -134,6 +149,10 @@ private:
     // pictures at hand.
     bool awaitingKey = false;
     bool wroteAny = false;      // the writer took a frame since the start
+    // The time of the picture an AVI began with at its start: the same
+    // picture fed once more (it was on its way to the screen) is not
+    // written twice.
+    Time startedWith{boost::date_time::not_a_date_time};
     quint64 currentRun = 0;
     bool runKnown = false;
     std::string overlayText;
