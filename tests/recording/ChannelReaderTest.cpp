@@ -6,6 +6,7 @@
 #include "RecGen.h"
 #include "SSFChannelReader.h"
 #include "SpeedTable.h"
+#include "UnitSearch.h"
 #include "TestSupport.h"
 #include "WaitFor.h"
 
@@ -1279,6 +1280,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChannelReaderDamage,
                              return cases;
                          }()),
                          [](const auto &info) { return nameOf(info.param); });
+
+// The search past damage goes in slices: whatever their size, it finds the
+// unit the whole search finds (a unit whose followers lie past a slice's end
+// included).
+TEST_F(ChannelReader, TheSearchPastDamageFindsTheSameUnitInSlicesOfAnySize)
+{
+    recgen::Manifest m;
+    const QString path = dir.filePath("CH01_a.ssf");
+    recgen::FileSpec spec = smallSpec(25, 5, 3000);
+    spec.audio.codec = recgen::AudioCodec::ALaw;
+    ASSERT_TRUE(writeFile(path, spec, m));
+    const recgen::FileInfo &f = m.files[0];
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    recgen::CorruptSpec damage;
+    damage.kind = recgen::Corruption::Garbage;
+    damage.value = 3000;
+    damage.at = f.size / 3;
+    ASSERT_TRUE(recgen::corrupt(bytes, f, damage));
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    ASSERT_TRUE(file.seek(0));
+    VORNE_STRUCTURE::HEADERUNIT header;
+    ASSERT_TRUE(recformat::readHeaderUnit(file, header));
+    const qint64 size = file.size();
+    for (recformat::UnitKind kind : {recformat::UnitKind::Any, recformat::UnitKind::VideoKeyFrame}) {
+        const qint64 whole = recformat::findNextUnit(file, damage.at, size, header, kind);
+        ASSERT_GT(whole, damage.at + damage.value - 1);
+        for (qint64 slice : {qint64(1), qint64(5), qint64(9), qint64(4096), size}) {
+            SCOPED_TRACE(slice);
+            qint64 found = -1;
+            for (qint64 from = damage.at; found < 0 && from < size; from += slice)
+                found = recformat::findNextUnit(file, from, size, header, kind, nullptr, from + slice);
+            EXPECT_EQ(found, whole);
+        }
+    }
+}
 
 // ---------------------------------------------------------------- threads
 
