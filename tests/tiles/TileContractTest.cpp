@@ -216,6 +216,7 @@ TEST_F(TileContract, ANarrowTilesRowOffersInformationInItsDropDown)
     site.info.siteAddress = QStringLiteral("/rec/sixtyfour/CH01_20240131_120000.ssf");
     NDWidget *tile = makeTile(QRect(0, 0, 115, 70), true);
     tile->setSite(&site, 0, 0);
+    tile->setTopText(1, QStringLiteral("Cam1")); // the camera name, as the page sets it
     tile->toggleTopButtonRow(); // Alt+I
     QCoreApplication::processEvents();
     auto *dropDown = tile->findChild<QPushButton *>(QStringLiteral("pbMenuDropDown"));
@@ -232,6 +233,7 @@ TEST_F(TileContract, ANarrowTilesRowOffersInformationInItsDropDown)
     ASSERT_NE(tile->infoPanel(), nullptr);
     EXPECT_EQ(tile->infoPanel()->field(1), site.info.siteAddress);
     EXPECT_EQ(tile->infoPanel()->field(2), QStringLiteral("1"));
+    EXPECT_EQ(tile->infoPanel()->field(3), QStringLiteral("Cam1")) << "a recording's camera name";
 
     // Widened under its row, the tile shows the buttons again.
     tile->resize(480, 270);
