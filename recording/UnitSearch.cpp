@@ -101,7 +101,10 @@ qint64 findNextUnit(QIODevice &device, qint64 from, qint64 fileSize, const VORNE
     const int video = header.video.streamNumber & 0x0F;
     const int audio = header.audio.streamNumber & 0x0F;
 
-    std::vector<uint8_t> window(size_t(qMin<qint64>(WINDOW, qMin<qint64>(fileSize, until + headSize) - from)));
+    // Kept from call to call: a search in slices would otherwise map, zero
+    // and unmap a fresh megabyte for each one.
+    thread_local std::vector<uint8_t> window;
+    window.resize(size_t(qMin<qint64>(WINDOW, qMin<qint64>(fileSize, until + headSize) - from)));
     qint64 start = from;
     while (start + headSize <= fileSize && start < until) {
         if (cancel && cancel->load(std::memory_order_relaxed))

@@ -6,7 +6,10 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -14,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QTranslator>
 
@@ -420,5 +424,49 @@ TEST_F(MainWindow, ChromeControlsTakeTheSkin)
             for (int x = cross.left(); x <= cross.right(); ++x)
                 standingOut += qAbs(lightness(strip.pixel(x, y)) - tabLightness) > 60;
         EXPECT_GE(standingOut, cross.width()) << "the close cross is lost on its tab";
+    }
+}
+
+// The file password field takes typing only once the lock button is pressed,
+// and shows it in every skin: off it looks unlike a field that takes typing.
+TEST_F(MainWindow, ThePasswordFieldLooksOffUntilTheLockIsPressedInEverySkin)
+{
+    auto window = build();
+    Ui_OPlayer *ui = window->form();
+    window->resize(1300, 877);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QDir sheets(QStringLiteral(OPLAYER_BINARY_DIR "/app/css"));
+    const QStringList names = sheets.entryList({QStringLiteral("*.css")}, QDir::Files, QDir::Name);
+    ASSERT_GE(names.size(), 4);
+    for (const QString &sheet : names) {
+        SCOPED_TRACE(sheet.toStdString());
+        QFile file(sheets.filePath(sheet));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        window->setStyleSheet(QString::fromUtf8(file.readAll()));
+        if (ui->pbSSFPassword->isChecked())
+            ui->pbSSFPassword->click();
+        QApplication::processEvents();
+        ASSERT_FALSE(ui->leSSFPassword->isEnabled());
+        QTest::keyClicks(ui->leSSFPassword, QStringLiteral("abc"));
+        EXPECT_TRUE(ui->leSSFPassword->text().isEmpty()) << "typing reached the field while it is off";
+        const QImage off = ui->leSSFPassword->grab().toImage();
+
+        ui->pbSSFPassword->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(ui->leSSFPassword->isEnabled());
+        const QImage on = ui->leSSFPassword->grab().toImage();
+        ASSERT_EQ(off.size(), on.size());
+        // The whole field's look differs, not only a cursor.
+        int differing = 0;
+        for (int y = 0; y < on.height(); ++y)
+            for (int x = 0; x < on.width(); ++x)
+                differing += off.pixel(x, y) != on.pixel(x, y);
+        EXPECT_GT(differing, on.width() * on.height() / 4) << "the field looks the same off and on";
+        saveScreenshot(ui->wgLeftBar, QStringLiteral("password_on_") + QFileInfo(sheet).completeBaseName(),
+                       QStringLiteral("app"));
+        QTest::keyClicks(ui->leSSFPassword, QStringLiteral("abc"));
+        EXPECT_EQ(ui->leSSFPassword->text(), QStringLiteral("abc"));
+        ui->leSSFPassword->clear();
     }
 }
