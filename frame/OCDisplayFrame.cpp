@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScopeGuard>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <array>
@@ -79,10 +80,23 @@ OCDisplayFrame::OCDisplayFrame(QWidget *parent) : QWidget(parent), mainWindow(pa
     makeFileSite = [this](ISite **out) { return createSite(out, SITE_TYPE_FILE, displayMode, 0); };
     setUpSitesAndLook();
     largeScreen = onLargeScreen();
+    openLogDatabases();
     connectBarQueries(mainWindow);
     connect(&renderTimer, &QTimer::timeout, this, &OCDisplayFrame::rotateOneStep);
     renderTimer.start(10);
     setupInput();
+}
+
+void OCDisplayFrame::openLogDatabases()
+{
+    // The month's event log is made and upgraded here and nowhere else; the
+    // day's metadata and AI files are reopened by their writers after midnight.
+    // A file that cannot be opened leaves its manager closed: the page works on.
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    const QDate today = QDate::currentDate();
+    logManager.open(logManager.dbFilePath(home, today));
+    metaLogManager.open(metaLogManager.dbFilePath(home, today));
+    aiLogManager.open(aiLogManager.dbFilePath(home, today));
 }
 
 OCDisplayFrame::~OCDisplayFrame()

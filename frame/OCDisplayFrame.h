@@ -8,6 +8,7 @@
 // their own threads; those touch atomics and post copies to the GUI thread.
 
 #include "CDBAiLogManager.h"
+#include "CDBLogManager.h"
 #include "CDBMetaLogManager.h"
 #include "IDPWidget.h"
 #include "IGridHost.h"
@@ -578,6 +579,8 @@ private:
     void setResizeBlocked(bool on);
     // The main window's screen is wider than 3800 pixels.
     bool onLargeScreen() const;
+    // The month's log and the day's metadata and AI databases under the home folder.
+    void openLogDatabases();
     // The size a tile must exceed for the main stream, by the screen.
     void applyMinimumSize(IDPWidget *tile) const;
     // Widths of the visible left and right bars, height of the visible bottom
@@ -620,6 +623,7 @@ private:
     bool largeScreen = false;
     double aspectRatio = 0;
     int lastMetaSaveTime = -1;  // hhmmss of the last saved metadata event
+    CDBLogManager logManager;  // opened only to make and upgrade the month's file
     CDBMetaLogManager metaLogManager;
     CDBAiLogManager aiLogManager;
 
