@@ -1026,9 +1026,10 @@ void OCDisplayFrame::callbackVideo(PUSHVIDEO *video, bool isCapture)
     // A record whose size disagrees with its pixels would be read past its end.
     if (qint64(video->byteSize) != qint64(video->width) * video->height * 4)
         return;
-    // While a zoom or resize settles the tiles are still moving: pictures,
-    // captures too, are dropped until it ends.
-    if (settling.load())
+    // While a zoom or resize settles the tiles are still moving: pictures
+    // are dropped until it ends. A capture is a still the user asked for and
+    // goes to a file, not to a tile: it is never dropped.
+    if (settling.load() && !isCapture)
         return;
     // Throttle ordinary pictures; a capture is never dropped. The newest
     // one turned away waits for the next tick.
