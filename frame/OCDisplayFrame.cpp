@@ -533,6 +533,7 @@ void OCDisplayFrame::fillFileSiteInfo(SITEINFO &info, quint64 key, const QString
                                  quint64 owner) { callbackError(siteKey, channelMask, code, text, sourceKind, owner); };
     info.audioCallback = [this](AUDIODATA *audio) { callbackAudio(audio); };
     info.videoCallback = [this](PUSHVIDEO *video, bool isCapture) { callbackVideo(video, isCapture); };
+    info.exportFailedCallback = [this](ISite *site, int channel) { callbackExportFailed(site, channel); };
 }
 
 void OCDisplayFrame::openFileChannel(qulonglong siteId, QPoint dropPoint, QString path, QDateTime gotoTime,
@@ -1010,6 +1011,26 @@ void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int cod
             if (refused && !self->refusedSiteKeys.contains(siteKey))
                 self->refusedSiteKeys.append(siteKey);
             emit self->signalAutoCloseMessage(title, message, 20, QString());
+        },
+        Qt::QueuedConnection);
+}
+
+void OCDisplayFrame::callbackExportFailed(ISite *site, int channel)
+{
+    QPointer<OCDisplayFrame> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, site, channel] {
+            // A site closed meanwhile has no tile left to tell.
+            if (!self || !self->liveSites.contains(site))
+                return;
+            const QList<IDPWidget *> tiles = self->widgetList;
+            for (IDPWidget *tile : tiles)
+                for (int entry = 0; entry < tile->getChannelCount(); ++entry)
+                    if (tile->getSite(entry) == site && tile->getChannel(entry) == channel) {
+                        emit self->signalExportFailed(tile);
+                        break;
+                    }
         },
         Qt::QueuedConnection);
 }

@@ -175,6 +175,9 @@ public:
     void callbackError(quint64 siteKey, quint64 channelMask, int code, const char *text, int sourceKind, quint64 owner);
     void callbackAudio(AUDIODATA *audio);
     void callbackVideo(PUSHVIDEO *video, bool isCapture);
+    // An export of the channel ended on its own: the tiles that show it are
+    // named to the window (signalExportFailed) on the GUI thread.
+    void callbackExportFailed(ISite *site, int channel);
 
     // The mode text of a tile showing `site`: "LIVE", "PLAY", or "PAUSE"
     // while the site stands still (paused or stepping).
@@ -231,6 +234,9 @@ signals:
     void signalLoadingSetValue(int);
     void signalAutoCloseMessage(QString _title, QString _msg, int _duration, QString _funcName);
     void signalMaskingSendPath(QString _filename);
+    // An export started from the tile ended on its own (a write failed); the
+    // site says why (ISite::takeExportFailure).
+    void signalExportFailed(IDPWidget *_widget);
     // Questions to the main window, answered by its slots of the same names
     // (connected directly by setMainWindow); false or empty while nothing answers.
     bool signalPTZBarVisible();

@@ -567,7 +567,11 @@ void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &paylo
             siteInfo.videoCallback(&video, false);
         lastWidth = width;
     }
-    exportTap.feed(packet, payload, stream, time, filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE);
+    const bool exportFailed =
+        exportTap.feed(packet, payload, stream, time, filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE);
+    // The export ended on its own (a full disk): whoever started it is told.
+    if (exportFailed && siteInfo.exportFailedCallback)
+        siteInfo.exportFailedCallback(site, channel);
     if (!batch) {
         video.overlayMargins = overlayMarginsOf(packet);
         video.kind = VideoDecodeStep::isThermal(packet) ? 1 : 0;

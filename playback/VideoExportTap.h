@@ -60,10 +60,22 @@ public:
     // Finishes and releases the writer, leaving the mode as it is (join).
     void close();
 
+    // Why the last export made no file or stopped before its end: the
+    // refused start, the failed write or the failed finish.
+    struct Failure
+    {
+        int reason = 0;  // ExportFailure; NONE: nothing failed
+        int type = 0;    // IExport::Type of the export
+        QString path;    // the path the export was started with
+    };
+    // Hands the last failure over once; NONE afterwards and after a start.
+    Failure takeFailure();
+
     // Decode thread: hands the picture (AVI) or the deciphered payload (MP4)
     // to the writer, when one runs. reverse: the pictures come in reverse
-    // (durations count backwards).
-    void feed(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream, const Time &time,
+    // (durations count backwards). True when the writer failed here (disk
+    // full, folder gone): the export has ended and its file is removed.
+    bool feed(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream, const Time &time,
               bool reverse);
     // Decode thread: a packet decoded but not shown (it leads up to the
     // picture to go on from): kept for the lead-in of an MP4 export.
@@ -82,6 +94,8 @@ private:
     // lock held: hands one picture or packet to the writer.
     void write(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream, const Time &time,
                bool reverse);
+    // lock held: the running export failed for that ExportFailure.
+    void keepFailure(int reason);
     // lock held: keeps the packet for a lead-in.
     void keepLead(const READVSTREAM &packet, const QByteArray &payload, const Time &time, bool reverse);
 
@@ -110,6 +124,8 @@ private:
     bool leadBroken = true; // until a key frame: no lead to keep
     bool leadPending = false; // an MP4 export has written nothing yet
     std::string overlayText;
+    Failure failure;
+    Failure running;       // type and path of the export that runs
     // Guarded by nameLock (taken inside lock).
     std::mutex nameLock;
     std::string channelName;
