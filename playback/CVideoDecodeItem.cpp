@@ -185,11 +185,18 @@ void CVideoDecodeItem::setPresentBound(const Time &from, bool reverse, bool afte
     presentBound = fromBound ? from : last;
     boundInclusive = fromBound && !fromExclusive;
     boundReverse = reverse;
+    seekPictureDue = !afterPresented;
     // A seek: the old place's picture is not what the tile goes on to show.
     if (!afterPresented)
         forgetShown();
     // Nothing queued from before may pass (and so lift) the bound.
     flushLocked(&dropped);
+}
+
+bool CVideoDecodeItem::isAwaitingSeekPicture() const
+{
+    std::lock_guard<std::mutex> lock(queueLock);
+    return seekPictureDue && !(idle && queue.empty());
 }
 
 bool CVideoDecodeItem::isBeforeBound(const Time &time) const
@@ -530,6 +537,7 @@ bool CVideoDecodeItem::beginHandingOn(quint64 taken, const Time &time, int unitT
         return false;
     // Past the bound: later pictures follow in the play direction.
     presentBound = kNoTime;
+    seekPictureDue = false;
     presented.store(time);
     presentedUnit.store(unitTime);
     handingOn = true;
@@ -606,6 +614,10 @@ bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
     now.playMode = playMode.load();
     // Before the clock: a step sets the clock first, then counts.
     now.stepSerial = stepSerial.load();
+    {
+        std::lock_guard<std::mutex> lock(queueLock);
+        now.seekPicture = seekPictureDue && isCurrent(taken);
+    }
     if (playbackClock && !now.awaitingExport) {
         now.clock = playbackClock->getClock();
         now.heldAfterShown = !presented.load().is_not_a_date_time() && playbackClock->isClockHeld();

@@ -146,8 +146,16 @@ public:
     // are decoded but neither paced nor presented, until the first picture
     // beyond it is presented. Survives flush and reset. Flushes as flush()
     // does: nothing taken or queued before the call is presented.
-    // `fromExclusive`: `from` itself is not presented either.
+    // `fromExclusive`: `from` itself is not presented either. Without
+    // `afterPresented` (a seek) the first picture from the bound on is the
+    // seek's picture: while stepping or paused it is presented whatever the
+    // clock says, since each channel's picture at the target may lie apart
+    // from the others' (channels that start later, holes).
     void setPresentBound(const Time &from, bool reverse, bool afterPresented, bool fromExclusive = false);
+    // A seek's picture is still to come: nothing presented since the seek,
+    // and packets are queued or being decoded (not a channel with nothing
+    // at or after the target).
+    bool isAwaitingSeekPicture() const;
     // The thread is handing on a picture taken before the last flush or
     // reset (false when asked from that thread itself, which cannot wait).
     bool isPresentingStale() const;
@@ -246,6 +254,8 @@ private:
     Time presentBound{boost::date_time::not_a_date_time};
     bool boundReverse = false;
     bool boundInclusive = false;
+    // A seek's bound, and nothing presented since (see setPresentBound).
+    bool seekPictureDue = false;
     ChannelCallback endOfDataCallback;
     ChannelCallback lowWaterCallback;
 
