@@ -66,6 +66,15 @@ private:
     quint64 open_ = 0;
 };
 
+// A closed site is stopped and deleted on a thread of its own, which the
+// page waits for only a moment: a loaded machine may run it later. Waited
+// for without running the page's events, so that what they would show
+// stays queued behind the close.
+bool siteClosed(const std::atomic<int> &destroyed, int count)
+{
+    return testsupport::waitWithoutEvents([&] { return destroyed.load() >= count; }) && destroyed.load() == count;
+}
+
 template <typename Pred>
 bool waitFor(Pred done, int deadlineMs = 20000)
 {
@@ -315,7 +324,7 @@ TEST_F(DisplayFrameTest, EachRecordingGetsItsOwnSiteAndOpeningOneAgainSeeksIt)
 
     // Closing one tile takes its site with it; the other stays.
     frame->closeWidget(frame->widgets().first(), true);
-    EXPECT_EQ(destroyed.load(), 1);
+    EXPECT_TRUE(siteClosed(destroyed, 1));
     EXPECT_EQ(frame->widgets().size(), 1);
     EXPECT_EQ(frame->widgets().first()->getSite(0), sites[1]);
 }
@@ -558,7 +567,7 @@ TEST_F(DisplayFrameTest, ClosingSelectedTilesClosesTheSiteWithItsLastTile)
     frame->selectWidget(all[15]);
     frame->closeSelectedWidgets();
     EXPECT_TRUE(frame->widgets().isEmpty());
-    EXPECT_EQ(destroyed.load(), 1);
+    EXPECT_TRUE(siteClosed(destroyed, 1));
 }
 
 TEST_F(DisplayFrameTest, ChannelCountsOutsideTheRangeAndTheChannelLimitOpenNothing)
@@ -867,9 +876,10 @@ TEST_F(DisplayFrameTest, CapturesInOneSecondKeepDistinctNamesAndOneOfAClosedTile
     const SITEINFO info = sites[0]->info;  // the site goes with its tile below
     info.videoCallback(&v, true);
     info.videoCallback(&v, true);
-    // The tile and its site close before the third capture is handled.
+    // The tile and its site close before the third capture is handled (the
+    // first two still queued).
     frame->closeWidget(frame->widgets().first(), true);
-    EXPECT_EQ(destroyed.load(), 1);
+    ASSERT_TRUE(siteClosed(destroyed, 1));
     info.videoCallback(&v, true);
     ASSERT_TRUE(waitFor([&] { return written.size() == 3; }));
     g_configuration.capturepath = savedPath;
@@ -892,7 +902,7 @@ TEST_F(DisplayFrameTest, ATileClosedFromItsOwnButtonGoesAfterTheSignal)
     EXPECT_EQ(destroyed.load(), 0);  // channel 0 still shows
     frame->slotCloseClicked(frame->widgets()[0]);
     ASSERT_TRUE(waitFor([&] { return frame->widgets().isEmpty(); }));
-    EXPECT_EQ(destroyed.load(), 1);
+    EXPECT_TRUE(siteClosed(destroyed, 1));
 }
 
 TEST(DisplayFrameRealSite, AProtectedRecordingWithoutItsPasswordShowsThePasswordMessage)
