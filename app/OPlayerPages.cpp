@@ -158,6 +158,8 @@ void OPlayer::slotCloseTabHeader(int _index)
     currentFrame = qobject_cast<OCDisplayFrame *>(ui.twDisplay->currentWidget());
     if (currentFrame)
         currentFrame->suspendOtherWidgets(false, nullptr);
+    // The strip's switch was kept quiet: the timeline shows the page now shown.
+    timelineFollowsPage();
     emit signalLoadingDialogClose();
 }
 
@@ -310,6 +312,7 @@ void OPlayer::slotRemoveDisplay(QString _title)
         return;
     closePageAt(ui.tabbar->currentIndex());
     currentFrame = qobject_cast<OCDisplayFrame *>(ui.twDisplay->currentWidget());
+    timelineFollowsPage();
 }
 
 void OPlayer::slotRemoveDisplay() { slotRemoveDisplay(QString()); }

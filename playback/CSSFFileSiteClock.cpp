@@ -255,7 +255,10 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
         m_playPosition = Position();
     }
     setClock(kNoTime);
-    m_speedIndex.store(reverse ? SPEED_INDEX_NORMAL - 2 : SPEED_INDEX_NORMAL);
+    const bool stepping = playMode == PLAY_MODE_STEP_FORWARD || playMode == PLAY_MODE_STEP_BACKWARD;
+    // A step leaves the site standing: its speed says pause, and the next
+    // speed change starts from there.
+    m_speedIndex.store(stepping ? SPEED_INDEX_PAUSE : reverse ? SPEED_INDEX_NORMAL - 2 : SPEED_INDEX_NORMAL);
     m_reverse.store(reverse ? 1 : 0);
     m_playMode.store(playMode);
     applyPlayMode();
@@ -291,6 +294,7 @@ void CSSFFileSite::stepForward()
         return;
     }
     m_playMode.store(PLAY_MODE_STEP_FORWARD);
+    m_speedIndex.store(SPEED_INDEX_PAUSE);
     awaitNextPackets();
     stepClockToNext();
     beginStep();
@@ -307,6 +311,7 @@ void CSSFFileSite::stepBackward()
     // The mode first, as in stepForward: the next position is chosen by the
     // stepping rule, also for the first step out of reverse play.
     m_playMode.store(PLAY_MODE_STEP_BACKWARD);
+    m_speedIndex.store(SPEED_INDEX_PAUSE);
     awaitNextPackets();
     stepClockToNext();
     beginStep();
