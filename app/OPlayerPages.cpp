@@ -222,11 +222,14 @@ void OPlayer::slotCloseDlg()
         close();
         return;
     }
+    // The wait box the button opened stands for the closing, not behind the
+    // question: it goes while the user answers and comes back to close.
+    emit signalLoadingDialogClose();
     OCDlgClose dialog(&g_configuration, this, Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() == QDialog::Accepted) {
+        emit signalLoadingDialogOpen();
         close();
-    else
-        emit signalLoadingDialogClose();
+    }
 }
 
 void OPlayer::slotSetDisplayFocused(OCDisplayFrame *_display)

@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"oversized_length_mid_file", corruption(recgen::Corruption::UnitLength, 4194305, 52), 1 << 30,
                    false, 52},
         DamageCase{"negative_length_first_unit", corruption(recgen::Corruption::UnitLength, -1, 0), 1 << 30, false, 0},
-        DamageCase{"end_marker_mid_file", corruption(recgen::Corruption::EndMarker, 0, 44), 44},
+        DamageCase{"end_marker_mid_file", corruption(recgen::Corruption::EndMarker, 0, 44), 1 << 30, false, 44},
         DamageCase{"truncated_tail", corruption(recgen::Corruption::Truncate), 0, true},
         DamageCase{"truncated_in_first_unit", corruption(recgen::Corruption::Truncate, 320), -1},
         DamageCase{"truncated_to_300_bytes", corruption(recgen::Corruption::Truncate, 300), -1},
@@ -276,6 +276,31 @@ INSTANTIATE_TEST_SUITE_P(Runs, DamagedRunTest,
                          ::testing::Combine(::testing::Values(recgen::Corruption::Garbage, recgen::Corruption::ZeroRun),
                                             ::testing::Values(0, 1, 2)),
                          runName);
+
+// A recording written into a larger space: its end marker is followed by
+// zeros, or by the units of an older recording cut off mid-unit. Nothing
+// after the marker goes on in time, so the table ends there.
+TEST(TimeTableBuilder, TheEndMarkerEndsTheTableWhenNothingAfterItGoesOnInTime)
+{
+    for (int tail : {0, 1}) {
+        SCOPED_TRACE(tail);
+        QTemporaryDir dir;
+        recgen::FileSpec spec = withFps(25, 10, 3000);
+        spec.endMarker = true;
+        recgen::Manifest m;
+        const QString path = dir.filePath("rec.ssf");
+        ASSERT_TRUE(recgen::writeRecording(path, spec, m));
+        QByteArray bytes = readFile(path);
+        const QByteArray data = bytes.mid(int(m.files[0].dataOffset));
+        bytes += tail == 0 ? QByteArray(3 << 20, '\0') : data.left(data.size() / 2).mid(7);
+        writeFile(path, bytes);
+        BackupFileStatus_Vorne builder;
+        ASSERT_TRUE(builder.buildTimeTable(path));
+        Expectation e;
+        e.name = "Cam";
+        EXPECT_EQ(readFile(dir.filePath("rec.ttx")).toHex(), expectedScanTable(m, 0, e).toHex());
+    }
+}
 
 TEST(TimeTableBuilder, NoTableWhenNothingUsableAndNoFileLeftBehind)
 {
