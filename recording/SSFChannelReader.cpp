@@ -397,6 +397,7 @@ bool SSFChannelReader::openFile(int index)
 {
     // The previous file's table must never serve this one, nor its search.
     m_search = Search();
+    m_lastUnitTime = -1;
     m_entries.clear();
     m_ttx.clear();
     m_idx.clear();
@@ -692,6 +693,7 @@ SSFChannelReader::Step SSFChannelReader::goPastDamage(qint64 at, int direction, 
     m_search.at = at;
     m_search.next = at + 1;
     m_search.endMarker = endMarker;
+    m_search.lastUnitTime = m_lastUnitTime;
     m_search.skip = skip;
     m_search.after = m_currentTime;
     skip = Skip();
@@ -714,7 +716,9 @@ SSFChannelReader::Step SSFChannelReader::searchOn(Skip &skip)
     const Search search = m_search;
     m_search = Search();
     skip = search.skip;
-    if (resume < 0 || !m_file.seek(resume))
+    // Past the end marker only data that go on in time are the file's.
+    if (resume < 0 || (search.endMarker && !recformat::goesOnAfterMarker(*file, resume, m_header, search.lastUnitTime))
+        || !m_file.seek(resume))
         return Step::Leave;
     if (skip.from < 0) {
         skip.from = search.at;
@@ -775,6 +779,7 @@ bool SSFChannelReader::unitClock(uint32_t unitTime, recformat::ClockTime &clock,
 
 void SSFChannelReader::handleUnit(const VORNE::REPLY_DATA &unit)
 {
+    m_lastUnitTime = unit.unitTime;
     const int stream = unit.streamNumber();
     recformat::ClockTime clock;
     Time unitTime;

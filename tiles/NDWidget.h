@@ -223,6 +223,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -231,6 +232,11 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    // Whether the mouse cursor is over the tile now. A tile moved or resized
+    // under a still cursor (a swap, the end of full mode) gets no leave
+    // event: its hover bars are dropped here instead.
+    bool cursorOverTile() const;
+    void dropHoverIfCursorLeft();
 
     // Whether pictures fill their cells instead of keeping their aspect.
     bool stretchPictures() const;

@@ -1003,28 +1003,36 @@ TEST_F(ChannelReaderBadFiles, TheEndMarkerAfterTheLastUnitEndsTheFileQuietly)
 {
     for (int i = 0; i < 3; ++i)
         specs[i].endMarker = true;
-    writeAll();
-    // The middle file was written into a larger space: zeros follow its marker.
-    {
-        QFile f(paths[1]);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.resize(f.size() + 3 * SSFChannelReader::RESYNC_SLICE / 2));
-    }
-    for (bool table : {true, false}) {
-        SCOPED_TRACE(table);
-        if (!table) {
-            ASSERT_TRUE(QFile::remove(m.files[1].ttxPath));
+    // The middle file was written into a larger space: after its marker come
+    // zeros, or the units of an older recording (its own, from the start,
+    // cut off in the middle of a unit).
+    for (bool older : {false, true}) {
+        m = recgen::Manifest();
+        writeAll();
+        {
+            QFile f(paths[1]);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            const QByteArray data = f.readAll().mid(int(m.files[1].dataOffset));
+            const QByteArray tail = older ? data.left(data.size() * 3 / 4).mid(7)
+                                          : QByteArray(int(3 * SSFChannelReader::RESYNC_SLICE / 2), '\0');
+            ASSERT_EQ(f.write(tail), tail.size());
         }
-        WarningLog log;
-        Harness h;
-        reader.reset(new SSFChannelReader(2, h.info));
-        for (int i = 0; i < 3; ++i)
-            reader->addRecordingFile(paths[i]);
-        start(*reader);
-        expectUnits(drain(*reader), videoUnits(m, {0, 1, 2}));
-        EXPECT_EQ(h.texts(SOURCE_STATUS_FILE_FINISHED),
-                  (std::vector<QByteArray>{paths[0].toUtf8(), paths[1].toUtf8(), paths[2].toUtf8()}));
-        EXPECT_TRUE(log.damage().empty());
+        for (bool table : {true, false}) {
+            SCOPED_TRACE(std::string(older ? "older units" : "zeros") + (table ? " with table" : " without table"));
+            if (!table) {
+                ASSERT_TRUE(QFile::remove(m.files[1].ttxPath));
+            }
+            WarningLog log;
+            Harness h;
+            reader.reset(new SSFChannelReader(2, h.info));
+            for (int i = 0; i < 3; ++i)
+                reader->addRecordingFile(paths[i]);
+            start(*reader);
+            expectUnits(drain(*reader), videoUnits(m, {0, 1, 2}));
+            EXPECT_EQ(h.texts(SOURCE_STATUS_FILE_FINISHED),
+                      (std::vector<QByteArray>{paths[0].toUtf8(), paths[1].toUtf8(), paths[2].toUtf8()}));
+            EXPECT_TRUE(log.damage().empty());
+        }
     }
 }
 

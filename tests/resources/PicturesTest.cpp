@@ -185,7 +185,8 @@ TEST_F(Pictures, VariantsAndStatesLookDifferent)
 // Every resource path written out in the program's sources (not the tests')
 // is in the list, so a new name cannot slip in without a picture (paths
 // assembled at run time, with %1 or a folder prefix, are checked where they
-// are built).
+// are built; those of a style sheet with a build-time @FIELD@, in the built
+// sheets).
 TEST_F(Pictures, EveryPathTheSourcesNameIsListed)
 {
     // A path ends at a quote, a bracket, a space, a semicolon or, in a form file, a tag.
@@ -215,7 +216,7 @@ TEST_F(Pictures, EveryPathTheSourcesNameIsListed)
         auto matches = resourcePath.globalMatch(text);
         while (matches.hasNext()) {
             const QString path = matches.next().captured(0);
-            if (path.contains(QLatin1Char('%')) || path.endsWith(QLatin1Char('/')))
+            if (path.contains(QLatin1Char('%')) || path.contains(QLatin1Char('@')) || path.endsWith(QLatin1Char('/')))
                 continue;
             const bool inAbsentFolder = std::any_of(absentFolders.begin(), absentFolders.end(),
                                                     [&](const QString &folder) { return path.startsWith(folder); });
