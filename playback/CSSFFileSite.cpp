@@ -556,6 +556,22 @@ bool CSSFFileSite::isExporting(int channel)
     return item != nullptr && item->isExporting();
 }
 
+int CSSFFileSite::takeExportFailure(int channel, int *type, QString *path)
+{
+    if (!isChannel(channel))
+        return 0;
+    std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+    CVideoDecodeItem *item = worker(channel);
+    if (item == nullptr)
+        return 0;
+    const VideoExportTap::Failure failure = item->takeExportFailure();
+    if (type)
+        *type = failure.type;
+    if (path)
+        *path = failure.path;
+    return failure.reason;
+}
+
 void CSSFFileSite::flushDecoders()
 {
     for (int channel = 0; channel < kChannelCount; ++channel) {

@@ -658,7 +658,11 @@ void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &paylo
     // an export started meanwhile begins with it (the writer takes it once).
     if (!batch)
         keepShown(packet, stream, width, height);
-    exportTap.feed(packet, payload, stream, time, filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE, taken);
+    const bool exportFailed = exportTap.feed(packet, payload, stream, time,
+                                             filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE, taken);
+    // The export ended on its own (a full disk): whoever started it is told.
+    if (exportFailed && siteInfo.exportFailedCallback)
+        siteInfo.exportFailedCallback(site, channel);
     if (!batch) {
         video.overlayMargins = overlayMarginsOf(packet);
         video.kind = VideoDecodeStep::isThermal(packet) ? 1 : 0;

@@ -192,6 +192,8 @@ public:
     bool stopExport() { return exportTap.stop(); }
     // An export runs: false once stopped and after a failed write.
     bool isExporting() { return exportTap.isExporting(); }
+    // Why the last export made no file or ended early; handed over once.
+    VideoExportTap::Failure takeExportFailure() { return exportTap.takeFailure(); }
 
     // Makes the thread leave at its next check and wakes it; does not wait.
     void requestStop();
