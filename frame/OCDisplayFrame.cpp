@@ -807,6 +807,11 @@ void OCDisplayFrame::releaseSite(ISite *site)
         std::lock_guard<std::mutex> lock(seekSerialLock);
         seekSerials.erase(site);
     }
+    {
+        std::lock_guard<std::mutex> lock(heldLock);
+        for (auto it = placeOfFirstPicture.begin(); it != placeOfFirstPicture.end();)
+            it = it->first.first == site ? placeOfFirstPicture.erase(it) : std::next(it);
+    }
     // Stopping and closing join the site's threads, a decode thread per
     // channel: that waits off the GUI thread. A site that closes soon is
     // gone on return; a slow one finishes on its own thread.
@@ -1079,8 +1084,13 @@ void OCDisplayFrame::callbackVideo(PUSHVIDEO *video, bool isCapture)
     if (settling.load() && !isCapture)
         return;
     // Throttle ordinary pictures; a capture is never dropped. The newest
-    // one turned away waits for the next tick.
-    if (!isCapture && pendingFrames.load() >= picturesPerTile * qMax(1, tileCount.load())) {
+    // one turned away waits for the next tick. A channel's first picture at
+    // a place (opened or sought) is never turned away: the newer ones would
+    // take its place before the tick, and the tile would start on a later
+    // picture (the other channels use up the budget while the window's
+    // thread is busy with the open).
+    if (!isCapture && !isFirstAtPlace(video)
+        && pendingFrames.load() >= picturesPerTile * qMax(1, tileCount.load())) {
         auto held = copyPicture(video, false);
         {
             std::lock_guard<std::mutex> lock(heldLock);
@@ -1091,6 +1101,17 @@ void OCDisplayFrame::callbackVideo(PUSHVIDEO *video, bool isCapture)
     }
     ++pendingFrames;
     postCopy(copyPicture(video, isCapture), isCapture);
+}
+
+bool OCDisplayFrame::isFirstAtPlace(const PUSHVIDEO *video)
+{
+    const quint64 place = seekSerialOf(video->site) + 1;
+    std::lock_guard<std::mutex> lock(heldLock);
+    quint64 &passed = placeOfFirstPicture[{video->site, video->channel}];
+    if (passed == place)
+        return false;
+    passed = place;
+    return true;
 }
 
 std::shared_ptr<OCDisplayFrame::HeldPicture> OCDisplayFrame::copyPicture(const PUSHVIDEO *video,

@@ -440,6 +440,12 @@ private:
     // than its site handed on (paused after a busy moment, say).
     std::mutex heldLock;
     std::map<std::pair<const ISite *, int>, std::shared_ptr<HeldPicture>> heldPictures;
+    // Per site and channel, the place (seek serial + 1) whose first picture
+    // has come (under heldLock).
+    std::map<std::pair<const ISite *, int>, quint64> placeOfFirstPicture;
+    // True for the first ordinary picture of its site and channel since the
+    // site opened or the page sought it (decode threads).
+    bool isFirstAtPlace(const PUSHVIDEO *video);
     std::atomic<int> tileCount{0};
     // Counts the page's tiles again after widgetList changed (widgetMutex held).
     void countTiles();

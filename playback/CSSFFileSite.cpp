@@ -376,8 +376,12 @@ void CSSFFileSite::onLowWater(int channel)
 void CSSFFileSite::onEndOfData(int channel)
 {
     IMediaSource *src = source();
-    if (src && src->isChannelFinished(channel))
+    if (src && src->isChannelFinished(channel)) {
         src->finishChannel(channel);
+        // A paused seek past the channel's end shows its last picture.
+        if (CVideoDecodeItem *item = isChannel(channel) ? worker(channel) : nullptr)
+            item->noMoreData();
+    }
 }
 
 // Caller's thread, source lock held, once per reader after a repositioning.

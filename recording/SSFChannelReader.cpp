@@ -850,7 +850,7 @@ void SSFChannelReader::handleUnit(const VORNE::REPLY_DATA &unit)
 // it (the first one after it when there is none), else the first file after
 // the target. Reverse: the file that holds it
 // at its last key frame at or before it, else the last file before it.
-void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss)
+void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss, bool lastWhenPast)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const Time target = makeTime(yyyymmdd, hhmmss);
@@ -895,12 +895,16 @@ void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss)
         if (usable(m_files[i]) && target < m_files[i].start)
             chosen = i;
     }
-    if (chosen < 0 && reverse) {
+    // Past every picture, asked for the last one: the file that ends last,
+    // from its last key frame.
+    const bool toLast = chosen < 0 && !reverse && lastWhenPast;
+    if (chosen < 0 && (reverse || toLast)) {
         for (int i = 0; i < size; ++i) {
             const FileItem &f = m_files[i];
             if (usable(f) && f.end < target && (chosen < 0 || !(f.end < m_files[chosen].end)))
                 chosen = i;
         }
+        inside = toLast && chosen >= 0;
     }
     if (chosen < 0) {
         m_currentIndex = reverse ? -1 : size;
@@ -992,6 +996,14 @@ void SSFChannelReader::playReverse(int, int year, int month, int day, int hour, 
     m_speedIndex = SPEED_INDEX_NORMAL - 2;
     m_direction = Reverse;
     reposition(year * 10000 + month * 100 + day, hour * 10000 + minute * 100 + second);
+}
+
+void SSFChannelReader::playForwardOrLast(int year, int month, int day, int hour, int minute, int second)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_speedIndex = SPEED_INDEX_NORMAL;
+    m_direction = Forward;
+    seekToTime(year * 10000 + month * 100 + day, hour * 10000 + minute * 100 + second, true);
 }
 
 void SSFChannelReader::gotoFileStart()

@@ -84,10 +84,16 @@ public:
     // The video packet read last, owned by the reader until its next read.
     READVSTREAM *currentVideo();
 
-    void seekToTime(int yyyymmdd, int hhmmss);
+    // lastWhenPast (forward only): a target after every picture of the
+    // channel starts at the last key frame of its last file instead of
+    // leaving the reader finished, so that its last picture can be shown.
+    void seekToTime(int yyyymmdd, int hhmmss, bool lastWhenPast = false);
     void setSpeed(int speedIndex, int reserved, int year, int month, int day, int hour, int minute, int second);
     void playForward(int reserved, int year, int month, int day, int hour, int minute, int second);
     void playReverse(int reserved, int year, int month, int day, int hour, int minute, int second);
+    // playForward for a seek that stands still at the target (paused):
+    // seekToTime with lastWhenPast.
+    void playForwardOrLast(int year, int month, int day, int hour, int minute, int second);
     void gotoFileStart();
     void gotoFileEnd();
 

@@ -63,6 +63,8 @@ public:
     // The picture the next paint shows for channel `index`: the one the last
     // tick took while its paint is due, else the latest.
     QImage paintedPicture(int index) const;
+    // The date and time of that picture; false for no channel `index`.
+    bool paintedDateAndTime(int index, int &date, int &time);
     // What paintedPicture gives is the blank picture: no video yet when the
     // last tick took the pictures (the first real one may already wait).
     bool paintsBlank() const { return m_tickedPictures.isEmpty() ? m_noVideo : m_tickedBlank; }
@@ -293,6 +295,9 @@ protected:
     // pictures coming meanwhile would otherwise be painted in their place and
     // those taken never shown. Empty when no such paint is due.
     QVector<QImage> m_tickedPictures;
+    // Date and time per channel index of the pictures the last tick took
+    // (with m_tickedPictures, under m_pictureLock).
+    QVector<std::pair<int, int>> m_tickedTimes;
     bool m_tickedBlank = true;
     // Ticks since the first picture after a blank went to a paint that has
     // not come yet; 0 when none waits.
