@@ -74,6 +74,7 @@ bool ExportFile::beginRun(const char *writerLabel, const std::string &basePath)
 {
     label = writerLabel;
     lastIndex = -1;
+    kept.clear();
     if (create(basePath))
         return true;
     qWarning("%s export: cannot create a file in the folder of %s", label, basePath.c_str());
@@ -82,11 +83,22 @@ bool ExportFile::beginRun(const char *writerLabel, const std::string &basePath)
 
 bool ExportFile::commitNext()
 {
-    const int index = commit(lastIndex + 1);
+    std::string finalPath;
+    const int index = commit(lastIndex + 1, &finalPath);
     if (index < 0)
         return false;
     lastIndex = index;
+    kept.push_back(finalPath);
     return true;
+}
+
+void ExportFile::discardRun()
+{
+    discard();
+    for (const std::string &path : kept)
+        QFile::remove(fromUtf8(path));
+    kept.clear();
+    lastIndex = -1;
 }
 
 void ExportFile::fail(const char *what)

@@ -55,6 +55,8 @@ public:
     bool start(const QString &path, int type, quint8 mode, int fps, int measuredFps);
     // See CVideoDecodeItem::stopExport.
     bool stop();
+    // See CVideoDecodeItem::discardExport.
+    void discard();
     // A writer runs: false once stopped and after a failed write.
     bool isExporting();
     // Finishes and releases the writer, leaving the mode as it is (join).

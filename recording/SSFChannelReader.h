@@ -67,8 +67,8 @@ public:
     QString closeCurrentFile();
     // Reads one unit (or moves on to the next file first). A unit that
     // cannot be read is passed over to the next table entry after it (else
-    // the next whole key frame), with one warning for the skipped bytes;
-    // the end marker ends the file.
+    // the next whole key frame), with one warning and one status 18 for the
+    // skipped bytes; the end marker ends the file.
     void readNextUnit();
 
     Time currentTime();
@@ -147,7 +147,8 @@ private:
     bool unitClock(uint32_t unitTime, recformat::ClockTime &clock, Time *time);
     int recordingUnitsPerSecond();
     void deleteVideo();
-    void reportStatus(int code, const QByteArray &text);
+    // mask 0: the source's channel mask.
+    void reportStatus(int code, const QByteArray &text, quint64 mask = 0);
     void reposition(int yyyymmdd, int hhmmss);
 
     std::recursive_mutex m_mutex;
@@ -188,6 +189,9 @@ private:
 
     bool m_defer = false;
     std::vector<std::function<void()>> m_deferred;
+
+    // The next video packet is the first after damaged data (see READVSTREAM::afterDamage).
+    bool m_markNextVideo = false;
 
     int m_lastSecond = -1;
     int m_unitsInSecond = 0;
