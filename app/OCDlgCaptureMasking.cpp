@@ -277,7 +277,14 @@ bool OCDlgCaptureMasking::saveImageFile(const QString &path)
 
 void OCDlgCaptureMasking::accept()
 {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save Image"), imagePath, tr("Image Files(*.png)"));
+    // The dialog offers PNG files: it proposes the still's name as a PNG
+    // beside it, which also keeps the captured still itself untouched.
+    QString proposed = imagePath;
+    if (!proposed.isEmpty()) {
+        const QFileInfo still(imagePath);
+        proposed = still.dir().filePath(still.completeBaseName() + QStringLiteral(".png"));
+    }
+    const QString path = QFileDialog::getSaveFileName(this, tr("Save Image"), proposed, tr("Image Files(*.png)"));
     if (path.isEmpty())
         return;
     if (saveImageFile(path))

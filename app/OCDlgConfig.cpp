@@ -253,8 +253,9 @@ void OCDlgConfig::slotMaskingToolClicked()
     }
 }
 
-void OCDlgConfig::showEvent(QShowEvent *)
+void OCDlgConfig::showEvent(QShowEvent *event)
 {
+    QDialog::showEvent(event); // centres the dialog over the window
     raise();
 }
 

@@ -88,9 +88,10 @@ void OCDlgLogin::accept()
     bool matches = false;
     if (account >= 0) {
         // The stored password is compared in memory only, never logged. A
-        // stored text that does not decipher lets no password in.
-        const QString stored = decryptText(m_passwords->at(account));
-        matches = !stored.isEmpty() && stored == ui.splash_pw1->text();
+        // stored text that does not decipher lets no password in; one that
+        // deciphers to nothing is an account without a password.
+        QString stored;
+        matches = decryptTextChecked(m_passwords->at(account), &stored) && stored == ui.splash_pw1->text();
     }
     if (!matches) {
         showMessageBox(tr("Warning"), tr("The user name or password is incorrect."), MessageBoxInformation);

@@ -79,6 +79,9 @@ void OCMsgBox::showMessage(const QString &title, const QString &message, int dur
     if (m_durationSec != -1)
         m_countdown.start(1000);
     show();
+    // Over a dialog that is still open (the settings' masking tool reports
+    // here), not under it.
+    raise();
 }
 
 void OCMsgBox::slotOneSecTimer()

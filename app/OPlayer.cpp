@@ -60,6 +60,10 @@ OPlayer::OPlayer(QWidget *parent) : QMainWindow(parent)
 
     createContextActions();
     initWindowLayout();
+    // The frameless window is not always the active one (a closed dialog
+    // leaves no window active where no window manager hands it back), and
+    // Qt shows tool tips of active windows only.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
 
     ui.twDisplay->tabBar()->hide();
     applyTabStyle();

@@ -158,6 +158,8 @@ void OPlayer::slotCloseTabHeader(int _index)
     currentFrame = qobject_cast<OCDisplayFrame *>(ui.twDisplay->currentWidget());
     if (currentFrame)
         currentFrame->suspendOtherWidgets(false, nullptr);
+    // The strip's switch was kept quiet: the timeline shows the page now shown.
+    timelineFollowsPage();
     emit signalLoadingDialogClose();
 }
 
@@ -220,11 +222,14 @@ void OPlayer::slotCloseDlg()
         close();
         return;
     }
+    // The wait box the button opened stands for the closing, not behind the
+    // question: it goes while the user answers and comes back to close.
+    emit signalLoadingDialogClose();
     OCDlgClose dialog(&g_configuration, this, Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() == QDialog::Accepted) {
+        emit signalLoadingDialogOpen();
         close();
-    else
-        emit signalLoadingDialogClose();
+    }
 }
 
 void OPlayer::slotSetDisplayFocused(OCDisplayFrame *_display)
@@ -310,6 +315,7 @@ void OPlayer::slotRemoveDisplay(QString _title)
         return;
     closePageAt(ui.tabbar->currentIndex());
     currentFrame = qobject_cast<OCDisplayFrame *>(ui.twDisplay->currentWidget());
+    timelineFollowsPage();
 }
 
 void OPlayer::slotRemoveDisplay() { slotRemoveDisplay(QString()); }

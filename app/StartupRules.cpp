@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QStringList>
 #include <QTranslator>
 
@@ -112,7 +113,29 @@ bool installTranslation(QTranslator *translator, int language, const QString &ap
     const QString name = translationFileName(language);
     const bool loaded = translator->load(name, translationFolder(appDir, name));
     QCoreApplication::installTranslator(translator);
+    installQtTranslation(language);
     return loaded;
+}
+
+bool installQtTranslation(int language)
+{
+    // Qt's own texts (the Yes and No of a question, the file dialogs) follow
+    // the chosen language too. One translator, replaced at every switch:
+    // Qt's English needs none, and a stale one would keep the old language.
+    static QTranslator qtTranslator;
+    QCoreApplication::removeTranslator(&qtTranslator);
+    const char *code = nullptr;
+    switch (language) {
+    case 1: code = "ko"; break;
+    case 3: code = "it"; break;
+    case 4: code = "ja"; break;
+    default: return false;
+    }
+    if (!qtTranslator.load(QStringLiteral("qtbase_") + QLatin1String(code),
+                           QLibraryInfo::location(QLibraryInfo::TranslationsPath)))
+        return false;
+    QCoreApplication::installTranslator(&qtTranslator);
+    return true;
 }
 
 QString styleSheetPath(const QString &appDir, const QString &edition, int skin)

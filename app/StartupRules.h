@@ -31,6 +31,11 @@ QString translationFolder(const QString &appDir, const QString &fileName);
 // (installed also when loading failed, so the newest translator wins).
 bool installTranslation(QTranslator *translator, int language, const QString &appDir);
 
+// Installs Qt's own translation of the language (its standard buttons and
+// dialogs), replacing the one installed before; false for English or when
+// Qt's translations are not installed.
+bool installQtTranslation(int language);
+
 // Full path of the style-sheet file for the edition and SKIN.
 QString styleSheetPath(const QString &appDir, const QString &edition, int skin);
 // The part of a style sheet the main window gets: the text before the line

@@ -68,18 +68,6 @@ bool boundedUncompress(const QByteArray &data, int limit, QByteArray *out)
     return true;
 }
 
-// Returns the deciphered text and whether it deciphered under either key.
-bool decryptTextChecked(const QString &cipherText, QString *plain)
-{
-    CTextCipher cipher(cipherkeys::textPrimaryKey());
-    *plain = cipher.decryptToString(cipherText);
-    if (cipher.lastError() == CTextCipher::ErrorIntegrityFailed) {
-        cipher.setKey(cipherkeys::textFallbackKey());
-        *plain = cipher.decryptToString(cipherText);
-    }
-    return cipher.lastError() == CTextCipher::ErrorNoError;
-}
-
 } // namespace
 
 CTextCipher::CTextCipher() = default;
@@ -244,6 +232,22 @@ QString encryptText(const QString &plain)
 {
     CTextCipher cipher(cipherkeys::textPrimaryKey());
     return cipher.encryptToString(plain);
+}
+
+bool decryptTextChecked(const QString &cipherText, QString *plain)
+{
+    CTextCipher cipher(cipherkeys::textPrimaryKey());
+    // Too short to hold a head, it deciphers to nothing without an error.
+    if (!cipher.isEncrypted(cipherText)) {
+        plain->clear();
+        return false;
+    }
+    *plain = cipher.decryptToString(cipherText);
+    if (cipher.lastError() == CTextCipher::ErrorIntegrityFailed) {
+        cipher.setKey(cipherkeys::textFallbackKey());
+        *plain = cipher.decryptToString(cipherText);
+    }
+    return cipher.lastError() == CTextCipher::ErrorNoError;
 }
 
 QString decryptText(const QString &cipher)

@@ -44,6 +44,10 @@ private:
 
 // Wrappers under the product family's keys (see CipherKeys.h).
 QString encryptText(const QString &plain);
+// Whether the text is enciphered and deciphers under the primary or the
+// fallback key; *plain gets the text (empty when not). Tells an empty text
+// that deciphered from one that did not.
+bool decryptTextChecked(const QString &cipher, QString *plain);
 // Empty text when the text deciphers under neither the primary nor the fallback key.
 QString decryptText(const QString &cipher);
 // decryptText, copied as UTF-8 into the 128-byte buffer (cut to 127 bytes, zero-terminated).

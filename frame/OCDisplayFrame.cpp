@@ -139,14 +139,40 @@ bool OCDisplayFrame::firstSiteKey(IDPWidget *tile, quint64 &key) const
 
 void OCDisplayFrame::describeTile(IDPWidget *tile, FAVORITE_DB_SCENE_ITEM &scene) const
 {
+    // The ids are those of the channels' records, not the site's key or the
+    // channel number; a tile without channel information names neither.
+    const int layoutMode = tile->getLayoutMode();
+    const int channels = layoutMode != 0 ? qBound(0, tile->getChannelCount(), 4) : 1;
+    CHANNEL_DB_ITEM record;
+    qint64 ids[4] = {-1, -1, -1, -1};
+    for (int i = 0; i < channels; ++i) {
+        CHANNEL_DB_ITEM row;
+        if (tile->getChannelInfo(row, i))
+            record = row;
+        ids[i] = row.id;
+    }
+    scene.site_id = record.siteid;
+    scene.channel_id = record.id;
+    if (layoutMode != 0) {
+        scene.panorama_type = layoutMode;
+        scene.channel_count = tile->getChannelCount();
+        scene.channel_id_0 = ids[0];
+        scene.channel_id_1 = ids[1];
+        scene.channel_id_2 = ids[2];
+        scene.channel_id_3 = ids[3];
+    } else {
+        scene.panorama_type = -1;
+        scene.channel_count = 0;
+        scene.channel_id_0 = scene.channel_id_1 = scene.channel_id_2 = scene.channel_id_3 = -1;
+    }
     ISite *site = tile->getSite(0);
-    if (!site || !site->getSiteInfo())
-        return;
-    scene.site_id = qint64(site->getSiteInfo()->siteKey);
-    scene.channel_id = tile->getChannel(0);
-    scene.channel_count = tile->getChannelCount();
-    scene.channel_id_0 = tile->getChannel(0);
-    scene.name = tile->getTopText(1).toUtf8();
+    if (site && site->getSiteInfo())
+        scene.name = QStringLiteral("%1 : %2. %3")
+                         .arg(site->getSiteInfo()->siteName, QString::number(tile->getChannel(0) + 1),
+                              QString::fromUtf8(record.name))
+                         .toUtf8();
+    else
+        scene.name = tile->getTopText(-1).toUtf8();
 }
 
 int OCDisplayFrame::channelEntries(IDPWidget *tile) const

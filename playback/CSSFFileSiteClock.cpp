@@ -255,7 +255,10 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
         m_playPosition = Position();
     }
     setClock(kNoTime);
-    m_speedIndex.store(reverse ? SPEED_INDEX_NORMAL - 2 : SPEED_INDEX_NORMAL);
+    const bool stepping = playMode == PLAY_MODE_STEP_FORWARD || playMode == PLAY_MODE_STEP_BACKWARD;
+    // A step leaves the site standing: its speed says pause, and the next
+    // speed change starts from there.
+    m_speedIndex.store(stepping ? SPEED_INDEX_PAUSE : reverse ? SPEED_INDEX_NORMAL - 2 : SPEED_INDEX_NORMAL);
     m_reverse.store(reverse ? 1 : 0);
     m_playMode.store(playMode);
     applyPlayMode();
@@ -282,8 +285,12 @@ void CSSFFileSite::stepForward()
     int direction = SOURCE_DIRECTION_FORWARD;
     if (src != nullptr)
         src->getDirection(&direction);
-    const bool stepsForward = (mode == PLAY_MODE_FORWARD || mode == PLAY_MODE_STEP_FORWARD)
-                              && direction == SOURCE_DIRECTION_FORWARD && m_speedIndex.load() <= SPEED_INDEX_NORMAL;
+    bool stepsForward = (mode == PLAY_MODE_FORWARD || mode == PLAY_MODE_STEP_FORWARD)
+                        && direction == SOURCE_DIRECTION_FORWARD && m_speedIndex.load() <= SPEED_INDEX_NORMAL;
+    // A channel still on its way to a paused seek's picture goes on with
+    // the others, after the earliest picture shown, not to its seek picture.
+    if (stepsForward && !presentedPosition(Pick::Earliest).time.is_not_a_date_time())
+        forEachWorker([&](CVideoDecodeItem *item) { stepsForward = stepsForward && !item->isAwaitingSeekPicture(); });
     if (src != nullptr && !stepsForward) {
         // Straight into stepping: a detour through forward play would let
         // several pictures through before the step takes hold.
@@ -291,6 +298,7 @@ void CSSFFileSite::stepForward()
         return;
     }
     m_playMode.store(PLAY_MODE_STEP_FORWARD);
+    m_speedIndex.store(SPEED_INDEX_PAUSE);
     awaitNextPackets();
     stepClockToNext();
     beginStep();
@@ -307,6 +315,7 @@ void CSSFFileSite::stepBackward()
     // The mode first, as in stepForward: the next position is chosen by the
     // stepping rule, also for the first step out of reverse play.
     m_playMode.store(PLAY_MODE_STEP_BACKWARD);
+    m_speedIndex.store(SPEED_INDEX_PAUSE);
     awaitNextPackets();
     stepClockToNext();
     beginStep();
@@ -377,11 +386,23 @@ void CSSFFileSite::seek(int year, int month, int day, int hour, int minute, int 
     // The readers start at the key frame at or before the target: the
     // pictures before it are only decoded.
     int direction = SOURCE_DIRECTION_FORWARD;
-    if (IMediaSource *src = source())
+    int sourceSpeed = SPEED_INDEX_NORMAL;
+    if (IMediaSource *src = source()) {
         src->getDirection(&direction);
+        src->getSpeedIndex(&sourceSpeed);
+    }
+    // Paused (or stepping), the sought place shows by its picture at the
+    // target, however the site came to stand: the pause button leaves the
+    // readers in the direction and speed they played at, the speed control
+    // at 7 leaves them reading too, backward after reverse play. Such
+    // readers go forward at x1 from the key frame before the target.
+    const int mode = m_playMode.load();
+    const bool paused = mode == PLAY_MODE_PAUSE || mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD;
+    const bool turnReaders =
+        paused && (direction != SOURCE_DIRECTION_FORWARD || sourceSpeed != SPEED_INDEX_NORMAL);
     // Before the readers move: a flush after them would throw away the
     // first key frame at the new position.
-    leaveOldPosition(direction == SOURCE_DIRECTION_REVERSE, target, false);
+    leaveOldPosition(!paused && direction == SOURCE_DIRECTION_REVERSE, target, false);
     {
         std::lock_guard<std::mutex> lock(m_positionLock);
         m_playPosition = Position();
@@ -391,13 +412,18 @@ void CSSFFileSite::seek(int year, int month, int day, int hour, int minute, int 
     setClock(kNoTime);
     // Paused, the new place still shows: its first picture comes as a step
     // forward would bring it, and the site stays still there.
-    if (m_playMode.load() == PLAY_MODE_PAUSE) {
+    if (paused) {
+        m_reverse.store(0);
         m_playMode.store(PLAY_MODE_STEP_FORWARD);
         beginStep();
         applyPlayMode();
     }
-    if (IMediaSource *src = source())
-        src->seekTo(year, month, day, hour, minute, second);
+    if (IMediaSource *src = source()) {
+        if (turnReaders)
+            src->setSpeed(SPEED_INDEX_NORMAL, 0, year, month, day, hour, minute, second, false);
+        else
+            src->seekTo(year, month, day, hour, minute, second);
+    }
     m_sourceMoving.store(false);
     beginSeekSettling();
     if (!m_stopped.load())

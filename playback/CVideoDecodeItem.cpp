@@ -185,11 +185,18 @@ void CVideoDecodeItem::setPresentBound(const Time &from, bool reverse, bool afte
     presentBound = fromBound ? from : last;
     boundInclusive = fromBound && !fromExclusive;
     boundReverse = reverse;
+    seekPictureDue = !afterPresented;
     // A seek: the old place's picture is not what the tile goes on to show.
     if (!afterPresented)
         forgetShown();
     // Nothing queued from before may pass (and so lift) the bound.
     flushLocked(&dropped);
+}
+
+bool CVideoDecodeItem::isAwaitingSeekPicture() const
+{
+    std::lock_guard<std::mutex> lock(queueLock);
+    return seekPictureDue && !(idle && queue.empty());
 }
 
 bool CVideoDecodeItem::isBeforeBound(const Time &time) const
@@ -252,6 +259,7 @@ void CVideoDecodeItem::keepShown(const READVSTREAM &packet, const VIDEOSTREAM &s
     shown.millisecond = packet.millisecond;
     shown.width = width;
     shown.height = height;
+    shown.unitsPerSecond = packet.unitsPerSecond;
 }
 
 void CVideoDecodeItem::forgetShown()
@@ -449,7 +457,7 @@ void CVideoDecodeItem::runDecode()
             VideoExportTap::packetPicture(width, height, &stream);
         else if (unseen) {
             decodeStep.decodeUnseen(*packet, payload, alreadyDecoded);
-            exportTap.remember(*packet, payload, time);
+            exportTap.remember(*packet, payload, time, taken);
         }
         // A writer gets the pictures at the packet's size.
         const bool gotPicture = copyOnly ? stream.gotPicture != 0
@@ -468,8 +476,13 @@ void CVideoDecodeItem::runDecode()
         if (lowWater)
             lowWater(channel);
 
-        if (!gotPicture || hidden)
+        if (!gotPicture || hidden) {
+            // Decoded (or dropped) without the writer: a copy of the stream
+            // must not go on from pictures that refer to it.
+            if (!unseen)
+                exportTap.skipped(taken);
             continue;
+        }
 
         if (!beginHandingOn(taken, time, packet->unitTime))
             continue;
@@ -485,7 +498,7 @@ void CVideoDecodeItem::runDecode()
         } presentingGuard{*this};
         const int mode = playMode.load();
         pacer.presented(mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD, pacedClock);
-        handOn(*packet, payload, stream, width, height, temperatures, time, stopwatch.elapsed());
+        handOn(*packet, payload, stream, width, height, temperatures, time, stopwatch.elapsed(), taken);
     }
 }
 
@@ -524,6 +537,7 @@ bool CVideoDecodeItem::beginHandingOn(quint64 taken, const Time &time, int unitT
         return false;
     // Past the bound: later pictures follow in the play direction.
     presentBound = kNoTime;
+    seekPictureDue = false;
     presented.store(time);
     presentedUnit.store(unitTime);
     handingOn = true;
@@ -548,7 +562,7 @@ PUSHVIDEO CVideoDecodeItem::pictureOf(const READVSTREAM &packet, const VIDEOSTRE
 
 void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
                               int width, int height, const float temperatures[3], const Time &time,
-                              qint64 elapsedMs)
+                              qint64 elapsedMs, quint64 taken)
 {
     PUSHVIDEO video = pictureOf(packet, stream);
     video.sourceWidth = width;
@@ -567,7 +581,13 @@ void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &paylo
             siteInfo.videoCallback(&video, false);
         lastWidth = width;
     }
-    exportTap.feed(packet, payload, stream, time, filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE);
+    // Kept before the writer and the screen get it, as the presented
+    // position was: a capture asked while the receiver still works on the
+    // picture is of this picture, the one the position already names, and
+    // an export started meanwhile begins with it (the writer takes it once).
+    if (!batch)
+        keepShown(packet, stream, width, height);
+    exportTap.feed(packet, payload, stream, time, filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE, taken);
     if (!batch) {
         video.overlayMargins = overlayMarginsOf(packet);
         video.kind = VideoDecodeStep::isThermal(packet) ? 1 : 0;
@@ -575,10 +595,6 @@ void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &paylo
             fps.store(video.fps);
         else
             paceLive(packet, width, elapsedMs);
-        // Kept before the hand-over, as the presented position was: a
-        // capture asked while the receiver still works on the picture is of
-        // this picture, the one the position already names.
-        keepShown(packet, stream, width, height);
         if (siteInfo.videoCallback)
             siteInfo.videoCallback(&video, false);
         lastWidth = width;
@@ -598,6 +614,10 @@ bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
     now.playMode = playMode.load();
     // Before the clock: a step sets the clock first, then counts.
     now.stepSerial = stepSerial.load();
+    {
+        std::lock_guard<std::mutex> lock(queueLock);
+        now.seekPicture = seekPictureDue && isCurrent(taken);
+    }
     if (playbackClock && !now.awaitingExport) {
         now.clock = playbackClock->getClock();
         now.heldAfterShown = !presented.load().is_not_a_date_time() && playbackClock->isClockHeld();
@@ -644,5 +664,20 @@ void CVideoDecodeItem::paceLive(const READVSTREAM &packet, int width, qint64 ela
 
 bool CVideoDecodeItem::startExport(const QString &path, int type, quint8 mode, int rate)
 {
-    return exportTap.start(path, type, mode, rate, fps.load());
+    // The picture on the screen now, with a reference of its own.
+    ffhandles::FramePtr frame;
+    VideoExportTap::ShownAtStart onScreen;
+    {
+        std::lock_guard<std::mutex> shownGuard(shownLock);
+        if (shown.frame)
+            frame.reset(av_frame_clone(shown.frame.get()));
+        if (frame) {
+            onScreen.frame = frame.get();
+            onScreen.width = shown.width;
+            onScreen.height = shown.height;
+            onScreen.time = packetTime(shown.date, shown.time, shown.millisecond);
+            onScreen.unitsPerSecond = shown.unitsPerSecond;
+        }
+    }
+    return exportTap.start(path, type, mode, rate, fps.load(), onScreen);
 }

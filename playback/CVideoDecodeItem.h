@@ -146,8 +146,16 @@ public:
     // are decoded but neither paced nor presented, until the first picture
     // beyond it is presented. Survives flush and reset. Flushes as flush()
     // does: nothing taken or queued before the call is presented.
-    // `fromExclusive`: `from` itself is not presented either.
+    // `fromExclusive`: `from` itself is not presented either. Without
+    // `afterPresented` (a seek) the first picture from the bound on is the
+    // seek's picture: while stepping or paused it is presented whatever the
+    // clock says, since each channel's picture at the target may lie apart
+    // from the others' (channels that start later, holes).
     void setPresentBound(const Time &from, bool reverse, bool afterPresented, bool fromExclusive = false);
+    // A seek's picture is still to come: nothing presented since the seek,
+    // and packets are queued or being decoded (not a channel with nothing
+    // at or after the target).
+    bool isAwaitingSeekPicture() const;
     // The thread is handing on a picture taken before the last flush or
     // reset (false when asked from that thread itself, which cannot wait).
     bool isPresentingStale() const;
@@ -165,7 +173,8 @@ public:
 
     // Starts an export of the channel's pictures, ending a running one: type
     // 1 AVI (decoded pictures with a time overlay), any other MP4 (the
-    // compressed stream). path is UTF-8 text. mode 1 is batch conversion: no
+    // compressed stream). Outside batch conversion the file begins with the
+    // picture last handed to the screen (an MP4 with the key frame before it). path is UTF-8 text. mode 1 is batch conversion: no
     // pacing, and the video callback sees each picture before the writer.
     // fps 0 or less takes the measured rate (without one, the recording's
     // rate that its first picture carries); 26 or more is 30. False when the
@@ -217,8 +226,9 @@ private:
     // The picture record of a decoded packet (site, channel, picture, time).
     PUSHVIDEO pictureOf(const READVSTREAM &packet, const VIDEOSTREAM &stream) const;
     // Hands a decoded picture on: to the video callback and the export tap.
+    // taken: the generation the packet was taken in.
     void handOn(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream, int width,
-                int height, const float temperatures[3], const Time &time, qint64 elapsedMs);
+                int height, const float temperatures[3], const Time &time, qint64 elapsedMs, quint64 taken);
     void paceLive(const READVSTREAM &packet, int width, qint64 elapsedMs);
     void fireEndOfData();
     bool isCurrent(quint64 generation) const; // queueLock held
@@ -247,6 +257,8 @@ private:
     Time presentBound{boost::date_time::not_a_date_time};
     bool boundReverse = false;
     bool boundInclusive = false;
+    // A seek's bound, and nothing presented since (see setPresentBound).
+    bool seekPictureDue = false;
     ChannelCallback endOfDataCallback;
     ChannelCallback lowWaterCallback;
 
@@ -276,6 +288,7 @@ private:
         ffhandles::FramePtr frame;
         int date = 0, time = 0, millisecond = 0;
         int width = 0, height = 0;
+        int unitsPerSecond = 0;
     };
     std::mutex shownLock; // taken inside queueLock, never the other way
     ShownPicture shown;   // guarded by shownLock

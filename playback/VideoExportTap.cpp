@@ -33,7 +33,8 @@ int VideoExportTap::exportRate(int unitsPerSecond)
     return unitsPerSecond >= 26 ? 30 : std::max(0, unitsPerSecond);
 }
 
-bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate, int measuredFps)
+bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate, int measuredFps,
+                           const ShownAtStart &shown)
 {
     std::lock_guard<std::mutex> guard(lock);
     // A picture decoded from now on waits for this lock to be fed.
@@ -55,9 +56,32 @@ bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate,
     writer = std::move(made);
     previousTime = Time(boost::date_time::not_a_date_time);
     leadPending = writer->type() == IExport::TYPE_MP4 && mode != 1;
+    resumed = false;
+    awaitingKey = false;
+    wroteAny = false;
+    startedWith = Time(boost::date_time::not_a_date_time);
     copyOnly.store(writer->type() == IExport::TYPE_MP4);
     writerAttached.store(true);
+    // The export holds the picture on the screen at the press, not only the
+    // ones shown after it (a paused tile shows no other until it plays).
+    if (writer->type() == IExport::TYPE_AVI && mode != 1 && shown.frame != nullptr)
+        writeShown(shown);
     return true;
+}
+
+void VideoExportTap::writeShown(const ShownAtStart &shown)
+{
+    EXPORTFRAME frame;
+    // The packet's size, as a picture decoded for a writer has it.
+    effectiveOutputSize(evenOutputDimension(shown.width), evenOutputDimension(shown.height), shown.frame->width,
+                        shown.frame->height, &frame.width, &frame.height);
+    frame.fps = exportRate(shown.unitsPerSecond);
+    frame.picture = shown.frame;
+    if (writer->writeFrame(frame)) {
+        wroteAny = true;
+        previousTime = shown.time;
+        startedWith = shown.time;
+    }
 }
 
 void VideoExportTap::packetPicture(int width, int height, VIDEOSTREAM *stream)
@@ -110,14 +134,84 @@ bool VideoExportTap::release()
         writer.reset();
     }
     previousTime = Time(boost::date_time::not_a_date_time);
+    startedWith = Time(boost::date_time::not_a_date_time);
+    leadPending = resumed = awaitingKey = wroteAny = false;
     std::vector<uint8_t>().swap(overlayPicture);
     return kept;
 }
 
-void VideoExportTap::remember(const READVSTREAM &packet, const QByteArray &payload, const Time &time)
+void VideoExportTap::remember(const READVSTREAM &packet, const QByteArray &payload, const Time &time, quint64 run)
 {
     std::lock_guard<std::mutex> guard(lock);
+    followRun(run);
     keepLead(packet, payload, time, false);
+}
+
+void VideoExportTap::skipped(quint64 run)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    followRun(run);
+    breakChain();
+}
+
+void VideoExportTap::followRun(quint64 run)
+{
+    if (runKnown && run == currentRun)
+        return;
+    const bool moved = runKnown;
+    runKnown = true;
+    currentRun = run;
+    if (moved)
+        breakChain();
+}
+
+void VideoExportTap::breakChain()
+{
+    lead.clear();
+    leadBroken = true;
+    if (writer && writer->type() == IExport::TYPE_MP4) {
+        // The next picture needs what leads to it, not what the file ends with.
+        leadPending = true;
+        resumed = wroteAny;
+    }
+}
+
+bool VideoExportTap::resumeAt(const READVSTREAM &packet, const Time &time, bool reverse, int *durationMs)
+{
+    leadPending = false;
+    const bool afterRepositioning = resumed;
+    resumed = false;
+    if (packet.isKeyFrame) {
+        awaitingKey = false;
+        return true;
+    }
+    if (reverse || lead.empty() || !lead.front().packet.isKeyFrame) {
+        // Nothing in hand leads to this picture: the copy goes on at the
+        // next key frame rather than hold pictures that cannot be decoded.
+        awaitingKey = true;
+        return false;
+    }
+    awaitingKey = false;
+    // After a repositioning the lead-in only makes the pictures shown next
+    // decodable: it passes in a millisecond a picture, and the time up to
+    // the first picture shown goes to the last picture the file holds.
+    int first = -1;
+    if (afterRepositioning) {
+        const qint64 elapsed = previousTime.is_not_a_date_time() || time.is_not_a_date_time()
+                                   ? 0
+                                   : (time - previousTime).total_milliseconds();
+        first = static_cast<int>(std::clamp<qint64>(elapsed, 0, INT_MAX));
+    }
+    for (size_t k = 0; k < lead.size(); ++k) {
+        const LeadPacket &kept = lead[k];
+        int width = 0, height = 0;
+        VideoDecodeStep::sourceSize(kept.packet, &width, &height);
+        VIDEOSTREAM sized;
+        packetPicture(width, height, &sized);
+        write(kept.packet, kept.payload, sized, kept.time, false, k == 0 ? first : (afterRepositioning ? 1 : -1));
+    }
+    *durationMs = afterRepositioning ? 1 : -1;
+    return true;
 }
 
 void VideoExportTap::keepLead(const READVSTREAM &packet, const QByteArray &payload, const Time &time, bool reverse)
@@ -146,30 +240,33 @@ void VideoExportTap::keepLead(const READVSTREAM &packet, const QByteArray &paylo
 }
 
 void VideoExportTap::feed(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
-                          const Time &time, bool reverse)
+                          const Time &time, bool reverse, quint64 run)
 {
     std::lock_guard<std::mutex> guard(lock);
-    if (writer && leadPending) {
-        leadPending = false;
-        // The packets shown before the start since the last key frame, so
-        // the copy holds this picture and every one after it.
-        if (!packet.isKeyFrame && !reverse && !lead.empty() && lead.front().packet.isKeyFrame) {
-            for (const LeadPacket &kept : lead) {
-                int width = 0, height = 0;
-                VideoDecodeStep::sourceSize(kept.packet, &width, &height);
-                VIDEOSTREAM sized;
-                packetPicture(width, height, &sized);
-                write(kept.packet, kept.payload, sized, kept.time, false);
-            }
+    followRun(run);
+    bool writable = writer != nullptr;
+    int durationMs = -1;
+    if (writer && writer->type() == IExport::TYPE_MP4) {
+        if (leadPending) {
+            // The packets since the last key frame, shown or only decoded, go
+            // first, so the copy holds this picture and every one after it.
+            writable = resumeAt(packet, time, reverse, &durationMs);
+        } else if (awaitingKey) {
+            awaitingKey = !packet.isKeyFrame;
+            writable = !awaitingKey;
         }
     }
     keepLead(packet, payload, time, reverse);
-    if (writer)
-        write(packet, payload, stream, time, reverse);
+    if (!startedWith.is_not_a_date_time()) {
+        writable = writable && time != startedWith;
+        startedWith = Time(boost::date_time::not_a_date_time);
+    }
+    if (writable)
+        write(packet, payload, stream, time, reverse, durationMs);
 }
 
 void VideoExportTap::write(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
-                           const Time &time, bool reverse)
+                           const Time &time, bool reverse, int durationMs)
 {
     const bool mp4 = writer->type() == IExport::TYPE_MP4;
     const bool first = previousTime.is_not_a_date_time();
@@ -188,7 +285,9 @@ void VideoExportTap::write(const READVSTREAM &packet, const QByteArray &payload,
     }
     frame.codec = VideoDecodeStep::codecKindOf(packet) == 1 ? 1 : 0;
     frame.fps = exportRate(packet.unitsPerSecond);
-    if (!first && !time.is_not_a_date_time()) {
+    if (!first && durationMs >= 0) {
+        frame.duration = durationMs;
+    } else if (!first && !time.is_not_a_date_time()) {
         const qint64 elapsed = reverse ? (previousTime - time).total_milliseconds()
                                        : (time - previousTime).total_milliseconds();
         frame.duration = static_cast<int>(std::clamp<qint64>(elapsed, 0, INT_MAX));
@@ -226,5 +325,6 @@ void VideoExportTap::write(const READVSTREAM &packet, const QByteArray &payload,
         frame.length = stream.byteSize;
     }
     const bool written = writer->writeFrame(frame);
+    wroteAny = wroteAny || written;
     previousTime = written ? time : Time(boost::date_time::not_a_date_time);
 }

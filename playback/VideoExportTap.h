@@ -21,6 +21,7 @@
 #include <vector>
 
 class READVSTREAM;
+struct AVFrame;
 struct VIDEOSTREAM;
 
 class VideoExportTap
@@ -50,9 +51,21 @@ public:
     // The name the AVI overlay shows.
     void setChannelName(std::string name);
 
+    // The picture on the screen when an export starts: an AVI file begins
+    // with it (an MP4 copy has it in its lead-in). frame null: none.
+    struct ShownAtStart
+    {
+        const AVFrame *frame = nullptr;
+        int width = 0, height = 0; // its packet's size
+        Time time{boost::date_time::not_a_date_time};
+        int unitsPerSecond = 0;
+    };
+
     // See CVideoDecodeItem::startExport; measuredFps stands for a rate of 0
-    // or less (0 when nothing was measured).
-    bool start(const QString &path, int type, quint8 mode, int fps, int measuredFps);
+    // or less (0 when nothing was measured). An AVI writer takes `shown`
+    // first, on the caller's thread.
+    bool start(const QString &path, int type, quint8 mode, int fps, int measuredFps,
+               const ShownAtStart &shown);
     // See CVideoDecodeItem::stopExport.
     bool stop();
     // See CVideoDecodeItem::discardExport.
@@ -64,12 +77,19 @@ public:
 
     // Decode thread: hands the picture (AVI) or the deciphered payload (MP4)
     // to the writer, when one runs. reverse: the pictures come in reverse
-    // (durations count backwards).
+    // (durations count backwards). run: the worker's queue generation the
+    // packet was taken in; a new one means the worker was flushed (a seek,
+    // a speed or direction change, a step that moved the readers): the
+    // packets before it do not lead on to this one.
     void feed(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream, const Time &time,
-              bool reverse);
+              bool reverse, quint64 run);
     // Decode thread: a packet decoded but not shown (it leads up to the
     // picture to go on from): kept for the lead-in of an MP4 export.
-    void remember(const READVSTREAM &packet, const QByteArray &payload, const Time &time);
+    void remember(const READVSTREAM &packet, const QByteArray &payload, const Time &time, quint64 run);
+    // Decode thread: a packet went through the decoder but not to the writer
+    // (no picture came of it): a copy of the stream cannot go on before the
+    // next key frame.
+    void skipped(quint64 run);
 
     // Export files run at 30 at most.
     static int exportRate(int unitsPerSecond);
@@ -82,10 +102,23 @@ private:
     // lock held. False when the writer's file was lost.
     bool release();
     // lock held: hands one picture or packet to the writer.
+    // durationMs: the time handed over for the previous frame; -1 measures
+    // it from the frames' times.
     void write(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream, const Time &time,
-               bool reverse);
+               bool reverse, int durationMs = -1);
+    // lock held: hands the picture on the screen at the start to the writer.
+    void writeShown(const ShownAtStart &shown);
     // lock held: keeps the packet for a lead-in.
     void keepLead(const READVSTREAM &packet, const QByteArray &payload, const Time &time, bool reverse);
+    // lock held: notes the run of the packet at hand (see feed).
+    void followRun(quint64 run);
+    // lock held: the packets before now do not lead on to the next one.
+    void breakChain();
+    // lock held: a copy of the stream (MP4) goes on at the packet: with the
+    // lead-in when it is no key frame, else from the next key frame. False
+    // when the packet cannot be written; *durationMs the time to hand over
+    // with it (-1: measured).
+    bool resumeAt(const READVSTREAM &packet, const Time &time, bool reverse, int *durationMs);
 
     std::atomic<quint8> exportMode{0};
     std::atomic<bool> awaitingWriter{false};
@@ -110,7 +143,20 @@ private:
     };
     std::vector<LeadPacket> lead;
     bool leadBroken = true; // until a key frame: no lead to keep
-    bool leadPending = false; // an MP4 export has written nothing yet
+    // An MP4 export has written nothing yet (start), or nothing since the
+    // worker was flushed (resumed): its next picture needs what leads to it.
+    bool leadPending = false;
+    bool resumed = false;
+    // An MP4 copy waits for a key frame: nothing it holds leads on to the
+    // pictures at hand.
+    bool awaitingKey = false;
+    bool wroteAny = false;      // the writer took a frame since the start
+    // The time of the picture an AVI began with at its start: the same
+    // picture fed once more (it was on its way to the screen) is not
+    // written twice.
+    Time startedWith{boost::date_time::not_a_date_time};
+    quint64 currentRun = 0;
+    bool runKnown = false;
     std::string overlayText;
     // Guarded by nameLock (taken inside lock).
     std::mutex nameLock;

@@ -54,7 +54,9 @@ VideoPacer::Decision VideoPacer::decide(const Situation &s)
             stepSerialSeen = s.stepSerial;
             stepClock = Time(boost::date_time::not_a_date_time);
         }
-        if (!now.is_not_a_date_time() && now == stepClock) {
+        if (s.seekPicture) {
+            d.present = true;
+        } else if (!now.is_not_a_date_time() && now == stepClock) {
             d.present = false;
         } else if (comparable) {
             const qint64 ahead = mode == PLAY_MODE_STEP_FORWARD ? millisecondsBetween(time, now)

@@ -35,6 +35,10 @@ public:
         // The clock is held after a seek and the worker has shown a picture
         // since: playing, it waits.
         bool heldAfterShown = false;
+        // The packet is the first one to present after a seek: while
+        // stepping it shows whatever the clock (another channel's picture at
+        // the target) says.
+        bool seekPicture = false;
     };
 
     struct Decision {

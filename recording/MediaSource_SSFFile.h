@@ -100,6 +100,11 @@ private:
         Time time;
         qint64 key = 0;   // time in ticks, for the delivery order
         bool finished = true;
+        // The reader is searching past damage, a slice per delivery: it is
+        // delivered even without a time (first then), so that the search
+        // goes on between control calls instead of under one hold of the
+        // lock.
+        bool searching = false;
     };
 
     enum class OpKind { Seek, FileStart, FileEnd, Forward, Reverse, Speed };

@@ -21,6 +21,7 @@ void MediaSource_SSFFile::refresh(Slot &slot)
     slot.hasTime = !slot.time.is_special();
     slot.key = orderKey(slot.time);
     slot.finished = slot.reader->isFinished();
+    slot.searching = slot.reader->isResyncing();
 }
 
 void MediaSource_SSFFile::startPlayback()

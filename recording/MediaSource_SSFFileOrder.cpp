@@ -18,7 +18,7 @@ qint64 MediaSource_SSFFile::orderKey(const Time &t)
 
 bool MediaSource_SSFFile::mayDeliver(const Slot &slot, bool reverse) const
 {
-    if (slot.removed || !slot.hasTime || slot.reader->readyFlag != 1)
+    if (slot.removed || (!slot.hasTime && !slot.searching) || slot.reader->readyFlag != 1)
         return false;
     // A channel past the end limit waits; the others go on.
     if (!m_endLimit.is_special() && m_endKey < slot.key)
@@ -28,6 +28,11 @@ bool MediaSource_SSFFile::mayDeliver(const Slot &slot, bool reverse) const
 
 bool MediaSource_SSFFile::deliversBefore(int a, int b, bool reverse) const
 {
+    // A search without a time has no place in time order: it goes first.
+    const bool ua = !m_slots[size_t(a)].hasTime;
+    const bool ub = !m_slots[size_t(b)].hasTime;
+    if (ua != ub)
+        return ua;
     const qint64 ka = m_slots[size_t(a)].key;
     const qint64 kb = m_slots[size_t(b)].key;
     if (ka != kb)

@@ -396,7 +396,8 @@ bool SSFChannelReader::readHeader()
 
 bool SSFChannelReader::openFile(int index)
 {
-    // The previous file's table must never serve this one.
+    // The previous file's table must never serve this one, nor its search.
+    m_search = Search();
     m_entries.clear();
     m_ttx.clear();
     m_idx.clear();
@@ -469,6 +470,7 @@ QString SSFChannelReader::closeCurrentFile()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const QString path = m_file.handle() ? m_file.path() : QString();
+    m_search = Search();
     if (m_file.handle())
         reportStatus(SOURCE_STATUS_FILE_FINISHED, path.toUtf8());
     m_file.close();
@@ -548,125 +550,178 @@ void SSFChannelReader::readNextUnit()
     if (!m_file.handle())
         return;
     Skip skip;
-
+    // A search past damage left unfinished by the last call goes on first.
+    Step step = m_search.at >= 0 ? searchOn(skip) : Step::Again;
     for (;;) {
-        const int direction = m_direction;
-        const int speed = m_speedIndex;
-        const int n = m_entries.size();
-        if (speed != SPEED_INDEX_PAUSE && speed != SPEED_INDEX_NORMAL && n > 0) {
-            if (direction == Forward) {
-                if (m_entryIndex < 0)
-                    m_entryIndex = 0;
-                if (m_entryIndex >= n) {
-                    reportSkip(skip, -1);
-                    if (!advanceFile())
-                        return;
-                    continue;
-                }
-                const qint64 offset = m_entries[m_entryIndex++].offset;
-                if (!m_file.seek(offset))
-                    continue;
-            } else if (direction == Reverse) {
-                if (m_entryIndex >= n)
-                    m_entryIndex = n - 1;
-                if (m_entryIndex < 0) {
-                    reportSkip(skip, -1);
-                    if (!advanceFile())
-                        return;
-                    continue;
-                }
-                const qint64 offset = m_entries[m_entryIndex--].offset;
-                if (!m_file.seek(offset))
-                    continue;
-            } else {
+        switch (step) {
+        case Step::Done:
+        case Step::Searching:
+            return;
+        case Step::Again:
+            break;
+        case Step::Leave:
+            reportSkip(skip, -1);
+            // A paused reader stays where it is.
+            if (m_direction == Paused)
                 return;
-            }
+            if (!advanceFile())
+                return;
+            break;
         }
-
-        const bool readAhead = direction == Forward && speed == SPEED_INDEX_NORMAL;
-        const qint64 unitStart = m_file.pos();
-        bool endMarker = false;
-        if (const char *head = m_file.peek(4, readAhead)) {
-            const uint32_t length = le32(reinterpret_cast<const uint8_t *>(head));
-            endMarker = length == recformat::DATA_END_MARKER;
-            if (length >= recformat::MIN_UNIT_SIZE && length <= recformat::MAX_UNIT_SIZE) {
-                // The head is parsed where it lies; the payload is read
-                // straight into the packet's own bytes.
-                const qint64 headSize = qMin<qint64>(length, recformat::MAX_UNIT_HEAD_SIZE);
-                VORNE::REPLY_DATA &unit = m_unit;
-                int offset = -1;
-                if ((head = m_file.peek(headSize, readAhead)) != nullptr)
-                    offset = recformat::parseDataUnitHead(unit, reinterpret_cast<const uint8_t *>(head),
-                                                          size_t(headSize), length);
-                if (head == nullptr) {
-                    // The file ends inside the unit.
-                } else if (offset < 0) {
-                    // Consumed, nothing to deliver.
-                    if (m_file.skip(length)) {
-                        reportSkip(skip, unitStart);
-                        return;
-                    }
-                } else {
-                    m_file.skip(offset);
-                    const qint64 payloadSize = qint64(length) - offset;
-                    unit.payload = unit.streamNumber() == m_header.video.streamNumber
-                                       ? takePayload(payloadSize)
-                                       : QByteArray(int(payloadSize), Qt::Uninitialized);
-                    const bool whole = m_file.read(unit.payload.data(), payloadSize, readAhead) == payloadSize;
-                    if (whole)
-                        handleUnit(unit);
-                    // The packet alone holds the bytes, so that they can serve again.
-                    unit.payload = QByteArray();
-                    if (whole) {
-                        reportSkip(skip, unitStart);
-                        return;
-                    }
-                }
-            }
-        }
-        // A unit that cannot be read: the rest of the file is still played,
-        // from the next key frame past it. The end marker ends the data.
-        if (!endMarker && goPastDamage(unitStart, direction, speed, skip))
-            continue;
-        reportSkip(skip, -1);
-        // A paused reader stays where it is.
-        if (direction == Paused)
-            return;
-        if (!advanceFile())
-            return;
+        step = readStep(skip);
     }
 }
 
-bool SSFChannelReader::goPastDamage(qint64 at, int direction, int speed, Skip &skip)
+bool SSFChannelReader::isResyncing()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_search.at >= 0 && m_file.isOpen();
+}
+
+SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
+{
+    const int direction = m_direction;
+    const int speed = m_speedIndex;
+    const int n = m_entries.size();
+    if (speed != SPEED_INDEX_PAUSE && speed != SPEED_INDEX_NORMAL && n > 0) {
+        if (direction == Forward) {
+            if (m_entryIndex < 0)
+                m_entryIndex = 0;
+            if (m_entryIndex >= n)
+                return Step::Leave;
+            const qint64 offset = m_entries[m_entryIndex++].offset;
+            if (!m_file.seek(offset))
+                return Step::Again;
+        } else if (direction == Reverse) {
+            if (m_entryIndex >= n)
+                m_entryIndex = n - 1;
+            if (m_entryIndex < 0)
+                return Step::Leave;
+            const qint64 offset = m_entries[m_entryIndex--].offset;
+            if (!m_file.seek(offset))
+                return Step::Again;
+        } else {
+            return Step::Done;
+        }
+    }
+
+    const bool readAhead = direction == Forward && speed == SPEED_INDEX_NORMAL;
+    const qint64 unitStart = m_file.pos();
+    bool endMarker = false;
+    if (const char *head = m_file.peek(4, readAhead)) {
+        const uint32_t length = le32(reinterpret_cast<const uint8_t *>(head));
+        endMarker = length == recformat::DATA_END_MARKER;
+        if (length >= recformat::MIN_UNIT_SIZE && length <= recformat::MAX_UNIT_SIZE) {
+            // The head is parsed where it lies; the payload is read
+            // straight into the packet's own bytes.
+            const qint64 headSize = qMin<qint64>(length, recformat::MAX_UNIT_HEAD_SIZE);
+            VORNE::REPLY_DATA &unit = m_unit;
+            int offset = -1;
+            if ((head = m_file.peek(headSize, readAhead)) != nullptr)
+                offset = recformat::parseDataUnitHead(unit, reinterpret_cast<const uint8_t *>(head),
+                                                      size_t(headSize), length);
+            if (head == nullptr) {
+                // The file ends inside the unit.
+            } else if (offset < 0) {
+                // Consumed, nothing to deliver.
+                if (m_file.skip(length)) {
+                    reportSkip(skip, unitStart);
+                    return Step::Done;
+                }
+            } else {
+                m_file.skip(offset);
+                const qint64 payloadSize = qint64(length) - offset;
+                unit.payload = unit.streamNumber() == m_header.video.streamNumber
+                                   ? takePayload(payloadSize)
+                                   : QByteArray(int(payloadSize), Qt::Uninitialized);
+                const bool whole = m_file.read(unit.payload.data(), payloadSize, readAhead) == payloadSize;
+                if (whole)
+                    handleUnit(unit);
+                // The packet alone holds the bytes, so that they can serve again.
+                unit.payload = QByteArray();
+                if (whole) {
+                    reportSkip(skip, unitStart);
+                    return Step::Done;
+                }
+            }
+        }
+    }
+    // A unit that cannot be read: the rest of the file is still played,
+    // from the next key frame past it.
+    return goPastDamage(unitStart, direction, speed, skip, endMarker);
+}
+
+SSFChannelReader::Step SSFChannelReader::goPastDamage(qint64 at, int direction, int speed, Skip &skip, bool endMarker)
 {
     QFile *file = m_file.handle();
     if (file == nullptr)
-        return false;
+        return Step::Leave;
     const qint64 size = file->size();
     if (at < m_header.dataOffset() || at >= size)
-        return false;
-    if (skip.from < 0) {
-        skip.from = at;
-        skip.after = m_currentTime;
-    }
+        return Step::Leave;
+    // The end marker begins a run of damage only when the data go on.
+    const auto begin = [&] {
+        if (skip.from < 0) {
+            skip.from = at;
+            skip.after = m_currentTime;
+        }
+    };
+    if (!endMarker)
+        begin();
     const bool hopping = speed != SPEED_INDEX_PAUSE && speed != SPEED_INDEX_NORMAL && !m_entries.isEmpty();
     // Hopping takes the next entry in its direction anyway.
-    if (hopping && (direction == Forward || direction == Reverse))
-        return true;
+    if (hopping && (direction == Forward || direction == Reverse)) {
+        begin();
+        return Step::Again;
+    }
     int next = -1;
     for (int i = 0; i < m_entries.size(); ++i)
         if (m_entries[i].offset > at && (next < 0 || m_entries[i].offset < m_entries[next].offset))
             next = i;
-    qint64 resume = next >= 0 ? m_entries[next].offset : -1;
+    if (next >= 0) {
+        if (!m_file.seek(m_entries[next].offset))
+            return Step::Leave;
+        begin();
+        if (direction == Forward)
+            m_entryIndex = next + 1;
+        return Step::Again;
+    }
     // Past the table's last entry (or without one): the next key frame
-    // whose unit and the units after it are whole.
-    if (resume < 0)
-        resume = recformat::findNextUnit(*file, at + 1, size, m_header, recformat::UnitKind::VideoKeyFrame);
+    // whose unit and the units after it are whole, searched a slice at a
+    // time.
+    m_search = Search();
+    m_search.at = at;
+    m_search.next = at + 1;
+    m_search.endMarker = endMarker;
+    m_search.skip = skip;
+    m_search.after = m_currentTime;
+    skip = Skip();
+    return searchOn(skip);
+}
+
+SSFChannelReader::Step SSFChannelReader::searchOn(Skip &skip)
+{
+    QFile *file = m_file.handle();
+    const qint64 size = file ? file->size() : 0;
+    const qint64 until = qMin(size, m_search.next + RESYNC_SLICE);
+    const qint64 resume =
+        file ? recformat::findNextUnit(*file, m_search.next, size, m_header, recformat::UnitKind::VideoKeyFrame,
+                                       nullptr, until)
+             : -1;
+    if (resume < 0 && file && until < size) {
+        m_search.next = until;
+        return Step::Searching;
+    }
+    const Search search = m_search;
+    m_search = Search();
+    skip = search.skip;
     if (resume < 0 || !m_file.seek(resume))
-        return false;
-    if (next >= 0 && direction == Forward)
-        m_entryIndex = next + 1;
-    return true;
+        return Step::Leave;
+    if (skip.from < 0) {
+        skip.from = search.at;
+        skip.after = search.after;
+    }
+    return Step::Again;
 }
 
 namespace {
@@ -834,6 +889,7 @@ void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss)
     m_currentTime = Time(boost::posix_time::not_a_date_time);
     deleteVideo();
     m_markNextVideo = false;
+    m_search = Search();
     if (m_file.handle())
         m_file.close();
     computeKeys();

@@ -66,10 +66,17 @@ public:
     // Reports status 17 when a file was open; returns the path it closed.
     QString closeCurrentFile();
     // Reads one unit (or moves on to the next file first). A unit that
-    // cannot be read is passed over to the next table entry after it (else
-    // the next whole key frame), with one warning and one status 18 for the
-    // skipped bytes; the end marker ends the file.
+    // cannot be read (a bad length, the end marker amid the data) is passed
+    // over to the next table entry after it, else the next whole key frame,
+    // with one warning and one status 18 for the skipped bytes; the end marker with nothing
+    // whole after it ends the file. The search for that key frame reads at
+    // most RESYNC_SLICE bytes per call: a call that leaves it unfinished
+    // delivers nothing and the next call goes on with it, unless the reader
+    // was repositioned or closed meanwhile.
     void readNextUnit();
+    static constexpr qint64 RESYNC_SLICE = 1 << 20;
+    // A search past damage is under way (see readNextUnit).
+    bool isResyncing();
 
     Time currentTime();
     bool isFinished();
@@ -142,8 +149,26 @@ private:
         qint64 from = -1;
         Time after;
     };
-    bool goPastDamage(qint64 at, int direction, int speed, Skip &skip);
+    // What one step of readNextUnit came to: a unit read (or consumed), go
+    // on reading, a search past damage left for the next call, or the file
+    // is over.
+    enum class Step { Done, Again, Searching, Leave };
+    Step readStep(Skip &skip);
+    Step goPastDamage(qint64 at, int direction, int speed, Skip &skip, bool endMarker);
+    Step searchOn(Skip &skip);
     void reportSkip(Skip &skip, qint64 resumedAt);
+    // The search for a whole key frame past damage, while it lasts: the
+    // damaged unit, the next byte to look at, and the run it belongs to
+    // (not yet begun for an end marker, which is damage only when the data
+    // go on after it).
+    struct Search {
+        qint64 at = -1;
+        qint64 next = -1;
+        bool endMarker = false;
+        Skip skip;
+        Time after;
+    };
+    Search m_search;
     bool unitClock(uint32_t unitTime, recformat::ClockTime &clock, Time *time);
     int recordingUnitsPerSecond();
     void deleteVideo();

@@ -155,14 +155,10 @@ ScanResult scanUnits(QIODevice &file, qint64 fileSize, const VORNE_STRUCTURE::HE
         recformat::UnitHead unit;
         const recformat::UnitHeadResult parsed = recformat::parseUnitHead(head, sizeof head, oldLayout, unit);
         // Damaged data (a bad length, a zeroed run, a unit that runs past
-        // the end) does not end the table: it goes on from the next whole
-        // unit, which the units after it confirm. The end marker ends it.
-        const uint32_t length = oldLayout ? uint32_t(head[0]) | uint32_t(head[1]) << 8
-                                          : uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16
-                                                | uint32_t(head[3]) << 24;
+        // the end, the end marker amid the data) does not end the table: it
+        // goes on from the next whole unit, which the units after it
+        // confirm. The end marker with nothing whole after it ends it.
         if (parsed != recformat::UnitHeadResult::Ok || pos + qint64(unit.len) > fileSize) {
-            if (parsed == recformat::UnitHeadResult::End && length == recformat::DATA_END_MARKER)
-                break;
             const qint64 next = recformat::findNextUnit(file, pos + 1, fileSize, header, recformat::UnitKind::Any, cancel);
             if (next <= pos)
                 break;

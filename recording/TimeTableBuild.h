@@ -33,9 +33,10 @@ enum class ScanResult { Ok, NoKeyFrame, Cancelled };
 // minute map, the key-frame entries and the GOP and units-per-second
 // averages of record. Only units of the video stream count toward the
 // entries and averages; every unit marks its minute. The scan ends at the
-// end marker, a unit time that gives no valid date or a read error; what was
-// gathered before is kept. Damaged data (a length of 0, below the smallest
-// unit or above 4 MiB, a unit that runs past the end of the file) is passed
+// end marker with nothing whole after it, a unit time that gives no valid
+// date or a read error; what was gathered before is kept. Damaged data (a
+// length of 0, below the smallest unit or above 4 MiB, the end marker amid
+// the data, a unit that runs past the end of the file) is passed
 // over to the next whole unit that the units after it confirm
 // (recformat::findNextUnit), so that a table reaches past it. Entries beyond the
 // 86400 a table may hold, and units past 2 GiB (table offsets are 32-bit),

@@ -87,9 +87,11 @@ private:
 } // namespace
 
 qint64 findNextUnit(QIODevice &device, qint64 from, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
-                    UnitKind kind, const std::atomic<bool> *cancel)
+                    UnitKind kind, const std::atomic<bool> *cancel, qint64 until)
 {
-    if (from < 0 || fileSize <= 0)
+    if (until < 0 || until > fileSize)
+        until = fileSize;
+    if (from < 0 || fileSize <= 0 || from >= until)
         return -1;
     Search search(device, fileSize, header);
     const bool oldLayout = header.usesOldUnitLayout();
@@ -99,19 +101,23 @@ qint64 findNextUnit(QIODevice &device, qint64 from, qint64 fileSize, const VORNE
     const int video = header.video.streamNumber & 0x0F;
     const int audio = header.audio.streamNumber & 0x0F;
 
-    std::vector<uint8_t> window(size_t(qMin<qint64>(WINDOW, qMax<qint64>(fileSize - from, 0))));
+    // Kept from call to call: a search in slices would otherwise map, zero
+    // and unmap a fresh megabyte for each one.
+    thread_local std::vector<uint8_t> window;
+    window.resize(size_t(qMin<qint64>(WINDOW, qMin<qint64>(fileSize, until + headSize) - from)));
     qint64 start = from;
-    while (start + headSize <= fileSize) {
+    while (start + headSize <= fileSize && start < until) {
         if (cancel && cancel->load(std::memory_order_relaxed))
             return -1;
-        const qint64 want = qMin<qint64>(qint64(window.size()), fileSize - start);
+        const qint64 want = qMin<qint64>(qint64(window.size()), qMin<qint64>(fileSize, until + headSize) - start);
         if (!device.seek(start))
             return -1;
         const qint64 got = device.read(reinterpret_cast<char *>(window.data()), want);
         if (got < headSize)
             return -1;
         const qint64 last = got - headSize;
-        for (qint64 i = 0; i <= last; ++i) {
+        const qint64 end = qMin(last, until - 1 - start);
+        for (qint64 i = 0; i <= end; ++i) {
             const uint8_t *p = window.data() + i;
             const uint32_t length = oldLayout ? uint32_t(p[0]) | uint32_t(p[1]) << 8
                                               : uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16

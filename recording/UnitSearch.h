@@ -18,9 +18,11 @@ enum class UnitKind { Any, VideoKeyFrame };
 // length fits the unit bounds and the file, whose stream is the recording's
 // video or audio stream (a video key frame for VideoKeyFrame), and which is
 // followed by two more such units of nearby unit times (or by the end of the
-// file or the end marker). -1 when there is none or cancel is set. Reads the
-// device at explicit positions; its position afterwards is anywhere.
+// file or the end marker). -1 when there is none or cancel is set. With
+// until >= 0 only units that start before until are looked for (their
+// followers may lie past it), so that a long search can go in slices. Reads
+// the device at explicit positions; its position afterwards is anywhere.
 qint64 findNextUnit(QIODevice &device, qint64 from, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
-                    UnitKind kind, const std::atomic<bool> *cancel = nullptr);
+                    UnitKind kind, const std::atomic<bool> *cancel = nullptr, qint64 until = -1);
 
 } // namespace recformat

@@ -12,6 +12,7 @@ PACKAGES=(
   sox  # G.723 reference decoder for the audio codec tests
   fonts-liberation2  # metric-compatible stand-in for the Arial of the tile bars
   fonts-dejavu-core fonts-noto-cjk  # the other faces the program names, and its CJK texts
+  qttranslations5-l10n  # Qt's own texts (standard buttons, file dialogs) in each language
   glslang-tools  # compiles our shaders in the tests
   imagemagick  # "import" takes the screenshot of the running player in the run.sh test
   poppler-utils  # pdftoppm renders the printed page in the print test

@@ -1,6 +1,8 @@
 #include "BarText.h"
 
 #include <QFontMetrics>
+#include <QRegularExpression>
+#include <QStringList>
 
 int barFontPoints(int sizeClass)
 {
@@ -14,12 +16,50 @@ int barFontPoints(int sizeClass)
     }
 }
 
+int barTextWidth(const QFontMetrics &metrics, const QString &text)
+{
+    return metrics.boundingRect(text).width();
+}
+
 int barTextWidth(const QFont &font, const QString &text)
 {
-    return QFontMetrics(font).boundingRect(text).width();
+    return barTextWidth(QFontMetrics(font), text);
 }
 
 int barHeightFor(const QFont &font, int margin)
 {
     return QFontMetrics(font).boundingRect(QStringLiteral("heightSize")).height() + margin;
+}
+
+int barTextRoom(const QFontMetrics &metrics, const QString &text)
+{
+    if (text.isEmpty())
+        return 0;
+    return qMax(metrics.horizontalAdvance(text), metrics.boundingRect(text).right() + 1);
+}
+
+QString fitDateTimeText(const QFontMetrics &metrics, const QString &text, int room)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    static const QRegularExpression timeOfDay(QStringLiteral("^\\d{1,2}:\\d{2}(:\\d{2})?$"));
+    static const QRegularExpression frameRate(QStringLiteral("^\\(\\d+/\\d+f\\)$"));
+    const QString whole = text.trimmed();
+    const QStringList parts = whole.split(blanks, Qt::SkipEmptyParts);
+    QStringList withoutRate;
+    QString time;
+    for (const QString &part : parts) {
+        if (!frameRate.match(part).hasMatch())
+            withoutRate.append(part);
+        if (time.isEmpty() && timeOfDay.match(part).hasMatch())
+            time = part;
+    }
+    QStringList candidates{whole};
+    if (!time.isEmpty()) {
+        candidates.append(withoutRate.join(QLatin1Char(' ')));
+        candidates.append(time);
+    }
+    for (const QString &candidate : qAsConst(candidates))
+        if (barTextRoom(metrics, candidate) <= room)
+            return candidate;
+    return QString();
 }

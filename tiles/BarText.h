@@ -4,12 +4,26 @@
 #include <QFont>
 #include <QString>
 
+class QFontMetrics;
+
 // Points of a font size class of the tile bars: 1..5 give 13, 18, 22, 36 and
 // 48; 0 and every other value 11.
 int barFontPoints(int sizeClass);
 
 // Width of the bounding rectangle of `text` in `font`.
+int barTextWidth(const QFontMetrics &metrics, const QString &text);
 int barTextWidth(const QFont &font, const QString &text);
 
 // Height of a bar: the bounding rectangle of a sample text plus the margin.
 int barHeightFor(const QFont &font, int margin);
+
+// Pixels `text` needs when drawn left-aligned: its advance or its ink,
+// whichever reaches further.
+int barTextRoom(const QFontMetrics &metrics, const QString &text);
+
+// The date-and-time text ("date time", maybe followed by a frame-rate
+// suffix such as "(25/25f)") as it fits `room` pixels: whole; else without
+// the frame rate; else the time alone; else nothing. Parts are left out
+// whole, so no number is ever cut. A text without a time of day is shown
+// whole or not at all.
+QString fitDateTimeText(const QFontMetrics &metrics, const QString &text, int room);

@@ -204,8 +204,14 @@ void NDWidget::slotInfoClicked(bool checked)
     }
     createInfoPanel(m_layout);
     m_infoPanel->setField(2, QString::number(getChannel(0) + 1));
+    QString channelName;
     if (!m_rows.isEmpty())
-        m_infoPanel->setField(3, QString::fromUtf8(m_rows[0].name));
+        channelName = QString::fromUtf8(m_rows[0].name);
+    // A recording's channel has no stored record: its camera name is the
+    // title the tile shows.
+    if (channelName.isEmpty() && m_topBar)
+        channelName = m_topBar->getText(1);
+    m_infoPanel->setField(3, channelName);
     if (ISite *site = getSite(0)) {
         if (const SITEINFO *info = site->getSiteInfo()) {
             m_infoPanel->setField(0, info->siteName);

@@ -11,6 +11,9 @@ namespace {
 // Sample frame-rate suffix that the date-and-time rectangle leaves room for.
 const char kFpsSample[] = "(30/30f)";
 const int kDateTimeSettledWidth = 100;
+// Sample date and time, and time alone, that the chain gives way to.
+const char kDateTimeSample[] = "0000-00-00 00:00:00";
+const char kTimeSample[] = "00:00:00";
 } // namespace
 
 OCScreenBottomMenu::OCScreenBottomMenu(QWidget *tile)
@@ -130,54 +133,118 @@ void OCScreenBottomMenu::paintBackground(QPainter *painter, const QColor &colour
                       colour.isValid() ? colour : m_backgroundColor);
 }
 
+OCScreenBottomMenu::Plan OCScreenBottomMenu::planChain(const QRect &tile, int givenWay) const
+{
+    // On a narrow tile the texts never run into each other: an item of the
+    // right chain with no room left of it is dropped, the mode text is
+    // elided to the tile, and the date gets what room the chain leaves.
+    Plan plan;
+    const QFontMetrics metrics(m_textFont);
+    const int m = m_margin;
+    const int width = tile.width();
+    const bool keepResolution = givenWay < 1 || width == 0;
+    const bool keepMode = givenWay < 2 || width == 0;
+    int chainLeft = width;
+    // Items left of one that gives way move up by its width.
+    int shift = 0;
+    const auto fits = [&](const QRect &r) { return r.left() >= m || width == 0; };
+    const auto chain = [&](int item) {
+        if (!m_visible[item])
+            return;
+        // An item with no text (REC while not recording) takes no room.
+        if (m_texts[item].isEmpty() && width > 0) {
+            shift += m_rects[item].width();
+            return;
+        }
+        const QRect r = m_rects[item].translated(shift, 0);
+        if (!fits(r))
+            return;
+        plan.drawn[item] = true;
+        plan.rects[item] = r;
+        chainLeft = qMin(chainLeft, r.left());
+    };
+    if (m_visible[Mode] && keepMode) {
+        if (m_visible[Resolution] && keepResolution && fits(m_joinedRect)) {
+            plan.joined = true;
+            chainLeft = m_joinedRect.left();
+        } else {
+            QRect r = m_rects[Mode];
+            if (width > 0 && r.left() < 0)
+                r.setLeft(0);
+            plan.modeShown = true;
+            plan.modeRect = r;
+            plan.modeText = metrics.elidedText(m_texts[Mode], Qt::ElideRight, r.width() - m);
+            chainLeft = r.left();
+            if (m_visible[Resolution])
+                shift = m_rects[Resolution].width();
+        }
+    } else {
+        // Without the mode the chain ends a margin from the right edge.
+        if (m_visible[Mode])
+            shift = m_rects[Mode].width() - m;
+        if (keepResolution)
+            chain(Resolution);
+        else if (m_visible[Resolution])
+            shift += m_rects[Resolution].width();
+    }
+    chain(DZoom);
+    chain(Rec);
+    chain(Ptz);
+    if (m_visible[DateTime]) {
+        QRect r = m_rects[DateTime];
+        if (width > 0)
+            r.setRight(chainLeft - m - 1);
+        plan.dateRect = r;
+        plan.dateTime = fitDateTimeText(metrics, m_texts[DateTime], r.width());
+    }
+    return plan;
+}
+
+OCScreenBottomMenu::Plan OCScreenBottomMenu::plan() const
+{
+    const QRect tile = m_tile ? m_tile->rect() : m_tileRect;
+    const Plan whole = planChain(tile, 0);
+    if (!m_visible[DateTime] || tile.width() == 0)
+        return whole;
+    // The date and time of the picture tell more than its size: the
+    // resolution gives way when they have no room beside it; when the time
+    // alone has none, the mode text gives way too. Measured on samples, so
+    // the chain does not jump with each picture's text.
+    const QFontMetrics metrics(m_textFont);
+    const int dateTimeRoom = barTextRoom(metrics, QLatin1String(kDateTimeSample));
+    const int timeRoom = barTextRoom(metrics, QLatin1String(kTimeSample));
+    if (whole.dateRect.width() >= dateTimeRoom)
+        return whole;
+    const Plan noResolution = m_visible[Resolution] ? planChain(tile, 1) : whole;
+    if (noResolution.dateRect.width() >= timeRoom)
+        return noResolution;
+    // Without a picture ("No Data") there is no time to make room for.
+    if (m_texts[DateTime].trimmed().isEmpty())
+        return whole;
+    const Plan noMode = m_visible[Mode] ? planChain(tile, 2) : noResolution;
+    return noMode.dateRect.width() >= timeRoom ? noMode : whole;
+}
+
 void OCScreenBottomMenu::paintTexts(QPainter *painter)
 {
     painter->setPen(m_textColor);
     painter->setFont(m_textFont);
     if (m_tile)
         m_tileRect = m_tile->rect();
-    // On a narrow tile the texts never run into each other: an item of the
-    // right chain with no room left of it is dropped, the mode text is
-    // elided to the tile, and the date gets what room the chain leaves.
-    const QFontMetrics metrics(m_textFont);
-    const int m = m_margin;
-    int chainLeft = m_tileRect.width();
-    const auto fits = [&](const QRect &r) { return r.left() >= m || m_tileRect.width() == 0; };
-    const auto drawChained = [&](int item, const QColor &pen) {
-        if (!m_visible[item] || !fits(m_rects[item]))
-            return;
-        painter->setPen(pen);
-        painter->drawText(m_rects[item], Qt::AlignCenter, m_texts[item]);
-        chainLeft = qMin(chainLeft, m_rects[item].left());
-    };
-    if (m_visible[Mode]) {
-        if (m_visible[Resolution] && fits(m_joinedRect)) {
-            painter->drawText(m_joinedRect, Qt::AlignCenter, m_texts[Resolution] + QLatin1Char(' ') + m_texts[Mode]);
-            chainLeft = m_joinedRect.left();
-        } else {
-            QRect r = m_rects[Mode];
-            if (m_tileRect.width() > 0 && r.left() < 0)
-                r.setLeft(0);
-            painter->drawText(r, Qt::AlignCenter, metrics.elidedText(m_texts[Mode], Qt::ElideRight, r.width() - m));
-            chainLeft = r.left();
-        }
-    } else {
-        drawChained(Resolution, m_textColor);
+    const Plan p = plan();
+    if (p.joined)
+        painter->drawText(m_joinedRect, Qt::AlignCenter, m_texts[Resolution] + QLatin1Char(' ') + m_texts[Mode]);
+    else if (p.modeShown)
+        painter->drawText(p.modeRect, Qt::AlignCenter, p.modeText);
+    for (int item : {int(Resolution), int(DZoom), int(Rec), int(Ptz)}) {
+        if (!p.drawn[item])
+            continue;
+        painter->setPen(item == Rec ? recColor() : m_textColor);
+        painter->drawText(p.rects[item], Qt::AlignCenter, m_texts[item]);
     }
-    drawChained(DZoom, m_textColor);
-    drawChained(Rec, recColor());
-    drawChained(Ptz, m_textColor);
     painter->setPen(m_textColor);
-    if (m_visible[DateTime]) {
-        QRect r = m_rects[DateTime];
-        if (m_tileRect.width() > 0)
-            r.setRight(qMin(r.right(), chainLeft - m));
-        // Cut from the left: the time of day is what a short date must keep.
-        const QString shown = metrics.elidedText(m_texts[DateTime], Qt::ElideLeft, r.width());
-        // A few characters and an ellipsis tell nothing: then the date is dropped.
-        if (shown.size() > 4)
-            painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, shown);
-    }
+    if (m_visible[DateTime] && !p.dateTime.isEmpty())
+        painter->drawText(p.dateRect, Qt::AlignVCenter | Qt::AlignLeft, p.dateTime);
 }
 
 void OCScreenBottomMenu::resizeEvent(QResizeEvent *event)

@@ -48,6 +48,11 @@ public:
     // Rectangle of items 0..5, or of the joined resolution and mode for -1.
     QRect itemRect(int item) const;
 
+    // The date-and-time text as paintTexts draws it at the tile's width:
+    // the frame rate, then the date give way to the chain on the right; the
+    // time is whole, and only absent where it does not fit the tile alone.
+    QString shownDateTime() const { return plan().dateTime; }
+
     // Pen of the REC text.
     static QColor recColor() { return QColor(250, 20, 20); }
 
@@ -55,6 +60,21 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // What a paint pass draws where, in the tile's current rectangle.
+    struct Plan {
+        bool joined = false;    // resolution and mode in the joined rectangle
+        bool modeShown = false; // the mode alone
+        QRect modeRect;         // the mode alone (elided) when not joined
+        QString modeText;
+        bool drawn[6] = {};     // by item, for the chained items
+        QRect rects[6];         // by item, where each chained item is drawn
+        QRect dateRect;
+        QString dateTime;
+    };
+    Plan plan() const;
+    // givenWay: 0 every item, 1 without the resolution, 2 without the mode too.
+    Plan planChain(const QRect &tile, int givenWay) const;
+
     QWidget *m_tile = nullptr;
     QRect m_tileRect;
     int m_fontSize = 13;

@@ -367,6 +367,10 @@ QRect OCScreenMenu::tileRect() const
 
 void OCScreenMenu::updateLayout()
 {
+    // The bar keeps the row's width while its tile changes size, so the
+    // tile's width is looked at here too: a row built over a narrow tile,
+    // or a tile narrowed under its row, shows the drop-down with the menu.
+    applyWidthRule();
     m_barHeight = barHeightFor(m_textFont, m_margin);
     const QRect tile = tileRect();
     const QRect base(tile.left(), tile.top(), tile.width(), m_barHeight);
@@ -438,20 +442,24 @@ bool OCScreenMenu::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void OCScreenMenu::applyWidthRule()
+{
+    if (!m_rowBuilt)
+        return;
+    const bool wide = tileRect().width() >= 144;
+    m_pbMenuDropDown->setVisible(!wide);
+    m_pbMenuZoom->setVisible(wide);
+    m_pbMenuCapture->setVisible(wide);
+    m_pbMenuPrint->setVisible(wide);
+    if (!wide) {
+        m_pbMenuPTZ->hide();
+        m_pbInformation->hide();
+    }
+    m_thisHLayout->update();
+}
+
 void OCScreenMenu::resizeEvent(QResizeEvent *event)
 {
-    if (m_rowBuilt) {
-        const bool wide = tileRect().width() >= 144;
-        m_pbMenuDropDown->setVisible(!wide);
-        m_pbMenuZoom->setVisible(wide);
-        m_pbMenuCapture->setVisible(wide);
-        m_pbMenuPrint->setVisible(wide);
-        if (!wide) {
-            m_pbMenuPTZ->hide();
-            m_pbInformation->hide();
-        }
-        m_thisHLayout->update();
-    }
     updateLayout();
     QWidget::resizeEvent(event);
 }

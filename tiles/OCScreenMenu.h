@@ -95,6 +95,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // Drop-down with the menu on a tile narrower than 144 pixels, the
+    // D-Zoom, print and capture buttons on a wider one.
+    void applyWidthRule();
+
     void buildMenu();
     void buildButtonRow();
     void discardButtonRow();

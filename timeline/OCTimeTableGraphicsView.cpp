@@ -496,9 +496,12 @@ bool OCTimeTableGraphicsView::timeToX(const QDateTime &t, QPoint &point) const
 bool OCTimeTableGraphicsView::xToTime(const QPoint &pos, QDateTime &t) const
 {
     // A tick's line is drawn in the pixel column holding its x: a click on
-    // it gives the tick's own time. Elsewhere the middle of the column, to
-    // the nearest second, so that the time timeToX puts in a column comes
-    // back from it.
+    // it gives the tick's own time. Elsewhere the last second that begins
+    // before the column's right edge: the column timeToX puts a second in
+    // gives that second back, and every other column the second it lies in.
+    // (Rounded to the nearest second, a click in a second's later half went
+    // on to the next one, in the last half second of a file into the hole
+    // or the file after it.)
     const double column = std::floor(mapToScene(pos).x());
     for (int i = 0; i + 1 < m_ticks.size(); ++i) {
         if (std::floor(m_ticks.at(i)->x) == column) {
@@ -511,7 +514,9 @@ bool OCTimeTableGraphicsView::xToTime(const QPoint &pos, QDateTime &t) const
         const TIMETABLE_TICK *p = m_ticks.at(i);
         const TIMETABLE_TICK *q = m_ticks.at(i + 1);
         if (p->x <= x && x < q->x) {
-            const qint64 secs = qRound64((x - p->x) / (q->x - p->x) * double(q->seconds - p->seconds));
+            const qint64 span = q->seconds - p->seconds;
+            const double edge = (column + 1 - p->x) / (q->x - p->x) * double(span);
+            const qint64 secs = qBound<qint64>(0, qint64(std::ceil(edge - 1e-9)) - 1, std::max<qint64>(0, span - 1));
             t = QDateTime::fromSecsSinceEpoch(p->seconds + secs, Qt::LocalTime);
             return t.isValid();
         }

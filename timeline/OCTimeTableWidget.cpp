@@ -145,6 +145,13 @@ void OCTimeTableWidget::applySizeProfile(int profile)
         m_view->applySizeProfile(profile);
         m_view->setFixedHeight(m_view->fixedHeight());
         m_view->adjustSize();
+        // adjustSize gives the view its size hint, at most three quarters of
+        // the screen wide: the layout gives the strip's width back, or the
+        // scale stops short after a squeeze until something relays it.
+        if (layout()) {
+            layout()->invalidate();
+            layout()->activate();
+        }
     }
 }
 

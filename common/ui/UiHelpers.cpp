@@ -3,6 +3,7 @@
 #include "ScreenRules.h"
 #include "Configuration.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QImage>
@@ -12,12 +13,52 @@
 #include <QScreen>
 #include <QSpacerItem>
 
+namespace {
+
+// The window a question belongs to: the modal dialog that asks, else the
+// active window, else the largest window shown (a window never activated
+// where no window manager runs).
+QWidget *askingWindow(const QWidget *box)
+{
+    if (QWidget *modal = QApplication::activeModalWidget(); modal && modal != box)
+        return modal;
+    if (QWidget *active = QApplication::activeWindow(); active && active != box)
+        return active;
+    QWidget *largest = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top == box || !top->isVisible() || top->windowType() == Qt::Popup
+            || top->windowType() == Qt::ToolTip)
+            continue;
+        if (!largest || top->width() * top->height() > largest->width() * largest->height())
+            largest = top;
+    }
+    return largest;
+}
+
+// Without a parent Qt centres the box on the screen, away from the window
+// that asked; it stands centred over that window instead.
+class CentredMessageBox : public QMessageBox
+{
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event); // sizes the box
+        if (const QWidget *owner = askingWindow(this)) {
+            const QRect area = owner->frameGeometry();
+            const QSize size = frameGeometry().size();
+            move(area.center().x() - size.width() / 2, area.center().y() - size.height() / 2);
+        }
+    }
+};
+
+} // namespace
+
 int showMessageBox(const QString &title, const QString &message, int kind)
 {
     if (kind != MessageBoxInformation && kind != MessageBoxQuestion && kind != MessageBoxPlain)
         return 0;
 
-    QMessageBox box;
+    CentredMessageBox box;
     box.setWindowTitle(title);
     // QMessageBox::setWindowModality resets the window flags, so it goes first.
     if (kind == MessageBoxInformation)

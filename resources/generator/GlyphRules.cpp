@@ -52,6 +52,8 @@ QVector<GlyphRule> makeRules()
         grid("^bt_pause_", pause),
         // Tile tools.
         grid("^(bt_zoom|bt_vod_zoom)_", [](QPainter &p, const Look &l) { magnifier(p, l, 1); }),
+        // The playback bar's Recording button; its Capture button is the gray one.
+        grid("^ic_camera_nor_", videoRecord),
         grid("^(ic_camera|bt_vod_capt)_", camera),
         grid("^bt_vod_print_", printer),
         grid("^bt_vod_ptz_", fourWay),

@@ -37,6 +37,7 @@ void firstPlay(QPainter &p, const Look &l);
 void lastPlay(QPainter &p, const Look &l);
 void magnifier(QPainter &p, const Look &l, int sign); // sign: +1 plus, -1 minus, 0 plain
 void camera(QPainter &p, const Look &l);
+void videoRecord(QPainter &p, const Look &l);
 void printer(QPainter &p, const Look &l);
 void fourWay(QPainter &p, const Look &l);
 void ptzArrow(QPainter &p, const Look &l, int degrees);

@@ -133,6 +133,22 @@ void camera(QPainter &p, const Look &l)
     p.drawEllipse(QPointF(12, 13.5), 2.2, 2.2);
 }
 
+// Recording video: a movie camera with a record dot, unlike the still
+// camera of a capture.
+void videoRecord(QPainter &p, const Look &l)
+{
+    QPainterPath body;
+    body.addRoundedRect(QRectF(1.5, 7, 15, 11), 2, 2);
+    QPainterPath dot;
+    dot.addEllipse(QPointF(7, 12.5), 3, 3);
+    p.fillPath(body.subtracted(dot), l.ink);
+    fillPolygon(p, l.ink, {{17.5, 11}, {22.5, 7.5}, {22.5, 17.5}, {17.5, 14}});
+    const bool quiet = l.state == GlyphState::Disabled || l.state == GlyphState::Gray;
+    p.setPen(Qt::NoPen);
+    p.setBrush(quiet ? l.ink : QColor(235, 45, 45));
+    p.drawEllipse(QPointF(7, 12.5), 2.2, 2.2);
+}
+
 void printer(QPainter &p, const Look &l)
 {
     p.setPen(strokePen(l.ink, 1.8));

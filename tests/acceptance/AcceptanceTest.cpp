@@ -348,8 +348,8 @@ void Acceptance::exportSelectedToMp4()
 
 // An export of the selected tile, started with the tile's record button and
 // stopped with the window's action, from a paused tile (played, paused again,
-// stopped) or a playing one. The file holds the pictures shown after the
-// start up to the one shown at the stop: AVI decoded pictures encoded again
+// stopped) or a playing one. The file holds the picture on the tile at the
+// start and those shown after it up to the one shown at the stop: AVI decoded pictures encoded again
 // (matched with ffmpeg's decode of the recording outside the time overlay),
 // MP4 the recording's own stream from the key frame before the first.
 void Acceptance::exportAndCheck(bool avi, bool fromPaused, const QString &step)
@@ -370,8 +370,9 @@ void Acceptance::exportAndCheck(bool avi, bool fromPaused, const QString &step)
     if (fromPaused) {
         QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
         ASSERT_TRUE(page()->isSelectedSitePaused());
-        firstFrom = firstTo = settledPicture(tile) + 1;
-        ASSERT_GT(firstFrom, 0);
+        // The file begins with the picture on the tile at the press.
+        firstFrom = firstTo = settledPicture(tile);
+        ASSERT_GE(firstFrom, 0);
     } else {
         // Playing, the site's position may be a picture ahead of this tile's
         // channel: a picture of slack.

@@ -6,13 +6,22 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QTranslator>
 
+#include <algorithm>
 #include <memory>
 
 #include "Configuration.h"
@@ -112,10 +121,11 @@ TEST_F(MainWindow, FormHoldsTheNamedWidgetsAndStartValues)
 
 TEST_F(MainWindow, RightBarKeepsItsFormSizeOnlyInProEditions)
 {
-    // Placed as the collapsed bar at its maximum 47 x 360; other editions
+    // Placed as the collapsed bar at its maximum 48 x 360 (the 13-pixel handle
+    // and the 35-pixel buttons, whole with their borders); other editions
     // then shrink it to what its buttons need.
     setEdition(0); // standard(pro)
-    EXPECT_EQ(build()->form()->wgRightBar->size(), QSize(47, 360));
+    EXPECT_EQ(build()->form()->wgRightBar->size(), QSize(48, 360));
     setEdition(70); // standard(mini)
     auto mini = build();
     QWidget *bar = mini->form()->wgRightBar;
@@ -320,4 +330,143 @@ TEST(SizeGrip, HoldsTheChosenAxis)
     EXPECT_EQ(dragGrip(2, 50, 40), QSize(450, 300)); // width only
     // Right-button drags pass unchanged; QSizeGrip ignores them.
     EXPECT_EQ(dragGrip(1, 50, 40, Qt::RightButton), QSize(400, 300));
+}
+
+namespace {
+
+int lightness(QRgb pixel)
+{
+    return QColor(pixel).lightness();
+}
+
+// Median lightness of `rect` in `image`: the face of a control whatever
+// its picture or text.
+int medianLightness(const QImage &image, const QRect &rect)
+{
+    QVector<int> values;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            values.append(lightness(image.pixel(x, y)));
+    if (values.isEmpty())
+        return -1;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+// In every skin the right bar's buttons and the tab strip's scroll buttons
+// wear the skin (no light-grey boxes on a dark window), the right bar holds
+// its buttons whole, and a tab's close cross stands out from its tab.
+TEST_F(MainWindow, ChromeControlsTakeTheSkin)
+{
+    const struct {
+        const char *file;
+        int skin;
+    } skins[] = {{"style.css", 0}, {"style_light.css", 1}, {"style_gray.css", 2}, {"style_navy.css", 3}};
+    for (const auto &skin : skins) {
+        SCOPED_TRACE(skin.file);
+        QFile file(QStringLiteral(OPLAYER_CSS_DIR "/") + QLatin1String(skin.file));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString sheet = QString::fromUtf8(file.readAll());
+        static const QRegularExpression windowColour(QStringLiteral("QMainWindow, QDialog \\{\\s*background-color: (#[0-9a-f]{6})"));
+        const QRegularExpressionMatch match = windowColour.match(sheet);
+        ASSERT_TRUE(match.hasMatch());
+        const int windowLightness = QColor(match.captured(1)).lightness();
+
+        g_configuration.skin = skin.skin;
+        g_configuration.save();
+        auto window = build();
+        window->setStyleSheet(windowStyleSheet(sheet));
+        Ui_OPlayer *ui = window->form();
+        for (int k = 2; k <= 14; ++k)
+            ui->tabbar->addTab(new QWidget, QStringLiteral("Layout %1").arg(k));
+        window->resize(1300, 877);
+        window->show();
+        QApplication::processEvents();
+        saveScreenshot(window.get(), QStringLiteral("skin_%1").arg(skin.skin), QStringLiteral("main"));
+
+        // The right bar: the handle and a column of whole buttons.
+        const QRect bar = ui->wgRightBar->rect();
+        for (QToolButton *button : ui->wgRightBar->findChildren<QToolButton *>()) {
+            SCOPED_TRACE(qPrintable(button->objectName()));
+            const QRect inBar(button->mapTo(ui->wgRightBar, QPoint(0, 0)), button->size());
+            EXPECT_TRUE(bar.contains(inBar)) << "cut by the bar's edge";
+            const QImage face = button->grab().toImage();
+            EXPECT_LE(qAbs(medianLightness(face, face.rect()) - windowLightness), 60) << "not in the skin";
+        }
+        // The page arrows show their pictures at a readable size.
+        EXPECT_GE(ui->pbPrevious->iconSize().width(), 15);
+        EXPECT_GE(ui->pbNext->iconSize().height(), 30);
+
+        // The tab strip's scroll buttons.
+        QTabBar *tabs = ui->tabbar->tabBar();
+        int scrollButtons = 0;
+        for (QToolButton *button : tabs->findChildren<QToolButton *>()) {
+            if (!button->isVisible())
+                continue;
+            ++scrollButtons;
+            const QImage face = button->grab().toImage();
+            EXPECT_LE(qAbs(medianLightness(face, face.rect()) - windowLightness), 60) << "a scroll button not in the skin";
+        }
+        EXPECT_EQ(scrollButtons, 2);
+
+        // The first tab's close cross against its own tab.
+        QWidget *close = tabs->tabButton(0, QTabBar::RightSide);
+        ASSERT_NE(close, nullptr);
+        tabs->setCurrentIndex(0);
+        QApplication::processEvents();
+        const QImage strip = tabs->grab().toImage();
+        const int tabLightness = medianLightness(strip, tabs->tabRect(0));
+        int standingOut = 0;
+        const QRect cross = close->geometry();
+        for (int y = cross.top(); y <= cross.bottom(); ++y)
+            for (int x = cross.left(); x <= cross.right(); ++x)
+                standingOut += qAbs(lightness(strip.pixel(x, y)) - tabLightness) > 60;
+        EXPECT_GE(standingOut, cross.width()) << "the close cross is lost on its tab";
+    }
+}
+
+// The file password field takes typing only once the lock button is pressed,
+// and shows it in every skin: off it looks unlike a field that takes typing.
+TEST_F(MainWindow, ThePasswordFieldLooksOffUntilTheLockIsPressedInEverySkin)
+{
+    auto window = build();
+    Ui_OPlayer *ui = window->form();
+    window->resize(1300, 877);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const QDir sheets(QStringLiteral(OPLAYER_BINARY_DIR "/app/css"));
+    const QStringList names = sheets.entryList({QStringLiteral("*.css")}, QDir::Files, QDir::Name);
+    ASSERT_GE(names.size(), 4);
+    for (const QString &sheet : names) {
+        SCOPED_TRACE(sheet.toStdString());
+        QFile file(sheets.filePath(sheet));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        window->setStyleSheet(QString::fromUtf8(file.readAll()));
+        if (ui->pbSSFPassword->isChecked())
+            ui->pbSSFPassword->click();
+        QApplication::processEvents();
+        ASSERT_FALSE(ui->leSSFPassword->isEnabled());
+        QTest::keyClicks(ui->leSSFPassword, QStringLiteral("abc"));
+        EXPECT_TRUE(ui->leSSFPassword->text().isEmpty()) << "typing reached the field while it is off";
+        const QImage off = ui->leSSFPassword->grab().toImage();
+
+        ui->pbSSFPassword->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(ui->leSSFPassword->isEnabled());
+        const QImage on = ui->leSSFPassword->grab().toImage();
+        ASSERT_EQ(off.size(), on.size());
+        // The whole field's look differs, not only a cursor.
+        int differing = 0;
+        for (int y = 0; y < on.height(); ++y)
+            for (int x = 0; x < on.width(); ++x)
+                differing += off.pixel(x, y) != on.pixel(x, y);
+        EXPECT_GT(differing, on.width() * on.height() / 4) << "the field looks the same off and on";
+        saveScreenshot(ui->wgLeftBar, QStringLiteral("password_on_") + QFileInfo(sheet).completeBaseName(),
+                       QStringLiteral("app"));
+        QTest::keyClicks(ui->leSSFPassword, QStringLiteral("abc"));
+        EXPECT_EQ(ui->leSSFPassword->text(), QStringLiteral("abc"));
+        ui->leSSFPassword->clear();
+    }
 }

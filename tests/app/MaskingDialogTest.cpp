@@ -7,6 +7,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -213,6 +215,51 @@ TEST_F(MaskingDialogTest, SavingPicksTheFormatByTheSuffixAndAFailureKeepsTheDial
     EXPECT_FALSE(saved2);
     EXPECT_TRUE(message.contains(bad)) << message.toStdString();
     EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(MaskingDialogTest, SaveProposesAPngBesideTheStillAndLeavesTheStillAlone)
+{
+    // A captured still is a JPG; the save dialog offers PNG files only.
+    const QString jpg = m_dir.path() + QStringLiteral("/CH01_20240131_100004.jpg");
+    ASSERT_TRUE(checker(320, 240).save(jpg, "JPG"));
+    QFile original(jpg);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray stillBytes = original.readAll();
+    original.close();
+
+    OCDlgCaptureMasking dialog;
+    dialog.loadImageFile(jpg);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    drag(dialog, QPoint(20, 20), QPoint(200, 200));
+
+    QString proposed;
+    QString filter;
+    dialogtest::whenTopLevelShows(
+        "QFileDialog",
+        [&](QWidget *widget) {
+            auto *files = static_cast<QFileDialog *>(widget);
+            const QStringList chosen = files->selectedFiles();
+            proposed = chosen.isEmpty() ? QString() : chosen.first();
+            filter = files->selectedNameFilter();
+            // Saving over the proposed still would ask to replace it: refuse
+            // such a proposal (the checks below then fail) rather than hang.
+            if (proposed.endsWith(QLatin1String(".png")))
+                static_cast<QDialog *>(files)->accept(); // Save
+            else
+                static_cast<QDialog *>(files)->reject();
+            return true;
+        },
+        [&] { child<QPushButton>(&dialog, "pbMaskingSave")->click(); });
+
+    const QString png = m_dir.path() + QStringLiteral("/CH01_20240131_100004.png");
+    EXPECT_EQ(QFileInfo(proposed).absoluteFilePath().toStdString(), png.toStdString());
+    EXPECT_TRUE(filter.contains(QLatin1String("*.png"))) << filter.toStdString();
+    QFile saved(png);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(saved.read(8).startsWith(QByteArray("\x89PNG", 4)));
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), stillBytes) << "the captured still was rewritten";
 }
 
 TEST_F(MaskingDialogTest, WithoutAPictureSaveIsOffAndPressesDoNothing)

@@ -212,6 +212,56 @@ TEST_F(PlayingWindow, TheTimelineShowsTheCurrentPagesRecordingAfterATabSwitch)
     EXPECT_FALSE(ui->timetableView->recordSpan(start, end));
 }
 
+// Closing the shown tab: the timeline shows the page now shown, not the
+// closed page's recording, without a click on a tab.
+TEST_F(PlayingWindow, ClosingATabTheTimelineShowsThePageNowShown)
+{
+    const QString first = addFolder(folder() + QStringLiteral("/a"), QDateTime(kDay, QTime(10, 0)), 1, 20).first();
+    const QDate otherDay(2024, 2, 6);
+    const QString second =
+        addFolder(folder() + QStringLiteral("/b"), QDateTime(otherDay, QTime(18, 0)), 1, 20).first();
+    open();
+    showBottomBar();
+    list(folder() + QStringLiteral("/a"), 1);
+    openRow(first, false);
+    OCDisplayFrame *pageA = page();
+    ASSERT_TRUE(waitFor([&] { return pictured(pageA) == 1; }, 15000));
+
+    window->slotCreateDisplay();
+    list(folder() + QStringLiteral("/b"), 1);
+    openRow(second, false);
+    OCDisplayFrame *pageB = page();
+    ASSERT_TRUE(waitFor([&] { return pictured(pageB, otherDay) == 1; }, 15000));
+    ASSERT_TRUE(waitFor([&] { return ui->wgTimeTable->loader().recordPath().endsWith(second); }, 5000));
+
+    // The close button's request, as the strip sends it (queued).
+    emit ui->tabbar->tabCloseRequested(1);
+    ASSERT_TRUE(waitFor([&] { return ui->twDisplay->count() == 1; }, 5000));
+    ASSERT_EQ(page(), pageA);
+    EXPECT_TRUE(ui->wgTimeTable->loader().recordPath().endsWith(first))
+        << ui->wgTimeTable->loader().recordPath().toStdString();
+    QDateTime start, end;
+    ASSERT_TRUE(ui->timetableView->recordSpan(start, end));
+    EXPECT_EQ(start.date(), kDay);
+    window->slotOneSecTimer();
+    EXPECT_EQ(ui->wgTimeTable->playTime().date(), kDay);
+    QPoint at(0, 0);
+    EXPECT_TRUE(ui->timetableView->timeToX(ui->wgTimeTable->playTime(), at))
+        << "the cursor's time is off the scale";
+    shot("timeline_after_tab_close");
+
+    // The page left has no recording: the timeline shows none.
+    window->slotCreateDisplay();
+    ASSERT_TRUE(waitFor([&] { return ui->wgTimeTable->loader().recordPath().isEmpty(); }, 5000));
+    ui->tabbar->setCurrentIndex(0);
+    ASSERT_TRUE(ui->wgTimeTable->loader().recordPath().endsWith(first));
+    emit ui->tabbar->tabCloseRequested(0);
+    ASSERT_TRUE(waitFor([&] { return ui->twDisplay->count() == 1; }, 5000));
+    EXPECT_TRUE(ui->wgTimeTable->loader().recordPath().isEmpty())
+        << ui->wgTimeTable->loader().recordPath().toStdString();
+    EXPECT_FALSE(ui->timetableView->recordSpan(start, end));
+}
+
 // The cursor and its label follow the selected tile's picture: within a
 // second of recording at any speed.
 TEST_F(PlayingWindow, TheTimelineFollowsAnOpenThatEndsAfterTheSelectionTimer)
@@ -346,6 +396,51 @@ TEST_F(PlayingWindow, ThePausedTimeLabelFollowsStepsAndSeeks)
     }
     EXPECT_LE(lateSeeks, 1);
     EXPECT_TRUE(shown->isSelectedSitePaused());
+}
+
+// A frame step leaves the tile paused: the bar says x0 as the tiles say
+// PAUSE, and the next Rewind plays backward at x1 as after the pause button.
+TEST_F(PlayingWindow, AfterAFrameStepTheBarSaysPauseAndRewindPlaysBack)
+{
+    OCDisplayFrame *shown = openOneChannel(60);
+    ASSERT_NE(shown, nullptr);
+    IDPWidget *tile = shown->currentWidget();
+    auto *nd = dynamic_cast<NDWidget *>(tile);
+    ASSERT_NE(nd, nullptr);
+    ASSERT_TRUE(waitFor([&] { return ui->pbPBForwordFrame->isEnabled() && ui->hsPBSpeed->value() == 8; }, 5000));
+    for (QPushButton *step : {ui->pbPBForwordFrame, ui->pbPBBackFrame}) {
+        SCOPED_TRACE(step->objectName().toStdString());
+        // Playing forward from the recording's first seconds.
+        shown->gotoTime(QDateTime(kDay, QTime(10, 0, 20)));
+        QTest::mouseClick(ui->pbPBPauseContinue, Qt::LeftButton);
+        if (shown->isSelectedSitePaused())
+            QTest::mouseClick(ui->pbPBPauseContinue, Qt::LeftButton);
+        ASSERT_FALSE(shown->isSelectedSitePaused());
+        ASSERT_TRUE(waitFor([&] { return pictureTime(tile) >= QDateTime(kDay, QTime(10, 0, 22)); }, 10000));
+
+        const qint64 before = nd->picture(0).cacheKey();
+        QTest::mouseClick(step, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return nd->picture(0).cacheKey() != before; }, 5000));
+        window->slotOneSecTimer();
+        EXPECT_TRUE(shown->isSelectedSitePaused());
+        EXPECT_EQ(ui->labelSpeed->text(), QStringLiteral("x0"));
+        EXPECT_EQ(ui->hsPBSpeed->value(), 7);
+        EXPECT_EQ(ui->pbPBPauseContinue->toolTip(), QStringLiteral("Play"));
+        shot(step == ui->pbPBForwordFrame ? "bar_after_step_forward" : "bar_after_step_back");
+
+        // Rewind: backward at x1 from the stepped picture.
+        const QDateTime stepped = pictureTime(tile);
+        QTest::mouseClick(ui->pbPBRW, Qt::LeftButton);
+        EXPECT_EQ(ui->labelSpeed->text(), QStringLiteral("x-1"));
+        int index = -1;
+        ASSERT_TRUE(shown->getPlaySpeed(index));
+        EXPECT_EQ(index, 6);
+        EXPECT_FALSE(shown->isSelectedSitePaused());
+        EXPECT_TRUE(waitFor([&] { return pictureTime(tile).isValid() && pictureTime(tile) <= stepped.addSecs(-2); },
+                            10000))
+            << "stepped to " << stepped.toString().toStdString() << ", now "
+            << pictureTime(tile).toString().toStdString();
+    }
 }
 
 TEST_F(PlayingWindow, TheSpeedSliderIsAShuttleWithAHandleInEverySkin)

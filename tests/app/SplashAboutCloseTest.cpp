@@ -205,9 +205,11 @@ TEST_F(SplashTest, Screenshot)
 class LoginTest : public SettingsHomeTest
 {
 protected:
-    const QStringList names{QStringLiteral("admin"), QStringLiteral("guard")};
-    const QStringList passwords{encryptText(QStringLiteral("Secret1")), encryptText(QStringLiteral("pw2"))};
-    const QList<int> permissions{0x21, 0x3};
+    const QStringList names{QStringLiteral("admin"), QStringLiteral("guard"), QStringLiteral("visitor")};
+    // The visitor's account has no password.
+    const QStringList passwords{encryptText(QStringLiteral("Secret1")), encryptText(QStringLiteral("pw2")),
+                                encryptText(QString())};
+    const QList<int> permissions{0x21, 0x3, 0x1};
 
     // Types the name and password, presses OK; returns the warning shown
     // ("" when none) and whether the dialog closed accepted.
@@ -275,6 +277,8 @@ TEST_F(LoginTest, AMatchingAccountIsRecordedAndEveryOtherIsRefused)
         {false, "Guard", "pw2", false, 0},      // and so are names
         {false, "nobody", "pw2", false, 0},
         {false, "guard", "", false, 0},
+        {false, "visitor", "", true, 0x1},      // an empty password is a password
+        {false, "visitor", "pw2", false, 0},
         {true, "admin", "Secret1", true, 65535},
         {true, "guard", "pw2", false, 0},       // one account: only the first
     };
@@ -308,12 +312,15 @@ TEST_F(LoginTest, AMatchingAccountIsRecordedAndEveryOtherIsRefused)
         EXPECT_EQ(g_configuration.firstLogin, !c.single);
     }
     // A stored text that does not decipher lets no password in, not even none.
-    const QStringList damaged{QStringLiteral("admin")}, damagedPasswords{QStringLiteral("not enciphered")};
-    OCDlgLogin dialog(nullptr, kSplashFlags);
-    dialog.setAccounts(&damaged, &damagedPasswords, &permissions, true);
-    bool accepted = true;
-    EXPECT_EQ(login(dialog, QStringLiteral("admin"), QString(), &accepted), refused);
-    EXPECT_FALSE(accepted);
+    for (const QString &stored : {QStringLiteral("not enciphered"), QString(), QStringLiteral("AAA=")}) {
+        SCOPED_TRACE(stored.toStdString());
+        const QStringList damaged{QStringLiteral("admin")}, damagedPasswords{stored};
+        OCDlgLogin dialog(nullptr, kSplashFlags);
+        dialog.setAccounts(&damaged, &damagedPasswords, &permissions, true);
+        bool accepted = true;
+        EXPECT_EQ(login(dialog, QStringLiteral("admin"), QString(), &accepted), refused);
+        EXPECT_FALSE(accepted);
+    }
 
     qInstallMessageHandler(previous);
     for (const QString &line : logged)

@@ -545,9 +545,10 @@ TEST_F(StillsExport, Mp4ExportHoldsTheSourcePicturesFromAKeyFrameAndAviIsEncoded
 }
 
 // Started and stopped on a paused tile, played in between: an AVI holds
-// exactly the pictures shown after the start up to the one on the tile at
-// the stop; an MP4 (the recorded stream) begins at the key frame before the
-// first of them and ends at the same picture.
+// exactly the picture on the tile at the start and the pictures shown after
+// it up to the one on the tile at the stop; an MP4 (the recorded stream)
+// begins at the key frame before the first of them and ends at the same
+// picture.
 TEST_F(StillsExport, ExportsStartedAndStoppedOnAPausedTileHoldThePicturesShownMeanwhile)
 {
     openPlayingWindow();
@@ -560,7 +561,7 @@ TEST_F(StillsExport, ExportsStartedAndStoppedOnAPausedTileHoldThePicturesShownMe
     // Pause, start, play at least a second, pause, stop.
     const auto exportPlayed = [&](const char *actionText, const QString &suffix, int *first, int *last) {
         page->pauseSelected();
-        *first = settledUnit() + 1;
+        *first = settledUnit();
         const QStringList before = QDir(captureFolder()).entryList({QLatin1Char('*') + suffix}, QDir::Files);
         action(actionText)->trigger();
         EXPECT_TRUE(tile->getSite(0)->isExporting(0));
@@ -605,7 +606,7 @@ TEST_F(StillsExport, ExportsStartedAndStoppedOnAPausedTileHoldThePicturesShownMe
     };
     const int aviFrames = written.size() / frameBytes;
     ASSERT_GT(aviFrames, 0);
-    EXPECT_EQ(unitOf(0), first) << "the first picture shown after the start";
+    EXPECT_EQ(unitOf(0), first) << "the picture on the tile at the start";
     EXPECT_EQ(unitOf(aviFrames - 1), last) << "the picture on the tile at the stop";
     EXPECT_EQ(aviFrames, last - first + 1);
 

@@ -5,13 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
+#include <QTranslator>
 
 #include <memory>
 
@@ -22,7 +27,9 @@
 #include "OCDlgConfig.h"
 #include "OCMsgBox.h"
 #include "OPlayer.h"
+#include "StartupRules.h"
 #include "TestSupport.h"
+#include "UiHelpers.h"
 
 using namespace dialogtest;
 
@@ -88,6 +95,20 @@ protected:
 void expectCentredOn(const QRect &inner, const QRect &outer, const char *what)
 {
     const QPoint off = inner.center() - outer.center();
+    EXPECT_LE(qAbs(off.x()), 1) << what << " x off by " << off.x();
+    EXPECT_LE(qAbs(off.y()), 1) << what << " y off by " << off.y();
+}
+
+// Centred over the window as far as the screen lets it: a dialog that would
+// stick out of the screen is pushed back onto it.
+void expectCentredOnScreenPart(const QWidget *dialog, const QRect &outer, const char *what)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size = dialog->frameGeometry().size();
+    QPoint at = outer.center() - QPoint(size.width() / 2, size.height() / 2);
+    at.setX(qMax(screen.left(), qMin(at.x(), screen.right() + 1 - size.width())));
+    at.setY(qMax(screen.top(), qMin(at.y(), screen.bottom() + 1 - size.height())));
+    const QPoint off = dialog->frameGeometry().topLeft() - at;
     EXPECT_LE(qAbs(off.x()), 1) << what << " x off by " << off.x();
     EXPECT_LE(qAbs(off.y()), 1) << what << " y off by " << off.y();
 }
@@ -225,4 +246,126 @@ TEST_F(WindowMessages, TheSettingsMaskingToolOpensAnEmptyMaskingDialog)
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->messageText(), QStringLiteral("Masking image success"));
+}
+
+// Questions and dialogs stand over the window that opened them, wherever it
+// is: a box without a parent went to the screen's middle, and the settings
+// dialog to the screen's corner.
+TEST_F(WindowMessages, QuestionsAndTheSettingsDialogStandCentredOverTheWindow)
+{
+    window->setGeometry(QRect(10, 10, 900, 600)); // away from the screen's middle
+    QApplication::processEvents();
+
+    bool asked = false;
+    whenTopLevelShows(
+        "QMessageBox",
+        [&](QWidget *widget) {
+            asked = true;
+            expectCentredOnScreenPart(widget, window->frameGeometry(), "question");
+            static_cast<QMessageBox *>(widget)->button(QMessageBox::No)->click();
+            return true;
+        },
+        [&] {
+            EXPECT_EQ(showMessageBox(QStringLiteral("Close Channel(s)"),
+                                     QStringLiteral("Do you want to close the selected channel(s)?"),
+                                     MessageBoxQuestion),
+                      QMessageBox::No);
+        });
+    EXPECT_TRUE(asked);
+
+    bool shown = false;
+    whenTopLevelShows(
+        "OCDlgConfig",
+        [&](QWidget *widget) {
+            shown = true;
+            expectCentredOnScreenPart(widget, window->frameGeometry(), "settings dialog");
+            static_cast<QDialog *>(widget)->reject();
+            return true;
+        },
+        [&] { window->form()->pbConfig->click(); });
+    EXPECT_TRUE(shown);
+}
+
+// Qt's own buttons of a question (Yes, No) speak the chosen language, as the
+// program's texts do.
+TEST_F(WindowMessages, QuestionButtonsSpeakTheChosenLanguage)
+{
+    const struct {
+        int language;
+        const char *yes;
+        const char *no;
+    } cases[] = {
+        {1, "예(&Y)", "아니요(&N)"},
+        {3, "&Sì", "&No"},
+        {4, "はい(&Y)", "いいえ(&N)"},
+        {0, "&Yes", "&No"}, // last: back to English for the tests that follow
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        // As start-up and a language switch do: a new translator on top.
+        installTranslation(new QTranslator(window.get()), c.language, QCoreApplication::applicationDirPath());
+        QString yes, no;
+        whenTopLevelShows(
+            "QMessageBox",
+            [&](QWidget *widget) {
+                auto *box = static_cast<QMessageBox *>(widget);
+                yes = box->button(QMessageBox::Yes)->text();
+                no = box->button(QMessageBox::No)->text();
+                box->button(QMessageBox::Yes)->click();
+                return true;
+            },
+            [&] { showMessageBox(QStringLiteral("Player"), QStringLiteral("?"), MessageBoxQuestion); });
+        EXPECT_EQ(yes.toStdString(), std::string(c.yes));
+        EXPECT_EQ(no.toStdString(), std::string(c.no));
+    }
+}
+
+// The close button opens the wait box at once (for the closing); the
+// question it leads to does not stand in front of an empty wait box.
+TEST_F(WindowMessages, TheCloseQuestionStandsAloneAndCancelLeavesNoWaitBox)
+{
+    g_configuration.closeAsk = false; // ask before closing
+    auto *wait = window->findChild<CTimeoutMsg *>();
+    ASSERT_NE(wait, nullptr);
+    bool asked = false;
+    bool waitShownWithQuestion = true;
+    whenTopLevelShows(
+        "OCDlgClose",
+        [&](QWidget *widget) {
+            asked = true;
+            waitShownWithQuestion = wait->isVisible();
+            saveScreenshot(widget, QStringLiteral("close_question"), QStringLiteral("main"));
+            static_cast<QDialog *>(widget)->reject();
+            return true;
+        },
+        [&] {
+            window->form()->pbClose->click();
+            waitFor([&] { return asked; }, 10000);
+        });
+    ASSERT_TRUE(asked);
+    EXPECT_FALSE(waitShownWithQuestion);
+    EXPECT_FALSE(wait->isVisible());
+    EXPECT_TRUE(window->isVisible());
+}
+
+// Tool tips show over the window also when another window is the active
+// one (a dialog just closed where no window manager hands activation back).
+TEST_F(WindowMessages, ToolTipsShowWhileAnotherWindowIsActive)
+{
+    QWidget other;
+    other.setGeometry(700, 500, 80, 60);
+    other.show();
+    QApplication::setActiveWindow(&other);
+    ASSERT_FALSE(window->isActiveWindow());
+
+    // The settings gear, as the pointer reaches it through the window system.
+    QPushButton *gear = window->form()->pbConfig;
+    ASSERT_TRUE(gear->isVisible());
+    QToolTip::hideText();
+    const QPoint at = gear->rect().center();
+    QTest::mouseMove(gear, at - QPoint(2, 0));
+    QTest::mouseMove(gear, at);
+    EXPECT_TRUE(waitFor([] { return QToolTip::isVisible(); }, 5000));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Configuration"));
+    QToolTip::hideText();
 }

@@ -141,3 +141,35 @@ TEST_F(WindowModes, SideBarsSlideOutAndBack)
 }
 
 } // namespace
+
+namespace {
+
+// The right edge of `widget` in the window's coordinates.
+int rightInWindow(QWidget *window, QWidget *widget)
+{
+    return widget->mapTo(window, QPoint(widget->width(), 0)).x();
+}
+
+} // namespace
+
+// A squeeze below the form's minimum (a window manager that does not hold
+// it) must not leave the timeline short when the window grows again.
+TEST_F(WindowModes, TimelineFillsTheBottomBarAfterAnySequenceOfSizes)
+{
+    auto window = build();
+    Ui_OPlayer *ui = window->form();
+    if (!window->slotBottomBarVisible())
+        ui->pbShowHideBottomBar->click();
+    const QSize sizes[] = {{1300, 877}, {1024, 600}, {1920, 1080}, {700, 500}, {890, 830}, {1600, 900}};
+    for (const QSize &size : sizes) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        window->resize(size);
+        QApplication::processEvents();
+        ASSERT_TRUE(waitFor([&] { return ui->wgBottomBar->width() == window->width(); }));
+        // As the strip's own resize timer does a second after the last step.
+        QMetaObject::invokeMethod(ui->wgTimeTable, "slotResizeEndTimer");
+        QApplication::processEvents();
+        EXPECT_EQ(rightInWindow(window.get(), ui->timetableView), rightInWindow(window.get(), ui->wgTimeTable));
+        EXPECT_GE(rightInWindow(window.get(), ui->wgTimeTable), window->width() - ui->horizontalWidget_2->width());
+    }
+}

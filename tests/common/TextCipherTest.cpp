@@ -184,6 +184,31 @@ TEST(TextCipher, DecryptTextTriesTheFallbackKey)
     EXPECT_TRUE(decryptText(QStringLiteral("plain words")).isEmpty());
 }
 
+TEST(TextCipher, CheckedDecipherTellsAnEmptyTextFromOneThatDidNotDecipher)
+{
+    const struct {
+        const char *what;
+        QString cipher;
+        bool ok;
+        QString plain;
+    } cases[] = {
+        {"empty text", encryptText(QString()), true, QString()},
+        {"a word", encryptText(QStringLiteral("pw")), true, QStringLiteral("pw")},
+        {"fallback key", CTextCipher(cipherkeys::textFallbackKey()).encryptToString(QString()), true, QString()},
+        {"another key", CTextCipher(kOtherKey).encryptToString(QString()), false, QString()},
+        {"plain words", QStringLiteral("plain words"), false, QString()},
+        {"nothing", QString(), false, QString()},
+        {"two bytes", QStringLiteral("AAA="), false, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QString plain = QStringLiteral("left over");
+        EXPECT_EQ(decryptTextChecked(c.cipher, &plain), c.ok);
+        EXPECT_EQ(plain, c.plain);
+        EXPECT_EQ(decryptText(c.cipher), c.plain);
+    }
+}
+
 TEST(TextCipher, KeysAreSettingsWithTheBuiltInDefaults)
 {
     EXPECT_EQ(cipherkeys::textPrimaryKey(), 0x6B3A5C27ULL);

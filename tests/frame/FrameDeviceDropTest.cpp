@@ -24,6 +24,7 @@
 
 #include <functional>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -365,6 +366,65 @@ TEST(FrameDeviceEvents, ActivatingTheWindowFocusesThePage)
     QCoreApplication::sendEvent(p.page.get(), &activation);
     ASSERT_EQ(focused.size(), 1);
     EXPECT_EQ(focused[0][0].value<OCDisplayFrame *>(), p.page.get());
+}
+
+TEST(FrameDeviceDrop, ALayoutSnapshotNamesTheChannelRecordsOfItsTiles)
+{
+    DevicePage p;
+    {
+        CDBManager db;
+        db.open(p.dir.filePath(QStringLiteral("main.db")), false);
+        db.connection().execDML(
+            "insert into favorite (id, name, rowcount, colcount) values (5, 'Mixed', 2, 3);"
+            "insert into favorite_scene (favorite_id, site_id, channel_id, row, col, rowspan, colspan,"
+            " panorama_type, channel_count, channel_id_0, channel_id_1) values"
+            " (5, 7, 72, 0, 0, 2, 2, -1, 1, -1, -1), (5, 7, 74, 0, 2, 1, 1, -1, 1, -1, -1),"
+            " (5, 7, 73, 1, 2, 1, 1, 1, 2, 71, 73);");
+    }
+    p.page->slotCreateFavoriteChannelItem(5, -1, QPoint(-1, -1));
+    ASSERT_EQ(p.page->widgetCount(), 3);
+    // A tile without a site: no record, named by its top text.
+    IDPWidget *blank = p.page->createWidgetAt(0, 1, -1, -1, 1, 1, false);
+    ASSERT_NE(blank, nullptr);
+    blank->setTopText(1, QStringLiteral("Spare"));
+    FAVORITE_DB_ITEM snapshot;
+    p.page->captureLayout(snapshot);
+    EXPECT_EQ(snapshot.kind, 3);
+    EXPECT_TRUE(snapshot.name.isEmpty());
+    ASSERT_EQ(snapshot.scenes.size(), 4u);
+    const FAVORITE_DB_SCENE_ITEM &spare = *snapshot.scenes[3];
+    EXPECT_EQ(spare.tile, blank);
+    EXPECT_EQ(std::make_tuple(spare.site_id, spare.channel_id, spare.panorama_type, spare.channel_count),
+              std::make_tuple(qint64(0), qint64(0), -1, 0));
+    EXPECT_EQ(spare.name, blank->getTopText(-1).toUtf8());
+    EXPECT_TRUE(spare.name.contains("Spare")) << spare.name.constData();
+    const struct {
+        qint64 channel;
+        int row, col, span, panorama, count;
+        qint64 ids[4];
+        const char *name;
+    } want[] = {
+        {72, 0, 0, 2, -1, 0, {-1, -1, -1, -1}, "Gate : 2. Yard"},
+        {74, 0, 2, 1, -1, 0, {-1, -1, -1, -1}, "Gate : 4. Lift"},
+        // The two-channel tile: its last channel's record names it, after
+        // its first channel's number.
+        {73, 1, 2, 1, 1, 2, {71, 73, -1, -1}, "Gate : 1. Hall"},
+    };
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const FAVORITE_DB_SCENE_ITEM &s = *snapshot.scenes[i];
+        EXPECT_EQ(s.tile, p.page->widgets()[int(i)]);
+        EXPECT_EQ(s.site_id, 7);
+        EXPECT_EQ(s.channel_id, want[i].channel);
+        EXPECT_EQ(std::make_tuple(s.row, s.col, s.rowspan, s.colspan),
+                  std::make_tuple(want[i].row, want[i].col, want[i].span, want[i].span));
+        EXPECT_EQ(s.panorama_type, want[i].panorama);
+        EXPECT_EQ(s.channel_count, want[i].count);
+        EXPECT_EQ((std::vector<qint64>{s.channel_id_0, s.channel_id_1, s.channel_id_2, s.channel_id_3}),
+                  std::vector<qint64>(want[i].ids, want[i].ids + 4));
+        EXPECT_EQ(s.name, QByteArray(want[i].name));
+        EXPECT_EQ(s.id, 0);
+    }
 }
 
 TEST(FrameDeviceDrop, AFavoriteSceneOfTwoChannelsShowsBothInOneTile)

@@ -3,6 +3,7 @@
 // again with the packet in hand, never for a stretch of wall time.
 
 #include "CVideoDecodeItem.h"
+#include "ExportTestStreams.h"
 #include "FakeSite.h"
 #include "IPlaybackClock.h"
 #include "IVCodec.h"
@@ -1307,6 +1308,45 @@ INSTANTIATE_TEST_SUITE_P(Rates, AviFeed,
                          ::testing::Values(AviFeedCase{"asked", 25, "25/1"}, AviFeedCase{"above_25", 60, "30/1"},
                                            AviFeedCase{"measured", 0, "30/1"}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// Started on a channel that shows a picture (paused, or between two
+// pictures while playing), an AVI begins with that picture: the one on the
+// screen at the press, decoded for the screen before the writer came.
+TEST_F(ExportFeed, AviBeginsWithThePictureOnTheScreenAtTheStart)
+{
+    const auto units = streams->accessUnits("main.h264");
+    ASSERT_EQ(units.size(), 8u);
+    startWorker(PLAY_MODE_FORWARD, 160, 120);
+    clock.set(frameTime(100));
+    feed(units, false, 0, 0, 3);
+    ASSERT_TRUE(recorder.waitCount(3));
+    ASSERT_TRUE(waitDrained(endOfDataCount.load() - 1));
+    const QString path = out.filePath("export.avi");
+    ASSERT_TRUE(worker->startExport(path, 1, 0, 30));
+    const int ends = endOfDataCount.load();
+    feed(units, false, 0, 3);
+    ASSERT_TRUE(waitDrained(ends));
+    ASSERT_TRUE(recorder.waitCount(8));
+    EXPECT_TRUE(worker->stopExport());
+    // The picture on the screen (unit 2) and the five after it, each once,
+    // all at the stream's size.
+    EXPECT_EQ(probeStream(path, "width,height,nb_read_frames"), "320,240,6");
+    const auto written = exporttest::decodeToRgba(path, 320, 240);
+    const auto source = streams->reference("main.h264", 320, 240, false);
+    ASSERT_EQ(written.size(), 6u);
+    ASSERT_EQ(source.size(), 8u);
+    // The source's picture nearest to the file's first (encoded again).
+    int nearest = -1;
+    double best = 0;
+    for (size_t i = 0; i < source.size(); ++i) {
+        const double db = videotest::psnr(written[0], source[i]);
+        if (db > best) {
+            best = db;
+            nearest = int(i);
+        }
+    }
+    EXPECT_EQ(nearest, 2);
+}
 
 TEST_F(ExportFeed, AnUnusableFolderStartsNoExport)
 {

@@ -715,3 +715,76 @@ TEST(StepBeforeAChannelTookTheLastStep, TheNextStepStillMovesEveryChannel)
     EXPECT_EQ(behind[0].time, level + frame);
     EXPECT_EQ(behind[1].time, level + frame + frame);
 }
+
+// ---------------------------------------------------------------- speed after a step
+
+namespace {
+
+struct StepSpeedCase {
+    const char *name;
+    int before; // speed index the site has before the step (7: paused)
+    bool back;
+};
+
+std::ostream &operator<<(std::ostream &os, const StepSpeedCase &c)
+{
+    return os << c.name;
+}
+
+} // namespace
+
+class SpeedAfterAStep : public ::testing::TestWithParam<StepSpeedCase>
+{
+};
+
+// A step leaves the site standing, whatever it played before: its speed is
+// pause, and the next press of "slower" (pause minus one) plays backward at
+// x1 from the stepped picture, as it does after the pause button.
+TEST_P(SpeedAfterAStep, IsPauseAndRewindPlaysBack)
+{
+    const StepSpeedCase c = GetParam();
+    Recorder rec;
+    SitePtr site = openSite(folder(kH264One).path, 1, rec, kDate, 120003);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 6; }));
+    if (c.before == SPEED_INDEX_PAUSE) {
+        site->pause();
+    } else if (c.before != SPEED_INDEX_NORMAL) {
+        ASSERT_NE(site->setSpeed(c.before, false), -2);
+        const int phase = rec.mark();
+        ASSERT_TRUE(waitFor([&] { return rec.count(0, phase) >= 2; }));
+    }
+    const int stepped = rec.mark();
+    if (c.back)
+        site->stepBackward();
+    else
+        site->stepForward();
+    ASSERT_TRUE(waitFor([&] { return rec.count(0, stepped) >= 1; })) << describe(rec.pictures());
+    settle(rec, 250);
+    int index = -1, mode = -1;
+    site->getSpeedIndex(&index);
+    site->getPlayMode(&mode);
+    EXPECT_EQ(index, SPEED_INDEX_PAUSE);
+    EXPECT_EQ(mode, c.back ? PLAY_MODE_STEP_BACKWARD : PLAY_MODE_STEP_FORWARD);
+    const Time shown = rec.pictures(0).back().time;
+
+    const int rewound = rec.mark();
+    ASSERT_NE(site->setSpeed(index - 1, false), -2);
+    site->getSpeedIndex(&index);
+    EXPECT_EQ(index, SPEED_INDEX_PAUSE - 1);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0, rewound) >= 3; })) << describe(rec.pictures());
+    const std::vector<Picture> back = rec.pictures(0, rewound);
+    SCOPED_TRACE("stepped to " + boost::posix_time::to_simple_string(shown) + ": " + describe(back));
+    EXPECT_LT(back[0].time, shown);
+    EXPECT_LE(msBetween(shown, back[0].time), 1000);
+    for (size_t i = 1; i < back.size(); ++i)
+        EXPECT_LT(back[i].time, back[i - 1].time) << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(From, SpeedAfterAStep,
+                         ::testing::Values(StepSpeedCase{"PauseForward", SPEED_INDEX_PAUSE, false},
+                                           StepSpeedCase{"PauseBack", SPEED_INDEX_PAUSE, true},
+                                           StepSpeedCase{"PlayForward", SPEED_INDEX_NORMAL, false},
+                                           StepSpeedCase{"PlayBack", SPEED_INDEX_NORMAL, true},
+                                           StepSpeedCase{"ReverseBack", SPEED_INDEX_NORMAL - 2, true}),
+                         [](const auto &info) { return std::string(info.param.name); });

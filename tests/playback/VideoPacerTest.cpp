@@ -203,6 +203,30 @@ TEST(VideoPacer, EachStepPresentsOnePictureWhileTheClockStandsStill)
     }
 }
 
+// After a paused seek each channel shows its own picture at the target,
+// though the clock stands at another channel's (set by whichever presented
+// first): a channel that starts later, or whose target lies in a hole,
+// would otherwise wait for a clock that a pause never moves. Only the
+// seek's picture: the next one waits for a step again.
+TEST(VideoPacer, ASeeksFirstPictureGoesOutWhereverTheClockStands)
+{
+    FakeClock clock;
+    clock.now = at(0);
+    VideoPacer pacer;
+    VideoPacer::Situation s = situation(clock, at(600), PLAY_MODE_STEP_FORWARD, 1);
+    ASSERT_FALSE(pacer.decide(s).present);
+    s.seekPicture = true;
+    VideoPacer::Decision d = pacer.decide(s);
+    ASSERT_TRUE(d.present);
+    pacer.presented(true, d.pacedClock);
+    EXPECT_FALSE(pacer.decide(situation(clock, at(633), PLAY_MODE_STEP_FORWARD, 1)).present);
+    // Playing, the seek's picture is paced as every other.
+    VideoPacer playing;
+    VideoPacer::Situation p = situation(clock, at(600), PLAY_MODE_FORWARD);
+    p.seekPicture = true;
+    EXPECT_FALSE(playing.decide(p).present);
+}
+
 TEST(VideoPacer, AFlushOrPlayingAgainLetsTheStoppedStepPresent)
 {
     FakeClock clock;

@@ -237,6 +237,48 @@ TEST(Folders, BackupLayoutNamesSideFilesAndSwitches)
     EXPECT_EQ(m.files[0].videoUnits, 38);
 }
 
+// Staggered channels and holes: the names keep the files' whole seconds,
+// the unit times carry the stagger, and the files of a channel lie the gap
+// apart after their length.
+TEST(Folders, StaggeredChannelsAndHolesBetweenFiles)
+{
+    QTemporaryDir dir;
+    FolderSpec spec;
+    spec.channels = 3;
+    spec.filesPerChannel = 2;
+    spec.base = smallSpec();
+    spec.base.durationMs = 1500;
+    spec.staggerMs = 300;
+    spec.gapSeconds = 3;
+    Manifest m;
+    QString error;
+    ASSERT_TRUE(writeFolder(dir.path(), spec, m, &error)) << error.toStdString();
+    ASSERT_EQ(m.files.size(), 6);
+    for (int ch = 0; ch < 3; ++ch) {
+        SCOPED_TRACE(ch);
+        const FileInfo &first = m.files[ch * 2];
+        const FileInfo &second = m.files[ch * 2 + 1];
+        EXPECT_EQ(first.startTime, 120000);
+        EXPECT_EQ(second.startTime, 120005);   // 2 s of file, 3 s of hole
+        EXPECT_TRUE(first.path.endsWith(QString("CH0%1_20240131_120000.ssf").arg(ch + 1)));
+        EXPECT_TRUE(second.path.endsWith(QString("CH0%1_20240131_120005.ssf").arg(ch + 1)));
+        for (const FileInfo *f : {&first, &second}) {
+            const UnitInfo &u = m.units[f->unitIndexes.first()];
+            EXPECT_EQ(u.unitTimeMs, quint32(300 * ch));
+            EXPECT_EQ(u.millisecond, 300 * ch);
+            EXPECT_TRUE(u.key);
+            ASSERT_FALSE(f->keyEntries.isEmpty());
+            EXPECT_EQ(f->keyEntries.first().unitTimeMs, quint32(300 * ch));
+            // The length stays: 38 pictures at 25 fps, the last 1.48 s after the first.
+            const UnitInfo &last = m.units[f->unitIndexes.last()];
+            EXPECT_EQ(last.unitTimeMs, quint32(300 * ch + 1480));
+        }
+        // The stored unit time (after the 4-byte length and the flags) says so too.
+        const QByteArray bytes = readAll(first.path);
+        EXPECT_EQ(getU32(bytes, int(first.dataOffset) + 5), quint32(300 * ch));
+    }
+}
+
 TEST(Folders, RecorderLayoutsWithDayMap)
 {
     for (Layout layout : {Layout::Recorder, Layout::RecorderHours}) {

@@ -7,6 +7,7 @@
 #include "SSFChannelReader.h"
 #include "SkippedData.h"
 #include "SpeedTable.h"
+#include "UnitSearch.h"
 #include "TestSupport.h"
 #include "WaitFor.h"
 
@@ -117,6 +118,38 @@ std::vector<Delivered> drain(SSFChannelReader &reader, size_t limit = 100000)
     }
     return out;
 }
+
+// Warnings of the reader, from whichever thread reads.
+struct WarningLog {
+    static std::mutex mutex;
+    static std::vector<QString> lines;
+    static void handler(QtMsgType type, const QMessageLogContext &, const QString &text)
+    {
+        if (type != QtWarningMsg)
+            return;
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.push_back(text);
+    }
+    QtMessageHandler previous;
+    WarningLog()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.clear();
+        previous = qInstallMessageHandler(handler);
+    }
+    ~WarningLog() { qInstallMessageHandler(previous); }
+    std::vector<QString> damage()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        std::vector<QString> out;
+        for (const QString &l : lines)
+            if (l.contains("damaged data"))
+                out.push_back(l);
+        return out;
+    }
+};
+std::mutex WarningLog::mutex;
+std::vector<QString> WarningLog::lines;
 
 void start(SSFChannelReader &reader)
 {
@@ -893,29 +926,60 @@ TEST_F(ChannelReaderBadFiles, WrongPasswordReportsTheChannelAndPlaysOn)
     EXPECT_EQ(h.texts(SOURCE_STATUS_PASSWORD_MISMATCH).size(), 2u);
 }
 
-TEST_F(ChannelReaderBadFiles, BadUnitLengthSkipsToTheNextKeyFrameAndTheEndMarkerEndsTheFile)
+TEST_F(ChannelReaderBadFiles, BadUnitLengthSkipsToTheNextKeyFrame)
 {
     writeAll();
-    // Unit 10 of the middle file: a length past the buffer, zero, below a
-    // unit's head, the end marker.
-    for (qint64 length : {qint64(4194305), qint64(0), qint64(5), qint64(-1)}) {
+    // Unit 10 of the middle file: a length past the buffer, zero, one, below
+    // a unit's head, negative, near the top of the range, and the end marker
+    // amid the data: every one is passed over to the next key frame.
+    const qint64 lengths[] = {4194305, 0, 1, 5, -1, qint64(qint32(0xFFFFFFF0u)), 0x7FFFFFFF,
+                              qint64(qint32(recgen::kEndMarker))};
+    for (qint64 length : lengths) {
         SCOPED_TRACE(length);
-        const bool marker = length < 0;
-        rewrite(1, {marker ? recgen::Corruption::EndMarker : recgen::Corruption::UnitLength, length, 0, 10});
+        rewrite(1, {recgen::Corruption::UnitLength, length, 0, 10});
+        WarningLog log;
         Harness h;
         const auto got = play(h);
         auto want = videoUnits(m, {0});
         const auto b = videoUnits(m, {1});
         want.insert(want.end(), b.begin(), b.begin() + 10);
-        // Past a damaged unit the file goes on at its next key frame.
-        if (!marker)
-            want.insert(want.end(), b.begin() + 25, b.end());
+        want.insert(want.end(), b.begin() + 25, b.end());
         const auto c = videoUnits(m, {2});
         want.insert(want.end(), c.begin(), c.end());
         expectUnits(got, want);
         const auto closed = h.texts(SOURCE_STATUS_FILE_FINISHED);
         ASSERT_EQ(closed.size(), 3u);
         EXPECT_EQ(closed[1], paths[1].toUtf8());
+        EXPECT_EQ(log.damage().size(), 1u);
+    }
+}
+
+TEST_F(ChannelReaderBadFiles, TheEndMarkerAfterTheLastUnitEndsTheFileQuietly)
+{
+    for (int i = 0; i < 3; ++i)
+        specs[i].endMarker = true;
+    writeAll();
+    // The middle file was written into a larger space: zeros follow its marker.
+    {
+        QFile f(paths[1]);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(f.size() + 3 * SSFChannelReader::RESYNC_SLICE / 2));
+    }
+    for (bool table : {true, false}) {
+        SCOPED_TRACE(table);
+        if (!table) {
+            ASSERT_TRUE(QFile::remove(m.files[1].ttxPath));
+        }
+        WarningLog log;
+        Harness h;
+        reader.reset(new SSFChannelReader(2, h.info));
+        for (int i = 0; i < 3; ++i)
+            reader->addRecordingFile(paths[i]);
+        start(*reader);
+        expectUnits(drain(*reader), videoUnits(m, {0, 1, 2}));
+        EXPECT_EQ(h.texts(SOURCE_STATUS_FILE_FINISHED),
+                  (std::vector<QByteArray>{paths[0].toUtf8(), paths[1].toUtf8(), paths[2].toUtf8()}));
+        EXPECT_TRUE(log.damage().empty());
     }
 }
 
@@ -1033,40 +1097,9 @@ TEST_F(ChannelReaderBadFiles, FileWithoutTableSortsLastAndIsReadUnitByUnit)
 
 namespace {
 
-// Warnings of the reader, from whichever thread reads.
-struct WarningLog {
-    static std::mutex mutex;
-    static std::vector<QString> lines;
-    static void handler(QtMsgType type, const QMessageLogContext &, const QString &text)
-    {
-        if (type != QtWarningMsg)
-            return;
-        std::lock_guard<std::mutex> lock(mutex);
-        lines.push_back(text);
-    }
-    QtMessageHandler previous;
-    WarningLog()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        lines.clear();
-        previous = qInstallMessageHandler(handler);
-    }
-    ~WarningLog() { qInstallMessageHandler(previous); }
-    std::vector<QString> damage()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        std::vector<QString> out;
-        for (const QString &l : lines)
-            if (l.contains("damaged data"))
-                out.push_back(l);
-        return out;
-    }
-};
-std::mutex WarningLog::mutex;
-std::vector<QString> WarningLog::lines;
 
 enum class Where { FirstUnit, Middle, NearEnd };
-enum class Kind { RandomBytes, BadLength, ZeroRun };
+enum class Kind { RandomBytes, BadLength, ZeroRun, EndMarker };
 
 struct DamageCase {
     Kind kind;
@@ -1076,7 +1109,7 @@ struct DamageCase {
 
 std::string nameOf(const DamageCase &c)
 {
-    const char *kinds[] = {"RandomBytes", "BadLength", "ZeroRun"};
+    const char *kinds[] = {"RandomBytes", "BadLength", "ZeroRun", "EndMarker"};
     const char *wheres[] = {"FirstUnit", "Middle", "NearEnd"};
     return std::string(kinds[int(c.kind)]) + wheres[int(c.where)] + (c.table ? "WithTable" : "WithoutTable");
 }
@@ -1102,17 +1135,20 @@ protected:
         const recgen::FileInfo &f = m.files[0];
         int unit = 0;
         recgen::CorruptSpec spec;
+        // A bad length or the end marker in place of a unit's length.
+        const bool length = c.kind == Kind::BadLength || c.kind == Kind::EndMarker;
         spec.kind = c.kind == Kind::RandomBytes ? recgen::Corruption::Garbage
                   : c.kind == Kind::ZeroRun     ? recgen::Corruption::ZeroRun
+                  : c.kind == Kind::EndMarker   ? recgen::Corruption::EndMarker
                                                 : recgen::Corruption::UnitLength;
-        spec.value = c.kind == Kind::BadLength ? 4194305 : kRun;
+        spec.value = length ? 4194305 : kRun;
         if (c.where == Where::Middle) {
             // The middle byte of the file, inside some unit; a bad length at
             // the first unit after it.
             from = f.size / 2;
             while (f.unitOffsets[unit] < from)
                 ++unit;
-            if (c.kind != Kind::BadLength)
+            if (!length)
                 spec.at = from;
         } else {
             unit = c.where == Where::FirstUnit ? 0 : f.unitOffsets.size() * 80 / 100;
@@ -1120,7 +1156,7 @@ protected:
         spec.index = unit;
         if (spec.at < 0)
             from = f.unitOffsets[unit];
-        to = c.kind == Kind::BadLength ? from + 4 : from + kRun;
+        to = length ? from + 4 : from + kRun;
         QFile file(paths[0]);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         QByteArray bytes = file.readAll();
@@ -1305,13 +1341,51 @@ TEST_P(ChannelReaderDamage, TellsEachSkippedStretchWithItsTimes)
 INSTANTIATE_TEST_SUITE_P(Cases, ChannelReaderDamage,
                          ::testing::ValuesIn([] {
                              std::vector<DamageCase> cases;
-                             for (Kind k : {Kind::RandomBytes, Kind::BadLength, Kind::ZeroRun})
+                             for (Kind k : {Kind::RandomBytes, Kind::BadLength, Kind::ZeroRun, Kind::EndMarker})
                                  for (Where w : {Where::FirstUnit, Where::Middle, Where::NearEnd})
                                      for (bool table : {true, false})
                                          cases.push_back({k, w, table});
                              return cases;
                          }()),
                          [](const auto &info) { return nameOf(info.param); });
+
+// The search past damage goes in slices: whatever their size, it finds the
+// unit the whole search finds (a unit whose followers lie past a slice's end
+// included).
+TEST_F(ChannelReader, TheSearchPastDamageFindsTheSameUnitInSlicesOfAnySize)
+{
+    recgen::Manifest m;
+    const QString path = dir.filePath("CH01_a.ssf");
+    recgen::FileSpec spec = smallSpec(25, 5, 3000);
+    spec.audio.codec = recgen::AudioCodec::ALaw;
+    ASSERT_TRUE(writeFile(path, spec, m));
+    const recgen::FileInfo &f = m.files[0];
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    recgen::CorruptSpec damage;
+    damage.kind = recgen::Corruption::Garbage;
+    damage.value = 3000;
+    damage.at = f.size / 3;
+    ASSERT_TRUE(recgen::corrupt(bytes, f, damage));
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    ASSERT_TRUE(file.seek(0));
+    VORNE_STRUCTURE::HEADERUNIT header;
+    ASSERT_TRUE(recformat::readHeaderUnit(file, header));
+    const qint64 size = file.size();
+    for (recformat::UnitKind kind : {recformat::UnitKind::Any, recformat::UnitKind::VideoKeyFrame}) {
+        const qint64 whole = recformat::findNextUnit(file, damage.at, size, header, kind);
+        ASSERT_GT(whole, damage.at + damage.value - 1);
+        for (qint64 slice : {qint64(1), qint64(5), qint64(9), qint64(4096), size}) {
+            SCOPED_TRACE(slice);
+            qint64 found = -1;
+            for (qint64 from = damage.at; found < 0 && from < size; from += slice)
+                found = recformat::findNextUnit(file, from, size, header, kind, nullptr, from + slice);
+            EXPECT_EQ(found, whole);
+        }
+    }
+}
 
 // ---------------------------------------------------------------- threads
 

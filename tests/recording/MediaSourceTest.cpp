@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <thread>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -470,6 +471,94 @@ TEST_F(MediaSource, RemovedChannelReportsItsOpenFileAndIsNoLongerDelivered)
     rec.clear();
     source->seekTo(2024, 1, 31, 12, 0, 0);
     EXPECT_EQ(rec.notes().size(), 3u);
+}
+
+// ---------------------------------------------------------------- damage
+
+// 512 MiB of zeros after the last unit of a recording (sparse: no disk
+// space): the reader searches them for a way on. Control calls get in while
+// it does, and a call that moves or closes the source ends the search.
+TEST_F(MediaSource, ControlCallsGetInWhileASearchPastDamageRunsAndMovingOrClosingEndsIt)
+{
+    const QString folder = dir.filePath(QStringLiteral("tail"));
+    QDir().mkpath(folder);
+    recgen::Manifest m;
+    QString paths[2];
+    for (int k = 0; k < 2; ++k) {
+        const QTime start = QTime(12, 0, 2 * k);
+        paths[k] = folder + "/" + backupName(0, start);
+        ASSERT_TRUE(writeBackupFile(paths[k], smallSpec(0, 25, 2000, start), m));
+    }
+    {
+        QFile f(paths[0]);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.resize(f.size() + (qint64(512) << 20)));
+    }
+    const std::vector<Unit> all = manifestUnits(m);
+    const size_t inFirst = size_t(m.files[0].videoUnits);
+    const std::vector<Unit> second(all.begin() + inFirst, all.end());
+    std::vector<Unit> keys;
+    for (const Unit &u : all)
+        if (u.key)
+            keys.push_back(u);
+
+    struct Case {
+        const char *name;
+        std::function<void(MediaSource_SSFFile &)> call;
+        std::vector<Unit> after;   // delivered after the call
+    };
+    const Case cases[] = {
+        {"pause", [](MediaSource_SSFFile &s) { s.pause(); }, second},
+        {"seek", [](MediaSource_SSFFile &s) { s.seekTo(2024, 1, 31, 12, 0, 2); }, second},
+        {"speed", [](MediaSource_SSFFile &s) { s.setSpeed(10, 0, 2024, 1, 31, 12, 0, 0, false); }, keys},
+        {"close", [](MediaSource_SSFFile &s) { s.close(); }, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder rec;
+        SourcePtr source = makeSource();
+        ASSERT_TRUE(source);
+        std::atomic<size_t> delivered{0};
+        std::atomic<bool> atDamage{false}, calling{false};
+        // The loop holds on after the last unit before the damage until the
+        // call is on its way.
+        rec.onVideo = [&](const READVSTREAM &) {
+            if (++delivered == inFirst) {
+                atDamage = true;
+                while (!calling)
+                    std::this_thread::yield();
+            }
+        };
+        const auto leftFirst = [&] {
+            int n = 0;
+            for (const Status &s : rec.statuses())
+                n += s.code == SOURCE_STATUS_FILE_FINISHED && s.text == paths[0].toUtf8();
+            return n;
+        };
+        const MEDIASOURCEINFO info = rec.info(folder, 1);
+        ASSERT_TRUE(source->open(&info));
+        ASSERT_TRUE(waitFor([&] { return atDamage.load(); }));
+        calling = true;
+        c.call(*source);
+        // The call came back while the search was still under way: the
+        // reader had neither left the damaged recording nor gone on.
+        EXPECT_EQ(leftFirst(), 0);
+        EXPECT_EQ(rec.units().size(), inFirst);
+        if (c.after.empty())
+            continue;
+        if (std::string(c.name) == "pause") {
+            EXPECT_FALSE(source->isChannelReady(0));
+            source->resume();
+        }
+        ASSERT_TRUE(waitFor([&] { return source->allChannelsFinished(); }, std::chrono::minutes(5)));
+        ASSERT_TRUE(waitIdle(*source, rec));
+        const std::vector<Unit> got = rec.units();
+        EXPECT_TRUE(sameOrder(std::vector<Unit>(got.begin() + inFirst, got.end()), c.after));
+        // Only a search that was let go on reaches the end of the recording.
+        if (std::string(c.name) == "pause") {
+            EXPECT_EQ(leftFirst(), 1);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- open worker

@@ -221,7 +221,7 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"oversized_length_mid_file", corruption(recgen::Corruption::UnitLength, 4194305, 52), 1 << 30,
                    false, 52},
         DamageCase{"negative_length_first_unit", corruption(recgen::Corruption::UnitLength, -1, 0), 1 << 30, false, 0},
-        DamageCase{"end_marker_mid_file", corruption(recgen::Corruption::EndMarker, 0, 44), 44},
+        DamageCase{"end_marker_mid_file", corruption(recgen::Corruption::EndMarker, 0, 44), 1 << 30, false, 44},
         DamageCase{"truncated_tail", corruption(recgen::Corruption::Truncate), 0, true},
         DamageCase{"truncated_in_first_unit", corruption(recgen::Corruption::Truncate, 320), -1},
         DamageCase{"truncated_to_300_bytes", corruption(recgen::Corruption::Truncate, 300), -1},

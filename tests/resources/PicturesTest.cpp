@@ -185,7 +185,8 @@ TEST_F(Pictures, VariantsAndStatesLookDifferent)
 // Every resource path written out in the program's sources (not the tests')
 // is in the list, so a new name cannot slip in without a picture (paths
 // assembled at run time, with %1 or a folder prefix, are checked where they
-// are built).
+// are built; those of a style sheet with a build-time @FIELD@, in the built
+// sheets).
 TEST_F(Pictures, EveryPathTheSourcesNameIsListed)
 {
     // A path ends at a quote, a bracket, a space, a semicolon or, in a form file, a tag.
@@ -215,7 +216,7 @@ TEST_F(Pictures, EveryPathTheSourcesNameIsListed)
         auto matches = resourcePath.globalMatch(text);
         while (matches.hasNext()) {
             const QString path = matches.next().captured(0);
-            if (path.contains(QLatin1Char('%')) || path.endsWith(QLatin1Char('/')))
+            if (path.contains(QLatin1Char('%')) || path.contains(QLatin1Char('@')) || path.endsWith(QLatin1Char('/')))
                 continue;
             const bool inAbsentFolder = std::any_of(absentFolders.begin(), absentFolders.end(),
                                                     [&](const QString &folder) { return path.startsWith(folder); });
@@ -264,6 +265,71 @@ TEST_F(Pictures, PadArrowsPointTheirWay)
                 }
             }
             EXPECT_GT(ahead, behind * 1.1);
+        }
+    }
+}
+
+namespace {
+
+// Pixels a viewer sees as drawn (alpha at least half), whatever their colour.
+QVector<bool> shapeOf(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QVector<bool> shape;
+    shape.reserve(argb.width() * argb.height());
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x)
+            shape.append(qAlpha(argb.pixel(x, y)) >= 128);
+    return shape;
+}
+
+} // namespace
+
+// Buttons side by side that do different things must not be told apart by
+// colour alone (the playback bar's Capture and Recording were both a camera):
+// every two of a row differ in at least a tenth of their drawn pixels.
+TEST_F(Pictures, ButtonsOfDifferentMeaningsHaveDifferentShapes)
+{
+    const QStringList rows[] = {
+        // The tile's playback bar, left to right.
+        {QStringLiteral(":/ORVA/images/zv/btn_play/bt_rewind10s_nor_128.png"),
+         QStringLiteral(":/ORVA/images/zv/btn_play/bt_rewind_nor_128.png"),
+         QStringLiteral(":/ORVA/images/zv/btn_play/bt_backframe_nor_128.png"),
+         QStringLiteral(":/ORVA/images/zv/btn_play/bt_play_nor_128.png"),
+         QStringLiteral(":/ORVA/images/zv/btn_play/bt_pause_nor_128.png"),
+         QStringLiteral(":/ORVA/images/zv/btn_play/bt_forwordframe_nor_128.png"),
+         QStringLiteral(":/ORVA/images/zv/btn_play/bt_fast_nor_128.png"),
+         QStringLiteral(":/ORVA/images/zv/btn_play/bt_fast10s_nor_128.png"),
+         QStringLiteral(":/ORVA/images/zv/btn_play/bt_zoom_128.png"),
+         QStringLiteral(":/ORVA/images/zv/btn_play/ic_camera_gray_128.png"),
+         QStringLiteral(":/ORVA/images/zv/btn_play/ic_camera_nor_128.png")},
+        // The tile's top bar menu.
+        {QStringLiteral(":/ORVA/images_2x/screenmenu/bt_vod_ptz_nor_16_2x.png"),
+         QStringLiteral(":/ORVA/images_2x/screenmenu/bt_vod_zoom_nor_16_2x.png"),
+         QStringLiteral(":/ORVA/images_2x/screenmenu/bt_vod_capt_nor_16_2x.png"),
+         QStringLiteral(":/ORVA/images_2x/screenmenu/bt_vod_print_nor_16_2x.png"),
+         QStringLiteral(":/ORVA/images_2x/screenmenu/bt_info_nor_16_2x.png"),
+         QStringLiteral(":/ORVA/images_2x/screenmenu/bt_analysis_nor_16_2x.png"),
+         QStringLiteral(":/ORVA/images_2x/screenmenu/bt_vod_close_nor_16_2x.png")},
+    };
+    for (const QStringList &row : rows) {
+        for (int i = 0; i < row.size(); ++i) {
+            for (int j = i + 1; j < row.size(); ++j) {
+                SCOPED_TRACE(qPrintable(row[i] + QLatin1String(" vs ") + row[j]));
+                const QImage a(row[i]);
+                const QImage b(row[j]);
+                ASSERT_FALSE(a.isNull());
+                ASSERT_EQ(a.size(), b.size());
+                const QVector<bool> shapeA = shapeOf(a);
+                const QVector<bool> shapeB = shapeOf(b);
+                int differing = 0;
+                int drawn = 0;
+                for (int k = 0; k < shapeA.size(); ++k) {
+                    differing += shapeA[k] != shapeB[k];
+                    drawn += shapeA[k] || shapeB[k];
+                }
+                EXPECT_GE(differing * 10, drawn) << differing << " of " << drawn;
+            }
         }
     }
 }

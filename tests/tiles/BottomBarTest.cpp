@@ -2,6 +2,7 @@
 // time rectangle that stops relaying once it is wide enough, REC in red and
 // the font classes.
 
+#include "BarText.h"
 #include "FakeTile.h"
 #include "OCScreenBottomMenu.h"
 #include "OverlayTestSupport.h"
@@ -276,8 +277,9 @@ QVector<bool> inkColumns(const QImage &image, int top)
 } // namespace
 
 // As on a 4x4 page and smaller: the date and the status never run into each
-// other; the date is shortened to its time with an ellipsis or left out, the
-// status stays.
+// other; the date is shortened to its time or left out, the status stays
+// while the time fits beside it (narrower still, the status gives way to the
+// time: NarrowTilesPaintTheTimeWholeOrNothing).
 TEST_F(BottomBar, NarrowTilesShortenOrDropTheDateRatherThanOverlapTheStatus)
 {
     g_configuration.showTextDatetime = true;
@@ -285,7 +287,7 @@ TEST_F(BottomBar, NarrowTilesShortenOrDropTheDateRatherThanOverlapTheStatus)
     g_configuration.showTextResolution = true;
     g_configuration.showTextBackground = false;
     const QString date = QStringLiteral("2024/03/15 10:09:55");
-    for (int width : {480, 415, 300, 240, 180, 120}) {
+    for (int width : {480, 415, 300, 240, 180}) {
         SCOPED_TRACE(width);
         OCScreenBottomMenu *bar = makeBar(width, 200);
         bar->setText(Mode, QStringLiteral("No Data"));
@@ -322,5 +324,138 @@ TEST_F(BottomBar, NarrowTilesShortenOrDropTheDateRatherThanOverlapTheStatus)
             EXPECT_GT(dateRight, statusLeft / 2) << "a wide tile shows the date";
         }
         overlaytest::saveScreenshot(all, QStringLiteral("bottom_bar_%1.png").arg(width));
+    }
+}
+
+namespace {
+
+// The text a bar draws for `text` in `room` pixels: the whole text, else
+// without its frame rate, else the time alone, else nothing.
+QStringList dateTimeChoices(const QString &date, const QString &time, const QString &rate)
+{
+    return {date + QLatin1Char(' ') + time + QLatin1Char(' ') + rate, date + QLatin1Char(' ') + time, time,
+            QString()};
+}
+
+int room(const QFontMetrics &metrics, const QString &text)
+{
+    return qMax(metrics.horizontalAdvance(text), metrics.boundingRect(text).right() + 1);
+}
+
+} // namespace
+
+// The parts of the date and time give way whole, the frame rate first, then
+// the date; the time is never cut, in either order of the date.
+TEST(BottomBarText, DateAndTimeGiveWayInWholeParts)
+{
+    for (int points : {11, 13, 22}) {
+        const QFontMetrics metrics(QFont(QStringLiteral("Arial"), points, 57));
+        for (const QString &date : {QStringLiteral("2024-01-31"), QStringLiteral("01-31-2024")}) {
+            SCOPED_TRACE(qPrintable(QStringLiteral("%1 pt, %2").arg(points).arg(date)));
+            const QStringList choices = dateTimeChoices(date, QStringLiteral("10:00:04"), QStringLiteral("(25/25f)"));
+            const QString text = choices[0];
+            for (int k = 0; k + 1 < choices.size(); ++k) {
+                const int need = room(metrics, choices[k]);
+                EXPECT_EQ(fitDateTimeText(metrics, text, need), choices[k]) << k;
+                EXPECT_EQ(fitDateTimeText(metrics, text, need - 1), choices[k + 1]) << k;
+            }
+            // Without a frame rate the date goes first, the time stays.
+            const QString plain = choices[1];
+            EXPECT_EQ(fitDateTimeText(metrics, plain, 10000), plain);
+            EXPECT_EQ(fitDateTimeText(metrics, plain, room(metrics, plain) - 1), QStringLiteral("10:00:04"));
+            // Trailing blanks take no room.
+            EXPECT_EQ(fitDateTimeText(metrics, plain + QStringLiteral("         "), room(metrics, plain)), plain);
+        }
+        // A text that holds no time is shown whole or not at all.
+        const QString other = QStringLiteral("Protected 12345");
+        EXPECT_EQ(fitDateTimeText(metrics, other, room(metrics, other)), other);
+        EXPECT_EQ(fitDateTimeText(metrics, other, room(metrics, other) - 1), QString());
+        EXPECT_EQ(fitDateTimeText(metrics, QString(), 100), QString());
+    }
+}
+
+// As on 4x4 and 5x5 pages, at the first and the minimum window size: the
+// pixels painted for the date are exactly one of the whole choices (never
+// an elided piece such as "...0:02" or ".../25f)"), a narrower tile never
+// shows more of the date and time, the time shows wherever it fits (the
+// resolution, then the mode text give way to it), and a wide tile shows
+// everything.
+TEST_F(BottomBar, NarrowTilesPaintTheTimeWholeOrNothing)
+{
+    g_configuration.showTextDatetime = true;
+    g_configuration.showTextMode = true;
+    g_configuration.showTextResolution = true;
+    g_configuration.showTextBackground = false;
+    const QString date = QStringLiteral("2024-01-31"), time = QStringLiteral("10:00:04");
+    const QStringList choices = dateTimeChoices(date, time, QStringLiteral("(25/25f)"));
+    for (int sizeClass : {0, 1}) {
+        for (const QString &mode : {QStringLiteral("PLAY"), QStringLiteral("No Data")}) {
+            int previous = int(choices.size()) - 1;
+            for (int width = 60; width <= 480; width += 6) {
+                SCOPED_TRACE(qPrintable(QStringLiteral("class %1, %2, width %3").arg(sizeClass).arg(mode).arg(width)));
+                OCScreenBottomMenu *bar = makeBar(width, 150);
+                bar->setFontSizeClass(sizeClass);
+                bar->setText(Mode, mode);
+                bar->setText(Resolution, QStringLiteral("1920 x 1080"));
+                bar->setText(DateTime, QString());
+                bar->setText(DateTime, choices[0]);
+                const int top = 150 - bar->barHeight();
+                const auto paint = [&](const QString &dateText) {
+                    bar->setText(DateTime, dateText);
+                    QImage image(tile->size(), QImage::Format_RGB32);
+                    image.fill(Qt::black);
+                    QPainter painter(&image);
+                    bar->paintTexts(&painter);
+                    return image;
+                };
+                const QImage all = paint(choices[0]);
+                const QImage withoutDate = paint(QString());
+                // A shown text is compared up to its own end (the status is
+                // right of it); nothing shown leaves the bar as without a date.
+                const QFontMetrics metrics(bar->textFont());
+                int shown = all == withoutDate ? int(choices.size()) - 1 : -1;
+                for (int k = 0; k + 1 < choices.size() && shown < 0; ++k) {
+                    QImage expected(tile->size(), QImage::Format_RGB32);
+                    expected.fill(Qt::black);
+                    {
+                        QPainter painter(&expected);
+                        painter.setFont(bar->textFont());
+                        painter.setPen(bar->textColor());
+                        painter.drawText(QRect(kMargin, top, width, bar->barHeight()), Qt::AlignVCenter | Qt::AlignLeft,
+                                         choices[k]);
+                    }
+                    const int end = qMin(width, kMargin + room(metrics, choices[k]) + 1);
+                    bool same = true;
+                    for (int y = top; y < 150 && same; ++y)
+                        for (int x = 0; x < end && same; ++x)
+                            same = expected.pixel(x, y) == all.pixel(x, y);
+                    if (same)
+                        shown = k;
+                }
+                ASSERT_GE(shown, 0) << "the date painted is none of the whole choices";
+                bar->setText(DateTime, choices[0]);
+                EXPECT_EQ(bar->shownDateTime().toStdString(), choices[shown].toStdString());
+                // The frame rate may come and go with the resolution; the
+                // date and the time never go on a wider tile.
+                EXPECT_LE(qMax(shown, 1), qMax(previous, 1)) << "a wider tile shows less of the date";
+                previous = shown;
+                // The time shows wherever it fits the tile; the mode text
+                // stays beside it wherever both fit.
+                if (width >= room(metrics, time) + 3 * kMargin) {
+                    EXPECT_LE(shown, 2) << "the time has room but is not shown";
+                }
+                const QRect modeRect = bar->itemRect(Mode);
+                if (width >= room(metrics, time) + modeRect.width() + 4 * kMargin) {
+                    EXPECT_GT(overlaytest::countPixels(all, modeRect.adjusted(kMargin, 0, 0, 0), bar->textColor().rgb()), 0)
+                        << "the mode text gave way though both fit";
+                }
+                const int joined = room(metrics, bar->getText(Resolution) + QLatin1Char(' ') + mode);
+                if (width >= room(metrics, choices[0]) + joined + 5 * kMargin) {
+                    EXPECT_EQ(shown, 0) << "a wide tile shows it all";
+                }
+                if (width == 300)
+                    overlaytest::saveScreenshot(all, QStringLiteral("bottom_bar_fit_%1_%2.png").arg(sizeClass).arg(mode.size()));
+            }
+        }
     }
 }

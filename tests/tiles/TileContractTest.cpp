@@ -2,10 +2,14 @@
 // codes and the connections to the frame and the main window.
 
 #include "FakeSite.h"
+#include "OCInfoPanel.h"
 #include "TileTestSupport.h"
 #include "WaitFor.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QMenu>
+#include <QPushButton>
 #include <QPointer>
 
 using namespace tiletest;
@@ -199,4 +203,41 @@ TEST_F(TileContract, LargerThanMinimumUsesTheTilesOwnMinimum)
     tile->requestHide();
     EXPECT_FALSE(tile->isLargerThanMinimum(true));
     EXPECT_TRUE(tile->isLargerThanMinimum(false));
+}
+
+// A tile too narrow for the D-Zoom, print and capture buttons (a 64-channel
+// page) offers them, and "Information", in the drop-down of its button row,
+// whether the row comes with the pointer or with Alt+I; the information panel
+// then names the recording.
+TEST_F(TileContract, ANarrowTilesRowOffersInformationInItsDropDown)
+{
+    FakeSite site;
+    site.info.siteName = QStringLiteral("CH01_20240131_120000.ssf");
+    site.info.siteAddress = QStringLiteral("/rec/sixtyfour/CH01_20240131_120000.ssf");
+    NDWidget *tile = makeTile(QRect(0, 0, 115, 70), true);
+    tile->setSite(&site, 0, 0);
+    tile->setTopText(1, QStringLiteral("Cam1")); // the camera name, as the page sets it
+    tile->toggleTopButtonRow(); // Alt+I
+    QCoreApplication::processEvents();
+    auto *dropDown = tile->findChild<QPushButton *>(QStringLiteral("pbMenuDropDown"));
+    ASSERT_NE(dropDown, nullptr);
+    EXPECT_FALSE(dropDown->isHidden()) << "no drop-down on a 115-pixel tile";
+    EXPECT_TRUE(tile->findChild<QPushButton *>(QStringLiteral("pbMenuZoom"))->isHidden());
+    ASSERT_NE(dropDown->menu(), nullptr);
+    QAction *information = nullptr;
+    for (QAction *action : dropDown->menu()->actions())
+        if (action->text() == QStringLiteral("Information"))
+            information = action;
+    ASSERT_NE(information, nullptr);
+    information->trigger();
+    ASSERT_NE(tile->infoPanel(), nullptr);
+    EXPECT_EQ(tile->infoPanel()->field(1), site.info.siteAddress);
+    EXPECT_EQ(tile->infoPanel()->field(2), QStringLiteral("1"));
+    EXPECT_EQ(tile->infoPanel()->field(3), QStringLiteral("Cam1")) << "a recording's camera name";
+
+    // Widened under its row, the tile shows the buttons again.
+    tile->resize(480, 270);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dropDown->isHidden());
+    EXPECT_FALSE(tile->findChild<QPushButton *>(QStringLiteral("pbMenuZoom"))->isHidden());
 }

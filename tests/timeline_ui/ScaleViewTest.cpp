@@ -162,6 +162,43 @@ TEST_F(ScaleView, ClickOnATickGoesToItsTime)
     }
 }
 
+// Where a second takes several pixels, a click anywhere in its columns goes
+// to that second, its last half too: rounded to the nearest second, a click
+// in the last half second of a file went to the hole or the file after it.
+TEST_F(ScaleView, EveryColumnOfASecondGoesToThatSecond)
+{
+    makeStrip(1000);
+    const QDateTime t0 = local(2024, 1, 10, 10);
+    struct Case {
+        qint64 seconds; // range shown
+        double zoom;    // then zoomed in by this at the middle
+    } cases[] = {{59, 0}, {40, 0}, {137, 0}, {600, 3.3}, {600, 10}};
+    for (const Case &c : cases) {
+        const std::string what = std::to_string(c.seconds) + " s x" + std::to_string(c.zoom);
+        view->showRange(t0, t0.addSecs(c.seconds), false);
+        if (c.zoom > 0)
+            view->zoomAt(c.zoom, QPoint(500, 80), false);
+        settle();
+        int columns = 0;
+        for (qint64 k = 0; k < c.seconds; ++k) {
+            const QDateTime t = t0.addSecs(k);
+            QPoint from(0, 80), to(0, 80);
+            if (!view->timeToX(t, from) || !view->timeToX(t.addSecs(1), to) || from.x() < 0
+                || to.x() > view->viewport()->width())
+                continue;
+            ASSERT_GE(to.x() - from.x(), 2) << what << ": a second takes a pixel or less";
+            for (int x = from.x(); x < to.x(); ++x) {
+                QDateTime back;
+                ASSERT_TRUE(view->xToTime(QPoint(x, 80), back)) << what;
+                EXPECT_EQ(back, t) << what << " column " << x - from.x() << " of " << to.x() - from.x()
+                                   << " of " << t.toString(Qt::ISODate).toStdString();
+                ++columns;
+            }
+        }
+        EXPECT_GE(columns, 200) << what;
+    }
+}
+
 TEST_F(ScaleView, ANewRangeIsShownWholeAndLabelledAndTheSameRangeKeepsItsZoom)
 {
     makeStrip(1000);

@@ -288,6 +288,22 @@ TEST_F(TimelineWidget, TheStripKeepsTheHeightItsFormGivesIt)
     }
 }
 
+// The end of a resize gives the view its size hint (at most three quarters
+// of the screen wide); the strip's layout must still give it the whole
+// width, after a squeeze as after a growth, or the scale stops short.
+TEST_F(TimelineWidget, TheViewFillsTheStripAfterAnySequenceOfSizes)
+{
+    makeStrip(1000);
+    for (int width : {400, 1500, 734, 1630, 1000}) {
+        widget->resize(width, 175);
+        QApplication::processEvents();
+        QMetaObject::invokeMethod(widget.get(), "slotResizeEndTimer");
+        QApplication::processEvents();
+        EXPECT_EQ(view->geometry(), QRect(0, 0, width, view->fixedHeight())) << "width " << width;
+        EXPECT_GE(view->scene()->sceneRect().width(), double(view->viewport()->width())) << "width " << width;
+    }
+}
+
 TEST_F(TimelineWidget, WithoutAScale)
 {
     // Markers show where they are.

@@ -64,6 +64,7 @@ struct FileSpec {
     QTime startTime = QTime(12, 0, 0);
     int durationMs = 4000;               // pictures at unit times below this
     int firstFrame = 0;                  // frame counter drawn on the first picture
+    int firstUnitMs = 0;                 // unit time of the first unit (all units shifted by it)
     VideoOptions video;
     AudioOptions audio;
     QByteArray cameraName = "Cam";       // raw bytes as stored
@@ -191,10 +192,15 @@ struct FolderSpec {
     // From the second file of every channel on: another size or codec.
     int switchWidth = 0, switchHeight = 0;
     bool switchCodec = false;
+    // Channel c's units start c * staggerMs after its files' start (the
+    // names keep the whole second); files are gapSeconds apart after their
+    // length, leaving holes.
+    int staggerMs = 0;
+    int gapSeconds = 0;
 };
 
-// Builds a folder of recordings; file k of a channel starts k * durationMs
-// (rounded up to whole seconds) after base.startTime. Backup names: CHcc_yyyymmdd_hhmmss.ssf; recorder
+// Builds a folder of recordings; file k of a channel starts k * (durationMs
+// rounded up to whole seconds, plus gapSeconds) after base.startTime. Backup names: CHcc_yyyymmdd_hhmmss.ssf; recorder
 // names: yyyymmdd/[hh/]hhmmsscc.ssf with yyyymmdd/yyyymmdd.rdx.
 bool writeFolder(const QString &folder, const FolderSpec &spec, Manifest &manifest,
                  QString *error = nullptr);

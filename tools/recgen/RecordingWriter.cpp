@@ -261,6 +261,8 @@ bool writeRecording(const QString &path, const FileSpec &spec, Manifest &manifes
         return setError(error, "camera name longer than 255 bytes"), false;
     if (spec.encipherKeyFrames && spec.password.isEmpty())
         return setError(error, "enciphered key frames need a password"), false;
+    if (spec.firstUnitMs < 0)
+        return setError(error, "negative first unit time"), false;
     if (spec.audio.codec != AudioCodec::None && (spec.audio.sampleRate < 1000 || spec.audio.blockMs < 1))
         return setError(error, "bad audio options"), false;
 
@@ -276,7 +278,7 @@ bool writeRecording(const QString &path, const FileSpec &spec, Manifest &manifes
     QVector<PendingUnit> units;
     for (int i = 0; i < frames; ++i) {
         PendingUnit u;
-        u.timeMs = quint32(qint64(i) * 1000 / fps);
+        u.timeMs = quint32(spec.firstUnitMs + qint64(i) * 1000 / fps);
         u.video = true;
         u.key = aus[i].key;
         u.plain = aus[i].data;
@@ -314,7 +316,7 @@ bool writeRecording(const QString &path, const FileSpec &spec, Manifest &manifes
                 break;
             const QVector<qint16> samples = toneSamples(rate, spec.audio.toneHz, first, perBlock);
             PendingUnit u;
-            u.timeMs = quint32(t);
+            u.timeMs = quint32(spec.firstUnitMs + t);
             u.video = false;
             if (spec.audio.codec == AudioCodec::Dvi4) {
                 u.plain = dvi4Frame(samples, state);

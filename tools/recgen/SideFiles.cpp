@@ -129,7 +129,9 @@ bool writeFolder(const QString &folder, const FolderSpec &spec, Manifest &manife
             FileSpec fs = spec.base;
             fs.channel = ch;
             // Files start on whole seconds: their names carry hhmmss.
-            const QDateTime start = base.addSecs(qint64(k) * ((spec.base.durationMs + 999) / 1000));
+            const QDateTime start =
+                base.addSecs(qint64(k) * ((spec.base.durationMs + 999) / 1000 + std::max(0, spec.gapSeconds)));
+            fs.firstUnitMs = spec.base.firstUnitMs + ch * std::max(0, spec.staggerMs);
             fs.startDate = start.date();
             fs.startTime = start.time();
             fs.firstFrame = spec.base.firstFrame + k * frames;

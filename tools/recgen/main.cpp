@@ -92,6 +92,9 @@ int main(int argc, char **argv)
         {"no-rdx", "No .rdx day map in the recorder layouts."},
         {"switch-size", "Second and later files of a channel get this size.", "size"},
         {"switch-codec", "Second and later files of a channel use the other codec."},
+        {"first-unit-ms", "Unit time of the first unit: units start this long after the file's whole second.", "ms", "0"},
+        {"stagger-ms", "Folder mode: channel c's units start c times this long after its files' start.", "ms", "0"},
+        {"gap", "Folder mode: seconds without recording between a channel's files.", "s", "0"},
         {"corrupt", "Damage the first recording or its side file: truncate:N, record-size:TAG:N, "
                     "container-size:N, unknown-tag:TAG, unit-length:I:N, end-marker:I, ttx-count:N, "
                     "idx-count:N, rdx-size:N, start-date:YYYYMMDD, no-key-flags, text-overrun:name|second, "
@@ -154,6 +157,7 @@ int main(int argc, char **argv)
     base.endMarker = parser.isSet("end-marker");
     base.otherStreamEvery = parser.value("other-stream-every").toInt();
     base.firstUnitLength = parser.value("first-unit-length").toInt();
+    base.firstUnitMs = parser.value("first-unit-ms").toInt();
     if (parser.isSet("order")) {
         static const QMap<QString, quint32> tags = {{"file", TagFile}, {"video", TagVideo}, {"audio", TagAudio},
             {"auth", TagAuth}, {"iframe", TagIFrame}, {"event", TagEvent}, {"videoex", TagVideoEx}};
@@ -197,6 +201,10 @@ int main(int argc, char **argv)
         if (parser.isSet("switch-size") && !parseSize(parser.value("switch-size"), fs.switchWidth, fs.switchHeight))
             return failWith("bad switch size");
         fs.switchCodec = parser.isSet("switch-codec");
+        fs.staggerMs = parser.value("stagger-ms").toInt();
+        fs.gapSeconds = parser.value("gap").toInt();
+        if (fs.staggerMs < 0 || fs.gapSeconds < 0)
+            return failWith("stagger and gap take values of 0 or more");
         if (!writeFolder(out, fs, manifest, &error))
             return failWith(error);
         if (parser.isSet("ttx-before-protection")) {

@@ -1,0 +1,171 @@
+// An MP4 export (the recorded stream copied) while the user moves about the
+// recording: a seek, a turn to reverse and back, steps both ways, a speed
+// change. Every picture of the file must decode from what precedes it in the
+// file to exactly the picture ffmpeg decodes from the recording itself, the
+// file's times must keep rising, and every picture shown meanwhile must be
+// in the file.
+
+#include "FileSiteTestSupport.h"
+
+#include "ExportTestStreams.h"
+#include "IExport.h"
+#include "SpeedTable.h"
+#include "TestSupport.h"
+
+#include <QFile>
+#include <QSet>
+
+using namespace sitetest;
+
+namespace {
+
+// A key frame every 1.5 s: most places a user goes to lie between key frames.
+constexpr int kLongGop = 30;
+constexpr int kLongMs = 10000;
+
+QStringList hashLines(const QByteArray &framemd5)
+{
+    QStringList hashes;
+    for (const QByteArray &line : framemd5.split('\n'))
+        if (!line.startsWith('#') && !line.trimmed().isEmpty())
+            hashes << QString::fromLatin1(line.split(',').last().trimmed());
+    return hashes;
+}
+
+// Every picture ffmpeg decodes, passed through as decoded; with -xerror a
+// decode error fails the run.
+testsupport::ProcessResult decodeStrictly(const QStringList &input)
+{
+    QStringList args{"-v", "error", "-xerror"};
+    args << input << QStringList{"-map", "0:v:0", "-fps_mode", "passthrough", "-f", "framemd5", "-"};
+    return testsupport::runProcess(QStringLiteral("ffmpeg"), args);
+}
+
+// The presentation times of the file's video samples, in file order.
+QList<qint64> sampleTimes(const QString &path)
+{
+    const auto r = testsupport::runProcess(
+        QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts",
+                                    "-of", "csv=p=0", path});
+    EXPECT_EQ(r.exitCode, 0) << r.standardError.constData();
+    QList<qint64> times;
+    for (const QByteArray &line : r.standardOutput.split('\n'))
+        if (!line.trimmed().isEmpty())
+            times << line.trimmed().toLongLong();
+    return times;
+}
+
+int unitOf(const Time &t)
+{
+    return int(msBetween(t, at(120000)) / kFrameMs);
+}
+
+class ExportAcrossRepositioning : public ::testing::TestWithParam<recgen::VideoCodec>
+{
+};
+
+TEST_P(ExportAcrossRepositioning, EveryPictureDecodesAsTheRecordingsOwn)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffmpeg")) || !testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffmpeg is missing";
+    const bool hevc = GetParam() == recgen::VideoCodec::HEVC;
+    const auto made = makeFolder(1, GetParam(), kLongGop, kLongMs);
+    ASSERT_TRUE(made);
+    QTemporaryDir out;
+    const QString source = out.filePath(QStringLiteral("source.es"));
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(made->manifest.files[0].elementary);
+    }
+    const auto reference = decodeStrictly({"-f", hevc ? "hevc" : "h264", "-i", source});
+    ASSERT_EQ(reference.exitCode, 0) << reference.standardError.constData();
+    const QStringList units = hashLines(reference.standardOutput);
+    ASSERT_EQ(units.size(), kLongMs / kFrameMs);
+
+    Recorder rec;
+    SitePtr site = openSite(made->path, 1, rec, kDate, 120000);
+    ASSERT_TRUE(site);
+    // Shown pictures of the phase, once `count` have come.
+    const auto await = [&](int phase, size_t count) {
+        return waitFor([&] { return rec.count(0, phase) >= count; });
+    };
+    ASSERT_TRUE(await(0, 8));
+    const QString path = out.filePath(QStringLiteral("export.mp4"));
+    site->startExport(path, 0, IExport::TYPE_MP4, 0, -1);
+    ASSERT_TRUE(site->isExporting(0));
+    const int exporting = rec.mark();
+    ASSERT_TRUE(await(exporting, 6));
+
+    // A seek between key frames (4.5 s and 6 s), playing on.
+    site->seek(2024, 1, 31, 12, 0, 5, false);
+    ASSERT_TRUE(await(rec.mark(), 8)) << describe(rec.pictures());
+    // Reverse (key frames only) and forward again from the one shown.
+    site->playReverse();
+    ASSERT_TRUE(await(rec.mark(), 1)) << describe(rec.pictures());
+    site->playForward();
+    ASSERT_TRUE(await(rec.mark(), 5)) << describe(rec.pictures());
+    // Paused: two steps on, one back (to a key frame), one on from there.
+    site->pause();
+    settle(rec);
+    for (const bool back : {false, false, true, false}) {
+        const int phase = rec.mark();
+        if (back)
+            site->stepBackward();
+        else
+            site->stepForward();
+        ASSERT_TRUE(await(phase, 1)) << describe(rec.pictures());
+        settle(rec, 250);
+    }
+    // Playing again, through fast forward (key frames only) and back to x1.
+    site->resume();
+    ASSERT_TRUE(await(rec.mark(), 4)) << describe(rec.pictures());
+    ASSERT_EQ(site->setSpeed(SPEED_INDEX_NORMAL + 2, false), 0);
+    ASSERT_TRUE(await(rec.mark(), 1)) << describe(rec.pictures());
+    ASSERT_EQ(site->setSpeed(SPEED_INDEX_NORMAL, false), 0);
+    ASSERT_TRUE(await(rec.mark(), 5)) << describe(rec.pictures());
+    const int stopping = rec.mark();
+    EXPECT_TRUE(site->stopExport(0));
+    SCOPED_TRACE(describe(rec.pictures()));
+
+    const auto decoded = decodeStrictly({"-i", path});
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.standardError.constData();
+    EXPECT_TRUE(decoded.standardError.trimmed().isEmpty()) << decoded.standardError.constData();
+    const QStringList pictures = hashLines(decoded.standardOutput);
+    const QList<qint64> times = sampleTimes(path);
+    ASSERT_EQ(pictures.size(), times.size()) << "samples that decode to no picture";
+    ASSERT_GE(pictures.size(), 30);
+    for (int i = 1; i < times.size(); ++i)
+        EXPECT_LT(times[i - 1], times[i]) << "sample " << i;
+    // Each picture is the recording's own picture of one unit.
+    const QSet<QString> known(units.begin(), units.end());
+    QStringList foreign;
+    for (int i = 0; i < pictures.size(); ++i)
+        if (!known.contains(pictures[i]))
+            foreign << QString::number(i);
+    EXPECT_TRUE(foreign.isEmpty()) << "pictures not decoded as the recording's: "
+                                   << foreign.join(QLatin1Char(' ')).toStdString();
+    // Every picture shown while exporting is there (the first after the
+    // start may have gone to the screen just before the writer came).
+    const QSet<QString> held(pictures.begin(), pictures.end());
+    std::vector<Picture> shown;
+    for (const Picture &p : rec.pictures(0, exporting))
+        if (p.phase < stopping)
+            shown.push_back(p);
+    ASSERT_GT(shown.size(), 20u);
+    QStringList missing;
+    for (size_t i = 1; i < shown.size(); ++i) {
+        const int unit = unitOf(shown[i].time);
+        if (unit < 0 || unit >= units.size() || !held.contains(units[unit]))
+            missing << QString::number(unit);
+    }
+    EXPECT_TRUE(missing.isEmpty()) << "shown but not in the file: " << missing.join(QLatin1Char(' ')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, ExportAcrossRepositioning,
+                         ::testing::Values(recgen::VideoCodec::H264, recgen::VideoCodec::HEVC),
+                         [](const auto &info) {
+                             return std::string(info.param == recgen::VideoCodec::HEVC ? "HEVC" : "H264");
+                         });
+
+} // namespace
