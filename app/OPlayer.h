@@ -160,6 +160,10 @@ public slots:
     void printPreview(QPrinter *printer);
     void slotMp4ExportClicked(QWidget *_displayFrame, IDPWidget *_dpWidget, int _fileType);
     void slotChannelExport();
+    // An export of the tile ended on its own (a page's signalExportFailed):
+    // its Recording mark goes once no channel of it records, and the user
+    // is told why.
+    void slotExportFailed(IDPWidget *_dpWidget);
     void slotMaskingGetPath(QString _filename);
     void slotMsgFunction(QString _funcName);
     void slotMaskingDialogOpen();
@@ -423,6 +427,9 @@ public:
 private:
     // Tells the user that the capture folder cannot be made or written.
     void reportCaptureFolderError(const QString &title, const QString &folder);
+    // "Mp4 export failed" / "Avi export failed" with why and where, one line
+    // per failed export: reasons are ExportFailure values, paths the files'.
+    QString exportFailureText(int fileType, const QList<int> &reasons, const QStringList &paths) const;
     QString printFile;
 };
 

@@ -23,6 +23,7 @@ void OPlayer::connectPageStills(OCDisplayFrame *frame)
             Qt::UniqueConnection);
     connect(frame, SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)), this,
             SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)), Qt::UniqueConnection);
+    connect(frame, &OCDisplayFrame::signalExportFailed, this, &OPlayer::slotExportFailed, Qt::UniqueConnection);
 }
 
 void OPlayer::reportCaptureFolderError(const QString &title, const QString &folder)

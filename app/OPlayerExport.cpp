@@ -5,13 +5,38 @@
 #include "OPlayer.h"
 
 #include <QAction>
+#include <QDir>
 
 #include "CaptureFiles.h"
 #include "Configuration.h"
 #include "IDPWidget.h"
+#include "IExport.h"
 #include "ISite.h"
 #include "OCDisplayFrame.h"
 #include "OCScreenBottomMenu.h"
+
+QString OPlayer::exportFailureText(int fileType, const QList<int> &reasons, const QStringList &paths) const
+{
+    const QString kind = fileType == 1 ? QStringLiteral("Avi") : QStringLiteral("Mp4");
+    QString text = tr("%1 export failed").arg(kind);
+    for (int i = 0; i < reasons.size(); ++i) {
+        QString why;
+        switch (reasons[i]) {
+        case EXPORT_FAILURE_DISK_FULL: why = tr("The disk is full."); break;
+        case EXPORT_FAILURE_NOT_WRITABLE: why = tr("The folder cannot be written."); break;
+        case EXPORT_FAILURE_GONE: why = tr("The file or its folder was removed."); break;
+        case EXPORT_FAILURE_TOO_LARGE: why = tr("The file is larger than the disk allows."); break;
+        case EXPORT_FAILURE_NO_PICTURE: why = tr("No picture came to record."); break;
+        case EXPORT_FAILURE_WRITE_ERROR: why = tr("The file could not be written."); break;
+        default: why = tr("The channel cannot be recorded."); break;
+        }
+        text += QStringLiteral("\n") + why;
+        // Where: the folder, and the name the file would have had.
+        if (i < paths.size() && !paths[i].isEmpty())
+            text += QStringLiteral("\n") + QDir::toNativeSeparators(paths[i]);
+    }
+    return text;
+}
 
 void OPlayer::slotMp4ExportClicked(QWidget *, IDPWidget *_dpWidget, int _fileType)
 {
@@ -20,19 +45,50 @@ void OPlayer::slotMp4ExportClicked(QWidget *, IDPWidget *_dpWidget, int _fileTyp
     const bool avi = _fileType == 1;
     const QString kind = avi ? QStringLiteral("Avi") : QStringLiteral("Mp4");
     const QString folder = g_configuration.capturepath;
-    bool started = false, stopped = false, failed = false, folderError = false;
+    // A tile that shows its Recording mark is stopped by this press, also
+    // when its export already ended on its own: never a silent new start.
+    // (A new tile's mark item is visible but empty.)
+    const bool recording = _dpWidget->isBottomItemVisible(OCScreenBottomMenu::Rec)
+                           && _dpWidget->getBottomText(OCScreenBottomMenu::Rec) == tr("Recording");
+    bool started = false, stopped = false, folderError = false;
+    QList<int> reasons;
+    QStringList paths;
+    int failedType = _fileType;
+    const auto takeFailure = [&](ISite *site, int channel, int fallback, const QString &fallbackPath) {
+        int type = _fileType;
+        QString path;
+        const int reason = site->takeExportFailure(channel, &type, &path);
+        reasons << (reason != EXPORT_FAILURE_NONE ? reason : fallback);
+        paths << (path.isEmpty() ? fallbackPath : path);
+        if (reason != EXPORT_FAILURE_NONE)
+            failedType = type;
+    };
     for (int i = 0; i < _dpWidget->getChannelCount(); ++i) {
         ISite *site = _dpWidget->getSite(i);
         const int channel = _dpWidget->getChannel(i);
         if (!site) {
-            failed = true;  // nothing to record: never a success
+            reasons << -1;  // nothing to record: never a success
+            paths << QString();
             continue;
         }
         if (site->isExporting(channel)) {
             if (site->stopExport(channel))
                 stopped = true;
-            else
-                failed = true;  // no picture came, or the file could not be finished
+            else  // no picture came, or the file could not be finished
+                takeFailure(site, channel, EXPORT_FAILURE_WRITE_ERROR, QString());
+            continue;
+        }
+        if (recording) {
+            // Its export ended before this press (a write failed): say why,
+            // unless the window already did.
+            int type = _fileType;
+            QString path;
+            const int reason = site->takeExportFailure(channel, &type, &path);
+            if (reason != EXPORT_FAILURE_NONE) {
+                reasons << reason;
+                paths << path;
+                failedType = type;
+            }
             continue;
         }
         if (!makeCaptureFolder(folder)) {
@@ -48,7 +104,7 @@ void OPlayer::slotMp4ExportClicked(QWidget *, IDPWidget *_dpWidget, int _fileTyp
         if (site->isExporting(channel))
             started = true;
         else
-            failed = true;
+            takeFailure(site, channel, -1, path);
     }
 
     _dpWidget->setBottomItemVisible(OCScreenBottomMenu::Rec, started);
@@ -56,10 +112,43 @@ void OPlayer::slotMp4ExportClicked(QWidget *, IDPWidget *_dpWidget, int _fileTyp
         _dpWidget->setBottomText(OCScreenBottomMenu::Rec, tr("Recording"));
     if (folderError)
         reportCaptureFolderError(tr("Export"), folder);
-    else if (failed)
-        emit signalAutoCloseMessage(tr("Export"), tr("%1 export failed").arg(kind), 5, QString());
+    else if (!reasons.isEmpty())
+        emit signalAutoCloseMessage(tr("Export"), exportFailureText(failedType, reasons, paths), 10, QString());
     else if (stopped && !started)
         emit signalAutoCloseMessage(tr("Export"), tr("%1 export success").arg(kind), 3, QString());
+}
+
+void OPlayer::slotExportFailed(IDPWidget *_dpWidget)
+{
+    if (!_dpWidget)
+        return;
+    bool stillRecording = false;
+    QList<int> reasons;
+    QStringList paths;
+    int failedType = IExport::TYPE_AVI;
+    for (int i = 0; i < _dpWidget->getChannelCount(); ++i) {
+        ISite *site = _dpWidget->getSite(i);
+        const int channel = _dpWidget->getChannel(i);
+        if (!site)
+            continue;
+        if (site->isExporting(channel)) {
+            stillRecording = true;
+            continue;
+        }
+        int type = failedType;
+        QString path;
+        const int reason = site->takeExportFailure(channel, &type, &path);
+        if (reason == EXPORT_FAILURE_NONE)
+            continue;  // told already (a stop press came first)
+        reasons << reason;
+        paths << path;
+        failedType = type;
+    }
+    // What it prints and shows must not claim a recording that ended.
+    if (!stillRecording)
+        _dpWidget->setBottomItemVisible(OCScreenBottomMenu::Rec, false);
+    if (!reasons.isEmpty())
+        emit signalAutoCloseMessage(tr("Export"), exportFailureText(failedType, reasons, paths), 10, QString());
 }
 
 void OPlayer::slotChannelExport()

@@ -45,7 +45,7 @@ void CDBAiLogManager::close()
 
 bool CDBAiLogManager::reopenIfStale(const QString &baseFolder, const QDate &today)
 {
-    if (m_fileDate.isValid() && m_fileDate >= today)
+    if (m_fileDate.isValid() && m_fileDate == today)
         return false;
     close();
     open(dbFilePath(baseFolder, today));

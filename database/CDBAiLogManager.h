@@ -25,6 +25,7 @@ public:
     void close();
 
     QDate fileDate() const { return m_fileDate; }
+    // Opens the file of `today` unless it is the open one; true when it reopened.
     bool reopenIfStale(const QString &baseFolder, const QDate &today);
 
     // New row id, -1 on failure.

@@ -71,7 +71,7 @@ void CDBMetaLogManager::close()
 
 bool CDBMetaLogManager::reopenIfStale(const QString &baseFolder, const QDate &today)
 {
-    if (m_fileDate.isValid() && m_fileDate >= today)
+    if (m_fileDate.isValid() && m_fileDate == today)
         return false;
     close();
     open(dbFilePath(baseFolder, today));

@@ -27,7 +27,8 @@ public:
 
     // The day of the file last named by dbFilePath; invalid before.
     QDate fileDate() const { return m_fileDate; }
-    // After midnight: closes and opens the file of `today`. True when it reopened.
+    // Unless the open file is the one of `today` (after midnight, or a clock set
+    // back): closes it and opens the file of `today`. True when it reopened.
     bool reopenIfStale(const QString &baseFolder, const QDate &today);
 
     // Migrations of older files; each throws on failure.

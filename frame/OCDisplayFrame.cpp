@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScopeGuard>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <array>
@@ -82,10 +83,23 @@ OCDisplayFrame::OCDisplayFrame(QWidget *parent) : QWidget(parent), mainWindow(pa
     makeFileSite = [this](ISite **out) { return createSite(out, SITE_TYPE_FILE, displayMode, 0); };
     setUpSitesAndLook();
     largeScreen = onLargeScreen();
+    openLogDatabases();
     connectBarQueries(mainWindow);
     connect(&renderTimer, &QTimer::timeout, this, &OCDisplayFrame::rotateOneStep);
     renderTimer.start(10);
     setupInput();
+}
+
+void OCDisplayFrame::openLogDatabases()
+{
+    // The month's event log is made and upgraded here and nowhere else; the
+    // day's metadata and AI files are reopened by their writers after midnight.
+    // A file that cannot be opened leaves its manager closed: the page works on.
+    const QString home = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    const QDate today = QDate::currentDate();
+    logManager.open(logManager.dbFilePath(home, today));
+    metaLogManager.open(metaLogManager.dbFilePath(home, today));
+    aiLogManager.open(aiLogManager.dbFilePath(home, today));
 }
 
 OCDisplayFrame::~OCDisplayFrame()
@@ -548,6 +562,7 @@ void OCDisplayFrame::fillFileSiteInfo(SITEINFO &info, quint64 key, const QString
                                  quint64 owner) { callbackError(siteKey, channelMask, code, text, sourceKind, owner); };
     info.audioCallback = [this](AUDIODATA *audio) { callbackAudio(audio); };
     info.videoCallback = [this](PUSHVIDEO *video, bool isCapture) { callbackVideo(video, isCapture); };
+    info.exportFailedCallback = [this](ISite *site, int channel) { callbackExportFailed(site, channel); };
 }
 
 void OCDisplayFrame::openFileChannel(qulonglong siteId, QPoint dropPoint, QString path, QDateTime gotoTime,
@@ -796,6 +811,11 @@ void OCDisplayFrame::releaseSite(ISite *site)
         seekSerials.erase(site);
     }
     toldSkips.erase(site);
+    {
+        std::lock_guard<std::mutex> lock(heldLock);
+        for (auto it = placeOfFirstPicture.begin(); it != placeOfFirstPicture.end();)
+            it = it->first.first == site ? placeOfFirstPicture.erase(it) : std::next(it);
+    }
     // Stopping and closing join the site's threads, a decode thread per
     // channel: that waits off the GUI thread. A site that closes soon is
     // gone on return; a slow one finishes on its own thread.
@@ -1082,6 +1102,26 @@ QString OCDisplayFrame::noticeOr(IDPWidget *tile, const QString &text)
     return it->second.text;
 }
 
+void OCDisplayFrame::callbackExportFailed(ISite *site, int channel)
+{
+    QPointer<OCDisplayFrame> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, site, channel] {
+            // A site closed meanwhile has no tile left to tell.
+            if (!self || !self->liveSites.contains(site))
+                return;
+            const QList<IDPWidget *> tiles = self->widgetList;
+            for (IDPWidget *tile : tiles)
+                for (int entry = 0; entry < tile->getChannelCount(); ++entry)
+                    if (tile->getSite(entry) == site && tile->getChannel(entry) == channel) {
+                        emit self->signalExportFailed(tile);
+                        break;
+                    }
+        },
+        Qt::QueuedConnection);
+}
+
 void OCDisplayFrame::callbackAudio(AUDIODATA *audio)
 {
     sound->feed(audio);
@@ -1094,13 +1134,19 @@ void OCDisplayFrame::callbackVideo(PUSHVIDEO *video, bool isCapture)
     // A record whose size disagrees with its pixels would be read past its end.
     if (qint64(video->byteSize) != qint64(video->width) * video->height * 4)
         return;
-    // While a zoom or resize settles the tiles are still moving: pictures,
-    // captures too, are dropped until it ends.
-    if (settling.load())
+    // While a zoom or resize settles the tiles are still moving: pictures
+    // are dropped until it ends. A capture is a still the user asked for and
+    // goes to a file, not to a tile: it is never dropped.
+    if (settling.load() && !isCapture)
         return;
     // Throttle ordinary pictures; a capture is never dropped. The newest
-    // one turned away waits for the next tick.
-    if (!isCapture && pendingFrames.load() >= picturesPerTile * qMax(1, tileCount.load())) {
+    // one turned away waits for the next tick. A channel's first picture at
+    // a place (opened or sought) is never turned away: the newer ones would
+    // take its place before the tick, and the tile would start on a later
+    // picture (the other channels use up the budget while the window's
+    // thread is busy with the open).
+    if (!isCapture && !isFirstAtPlace(video)
+        && pendingFrames.load() >= picturesPerTile * qMax(1, tileCount.load())) {
         auto held = copyPicture(video, false);
         {
             std::lock_guard<std::mutex> lock(heldLock);
@@ -1111,6 +1157,17 @@ void OCDisplayFrame::callbackVideo(PUSHVIDEO *video, bool isCapture)
     }
     ++pendingFrames;
     postCopy(copyPicture(video, isCapture), isCapture);
+}
+
+bool OCDisplayFrame::isFirstAtPlace(const PUSHVIDEO *video)
+{
+    const quint64 place = seekSerialOf(video->site) + 1;
+    std::lock_guard<std::mutex> lock(heldLock);
+    quint64 &passed = placeOfFirstPicture[{video->site, video->channel}];
+    if (passed == place)
+        return false;
+    passed = place;
+    return true;
 }
 
 std::shared_ptr<OCDisplayFrame::HeldPicture> OCDisplayFrame::copyPicture(const PUSHVIDEO *video,

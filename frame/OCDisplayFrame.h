@@ -8,6 +8,7 @@
 // their own threads; those touch atomics and post copies to the GUI thread.
 
 #include "CDBAiLogManager.h"
+#include "CDBLogManager.h"
 #include "CDBMetaLogManager.h"
 #include "IDPWidget.h"
 #include "IGridHost.h"
@@ -176,6 +177,9 @@ public:
     void callbackError(quint64 siteKey, quint64 channelMask, int code, const char *text, int sourceKind, quint64 owner);
     void callbackAudio(AUDIODATA *audio);
     void callbackVideo(PUSHVIDEO *video, bool isCapture);
+    // An export of the channel ended on its own: the tiles that show it are
+    // named to the window (signalExportFailed) on the GUI thread.
+    void callbackExportFailed(ISite *site, int channel);
 
     // The mode text of a tile showing `site`: "LIVE", "PLAY", or "PAUSE"
     // while the site stands still (paused or stepping).
@@ -232,6 +236,9 @@ signals:
     void signalLoadingSetValue(int);
     void signalAutoCloseMessage(QString _title, QString _msg, int _duration, QString _funcName);
     void signalMaskingSendPath(QString _filename);
+    // An export started from the tile ended on its own (a write failed); the
+    // site says why (ISite::takeExportFailure).
+    void signalExportFailed(IDPWidget *_widget);
     // Questions to the main window, answered by its slots of the same names
     // (connected directly by setMainWindow); false or empty while nothing answers.
     bool signalPTZBarVisible();
@@ -438,6 +445,12 @@ private:
     // than its site handed on (paused after a busy moment, say).
     std::mutex heldLock;
     std::map<std::pair<const ISite *, int>, std::shared_ptr<HeldPicture>> heldPictures;
+    // Per site and channel, the place (seek serial + 1) whose first picture
+    // has come (under heldLock).
+    std::map<std::pair<const ISite *, int>, quint64> placeOfFirstPicture;
+    // True for the first ordinary picture of its site and channel since the
+    // site opened or the page sought it (decode threads).
+    bool isFirstAtPlace(const PUSHVIDEO *video);
     std::atomic<int> tileCount{0};
     // Counts the page's tiles again after widgetList changed (widgetMutex held).
     void countTiles();
@@ -595,6 +608,8 @@ private:
     void setResizeBlocked(bool on);
     // The main window's screen is wider than 3800 pixels.
     bool onLargeScreen() const;
+    // The month's log and the day's metadata and AI databases under the home folder.
+    void openLogDatabases();
     // The size a tile must exceed for the main stream, by the screen.
     void applyMinimumSize(IDPWidget *tile) const;
     // Widths of the visible left and right bars, height of the visible bottom
@@ -637,6 +652,7 @@ private:
     bool largeScreen = false;
     double aspectRatio = 0;
     int lastMetaSaveTime = -1;  // hhmmss of the last saved metadata event
+    CDBLogManager logManager;  // opened only to make and upgrade the month's file
     CDBMetaLogManager metaLogManager;
     CDBAiLogManager aiLogManager;
 

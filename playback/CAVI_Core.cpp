@@ -46,6 +46,8 @@ bool CAVI_Core::close()
     closed = true;
     // An export that never got a picture made no file: not a success.
     const bool ok = started ? finishFile() : file.keptAny();
+    if (!ok && file.failure() == EXPORT_FAILURE_NONE)
+        file.noPicture();
     started = false;
     encoder.reset();
     file.discard(); // no picture ever came
@@ -143,7 +145,7 @@ void CAVI_Core::newEncoder()
 
 void CAVI_Core::fail(const char *what)
 {
-    file.fail(what);
+    file.fail(what, encoder ? ExportFile::errnoOf(encoder->error()) : 0);
     encoder.reset();
     started = false;
     closed = true;

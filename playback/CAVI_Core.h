@@ -27,6 +27,7 @@ public:
     int height() override { return height_; }
     int64_t fileSize() override;
     int type() override { return TYPE_AVI; }
+    int failure() override { return file.failure(); }
 
 private:
     bool startFile(int frameWidth, int frameHeight);

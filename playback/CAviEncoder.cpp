@@ -38,6 +38,7 @@ void CAviEncoder::init(int mode)
 bool CAviEncoder::open(const std::string &name, const std::string &nameForFormat, int width, int height, int fps)
 {
     release();
+    lastError = 0;
     if (width <= 0 || height <= 0)
         return false;
     if (fps <= 0)
@@ -109,12 +110,16 @@ bool CAviEncoder::open(const std::string &name, const std::string &nameForFormat
     }
 
     // "file:" keeps a colon in the name from selecting another protocol.
-    if (avio_open2(&context->pb, ("file:" + fileName).c_str(), AVIO_FLAG_WRITE, nullptr, nullptr) < 0) {
+    const int opened = avio_open2(&context->pb, ("file:" + fileName).c_str(), AVIO_FLAG_WRITE, nullptr, nullptr);
+    if (opened < 0) {
         qWarning("Export: cannot open %s", fileName.c_str());
+        lastError = opened;
         release();
         return false;
     }
-    if (avformat_write_header(context, nullptr) < 0) {
+    const int header = avformat_write_header(context, nullptr);
+    if (header < 0 || context->pb->error < 0) {
+        lastError = header < 0 ? header : context->pb->error;
         qWarning("Export: cannot write the header of %s", fileName.c_str());
         release();
         return false;
@@ -193,8 +198,11 @@ bool CAviEncoder::writePackets()
         packet->stream_index = stream->index;
         const int written = av_interleaved_write_frame(output.get(), packet.get());
         av_packet_unref(packet.get());
-        if (written < 0 || output->pb->error < 0)
+        if (written < 0 || output->pb->error < 0) {
+            // The file's own error (a full disk) says more than the muxer's.
+            lastError = output->pb->error < 0 ? output->pb->error : written;
             return false;
+        }
     }
 }
 
@@ -205,12 +213,17 @@ bool CAviEncoder::close()
         // Pictures the encoder still holds go into the file before the index.
         if (avcodec_send_frame(encoder.get(), nullptr) < 0 || !writePackets())
             ok = false;
-        if (av_write_trailer(output.get()) < 0)
+        const int trailer = av_write_trailer(output.get());
+        if (trailer < 0 || output->pb->error < 0) {
             ok = false;
-        if (output->pb->error < 0)
+            lastError = output->pb->error < 0 ? output->pb->error : trailer;
+        }
+        const int closed = avio_closep(&output->pb);
+        if (closed < 0) {
             ok = false;
-        if (avio_closep(&output->pb) < 0)
-            ok = false;
+            if (lastError == 0)
+                lastError = closed;
+        }
     } else if (output) {
         ok = false; // never got to a usable file
     }

@@ -43,6 +43,9 @@ public:
     bool close();
     // Bytes written so far.
     int64_t size() const;
+    // The FFmpeg error code of the last failed file operation (AVERROR(ENOSPC)
+    // for a full disk); 0 when none failed since open.
+    int error() const { return lastError; }
     int width() const { return encodeWidth; }
     int height() const { return encodeHeight; }
 
@@ -70,4 +73,5 @@ private:
     int inputMode = 1;
     int64_t nextPts = 0;                // frames sent so far
     bool headerWritten = false;
+    int lastError = 0;
 };

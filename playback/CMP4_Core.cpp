@@ -55,6 +55,8 @@ bool CMP4_Core::close()
     closed = true;
     // An export that never got a picture made no file: not a success.
     const bool ok = started ? finishFile() : file.keptAny();
+    if (!ok && file.failure() == EXPORT_FAILURE_NONE)
+        file.noPicture();
     started = false;
     file.discard(); // a file that never got a picture
     return ok;
@@ -211,12 +213,14 @@ bool CMP4_Core::startFile(const EXPORTFRAME &frame)
 
     // "file:" keeps a colon in the name from selecting another protocol.
     const std::string url = "file:" + file.temporaryPath();
-    if (avio_open2(&context->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr) < 0) {
-        fail("cannot open the file");
+    const int opened = avio_open2(&context->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr);
+    if (opened < 0) {
+        fail("cannot open the file", opened);
         return false;
     }
-    if (avformat_write_header(context, nullptr) < 0) {
-        fail("cannot write the file header");
+    const int header = avformat_write_header(context, nullptr);
+    if (header < 0 || context->pb->error < 0) {
+        fail("cannot write the file header", context->pb->error < 0 ? context->pb->error : header);
         return false;
     }
     started = true;
@@ -243,7 +247,7 @@ bool CMP4_Core::writeHeld(int durationMs)
     av_packet_rescale_ts(packet.get(), kMillisecond, stream->time_base);
     const int rc = av_write_frame(output.get(), packet.get());
     if (rc < 0 || output->pb->error < 0) {
-        fail("cannot write a sample");
+        fail("cannot write a sample", output->pb->error < 0 ? output->pb->error : rc);
         return false;
     }
     return true;
@@ -254,12 +258,14 @@ bool CMP4_Core::finishFile()
     const int last = lastDurationMs > 0 ? lastDurationMs : std::max(1, 1000 / fps);
     if (!writeHeld(last))
         return false;
-    if (av_write_trailer(output.get()) < 0 || output->pb->error < 0) {
-        fail("cannot finish the file");
+    const int trailer = av_write_trailer(output.get());
+    if (trailer < 0 || output->pb->error < 0) {
+        fail("cannot finish the file", output->pb->error < 0 ? output->pb->error : trailer);
         return false;
     }
-    if (avio_closep(&output->pb) < 0) {
-        fail("cannot close the file");
+    const int closedFile = avio_closep(&output->pb);
+    if (closedFile < 0) {
+        fail("cannot close the file", closedFile);
         return false;
     }
     output.reset();
@@ -272,9 +278,9 @@ bool CMP4_Core::finishFile()
     return true;
 }
 
-void CMP4_Core::fail(const char *what)
+void CMP4_Core::fail(const char *what, int error)
 {
-    file.fail(what);
+    file.fail(what, ExportFile::errnoOf(error));
     held.reset();
     output.reset();
     stream = nullptr;

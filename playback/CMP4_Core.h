@@ -27,6 +27,7 @@ public:
     int height() override { return height_; }
     int64_t fileSize() override;
     int type() override { return TYPE_MP4; }
+    int failure() override { return file.failure(); }
 
 private:
     using Bytes = std::vector<uint8_t>;
@@ -37,8 +38,9 @@ private:
     bool writeHeld(int durationMs);
     // Ends the current file and gives it its final name.
     bool finishFile();
-    // A write failed: drops the file and closes the writer.
-    void fail(const char *what);
+    // A write failed (error: its FFmpeg code, 0 unknown): drops the file and
+    // closes the writer.
+    void fail(const char *what, int error = 0);
 
     int type_ = TYPE_MP4;
     bool closed = true;

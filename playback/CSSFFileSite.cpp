@@ -376,8 +376,12 @@ void CSSFFileSite::onLowWater(int channel)
 void CSSFFileSite::onEndOfData(int channel)
 {
     IMediaSource *src = source();
-    if (src && src->isChannelFinished(channel))
+    if (src && src->isChannelFinished(channel)) {
         src->finishChannel(channel);
+        // A paused seek past the channel's end shows its last picture.
+        if (CVideoDecodeItem *item = isChannel(channel) ? worker(channel) : nullptr)
+            item->noMoreData();
+    }
 }
 
 // Caller's thread, source lock held, once per reader after a repositioning.
@@ -560,6 +564,22 @@ bool CSSFFileSite::isExporting(int channel)
     std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
     CVideoDecodeItem *item = worker(channel);
     return item != nullptr && item->isExporting();
+}
+
+int CSSFFileSite::takeExportFailure(int channel, int *type, QString *path)
+{
+    if (!isChannel(channel))
+        return 0;
+    std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+    CVideoDecodeItem *item = worker(channel);
+    if (item == nullptr)
+        return 0;
+    const VideoExportTap::Failure failure = item->takeExportFailure();
+    if (type)
+        *type = failure.type;
+    if (path)
+        *path = failure.path;
+    return failure.reason;
 }
 
 void CSSFFileSite::flushDecoders()

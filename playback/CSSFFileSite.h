@@ -125,6 +125,7 @@ public:
     bool stopExport(int channel) override;
     void discardExport(int channel) override;
     bool isExporting(int channel) override;
+    int takeExportFailure(int channel, int *type, QString *path) override;
     void openChannelsAt(quint64 channelMask, quint64 openParam, int yyyymmdd, int hhmmss) override;
     bool sourceRequestC(int a, int b, int c) override;
     int counterValue() override;

@@ -386,20 +386,17 @@ void CSSFFileSite::seek(int year, int month, int day, int hour, int minute, int 
     // The readers start at the key frame at or before the target: the
     // pictures before it are only decoded.
     int direction = SOURCE_DIRECTION_FORWARD;
-    int sourceSpeed = SPEED_INDEX_NORMAL;
-    if (IMediaSource *src = source()) {
+    if (IMediaSource *src = source())
         src->getDirection(&direction);
-        src->getSpeedIndex(&sourceSpeed);
-    }
     // Paused (or stepping), the sought place shows by its picture at the
     // target, however the site came to stand: the pause button leaves the
     // readers in the direction and speed they played at, the speed control
     // at 7 leaves them reading too, backward after reverse play. Such
-    // readers go forward at x1 from the key frame before the target.
+    // readers go forward at x1 from the key frame before the target (and a
+    // channel that ends before it, from its last key frame: its last
+    // picture shows there).
     const int mode = m_playMode.load();
     const bool paused = mode == PLAY_MODE_PAUSE || mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD;
-    const bool turnReaders =
-        paused && (direction != SOURCE_DIRECTION_FORWARD || sourceSpeed != SPEED_INDEX_NORMAL);
     // Before the readers move: a flush after them would throw away the
     // first key frame at the new position.
     leaveOldPosition(!paused && direction == SOURCE_DIRECTION_REVERSE, target, false);
@@ -419,8 +416,8 @@ void CSSFFileSite::seek(int year, int month, int day, int hour, int minute, int 
         applyPlayMode();
     }
     if (IMediaSource *src = source()) {
-        if (turnReaders)
-            src->setSpeed(SPEED_INDEX_NORMAL, 0, year, month, day, hour, minute, second, false);
+        if (paused)
+            src->seekPaused(year, month, day, hour, minute, second);
         else
             src->seekTo(year, month, day, hour, minute, second);
     }

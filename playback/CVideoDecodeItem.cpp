@@ -199,6 +199,12 @@ bool CVideoDecodeItem::isAwaitingSeekPicture() const
     return seekPictureDue && !(idle && queue.empty());
 }
 
+void CVideoDecodeItem::noMoreData()
+{
+    std::lock_guard<std::mutex> lock(queueLock);
+    noMoreDataIn = endOfDataIn;
+}
+
 bool CVideoDecodeItem::isBeforeBound(const Time &time) const
 {
     if (presentBound.is_not_a_date_time() || time.is_not_a_date_time())
@@ -387,8 +393,10 @@ void CVideoDecodeItem::runDecode()
         quint64 taken = 0;
         // Only decoded, to reach the picture to go on from (setPresentBound).
         bool hidden = false;
-        if (!takeHead(&packet, &taken, &hidden))
+        if (!takeHead(&packet, &taken, &hidden)) {
+            presentLastUnseen();
             continue;
+        }
         if (taken != seenGeneration) {
             seenGeneration = taken;
             pacer.restart();
@@ -458,6 +466,9 @@ void CVideoDecodeItem::runDecode()
         else if (unseen) {
             decodeStep.decodeUnseen(*packet, payload, alreadyDecoded);
             exportTap.remember(*packet, payload, time, taken);
+            lastUnseen = packet;
+            lastUnseenPayload = payload;
+            lastUnseenTaken = taken;
         }
         // A writer gets the pictures at the packet's size.
         const bool gotPicture = copyOnly ? stream.gotPicture != 0
@@ -486,6 +497,8 @@ void CVideoDecodeItem::runDecode()
 
         if (!beginHandingOn(taken, time, packet->unitTime))
             continue;
+        lastUnseen.reset();
+        lastUnseenPayload.clear();
         // Lets a flush wait until this picture is out (isPresentingStale).
         struct Presenting
         {
@@ -515,9 +528,15 @@ bool CVideoDecodeItem::takeHead(PacketPtr *packet, quint64 *taken, bool *hidden)
         // report asks the media source under the lock its delivery holds.
         const auto more = [&] { return stopping.load() || !queue.empty() || shownCaptureAsked.load(); };
         if (!queueCondition.wait_for(lock, std::chrono::milliseconds(kEndOfDataQuietMs), more)) {
+            endOfDataIn = generation;
             lock.unlock();
             fireEndOfData();
             lock.lock();
+            // The channel ends before a paused seek's target: its last
+            // picture is shown there (presentLastUnseen), then it waits.
+            if (noMoreDataIn == generation && seekPictureDue && lastUnseen && lastUnseenTaken == generation
+                && !more())
+                return false;
             queueCondition.wait(lock, more);
         }
         return false;
@@ -527,6 +546,58 @@ bool CVideoDecodeItem::takeHead(PacketPtr *packet, quint64 *taken, bool *hidden)
     *taken = generation;
     *hidden = isBeforeBound(packetTime((*packet)->date, (*packet)->time, (*packet)->millisecond));
     return true;
+}
+
+void CVideoDecodeItem::presentLastUnseen()
+{
+    if (!lastUnseen)
+        return;
+    const quint64 taken = lastUnseenTaken;
+    bool stale = false;
+    {
+        std::lock_guard<std::mutex> lock(queueLock);
+        stale = !isCurrent(taken);
+        if (!stale && (noMoreDataIn != generation || !seekPictureDue || !queue.empty()))
+            return;
+        noMoreDataIn = ~quint64(0);
+    }
+    // Shown once, or gone with its generation.
+    PacketPtr packet;
+    packet.swap(lastUnseen);
+    QByteArray payload;
+    payload.swap(lastUnseenPayload);
+    if (stale)
+        return;
+    // Only a still site shows it: playing on, the channel has nothing to
+    // show until the others reach its pictures. An export's stream is not
+    // sent back in time either.
+    const int mode = playMode.load();
+    if ((mode != PLAY_MODE_STEP_FORWARD && mode != PLAY_MODE_PAUSE) || exportTap.isExporting())
+        return;
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    int width = 0;
+    int height = 0;
+    VideoDecodeStep::sourceSize(*packet, &width, &height);
+    VIDEOSTREAM stream;
+    float temperatures[3] = {0, 0, 0};
+    // The decoder still holds its picture (a thermal one is converted anew).
+    if (!decodeStep.decode(*packet, payload, width, height, true, exportTap.hasWriter(), &stream, temperatures))
+        return;
+    const Time time = packetTime(packet->date, packet->time, packet->millisecond);
+    if (!beginHandingOn(taken, time, packet->unitTime))
+        return;
+    struct Presenting
+    {
+        CVideoDecodeItem &item;
+        ~Presenting()
+        {
+            std::lock_guard<std::mutex> lock(item.queueLock);
+            item.handingOn = false;
+        }
+    } presentingGuard{*this};
+    pacer.restart();
+    handOn(*packet, payload, stream, width, height, temperatures, time, stopwatch.elapsed(), taken);
 }
 
 bool CVideoDecodeItem::beginHandingOn(quint64 taken, const Time &time, int unitTime)
@@ -587,7 +658,11 @@ void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &paylo
     // an export started meanwhile begins with it (the writer takes it once).
     if (!batch)
         keepShown(packet, stream, width, height);
-    exportTap.feed(packet, payload, stream, time, filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE, taken);
+    const bool exportFailed = exportTap.feed(packet, payload, stream, time,
+                                             filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE, taken);
+    // The export ended on its own (a full disk): whoever started it is told.
+    if (exportFailed && siteInfo.exportFailedCallback)
+        siteInfo.exportFailedCallback(site, channel);
     if (!batch) {
         video.overlayMargins = overlayMarginsOf(packet);
         video.kind = VideoDecodeStep::isThermal(packet) ? 1 : 0;

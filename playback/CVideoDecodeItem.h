@@ -156,6 +156,11 @@ public:
     // and packets are queued or being decoded (not a channel with nothing
     // at or after the target).
     bool isAwaitingSeekPicture() const;
+    // The source has nothing more for the channel (told from the end of
+    // data): a seek's picture still due while paused or stepping is then
+    // the last picture decoded on the way to the target, the channel's last
+    // before it (a channel that ends before the target).
+    void noMoreData();
     // The thread is handing on a picture taken before the last flush or
     // reset (false when asked from that thread itself, which cannot wait).
     bool isPresentingStale() const;
@@ -190,6 +195,8 @@ public:
     void discardExport() { exportTap.discard(); }
     // An export runs: false once stopped and after a failed write.
     bool isExporting() { return exportTap.isExporting(); }
+    // Why the last export made no file or ended early; handed over once.
+    VideoExportTap::Failure takeExportFailure() { return exportTap.takeFailure(); }
 
     // Makes the thread leave at its next check and wakes it; does not wait.
     void requestStop();
@@ -231,6 +238,9 @@ private:
                 int height, const float temperatures[3], const Time &time, qint64 elapsedMs, quint64 taken);
     void paceLive(const READVSTREAM &packet, int width, qint64 elapsedMs);
     void fireEndOfData();
+    // Presents the last picture decoded unseen since the seek, when
+    // noMoreData came for the present generation (see noMoreData).
+    void presentLastUnseen();
     bool isCurrent(quint64 generation) const; // queueLock held
     void flushLocked(std::deque<PacketPtr> *dropped); // queueLock held
     bool isBeforeBound(const Time &time) const; // queueLock held
@@ -259,6 +269,10 @@ private:
     bool boundInclusive = false;
     // A seek's bound, and nothing presented since (see setPresentBound).
     bool seekPictureDue = false;
+    // noMoreData came in this generation (all ones: not since the last
+    // end of data was fired), and the generation that firing saw.
+    quint64 noMoreDataIn = ~quint64(0);
+    quint64 endOfDataIn = ~quint64(0);
     ChannelCallback endOfDataCallback;
     ChannelCallback lowWaterCallback;
 
@@ -306,4 +320,8 @@ private:
     std::unique_ptr<boost::thread> thread;
     std::atomic<std::thread::id> threadId{};  // set by the thread itself
     int lastWidth = 0;
+    // The last packet decoded unseen and the generation it was taken in.
+    PacketPtr lastUnseen;
+    QByteArray lastUnseenPayload;
+    quint64 lastUnseenTaken = 0;
 };

@@ -1,16 +1,35 @@
 #include "ExportFile.h"
 
+#include "IExport.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QString>
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
 // Enough for any folder a user keeps exports in; bounds the loops.
 constexpr int kMaxNames = 100000;
+// Free space below this after a failed write: the target is full (a file
+// system keeps a few blocks back, and the writer's buffer did not fit).
+constexpr qint64 kFullBelow = 1024 * 1024;
+
+const char *reasonText(int reason)
+{
+    switch (reason) {
+    case EXPORT_FAILURE_DISK_FULL: return "the disk is full";
+    case EXPORT_FAILURE_NOT_WRITABLE: return "the folder is not writable";
+    case EXPORT_FAILURE_GONE: return "the file or its folder is gone";
+    case EXPORT_FAILURE_TOO_LARGE: return "the file is too large for the target";
+    default: return "write error";
+    }
+}
 
 QString fromUtf8(const std::string &text)
 {
@@ -66,6 +85,8 @@ int ExportFile::commit(int firstIndex, std::string *finalPath)
         if (!QFileInfo::exists(to))
             break; // the rename itself failed
     }
+    // Whether the temporary file was still there tells why; it goes now.
+    failureReason = diagnose(0, base, temporary);
     discard();
     return -1;
 }
@@ -75,10 +96,56 @@ bool ExportFile::beginRun(const char *writerLabel, const std::string &basePath)
     label = writerLabel;
     lastIndex = -1;
     kept.clear();
+    failureReason = EXPORT_FAILURE_NONE;
     if (create(basePath))
         return true;
-    qWarning("%s export: cannot create a file in the folder of %s", label, basePath.c_str());
+    // A folder that is there but takes no new file refuses writing.
+    failureReason = diagnose(0, basePath, std::string());
+    if (failureReason == EXPORT_FAILURE_WRITE_ERROR)
+        failureReason = EXPORT_FAILURE_NOT_WRITABLE;
+    qWarning("%s export: cannot create a file in the folder of %s: %s", label, basePath.c_str(),
+             reasonText(failureReason));
     return false;
+}
+
+void ExportFile::noPicture()
+{
+    failureReason = EXPORT_FAILURE_NO_PICTURE;
+}
+
+int ExportFile::diagnose(int error, const std::string &basePath, const std::string &temporaryPath)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return EXPORT_FAILURE_DISK_FULL;
+    case EFBIG:
+        return EXPORT_FAILURE_TOO_LARGE;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return EXPORT_FAILURE_NOT_WRITABLE;
+    case ENOENT:
+    case ENOTDIR:
+    case ESTALE:
+        return EXPORT_FAILURE_GONE;
+    default:
+        break;
+    }
+    // No telling errno (a rename, or a code FFmpeg kept to itself): the
+    // target as it is now says what went wrong.
+    const QString folder = QFileInfo(fromUtf8(basePath)).absolutePath();
+    const QFileInfo folderInfo(folder);
+    if (!folderInfo.isDir())
+        return EXPORT_FAILURE_GONE;
+    if (!temporaryPath.empty() && !QFileInfo::exists(fromUtf8(temporaryPath)))
+        return EXPORT_FAILURE_GONE;
+    if (!folderInfo.isWritable())
+        return EXPORT_FAILURE_NOT_WRITABLE;
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage.isReady() && storage.bytesAvailable() < kFullBelow)
+        return EXPORT_FAILURE_DISK_FULL;
+    return EXPORT_FAILURE_WRITE_ERROR;
 }
 
 bool ExportFile::commitNext()
@@ -101,9 +168,13 @@ void ExportFile::discardRun()
     lastIndex = -1;
 }
 
-void ExportFile::fail(const char *what)
+void ExportFile::fail(const char *what, int error)
 {
-    qWarning("%s export of %s: %s", label, base.c_str(), what);
+    // Read before the temporary file goes: whether it was still there tells.
+    // A failed commit has already read it.
+    if (!temporary.empty() || failureReason == EXPORT_FAILURE_NONE)
+        failureReason = diagnose(error, base, temporary);
+    qWarning("%s export of %s: %s (%s)", label, base.c_str(), what, reasonText(failureReason));
     discard();
 }
 

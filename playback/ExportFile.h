@@ -37,8 +37,19 @@ public:
     // Gives the finished temporary file the run's next free numbered name;
     // false when the rename failed.
     bool commitNext();
-    // The run's writer failed: logs what failed and removes the temporary file.
-    void fail(const char *what);
+    // The run's writer failed: logs what failed and why, keeps the reason
+    // (failure) and removes the temporary file. error: the errno value the
+    // write gave, 0 when unknown (the reason is then read off the target).
+    void fail(const char *what, int error = 0);
+    // An ExportFailure: why the run last failed; NONE after beginRun succeeded.
+    int failure() const { return failureReason; }
+    // A writer's run ended before any file: nothing came to record.
+    void noPicture();
+    // The reason a failed write of the temporary file beside basePath has:
+    // from errno values that name it, else from the target as it is now.
+    static int diagnose(int error, const std::string &basePath, const std::string &temporaryPath);
+    // The errno value an FFmpeg error code stands for; 0 for FFmpeg's own codes.
+    static int errnoOf(int ffmpegError) { return ffmpegError < 0 && ffmpegError > -4096 ? -ffmpegError : 0; }
     // True once a file of the run has been kept.
     bool keptAny() const { return lastIndex >= 0; }
     // Removes the temporary file and every file the run has kept.
@@ -54,4 +65,5 @@ private:
     const char *label = "";
     int lastIndex = -1;    // numbered name of the run's last kept file (0: the path itself)
     std::vector<std::string> kept; // the final paths of the run's kept files
+    int failureReason = 0; // ExportFailure
 };

@@ -51,6 +51,17 @@ struct EXPORTFRAME
     const std::string *overlay = nullptr;
 };
 
+// Why an export made no file or stopped before its end (IExport::failure).
+enum ExportFailure : int {
+    EXPORT_FAILURE_NONE = 0,
+    EXPORT_FAILURE_DISK_FULL = 1,    // no space left on the target
+    EXPORT_FAILURE_NOT_WRITABLE = 2, // the folder refuses new or written files
+    EXPORT_FAILURE_GONE = 3,         // the file or its folder was removed meanwhile
+    EXPORT_FAILURE_TOO_LARGE = 4,    // the file outgrew what the target takes
+    EXPORT_FAILURE_WRITE_ERROR = 5,  // any other failed write
+    EXPORT_FAILURE_NO_PICTURE = 6,   // ended before a picture came: no file
+};
+
 class IExport
 {
 public:
@@ -81,6 +92,9 @@ public:
     // Bytes written to the current file so far.
     virtual int64_t fileSize() = 0;
     virtual int type() = 0;
+    // An ExportFailure: why the last open, write or close failed; NONE while
+    // nothing failed since the last open.
+    virtual int failure() { return EXPORT_FAILURE_NONE; }
 };
 
 // Type 0 makes a CMP4_Core, 1 a CAVI_Core; any other type returns false and

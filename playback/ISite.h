@@ -99,6 +99,17 @@ public:
     // before its end (a conversion the user stopped) must not look finished.
     virtual void discardExport(int channel) = 0;
     virtual bool isExporting(int channel) = 0;
+    // Why the channel's last export made no file (a refused start, a finish
+    // that failed, no picture) or ended on its own (a failed write): an
+    // ExportFailure, with the export's type and path when asked. Handed over
+    // once: EXPORT_FAILURE_NONE afterwards, and when nothing failed.
+    virtual int takeExportFailure(int channel, int *type = nullptr, QString *path = nullptr)
+    {
+        (void)channel;
+        (void)type;
+        (void)path;
+        return 0;
+    }
     virtual void openChannelsAt(quint64 channelMask, quint64 openParam, int yyyymmdd, int hhmmss) = 0;
     virtual bool sourceRequestC(int a, int b, int c) = 0;
     virtual int counterValue() = 0;

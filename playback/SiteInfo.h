@@ -16,6 +16,7 @@ struct AUDIODATA;
 struct PUSHVIDEO;
 struct CHANNEL_ERROR;
 class EVENTDATA;
+class ISite;
 
 // Site kinds in SITEINFO::siteKind.
 constexpr int SITE_KIND_LIVE = 0;
@@ -29,6 +30,8 @@ using EventDataCallback = boost::function<void(EVENTDATA *event)>;
 // isCapture: the picture answers ISite::requestCapture.
 using VideoFrameCallback = boost::function<void(PUSHVIDEO *video, bool isCapture)>;
 using ChannelErrorCallback = boost::function<void(CHANNEL_ERROR *error)>;
+// An export of the channel ended on its own: a write failed (ISite::takeExportFailure says why).
+using ExportFailedCallback = boost::function<void(ISite *site, int channel)>;
 
 // Records handed to a callback live on the firing thread's stack or belong
 // to the firer and are valid only during the call. An empty callback is
@@ -76,4 +79,5 @@ struct SITEINFO
     RecordTableInfoCallback recordTableInfoCallback;  // handed on to the media source
     SnapshotCallback snapshotCallback;                // handed on to the media source
     ChannelErrorCallback channelErrorCallback;        // device sites only
+    ExportFailedCallback exportFailedCallback;        // decode threads, once per failed export
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace pt = boost::posix_time;
 
@@ -40,8 +41,11 @@ bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate,
     // A picture decoded from now on waits for this lock to be fed.
     awaitingWriter.store(false);
     release();
+    failure = Failure();
     exportMode.store(mode);
-    ExportPtr made = makeExport(type == IExport::TYPE_AVI ? IExport::TYPE_AVI : IExport::TYPE_MP4);
+    running.type = type == IExport::TYPE_AVI ? IExport::TYPE_AVI : IExport::TYPE_MP4;
+    running.path = path;
+    ExportPtr made = makeExport(running.type);
     if (!made)
         return false;
     // Nothing measured yet (an export right after open): 0 lets the writer
@@ -51,8 +55,10 @@ bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate,
     EXPORTPARAMS params;
     params.path = path.toUtf8().toStdString();
     params.fps = exportRate(rate);
-    if (!made->open(params))
+    if (!made->open(params)) {
+        keepFailure(made->failure());
         return false;
+    }
     writer = std::move(made);
     previousTime = Time(boost::date_time::not_a_date_time);
     leadPending = writer->type() == IExport::TYPE_MP4 && mode != 1;
@@ -66,6 +72,12 @@ bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate,
     // ones shown after it (a paused tile shows no other until it plays).
     if (writer->type() == IExport::TYPE_AVI && mode != 1 && shown.frame != nullptr)
         writeShown(shown);
+    if (!writer->isOpen()) {
+        // Its first write failed already (a full disk): say why.
+        keepFailure(writer->failure());
+        writerAttached.store(false);
+        copyOnly.store(false);
+    }
     return true;
 }
 
@@ -129,8 +141,13 @@ bool VideoExportTap::release()
     copyOnly.store(false);
     bool kept = true;
     if (writer) {
-        // A writer that is no longer open closed itself on a failed write.
-        kept = writer->isOpen() && writer->close();
+        // A writer that is no longer open closed itself on a failed write
+        // (its failure is already kept).
+        const bool open = writer->isOpen();
+        kept = open && writer->close();
+        if (open && !kept) {
+            keepFailure(writer->failure());
+        }
         writer.reset();
     }
     previousTime = Time(boost::date_time::not_a_date_time);
@@ -138,6 +155,19 @@ bool VideoExportTap::release()
     leadPending = resumed = awaitingKey = wroteAny = false;
     std::vector<uint8_t>().swap(overlayPicture);
     return kept;
+}
+
+void VideoExportTap::keepFailure(int reason)
+{
+    failure = running;
+    // A writer that cannot tell why still failed.
+    failure.reason = reason != EXPORT_FAILURE_NONE ? reason : EXPORT_FAILURE_WRITE_ERROR;
+}
+
+VideoExportTap::Failure VideoExportTap::takeFailure()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return std::exchange(failure, Failure());
 }
 
 void VideoExportTap::remember(const READVSTREAM &packet, const QByteArray &payload, const Time &time, quint64 run)
@@ -239,10 +269,11 @@ void VideoExportTap::keepLead(const READVSTREAM &packet, const QByteArray &paylo
     lead.push_back(std::move(kept));
 }
 
-void VideoExportTap::feed(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
+bool VideoExportTap::feed(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
                           const Time &time, bool reverse, quint64 run)
 {
     std::lock_guard<std::mutex> guard(lock);
+    const bool wasOpen = writer && writer->isOpen();
     followRun(run);
     bool writable = writer != nullptr;
     int durationMs = -1;
@@ -263,6 +294,14 @@ void VideoExportTap::feed(const READVSTREAM &packet, const QByteArray &payload, 
     }
     if (writable)
         write(packet, payload, stream, time, reverse, durationMs);
+    if (!wasOpen || writer->isOpen())
+        return false;
+    // The writer closed itself on a failed write: the worker need not
+    // decode for it any more.
+    keepFailure(writer->failure());
+    writerAttached.store(false);
+    copyOnly.store(false);
+    return true;
 }
 
 void VideoExportTap::write(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,

@@ -75,13 +75,26 @@ public:
     // Finishes and releases the writer, leaving the mode as it is (join).
     void close();
 
+    // Why the last export made no file or stopped before its end: the
+    // refused start, the failed write or the failed finish.
+    struct Failure
+    {
+        int reason = 0;  // ExportFailure; NONE: nothing failed
+        int type = 0;    // IExport::Type of the export
+        QString path;    // the path the export was started with
+    };
+    // Hands the last failure over once; NONE afterwards and after a start.
+    Failure takeFailure();
+
     // Decode thread: hands the picture (AVI) or the deciphered payload (MP4)
     // to the writer, when one runs. reverse: the pictures come in reverse
     // (durations count backwards). run: the worker's queue generation the
     // packet was taken in; a new one means the worker was flushed (a seek,
     // a speed or direction change, a step that moved the readers): the
-    // packets before it do not lead on to this one.
-    void feed(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream, const Time &time,
+    // packets before it do not lead on to this one. True when the writer
+    // failed here (disk full, folder gone): the export has ended and its
+    // file is removed.
+    bool feed(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream, const Time &time,
               bool reverse, quint64 run);
     // Decode thread: a packet decoded but not shown (it leads up to the
     // picture to go on from): kept for the lead-in of an MP4 export.
@@ -108,6 +121,8 @@ private:
                bool reverse, int durationMs = -1);
     // lock held: hands the picture on the screen at the start to the writer.
     void writeShown(const ShownAtStart &shown);
+    // lock held: the running export failed for that ExportFailure.
+    void keepFailure(int reason);
     // lock held: keeps the packet for a lead-in.
     void keepLead(const READVSTREAM &packet, const QByteArray &payload, const Time &time, bool reverse);
     // lock held: notes the run of the packet at hand (see feed).
@@ -158,6 +173,8 @@ private:
     quint64 currentRun = 0;
     bool runKnown = false;
     std::string overlayText;
+    Failure failure;
+    Failure running;       // type and path of the export that runs
     // Guarded by nameLock (taken inside lock).
     std::mutex nameLock;
     std::string channelName;

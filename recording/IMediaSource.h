@@ -44,6 +44,23 @@ public:
     // speedIndex into SPEED_TABLE; 7 pauses without repositioning.
     virtual void setSpeed(int speedIndex, int ignored, int year, int month, int day, int hour, int minute,
                           int second, bool ignoredFlag) = 0;
+    // A seek that stands still at the target (the site is paused or
+    // stepping): the readers go forward at x1 from the key frame before the
+    // target, and a channel whose pictures all lie before the target starts
+    // at its last key frame instead of having nothing, so that its last
+    // picture can show. Sends SOURCE_NOTIFY_SEEK. By default a seekTo, or a
+    // turn to x1 forward (setSpeed 8) when the source is not there.
+    virtual void seekPaused(int year, int month, int day, int hour, int minute, int second)
+    {
+        int direction = SOURCE_DIRECTION_FORWARD;
+        int speedIndex = SPEED_INDEX_NORMAL;
+        getDirection(&direction);
+        getSpeedIndex(&speedIndex);
+        if (direction != SOURCE_DIRECTION_FORWARD || speedIndex != SPEED_INDEX_NORMAL)
+            setSpeed(SPEED_INDEX_NORMAL, 0, year, month, day, hour, minute, second, false);
+        else
+            seekTo(year, month, day, hour, minute, second);
+    }
 
     // True when the channel's reader has no open file.
     virtual bool isChannelFinished(int channel) = 0;

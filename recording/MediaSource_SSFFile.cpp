@@ -222,6 +222,9 @@ void MediaSource_SSFFile::apply(const Op &op)
         case OpKind::Speed:
             reader.setSpeed(op.speedIndex, 0, op.year, op.month, op.day, op.hour, op.minute, op.second);
             break;
+        case OpKind::PausedSeek:
+            reader.playForwardOrLast(op.year, op.month, op.day, op.hour, op.minute, op.second);
+            break;
         }
     });
     switch (op.kind) {
@@ -325,6 +328,17 @@ void MediaSource_SSFFile::setSpeed(int speedIndex, int, int year, int month, int
     Op op;
     op.kind = OpKind::Speed;
     op.speedIndex = index;
+    op.year = year; op.month = month; op.day = day;
+    op.hour = hour; op.minute = minute; op.second = second;
+    control(op);
+}
+
+void MediaSource_SSFFile::seekPaused(int year, int month, int day, int hour, int minute, int second)
+{
+    m_direction = SOURCE_DIRECTION_FORWARD;
+    m_speedIndex = SPEED_INDEX_NORMAL;
+    Op op;
+    op.kind = OpKind::PausedSeek;
     op.year = year; op.month = month; op.day = day;
     op.hour = hour; op.minute = minute; op.second = second;
     control(op);

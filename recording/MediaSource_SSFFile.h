@@ -48,6 +48,7 @@ public:
     void playReverse(int ignored, int year, int month, int day, int hour, int minute, int second) override;
     void setSpeed(int speedIndex, int ignored, int year, int month, int day, int hour, int minute, int second,
                   bool ignoredFlag) override;
+    void seekPaused(int year, int month, int day, int hour, int minute, int second) override;
 
     bool isChannelFinished(int channel) override;
     void finishChannel(int channel) override;
@@ -107,7 +108,9 @@ private:
         bool searching = false;
     };
 
-    enum class OpKind { Seek, FileStart, FileEnd, Forward, Reverse, Speed };
+    // PausedSeek: forward at x1, a reader past its channel's end at its
+    // last key frame (SSFChannelReader::playForwardOrLast).
+    enum class OpKind { Seek, FileStart, FileEnd, Forward, Reverse, Speed, PausedSeek };
     struct Op {
         OpKind kind = OpKind::Seek;
         int speedIndex = 0;

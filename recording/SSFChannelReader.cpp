@@ -398,6 +398,7 @@ bool SSFChannelReader::openFile(int index)
 {
     // The previous file's table must never serve this one, nor its search.
     m_search = Search();
+    m_lastUnitTime = -1;
     m_entries.clear();
     m_ttx.clear();
     m_idx.clear();
@@ -693,6 +694,7 @@ SSFChannelReader::Step SSFChannelReader::goPastDamage(qint64 at, int direction, 
     m_search.at = at;
     m_search.next = at + 1;
     m_search.endMarker = endMarker;
+    m_search.lastUnitTime = m_lastUnitTime;
     m_search.skip = skip;
     m_search.after = m_currentTime;
     skip = Skip();
@@ -715,7 +717,9 @@ SSFChannelReader::Step SSFChannelReader::searchOn(Skip &skip)
     const Search search = m_search;
     m_search = Search();
     skip = search.skip;
-    if (resume < 0 || !m_file.seek(resume))
+    // Past the end marker only data that go on in time are the file's.
+    if (resume < 0 || (search.endMarker && !recformat::goesOnAfterMarker(*file, resume, m_header, search.lastUnitTime))
+        || !m_file.seek(resume))
         return Step::Leave;
     if (skip.from < 0) {
         skip.from = search.at;
@@ -808,6 +812,7 @@ bool SSFChannelReader::unitClock(uint32_t unitTime, recformat::ClockTime &clock,
 
 void SSFChannelReader::handleUnit(const VORNE::REPLY_DATA &unit)
 {
+    m_lastUnitTime = unit.unitTime;
     const int stream = unit.streamNumber();
     recformat::ClockTime clock;
     Time unitTime;
@@ -880,7 +885,7 @@ void SSFChannelReader::handleUnit(const VORNE::REPLY_DATA &unit)
 // it (the first one after it when there is none), else the first file after
 // the target. Reverse: the file that holds it
 // at its last key frame at or before it, else the last file before it.
-void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss)
+void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss, bool lastWhenPast)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     const Time target = makeTime(yyyymmdd, hhmmss);
@@ -926,12 +931,16 @@ void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss)
         if (usable(m_files[i]) && target < m_files[i].start)
             chosen = i;
     }
-    if (chosen < 0 && reverse) {
+    // Past every picture, asked for the last one: the file that ends last,
+    // from its last key frame.
+    const bool toLast = chosen < 0 && !reverse && lastWhenPast;
+    if (chosen < 0 && (reverse || toLast)) {
         for (int i = 0; i < size; ++i) {
             const FileItem &f = m_files[i];
             if (usable(f) && f.end < target && (chosen < 0 || !(f.end < m_files[chosen].end)))
                 chosen = i;
         }
+        inside = toLast && chosen >= 0;
     }
     if (chosen < 0) {
         m_currentIndex = reverse ? -1 : size;
@@ -1023,6 +1032,14 @@ void SSFChannelReader::playReverse(int, int year, int month, int day, int hour, 
     m_speedIndex = SPEED_INDEX_NORMAL - 2;
     m_direction = Reverse;
     reposition(year * 10000 + month * 100 + day, hour * 10000 + minute * 100 + second);
+}
+
+void SSFChannelReader::playForwardOrLast(int year, int month, int day, int hour, int minute, int second)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    m_speedIndex = SPEED_INDEX_NORMAL;
+    m_direction = Forward;
+    seekToTime(year * 10000 + month * 100 + day, hour * 10000 + minute * 100 + second, true);
 }
 
 void SSFChannelReader::gotoFileStart()

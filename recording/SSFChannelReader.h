@@ -69,7 +69,8 @@ public:
     // cannot be read (a bad length, the end marker amid the data) is passed
     // over to the next table entry after it, else the next whole key frame,
     // with one warning and one status 18 for the skipped bytes; the end marker with nothing
-    // whole after it ends the file. The search for that key frame reads at
+    // whole after it, or only units back in time (an older recording
+    // written over), ends the file. The search for that key frame reads at
     // most RESYNC_SLICE bytes per call: a call that leaves it unfinished
     // delivers nothing and the next call goes on with it, unless the reader
     // was repositioned or closed meanwhile.
@@ -83,10 +84,16 @@ public:
     // The video packet read last, owned by the reader until its next read.
     READVSTREAM *currentVideo();
 
-    void seekToTime(int yyyymmdd, int hhmmss);
+    // lastWhenPast (forward only): a target after every picture of the
+    // channel starts at the last key frame of its last file instead of
+    // leaving the reader finished, so that its last picture can be shown.
+    void seekToTime(int yyyymmdd, int hhmmss, bool lastWhenPast = false);
     void setSpeed(int speedIndex, int reserved, int year, int month, int day, int hour, int minute, int second);
     void playForward(int reserved, int year, int month, int day, int hour, int minute, int second);
     void playReverse(int reserved, int year, int month, int day, int hour, int minute, int second);
+    // playForward for a seek that stands still at the target (paused):
+    // seekToTime with lastWhenPast.
+    void playForwardOrLast(int year, int month, int day, int hour, int minute, int second);
     void gotoFileStart();
     void gotoFileEnd();
 
@@ -165,10 +172,13 @@ private:
         qint64 at = -1;
         qint64 next = -1;
         bool endMarker = false;
+        qint64 lastUnitTime = -1;
         Skip skip;
         Time after;
     };
     Search m_search;
+    // The unit time of the last unit read from the open file; -1 when none.
+    qint64 m_lastUnitTime = -1;
     bool unitClock(uint32_t unitTime, recformat::ClockTime &clock, Time *time);
     int recordingUnitsPerSecond();
     void deleteVideo();

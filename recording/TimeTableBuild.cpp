@@ -145,6 +145,7 @@ ScanResult scanUnits(QIODevice &file, qint64 fileSize, const VORNE_STRUCTURE::HE
     int lastSecond = 0;
 
     qint64 pos = header.dataOffset();
+    qint64 lastUnitTime = -1;
     int polled = 0;
     while (pos < fileSize && pos <= MAX_TABLE_OFFSET) {
         if (cancel && (++polled & 63) == 0 && cancel->load(std::memory_order_relaxed))
@@ -157,10 +158,17 @@ ScanResult scanUnits(QIODevice &file, qint64 fileSize, const VORNE_STRUCTURE::HE
         // Damaged data (a bad length, a zeroed run, a unit that runs past
         // the end, the end marker amid the data) does not end the table: it
         // goes on from the next whole unit, which the units after it
-        // confirm. The end marker with nothing whole after it ends it.
+        // confirm. The end marker ends it when nothing whole follows, or
+        // only units back in time (an older recording written over).
+        const uint32_t length = oldLayout ? uint32_t(head[0]) | uint32_t(head[1]) << 8
+                                          : uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16
+                                                | uint32_t(head[3]) << 24;
         if (parsed != recformat::UnitHeadResult::Ok || pos + qint64(unit.len) > fileSize) {
             const qint64 next = recformat::findNextUnit(file, pos + 1, fileSize, header, recformat::UnitKind::Any, cancel);
             if (next <= pos)
+                break;
+            // Past the end marker only data that go on in time are the file's.
+            if (length == recformat::DATA_END_MARKER && !recformat::goesOnAfterMarker(file, next, header, lastUnitTime))
                 break;
             pos = next;
             continue;
@@ -168,6 +176,7 @@ ScanResult scanUnits(QIODevice &file, qint64 fileSize, const VORNE_STRUCTURE::HE
         recformat::ClockTime t;
         if (!clock.timeOf(unit.unitTime, t))
             break;
+        lastUnitTime = unit.unitTime;
         record.minuteMap[t.time / 10000 * 60 + t.time / 100 % 100] = 1;
 
         if ((unit.flags & 0x0F) == videoStream) {

@@ -33,7 +33,8 @@ enum class ScanResult { Ok, NoKeyFrame, Cancelled };
 // minute map, the key-frame entries and the GOP and units-per-second
 // averages of record. Only units of the video stream count toward the
 // entries and averages; every unit marks its minute. The scan ends at the
-// end marker with nothing whole after it, a unit time that gives no valid
+// end marker with nothing whole after it (or only units back in time: an
+// older recording written over), a unit time that gives no valid
 // date or a read error; what was gathered before is kept. Damaged data (a
 // length of 0, below the smallest unit or above 4 MiB, the end marker amid
 // the data, a unit that runs past the end of the file) is passed

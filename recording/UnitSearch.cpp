@@ -136,4 +136,18 @@ qint64 findNextUnit(QIODevice &device, qint64 from, qint64 fileSize, const VORNE
     return -1;
 }
 
+bool goesOnAfterMarker(QIODevice &device, qint64 pos, const VORNE_STRUCTURE::HEADERUNIT &header,
+                       qint64 lastUnitTime)
+{
+    constexpr qint64 SLACK_MS = 500;
+    if (lastUnitTime < 0)
+        return true;
+    uint8_t bytes[9] = {};
+    if (!device.seek(pos) || device.read(reinterpret_cast<char *>(bytes), sizeof bytes) < 7)
+        return false;
+    UnitHead head;
+    return parseUnitHead(bytes, sizeof bytes, header.usesOldUnitLayout(), head) == UnitHeadResult::Ok
+           && qint64(head.unitTime) + SLACK_MS >= lastUnitTime;
+}
+
 } // namespace recformat

@@ -25,4 +25,12 @@ enum class UnitKind { Any, VideoKeyFrame };
 qint64 findNextUnit(QIODevice &device, qint64 from, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
                     UnitKind kind, const std::atomic<bool> *cancel = nullptr, qint64 until = -1);
 
+// Whether the data go on at the unit found at pos past an end marker: its
+// time must not lie more than half a second before lastUnitTime, the unit time
+// of the last unit read before the marker (-1: none, anything goes on).
+// Units further back in time are what the space held before (an older
+// recording written over), and the marker ends the data.
+bool goesOnAfterMarker(QIODevice &device, qint64 pos, const VORNE_STRUCTURE::HEADERUNIT &header,
+                       qint64 lastUnitTime);
+
 } // namespace recformat

@@ -272,6 +272,7 @@ void NDWidget::resizeEvent(QResizeEvent *event)
         m_playbackBar->setButtonIconSize(QSize(0, 0));
     if (isVisible())
         m_refreshTimer.start(1500);
+    dropHoverIfCursorLeft();
 }
 
 void NDWidget::closeEvent(QCloseEvent *event)

@@ -63,6 +63,8 @@ public:
     // The picture the next paint shows for channel `index`: the one the last
     // tick took while its paint is due, else the latest.
     QImage paintedPicture(int index) const;
+    // The date and time of that picture; false for no channel `index`.
+    bool paintedDateAndTime(int index, int &date, int &time);
     // What paintedPicture gives is the blank picture: no video yet when the
     // last tick took the pictures (the first real one may already wait).
     bool paintsBlank() const { return m_tickedPictures.isEmpty() ? m_noVideo : m_tickedBlank; }
@@ -223,6 +225,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -231,6 +234,11 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    // Whether the mouse cursor is over the tile now. A tile moved or resized
+    // under a still cursor (a swap, the end of full mode) gets no leave
+    // event: its hover bars are dropped here instead.
+    bool cursorOverTile() const;
+    void dropHoverIfCursorLeft();
 
     // Whether pictures fill their cells instead of keeping their aspect.
     bool stretchPictures() const;
@@ -287,6 +295,9 @@ protected:
     // pictures coming meanwhile would otherwise be painted in their place and
     // those taken never shown. Empty when no such paint is due.
     QVector<QImage> m_tickedPictures;
+    // Date and time per channel index of the pictures the last tick took
+    // (with m_tickedPictures, under m_pictureLock).
+    QVector<std::pair<int, int>> m_tickedTimes;
     bool m_tickedBlank = true;
     // Ticks since the first picture after a blank went to a paint that has
     // not come yet; 0 when none waits.

@@ -12,6 +12,7 @@
 #include "SelectAreaStore.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
@@ -105,9 +106,41 @@ void NDWidget::enterEvent(QEvent *event)
 void NDWidget::slotEnterTimer()
 {
     m_enterTimer.stop();
+    // Entered, then moved away from a cursor that stood still: no leave
+    // came, and the tile is no longer under the cursor.
+    if (!cursorOverTile())
+        return;
     if (m_topBar)
         m_topBar->setButtonRowVisible(true);
     emit signalEnterEvent(this, nullptr);
+}
+
+bool NDWidget::cursorOverTile() const
+{
+    return rect().contains(mapFromGlobal(QCursor::pos()));
+}
+
+void NDWidget::dropHoverIfCursorLeft()
+{
+    // Only while something of the hover shows or is due: asking for the
+    // cursor costs a round trip to the display.
+    const bool hovering = m_enterTimer.isActive() || (m_topBar && m_topBar->isButtonRowBuilt())
+                          || (m_playbackBar && m_playbackBar->isVisible());
+    if (!hovering || m_logic.buttonRowPinned || cursorOverTile())
+        return;
+    m_enterTimer.stop();
+    m_playCheckTimer.stop();
+    if (m_topBar && m_topBar->isButtonRowBuilt())
+        m_topBar->setButtonRowVisible(false);
+    if (m_playbackBar)
+        m_playbackBar->setShown(false, false);
+    update();
+}
+
+void NDWidget::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    dropHoverIfCursorLeft();
 }
 
 void NDWidget::leaveEvent(QEvent *event)

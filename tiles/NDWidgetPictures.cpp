@@ -177,6 +177,18 @@ QImage NDWidget::paintedPicture(int index) const
     return p >= 0 && p < m_pictures.size() ? m_pictures[p] : QImage();
 }
 
+bool NDWidget::paintedDateAndTime(int index, int &date, int &time)
+{
+    QMutexLocker lock(&m_channelLock);
+    if (index < 0 || index >= m_channels.size())
+        return false;
+    QMutexLocker pictures(&m_pictureLock);
+    const bool ticked = !m_tickedPictures.isEmpty() && index < m_tickedTimes.size();
+    date = ticked ? m_tickedTimes[index].first : m_channels[index]->frameDate;
+    time = ticked ? m_tickedTimes[index].second : m_channels[index]->frameTime;
+    return true;
+}
+
 bool NDWidget::pictureAwaitsTick(int index) const
 {
     return index >= 0 && index < m_channels.size() && m_channels[index]->newPicture && !m_channels[index]->seenByTick;
@@ -396,6 +408,9 @@ void NDWidget::tick()
     if (taken && shown && !g_configuration.aiExAllDisplayOff) {
         QMutexLocker pictures(&m_pictureLock);
         m_tickedPictures = m_pictures;
+        m_tickedTimes.resize(m_channels.size());
+        for (int i = 0; i < m_channels.size(); ++i)
+            m_tickedTimes[i] = {m_channels[i]->frameDate, m_channels[i]->frameTime};
         m_tickedBlank = m_noVideo;
         if (firstTaken)
             m_firstAwaitingPaint = 1;

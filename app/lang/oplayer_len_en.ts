@@ -1066,6 +1066,34 @@
         <translation>%1 export failed</translation>
     </message>
     <message>
+        <source>The disk is full.</source>
+        <translation>The disk is full.</translation>
+    </message>
+    <message>
+        <source>The folder cannot be written.</source>
+        <translation>The folder cannot be written.</translation>
+    </message>
+    <message>
+        <source>The file or its folder was removed.</source>
+        <translation>The file or its folder was removed.</translation>
+    </message>
+    <message>
+        <source>The file is larger than the disk allows.</source>
+        <translation>The file is larger than the disk allows.</translation>
+    </message>
+    <message>
+        <source>No picture came to record.</source>
+        <translation>No picture came to record.</translation>
+    </message>
+    <message>
+        <source>The file could not be written.</source>
+        <translation>The file could not be written.</translation>
+    </message>
+    <message>
+        <source>The channel cannot be recorded.</source>
+        <translation>The channel cannot be recorded.</translation>
+    </message>
+    <message>
         <source>Cannot write to the folder %1</source>
         <translation>Cannot write to the folder %1</translation>
     </message>

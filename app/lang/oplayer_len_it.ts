@@ -1066,6 +1066,34 @@
         <translation>Esportazione %1 non riuscita</translation>
     </message>
     <message>
+        <source>The disk is full.</source>
+        <translation>Il disco è pieno.</translation>
+    </message>
+    <message>
+        <source>The folder cannot be written.</source>
+        <translation>Impossibile scrivere nella cartella.</translation>
+    </message>
+    <message>
+        <source>The file or its folder was removed.</source>
+        <translation>Il file o la sua cartella è stato rimosso.</translation>
+    </message>
+    <message>
+        <source>The file is larger than the disk allows.</source>
+        <translation>Il file è più grande di quanto il disco consenta.</translation>
+    </message>
+    <message>
+        <source>No picture came to record.</source>
+        <translation>Nessuna immagine da registrare.</translation>
+    </message>
+    <message>
+        <source>The file could not be written.</source>
+        <translation>Impossibile scrivere il file.</translation>
+    </message>
+    <message>
+        <source>The channel cannot be recorded.</source>
+        <translation>Impossibile registrare il canale.</translation>
+    </message>
+    <message>
         <source>Cannot write to the folder %1</source>
         <translation>Impossibile scrivere nella cartella %1</translation>
     </message>

@@ -1066,6 +1066,34 @@
         <translation>%1 エクスポート失敗</translation>
     </message>
     <message>
+        <source>The disk is full.</source>
+        <translation>ディスクがいっぱいです。</translation>
+    </message>
+    <message>
+        <source>The folder cannot be written.</source>
+        <translation>フォルダーに書き込めません。</translation>
+    </message>
+    <message>
+        <source>The file or its folder was removed.</source>
+        <translation>ファイルまたはそのフォルダーが削除されました。</translation>
+    </message>
+    <message>
+        <source>The file is larger than the disk allows.</source>
+        <translation>ファイルがディスクの許容サイズを超えています。</translation>
+    </message>
+    <message>
+        <source>No picture came to record.</source>
+        <translation>録画する映像がありません。</translation>
+    </message>
+    <message>
+        <source>The file could not be written.</source>
+        <translation>ファイルを書き込めませんでした。</translation>
+    </message>
+    <message>
+        <source>The channel cannot be recorded.</source>
+        <translation>このチャンネルは録画できません。</translation>
+    </message>
+    <message>
         <source>Cannot write to the folder %1</source>
         <translation>フォルダー %1 に書き込めません</translation>
     </message>

@@ -1066,6 +1066,34 @@
         <translation>%1 내보내기 실패</translation>
     </message>
     <message>
+        <source>The disk is full.</source>
+        <translation>디스크가 가득 찼습니다.</translation>
+    </message>
+    <message>
+        <source>The folder cannot be written.</source>
+        <translation>폴더에 쓸 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The file or its folder was removed.</source>
+        <translation>파일 또는 폴더가 삭제되었습니다.</translation>
+    </message>
+    <message>
+        <source>The file is larger than the disk allows.</source>
+        <translation>파일이 디스크가 허용하는 크기보다 큽니다.</translation>
+    </message>
+    <message>
+        <source>No picture came to record.</source>
+        <translation>녹화할 영상이 없습니다.</translation>
+    </message>
+    <message>
+        <source>The file could not be written.</source>
+        <translation>파일을 쓸 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The channel cannot be recorded.</source>
+        <translation>이 채널은 녹화할 수 없습니다.</translation>
+    </message>
+    <message>
         <source>Cannot write to the folder %1</source>
         <translation>%1 폴더에 쓸 수 없습니다</translation>
     </message>

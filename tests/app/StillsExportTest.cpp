@@ -16,9 +16,12 @@
 #include <QTemporaryDir>
 
 #include <climits>
+#include <csignal>
 #include <cmath>
 #include <functional>
 #include <memory>
+
+#include <sys/resource.h>
 
 #include "CSSFFileSite.h"
 #include "CaptureFiles.h"
@@ -650,6 +653,53 @@ TEST_F(StillsExport, AnExportIntoAFolderThatCannotBeMadeShowsTheErrorAndNoRecMar
         shown = shown || label->text().contains(QStringLiteral("Cannot write to the folder"));
     EXPECT_TRUE(shown);
     saveScreenshot(box, QStringLiteral("export_folder_error"), QStringLiteral("stills"));
+}
+
+// A target that takes no more while the tile records: the export ends by
+// itself. The window takes the Recording mark away and says why and where;
+// a press that comes before the window heard of it stops, it does not start
+// another export into the same full target.
+TEST_F(StillsExport, AnExportThatCannotGoOnLosesItsRecMarkAndSaysWhyAlsoToAPressBeforeTheNews)
+{
+    openPlayingWindow(QTime(12, 0, 0), 60000);
+    QAction *avi = action("Image recording (AVI)");
+    ASSERT_NE(avi, nullptr);
+    for (const bool pressFirst : {true, false}) {
+        SCOPED_TRACE(pressFirst ? "a press before the news" : "the news first");
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = 32 * 1024;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        avi->trigger();
+        ISite *site = tile->getSite(0);
+        EXPECT_TRUE(site->isExporting(0));
+        EXPECT_TRUE(tile->isBottomItemVisible(OCScreenBottomMenu::Rec));
+        QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+        bool ended = false;
+        if (pressFirst) {
+            // The page's news is held back: the press comes first.
+            const QSignalBlocker quiet(page);
+            ended = waitFor([&] { return !site->isExporting(0); }, 30000);
+            avi->trigger();
+        } else {
+            ended = waitFor([&] { return !messages.isEmpty(); }, 30000);
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldHandler);
+        ASSERT_TRUE(ended);
+        QApplication::processEvents();
+        EXPECT_FALSE(site->isExporting(0)) << "the press started another export";
+        EXPECT_FALSE(tile->isBottomItemVisible(OCScreenBottomMenu::Rec));
+        ASSERT_EQ(messages.size(), 1) << "told once";
+        const QString text = messages[0].at(1).toString();
+        EXPECT_TRUE(text.startsWith(QStringLiteral("Avi export failed\nThe file is larger than the disk allows.\n")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(captureFolder()))) << text.toStdString();
+        EXPECT_TRUE(QDir(captureFolder()).entryList(QDir::Files).isEmpty())
+            << QDir(captureFolder()).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 TEST_F(StillsExport, PrintGoesThroughThePreviewAndWithoutAPrinterTheSamePageIsAPdf)

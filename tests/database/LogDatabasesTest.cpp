@@ -252,6 +252,9 @@ TEST_F(LogDatabasesTest, InsertsAfterMidnightGoToTheNewDay)
     EXPECT_EQ(ai.insertSmartDetection(sampleItem()), 1);
     EXPECT_TRUE(ai.reopenIfStale(home(), next));
     EXPECT_EQ(ai.insertSmartDetection(sampleItem()), 1);
+    // A clock set back: the rows go to the file of their own day again.
+    EXPECT_TRUE(ai.reopenIfStale(home(), first));
+    EXPECT_EQ(ai.insertSmartDetection(sampleItem()), 2);
 
     for (const QString &name : {QStringLiteral("meta_20240309.db"), QStringLiteral("meta_20240310.db")})
         EXPECT_EQ(dbtest::shellValue(home() + QStringLiteral("/orva/meta/") + name,
@@ -260,6 +263,9 @@ TEST_F(LogDatabasesTest, InsertsAfterMidnightGoToTheNewDay)
     EXPECT_EQ(dbtest::shellValue(home() + QStringLiteral("/orva/meta/ai_data_20240310.db"),
                                  QStringLiteral("select count(*) from smart_detection;")),
               QStringLiteral("1"));
+    EXPECT_EQ(dbtest::shellValue(home() + QStringLiteral("/orva/meta/ai_data_20240309.db"),
+                                 QStringLiteral("select count(*) from smart_detection;")),
+              QStringLiteral("2"));
 }
 
 TEST_F(LogDatabasesTest, AnUnusableFolderMakesInsertsFail)

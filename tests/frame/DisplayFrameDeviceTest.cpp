@@ -203,6 +203,8 @@ TEST_F(DisplayFrameDeviceTest, DeviceStatusesCloseTheSiteQueueAReconnectOrReopen
     frame->slotReconnect();  // the timer's pass
     ASSERT_EQ(sites.size(), 2u);
     DeviceSite *fresh = sites[1];
+    // The old site closes on a thread of its own.
+    EXPECT_TRUE(testsupport::waitWithoutEvents([&] { return destroyed.load() >= 1; }));
     EXPECT_EQ(destroyed.load(), 1);
     EXPECT_EQ(frame->reconnectCount(), 0);
     for (int i = 0; i < 4; ++i) {

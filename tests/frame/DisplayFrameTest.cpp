@@ -67,6 +67,15 @@ private:
     quint64 open_ = 0;
 };
 
+// A closed site is stopped and deleted on a thread of its own, which the
+// page waits for only a moment: a loaded machine may run it later. Waited
+// for without running the page's events, so that what they would show
+// stays queued behind the close.
+bool siteClosed(const std::atomic<int> &destroyed, int count)
+{
+    return testsupport::waitWithoutEvents([&] { return destroyed.load() >= count; }) && destroyed.load() == count;
+}
+
 template <typename Pred>
 bool waitFor(Pred done, int deadlineMs = 20000)
 {
@@ -350,7 +359,7 @@ TEST_F(DisplayFrameTest, EachRecordingGetsItsOwnSiteAndOpeningOneAgainSeeksIt)
 
     // Closing one tile takes its site with it; the other stays.
     frame->closeWidget(frame->widgets().first(), true);
-    EXPECT_EQ(destroyed.load(), 1);
+    EXPECT_TRUE(siteClosed(destroyed, 1));
     EXPECT_EQ(frame->widgets().size(), 1);
     EXPECT_EQ(frame->widgets().first()->getSite(0), sites[1]);
 }
@@ -593,7 +602,7 @@ TEST_F(DisplayFrameTest, ClosingSelectedTilesClosesTheSiteWithItsLastTile)
     frame->selectWidget(all[15]);
     frame->closeSelectedWidgets();
     EXPECT_TRUE(frame->widgets().isEmpty());
-    EXPECT_EQ(destroyed.load(), 1);
+    EXPECT_TRUE(siteClosed(destroyed, 1));
 }
 
 TEST_F(DisplayFrameTest, ChannelCountsOutsideTheRangeAndTheChannelLimitOpenNothing)
@@ -902,9 +911,10 @@ TEST_F(DisplayFrameTest, CapturesInOneSecondKeepDistinctNamesAndOneOfAClosedTile
     const SITEINFO info = sites[0]->info;  // the site goes with its tile below
     info.videoCallback(&v, true);
     info.videoCallback(&v, true);
-    // The tile and its site close before the third capture is handled.
+    // The tile and its site close before the third capture is handled (the
+    // first two still queued).
     frame->closeWidget(frame->widgets().first(), true);
-    EXPECT_EQ(destroyed.load(), 1);
+    ASSERT_TRUE(siteClosed(destroyed, 1));
     info.videoCallback(&v, true);
     ASSERT_TRUE(waitFor([&] { return written.size() == 3; }));
     g_configuration.capturepath = savedPath;
@@ -927,7 +937,7 @@ TEST_F(DisplayFrameTest, ATileClosedFromItsOwnButtonGoesAfterTheSignal)
     EXPECT_EQ(destroyed.load(), 0);  // channel 0 still shows
     frame->slotCloseClicked(frame->widgets()[0]);
     ASSERT_TRUE(waitFor([&] { return frame->widgets().isEmpty(); }));
-    EXPECT_EQ(destroyed.load(), 1);
+    EXPECT_TRUE(siteClosed(destroyed, 1));
 }
 
 TEST(DisplayFrameRealSite, AProtectedRecordingWithoutItsPasswordShowsThePasswordMessage)
@@ -1037,7 +1047,7 @@ protected:
         if (!tile || watched != tile || tile->paintsBlank())
             return false;
         const QImage shown = tile->paintedPicture(0);
-        if (!shown.isNull() && tile->getFrameDateAndTime(date, time, 0))
+        if (!shown.isNull() && tile->paintedDateAndTime(0, date, time))
             picture = shown.convertToFormat(QImage::Format_RGB32);
         return false;
     }
@@ -1047,6 +1057,44 @@ private:
 };
 
 } // namespace
+
+// While the window's thread is still busy with an open, the other channels'
+// pictures use up the page's hand-over budget before one channel's first
+// picture comes: that one still starts its tile, not the newest that came
+// after it before the tick (seen: an opened recording first painted picture
+// 8 or 35 of that channel on a loaded machine).
+TEST_F(DisplayFrameTest, AChannelsFirstPictureStartsItsTileWhenTheOthersUsedUpTheBudget)
+{
+    if (qEnvironmentVariableIsSet("OPLAYER_TEST_OPENGL_TILES"))
+        GTEST_SKIP() << "the painter tile's own paints are watched here";
+    frame->show();
+    frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), 4, QString(), QString());
+    ASSERT_TRUE(testsupport::waitFor([&] { return !frame->isOpening(); }));
+    ASSERT_EQ(sites.size(), 1u);
+    ASSERT_EQ(frame->widgets().size(), 4);
+    const SITEINFO info = sites[0]->info;
+    FirstPaint painted(frame);
+    // No turn of the event loop from here until every picture is handed
+    // over: no tick renews the budget.
+    const int w = 64, h = 48;
+    for (int ch = 1; ch < 4; ++ch) {
+        std::vector<quint8> pixels(size_t(w) * h * 4, quint8(30 * ch));
+        for (int k = 0; k < 20; ++k) {
+            PUSHVIDEO v = picture(sites[0], ch, pixels, w, h, 20240105, 101500 + k);
+            info.videoCallback(&v, false);
+        }
+    }
+    EXPECT_GE(frame->pendingFrameCount(), 4 * 10) << "the budget is not used up: the test shows nothing";
+    for (int k = 0; k < 6; ++k) {
+        std::vector<quint8> pixels(size_t(w) * h * 4, quint8(k == 0 ? 200 : 120));
+        PUSHVIDEO v = picture(sites[0], 0, pixels, w, h, 20240105, 101500 + k);
+        info.videoCallback(&v, false);
+    }
+    ASSERT_TRUE(waitFor([&] { return !painted.picture.isNull(); })) << "tile 0 painted no picture";
+    EXPECT_EQ(painted.time, 101500);
+    const QRgb centre = painted.picture.pixel(painted.picture.width() / 2, painted.picture.height() / 2);
+    EXPECT_NEAR(qGray(centre), 200, 3) << "tile 0 started on a later picture";
+}
 
 // An opened recording starts on its own first picture, whether opened at no
 // time or at its first second as the list opens it (seen failing: the first

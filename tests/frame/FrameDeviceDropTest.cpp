@@ -245,6 +245,8 @@ TEST(FrameDeviceSwitch, ADevicesTilesGoToPlaybackAtTheTimeAndBackToLive)
     EXPECT_EQ(playback->info.startDate, 20240309);
     EXPECT_EQ(playback->info.startTime, 80706);
     EXPECT_EQ(playback->mask, quint64(0xf));
+    // A site closes on a thread of its own.
+    EXPECT_TRUE(testsupport::waitWithoutEvents([&] { return p.destroyed.load() >= 1; }));
     EXPECT_EQ(p.destroyed.load(), 1) << "the emptied live site goes";
     for (IDPWidget *tile : tiles) {
         EXPECT_EQ(tile->getSite(0), playback);
@@ -257,6 +259,7 @@ TEST(FrameDeviceSwitch, ADevicesTilesGoToPlaybackAtTheTimeAndBackToLive)
     DeviceSite *again = p.sites[2];
     EXPECT_EQ(again->info.siteKind, SITE_KIND_LIVE);
     EXPECT_EQ(again->mask, quint64(0xf));
+    EXPECT_TRUE(testsupport::waitWithoutEvents([&] { return p.destroyed.load() >= 2; }));
     EXPECT_EQ(p.destroyed.load(), 2);
     for (IDPWidget *tile : tiles) {
         EXPECT_EQ(tile->getSite(0), again);

@@ -12,6 +12,7 @@
 #include "TextCipher.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -213,4 +214,35 @@ TEST(FrameEvents, DeviceCodesReachTheTextsOfTheLiveTilesOfTheirChannel)
     event.eventCode = 2;
     p.page->showDeviceEvent(&event);
     EXPECT_EQ(ch1->getTopText(2).toStdString(), "Panic!");
+}
+
+TEST(FrameEvents, ANewPageMakesTheMonthsLogAndTheDaysMetadataAndAiFilesWithoutARow)
+{
+    QTemporaryDir home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    const QDate today = QDate::currentDate();
+    {
+        OCDisplayFrame page;
+        page.setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    qputenv("HOME", savedHome);
+    const QString product = home.path() + QLatin1Char('/') + g_productFolder;
+    const QString log = product + QStringLiteral("/log/") + g_productFolder + QStringLiteral("_log_")
+                        + today.toString(QStringLiteral("yyyyMM")) + QStringLiteral(".db");
+    const QString day = today.toString(QStringLiteral("yyyyMMdd"));
+    ASSERT_TRUE(QFileInfo::exists(log)) << log.toStdString();
+    EXPECT_EQ(sqlite(log, QStringLiteral("pragma user_version;")), QStringLiteral("2"));
+    EXPECT_EQ(sqlite(log, QStringLiteral("select count(*) from orvalog;")), QStringLiteral("0"));
+    EXPECT_EQ(sqlite(log, QStringLiteral("select name from pragma_table_info('orvalog') where name='site_reqTime';")),
+              QStringLiteral("site_reqTime"))
+        << "the log file is upgraded, not only made";
+    const QString meta = product + QStringLiteral("/meta/meta_") + day + QStringLiteral(".db");
+    const QString ai = product + QStringLiteral("/meta/ai_data_") + day + QStringLiteral(".db");
+    EXPECT_EQ(sqlite(meta, QStringLiteral("pragma user_version;")), QStringLiteral("3"));
+    EXPECT_EQ(sqlite(meta, QStringLiteral("select (select count(*) from meta_thermal) + (select count(*) from "
+                                          "meta_env_sensor) + (select count(*) from meta_gps);")),
+              QStringLiteral("0"));
+    ASSERT_TRUE(QFileInfo::exists(ai)) << ai.toStdString();
+    EXPECT_EQ(sqlite(ai, QStringLiteral("select count(*) from smart_detection;")), QStringLiteral("0"));
 }

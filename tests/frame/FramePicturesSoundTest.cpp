@@ -13,6 +13,7 @@
 #include "WaitFor.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -313,29 +314,35 @@ TEST(FramePictures, APictureKeepsItsColoursOnTheTileAndInACapture)
     }
 }
 
-TEST(FramePictures, WhileAZoomSettlesPicturesAndCapturesAreDropped)
+TEST(FramePictures, WhileAZoomSettlesPicturesAreDroppedButACaptureIsSaved)
 {
     QTemporaryDir captures;
     const QString savedPath = g_configuration.capturepath;
     g_configuration.capturepath = captures.path();
     OnePage p;
     QSignalSpy saved(p.page.get(), &OCDisplayFrame::signalMaskingSendPath);
+    QSignalSpy messages(p.page.get(), &OCDisplayFrame::signalAutoCloseMessage);
     const QPoint centre = p.page->rect().center();
     QWheelEvent wheel(QPointF(centre), QPointF(p.page->mapToGlobal(centre)), QPoint(), QPoint(0, 120), Qt::NoButton,
                       Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(p.page.get(), &wheel);
     ASSERT_TRUE(p.page->isSettling());
     p.deliver(0, false);
+    EXPECT_EQ(p.page->pendingFrameCount(), 0) << "a picture for the moving tiles is dropped";
+    // The still a capture press asked for while the grid still moves.
     p.deliver(0, true);
-    EXPECT_EQ(p.page->pendingFrameCount(), 0);
+    EXPECT_EQ(p.page->pendingFrameCount(), 1) << "the capture is taken in while the zoom settles";
+    EXPECT_TRUE(testsupport::waitFor([&] { return saved.size() == 1; }, std::chrono::seconds(10)));
+    ASSERT_EQ(saved.size(), 1) << "a capture made while settling was lost";
+    EXPECT_TRUE(QFileInfo(saved[0][0].toString()).size() > 0);
+    ASSERT_GE(messages.size(), 1);
+    EXPECT_EQ(messages.last()[1].toString(), OCDisplayFrame::tr("Capture image success"));
 
-    // Once it settled, a capture goes through again.
+    // Once it settled, a capture goes through as before.
     p.page->slotEndOfResize();
     p.deliver(0, true);
-    EXPECT_EQ(p.page->pendingFrameCount(), 1);
-    EXPECT_TRUE(testsupport::waitFor([&] { return saved.size() == 1; }, std::chrono::seconds(10)));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(saved.size(), 1) << "a capture made while settling was saved";
+    EXPECT_TRUE(testsupport::waitFor([&] { return saved.size() == 2; }, std::chrono::seconds(10)));
+    EXPECT_EQ(saved.size(), 2);
     g_configuration.capturepath = savedPath;
 }
 

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <map>
@@ -27,6 +28,7 @@
 #include <sys/resource.h>
 
 extern "C" {
+#include <libavutil/error.h>
 #include <libavutil/log.h>
 }
 
@@ -505,6 +507,8 @@ TEST_P(BothWriters, AnUnusableFolderFailsToOpen)
         EXPECT_FALSE(openExport(e.get(), path)) << path.toStdString();
         EXPECT_FALSE(e->isOpen());
         EXPECT_FALSE(e->writeFrame(frameFor(type, "h264", 0)));
+        // Where the folder should be there is none.
+        EXPECT_EQ(e->failure(), EXPORT_FAILURE_GONE) << path.toStdString();
     }
     // A read-only file system refuses even root.
     const QString readOnly = out.filePath("ro");
@@ -513,16 +517,18 @@ TEST_P(BothWriters, AnUnusableFolderFailsToOpen)
         ExportPtr e = makeExport(type);
         EXPECT_FALSE(openExport(e.get(), readOnly + "/clip" + extension(type)));
         EXPECT_FALSE(e->isOpen());
+        EXPECT_EQ(e->failure(), EXPORT_FAILURE_NOT_WRITABLE);
     }
     EXPECT_EQ(fileNames(out.path()), QStringList{"plain"});
 }
 
 // Feeds frames until a write fails; the writer must say so, close itself
 // and leave no file behind.
-void expectWriteFailure(int type, const QString &folder)
+void expectWriteFailure(int type, const QString &folder, int reason)
 {
     ExportPtr e = makeExport(type);
     ASSERT_TRUE(openExport(e.get(), folder + "/clip" + extension(type)));
+    EXPECT_EQ(e->failure(), EXPORT_FAILURE_NONE);
     // Round and round the stream until the disk is full.
     const int count = type == IExport::TYPE_MP4 ? 40 : 20;
     int failedAt = -1;
@@ -531,6 +537,8 @@ void expectWriteFailure(int type, const QString &folder)
             failedAt = i;
     EXPECT_GT(failedAt, 0) << "no write failed";
     EXPECT_FALSE(e->isOpen());
+    // Why it stopped, for the user's message.
+    EXPECT_EQ(e->failure(), reason);
     EXPECT_FALSE(e->writeFrame(frameFor(type, "h264", 0)));
     e->close();
     EXPECT_TRUE(fileNames(folder).isEmpty()) << fileNames(folder).join(' ').toStdString();
@@ -545,7 +553,7 @@ TEST_P(BothWriters, AFullDiskIsReportedAndLeavesNoFile)
     TmpfsMount mount(folder, "size=48k");
     if (!mount.mounted)
         GTEST_SKIP() << "cannot mount a tmpfs here; the file-size limit test covers this";
-    expectWriteFailure(type, folder);
+    expectWriteFailure(type, folder, EXPORT_FAILURE_DISK_FULL);
 }
 
 TEST_P(BothWriters, AWriteErrorIsReportedAndLeavesNoFile)
@@ -560,7 +568,7 @@ TEST_P(BothWriters, AWriteErrorIsReportedAndLeavesNoFile)
     rlimit small = old;
     small.rlim_cur = 48 * 1024;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    expectWriteFailure(type, out.path());
+    expectWriteFailure(type, out.path(), EXPORT_FAILURE_TOO_LARGE);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 }
@@ -573,6 +581,7 @@ enum class FinishFault { None, NoPicture, FolderReplaced, TrailerTooBig };
 struct FinishCase {
     const char *name;
     FinishFault fault;
+    int reason; // ExportFailure after close
 };
 
 class FinishingWriters : public ::testing::TestWithParam<std::tuple<int, FinishCase>> {};
@@ -613,6 +622,7 @@ TEST_P(FinishingWriters, CloseReportsWhetherTheFileWasKept)
     std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(e->isOpen());
+    EXPECT_EQ(e->failure(), std::get<1>(GetParam()).reason);
     EXPECT_TRUE(e->close()); // nothing open any more
     const QStringList names = fileNames(folder);
     if (fault == FinishFault::None) {
@@ -628,10 +638,12 @@ TEST_P(FinishingWriters, CloseReportsWhetherTheFileWasKept)
 INSTANTIATE_TEST_SUITE_P(
     Faults, FinishingWriters,
     ::testing::Combine(::testing::Values(int(IExport::TYPE_MP4), int(IExport::TYPE_AVI)),
-                       ::testing::Values(FinishCase{"Finished", FinishFault::None},
-                                         FinishCase{"NoPicture", FinishFault::NoPicture},
-                                         FinishCase{"FolderReplaced", FinishFault::FolderReplaced},
-                                         FinishCase{"TrailerTooBig", FinishFault::TrailerTooBig})),
+                       ::testing::Values(FinishCase{"Finished", FinishFault::None, EXPORT_FAILURE_NONE},
+                                         FinishCase{"NoPicture", FinishFault::NoPicture, EXPORT_FAILURE_NO_PICTURE},
+                                         FinishCase{"FolderReplaced", FinishFault::FolderReplaced,
+                                                    EXPORT_FAILURE_GONE},
+                                         FinishCase{"TrailerTooBig", FinishFault::TrailerTooBig,
+                                                    EXPORT_FAILURE_TOO_LARGE})),
     [](const auto &info) {
         return std::string(std::get<0>(info.param) == 0 ? "Mp4" : "Avi") + std::get<1>(info.param).name;
     });
@@ -666,4 +678,36 @@ TEST(ExportFileNames, NumberGoesBeforeTheFileNamesExtension)
                           Case{"/x/clip.MP4", 10, "/x/clip(10).MP4"}, Case{"/x/a.b/clip", 1, "/x/a.b/clip(1)"},
                           Case{"/x/.clip", 1, "/x/.clip(1)"}, Case{"clip.tar.avi", 3, "clip.tar(3).avi"}})
         EXPECT_EQ(ExportFile::numberedPath(c.base, c.index), c.expected) << c.base;
+}
+
+TEST(ExportFailures, TheReasonComesFromTheErrorOrElseFromTheTargetAsItIs)
+{
+    QTemporaryDir out;
+    const std::string base = (out.path() + "/clip.avi").toStdString();
+    const std::string part = base + ".part";
+    QFile kept(QString::fromStdString(part));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.close();
+    struct Case {
+        int error;
+        std::string base, temporary;
+        int reason;
+    };
+    const std::string gone = (out.path() + "/gone/clip.avi").toStdString();
+    for (const Case &c : {Case{ENOSPC, base, part, EXPORT_FAILURE_DISK_FULL},
+                          Case{EDQUOT, base, part, EXPORT_FAILURE_DISK_FULL},
+                          Case{EFBIG, base, part, EXPORT_FAILURE_TOO_LARGE},
+                          Case{EACCES, base, part, EXPORT_FAILURE_NOT_WRITABLE},
+                          Case{EROFS, base, part, EXPORT_FAILURE_NOT_WRITABLE},
+                          Case{ENOENT, base, part, EXPORT_FAILURE_GONE},
+                          // No telling error: what the target shows now.
+                          Case{0, gone, gone + ".part", EXPORT_FAILURE_GONE},
+                          Case{EIO, base, base + ".1.part", EXPORT_FAILURE_GONE},
+                          Case{EIO, base, part, EXPORT_FAILURE_WRITE_ERROR},
+                          Case{0, base, std::string(), EXPORT_FAILURE_WRITE_ERROR}})
+        EXPECT_EQ(ExportFile::diagnose(c.error, c.base, c.temporary), c.reason)
+            << c.error << " " << c.base << " " << c.temporary;
+    EXPECT_EQ(ExportFile::errnoOf(AVERROR(ENOSPC)), ENOSPC);
+    EXPECT_EQ(ExportFile::errnoOf(AVERROR_EOF), 0);
+    EXPECT_EQ(ExportFile::errnoOf(0), 0);
 }

@@ -40,6 +40,7 @@ public:
     {
         inner->setSpeed(index, i, y, mo, d, h, mi, s, f);
     }
+    void seekPaused(int y, int mo, int d, int h, int mi, int s) override { inner->seekPaused(y, mo, d, h, mi, s); }
     bool isChannelFinished(int channel) override { return inner->isChannelFinished(channel); }
     void finishChannel(int channel) override { inner->finishChannel(channel); }
     void getDirection(int *direction) override { inner->getDirection(direction); }

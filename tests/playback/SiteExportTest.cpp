@@ -10,6 +10,11 @@
 #include <QDir>
 #include <QFile>
 
+#include <atomic>
+#include <csignal>
+
+#include <sys/resource.h>
+
 using namespace sitetest;
 
 namespace {
@@ -160,4 +165,89 @@ TEST(SiteExport, RequestsOnAChannelWithoutWorkerOrAStoppedSiteDoNothing)
     EXPECT_FALSE(site->isExporting(0));
     site.reset();
     EXPECT_TRUE(exporttest::fileNames(out.path()).isEmpty());
+}
+
+TEST(SiteExport, AnExportWhoseWriteFailsEndsTellsWhoStartedItOnceAndSaysWhy)
+{
+    // Pictures large enough that the writer's buffer goes out to the file
+    // while the export runs.
+    QTemporaryDir recordings;
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.channels = 1;
+    spec.filesPerChannel = 1;
+    spec.base.video.width = 1280;
+    spec.base.video.height = 720;
+    spec.base.video.fps = kFps;
+    spec.base.video.gop = kGop;
+    spec.base.durationMs = 10000;
+    spec.base.startDate = QDate(2024, 1, 31);
+    spec.base.startTime = QTime(12, 0, 0);
+    recgen::Manifest manifest;
+    QString error;
+    const QString recordingFolder = recordings.path() + QStringLiteral("/rec");
+    ASSERT_TRUE(recgen::writeFolder(recordingFolder, spec, manifest, &error)) << error.toStdString();
+    QTemporaryDir out;
+    ISite *raw = nullptr;
+    ASSERT_TRUE(createSite(&raw, SITE_TYPE_FILE, 0, 0) && raw != nullptr);
+    SitePtr site(raw);
+    site->reset(0);
+    SITEINFO info;
+    info.siteAddress = recordingFolder;
+    info.siteKind = SITE_KIND_FILE;
+    info.channelIndex = 0;
+    info.channelMask = 1;
+    info.cameraCount = 1;
+    info.convertMode = 1;
+    for (auto &b : info.streamType)
+        b = 1;
+    Recorder rec;
+    rec.bind(info);
+    std::atomic<int> told{0};
+    std::atomic<ISite *> toldSite{nullptr};
+    std::atomic<int> toldChannel{-1};
+    info.exportFailedCallback = [&](ISite *s, int channel) {
+        toldSite.store(s);
+        toldChannel.store(channel);
+        ++told;
+    };
+    site->open(&info);
+
+    // Writes past 6 KiB fail as on a target that cannot take more (the
+    // file would hold megabytes; the writer's buffer goes out in pieces).
+    int type = -1;
+    QString path;
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 6 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QString target = out.path() + "/clip.avi";
+    site->startExport(target, 0, IExport::TYPE_AVI, 1, kFps);
+    EXPECT_TRUE(site->isExporting(0));
+    const bool ended = waitFor([&] { return told.load() > 0; });
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(ended) << "the export's end was never told; exporting " << site->isExporting(0);
+    settle(rec);
+    EXPECT_EQ(told.load(), 1);
+    EXPECT_EQ(toldSite.load(), site.get());
+    EXPECT_EQ(toldChannel.load(), 0);
+    EXPECT_FALSE(site->isExporting(0));
+    EXPECT_EQ(site->takeExportFailure(0, &type, &path), EXPORT_FAILURE_TOO_LARGE);
+    EXPECT_EQ(path, target);
+    EXPECT_FALSE(site->stopExport(0)) << "an export that failed is no success";
+    EXPECT_TRUE(exporttest::fileNames(out.path()).isEmpty()) << exporttest::fileNames(out.path()).join(' ').toStdString();
+    // A refused start says why at once: its folder is not there.
+    const QString missing = out.path() + "/missing/clip.avi";
+    site->startExport(missing, 0, IExport::TYPE_AVI, 1, kFps);
+    EXPECT_FALSE(site->isExporting(0));
+    EXPECT_EQ(site->takeExportFailure(0, &type, &path), EXPORT_FAILURE_GONE);
+    EXPECT_EQ(type, int(IExport::TYPE_AVI));
+    EXPECT_EQ(path, missing);
+    EXPECT_EQ(site->takeExportFailure(0), EXPORT_FAILURE_NONE) << "handed over once";
+
+    site->stop();
+    site->close();
 }

@@ -843,6 +843,56 @@ TEST_F(ChannelReader, SeekIntoTheLastSecondsOfAFileStartsAtItsLastKeyFrame)
     }
 }
 
+// A seek that stands still at the target (paused) and lies after every
+// picture of the channel starts at the last key frame of the file that ends
+// last and reads on to its last picture, so that picture can be shown;
+// anywhere else it goes where a forward seek goes.
+TEST_F(ChannelReader, ASeekPastTheLastPictureForAStillPictureStartsAtTheLastKeyFrame)
+{
+    recgen::Manifest m;
+    for (int start : {120000, 120030, 120010}) {
+        recgen::FileSpec spec = smallSpec(25, 50, 10000);
+        spec.startTime = QTime(12, 0, start % 100);
+        ASSERT_TRUE(writeFile(dir.filePath(QString("CH01_%1.ssf").arg(start)), spec, m));
+    }
+    struct Case { int target; int keyTime; };
+    // In a file, after a file's end before the next, after every picture
+    // (a minute and an hour after).
+    const Case cases[] = {{120009, 120008}, {120021, 120030}, {120041, 120038}, {120140, 120038}, {130000, 120038}};
+    Harness h;
+    SSFChannelReader reader(0, h.info);
+    addShuffled(reader, m);
+    reader.sortFiles();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target);
+        reader.playForwardOrLast(2024, 1, 31, c.target / 10000, c.target / 100 % 100, c.target % 100);
+        EXPECT_EQ(reader.direction(), int(SSFChannelReader::Forward));
+        EXPECT_EQ(reader.speedIndex(), SPEED_INDEX_NORMAL);
+        ASSERT_NE(reader.currentVideo(), nullptr);
+        const Delivered key = take(*reader.currentVideo());
+        EXPECT_TRUE(key.key);
+        EXPECT_EQ(key.time, c.keyTime);
+        EXPECT_EQ(key.millisecond, 0);
+        if (c.target < 120040)
+            continue;
+        // Picture by picture to the last one, then nothing more.
+        int pictures = 1;
+        Delivered last = key;
+        for (reader.readNextUnit(); reader.currentVideo() != nullptr && pictures < 1000; reader.readNextUnit()) {
+            last = take(*reader.currentVideo());
+            ++pictures;
+        }
+        EXPECT_EQ(pictures, 50);
+        EXPECT_EQ(last.time, 120039);
+        EXPECT_EQ(last.millisecond, 960);
+        EXPECT_TRUE(reader.isFinished());
+        // A plain forward seek there has nothing.
+        reader.playForward(0, 2024, 1, 31, c.target / 10000, c.target / 100 % 100, c.target % 100);
+        EXPECT_EQ(reader.currentVideo(), nullptr);
+        EXPECT_TRUE(reader.isFinished());
+    }
+}
+
 // ---------------------------------------------------------------- bad input
 
 class ChannelReaderBadFiles : public ChannelReader
@@ -958,28 +1008,36 @@ TEST_F(ChannelReaderBadFiles, TheEndMarkerAfterTheLastUnitEndsTheFileQuietly)
 {
     for (int i = 0; i < 3; ++i)
         specs[i].endMarker = true;
-    writeAll();
-    // The middle file was written into a larger space: zeros follow its marker.
-    {
-        QFile f(paths[1]);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.resize(f.size() + 3 * SSFChannelReader::RESYNC_SLICE / 2));
-    }
-    for (bool table : {true, false}) {
-        SCOPED_TRACE(table);
-        if (!table) {
-            ASSERT_TRUE(QFile::remove(m.files[1].ttxPath));
+    // The middle file was written into a larger space: after its marker come
+    // zeros, or the units of an older recording (its own, from the start,
+    // cut off in the middle of a unit).
+    for (bool older : {false, true}) {
+        m = recgen::Manifest();
+        writeAll();
+        {
+            QFile f(paths[1]);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            const QByteArray data = f.readAll().mid(int(m.files[1].dataOffset));
+            const QByteArray tail = older ? data.left(data.size() * 3 / 4).mid(7)
+                                          : QByteArray(int(3 * SSFChannelReader::RESYNC_SLICE / 2), '\0');
+            ASSERT_EQ(f.write(tail), tail.size());
         }
-        WarningLog log;
-        Harness h;
-        reader.reset(new SSFChannelReader(2, h.info));
-        for (int i = 0; i < 3; ++i)
-            reader->addRecordingFile(paths[i]);
-        start(*reader);
-        expectUnits(drain(*reader), videoUnits(m, {0, 1, 2}));
-        EXPECT_EQ(h.texts(SOURCE_STATUS_FILE_FINISHED),
-                  (std::vector<QByteArray>{paths[0].toUtf8(), paths[1].toUtf8(), paths[2].toUtf8()}));
-        EXPECT_TRUE(log.damage().empty());
+        for (bool table : {true, false}) {
+            SCOPED_TRACE(std::string(older ? "older units" : "zeros") + (table ? " with table" : " without table"));
+            if (!table) {
+                ASSERT_TRUE(QFile::remove(m.files[1].ttxPath));
+            }
+            WarningLog log;
+            Harness h;
+            reader.reset(new SSFChannelReader(2, h.info));
+            for (int i = 0; i < 3; ++i)
+                reader->addRecordingFile(paths[i]);
+            start(*reader);
+            expectUnits(drain(*reader), videoUnits(m, {0, 1, 2}));
+            EXPECT_EQ(h.texts(SOURCE_STATUS_FILE_FINISHED),
+                      (std::vector<QByteArray>{paths[0].toUtf8(), paths[1].toUtf8(), paths[2].toUtf8()}));
+            EXPECT_TRUE(log.damage().empty());
+        }
     }
 }
 

@@ -277,6 +277,31 @@ INSTANTIATE_TEST_SUITE_P(Runs, DamagedRunTest,
                                             ::testing::Values(0, 1, 2)),
                          runName);
 
+// A recording written into a larger space: its end marker is followed by
+// zeros, or by the units of an older recording cut off mid-unit. Nothing
+// after the marker goes on in time, so the table ends there.
+TEST(TimeTableBuilder, TheEndMarkerEndsTheTableWhenNothingAfterItGoesOnInTime)
+{
+    for (int tail : {0, 1}) {
+        SCOPED_TRACE(tail);
+        QTemporaryDir dir;
+        recgen::FileSpec spec = withFps(25, 10, 3000);
+        spec.endMarker = true;
+        recgen::Manifest m;
+        const QString path = dir.filePath("rec.ssf");
+        ASSERT_TRUE(recgen::writeRecording(path, spec, m));
+        QByteArray bytes = readFile(path);
+        const QByteArray data = bytes.mid(int(m.files[0].dataOffset));
+        bytes += tail == 0 ? QByteArray(3 << 20, '\0') : data.left(data.size() / 2).mid(7);
+        writeFile(path, bytes);
+        BackupFileStatus_Vorne builder;
+        ASSERT_TRUE(builder.buildTimeTable(path));
+        Expectation e;
+        e.name = "Cam";
+        EXPECT_EQ(readFile(dir.filePath("rec.ttx")).toHex(), expectedScanTable(m, 0, e).toHex());
+    }
+}
+
 TEST(TimeTableBuilder, NoTableWhenNothingUsableAndNoFileLeftBehind)
 {
     QTemporaryDir dir;

@@ -32,4 +32,19 @@ inline bool waitFor(const std::function<bool()> &condition,
     }
 }
 
+// Checks condition until it holds or timeout has passed, without running
+// the calling thread's events: what they would do stays queued meanwhile.
+inline bool waitWithoutEvents(const std::function<bool()> &condition,
+                              std::chrono::milliseconds timeout = std::chrono::seconds(30))
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 } // namespace testsupport

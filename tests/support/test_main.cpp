@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <QtGlobal>
 #include <cstdlib>
 #include <memory>
@@ -36,6 +37,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    // Pages make their log databases under HOME: never the user's own.
+    QTemporaryDir home;
+    if (home.isValid())
+        qputenv("HOME", home.path().toUtf8());
     TestApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QMenu>
 #include <QPushButton>
 #include <QPointer>
@@ -138,6 +139,8 @@ TEST_F(TileContract, SignalsReachTheFrameAndTheMainWindow)
     tile->slotPanelClicked();
     tile->slotRefresh();
     tile->slotShowHideTimer();
+    // The delayed enter counts only with the cursor still over the tile.
+    QCursor::setPos(tile->mapToGlobal(tile->rect().center()));
     tile->slotEnterTimer();
     EXPECT_EQ(frame->calls, (QStringList{"slotWidgetEndOfData(1)", "slotChannelFuncClicked(1,1)",
                                          "slotWidgetMousePress(0,0)", "slotDPWidgetResized(-1,-1)",

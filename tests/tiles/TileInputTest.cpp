@@ -2,10 +2,13 @@
 // directions, border resizing and the animations' end rectangles.
 
 #include "FakeSite.h"
+#include "OCScreenMenu.h"
 #include "TileTestSupport.h"
 #include "WaitFor.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QEnterEvent>
 #include <QPropertyAnimation>
 #include <QTest>
 #include <QWheelEvent>
@@ -387,4 +390,54 @@ TEST_F(TileInput, AnimationsEndAtTheirRectangles)
     EXPECT_EQ(tile->geometry(), big);
     EXPECT_TRUE(tile->isMaximized());
     EXPECT_EQ(tile->getMaximizedRect(), big);
+}
+
+// A tile moved away from a cursor that stood still (two tiles swapped by a
+// drag, the page laid out again after full mode) gets no leave event: its
+// hover bars must not be drawn where the cursor no longer is, and the tile
+// now under the cursor is the only one to show them.
+TEST_F(TileInput, HoverBarsGoWithTheCursorNotWithAMovedTile)
+{
+    NDWidget *first = makeTile(QRect(0, 0, 320, 240));
+    NDWidget *second = makeTile(QRect(330, 0, 320, 240));
+    ASSERT_NE(first->topBar(), nullptr);
+    const auto cursorTo = [](QWidget *tile) {
+        QCursor::setPos(tile->mapToGlobal(tile->rect().center()));
+        QApplication::processEvents();
+        ASSERT_TRUE(tile->rect().contains(tile->mapFromGlobal(QCursor::pos()))) << "the platform did not move the cursor";
+    };
+
+    // Entered just before the swap: the delayed bars must not follow the tile.
+    cursorTo(first);
+    QEnterEvent enter(QPointF(160, 120), QPointF(160, 120), QPointF(first->mapToGlobal(QPoint(160, 120))));
+    QApplication::sendEvent(first, &enter);
+    first->setGeometry(330, 0, 320, 240);
+    second->setGeometry(0, 0, 320, 240);
+    first->slotEnterTimer();
+    EXPECT_FALSE(first->topBar()->isButtonRowBuilt()) << "bars shown on a tile the cursor is not over";
+
+    // Showing its bars, then moved away: the bars go.
+    cursorTo(first);
+    QApplication::sendEvent(first, &enter);
+    first->slotEnterTimer();
+    ASSERT_TRUE(first->topBar()->isButtonRowBuilt());
+    first->setGeometry(0, 0, 320, 240);
+    second->setGeometry(330, 0, 320, 240);
+    cursorTo(second);
+    first->move(660, 0);
+    EXPECT_FALSE(first->topBar()->isButtonRowBuilt()) << "bars left on a tile moved from under the cursor";
+
+    // Resized from under the cursor (the end of full mode) likewise.
+    cursorTo(second);
+    QApplication::sendEvent(second, &enter);
+    second->slotEnterTimer();
+    ASSERT_TRUE(second->topBar()->isButtonRowBuilt());
+    second->setGeometry(330, 0, 100, 80);
+    EXPECT_FALSE(second->topBar()->isButtonRowBuilt());
+    // A tile still under the cursor keeps them.
+    cursorTo(second);
+    QApplication::sendEvent(second, &enter);
+    second->slotEnterTimer();
+    second->setGeometry(330, 0, 200, 160);
+    EXPECT_TRUE(second->topBar()->isButtonRowBuilt());
 }
