@@ -14,13 +14,20 @@
 //   4. resident memory per channel while playing at x1, each channel count
 //      (1, 4, 16) in a fresh process of its own, beside ffmpeg's growth per
 //      decoder (peak resident memory of 16 decoders against 1; no ratio when
-//      that growth is below what a decoder must hold).
+//      that growth is below what a decoder must hold);
+//   5. (phase "end", not run by default) play from the open to the end at x1
+//      --rounds times, each round a fresh site: every channel must present
+//      its last picture; a round where no channel presented anything new for
+//      --stall-seconds is reported as a stall with each channel's last
+//      picture, and the process then waits --stall-wait seconds (for a
+//      debugger) before it goes on.
 //
 //   bench_site [--channels N] [--seconds S] [--size WxH] [--fps F]
 //              [--play-seconds S] [--folder DIR]  (DIR is generated when empty;
 //              a given folder must hold S seconds from 12:00:00 of 2024-01-31)
 //              [--phases throughput,realtime,seek,memory]
 //              [--seek-rounds N]  (the seek phase's three targets N times)
+//              [--rounds N] [--stall-seconds S] [--stall-wait S]  (phase end)
 //   A generated DIR keeps channel 0's stream beside it as DIR.h264 for the
 //   ffmpeg references of later runs.
 
@@ -319,6 +326,7 @@ int main(int argc, char **argv)
     QString phases = QStringLiteral("throughput,realtime,seek,memory");
     int memoryChild = 0;
     int seekRounds = 1;
+    int endRounds = 1, stallSeconds = 10, stallWait = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         const QString &a = args[i];
@@ -332,6 +340,9 @@ int main(int argc, char **argv)
         else if (a == "--phases") phases = v;
         else if (a == "--memory-child") memoryChild = v.toInt();
         else if (a == "--seek-rounds") seekRounds = std::max(1, v.toInt());
+        else if (a == "--rounds") endRounds = std::max(1, v.toInt());
+        else if (a == "--stall-seconds") stallSeconds = std::max(1, v.toInt());
+        else if (a == "--stall-wait") stallWait = std::max(0, v.toInt());
     }
     const auto wants = [&](const char *phase) { return phases.split(',').contains(QLatin1String(phase)); };
     channels = std::max(1, std::min(channels, 64));
@@ -602,6 +613,55 @@ int main(int argc, char **argv)
                 }
             }
         }
+    }
+
+    // 5. Play to the end, round after round.
+    if (wants("end")) {
+        // The last picture of every channel: the recording's last unit.
+        const qint64 lastMs = 12 * 3600 * 1000 + qint64(seconds) * 1000 - (1000 + fps - 1) / fps;
+        int stalls = 0;
+        for (int round = 1; round <= endRounds; ++round) {
+            Counts counts;
+            counts.clock.start();
+            Site s;
+            openSite(s, folder, channels, 0, counts);
+            QElapsedTimer sinceProgress;
+            sinceProgress.start();
+            int seen = -1;
+            bool stalled = false;
+            for (;;) {
+                bool all = true;
+                for (int c = 0; c < channels; ++c)
+                    all = all && counts.latestMs(c) >= lastMs;
+                if (all)
+                    break;
+                if (counts.total != seen) {
+                    seen = counts.total;
+                    sinceProgress.restart();
+                } else if (sinceProgress.elapsed() > stallSeconds * 1000) {
+                    stalled = true;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            QString last;
+            for (int c = 0; c < channels; ++c) {
+                const qint64 ms = counts.latestMs(c);
+                last += QStringLiteral(" ch%1=%2.%3").arg(c).arg(ms < 0 ? QStringLiteral("none") : clockTime(ms))
+                            .arg(ms < 0 ? 0 : ms % 1000, 3, 10, QLatin1Char('0'));
+            }
+            std::printf("end round %d: %s after %.1f s (load %s);%s\n", round,
+                        stalled ? "STALL" : "every channel reached its last picture",
+                        counts.clock.nsecsElapsed() / 1e9, qPrintable(benchstats::loadAverage()), qPrintable(last));
+            if (stalled) {
+                ++stalls;
+                if (stallWait > 0) {
+                    std::printf("pid %lld waits %d s\n", qint64(QCoreApplication::applicationPid()), stallWait);
+                    std::this_thread::sleep_for(std::chrono::seconds(stallWait));
+                }
+            }
+        }
+        std::printf("end: %d of %d rounds stalled\n", stalls, endRounds);
     }
 
     // 4. Memory per channel, one fresh process per channel count.
