@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
+#include <QTextLayout>
 
 #include <algorithm>
 
@@ -21,6 +23,28 @@ namespace {
 // How often a conversion whose end was reported is asked whether it is done.
 constexpr int kDrainPollMs = 20;
 constexpr int kActivityMax = 100;
+
+// Room the list keeps beside a cell's text.
+constexpr int kRowTextMargin = 16;
+
+// text broken at word boundaries into lines no wider than width.
+QString wrappedText(const QString &text, const QFont &font, int width)
+{
+    QStringList lines;
+    for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
+        QTextLayout layout(paragraph, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(qMax(40, width));
+            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 bool sameFile(const QString &a, const QString &b)
 {
@@ -82,7 +106,7 @@ OCDlgAviConvertor::OCDlgAviConvertor(QWidget *parent, Qt::WindowFlags flags) : Q
 
 OCDlgAviConvertor::~OCDlgAviConvertor()
 {
-    // The AVI files written so far stay as they are.
+    // A conversion still open is stopped: its unfinished AVI goes.
     stopAll();
     delete driveModel;
 }
@@ -309,18 +333,21 @@ bool OCDlgAviConvertor::startConversion(QTreeWidgetItem *row)
             std::lock_guard<std::mutex> lock(m_listLock);
             siteList.erase(std::remove(siteList.begin(), siteList.end(), conversion), siteList.end());
         }
-        releaseConversion(*conversion);
+        releaseConversion(*conversion, false);
         row->setText(1, tr("Export failed"));
         return false;
     }
     return true;
 }
 
-bool OCDlgAviConvertor::releaseConversion(const Conversion &conversion)
+bool OCDlgAviConvertor::releaseConversion(const Conversion &conversion, bool keep)
 {
     ISite *site = conversion.site;
     bool kept = false;
-    if (site->isExporting(conversion.channel)) {
+    if (!keep) {
+        site->discardExport(conversion.channel);
+        site->flushDecoders();
+    } else if (site->isExporting(conversion.channel)) {
         kept = site->stopExport(conversion.channel);
         site->flushDecoders();
     }
@@ -346,11 +373,11 @@ void OCDlgAviConvertor::stopAll()
             QTreeWidgetItem *row = ui.twSelectedList->topLevelItem(i);
             const QString text = row->text(1);
             if (text == tr("Converting...") || text == QLatin1String(" - "))
-                row->setText(1, tr("Convert Stop"));
+                row->setText(1, tr("Stopped"));
         }
     }
     for (const ConversionPtr &conversion : taken)
-        releaseConversion(*conversion);
+        releaseConversion(*conversion, false);
 }
 
 void OCDlgAviConvertor::setIdle()
@@ -368,6 +395,18 @@ void OCDlgAviConvertor::setIdle()
 void OCDlgAviConvertor::onSiteStatus(quint64 siteKey, quint64, int code, const char *text, int sourceKind,
                                      quint64)
 {
+    if (sourceKind == SOURCE_KIND_FILE && code == SOURCE_STATUS_DATA_SKIPPED) {
+        SkippedData stretch;
+        if (!SkippedData::parse(text, &stretch))
+            return;
+        std::lock_guard<std::mutex> lock(m_listLock);
+        for (const ConversionPtr &conversion : siteList) {
+            // Only the stretches of its own file, as the AVI has them.
+            if (conversion->key == siteKey && sameFile(conversion->path, stretch.path) && !conversion->fileEnded)
+                conversion->skipped.push_back(stretch);
+        }
+        return;
+    }
     if (sourceKind != SOURCE_KIND_FILE || code != SOURCE_STATUS_FILE_FINISHED || text == nullptr)
         return;
     const QString path = QString::fromUtf8(text);
@@ -427,9 +466,22 @@ void OCDlgAviConvertor::finishConversion(const ConversionPtr &conversion)
         siteList.erase(std::remove(siteList.begin(), siteList.end(), conversion), siteList.end());
         finishedFiles.removeAll(conversion->path);
     }
-    const bool kept = releaseConversion(*conversion);
+    const bool kept = releaseConversion(*conversion, true);
+    std::vector<SkippedData> skipped;
+    {
+        std::lock_guard<std::mutex> lock(m_listLock);
+        skipped = conversion->skipped;
+    }
     if (QTreeWidgetItem *row = selectedRowFor(conversion->path)) {
-        if (kept)
+        if (kept && !skipped.empty()) {
+            // The stretches are read in the row itself, broken into lines
+            // that fit the column: the row grows to hold them.
+            const QString text = successText(skipped);
+            const int width = ui.twSelectedList->header()->sectionSize(1) - kRowTextMargin;
+            row->setText(1, wrappedText(text, ui.twSelectedList->font(), width));
+            row->setToolTip(1, text);
+            ui.twSelectedList->doItemsLayout();
+        } else if (kept)
             emit signalItemStatusChange(row);
         else
             // Nothing was written (no picture) or the file could not be finished.
@@ -437,6 +489,17 @@ void OCDlgAviConvertor::finishConversion(const ConversionPtr &conversion)
     }
     emit signalAviConvertProgressBar();
     ui.prograssAviConvert2->setValue(ui.prograssAviConvert2->maximum());
+}
+
+QString OCDlgAviConvertor::successText(const std::vector<SkippedData> &skipped)
+{
+    QStringList parts{tr("Convert Success")};
+    for (const SkippedData &stretch : skipped) {
+        const QString from = stretch.from.isValid() ? SkippedData::clockText(stretch.from) : tr("the start of the file");
+        const QString to = stretch.to.isValid() ? SkippedData::clockText(stretch.to) : tr("the end of the file");
+        parts << tr("damaged data skipped from %1 to %2").arg(from, to);
+    }
+    return parts.join(QLatin1Char('\n'));
 }
 
 // ---------------------------------------------------------------- progress

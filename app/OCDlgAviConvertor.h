@@ -22,6 +22,7 @@
 #include <mutex>
 #include <vector>
 
+#include "SkippedData.h"
 #include "ui_OCDlgAviConvertor.h"
 
 class ISite;
@@ -81,6 +82,9 @@ private:
         // The source reported the end of this file (also while it positions
         // itself at the start). Guarded by m_listLock.
         bool fileEnded = false;
+        // The damaged stretches of this file the source went past; the AVI
+        // holds the last picture before each over its time. Guarded by m_listLock.
+        std::vector<SkippedData> skipped;
     };
     using ConversionPtr = std::shared_ptr<Conversion>;
 
@@ -91,8 +95,13 @@ private:
     // Starts one conversion; false (the row tells why) when it did not start.
     bool startConversion(QTreeWidgetItem *row);
     // Stops the export and releases the site; the conversion must already be
-    // out of the list. True when the AVI file was kept.
-    static bool releaseConversion(const Conversion &conversion);
+    // out of the list. keep: a whole conversion, whose AVI file is kept (true
+    // when it was); else the export's file is removed (a stopped conversion
+    // leaves nothing that looks finished).
+    static bool releaseConversion(const Conversion &conversion, bool keep);
+    // The row's text for a kept conversion: success, naming each damaged
+    // stretch skipped, a line each.
+    static QString successText(const std::vector<SkippedData> &skipped);
     void finishConversion(const ConversionPtr &conversion);
     // Completes every conversion whose site is done; polls again while one
     // whose end was reported is not done yet.

@@ -41,6 +41,9 @@ constexpr int kPicturesPerTilePerTickMarlo = 2;
 constexpr int kStatusPasswordMismatch = 6;
 constexpr int kStatusNoTimeTable = 11;
 constexpr int kSourceKindFile = 16;
+constexpr int kStatusDataSkipped = 18;
+// How long a tile's notice of damaged data stands over its mode text.
+constexpr int kNoticeMs = 10000;
 // How long releasing sites waits for them to close before leaving them to
 // close on their own threads: a site without running threads is gone by then.
 
@@ -807,6 +810,7 @@ void OCDisplayFrame::releaseSite(ISite *site)
         std::lock_guard<std::mutex> lock(seekSerialLock);
         seekSerials.erase(site);
     }
+    toldSkips.erase(site);
     {
         std::lock_guard<std::mutex> lock(heldLock);
         for (auto it = placeOfFirstPicture.begin(); it != placeOfFirstPicture.end();)
@@ -948,6 +952,7 @@ void OCDisplayFrame::closeWidget(IDPWidget *widget, bool relayout)
         }
     }
     widgetList.removeAll(widget);
+    tileNotices.erase(widget);
     countTiles();
     for (IDPWidget **p : {&hoverWidget, &currentTile, &maximizedWidget})
         if (*p == widget)
@@ -1021,6 +1026,20 @@ void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int cod
         deviceStatus(siteKey, channelMask, code, text, sourceKind, owner);
         return;
     }
+    if (code == kStatusDataSkipped) {
+        SkippedData stretch;
+        if (!SkippedData::parse(text, &stretch))
+            return;
+        QPointer<OCDisplayFrame> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self, siteKey, channelMask, stretch] {
+                if (self)
+                    self->tellSkippedData(siteKey, channelMask, stretch);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     const QString detail = text ? QString::fromLatin1(text) : QString();
     QString title, message;
     const bool refused = code == kStatusPasswordMismatch;
@@ -1044,6 +1063,43 @@ void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int cod
             emit self->signalAutoCloseMessage(title, message, 20, QString());
         },
         Qt::QueuedConnection);
+}
+
+void OCDisplayFrame::tellSkippedData(quint64 siteKey, quint64 channelMask, const SkippedData &stretch)
+{
+    ISite *site = findSite(siteKey, 2);
+    if (!site)
+        return;
+    const QString from = stretch.from.isValid() ? SkippedData::clockText(stretch.from) : tr("the start of the file");
+    const QString to = stretch.to.isValid() ? SkippedData::clockText(stretch.to) : tr("the end of the file");
+    const QString text = tr("Damaged data skipped from %1 to %2").arg(from, to);
+    std::vector<std::pair<int, SkippedData>> &told = toldSkips[site];
+    for (int channel = 0; channel < 64; ++channel) {
+        if (!(channelMask & (quint64(1) << channel)))
+            continue;
+        const bool known = std::any_of(told.begin(), told.end(), [&](const std::pair<int, SkippedData> &entry) {
+            return entry.first == channel && entry.second.overlaps(stretch);
+        });
+        if (known)
+            continue;
+        told.emplace_back(channel, stretch);
+        for (IDPWidget *tile : widgetsShowing(site, channel, 2)) {
+            tile->setBottomText(0, text);
+            tileNotices[tile] = TileNotice{text, QDeadlineTimer(kNoticeMs)};
+        }
+    }
+}
+
+QString OCDisplayFrame::noticeOr(IDPWidget *tile, const QString &text)
+{
+    const auto it = tileNotices.find(tile);
+    if (it == tileNotices.end())
+        return text;
+    if (it->second.until.hasExpired()) {
+        tileNotices.erase(it);
+        return text;
+    }
+    return it->second.text;
 }
 
 void OCDisplayFrame::callbackExportFailed(ISite *site, int channel)
@@ -1325,7 +1381,7 @@ void OCDisplayFrame::showVideo(PUSHVIDEO *video)
             const SITEINFO *info = first->getSiteInfo();
             // Recorded footage must never pass for a live picture, nor a
             // stepped one for a playing one.
-            emit signalPrintBottomText(tile, 0, modeText(first));
+            emit signalPrintBottomText(tile, 0, noticeOr(tile, modeText(first)));
             if (info->siteKind == SITE_KIND_FILE)
                 emit signalPrintTopText(tile, 1, QString::fromStdString(video->cameraName));
         }

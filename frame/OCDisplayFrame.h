@@ -18,8 +18,10 @@
 #include "PictureBuffers.h"
 #include "RingQueue.h"
 #include "SiteInfo.h"
+#include "SkippedData.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QList>
 #include <QImage>
 #include <QPoint>
@@ -325,6 +327,9 @@ private:
     void dropPendingOpen();
     quint64 freeSiteKey(quint64 wanted);
     void releaseSite(ISite *site);
+    // The tiles of the site's channels in the mask tell the stretch in their
+    // status text, unless they told it already.
+    void tellSkippedData(quint64 siteKey, quint64 channelMask, const SkippedData &stretch);
     // Sites stopping and closing off the GUI thread (closing joins their
     // threads); the page waits for them before it goes.
     std::vector<std::future<void>> siteClosers;
@@ -411,6 +416,18 @@ private:
     QList<ISite *> liveSites;          // sites this page made and has not destroyed
     // Keys of file sites that refused their password; GUI thread only.
     QList<quint64> refusedSiteKeys;
+    // The damaged stretches each file site's tiles have told, per channel:
+    // each is told once however often play passes it. GUI thread only.
+    std::map<ISite *, std::vector<std::pair<int, SkippedData>>> toldSkips;
+    // A tile's status text that stands over its mode text ("PLAY") for a
+    // while, so that the next picture does not wipe it at once. GUI thread only.
+    struct TileNotice {
+        QString text;
+        QDeadlineTimer until;
+    };
+    std::map<IDPWidget *, TileNotice> tileNotices;
+    // The tile's notice while it lasts, else text.
+    QString noticeOr(IDPWidget *tile, const QString &text);
     OCDisplayLayout *displayLayout = nullptr;
     mutable QRecursiveMutex widgetMutex;
     IDPWidget *hoverWidget = nullptr;

@@ -3,6 +3,15 @@
 #include "CAviEncoder.h"
 #include "Configuration.h"
 
+#include <algorithm>
+
+namespace {
+
+// A gap is one file's damage: far less than an hour.
+constexpr int64_t kMaxLostSeconds = 3600;
+
+} // namespace
+
 CAVI_Core::CAVI_Core() = default;
 
 CAVI_Core::~CAVI_Core()
@@ -45,6 +54,15 @@ bool CAVI_Core::close()
     return ok;
 }
 
+void CAVI_Core::discard()
+{
+    closed = true;
+    started = false;
+    // Released without its trailer: the file is removed anyway.
+    encoder.reset();
+    file.discardRun();
+}
+
 int64_t CAVI_Core::fileSize()
 {
     return encoder ? encoder->size() : 0;
@@ -69,8 +87,19 @@ bool CAVI_Core::writeFrame(const EXPORTFRAME &frame)
     // Without a rate from the caller the recording's goes into the header.
     if (fps <= 0)
         fps = frame.fps > 0 ? frame.fps : 30;
-    if (!started && !startFile(frame.width, frame.height))
+    if (!started && !startFile(frame.width, frame.height)) {
         return false;
+    } else if (frame.lostMs > 0 && encoder->written() > 0) {
+        // A constant rate: the last picture stands for the lost time, so
+        // that this one and every later one keep their time. The frame
+        // itself takes the last slot of the gap.
+        const int64_t gapFrames = (int64_t(frame.lostMs) * fps + 500) / 1000;
+        const int64_t repeats = std::min<int64_t>(gapFrames - 1, int64_t(fps) * kMaxLostSeconds);
+        if (repeats > 0 && !encoder->repeatLast(int(repeats))) {
+            fail("cannot write a picture");
+            return false;
+        }
+    }
     const bool written = frame.picture != nullptr ? encoder->writeDecoded(frame.picture, frame.overlay)
                                                   : encoder->writePicture(frame.width, frame.height, frame.data);
     if (!written) {

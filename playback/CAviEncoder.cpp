@@ -175,6 +175,17 @@ bool CAviEncoder::encodeFrame()
     return writePackets();
 }
 
+bool CAviEncoder::repeatLast(int count)
+{
+    if (!headerWritten || nextPts == 0)
+        return false;
+    for (int i = 0; i < count; ++i) {
+        if (!encodeFrame())
+            return false;
+    }
+    return true;
+}
+
 bool CAviEncoder::writePackets()
 {
     for (;;) {

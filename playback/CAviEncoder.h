@@ -33,6 +33,11 @@ public:
     // once into the encoder's picture; overlay, when set, is drawn into that
     // copy (the decoder's picture stays as it is).
     bool writeDecoded(const AVFrame *picture, const std::string *overlay);
+    // Sends the last picture again count times (each one frame later);
+    // false when none was written yet or a write failed.
+    bool repeatLast(int count);
+    // Pictures sent so far.
+    int64_t written() const { return nextPts; }
     // Drains the encoder and finishes the file; false when a write failed.
     // Safe to call when nothing is open.
     bool close();

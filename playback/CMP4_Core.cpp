@@ -62,6 +62,17 @@ bool CMP4_Core::close()
     return ok;
 }
 
+void CMP4_Core::discard()
+{
+    closed = true;
+    started = false;
+    held.reset();
+    // Released without its trailer: the file is removed anyway.
+    output.reset();
+    stream = nullptr;
+    file.discardRun();
+}
+
 int64_t CMP4_Core::fileSize()
 {
     return output && output->pb ? avio_tell(output->pb) : 0;

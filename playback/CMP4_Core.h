@@ -20,6 +20,7 @@ public:
 
     bool open(const EXPORTPARAMS &params) override;
     bool close() override;
+    void discard() override;
     bool writeFrame(const EXPORTFRAME &frame) override;
     bool isOpen() override { return !closed; }
     int width() override { return width_; }

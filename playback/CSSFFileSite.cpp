@@ -523,6 +523,16 @@ bool CSSFFileSite::stopExport(int channel)
     return item == nullptr || item->stopExport();
 }
 
+void CSSFFileSite::discardExport(int channel)
+{
+    if (!isChannel(channel))
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+    // Also once stopped: the file must go whatever state the site is in.
+    if (CVideoDecodeItem *item = worker(channel))
+        item->discardExport();
+}
+
 bool CSSFFileSite::isConversionDone(int channel)
 {
     if (m_convertMode != 1)

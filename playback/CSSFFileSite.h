@@ -123,6 +123,7 @@ public:
 
     void startExport(QString path, int channel, int type, int mode, int fps) override;
     bool stopExport(int channel) override;
+    void discardExport(int channel) override;
     bool isExporting(int channel) override;
     int takeExportFailure(int channel, int *type, QString *path) override;
     void openChannelsAt(quint64 channelMask, quint64 openParam, int yyyymmdd, int hhmmss) override;

@@ -190,6 +190,9 @@ public:
     // not be finished, no picture came (no file), or an earlier write failed
     // and ended the export; true when it was kept or no export ran.
     bool stopExport() { return exportTap.stop(); }
+    // Ends the export keeping no file of it (a conversion stopped midway);
+    // back to mode 0.
+    void discardExport() { exportTap.discard(); }
     // An export runs: false once stopped and after a failed write.
     bool isExporting() { return exportTap.isExporting(); }
     // Why the last export made no file or ended early; handed over once.

@@ -95,6 +95,7 @@ bool ExportFile::beginRun(const char *writerLabel, const std::string &basePath)
 {
     label = writerLabel;
     lastIndex = -1;
+    kept.clear();
     failureReason = EXPORT_FAILURE_NONE;
     if (create(basePath))
         return true;
@@ -149,11 +150,22 @@ int ExportFile::diagnose(int error, const std::string &basePath, const std::stri
 
 bool ExportFile::commitNext()
 {
-    const int index = commit(lastIndex + 1);
+    std::string finalPath;
+    const int index = commit(lastIndex + 1, &finalPath);
     if (index < 0)
         return false;
     lastIndex = index;
+    kept.push_back(finalPath);
     return true;
+}
+
+void ExportFile::discardRun()
+{
+    discard();
+    for (const std::string &path : kept)
+        QFile::remove(fromUtf8(path));
+    kept.clear();
+    lastIndex = -1;
 }
 
 void ExportFile::fail(const char *what, int error)

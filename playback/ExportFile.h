@@ -6,6 +6,7 @@
 // picture size or codec finishes one and begins the next, numbered on.
 
 #include <string>
+#include <vector>
 
 class ExportFile
 {
@@ -51,6 +52,8 @@ public:
     static int errnoOf(int ffmpegError) { return ffmpegError < 0 && ffmpegError > -4096 ? -ffmpegError : 0; }
     // True once a file of the run has been kept.
     bool keptAny() const { return lastIndex >= 0; }
+    // Removes the temporary file and every file the run has kept.
+    void discardRun();
 
     // Index 0 is the path itself; n > 0 puts "(n)" before the file name's
     // last extension ("clip.mp4" -> "clip(2).mp4"), or at the end without one.
@@ -61,5 +64,6 @@ private:
     std::string temporary;
     const char *label = "";
     int lastIndex = -1;    // numbered name of the run's last kept file (0: the path itself)
+    std::vector<std::string> kept; // the final paths of the run's kept files
     int failureReason = 0; // ExportFailure
 };

@@ -37,6 +37,11 @@ struct EXPORTFRAME
     int height = 0;
     int length = 0;           // bytes at data
     int duration = 0;         // ms since the previous frame handed over; MP4 only
+    // ms lost before this frame: the recording's data between the previous
+    // frame and this one was damaged and skipped. An AVI, at a constant rate,
+    // repeats its last picture over that time so that this one keeps its
+    // place; an MP4 keeps it through duration.
+    int lostMs = 0;
     int codec = 0;            // 0 H.264, 1 H.265
     int fps = 0;              // rate of the picture's recording (0: unknown); used by a writer opened without one
     const uint8_t *data = nullptr; // MP4: the compressed packet (Annex B); AVI: RGBA, top row first
@@ -71,6 +76,10 @@ public:
     // failed (the unfinished file is removed then) and when no picture ever
     // came, so no file was made. Closed either way.
     virtual bool close() = 0;
+    // Ends the export keeping nothing: the unfinished file and every file
+    // of this export's run already given its final name are removed (an
+    // export stopped before its end must not look finished). Closed after.
+    virtual void discard() = 0;
     // False when the frame was not written: either refused (an MP4 writer
     // waits for a key frame with its parameter sets; isOpen stays true) or
     // the write failed (disk full, folder gone), which closes the writer and

@@ -95,6 +95,9 @@ public:
     // finished or an earlier write failed (the file is gone then), and when
     // no picture came (no file); true when the file was kept or no export ran.
     virtual bool stopExport(int channel) = 0;
+    // Ends the channel's export keeping no file of it: an export stopped
+    // before its end (a conversion the user stopped) must not look finished.
+    virtual void discardExport(int channel) = 0;
     virtual bool isExporting(int channel) = 0;
     // Why the channel's last export made no file (a refused start, a finish
     // that failed, no picture) or ended on its own (a failed write): an

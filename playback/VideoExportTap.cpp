@@ -113,6 +113,16 @@ bool VideoExportTap::stop()
     return kept;
 }
 
+void VideoExportTap::discard()
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (writer)
+        writer->discard();
+    release();
+    exportMode.store(0);
+    awaitingWriter.store(false);
+}
+
 bool VideoExportTap::isExporting()
 {
     std::lock_guard<std::mutex> guard(lock);
@@ -320,6 +330,10 @@ void VideoExportTap::write(const READVSTREAM &packet, const QByteArray &payload,
         const qint64 elapsed = reverse ? (previousTime - time).total_milliseconds()
                                        : (time - previousTime).total_milliseconds();
         frame.duration = static_cast<int>(std::clamp<qint64>(elapsed, 0, INT_MAX));
+        // The reader went past damaged data since the previous picture: the
+        // time between them was lost, not jumped over.
+        if (packet.afterDamage && !reverse)
+            frame.lostMs = frame.duration;
     }
     if (mp4) {
         // The deciphered packet: a protected key frame must not reach the file enciphered.

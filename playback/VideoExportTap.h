@@ -68,6 +68,8 @@ public:
                const ShownAtStart &shown);
     // See CVideoDecodeItem::stopExport.
     bool stop();
+    // See CVideoDecodeItem::discardExport.
+    void discard();
     // A writer runs: false once stopped and after a failed write.
     bool isExporting();
     // Finishes and releases the writer, leaving the mode as it is (join).

@@ -19,6 +19,10 @@ enum MediaSourceStatus : int {
     SOURCE_STATUS_FILE_OPEN = 16,
     // A reader closed an open .ssf file. Text: the file's path.
     SOURCE_STATUS_FILE_FINISHED = 17,
+    // A reader went past a stretch of damaged data. Text: SkippedData's
+    // (the times around the stretch and the file's path); the mask is the
+    // reader's channel alone.
+    SOURCE_STATUS_DATA_SKIPPED = 18,
 };
 
 // Fifth argument of the status callback: the number the source was created

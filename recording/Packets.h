@@ -39,6 +39,10 @@ public:
     int64_t reserved4 = 0;
     int64_t reserved5[3] = {};
     int32_t reserved6 = 0;
+    // 1 on the first picture after the reader went past damaged data at
+    // normal speed forward: the time since the picture before it was lost,
+    // and an export keeps it as time, not as a jump.
+    uint8_t afterDamage = 0;
 };
 
 class READASTREAM

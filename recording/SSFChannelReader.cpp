@@ -1,6 +1,7 @@
 #include "SSFChannelReader.h"
 
 #include "MediaSourceCodes.h"
+#include "SkippedData.h"
 #include "SpeedTable.h"
 #include "UnitSearch.h"
 
@@ -358,14 +359,14 @@ void SSFChannelReader::flushDeferred(bool fire)
             call();
 }
 
-void SSFChannelReader::reportStatus(int code, const QByteArray &text)
+void SSFChannelReader::reportStatus(int code, const QByteArray &text, quint64 mask)
 {
     if (m_defer) {
-        m_deferred.push_back([this, code, text] { reportStatus(code, text); });
+        m_deferred.push_back([this, code, text, mask] { reportStatus(code, text, mask); });
         return;
     }
     if (m_info.statusCallback)
-        m_info.statusCallback(m_info.sourceId, m_info.channelMask, code, text.constData(), SOURCE_KIND_FILE,
+        m_info.statusCallback(m_info.sourceId, mask != 0 ? mask : m_info.channelMask, code, text.constData(), SOURCE_KIND_FILE,
                               quint64(reinterpret_cast<quintptr>(m_info.owner)));
 }
 
@@ -727,6 +728,19 @@ SSFChannelReader::Step SSFChannelReader::searchOn(Skip &skip)
     return Step::Again;
 }
 
+namespace {
+
+QDateTime qDateTimeOf(const boost::posix_time::ptime &time)
+{
+    if (time.is_special())
+        return QDateTime();
+    const auto day = time.date();
+    return QDateTime(QDate(int(day.year()), int(day.month()), int(day.day())),
+                     QTime::fromMSecsSinceStartOfDay(int(time.time_of_day().total_milliseconds())));
+}
+
+} // namespace
+
 // One line for a run of damaged data, when the reader has gone past it
 // (resumedAt: the unit it went on with) or leaves the file (-1).
 void SSFChannelReader::reportSkip(Skip &skip, qint64 resumedAt)
@@ -746,7 +760,26 @@ void SSFChannelReader::reportSkip(Skip &skip, qint64 resumedAt)
         qWarning("Ch.%d: damaged data in %s skipped from byte %lld to the end of the file (after %s)", channel + 1,
                  qUtf8Printable(path), skip.from, qUtf8Printable(after));
     }
+    // The receivers are told the stretch in time, in time order whatever
+    // the play direction.
+    const bool reverse = m_direction == Reverse;
+    const QDateTime before = qDateTimeOf(skip.after);
+    const QDateTime resumed = resumedAt >= 0 ? qDateTimeOf(m_currentTime) : QDateTime();
+    SkippedData report;
+    report.from = reverse ? resumed : before;
+    report.to = reverse ? before : resumed;
+    report.path = path;
+    if (resumedAt >= 0 && !reverse && m_speedIndex == SPEED_INDEX_NORMAL) {
+        // The first picture after the stretch carries the mark; the unit
+        // read on may be sound.
+        if (m_currentVideo)
+            m_currentVideo->afterDamage = 1;
+        else
+            m_markNextVideo = true;
+    }
     skip = Skip();
+    // The reader's own channel: the stretch is this channel's.
+    reportStatus(SOURCE_STATUS_DATA_SKIPPED, report.toText(), quint64(1) << (channel % 64));
 }
 
 // The clock time of a unit of the open file; false when the file's start
@@ -811,6 +844,8 @@ void SSFChannelReader::handleUnit(const VORNE::REPLY_DATA &unit)
         }
         recformat::fillVideoPacket(m_header, unit, channel, m_unitsPerSecond, m_cameraName, timed ? &clock : nullptr,
                                    *packet);
+        packet->afterDamage = m_markNextVideo ? 1 : 0;
+        m_markNextVideo = false;
         if (timed) {
             m_currentTime = unitTime;
         } else {
@@ -858,6 +893,7 @@ void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss, bool lastWhenPast)
         return;
     m_currentTime = Time(boost::posix_time::not_a_date_time);
     deleteVideo();
+    m_markNextVideo = false;
     m_search = Search();
     if (m_file.handle())
         m_file.close();

@@ -68,7 +68,7 @@ public:
     // Reads one unit (or moves on to the next file first). A unit that
     // cannot be read (a bad length, the end marker amid the data) is passed
     // over to the next table entry after it, else the next whole key frame,
-    // with one warning for the skipped bytes; the end marker with nothing
+    // with one warning and one status 18 for the skipped bytes; the end marker with nothing
     // whole after it, or only units back in time (an older recording
     // written over), ends the file. The search for that key frame reads at
     // most RESYNC_SLICE bytes per call: a call that leaves it unfinished
@@ -182,7 +182,8 @@ private:
     bool unitClock(uint32_t unitTime, recformat::ClockTime &clock, Time *time);
     int recordingUnitsPerSecond();
     void deleteVideo();
-    void reportStatus(int code, const QByteArray &text);
+    // mask 0: the source's channel mask.
+    void reportStatus(int code, const QByteArray &text, quint64 mask = 0);
     void reposition(int yyyymmdd, int hhmmss);
 
     std::recursive_mutex m_mutex;
@@ -223,6 +224,9 @@ private:
 
     bool m_defer = false;
     std::vector<std::function<void()>> m_deferred;
+
+    // The next video packet is the first after damaged data (see READVSTREAM::afterDamage).
+    bool m_markNextVideo = false;
 
     int m_lastSecond = -1;
     int m_unitsInSecond = 0;

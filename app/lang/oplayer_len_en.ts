@@ -54,6 +54,18 @@
 <context>
     <name>OCDisplayFrame</name>
     <message>
+        <source>Damaged data skipped from %1 to %2</source>
+        <translation>Damaged data skipped from %1 to %2</translation>
+    </message>
+    <message>
+        <source>the start of the file</source>
+        <translation>the start of the file</translation>
+    </message>
+    <message>
+        <source>the end of the file</source>
+        <translation>the end of the file</translation>
+    </message>
+    <message>
         <source>Maximum Channel</source>
         <translation>Maximum Channel</translation>
     </message>
@@ -215,6 +227,22 @@
 </context>
 <context>
     <name>OCDlgAviConvertor</name>
+    <message>
+        <source>Stopped</source>
+        <translation>Stopped</translation>
+    </message>
+    <message>
+        <source>damaged data skipped from %1 to %2</source>
+        <translation>damaged data skipped from %1 to %2</translation>
+    </message>
+    <message>
+        <source>the start of the file</source>
+        <translation>the start of the file</translation>
+    </message>
+    <message>
+        <source>the end of the file</source>
+        <translation>the end of the file</translation>
+    </message>
     <message>
         <source>Cannot open file</source>
         <translation>Cannot open file</translation>

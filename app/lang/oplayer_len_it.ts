@@ -54,6 +54,18 @@
 <context>
     <name>OCDisplayFrame</name>
     <message>
+        <source>Damaged data skipped from %1 to %2</source>
+        <translation>Dati danneggiati saltati da %1 a %2</translation>
+    </message>
+    <message>
+        <source>the start of the file</source>
+        <translation>inizio file</translation>
+    </message>
+    <message>
+        <source>the end of the file</source>
+        <translation>fine file</translation>
+    </message>
+    <message>
         <source>Maximum Channel</source>
         <translation>Canali massimi</translation>
     </message>
@@ -215,6 +227,22 @@
 </context>
 <context>
     <name>OCDlgAviConvertor</name>
+    <message>
+        <source>Stopped</source>
+        <translation>Interrotto</translation>
+    </message>
+    <message>
+        <source>damaged data skipped from %1 to %2</source>
+        <translation>dati danneggiati saltati da %1 a %2</translation>
+    </message>
+    <message>
+        <source>the start of the file</source>
+        <translation>inizio file</translation>
+    </message>
+    <message>
+        <source>the end of the file</source>
+        <translation>fine file</translation>
+    </message>
     <message>
         <source>Cannot open file</source>
         <translation>Impossibile aprire il file</translation>

@@ -54,6 +54,18 @@
 <context>
     <name>OCDisplayFrame</name>
     <message>
+        <source>Damaged data skipped from %1 to %2</source>
+        <translation>%1 から %2 までの破損データをスキップしました</translation>
+    </message>
+    <message>
+        <source>the start of the file</source>
+        <translation>ファイルの先頭</translation>
+    </message>
+    <message>
+        <source>the end of the file</source>
+        <translation>ファイルの末尾</translation>
+    </message>
+    <message>
         <source>Maximum Channel</source>
         <translation>最大チャンネル</translation>
     </message>
@@ -215,6 +227,22 @@
 </context>
 <context>
     <name>OCDlgAviConvertor</name>
+    <message>
+        <source>Stopped</source>
+        <translation>停止しました</translation>
+    </message>
+    <message>
+        <source>damaged data skipped from %1 to %2</source>
+        <translation>%1 から %2 までの破損データをスキップしました</translation>
+    </message>
+    <message>
+        <source>the start of the file</source>
+        <translation>ファイルの先頭</translation>
+    </message>
+    <message>
+        <source>the end of the file</source>
+        <translation>ファイルの末尾</translation>
+    </message>
     <message>
         <source>Cannot open file</source>
         <translation>ファイルを開けません</translation>

@@ -54,6 +54,18 @@
 <context>
     <name>OCDisplayFrame</name>
     <message>
+        <source>Damaged data skipped from %1 to %2</source>
+        <translation>%1부터 %2까지 손상된 데이터를 건너뜀</translation>
+    </message>
+    <message>
+        <source>the start of the file</source>
+        <translation>파일 시작</translation>
+    </message>
+    <message>
+        <source>the end of the file</source>
+        <translation>파일 끝</translation>
+    </message>
+    <message>
         <source>Maximum Channel</source>
         <translation>최대 채널</translation>
     </message>
@@ -215,6 +227,22 @@
 </context>
 <context>
     <name>OCDlgAviConvertor</name>
+    <message>
+        <source>Stopped</source>
+        <translation>중지됨</translation>
+    </message>
+    <message>
+        <source>damaged data skipped from %1 to %2</source>
+        <translation>%1부터 %2까지 손상된 데이터를 건너뜀</translation>
+    </message>
+    <message>
+        <source>the start of the file</source>
+        <translation>파일 시작</translation>
+    </message>
+    <message>
+        <source>the end of the file</source>
+        <translation>파일 끝</translation>
+    </message>
     <message>
         <source>Cannot open file</source>
         <translation>파일을 열 수 없음</translation>

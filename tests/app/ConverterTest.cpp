@@ -12,9 +12,12 @@
 #include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
+#include <cmath>
 #include <functional>
+#include <vector>
 
 #include "ConversionSource.h"
 #include "DialogTestSupport.h"
@@ -108,9 +111,9 @@ protected:
     }
 
     // Lists the folder, selects every recording and runs the batch to its end.
-    bool convertAll(OCDlgAviConvertor &dialog)
+    bool convertAll(OCDlgAviConvertor &dialog, const QString &from = QString())
     {
-        dialog.slotFillFileList(folder(), {});
+        dialog.slotFillFileList(from.isEmpty() ? folder() : from, {});
         dialog.slotSelectAllClicked();
         auto *button = child<QPushButton>(&dialog, "pbAviConvert");
         button->click();
@@ -190,6 +193,131 @@ TEST_F(ConverterTest, TheAviLastsAsLongAsTheRecordingAtItsRate)
         EXPECT_EQ(fields.value(QStringLiteral("r_frame_rate")).toStdString(), std::to_string(c.fps) + "/1");
         EXPECT_EQ(fields.value(QStringLiteral("nb_read_frames")).toInt(), c.seconds * c.fps);
         EXPECT_NEAR(fields.value(QStringLiteral("duration")).toDouble(), double(c.seconds), 0.1);
+    }
+}
+
+// Every picture of an AVI, decoded to RGBA at width x height.
+std::vector<QByteArray> aviPictures(const QString &path, int width, int height)
+{
+    const testsupport::ProcessResult r = testsupport::runProcess(
+        QStringLiteral("ffmpeg"), {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgba", "-"});
+    std::vector<QByteArray> out;
+    const int size = width * height * 4;
+    for (int at = 0; at + size <= r.standardOutput.size(); at += size)
+        out.push_back(r.standardOutput.mid(at, size));
+    return out;
+}
+
+double psnr(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size() || a.isEmpty())
+        return 0;
+    double sum = 0;
+    for (int i = 0; i < a.size(); ++i) {
+        const double d = double(quint8(a[i])) - double(quint8(b[i]));
+        sum += d * d;
+    }
+    const double mse = sum / a.size();
+    return mse <= 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Random bytes at 40 % of a 10 s recording: its AVI still holds 10 s at 25
+// pictures a second with every picture after the damage where it stands in
+// the AVI of the undamaged recording (the last picture before the damage
+// is held over the lost time), and the row names the stretch skipped.
+TEST_F(ConverterTest, DamagedDataKeepsTheAviOnTimeAndTheRowNamesIt)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffprobe is missing";
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.base.video.width = 160;
+    spec.base.video.height = 120;
+    spec.base.video.fps = 25;
+    spec.base.video.gop = 25;
+    spec.base.durationMs = 10000;
+    recgen::Manifest manifest;
+    QString error;
+    ASSERT_TRUE(recgen::writeFolder(folder(), spec, manifest, &error)) << error.toStdString();
+    ASSERT_EQ(manifest.files.size(), 1);
+    const recgen::FileInfo &file = manifest.files[0];
+    const QString clean = m_dir.path() + QStringLiteral("/clean");
+    ASSERT_TRUE(QDir().mkpath(clean));
+    for (const QString &path : {file.path, file.ttxPath})
+        ASSERT_TRUE(QFile::copy(path, clean + QLatin1Char('/') + QFileInfo(path).fileName()));
+
+    recgen::CorruptSpec damage;
+    damage.kind = recgen::Corruption::Garbage;
+    damage.at = file.size * 40 / 100;
+    damage.value = 4000;
+    QFile ssf(file.path);
+    ASSERT_TRUE(ssf.open(QIODevice::ReadOnly));
+    QByteArray bytes = ssf.readAll();
+    ssf.close();
+    ASSERT_TRUE(recgen::corrupt(bytes, file, damage));
+    ASSERT_TRUE(ssf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(ssf.write(bytes), bytes.size());
+    ssf.close();
+    // The pictures lost: from the unit the damage begins in to the next key
+    // frame wholly after it.
+    int resumeIndex = -1, lostFrom = -1, videoIndex = 0;
+    for (int i : file.unitIndexes) {
+        const recgen::UnitInfo &u = manifest.units[i];
+        if (!u.video)
+            continue;
+        if (lostFrom < 0 && u.offset + u.length > damage.at)
+            lostFrom = videoIndex;
+        if (u.key && u.offset >= damage.at + damage.value) {
+            resumeIndex = videoIndex;
+            break;
+        }
+        ++videoIndex;
+    }
+    ASSERT_GT(lostFrom, 0);
+    ASSERT_GT(resumeIndex, lostFrom);
+
+    {
+        OCDlgAviConvertor dialog;
+        ASSERT_TRUE(convertAll(dialog, clean)) << statuses(dialog).join(", ").toStdString();
+        ASSERT_EQ(statuses(dialog), QStringList{QStringLiteral("Convert Success")});
+    }
+    OCDlgAviConvertor dialog;
+    dialog.show();
+    ASSERT_TRUE(convertAll(dialog)) << statuses(dialog).join(", ").toStdString();
+    const QStringList rows = statuses(dialog);
+    ASSERT_EQ(rows.size(), 1);
+    const QRegularExpression named(QStringLiteral(
+        "^Convert Success damaged data skipped from 12:00:0(\\d\\.\\d) to 12:00:0(\\d\\.\\d)$"));
+    // Broken into lines that fit the column.
+    const QRegularExpressionMatch match = named.match(rows.first().simplified());
+    ASSERT_TRUE(match.hasMatch()) << rows.first().toStdString();
+    // From the last unit read before the damage to the key frame read on with.
+    EXPECT_NEAR(match.captured(1).toDouble(), (lostFrom - 1) * 0.04, 0.1);
+    EXPECT_NEAR(match.captured(2).toDouble(), resumeIndex * 0.04, 0.1);
+    dialogtest::saveScreenshot(&dialog, QStringLiteral("converter_damaged"));
+
+    const QString cleanAvi = conversionOutputPath(clean + QLatin1Char('/') + QFileInfo(file.path).fileName());
+    const QString damagedAvi = conversionOutputPath(file.path);
+    EXPECT_EQ(probe(cleanAvi).frames, 250);
+    EXPECT_EQ(probe(damagedAvi).frames, 250);
+    const std::vector<QByteArray> want = aviPictures(cleanAvi, 160, 120);
+    const std::vector<QByteArray> got = aviPictures(damagedAvi, 160, 120);
+    ASSERT_EQ(want.size(), 250u);
+    ASSERT_EQ(got.size(), 250u);
+    // Before the damage and after it, each picture is the undamaged one of
+    // its time; over the lost stretch the last one before it stays.
+    for (int k : {lostFrom - 1, resumeIndex, resumeIndex + 30, 249}) {
+        SCOPED_TRACE(k);
+        EXPECT_GT(psnr(got[size_t(k)], want[size_t(k)]), 30.0);
+    }
+    // (Encoded again, a held picture is close to the one it repeats, and
+    // closer to it than to the picture that stood there undamaged.)
+    for (int k = lostFrom; k < resumeIndex; ++k) {
+        SCOPED_TRACE(k);
+        const double held = psnr(got[size_t(k)], want[size_t(lostFrom - 1)]);
+        EXPECT_GT(held, 25.0);
+        if (k > lostFrom + 2)
+            EXPECT_GT(held, psnr(got[size_t(k)], want[size_t(k)]) + 1.0);
     }
 }
 
@@ -338,13 +466,13 @@ TEST_F(ConverterTest, StoppingMarksTheOpenRowsAndReleasesTheSites)
     EXPECT_FALSE(child<QPushButton>(&dialog, "pbDelete")->isEnabled());
     // Stopped before any event was handled: no conversion has completed.
     button->click();
-    EXPECT_EQ(statuses(dialog), repeated(2, QStringLiteral("Convert Stop")));
+    EXPECT_EQ(statuses(dialog), repeated(2, QStringLiteral("Stopped")));
     EXPECT_EQ(button->text(), QStringLiteral("AVI Convert"));
     EXPECT_EQ(child<QProgressBar>(&dialog, "prograssAviConvert")->value(), 0);
     EXPECT_TRUE(child<QPushButton>(&dialog, "pbDelete")->isEnabled());
     // Late reports of the released sites change nothing.
     QCoreApplication::processEvents();
-    EXPECT_EQ(statuses(dialog), repeated(2, QStringLiteral("Convert Stop")));
+    EXPECT_EQ(statuses(dialog), repeated(2, QStringLiteral("Stopped")));
 }
 
 // Stopped while converting: both bars back to 0, and the pictures the
@@ -383,7 +511,10 @@ TEST_F(ConverterTest, StoppingInTheMiddleEmptiesBothBars)
     QCoreApplication::processEvents();
     EXPECT_EQ(activity->value(), 0);
     EXPECT_EQ(overall->value(), 0);
-    EXPECT_EQ(statuses(dialog), QStringList({QStringLiteral("Convert Stop")}));
+    EXPECT_EQ(statuses(dialog), QStringList({QStringLiteral("Stopped")}));
+    // The part converted before the stop is gone, under its final name and
+    // its temporary one alike: nothing left looks like a finished AVI.
+    EXPECT_EQ(QDir(folder()).entryList({QStringLiteral("*.avi*")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 // A recording that holds no picture ends its row instead of keeping the

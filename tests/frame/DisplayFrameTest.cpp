@@ -4,6 +4,7 @@
 
 #include "Configuration.h"
 #include "FakeSite.h"
+#include "MediaSourceCodes.h"
 #include "OCDisplayFrame.h"
 #include "WaitFor.h"
 #include "NDWidget.h"
@@ -303,6 +304,40 @@ TEST_F(DisplayFrameTest, FileStatusesGiveTheirMessagesAndOnlyThose)
         EXPECT_EQ(messages[0][1].toString(), c.message);
         EXPECT_EQ(messages[0][2].toInt(), 20);
     }
+}
+
+// A damaged stretch the source skipped is told in the status text of the
+// tile of its channel, once however often play passes it (forward and
+// back give slightly other ends); a new stretch is told again.
+TEST_F(DisplayFrameTest, EachDamagedStretchIsToldOnceInItsTilesStatusText)
+{
+    frame->openFileChannel(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), 2, QString(), QString());
+    ASSERT_EQ(sites.size(), 1u);
+    IDPWidget *tile = frame->widgets().first();
+    ASSERT_EQ(tile->getChannel(0), 2);
+    QSignalSpy messages(frame, &OCDisplayFrame::signalAutoCloseMessage);
+    const SITEINFO &info = sites[0]->info;
+    const auto report = [&](const char *from, const char *to, quint64 mask) {
+        const QByteArray text = QByteArray(from) + '\n' + to + "\n/r/a/CH03_20240131_100000.ssf";
+        std::thread([&] { info.statusCallback(info.siteKey, mask, SOURCE_STATUS_DATA_SKIPPED, text.constData(), 16, 0); })
+            .join();
+        QCoreApplication::processEvents();
+    };
+    report("2024-01-31 10:00:03.960", "2024-01-31 10:00:05.000", quint64(1) << 2);
+    EXPECT_EQ(tile->getBottomText(0), QStringLiteral("Damaged data skipped from 10:00:03.9 to 10:00:05.0"));
+    tile->setBottomText(0, QStringLiteral("LIVE"));
+    // The same stretch met again in reverse, and another channel's stretch.
+    report("2024-01-31 10:00:04.000", "2024-01-31 10:00:05.000", quint64(1) << 2);
+    report("2024-01-31 10:00:07.000", "2024-01-31 10:00:08.000", quint64(1) << 1);
+    EXPECT_EQ(tile->getBottomText(0), QStringLiteral("LIVE"));
+    // A stretch to the end of the file.
+    report("2024-01-31 10:00:07.000", "-", quint64(1) << 2);
+    EXPECT_EQ(tile->getBottomText(0), QStringLiteral("Damaged data skipped from 10:00:07.0 to the end of the file"));
+    // A text that is not a stretch changes nothing.
+    tile->setBottomText(0, QStringLiteral("LIVE"));
+    report("garbage", "", quint64(1) << 2);
+    EXPECT_EQ(tile->getBottomText(0), QStringLiteral("LIVE"));
+    EXPECT_EQ(messages.size(), 0);
 }
 
 TEST_F(DisplayFrameTest, EachRecordingGetsItsOwnSiteAndOpeningOneAgainSeeksIt)

@@ -376,6 +376,86 @@ TEST_P(BothWriters, SizeChangesContinueInTheNextFreeNumberedFile)
     EXPECT_EQ(keep.readAll(), "keep");
 }
 
+// Decode times of the first video stream's pictures, in seconds.
+std::vector<double> pictureTimes(const QString &path)
+{
+    const auto r = testsupport::runProcess("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                       "frame=best_effort_timestamp_time", "-of", "csv=p=0", path});
+    EXPECT_EQ(r.exitCode, 0) << r.standardError.constData();
+    std::vector<double> times;
+    for (const QByteArray &line : r.standardOutput.split('\n'))
+        if (!line.trimmed().isEmpty())
+            times.push_back(line.trimmed().toDouble());
+    return times;
+}
+
+// A second of data lost to damage before picture 10: that picture and the
+// ones after it stand at their own times (the AVI, at its constant rate,
+// holds picture 9 over the lost second; the MP4 shows it longer).
+TEST_P(BothWriters, PicturesAfterLostDataKeepTheirTime)
+{
+    const int type = GetParam();
+    QTemporaryDir out;
+    const QString path = out.filePath("clip" + extension(type));
+    ExportPtr e = makeExport(type);
+    ASSERT_TRUE(openExport(e.get(), path, 25));
+    for (int i = 0; i < 20; ++i) {
+        EXPORTFRAME frame = frameFor(type, "h264", i);
+        if (i == 10)
+            frame.duration = frame.lostMs = 1000;
+        ASSERT_TRUE(e->writeFrame(frame)) << i;
+    }
+    ASSERT_TRUE(e->close());
+
+    // Picture 9 at 0.36 s, picture 10 at 1.36 s, picture 19 at 1.72 s.
+    const std::vector<double> times = pictureTimes(path);
+    ASSERT_EQ(times.size(), type == IExport::TYPE_AVI ? 44u : 20u);
+    EXPECT_NEAR(times.back(), 1.72, 0.001);
+    if (type == IExport::TYPE_MP4) {
+        EXPECT_NEAR(times[9], 0.36, 0.001);
+        EXPECT_NEAR(times[10], 1.36, 0.001);
+        return;
+    }
+    const std::vector<QByteArray> &source = pictures("h264");
+    const auto r = testsupport::runProcess("ffmpeg", {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt",
+                                                      "rgba", "-"});
+    const int size = 320 * 240 * 4;
+    ASSERT_EQ(r.standardOutput.size(), 44 * size);
+    const auto at = [&](int index) { return r.standardOutput.mid(index * size, size); };
+    for (int index : {9, 20, 33})
+        EXPECT_GT(psnr(at(index), source[9]), 25.0) << index;
+    EXPECT_GT(psnr(at(34), source[10]), 25.0);
+    EXPECT_GT(psnr(at(43), source[19]), 25.0);
+}
+
+// A stopped export keeps nothing: neither its unfinished file nor the
+// files of its run it had already finished; a file that was there before
+// stays.
+TEST_P(BothWriters, DiscardRemovesEveryFileOfTheRun)
+{
+    const int type = GetParam();
+    QTemporaryDir out;
+    const QString base = out.filePath("clip" + extension(type));
+    QFile existing(base);
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.write("mine");
+    existing.close();
+
+    ExportPtr e = makeExport(type);
+    ASSERT_TRUE(openExport(e.get(), base));
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(e->writeFrame(frameFor(type, "h264", i)));
+    // A new size finishes "clip(1)" and goes on in a third file.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(e->writeFrame(frameFor(type, "small", i)));
+    EXPECT_EQ(fileNames(out.path()).size(), 3);
+    e->discard();
+    EXPECT_FALSE(e->isOpen());
+    EXPECT_EQ(fileNames(out.path()), QStringList{"clip" + extension(type)});
+    ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+    EXPECT_EQ(existing.readAll(), "mine");
+}
+
 TEST_P(BothWriters, AnExistingFileIsNeverOverwritten)
 {
     const int type = GetParam();

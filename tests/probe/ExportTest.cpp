@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QRegularExpression>
 
 using namespace probetest;
 
@@ -154,6 +155,49 @@ TEST_F(ProbeExport, Mp4GoesOnPastDamagedData)
     const QStringList fromSource = decodedMd5({"-f", "h264", "-i", es});
     ASSERT_EQ(fromSource.size(), units);
     EXPECT_EQ(decodedMd5({"-i", out}), fromSource);
+}
+
+// Random bytes at 40 % of a 4 s recording: the AVI still runs 4 s at 25
+// pictures a second (the last picture before the damage stands over the
+// lost stretch), and the summary names the stretch skipped.
+TEST(ProbeExportDamage, AviKeepsTimeOverDamagedDataAndTheSummaryNamesIt)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.base = smallSpec(0, 4000, 176, 144, 25);
+    spec.base.video.fps = 25;
+    recgen::Manifest manifest;
+    QString error;
+    ASSERT_TRUE(recgen::writeFolder(dir.filePath("rec"), spec, manifest, &error)) << error.toStdString();
+    ASSERT_EQ(manifest.files.size(), 1);
+    const recgen::FileInfo &file = manifest.files[0];
+    const QString path = file.path;
+    ASSERT_EQ(file.videoUnits, 100);
+    recgen::CorruptSpec damage;
+    damage.kind = recgen::Corruption::Garbage;
+    damage.at = file.size * 40 / 100;
+    damage.value = 1500;
+    QByteArray bytes = readAll(path);
+    ASSERT_TRUE(recgen::corrupt(bytes, file, damage));
+    ASSERT_TRUE(writeFile(path, bytes));
+
+    const QString out = dir.filePath("damaged.avi");
+    const ProbeRun run = runProbe({"export", path, "--channel", "0", "--avi", out});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.constData();
+    const QJsonObject summary = run.single("summary");
+    EXPECT_LT(summary.value("pictures").toInt(), 100);
+    const QJsonArray damaged = summary.value("damaged").toArray();
+    ASSERT_EQ(damaged.size(), 1);
+    const QJsonObject stretch = damaged.first().toObject();
+    EXPECT_EQ(QFileInfo(stretch.value("path").toString()).absoluteFilePath(), QFileInfo(path).absoluteFilePath());
+    const QRegularExpression words("^damaged data skipped from 12:00:0\\d\\.\\d to 12:00:0\\d\\.\\d$");
+    EXPECT_TRUE(words.match(stretch.value("text").toString()).hasMatch()) << stretch.value("text").toString().toStdString();
+    EXPECT_LT(stretch.value("from").toString(), stretch.value("to").toString());
+    const Probed probed = ffprobe(out);
+    EXPECT_EQ(probed.frames, 100);
+    EXPECT_EQ(probed.rate, "25/1");
 }
 
 TEST_F(ProbeExport, AviOfTheFirstSecond)

@@ -5,6 +5,7 @@
 #include "MediaSourceCodes.h"
 #include "RecGen.h"
 #include "SSFChannelReader.h"
+#include "SkippedData.h"
 #include "SpeedTable.h"
 #include "UnitSearch.h"
 #include "TestSupport.h"
@@ -12,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -49,6 +52,7 @@ struct Delivered {
     int width = 0, height = 0;
     int channel = 0;
     QByteArray camera;
+    bool afterDamage = false;
 };
 
 // Records what a reader reports, as a media source would see it.
@@ -95,6 +99,7 @@ Delivered take(const READVSTREAM &p)
     d.height = p.height;
     d.channel = p.channel;
     d.camera = p.cameraName;
+    d.afterDamage = p.afterDamage != 0;
     EXPECT_EQ(p.length, uint32_t(p.data.size()));
     return d;
 }
@@ -1325,6 +1330,69 @@ TEST_P(ChannelReaderDamage, PlaysOnFromTheNextKeyFrameAndReportsTheSkipOnce)
         for (const QString &line : log.damage())
             EXPECT_TRUE(line.contains(paths[0])) << line.toStdString();
         EXPECT_EQ(h.texts(SOURCE_STATUS_FILE_FINISHED).size(), 2u);
+    }
+}
+
+// Each stretch skipped is told once, to the channel alone, as the times
+// around it: at normal speed forward the first picture after it is marked
+// (its time since the one before was lost) and the stretch runs from the
+// last unit read before it to the unit read on with.
+TEST_P(ChannelReaderDamage, TellsEachSkippedStretchWithItsTimes)
+{
+    const DamageCase c = GetParam();
+    std::vector<int> speeds{SPEED_INDEX_NORMAL};
+    if (c.table)
+        speeds.insert(speeds.end(), {11, 5});
+    const auto timeOf = [](const Delivered &d) {
+        return QDateTime(QDate(d.date / 10000, d.date / 100 % 100, d.date % 100),
+                         QTime(d.time / 10000, d.time / 100 % 100, d.time % 100, d.millisecond));
+    };
+    for (int speed : speeds) {
+        SCOPED_TRACE(speed);
+        WarningLog log;
+        Harness h;
+        const auto got = play(h, speed);
+        std::vector<SkippedData> told;
+        for (const Status &s : h.statuses) {
+            if (s.code != SOURCE_STATUS_DATA_SKIPPED)
+                continue;
+            EXPECT_EQ(s.mask, 1u);
+            SkippedData stretch;
+            ASSERT_TRUE(SkippedData::parse(s.text.constData(), &stretch)) << s.text.constData();
+            EXPECT_EQ(QFileInfo(stretch.path).absoluteFilePath(), QFileInfo(paths[0]).absoluteFilePath());
+            if (stretch.from.isValid() && stretch.to.isValid())
+                EXPECT_LT(stretch.from, stretch.to);
+            told.push_back(stretch);
+        }
+        // The same stretches as the log names.
+        EXPECT_EQ(told.size(), log.damage().size());
+        std::vector<size_t> marked;
+        for (size_t i = 0; i < got.size(); ++i)
+            if (got[i].afterDamage)
+                marked.push_back(i);
+        if (speed != SPEED_INDEX_NORMAL) {
+            EXPECT_TRUE(marked.empty());
+            continue;
+        }
+        // One mark per stretch the reader read on from within the file.
+        size_t resumed = 0;
+        for (const SkippedData &stretch : told)
+            resumed += stretch.to.isValid() ? 1 : 0;
+        ASSERT_EQ(marked.size(), resumed);
+        for (size_t k = 0; k < marked.size(); ++k) {
+            const Delivered &after = got[marked[k]];
+            const SkippedData &stretch = told[k];
+            EXPECT_LE(stretch.to, timeOf(after));
+            if (marked[k] == 0) {
+                // Nothing came before it.
+                EXPECT_FALSE(stretch.from.isValid());
+                continue;
+            }
+            const Delivered &before = got[marked[k] - 1];
+            EXPECT_LE(timeOf(before), stretch.from);
+            // The pictures between them were lost.
+            EXPECT_GT(timeOf(after).toMSecsSinceEpoch() - timeOf(before).toMSecsSinceEpoch(), 40);
+        }
     }
 }
 

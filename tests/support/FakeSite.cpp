@@ -438,6 +438,11 @@ bool FakeSite::stopExport(int channel)
     return true;
 }
 
+void FakeSite::discardExport(int channel)
+{
+    record("discardExport", {channel});
+}
+
 bool FakeSite::isExporting(int channel)
 {
     record("isExporting", {channel});

@@ -121,6 +121,7 @@ public:
     void setDecoderOption(int value, void *) override;
     void startExport(QString path, int channel, int type, int mode, int fps) override;
     bool stopExport(int channel) override;
+    void discardExport(int channel) override;
     bool isExporting(int channel) override;
     void openChannelsAt(quint64 channelMask, quint64 openParam, int yyyymmdd, int hhmmss) override;
     bool sourceRequestC(int a, int b, int c) override;

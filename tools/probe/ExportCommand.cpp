@@ -13,7 +13,10 @@
 //
 // Lines: {"type":"status"} for every status of the media source,
 // {"type":"file"} per file written (path and bytes), {"type":"summary"}
-// with the pictures decoded and their first and last time. "completed" is
+// with the pictures decoded and their first and last time, and "damaged":
+// each stretch of damaged data skipped ({"from", "to", "path", "text"},
+// times "yyyy-MM-dd hh:mm:ss.zzz" or null for the file's start or end; the
+// file holds the last picture before it over its time). "completed" is
 // true for a finished export that wrote a file and a picture and left no
 // recording out for its password; any other export is an error (exit 1).
 
@@ -25,11 +28,13 @@
 #include "PlaybackPtr.h"
 #include "SideFiles.h"
 #include "SiteRecords.h"
+#include "SkippedData.h"
 #include "WaitFor.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSet>
 
@@ -133,6 +138,8 @@ int exportCommand(const QStringList &args)
     std::atomic<bool> openFinished{false};
     const quint64 mask = quint64(1) << o.channel;
     PasswordRefusals refusals(mask);
+    std::mutex skippedLock;
+    QJsonArray skipped;
 
     SITEINFO info;
     info.siteAddress = o.path;
@@ -170,6 +177,17 @@ int exportCommand(const QStringList &args)
         printLine(QJsonObject{{"type", "status"}, {"code", code},
                               {"text", text ? QJsonValue(QString::fromUtf8(text)) : QJsonValue()}});
         refusals.onStatus(code, text);
+        SkippedData stretch;
+        if (code == SOURCE_STATUS_DATA_SKIPPED && SkippedData::parse(text, &stretch)) {
+            const auto timeValue = [](const QDateTime &t) {
+                return t.isValid() ? QJsonValue(t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))) : QJsonValue();
+            };
+            std::lock_guard<std::mutex> lock(skippedLock);
+            skipped.append(QJsonObject{{"from", timeValue(stretch.from)},
+                                       {"to", timeValue(stretch.to)},
+                                       {"path", stretch.path},
+                                       {"text", stretch.describe()}});
+        }
         if (code == SOURCE_STATUS_OPEN_FINISHED)
             openFinished = true;
     };
@@ -236,6 +254,10 @@ int exportCommand(const QStringList &args)
     if (count.pictures > 0) {
         summary["first"] = stampObject(count.first);
         summary["last"] = stampObject(count.last);
+    }
+    {
+        std::lock_guard<std::mutex> skippedGuard(skippedLock);
+        summary["damaged"] = skipped;
     }
     printLine(summary);
     // A writer that got no picture reports a failed finish too: say why.

@@ -1,0 +1,70 @@
+#include "SkippedData.h"
+
+#include <QList>
+
+namespace {
+
+const QString kFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
+
+QByteArray timeText(const QDateTime &time)
+{
+    return time.isValid() ? time.toString(kFormat).toUtf8() : QByteArray("-");
+}
+
+bool parseTime(const QByteArray &text, QDateTime *out)
+{
+    if (text == "-") {
+        *out = QDateTime();
+        return true;
+    }
+    *out = QDateTime::fromString(QString::fromUtf8(text), kFormat);
+    return out->isValid();
+}
+
+} // namespace
+
+QByteArray SkippedData::toText() const
+{
+    return timeText(from) + '\n' + timeText(to) + '\n' + path.toUtf8();
+}
+
+bool SkippedData::parse(const char *text, SkippedData *out)
+{
+    if (text == nullptr)
+        return false;
+    const QByteArray all(text);
+    const int first = all.indexOf('\n');
+    const int second = first < 0 ? -1 : all.indexOf('\n', first + 1);
+    if (second < 0)
+        return false;
+    SkippedData read;
+    if (!parseTime(all.left(first), &read.from) || !parseTime(all.mid(first + 1, second - first - 1), &read.to))
+        return false;
+    read.path = QString::fromUtf8(all.mid(second + 1));
+    *out = read;
+    return true;
+}
+
+QString SkippedData::clockText(const QDateTime &time)
+{
+    return time.toString(QStringLiteral("hh:mm:ss.")) + QString::number(time.time().msec() / 100);
+}
+
+QString SkippedData::describe() const
+{
+    const QString start = from.isValid() ? clockText(from) : QStringLiteral("the start of the file");
+    const QString end = to.isValid() ? clockText(to) : QStringLiteral("the end of the file");
+    return QStringLiteral("damaged data skipped from %1 to %2").arg(start, end);
+}
+
+bool SkippedData::overlaps(const SkippedData &other) const
+{
+    // An unknown start lies before every time, an unknown end after.
+    const auto before = [](const QDateTime &a, const QDateTime &b) {
+        // a <= b with a an end (invalid: +inf) and b a start (invalid: -inf).
+        if (!a.isValid() || !b.isValid())
+            return false;
+        return a < b;
+    };
+    return !before(to, other.from) && !before(other.to, from);
+}

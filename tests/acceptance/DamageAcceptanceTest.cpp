@@ -1,0 +1,234 @@
+// Damaged recordings through the window: the batch converter keeps an AVI
+// on time over a damaged stretch and names it in its row, a stopped
+// conversion leaves no AVI behind, and a tile that plays over damage tells
+// the user the stretch that was skipped.
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include "ConversionSource.h"
+#include "IDPWidget.h"
+#include "OCDisplayFrame.h"
+#include "OPlayer.h"
+#include "PlayerRun.h"
+#include "TestSupport.h"
+
+using namespace acceptance;
+using dialogtest::waitFor;
+
+namespace {
+
+// Random bytes over a stretch of the recording at 40 % of its length, as a
+// failing disk leaves them.
+bool damageMiddle(const recgen::FileInfo &file, qint64 bytes, QString *error)
+{
+    recgen::CorruptSpec spec;
+    spec.kind = recgen::Corruption::Garbage;
+    spec.at = file.size * 40 / 100;
+    spec.value = bytes;
+    QFile ssf(file.path);
+    if (!ssf.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read ") + file.path;
+        return false;
+    }
+    QByteArray content = ssf.readAll();
+    ssf.close();
+    if (!recgen::corrupt(content, file, spec, 1, error))
+        return false;
+    if (!ssf.open(QIODevice::WriteOnly | QIODevice::Truncate) || ssf.write(content) != content.size()) {
+        *error = QStringLiteral("cannot write ") + file.path;
+        return false;
+    }
+    return true;
+}
+
+class Damage : public PlayerRun
+{
+protected:
+    // Opens the converter from the window, lists `folder` through its drive
+    // tree, selects all and presses "AVI Convert". `whileConverting` runs on
+    // the open dialog once the conversion runs (a stop, for one); then the
+    // batch is waited for and the rows' texts are read.
+    void convertFolder(const QString &folder, const QString &step, QStringList &rows,
+                       const std::function<void(QWidget *)> &whileConverting = {})
+    {
+        bool ended = false;
+        dialogtest::whenTopLevelShows(
+            "OCDlgAviConvertor",
+            [&](QWidget *dialog) {
+                auto *tree = dialog->findChild<QTreeView *>(QStringLiteral("trDriveList"));
+                auto *model = tree ? qobject_cast<QFileSystemModel *>(tree->model()) : nullptr;
+                if (!model)
+                    return false;
+                const QModelIndex index = model->index(folder);
+                if (!index.isValid())
+                    return false;
+                tree->setCurrentIndex(index);
+                tree->scrollTo(index);
+                const QRect row = tree->visualRect(index);
+                if (!row.isValid() || tree->indexAt(row.center()) != index)
+                    return false;
+                doubleClick(tree->viewport(), row.center());
+                auto *files = dialog->findChild<QTreeWidget *>(QStringLiteral("trFileList"));
+                auto *list = dialog->findChild<QTreeWidget *>(QStringLiteral("twSelectedList"));
+                auto *button = dialog->findChild<QPushButton *>(QStringLiteral("pbAviConvert"));
+                if (!files || !list || !button || !waitFor([&] { return files->topLevelItemCount() == 1; }, 10000))
+                    return true;
+                QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pbFileListSelect")),
+                                  Qt::LeftButton);
+                QTest::mouseClick(button, Qt::LeftButton);
+                if (whileConverting)
+                    whileConverting(dialog);
+                ended = waitFor([&] { return !button->isChecked(); }, 120000);
+                for (int i = 0; i < list->topLevelItemCount(); ++i)
+                    rows << list->topLevelItem(i)->text(1);
+                dialogtest::saveScreenshot(dialog, m_run + QLatin1Char('_') + step, QStringLiteral("acceptance"));
+                static_cast<QDialog *>(dialog)->reject();
+                return true;
+            },
+            [&] { QTest::mouseClick(ui()->pbAviConvertor, Qt::LeftButton); });
+        ASSERT_TRUE(ended) << rows.join(QStringLiteral(", ")).toStdString();
+    }
+};
+
+// "Convert Success / damaged data skipped from 09:30:03.9 to 09:30:05.0":
+// the two times, in seconds of the day.
+bool skippedStretch(const QString &row, double *from, double *to)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "^Convert Success damaged data skipped from (\\d\\d):(\\d\\d):(\\d\\d\\.\\d) to (\\d\\d):(\\d\\d):(\\d\\d\\.\\d)$"));
+    // The row breaks it into lines that fit its column.
+    const QRegularExpressionMatch m = pattern.match(row.simplified());
+    if (!m.hasMatch())
+        return false;
+    *from = m.captured(1).toInt() * 3600 + m.captured(2).toInt() * 60 + m.captured(3).toDouble();
+    *to = m.captured(4).toInt() * 3600 + m.captured(5).toInt() * 60 + m.captured(6).toDouble();
+    return true;
+}
+
+} // namespace
+
+// A 10 s recording with 8 KiB of random bytes at 40 %: the AVI holds 10 s
+// of pictures at the recording's rate (the last picture before the damage
+// stands over the lost stretch, so every later one keeps its time), and the
+// row says which stretch was skipped.
+TEST_F(Damage, ConversionOverDamagedDataKeepsTimeAndNamesTheStretch)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffprobe is needed to read the AVI back";
+    GeneratedFolder folder;
+    QString error;
+    ASSERT_TRUE(generateFolder(m_work.path() + QStringLiteral("/damaged"), 1, 10, folder, &error, true))
+        << error.toStdString();
+    ASSERT_EQ(folder.manifest.files.size(), 1);
+    const recgen::FileInfo &file = folder.manifest.files.first();
+    ASSERT_TRUE(damageMiddle(file, 8192, &error)) << error.toStdString();
+    const QMap<QString, QByteArray> before = hashFiles(folder.path);
+
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("damage_convert")));
+    QStringList rows;
+    ASSERT_NO_FATAL_FAILURE(convertFolder(folder.path, QStringLiteral("converted"), rows));
+    ASSERT_EQ(rows.size(), 1);
+    double from = 0, to = 0;
+    ASSERT_TRUE(skippedStretch(rows.first(), &from, &to)) << rows.first().toStdString();
+    // Inside the recording (09:30:00 to 09:30:10), a real stretch.
+    EXPECT_GT(from, 9 * 3600 + 30 * 60 + 1.0);
+    EXPECT_LT(to, 9 * 3600 + 30 * 60 + 10.0);
+    EXPECT_GT(to - from, 0.1);
+
+    const QString avi = conversionOutputPath(file.path);
+    const testsupport::VideoProbe probed = testsupport::probeVideo(avi);
+    // 10 pictures a second for 10 s, none early.
+    EXPECT_EQ(probed.frames, file.videoUnits) << avi.toStdString();
+    const testsupport::ProcessResult duration = testsupport::runProcess(
+        QStringLiteral("ffprobe"),
+        {"-v", "error", "-show_entries", "format=duration", "-of", "default=noprint_wrappers=1:nokey=1", avi});
+    EXPECT_NEAR(duration.standardOutput.trimmed().toDouble(), 10.0, 0.15);
+    const testsupport::ProcessResult clean =
+        testsupport::runProcess(QStringLiteral("ffmpeg"), {"-v", "error", "-xerror", "-i", avi, "-f", "null", "-"});
+    EXPECT_EQ(clean.exitCode, 0) << clean.standardError.constData();
+
+    closeThroughDialog();
+    // The recording was only read.
+    const QMap<QString, QByteArray> after = hashFiles(folder.path);
+    for (auto it = before.begin(); it != before.end(); ++it)
+        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+// "Convert Stop" while a 60 s recording converts: the row says "Stopped"
+// and no AVI (nor its temporary file) is left beside the recording.
+TEST_F(Damage, StoppedConversionLeavesNoAvi)
+{
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.base.startDate = QDate(2024, 3, 15);
+    spec.base.startTime = QTime(9, 30, 0);
+    spec.base.video.width = 320;
+    spec.base.video.height = 240;
+    spec.base.video.fps = 25;
+    spec.base.video.gop = 25;
+    spec.base.durationMs = 60000;
+    GeneratedFolder folder;
+    folder.path = m_work.path() + QStringLiteral("/long");
+    QString error;
+    ASSERT_TRUE(recgen::writeFolder(folder.path, spec, folder.manifest, &error)) << error.toStdString();
+    const QStringList before = QDir(folder.path).entryList(QDir::Files | QDir::Hidden);
+
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("damage_stop")));
+    QStringList rows;
+    bool stoppedMidway = false;
+    ASSERT_NO_FATAL_FAILURE(convertFolder(folder.path, QStringLiteral("stopped"), rows, [&](QWidget *dialog) {
+        auto *activity = dialog->findChild<QProgressBar *>(QStringLiteral("prograssAviConvert2"));
+        auto *button = dialog->findChild<QPushButton *>(QStringLiteral("pbAviConvert"));
+        // Pictures are being written when the user stops.
+        waitFor([&] { return activity->value() >= 40 || !button->isChecked(); }, 30000);
+        stoppedMidway = button->isChecked();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }));
+    ASSERT_TRUE(stoppedMidway) << "the conversion ended before the stop";
+    EXPECT_EQ(rows, QStringList{QStringLiteral("Stopped")});
+    EXPECT_EQ(QDir(folder.path).entryList(QDir::Files | QDir::Hidden), before);
+    closeThroughDialog();
+}
+
+// A recording with damage in its middle, played at x1 from its start: play
+// goes on past the damage, and the tile's status text names the stretch
+// skipped.
+TEST_F(Damage, TileTellsTheDamagedStretchItPlaysOver)
+{
+    GeneratedFolder folder;
+    QString error;
+    ASSERT_TRUE(generateFolder(m_work.path() + QStringLiteral("/played"), 1, 10, folder, &error, true))
+        << error.toStdString();
+    const recgen::FileInfo &file = folder.manifest.files.first();
+    ASSERT_TRUE(damageMiddle(file, 8192, &error)) << error.toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("damage_tile")));
+    ASSERT_NO_FATAL_FAILURE(chooseFolder(folder.path));
+    ASSERT_TRUE(waitFor([&] { return rowCount() == 1 && listingDone(); }, 30000)) << rowCount();
+    ASSERT_NO_FATAL_FAILURE(openRow(file.path, false));
+    ASSERT_TRUE(waitFor([&] { return page() && page()->widgets().size() == 1; }, 20000));
+    IDPWidget *tile = page()->widgets().first();
+    ASSERT_TRUE(waitFor([&] { return pictureTime().isValid(); }, 20000));
+    screenshot(QStringLiteral("01_playing"));
+
+    static const QRegularExpression told(QStringLiteral(
+        "^Damaged data skipped from 09:30:0\\d\\.\\d to 09:30:0\\d\\.\\d$"));
+    QString text;
+    ASSERT_TRUE(waitFor([&] { return told.match(text = tile->getBottomText(0)).hasMatch(); }, 30000))
+        << text.toStdString();
+    // Play went on past the damage.
+    ASSERT_TRUE(waitFor([&] { return pictureTime() >= QDateTime(QDate(2024, 3, 15), QTime(9, 30, 7)); }, 30000))
+        << pictureTime().toString(Qt::ISODate).toStdString();
+    screenshot(QStringLiteral("02_damage_told"));
+    closeThroughDialog();
+}
