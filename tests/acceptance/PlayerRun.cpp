@@ -226,9 +226,13 @@ QStringList PlayerRun::picturesAgainstFfmpeg(const QList<IDPWidget *> &tiles, co
     for (IDPWidget *tile : tiles) {
         const int channel = tile->getChannel(0);
         int date = 0, time = 0;
-        tile->getFrameDateAndTime(date, time, 0);
         QRect shown;
         const QImage grabbed = shownPicture(tile, &shown);
+        // The time of the picture painted, not of the newest one handed to
+        // the tile: on a busy machine the tile may hold a newer one unpainted.
+        auto *painted = dynamic_cast<NDWidget *>(tile);
+        if (!painted || !painted->paintedDateAndTime(0, date, time))
+            tile->getFrameDateAndTime(date, time, 0);
         const recgen::FileInfo *file = nullptr;
         for (const recgen::FileInfo &f : folder.manifest.files)
             if (f.channel == channel)
