@@ -301,7 +301,7 @@ void OCDisplayFrame::slotCreateFileItem(qulonglong id, QPoint pt, QString path, 
 
 void OCDisplayFrame::slotCreateFileItem(qulonglong id, QPoint pt, QString path)
 {
-    slotCreateFileItem(id, pt, path, QDateTime::currentDateTime(), 16);
+    slotCreateFileItem(id, pt, path, wallClockAsRecorded(), 16);
 }
 
 bool OCDisplayFrame::deviceItemAllowed(bool favorite)
