@@ -786,12 +786,15 @@ TEST_F(StillsExport, StillsAndAnExportWhilePlayingAreThePicturesOnTheTile)
     auto *painter = dynamic_cast<NDWidget *>(tile);
     ASSERT_NE(painter, nullptr);
     // The unit of the picture the tile paints now; -1 when none is near.
+    // The pattern repeats every 64 pictures: looked for among those up to
+    // the site's position, which is ahead of the tile.
     const auto onTile = [&] {
         const QImage shown =
             painter->paintedPicture(0).scaled(kWidth, kHeight).convertToFormat(QImage::Format_RGBA8888);
+        const int position = presentedUnit();
         int best = -1;
         double bestDb = 0;
-        for (int i = 0; i < sourceCount; ++i) {
+        for (int i = qMax(0, position - 60); i <= position && i < sourceCount; ++i) {
             const double db = psnr(shown.constBits(), source + i * frameBytes, 0, kHeight);
             if (db > bestDb) {
                 bestDb = db;
@@ -837,13 +840,14 @@ TEST_F(StillsExport, StillsAndAnExportWhilePlayingAreThePicturesOnTheTile)
     const QByteArray written = ffmpegPictures({QStringLiteral("-i"), QDir(captureFolder()).filePath(made.first())});
     const int count = written.size() / frameBytes;
     ASSERT_GT(count, 10);
-    // Found among the source's pictures outside the time overlay (drawn
-    // from (100, 100) on; the first picture has none).
-    const auto unitOf = [&](int index) {
+    // Found among the source's pictures about `near` (the pattern repeats
+    // every 64), outside the time overlay (drawn from (100, 100) on; the
+    // first picture has none), which hides half the frame counter.
+    const auto unitOf = [&](int index, int near) {
         const auto *w = reinterpret_cast<const uchar *>(written.constData()) + index * frameBytes;
         int best = -1;
         double bestDb = 0;
-        for (int i = 0; i < sourceCount; ++i) {
+        for (int i = qMax(0, near - 20); i < qMin(sourceCount, near + 21); ++i) {
             const double db = (psnr(w, source + i * frameBytes, 0, 60) + psnr(w, source + i * frameBytes, 112, kHeight)
                                + psnr(w, source + i * frameBytes, 60, 112, 0, 95)) / 3;
             if (db > bestDb) {
@@ -857,8 +861,8 @@ TEST_F(StillsExport, StillsAndAnExportWhilePlayingAreThePicturesOnTheTile)
     const int started = pressedOn[4], stopped = pressedOn.last();
     ASSERT_GE(started, 0);
     ASSERT_GE(stopped, 0);
-    EXPECT_EQ(unitOf(0), started) << "the picture on the tile at the first press";
-    EXPECT_EQ(unitOf(count - 1), stopped) << "the picture on the tile at the second press";
+    EXPECT_EQ(unitOf(0, started), started) << "the picture on the tile at the first press";
+    EXPECT_EQ(unitOf(count - 1, stopped), stopped) << "the picture on the tile at the second press";
     // Every picture between, once.
     EXPECT_EQ(count, stopped - started + 1);
 }
