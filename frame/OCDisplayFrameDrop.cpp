@@ -9,6 +9,7 @@
 #include "OCDisplayLayout.h"
 
 #include "Configuration.h"
+#include "DateHelpers.h"
 #include "Editions.h"
 #include "TimeTable.h"
 #include "UiHelpers.h"
@@ -265,7 +266,7 @@ bool OCDisplayFrame::dropExternal(const QString &text, QPoint pos)
             const QString path = url.isLocalFile() ? droppedRecording(url.toLocalFile(), isFile) : QString();
             if (path.isEmpty())
                 continue;
-            emit signalCreateFileItem(0, point, path, QDateTime(QDate(2010, 1, 1), QTime(0, 0, 0), Qt::LocalTime),
+            emit signalCreateFileItem(0, point, path, recordedTime(QDate(2010, 1, 1), QTime(0, 0, 0)),
                                       isFile ? 1 : 16);
         } else {
             continue;
@@ -305,7 +306,7 @@ void OCDisplayFrame::slotCreateFileItem(qulonglong id, QPoint pt, QString path, 
 
 void OCDisplayFrame::slotCreateFileItem(qulonglong id, QPoint pt, QString path)
 {
-    slotCreateFileItem(id, pt, path, QDateTime::currentDateTime(), 16);
+    slotCreateFileItem(id, pt, path, wallClockAsRecorded(), 16);
 }
 
 bool OCDisplayFrame::deviceItemAllowed(bool favorite)

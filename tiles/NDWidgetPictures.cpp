@@ -4,6 +4,7 @@
 #include "NDWidget.h"
 
 #include "Configuration.h"
+#include "DateHelpers.h"
 #include "OCScreenBottomMenu.h"
 #include "OCScreenMenu.h"
 #include "TilePicture.h"
@@ -142,9 +143,8 @@ bool NDWidget::getFrameDateTime(QDateTime &out, int index)
     int date = 0, time = 0;
     if (!getFrameDateAndTime(date, time, index) || date <= 19700100)
         return false;
-    out = QDateTime(QDate(date / 10000, date / 100 % 100, date % 100),
-                    QTime(time / 10000, time / 100 % 100, time % 100));
-    return true;
+    out = toDateTime(date, time);
+    return out.isValid();
 }
 
 bool NDWidget::getFrameDateAndTime(int &date, int &time, int index)
