@@ -97,6 +97,11 @@ void OCDisplayFrame::startWidgetDrag(QMouseEvent *)
     drag->exec(Qt::MoveAction);
 }
 
+QAbstractAnimation *OCDisplayFrame::dropAnimation() const
+{
+    return animationGroup;
+}
+
 QObject *OCDisplayFrame::dropSource(const QDropEvent *event) const
 {
     return event->source();
