@@ -344,37 +344,49 @@ TEST(FrameDrop, SlidingTilesLeaveNoCopyWhereTheyNoLongerAre)
         for (IDPWidget *tile : f.page->widgets())
             dynamic_cast<QWidget *>(tile)->update();
         slide->setCurrentTime(t);
-        // What the step asked to repaint has reached the display once two
-        // readings agree; a copy left behind stays, as nothing repaints it.
-        const auto readBack = [&] {
-            QApplication::processEvents();
-            return QGuiApplication::primaryScreen()
-                ->grabWindow(f.page->winId())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
+        // Where each tile's colour may show: its rectangle less the tiles
+        // stacked above it; and what the display shows. The step's repaints
+        // have reached the display once two readings of both agree; a copy
+        // left behind stays, as nothing repaints it.
+        struct Reading {
+            QImage shown;
+            QMap<QRgb, QRegion> home;
+            QRegion above;
+            QList<QRect> rects;
         };
-        QImage shown = readBack();
+        const auto read = [&] {
+            QApplication::processEvents();
+            Reading r;
+            const QObjectList children = f.page->children();
+            for (int k = children.size() - 1; k >= 0; --k) {
+                auto *w = qobject_cast<QWidget *>(children[k]);
+                auto *tile = dynamic_cast<IDPWidget *>(w);
+                if (!tile || !w->isVisible())
+                    continue;
+                const quint32 c = colours[tile->getChannel(0)];
+                r.home[qRgb(c >> 24, (c >> 16) & 255, (c >> 8) & 255)] = QRegion(w->geometry()) - r.above;
+                r.above += w->geometry();
+                r.rects << w->geometry();
+            }
+            r.shown = QGuiApplication::primaryScreen()
+                          ->grabWindow(f.page->winId())
+                          .toImage()
+                          .convertToFormat(QImage::Format_RGB32);
+            return r;
+        };
+        Reading reading = read();
         for (int tries = 0; tries < 50; ++tries) {
             QTest::qWait(20);
-            const QImage again = readBack();
-            if (again == shown)
+            Reading again = read();
+            const bool settled = again.shown == reading.shown && again.rects == reading.rects;
+            reading = again;
+            if (settled)
                 break;
-            shown = again;
         }
+        const QImage &shown = reading.shown;
+        const QMap<QRgb, QRegion> &home = reading.home;
+        const QRegion &above = reading.above;
         ASSERT_FALSE(shown.isNull());
-        // Where each tile's colour may show: its rectangle less the tiles stacked above it.
-        QMap<QRgb, QRegion> home;
-        QRegion above;
-        const QObjectList children = f.page->children();
-        for (int k = children.size() - 1; k >= 0; --k) {
-            auto *w = qobject_cast<QWidget *>(children[k]);
-            auto *tile = dynamic_cast<IDPWidget *>(w);
-            if (!tile || !w->isVisible())
-                continue;
-            const quint32 c = colours[tile->getChannel(0)];
-            home[qRgb(c >> 24, (c >> 16) & 255, (c >> 8) & 255)] = QRegion(w->geometry()) - above;
-            above += w->geometry();
-        }
         int stale = 0;
         QPoint first(-1, -1);
         for (int y = 0; y < shown.height(); ++y)
@@ -387,7 +399,11 @@ TEST(FrameDrop, SlidingTilesLeaveNoCopyWhereTheyNoLongerAre)
             }
         if (stale > 0)
             shown.save(QStringLiteral("slide-stale-%1ms.png").arg(t));
-        EXPECT_EQ(stale, 0) << "at " << t << " ms, first at " << first.x() << "," << first.y();
+        QString rects;
+        for (const QRect &r : reading.rects)
+            rects += QStringLiteral(" %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        EXPECT_EQ(stale, 0) << "at " << t << " ms, first at " << first.x() << "," << first.y() << "; tiles"
+                            << rects.toStdString();
     }
 }
 
