@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "DateHelpers.h"
 #include "TimeTable.h"
 
 namespace filelist {
@@ -62,7 +63,7 @@ QDateTime rowStart(const QTreeWidgetItem *row)
     const QTime time = row->data(0, StartTimeRole).toTime();
     if (!day.isValid() || !time.isValid())
         return QDateTime();
-    return QDateTime(day, time, Qt::LocalTime);
+    return recordedTime(day, time);
 }
 
 int gridForChannels(int channels)

@@ -9,6 +9,7 @@
 #include "Configuration.h"
 #include "IDPWidget.h"
 #include "ISite.h"
+#include "NDWidget.h"
 #include "OCDisplayFrame.h"
 #include "OCDlgAviConvertor.h"
 #include "OCDlgCaptureMasking.h"
@@ -32,6 +33,15 @@ void OPlayer::reportCaptureFolderError(const QString &title, const QString &fold
                                 QString());
 }
 
+void OPlayer::notePaintedPicture(IDPWidget *tile, int index)
+{
+    auto *painter = dynamic_cast<NDWidget *>(tile);
+    ISite *site = tile ? tile->getSite(index) : nullptr;
+    int date = 0, time = 0, millisecond = 0;
+    if (painter && site && painter->paintedDateAndTime(index, date, time, millisecond) && date > 0)
+        site->notePictureOnScreen(tile->getChannel(index), date, time, millisecond);
+}
+
 void OPlayer::slotCaptureClicked(QWidget *, IDPWidget *_dpWidget)
 {
     if (!_dpWidget)
@@ -40,8 +50,10 @@ void OPlayer::slotCaptureClicked(QWidget *, IDPWidget *_dpWidget)
     for (int i = 0; i < _dpWidget->getChannelCount(); ++i) {
         ISite *site = _dpWidget->getSite(i);
         const int channel = _dpWidget->getChannel(i);
-        if (site)
+        if (site) {
+            notePaintedPicture(_dpWidget, i);
             ok = site->requestCapture(channel);
+        }
         // A file tile past its end has no picture to come.
         if (!_dpWidget->isPlayback() && _dpWidget->isEndOfData())
             ok = false;

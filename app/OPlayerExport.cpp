@@ -71,6 +71,7 @@ void OPlayer::slotMp4ExportClicked(QWidget *, IDPWidget *_dpWidget, int _fileTyp
             paths << QString();
             continue;
         }
+        notePaintedPicture(_dpWidget, i);
         if (site->isExporting(channel)) {
             if (site->stopExport(channel))
                 stopped = true;

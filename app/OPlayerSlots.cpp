@@ -21,6 +21,7 @@
 
 #include "CTimeoutMsg.h"
 #include "Configuration.h"
+#include "DateHelpers.h"
 #include "FileListRows.h"
 #include "OCDlgAbout.h"
 #include "OCDisplayFrame.h"
@@ -587,7 +588,7 @@ void OPlayer::slotOneSecTimer()
 
 void OPlayer::showPosition()
 {
-    QDateTime t = QDateTime::currentDateTime();
+    QDateTime t = wallClockAsRecorded();
     if (currentFrame && !pageTime(currentFrame, t))
         currentFrame->getCurrentSeekTime(t);
     ui.wgTimeTable->setPlayTime(t);
@@ -721,7 +722,7 @@ void OPlayer::jumpSeconds(int seconds)
 {
     if (!currentFrame)
         return;
-    QDateTime t = QDateTime::currentDateTime();
+    QDateTime t = wallClockAsRecorded();
     pageTime(currentFrame, t);
     currentFrame->gotoTime(t.addSecs(seconds));
     followPictureClosely();
@@ -877,8 +878,8 @@ void OPlayer::slotGotoSearch()
     const QDate date = ui.cwCalendar->selectedDate();
     ui.gotoDate->setText(gotoDateText(date));
     currentFrame->requestMonthCalendar(yyyymmdd(date));
-    const QDateTime t(date, ui.gotoTime->time(), Qt::LocalTime);
-    // A time the clocks skip names no moment: nothing to seek to.
+    // As the recording states its times, whatever the machine's zone.
+    const QDateTime t = recordedTime(date, ui.gotoTime->time());
     if (t.isValid()) {
         currentFrame->gotoTime(t);
         followPictureClosely();
@@ -891,14 +892,13 @@ void OPlayer::slotCalendarSelChanged()
         return;
     const QDate date = ui.cwCalendar->selectedDate();
     currentFrame->requestMonthCalendar(yyyymmdd(date));
-    QDateTime a(date, QTime::currentTime(), Qt::LocalTime);
-    QDateTime c = QDateTime::currentDateTime();
+    QDateTime a = recordedTime(date, QTime::currentTime());
+    QDateTime c = wallClockAsRecorded();
     currentFrame->getCurrentChannelTime(c);
-    const QDateTime b(date, c.time(), Qt::LocalTime);
+    const QDateTime b = recordedTime(date, c.time());
     const QDateTime early = b.addSecs(-g_configuration.pbsecondbefore);
     if (early.isValid() && early < a)
         a = early;
-    // Only a real moment is sought (a time of day the clocks skip is not).
     if (a.isValid()) {
         currentFrame->gotoTime(a);
         followPictureClosely();
@@ -1012,7 +1012,7 @@ void OPlayer::slotRecStartEndDateTime()
     int channel = -1;
     if (!showSelectedRecordPath(siteId, channel))
         return;
-    QDateTime end = QDateTime::currentDateTime();
+    QDateTime end = wallClockAsRecorded();
     QDateTime start = end.addDays(-1);
     currentFrame->getFirstRecordTime(start);
     currentFrame->getLastRecordTime(end);
@@ -1027,10 +1027,11 @@ void OPlayer::slotViewOneDay()
     int channel = -1;
     if (!showSelectedRecordPath(siteId, channel))
         return;
-    QDateTime t = QDateTime::currentDateTime();
+    QDateTime t = wallClockAsRecorded();
     if (!currentFrame->getCurrentChannelTime(t))
         currentFrame->getCurrentFrameTime(t);
-    ui.wgTimeTable->setTimeRange(siteId, channel, t.date().startOfDay(), QDateTime(t.date(), QTime(23, 59, 59)));
+    ui.wgTimeTable->setTimeRange(siteId, channel, recordedTime(t.date(), QTime(0, 0)),
+                                 recordedTime(t.date(), QTime(23, 59, 59)));
 }
 
 void OPlayer::slotShowMessageBox(QString _title, QString _msg, int _durationSec, QString _funcName)

@@ -6,7 +6,20 @@ QDateTime toDateTime(int date, int time)
     const QTime t(time / 10000, time % 10000 / 100, time % 100, 0);
     if (!d.isValid() || !t.isValid())
         return QDateTime();
-    return QDateTime(d, t, Qt::LocalTime);
+    return recordedTime(d, t);
+}
+
+QDateTime recordedTime(const QDate &date, const QTime &time)
+{
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, Qt::UTC);
+}
+
+QDateTime wallClockAsRecorded()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return recordedTime(now.date(), now.time());
 }
 
 int toDateInt(const QDate &date)

@@ -47,6 +47,7 @@ struct RECORDTABLEINFO;
 struct SNAPSHOT;
 struct SITE_DB_ITEM;
 class OCDisplayLayout;
+class QAbstractAnimation;
 class QAnimationGroup;
 class QParallelAnimationGroup;
 class QShortcut;
@@ -65,6 +66,8 @@ public:
     void setMainWindow(QWidget *window);
     void setTotalChannelCount(int count) { totalChannelCount = count; }
     OCDisplayLayout *layoutModel() const { return displayLayout; }
+    // The slides of the last drop.
+    QAbstractAnimation *dropAnimation() const;
     QList<IDPWidget *> widgets() const;
     // The current tile, else the first selected one; without a selection
     // the first tile of the page.

@@ -25,14 +25,10 @@ int siteKindOf(ISite *site)
 bool isLive(ISite *site) { return siteKindOf(site) == SITE_KIND_LIVE; }
 
 // Six fields from a site (year, month, day, hour, minute, second), as a
-// local time; invalid when they name no time.
+// recorded time; invalid when they name no time.
 QDateTime fromFields(const int f[6])
 {
-    const QDate date(f[0], f[1], f[2]);
-    const QTime time(f[3], f[4], f[5]);
-    if (!date.isValid() || !time.isValid())
-        return QDateTime();
-    return QDateTime(date, time, Qt::LocalTime);
+    return recordedTime(QDate(f[0], f[1], f[2]), QTime(f[3], f[4], f[5]));
 }
 
 // Outputs are written only with a real time.
@@ -241,7 +237,7 @@ bool OCDisplayFrame::gotoRecordEdge(QDateTime &out, bool last)
             return false;
         if (!known) {
             if (last)
-                target = QDateTime::currentDateTime();
+                target = wallClockAsRecorded();
             if (!readRecordEdge(target, last))
                 return false;
             // No time at all: nothing to go to.

@@ -9,6 +9,7 @@
 #include "OCDisplayLayout.h"
 
 #include "Configuration.h"
+#include "DateHelpers.h"
 #include "Editions.h"
 #include "TimeTable.h"
 #include "UiHelpers.h"
@@ -94,6 +95,11 @@ void OCDisplayFrame::startWidgetDrag(QMouseEvent *)
     drag->setPixmap(QPixmap::fromImage(picture));
     drag->setHotSpot(QPoint(r.width() / 2, r.height() / 2));
     drag->exec(Qt::MoveAction);
+}
+
+QAbstractAnimation *OCDisplayFrame::dropAnimation() const
+{
+    return animationGroup;
 }
 
 QObject *OCDisplayFrame::dropSource(const QDropEvent *event) const
@@ -260,7 +266,7 @@ bool OCDisplayFrame::dropExternal(const QString &text, QPoint pos)
             const QString path = url.isLocalFile() ? droppedRecording(url.toLocalFile(), isFile) : QString();
             if (path.isEmpty())
                 continue;
-            emit signalCreateFileItem(0, point, path, QDateTime(QDate(2010, 1, 1), QTime(0, 0, 0), Qt::LocalTime),
+            emit signalCreateFileItem(0, point, path, recordedTime(QDate(2010, 1, 1), QTime(0, 0, 0)),
                                       isFile ? 1 : 16);
         } else {
             continue;
@@ -300,7 +306,7 @@ void OCDisplayFrame::slotCreateFileItem(qulonglong id, QPoint pt, QString path, 
 
 void OCDisplayFrame::slotCreateFileItem(qulonglong id, QPoint pt, QString path)
 {
-    slotCreateFileItem(id, pt, path, QDateTime::currentDateTime(), 16);
+    slotCreateFileItem(id, pt, path, wallClockAsRecorded(), 16);
 }
 
 bool OCDisplayFrame::deviceItemAllowed(bool favorite)

@@ -244,6 +244,10 @@ int CSSFFileSite::openChannels(quint64 channelMask)
             continue;
         auto made = std::make_unique<CVideoDecodeItem>(channel, this, &m_info, m_convertMode, settings);
         CVideoDecodeItem *item = made.get();
+        // A conversion shows nothing: every picture goes to its file.
+        m_onScreen[size_t(channel)].store(0);
+        if (m_convertMode != 1)
+            item->setScreenSource(&m_onScreen[size_t(channel)]);
         item->setLowWaterCallback([this](int c) { onLowWater(c); });
         item->setEndOfDataCallback([this](int c) { onEndOfData(c); });
         item->start(this, displayMode);
@@ -501,6 +505,12 @@ bool CSSFFileSite::requestCapture(int channel)
     std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
     CVideoDecodeItem *item = worker(channel);
     return item != nullptr && item->requestCapture();
+}
+
+void CSSFFileSite::notePictureOnScreen(int channel, int date, int time, int millisecond)
+{
+    if (isChannel(channel))
+        m_onScreen[size_t(channel)].store(VideoExportTap::pictureKey(date, time, millisecond));
 }
 
 void CSSFFileSite::startExport(QString path, int channel, int type, int mode, int fps)

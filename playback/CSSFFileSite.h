@@ -150,6 +150,7 @@ public:
     void onVideoPacket(READVSTREAM *packet) override;
     void setChannelDisplaySize(int flag, int channel, int width, int height) override;
     bool requestCapture(int channel) override;
+    void notePictureOnScreen(int channel, int date, int time, int millisecond) override;
     void resetChannel(int channel, int flag) override;
     bool isChannelActive(int channel) override;
     bool getChannelState(int kind, quint64 *channelMask) override;
@@ -314,6 +315,9 @@ private:
     // Owns worker n (m_workers[n] is its pointer, for reading without the lock).
     std::array<std::unique_ptr<CVideoDecodeItem>, kChannelCount> m_ownedWorkers;
     std::array<std::recursive_mutex, kChannelCount> m_channelLocks;
+    // Per channel, the picture the screen shows (VideoExportTap::pictureKey):
+    // written by the window's thread without a lock, read by the worker.
+    std::array<std::atomic<qint64>, kChannelCount> m_onScreen{};
     // Display size for workers made later; GUI thread only.
     std::array<int, kChannelCount> m_displayWidth{};
     std::array<int, kChannelCount> m_displayHeight{};

@@ -214,20 +214,33 @@ bool CVideoDecodeItem::isBeforeBound(const Time &time) const
     return boundReverse ? time > presentBound : time < presentBound;
 }
 
+void CVideoDecodeItem::setScreenSource(const std::atomic<qint64> *source)
+{
+    screen.store(source);
+    exportTap.setScreenSource(source);
+}
+
+qint64 CVideoDecodeItem::keyOnScreen() const
+{
+    const std::atomic<qint64> *source = screen.load();
+    return source ? source->load() : 0;
+}
+
 bool CVideoDecodeItem::requestCapture()
 {
     std::lock_guard<std::mutex> lock(queueLock);
     {
         std::lock_guard<std::mutex> shownGuard(shownLock);
-        if (shown.frame) {
-            ffhandles::FramePtr frame(av_frame_clone(shown.frame.get()));
+        const ShownPicture *onScreen = pictureOnScreen();
+        if (onScreen && onScreen->frame) {
+            ffhandles::FramePtr frame(av_frame_clone(onScreen->frame.get()));
             if (frame) {
                 asked.frame = std::move(frame);
-                asked.date = shown.date;
-                asked.time = shown.time;
-                asked.millisecond = shown.millisecond;
-                asked.width = shown.width;
-                asked.height = shown.height;
+                asked.date = onScreen->date;
+                asked.time = onScreen->time;
+                asked.millisecond = onScreen->millisecond;
+                asked.width = onScreen->width;
+                asked.height = onScreen->height;
                 shownCaptureAsked.store(true);
                 queueCondition.notify_all();
                 return true;
@@ -243,35 +256,78 @@ bool CVideoDecodeItem::requestCapture()
     return accepted;
 }
 
-void CVideoDecodeItem::keepShown(const READVSTREAM &packet, const VIDEOSTREAM &stream, int width, int height)
+const CVideoDecodeItem::ShownPicture *CVideoDecodeItem::pictureOnScreen() const
 {
+    if (shown.empty())
+        return nullptr;
+    const qint64 key = keyOnScreen();
+    for (auto it = shown.rbegin(); key != 0 && it != shown.rend(); ++it)
+        if (it->key == key)
+            return &*it;
+    // The screen is further behind than the pictures kept: the oldest is
+    // the nearest. Nothing reported since a seek: the last handed on.
+    return screenMatched ? &shown.front() : &shown.back();
+}
+
+void CVideoDecodeItem::dropOldestShown()
+{
+    const ShownPicture &oldest = shown.front();
+    if (oldest.frame)
+        shownBytes -= qint64(oldest.frame->width) * oldest.frame->height * 3 / 2;
+    shown.pop_front();
+}
+
+void CVideoDecodeItem::keepShown(const READVSTREAM &packet, const VIDEOSTREAM &stream, int width, int height,
+                                 bool reverse, quint64 run)
+{
+    ShownPicture picture;
+    // A picture not from a decoder (thermal) is kept without one: it cannot
+    // be captured this way, but the screen's word on it still counts.
+    if (stream.decoded) {
+        picture.frame.reset(av_frame_alloc());
+        if (picture.frame && av_frame_ref(picture.frame.get(), stream.decoded) < 0)
+            picture.frame.reset();
+    }
+    picture.packet = packet;
+    picture.date = packet.date;
+    picture.time = packet.time;
+    picture.millisecond = packet.millisecond;
+    picture.width = width;
+    picture.height = height;
+    picture.reverse = reverse;
+    picture.run = run;
+    picture.key = VideoExportTap::pictureKey(packet.date, packet.time, packet.millisecond);
+    const qint64 bytes = picture.frame ? qint64(picture.frame->width) * picture.frame->height * 3 / 2 : 0;
+
+    const qint64 key = keyOnScreen();
     std::lock_guard<std::mutex> shownGuard(shownLock);
-    // A picture not from a decoder (thermal) cannot be captured this way.
-    if (!stream.decoded) {
-        shown.frame.reset();
-        return;
+    shown.push_back(std::move(picture));
+    shownBytes += bytes;
+    // Those before the picture on the screen are not shown again.
+    size_t onScreen = shown.size();
+    for (size_t k = shown.size(); key != 0 && k-- > 0;) {
+        if (shown[k].key == key) {
+            onScreen = k;
+            break;
+        }
     }
-    if (!shown.frame)
-        shown.frame.reset(av_frame_alloc());
-    if (!shown.frame)
-        return;
-    av_frame_unref(shown.frame.get());
-    if (av_frame_ref(shown.frame.get(), stream.decoded) < 0) {
-        shown.frame.reset();
-        return;
+    if (onScreen < shown.size()) {
+        screenMatched = true;
+        for (size_t k = 0; k < onScreen; ++k)
+            dropOldestShown();
     }
-    shown.date = packet.date;
-    shown.time = packet.time;
-    shown.millisecond = packet.millisecond;
-    shown.width = width;
-    shown.height = height;
-    shown.unitsPerSecond = packet.unitsPerSecond;
+    // Without a report from the screen the last handed on is the one shown.
+    const size_t most = key == 0 ? 1 : size_t(kMostShown);
+    while (shown.size() > 1 && (shown.size() > most || shownBytes > kMostShownBytes))
+        dropOldestShown();
 }
 
 void CVideoDecodeItem::forgetShown()
 {
     std::lock_guard<std::mutex> shownGuard(shownLock);
-    shown.frame.reset();
+    shown.clear();
+    shownBytes = 0;
+    screenMatched = false;
 }
 
 bool CVideoDecodeItem::deliverShownCapture()
@@ -326,7 +382,9 @@ void CVideoDecodeItem::join()
     decodeStep.close();
     {
         std::lock_guard<std::mutex> shownGuard(shownLock);
-        shown.frame.reset();
+        shown.clear();
+        shownBytes = 0;
+        screenMatched = false;
         asked.frame.reset();
         shownCaptureAsked.store(false);
     }
@@ -656,10 +714,10 @@ void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &paylo
     // position was: a capture asked while the receiver still works on the
     // picture is of this picture, the one the position already names, and
     // an export started meanwhile begins with it (the writer takes it once).
+    const bool reverse = filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE;
     if (!batch)
-        keepShown(packet, stream, width, height);
-    const bool exportFailed = exportTap.feed(packet, payload, stream, time,
-                                             filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE, taken);
+        keepShown(packet, stream, width, height, reverse, taken);
+    const bool exportFailed = exportTap.feed(packet, payload, stream, time, reverse, taken);
     // The export ended on its own (a full disk): whoever started it is told.
     if (exportFailed && siteInfo.exportFailedCallback)
         siteInfo.exportFailedCallback(site, channel);
@@ -739,19 +797,35 @@ void CVideoDecodeItem::paceLive(const READVSTREAM &packet, int width, qint64 ela
 
 bool CVideoDecodeItem::startExport(const QString &path, int type, quint8 mode, int rate)
 {
-    // The picture on the screen now, with a reference of its own.
-    ffhandles::FramePtr frame;
-    VideoExportTap::ShownAtStart onScreen;
+    // The picture on the screen now and those handed on after it, with
+    // references of their own.
+    std::vector<ffhandles::FramePtr> frames;
+    std::vector<std::unique_ptr<READVSTREAM>> packets;
+    std::vector<VideoExportTap::ShownAtStart> onScreen;
     {
         std::lock_guard<std::mutex> shownGuard(shownLock);
-        if (shown.frame)
-            frame.reset(av_frame_clone(shown.frame.get()));
-        if (frame) {
-            onScreen.frame = frame.get();
-            onScreen.width = shown.width;
-            onScreen.height = shown.height;
-            onScreen.time = packetTime(shown.date, shown.time, shown.millisecond);
-            onScreen.unitsPerSecond = shown.unitsPerSecond;
+        const ShownPicture *first = pictureOnScreen();
+        bool from = false;
+        for (const ShownPicture &p : shown) {
+            from = from || &p == first;
+            if (!from)
+                continue;
+            // A picture not from a decoder ends what can be handed over.
+            if (!p.frame)
+                break;
+            frames.emplace_back(av_frame_clone(p.frame.get()));
+            if (!frames.back())
+                break;
+            packets.push_back(std::make_unique<READVSTREAM>(p.packet));
+            VideoExportTap::ShownAtStart picture;
+            picture.frame = frames.back().get();
+            picture.packet = packets.back().get();
+            picture.width = p.width;
+            picture.height = p.height;
+            picture.time = packetTime(p.date, p.time, p.millisecond);
+            picture.reverse = p.reverse;
+            picture.run = p.run;
+            onScreen.push_back(picture);
         }
     }
     return exportTap.start(path, type, mode, rate, fps.load(), onScreen);

@@ -168,9 +168,15 @@ public:
     // queue is empty and the thread waits for more (batch conversion).
     bool isDrained() const;
 
-    // Asks for the picture last handed to the screen, at its packet's full
-    // size, delivered through the video callback with isCapture set. Before
-    // any (and after a seek) the next picture to be shown is taken. False
+    // Where the screen reports the picture it shows (VideoExportTap::pictureKey;
+    // any thread writes it, the worker only reads). Not owned; outlives
+    // join(). Without a report the picture last handed on counts as shown.
+    void setScreenSource(const std::atomic<qint64> *source);
+
+    // Asks for the picture on the screen (see setScreenSource), at its
+    // packet's full size, delivered through the video callback with
+    // isCapture set. Before any (and after a seek) the next picture to be
+    // shown is taken. False
     // (and nothing asked) when nothing was shown and the channel has no
     // decoder (none yet, or it did not open) or, in file playback, nothing
     // queued.
@@ -179,7 +185,9 @@ public:
     // Starts an export of the channel's pictures, ending a running one: type
     // 1 AVI (decoded pictures with a time overlay), any other MP4 (the
     // compressed stream). Outside batch conversion the file begins with the
-    // picture last handed to the screen (an MP4 with the key frame before it). path is UTF-8 text. mode 1 is batch conversion: no
+    // picture on the screen (an MP4 with the key frame before it) and, with
+    // a screen source, ends with the one on the screen at the stop. path is
+    // UTF-8 text. mode 1 is batch conversion: no
     // pacing, and the video callback sees each picture before the writer.
     // fps 0 or less takes the measured rate (without one, the recording's
     // rate that its first picture carries); 26 or more is 30. False when the
@@ -227,8 +235,10 @@ private:
                         bool alreadyDecoded);
     // Delivers a capture of a shown picture asked for; false when none is.
     bool deliverShownCapture();
-    // Keeps the picture just handed to the screen for a capture.
-    void keepShown(const READVSTREAM &packet, const VIDEOSTREAM &stream, int width, int height);
+    // Keeps the picture just handed to the screen for a capture or an
+    // export's start; run: the generation its packet was taken in.
+    void keepShown(const READVSTREAM &packet, const VIDEOSTREAM &stream, int width, int height, bool reverse,
+                   quint64 run);
     void forgetShown();
     // The picture record of a decoded packet (site, channel, picture, time).
     PUSHVIDEO pictureOf(const READVSTREAM &packet, const VIDEOSTREAM &stream) const;
@@ -293,20 +303,38 @@ private:
     std::atomic<int> presentedUnit{0};
     std::atomic<int> fps{0};
 
-    // The picture last handed to the screen: a reference to its decoder
-    // picture, with the time and full size of its packet. A capture takes a
-    // reference of its own at the request, so the picture on the screen at
-    // the click is the one saved, whatever is decoded meanwhile.
+    // A picture handed to the screen: a reference to its decoder picture,
+    // with its packet (time, full size). A capture takes a reference of its
+    // own at the request, so the picture on the screen at the click is the
+    // one saved, whatever is decoded meanwhile.
     struct ShownPicture
     {
-        ffhandles::FramePtr frame;
+        ffhandles::FramePtr frame; // null: a picture not from a decoder
+        READVSTREAM packet;        // its payload shared, not copied
         int date = 0, time = 0, millisecond = 0;
         int width = 0, height = 0;
-        int unitsPerSecond = 0;
+        bool reverse = false;
+        quint64 run = 0;
+        qint64 key = 0;
     };
-    std::mutex shownLock; // taken inside queueLock, never the other way
-    ShownPicture shown;   // guarded by shownLock
+    // The screen shows a picture a moment after the worker hands it on (the
+    // page queues it for the window's thread, the tile takes it at its
+    // tick): the pictures handed on since the one the screen reports are
+    // kept, oldest first, bounded. Without a report only the last is kept.
+    static constexpr int kMostShown = 64;
+    static constexpr qint64 kMostShownBytes = 32LL << 20;
+    std::mutex shownLock;            // taken inside queueLock, never the other way
+    std::deque<ShownPicture> shown;  // guarded by shownLock
+    qint64 shownBytes = 0;           // guarded by shownLock
+    // Guarded by shownLock: the screen reported one of the kept pictures
+    // since they were last forgotten (a seek).
+    bool screenMatched = false;
     ShownPicture asked;   // guarded by shownLock: a capture to deliver
+    std::atomic<const std::atomic<qint64> *> screen{nullptr};
+    qint64 keyOnScreen() const;
+    // shownLock held: the picture on the screen; null when none was kept.
+    const ShownPicture *pictureOnScreen() const;
+    void dropOldestShown(); // shownLock held
     std::atomic<bool> shownCaptureAsked{false};
     RgbaConverter captureConverter; // decode thread only
 

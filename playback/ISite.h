@@ -146,6 +146,13 @@ public:
     // One full-size picture, delivered later through the video callback with
     // isCapture set; false when the channel has no decode worker.
     virtual bool requestCapture(int channel) = 0;
+    // The screen shows the channel's picture of that packet time (any
+    // thread; takes no lock): a still, and an export's start and end, are
+    // that picture. Sites that keep no pictures for the screen ignore it.
+    virtual void notePictureOnScreen(int channel, int date, int time, int millisecond)
+    {
+        (void)channel, (void)date, (void)time, (void)millisecond;
+    }
     virtual void resetChannel(int channel, int flag) = 0;
     virtual bool isChannelActive(int channel) = 0;
     virtual bool getChannelState(int kind, quint64 *channelMask) = 0;

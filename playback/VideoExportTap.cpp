@@ -34,8 +34,15 @@ int VideoExportTap::exportRate(int unitsPerSecond)
     return unitsPerSecond >= 26 ? 30 : std::max(0, unitsPerSecond);
 }
 
+qint64 VideoExportTap::pictureKey(int date, int time, int millisecond)
+{
+    if (date <= 0 || time < 0 || millisecond < 0)
+        return 0;
+    return qint64(date) * 1000000000 + qint64(time) * 1000 + millisecond;
+}
+
 bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate, int measuredFps,
-                           const ShownAtStart &shown)
+                           const std::vector<ShownAtStart> &shown)
 {
     std::lock_guard<std::mutex> guard(lock);
     // A picture decoded from now on waits for this lock to be fed.
@@ -69,9 +76,24 @@ bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate,
     copyOnly.store(writer->type() == IExport::TYPE_MP4);
     writerAttached.store(true);
     // The export holds the picture on the screen at the press, not only the
-    // ones shown after it (a paused tile shows no other until it plays).
-    if (writer->type() == IExport::TYPE_AVI && mode != 1 && shown.frame != nullptr)
-        writeShown(shown);
+    // ones shown after it (a paused tile shows no other until it plays),
+    // and those on their way to the screen after it.
+    if (writer->type() == IExport::TYPE_AVI && mode != 1 && !shown.empty() && shown.front().frame != nullptr) {
+        writeShown(shown.front());
+        for (size_t k = 1; k < shown.size() && shown[k].frame != nullptr && shown[k].packet != nullptr; ++k) {
+            const ShownAtStart &next = shown[k];
+            VIDEOSTREAM stream;
+            stream.decoded = next.frame;
+            effectiveOutputSize(evenOutputDimension(next.width), evenOutputDimension(next.height), next.frame->width,
+                                next.frame->height, &stream.width, &stream.height);
+            stream.gotPicture = 1;
+            if (holdsBack())
+                hold(*next.packet, QByteArray(), stream, next.time, next.reverse, next.run);
+            else
+                feedLocked(*next.packet, QByteArray(), stream, next.time, next.reverse, next.run);
+            startedWith = next.time;
+        }
+    }
     if (!writer->isOpen()) {
         // Its first write failed already (a full disk): say why.
         keepFailure(writer->failure());
@@ -87,13 +109,135 @@ void VideoExportTap::writeShown(const ShownAtStart &shown)
     // The packet's size, as a picture decoded for a writer has it.
     effectiveOutputSize(evenOutputDimension(shown.width), evenOutputDimension(shown.height), shown.frame->width,
                         shown.frame->height, &frame.width, &frame.height);
-    frame.fps = exportRate(shown.unitsPerSecond);
+    frame.fps = exportRate(shown.packet ? shown.packet->unitsPerSecond : 0);
     frame.picture = shown.frame;
     if (writer->writeFrame(frame)) {
         wroteAny = true;
         previousTime = shown.time;
         startedWith = shown.time;
+        if (shown.packet) {
+            writtenKeys.push_back(pictureKey(shown.packet->date, shown.packet->time, shown.packet->millisecond));
+            if (int(writtenKeys.size()) > kWrittenKeys)
+                writtenKeys.pop_front();
+        }
     }
+}
+
+qint64 VideoExportTap::keyOnScreen() const
+{
+    const std::atomic<qint64> *source = screen.load();
+    return source ? source->load() : 0;
+}
+
+bool VideoExportTap::holdsBack() const
+{
+    return writer && writer->isOpen() && exportMode.load() != 1 && keyOnScreen() != 0;
+}
+
+void VideoExportTap::hold(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
+                          const Time &time, bool reverse, quint64 run)
+{
+    Held kept;
+    kept.kind = Held::Picture;
+    kept.packet = packet;
+    kept.payload = payload;
+    kept.stream.width = stream.width;
+    kept.stream.height = stream.height;
+    kept.stream.gotPicture = stream.gotPicture;
+    kept.stream.byteSize = stream.byteSize;
+    kept.stream.lineSizes[0] = stream.lineSizes[0];
+    if (stream.decoded) {
+        kept.frame.reset(av_frame_alloc());
+        if (!kept.frame || av_frame_ref(kept.frame.get(), stream.decoded) < 0)
+            kept.frame.reset();
+        kept.stream.decoded = kept.frame.get();
+        if (kept.frame)
+            kept.bytes = qint64(kept.frame->width) * kept.frame->height * 3 / 2;
+    } else if (stream.planes[0] && stream.byteSize > 0) {
+        // Not from a decoder (thermal): the converter writes over its picture.
+        kept.pixels.assign(stream.planes[0], stream.planes[0] + stream.byteSize);
+        kept.stream.planes[0] = kept.pixels.data();
+        kept.bytes = stream.byteSize;
+    }
+    kept.time = time;
+    kept.reverse = reverse;
+    kept.run = run;
+    kept.key = pictureKey(packet.date, packet.time, packet.millisecond);
+    kept.bytes += payload.size();
+    heldBytes += kept.bytes;
+    held.push_back(std::move(kept));
+}
+
+void VideoExportTap::holdEvent(Held::Kind kind, const READVSTREAM *packet, const QByteArray &payload,
+                               const Time &time, quint64 run)
+{
+    Held kept;
+    kept.kind = kind;
+    if (packet)
+        kept.packet = *packet;
+    kept.payload = payload;
+    kept.time = time;
+    kept.run = run;
+    kept.bytes = payload.size();
+    heldBytes += kept.bytes;
+    held.push_back(std::move(kept));
+}
+
+void VideoExportTap::releaseFront()
+{
+    Held front = std::move(held.front());
+    held.pop_front();
+    heldBytes -= front.bytes;
+    switch (front.kind) {
+    case Held::Picture:
+        if (writer && writer->isOpen())
+            feedLocked(front.packet, front.payload, front.stream, front.time, front.reverse, front.run);
+        break;
+    case Held::Remembered:
+        followRun(front.run);
+        keepLead(front.packet, front.payload, front.time, false);
+        break;
+    case Held::Skipped:
+        followRun(front.run);
+        breakChain();
+        break;
+    }
+}
+
+bool VideoExportTap::releaseThroughShown()
+{
+    const qint64 key = keyOnScreen();
+    if (key == 0)
+        return false;
+    // The newest of that picture: one shown twice (a step back) was shown last.
+    size_t through = held.size();
+    for (size_t k = held.size(); k-- > 0;) {
+        if (held[k].kind == Held::Picture && held[k].key == key) {
+            through = k;
+            break;
+        }
+    }
+    if (through == held.size())
+        return false;
+    for (size_t k = 0; k <= through; ++k)
+        releaseFront();
+    return true;
+}
+
+void VideoExportTap::settleHeld()
+{
+    if (held.empty())
+        return;
+    if (!releaseThroughShown()) {
+        // The picture on the screen went to the file already: what waits
+        // came after it. Else the screen told of none of them: all go.
+        const qint64 key = keyOnScreen();
+        const bool written = key != 0 && std::find(writtenKeys.begin(), writtenKeys.end(), key) != writtenKeys.end();
+        while (!written && !held.empty())
+            releaseFront();
+    }
+    held.clear();
+    heldBytes = 0;
 }
 
 void VideoExportTap::packetPicture(int width, int height, VIDEOSTREAM *stream)
@@ -107,6 +251,7 @@ void VideoExportTap::packetPicture(int width, int height, VIDEOSTREAM *stream)
 bool VideoExportTap::stop()
 {
     std::lock_guard<std::mutex> guard(lock);
+    // The file ends with the picture on the screen at the stop (release).
     const bool kept = release();
     exportMode.store(0);
     awaitingWriter.store(false);
@@ -116,6 +261,8 @@ bool VideoExportTap::stop()
 void VideoExportTap::discard()
 {
     std::lock_guard<std::mutex> guard(lock);
+    held.clear();
+    heldBytes = 0;
     if (writer)
         writer->discard();
     release();
@@ -137,6 +284,12 @@ void VideoExportTap::close()
 
 bool VideoExportTap::release()
 {
+    const bool openBefore = writer && writer->isOpen();
+    settleHeld();
+    // A write of what waited failed: the writer closed itself.
+    if (openBefore && !writer->isOpen())
+        keepFailure(writer->failure());
+    writtenKeys.clear();
     writerAttached.store(false);
     copyOnly.store(false);
     bool kept = true;
@@ -173,6 +326,11 @@ VideoExportTap::Failure VideoExportTap::takeFailure()
 void VideoExportTap::remember(const READVSTREAM &packet, const QByteArray &payload, const Time &time, quint64 run)
 {
     std::lock_guard<std::mutex> guard(lock);
+    // In its place after the pictures that wait.
+    if (!held.empty()) {
+        holdEvent(Held::Remembered, &packet, payload, time, run);
+        return;
+    }
     followRun(run);
     keepLead(packet, payload, time, false);
 }
@@ -180,6 +338,10 @@ void VideoExportTap::remember(const READVSTREAM &packet, const QByteArray &paylo
 void VideoExportTap::skipped(quint64 run)
 {
     std::lock_guard<std::mutex> guard(lock);
+    if (!held.empty()) {
+        holdEvent(Held::Skipped, nullptr, QByteArray(), Time(boost::date_time::not_a_date_time), run);
+        return;
+    }
     followRun(run);
     breakChain();
 }
@@ -274,6 +436,39 @@ bool VideoExportTap::feed(const READVSTREAM &packet, const QByteArray &payload, 
 {
     std::lock_guard<std::mutex> guard(lock);
     const bool wasOpen = writer && writer->isOpen();
+    if (!startedWith.is_not_a_date_time()) {
+        // The last picture an AVI took at its start, on its way to the
+        // writer since: not written twice.
+        const bool again = time == startedWith;
+        startedWith = Time(boost::date_time::not_a_date_time);
+        if (again)
+            return false;
+    }
+    if (holdsBack()) {
+        // The screen shows this picture a moment from now: it goes to the
+        // file once shown, so that a stop ends with the picture on the screen.
+        hold(packet, payload, stream, time, reverse, run);
+        releaseThroughShown();
+        while (!held.empty() && (int(held.size()) > kHeldLimit || heldBytes > kHeldBytes))
+            releaseFront();
+    } else {
+        while (!held.empty())
+            releaseFront();
+        feedLocked(packet, payload, stream, time, reverse, run);
+    }
+    if (!wasOpen || writer->isOpen())
+        return false;
+    // The writer closed itself on a failed write: the worker need not
+    // decode for it any more.
+    keepFailure(writer->failure());
+    writerAttached.store(false);
+    copyOnly.store(false);
+    return true;
+}
+
+void VideoExportTap::feedLocked(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
+                                const Time &time, bool reverse, quint64 run)
+{
     followRun(run);
     bool writable = writer != nullptr;
     int durationMs = -1;
@@ -288,20 +483,8 @@ bool VideoExportTap::feed(const READVSTREAM &packet, const QByteArray &payload, 
         }
     }
     keepLead(packet, payload, time, reverse);
-    if (!startedWith.is_not_a_date_time()) {
-        writable = writable && time != startedWith;
-        startedWith = Time(boost::date_time::not_a_date_time);
-    }
     if (writable)
         write(packet, payload, stream, time, reverse, durationMs);
-    if (!wasOpen || writer->isOpen())
-        return false;
-    // The writer closed itself on a failed write: the worker need not
-    // decode for it any more.
-    keepFailure(writer->failure());
-    writerAttached.store(false);
-    copyOnly.store(false);
-    return true;
 }
 
 void VideoExportTap::write(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
@@ -365,5 +548,10 @@ void VideoExportTap::write(const READVSTREAM &packet, const QByteArray &payload,
     }
     const bool written = writer->writeFrame(frame);
     wroteAny = wroteAny || written;
+    if (written) {
+        writtenKeys.push_back(pictureKey(packet.date, packet.time, packet.millisecond));
+        if (int(writtenKeys.size()) > kWrittenKeys)
+            writtenKeys.pop_front();
+    }
     previousTime = written ? time : Time(boost::date_time::not_a_date_time);
 }

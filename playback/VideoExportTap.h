@@ -8,7 +8,9 @@
 // picture decoded while an export starts waits for the new writer.
 
 #include "Packets.h"
+#include "FFmpegHandles.h"
 #include "PlaybackPtr.h"
+#include "VideoStream.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -16,6 +18,7 @@
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include <atomic>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -51,21 +54,36 @@ public:
     // The name the AVI overlay shows.
     void setChannelName(std::string name);
 
-    // The picture on the screen when an export starts: an AVI file begins
-    // with it (an MP4 copy has it in its lead-in). frame null: none.
+    // A picture handed to the screen before an export starts: an AVI file
+    // begins with the one on the screen and goes on with those handed on
+    // after it (an MP4 copy has them in its lead-in). frame null: none.
     struct ShownAtStart
     {
         const AVFrame *frame = nullptr;
+        const READVSTREAM *packet = nullptr; // its packet (time, rate)
         int width = 0, height = 0; // its packet's size
         Time time{boost::date_time::not_a_date_time};
-        int unitsPerSecond = 0;
+        bool reverse = false;
+        quint64 run = 0;
     };
 
+    // The identity of a picture the screen reports (see setScreenSource):
+    // its packet's yyyymmdd, hhmmss and millisecond in one number; 0 for none.
+    static qint64 pictureKey(int date, int time, int millisecond);
+    // Where the screen reports the key of the picture it shows (any thread
+    // writes it); null or 0 there: nothing reported, every picture goes to
+    // the writer as it is fed. Otherwise a picture fed while an export runs
+    // waits until the screen has shown it (or a bounded number of newer ones
+    // wait too), and a stop ends the file with the picture on the screen.
+    void setScreenSource(const std::atomic<qint64> *source) { screen.store(source); }
+
     // See CVideoDecodeItem::startExport; measuredFps stands for a rate of 0
-    // or less (0 when nothing was measured). An AVI writer takes `shown`
-    // first, on the caller's thread.
+    // or less (0 when nothing was measured). `shown`: the picture on the
+    // screen first, then those handed on after it, oldest first. An AVI
+    // writer takes the first on the caller's thread; the others wait for
+    // the screen as fed pictures do.
     bool start(const QString &path, int type, quint8 mode, int fps, int measuredFps,
-               const ShownAtStart &shown);
+               const std::vector<ShownAtStart> &shown);
     // See CVideoDecodeItem::stopExport.
     bool stop();
     // See CVideoDecodeItem::discardExport.
@@ -121,6 +139,42 @@ private:
                bool reverse, int durationMs = -1);
     // lock held: hands the picture on the screen at the start to the writer.
     void writeShown(const ShownAtStart &shown);
+    // feed without the lock and the failure check.
+    void feedLocked(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
+                    const Time &time, bool reverse, quint64 run);
+    // lock held: fed pictures wait for the screen (see setScreenSource).
+    bool holdsBack() const;
+    // lock held: the key the screen reports now; 0 for none.
+    qint64 keyOnScreen() const;
+    // lock held: what waits for the screen, oldest first. A picture, or a
+    // packet remembered or skipped after a waiting picture (kept in order).
+    struct Held
+    {
+        enum Kind { Picture, Remembered, Skipped } kind = Picture;
+        READVSTREAM packet; // its payload shared, not copied
+        QByteArray payload;
+        VIDEOSTREAM stream; // its pointers into frame or pixels
+        ffhandles::FramePtr frame;
+        std::vector<uint8_t> pixels;
+        Time time{boost::date_time::not_a_date_time};
+        bool reverse = false;
+        quint64 run = 0;
+        qint64 key = 0;
+        qint64 bytes = 0;
+    };
+    // lock held: hands the oldest waiting entry on (or drops it without a writer).
+    void releaseFront();
+    // lock held: hands on the waiting entries up to the picture on the
+    // screen, when it is among them; true then.
+    bool releaseThroughShown();
+    // lock held: an export ends: the waiting pictures the screen has shown
+    // go to the writer, the others are dropped.
+    void settleHeld();
+    // lock held: keeps a fed picture waiting (its picture referenced or copied).
+    void hold(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream, const Time &time,
+              bool reverse, quint64 run);
+    void holdEvent(Held::Kind kind, const READVSTREAM *packet, const QByteArray &payload, const Time &time,
+                   quint64 run);
     // lock held: the running export failed for that ExportFailure.
     void keepFailure(int reason);
     // lock held: keeps the packet for a lead-in.
@@ -139,6 +193,15 @@ private:
     std::atomic<bool> awaitingWriter{false};
     std::atomic<bool> writerAttached{false};
     std::atomic<bool> copyOnly{false};
+    std::atomic<const std::atomic<qint64> *> screen{nullptr};
+
+    // Pictures that wait for the screen at most (a window too busy to paint
+    // gets the oldest written, so the file ends a little past its picture).
+    static constexpr int kHeldLimit = 64;
+    static constexpr qint64 kHeldBytes = 32LL << 20;
+    // Keys of the last pictures written: a picture on the screen among them
+    // has gone to the file already, and what waits came after it.
+    static constexpr int kWrittenKeys = 128;
 
     std::mutex lock;
     // Guarded by lock.
@@ -166,7 +229,10 @@ private:
     // pictures at hand.
     bool awaitingKey = false;
     bool wroteAny = false;      // the writer took a frame since the start
-    // The time of the picture an AVI began with at its start: the same
+    std::deque<Held> held;
+    qint64 heldBytes = 0;
+    std::deque<qint64> writtenKeys;
+    // The time of the last picture an AVI took at its start: the same
     // picture fed once more (it was on its way to the screen) is not
     // written twice.
     Time startedWith{boost::date_time::not_a_date_time};

@@ -1,5 +1,6 @@
 #include "SSFChannelReader.h"
 
+#include "DateHelpers.h"
 #include "MediaSourceCodes.h"
 #include "SkippedData.h"
 #include "SpeedTable.h"
@@ -735,8 +736,8 @@ QDateTime qDateTimeOf(const boost::posix_time::ptime &time)
     if (time.is_special())
         return QDateTime();
     const auto day = time.date();
-    return QDateTime(QDate(int(day.year()), int(day.month()), int(day.day())),
-                     QTime::fromMSecsSinceStartOfDay(int(time.time_of_day().total_milliseconds())));
+    return recordedTime(QDate(int(day.year()), int(day.month()), int(day.day())),
+                        QTime::fromMSecsSinceStartOfDay(int(time.time_of_day().total_milliseconds())));
 }
 
 } // namespace

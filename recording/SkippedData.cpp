@@ -1,10 +1,14 @@
 #include "SkippedData.h"
 
+#include "DateHelpers.h"
+
 #include <QList>
 
 namespace {
 
-const QString kFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kTimeFormat = QStringLiteral("hh:mm:ss.zzz");
+const QString kFormat = kDateFormat + QLatin1Char(' ') + kTimeFormat;
 
 QByteArray timeText(const QDateTime &time)
 {
@@ -17,7 +21,13 @@ bool parseTime(const QByteArray &text, QDateTime *out)
         *out = QDateTime();
         return true;
     }
-    *out = QDateTime::fromString(QString::fromUtf8(text), kFormat);
+    // Date and time apart, as a recorded time: read as a local time it would
+    // not exist in the hour the clocks skip.
+    const QString s = QString::fromUtf8(text);
+    const int space = s.indexOf(QLatin1Char(' '));
+    if (space < 0)
+        return false;
+    *out = recordedTime(QDate::fromString(s.left(space), kDateFormat), QTime::fromString(s.mid(space + 1), kTimeFormat));
     return out->isValid();
 }
 

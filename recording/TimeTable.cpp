@@ -1,6 +1,7 @@
 #include "TimeTable.h"
 
 #include "ByteCursor.h"
+#include "DateHelpers.h"
 #include "SideFiles.h"
 
 #include <QFile>
@@ -179,7 +180,7 @@ QVector<QDateTime> ORVA_TTXFILE::entryDateTimes() const
         const int t = times[i];
         const QTime clock(t / 10000, t % 10000 / 100, t % 100);
         if (clock.isValid())
-            result[i] = QDateTime(start.addDays(days[i]), clock, Qt::LocalTime);
+            result[i] = recordedTime(start.addDays(days[i]), clock);
     }
     return result;
 }

@@ -37,7 +37,7 @@ struct DISPLAY_CHANNEL
     int position = 0;            // the tile's channel count when it was added
     int frameDate = 0;           // yyyymmdd of the last accepted picture
     int frameTime = 0;           // hhmmss
-    int frameMillisecond = 0;    // the OpenGL tile keeps it; painter tiles store 0
+    int frameMillisecond = 0;    // its millisecond
     int pictureIndex = 0;        // into the tile's picture list (OpenGL: texture name)
     int textureWidth = 0, textureHeight = 0;  // OpenGL tile only
     QByteArray pixelBuffer;      // RGBA copy, for tiles that buffer; empty otherwise
@@ -51,7 +51,7 @@ struct DISPLAY_CHANNEL
     // has consumed it, in the painter tiles' format (tilepicture::kFormat).
     bool hasNext = false;
     QImage nextPicture;
-    int nextDate = 0, nextTime = 0;
+    int nextDate = 0, nextTime = 0, nextMillisecond = 0;
     int nextWidth = 0, nextHeight = 0, nextSourceWidth = 0, nextSourceHeight = 0;
 };
 

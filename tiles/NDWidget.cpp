@@ -23,6 +23,17 @@
 
 namespace {
 
+// Tiles slide across each other (swaps, relayouts, pop-ups). Qt's fast move
+// copies an opaque widget's old pixels to its new place and repaints only the
+// rest; with several tiles moving under one another it leaves copies of a
+// tile behind for a few frames. A moved tile is repainted whole instead. Set
+// before any widget moves; a value the user set is kept.
+const bool kWholeRepaintOnMove = [] {
+    if (!qEnvironmentVariableIsSet("QT_NO_FAST_MOVE"))
+        qputenv("QT_NO_FAST_MOVE", "1");
+    return true;
+}();
+
 QString blankPicturePath(const QString &edition)
 {
     if (edition.contains(QLatin1String("pavix")))

@@ -65,6 +65,7 @@ public:
     QImage paintedPicture(int index) const;
     // The date and time of that picture; false for no channel `index`.
     bool paintedDateAndTime(int index, int &date, int &time);
+    bool paintedDateAndTime(int index, int &date, int &time, int &millisecond);
     // What paintedPicture gives is the blank picture: no video yet when the
     // last tick took the pictures (the first real one may already wait).
     bool paintsBlank() const { return m_tickedPictures.isEmpty() ? m_noVideo : m_tickedBlank; }
@@ -297,7 +298,11 @@ protected:
     QVector<QImage> m_tickedPictures;
     // Date and time per channel index of the pictures the last tick took
     // (with m_tickedPictures, under m_pictureLock).
-    QVector<std::pair<int, int>> m_tickedTimes;
+    struct TickedTime
+    {
+        int date = 0, time = 0, millisecond = 0;
+    };
+    QVector<TickedTime> m_tickedTimes;
     bool m_tickedBlank = true;
     // Ticks since the first picture after a blank went to a paint that has
     // not come yet; 0 when none waits.
@@ -328,6 +333,8 @@ private:
     int m_layoutMode = 0;
     QVector<QImage> m_pictures;  // Format_RGB32 / ARGB32_Premultiplied
     const QImage *m_convertedPicture = nullptr;
+    // The millisecond of the picture pushImage stores (pushVideo knows it).
+    int m_pushedMillisecond = 0;
     QVector<CHANNEL_DB_ITEM> m_rows;
 
     QImage m_blankPicture;

@@ -3,6 +3,7 @@
 #include "NDWidget.h"
 
 #include "Configuration.h"
+#include "DateHelpers.h"
 #include "OCInfoPanel.h"
 #include "OCScreenBottomMenu.h"
 #include "OCScreenMenu.h"
@@ -229,8 +230,7 @@ void NDWidget::showEventPopup(EVENT_POPUP_INFO info)
         m_acceptNextPicture = true;
     m_popupMode = info.keepPopup;
     m_bannerText = QString::fromStdString(info.banner);
-    const QDateTime time(QDate(info.date / 10000, info.date / 100 % 100, info.date % 100),
-                         QTime(info.time / 10000, info.time / 100 % 100, info.time % 100));
+    const QDateTime time = toDateTime(info.date, info.time);
     if (m_infoPanel)
         m_infoPanel->showEvent(time, QString::fromStdString(info.eventType), info.relayNumber);
     update();

@@ -4,6 +4,7 @@
 #include "NDWidget.h"
 
 #include "Configuration.h"
+#include "DateHelpers.h"
 #include "OCScreenBottomMenu.h"
 #include "OCScreenMenu.h"
 #include "TilePicture.h"
@@ -142,9 +143,8 @@ bool NDWidget::getFrameDateTime(QDateTime &out, int index)
     int date = 0, time = 0;
     if (!getFrameDateAndTime(date, time, index) || date <= 19700100)
         return false;
-    out = QDateTime(QDate(date / 10000, date / 100 % 100, date % 100),
-                    QTime(time / 10000, time / 100 % 100, time % 100));
-    return true;
+    out = toDateTime(date, time);
+    return out.isValid();
 }
 
 bool NDWidget::getFrameDateAndTime(int &date, int &time, int index)
@@ -179,13 +179,21 @@ QImage NDWidget::paintedPicture(int index) const
 
 bool NDWidget::paintedDateAndTime(int index, int &date, int &time)
 {
+    int millisecond = 0;
+    return paintedDateAndTime(index, date, time, millisecond);
+}
+
+bool NDWidget::paintedDateAndTime(int index, int &date, int &time, int &millisecond)
+{
     QMutexLocker lock(&m_channelLock);
     if (index < 0 || index >= m_channels.size())
         return false;
     QMutexLocker pictures(&m_pictureLock);
     const bool ticked = !m_tickedPictures.isEmpty() && index < m_tickedTimes.size();
-    date = ticked ? m_tickedTimes[index].first : m_channels[index]->frameDate;
-    time = ticked ? m_tickedTimes[index].second : m_channels[index]->frameTime;
+    const DISPLAY_CHANNEL *c = m_channels[index];
+    date = ticked ? m_tickedTimes[index].date : c->frameDate;
+    time = ticked ? m_tickedTimes[index].time : c->frameTime;
+    millisecond = ticked ? m_tickedTimes[index].millisecond : c->frameMillisecond;
     return true;
 }
 
@@ -201,8 +209,10 @@ int NDWidget::pushVideo(PUSHVIDEO *video)
     if (!video)
         return -1;
     if (video->kind == 0) {
+        m_pushedMillisecond = video->millisecond;
         const int index = pushImage(video->pixels, video->width, video->height, 0, video->site, video->channel,
                                     video->date, video->time, video->sourceWidth, video->sourceHeight);
+        m_pushedMillisecond = 0;
         if (g_configuration.motionOn && index >= 0)
             updateMotionState(!video->motionList.isEmpty(), video->date, video->time);
         return index;
@@ -268,10 +278,15 @@ bool NDWidget::takeNewPicture(DISPLAY_CHANNEL &channel)
 int NDWidget::pushImage(const uchar *rgba, int width, int height, int, ISite *site, int channel, int date,
                         int time, int sourceWidth, int sourceHeight)
 {
-    if (m_acceptNextPicture)
+    if (m_acceptNextPicture) {
         m_acceptNextPicture = false;
-    else if (!m_noVideo && (m_suspended || m_popupMode))
+    } else if (!m_noVideo && (m_suspended || m_popupMode)) {
+        // Hidden, the tile goes on showing nothing new: its site need not
+        // keep pictures for it to show (nor an export wait for them).
+        if (m_suspended && site)
+            site->notePictureOnScreen(channel, date, time, m_pushedMillisecond);
         return -1;
+    }
 
     QMutexLocker lock(&m_channelLock);
     // A blank picture waiting for the tick never holds back the first real one.
@@ -328,7 +343,7 @@ void NDWidget::acceptPicture(int index, const uchar *rgba, int width, int height
     c->firstAfterBlank = firstAfterBlank;
     c->frameDate = date;
     c->frameTime = time;
-    c->frameMillisecond = 0;
+    c->frameMillisecond = m_pushedMillisecond;
     c->width = width;
     c->height = height;
     c->sourceWidth = sourceWidth;
@@ -346,6 +361,7 @@ void NDWidget::keepNextPicture(DISPLAY_CHANNEL &c, const uchar *rgba, int width,
     c.hasNext = true;
     c.nextDate = date;
     c.nextTime = time;
+    c.nextMillisecond = m_pushedMillisecond;
     c.nextWidth = width;
     c.nextHeight = height;
     c.nextSourceWidth = sourceWidth;
@@ -363,8 +379,10 @@ void NDWidget::takeNextPictures()
         // Stored as a converted picture is (see convertedPicture).
         const QImage next = c->nextPicture;
         m_convertedPicture = &next;
+        m_pushedMillisecond = c->nextMillisecond;
         acceptPicture(i, nullptr, c->nextWidth, c->nextHeight, c->nextDate, c->nextTime, c->nextSourceWidth,
                       c->nextSourceHeight, false);
+        m_pushedMillisecond = 0;
         m_convertedPicture = nullptr;
     }
 }
@@ -389,6 +407,11 @@ void NDWidget::tick()
         if (c->newPicture && ((c->firstAfterBlank && !shown) || holdFirst))
             continue;
         if (takeNewPicture(*c)) {
+            // Its site's stills and exports are of the picture the tile
+            // shows, which the site handed on a moment ago. (A hidden tile
+            // may be one retired, whose site a closer is deleting.)
+            if (shown && c->site)
+                c->site->notePictureOnScreen(c->channel, c->frameDate, c->frameTime, c->frameMillisecond);
             taken = true;
             firstTaken = firstTaken || c->firstAfterBlank;
             m_endOfData = false;
@@ -410,7 +433,7 @@ void NDWidget::tick()
         m_tickedPictures = m_pictures;
         m_tickedTimes.resize(m_channels.size());
         for (int i = 0; i < m_channels.size(); ++i)
-            m_tickedTimes[i] = {m_channels[i]->frameDate, m_channels[i]->frameTime};
+            m_tickedTimes[i] = {m_channels[i]->frameDate, m_channels[i]->frameTime, m_channels[i]->frameMillisecond};
         m_tickedBlank = m_noVideo;
         if (firstTaken)
             m_firstAwaitingPaint = 1;

@@ -1,6 +1,7 @@
 #include "OCInfoPanel.h"
 
 #include "Configuration.h"
+#include "DateHelpers.h"
 #include "OverlayPictures.h"
 
 #include <QGridLayout>
@@ -370,7 +371,7 @@ void OCInfoPanel::setMode(int mode)
 void OCInfoPanel::slotGotoPlay()
 {
     if (!m_popupMode)
-        m_firstEventTime = QDateTime::currentDateTime().addSecs(-60);
+        m_firstEventTime = wallClockAsRecorded().addSecs(-60);
     emit signalMousePress();
     emit signalGotoPlay(m_firstEventTime);
 }

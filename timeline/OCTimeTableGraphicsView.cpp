@@ -551,7 +551,7 @@ bool OCTimeTableGraphicsView::xToTime(const QPoint &pos, QDateTime &t) const
             const qint64 span = q->seconds - p->seconds;
             const double edge = (column + 1 - p->x) / (q->x - p->x) * double(span);
             const qint64 secs = qBound<qint64>(0, qint64(std::ceil(edge - 1e-9)) - 1, std::max<qint64>(0, span - 1));
-            t = QDateTime::fromSecsSinceEpoch(p->seconds + secs, Qt::LocalTime);
+            t = QDateTime::fromSecsSinceEpoch(p->seconds + secs, Qt::UTC);
             return t.isValid();
         }
     }

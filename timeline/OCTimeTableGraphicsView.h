@@ -128,8 +128,8 @@ protected:
 
 private:
     // A record list with the seconds since the epoch of every run's start
-    // and end, kept beside it: converting local times on every scroll step
-    // costs more than drawing.
+    // and end, kept beside it: converting them on every scroll step costs
+    // more than drawing.
     struct RecordList {
         QList<TIMETABLE_RECORD *> records;
         QVector<qint64> startSecs;
@@ -208,8 +208,6 @@ private:
     qint64 m_lastWheelTime = 0;
     qint64 m_userMovedAt = 0;
     int m_zoomDirection = 0;
-    bool m_tickOffsetFixed = false; // every visible tick has m_tickOffset from UTC
-    int m_tickOffset = 0;
     bool m_firstBand = true; // no date band drawn yet in this rebuild
     QHash<qint64, const TIMETABLE_TICK *> m_previousByTime; // during buildLabels
     std::function<qint64()> m_clock;

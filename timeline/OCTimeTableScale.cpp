@@ -21,7 +21,6 @@ using namespace timeline;
 
 namespace {
 
-// One conversion each: local times are dear to convert.
 QDateTime cutToHour(const QDateTime &t)
 {
     const QTime c = t.time();
@@ -66,9 +65,8 @@ qint64 unitSeconds(int level)
 
 QDateTime OCTimeTableGraphicsView::tickTime(qint64 seconds) const
 {
-    if (m_tickOffsetFixed)
-        return QDateTime::fromSecsSinceEpoch(seconds, Qt::OffsetFromUTC, m_tickOffset);
-    return QDateTime::fromSecsSinceEpoch(seconds, Qt::LocalTime);
+    // Recorded times carry no zone (DateHelpers.h).
+    return QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC);
 }
 
 // t (tSeconds since the epoch) moved on by k units of a level: calendar
@@ -182,15 +180,6 @@ void OCTimeTableGraphicsView::buildTicks()
     const double spacing = (xQ - xR) / double(n);
     if (!(spacing > 0))
         return;
-    // One offset from UTC serves every tick when the clocks do not change
-    // within the visible part: no time-zone lookup per tick.
-    {
-        auto secondsAt = [&](double x) { return startSeconds + qint64((x - S.left()) / S.width() * T); };
-        const int left = QDateTime::fromSecsSinceEpoch(secondsAt(VR.left() - 2 * spacing), Qt::LocalTime).offsetFromUtc();
-        const int right = QDateTime::fromSecsSinceEpoch(secondsAt(VR.right() + 2 * spacing), Qt::LocalTime).offsetFromUtc();
-        m_tickOffsetFixed = left == right;
-        m_tickOffset = left;
-    }
 
     const qint64 k0 = qint64((VR.left() - xR) / spacing);
     const qint64 count = qint64(std::ceil(VR.width() / spacing));

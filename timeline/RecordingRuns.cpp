@@ -6,7 +6,7 @@ namespace timeline {
 
 QDateTime dayStart(const QDate &day)
 {
-    return day.isValid() ? day.startOfDay(Qt::LocalTime) : QDateTime();
+    return day.isValid() ? day.startOfDay(Qt::UTC) : QDateTime();
 }
 
 QDateTime dayEnd(const QDate &day)
@@ -42,8 +42,8 @@ public:
             return;
         TIMETABLE_RECORD r;
         r.type = m_type;
-        r.start = QDateTime::fromMSecsSinceEpoch(m_startMs, Qt::LocalTime);
-        r.end = QDateTime::fromMSecsSinceEpoch(m_startMs + m_minutes * 60000 - 1000, Qt::LocalTime);
+        r.start = QDateTime::fromMSecsSinceEpoch(m_startMs, Qt::UTC);
+        r.end = QDateTime::fromMSecsSinceEpoch(m_startMs + m_minutes * 60000 - 1000, Qt::UTC);
         m_out.append(r);
         m_open = false;
         m_type = 0;
@@ -70,18 +70,10 @@ QVector<TIMETABLE_RECORD> buildDayRuns(const QDate &day, const MinuteMap &map,
     const qint64 loMs = lo.toMSecsSinceEpoch();
     const qint64 hiMs = hi.toMSecsSinceEpoch();
     RunCollector collector(runs);
-    // Walk the day's real minutes and read each one's wall-clock entry: a
-    // skipped hour has no real minute, a repeated hour has two.
-    int previousIndex = -1;
-    for (qint64 t = first.toMSecsSinceEpoch(), stop = next.toMSecsSinceEpoch(); t < stop; t += 60000) {
-        const QDateTime moment = QDateTime::fromMSecsSinceEpoch(t, Qt::LocalTime);
-        if (moment.date() != day)
-            continue;
-        const QTime wall = moment.time();
-        const int index = wall.hour() * 60 + wall.minute();
-        if (index < previousIndex)
-            collector.close(); // the clocks went back
-        previousIndex = index;
+    // Every minute of the map as the recording states it: recorded times
+    // carry no zone, so no hour is skipped or repeated.
+    int index = 0;
+    for (qint64 t = first.toMSecsSinceEpoch(), stop = next.toMSecsSinceEpoch(); t < stop; t += 60000, ++index) {
         if (t < loMs || t > hiMs)
             continue;
         collector.minute(t, map[size_t(index)]);

@@ -10,19 +10,17 @@
 
 namespace timeline {
 
-// First and last second of a local calendar day. A day that begins inside a
-// daylight-saving gap begins at its first moment that exists. Invalid for
-// an invalid date.
+// First and last second of a calendar day, as recorded times (zone-free,
+// DateHelpers.h). Invalid for an invalid date.
 QDateTime dayStart(const QDate &day);
 QDateTime dayEnd(const QDate &day);
 
 // The runs of one day's map whose minutes lie in lo..hi (both inclusive),
-// in time order. Each minute's moment is the real moment of its wall-clock
-// time on that day: minutes the clocks skip are not read, and the minutes
-// of an hour the clocks repeat are read twice, once for each occurrence. A
-// run never spans a change back of the clocks; equal neighbouring minutes
-// form one run, a 0 or another type ends it. Invalid lo or hi, or an
-// invalid day, give no runs.
+// in time order. Each minute's moment is its wall-clock time on that day as
+// a recorded time, whatever the machine's zone: no minute is skipped or
+// read twice on the days the clocks change. Equal neighbouring minutes form
+// one run, a 0 or another type ends it. Invalid lo or hi, or an invalid
+// day, give no runs.
 QVector<TIMETABLE_RECORD> buildDayRuns(const QDate &day, const MinuteMap &map,
                                        const QDateTime &lo, const QDateTime &hi);
 

@@ -32,8 +32,7 @@ void TimelineLoader::addCacheDays(const CacheReader &reader, const QList<int> &c
     }
     if (!first.isValid() || !viewEnd.isValid())
         return;
-    // Step over dates: a date-time loop would slip to 01:00 after a day
-    // that starts in a daylight-saving gap.
+    // One day file per date.
     for (QDate day = first; day <= viewEnd.date(); day = day.addDays(1)) {
         MinuteMap map{};
         bool any = false;

@@ -9,7 +9,7 @@
 
 struct TIMETABLE_RECORD {
     int type = 0;     // recording type of every minute of the run (never 0)
-    QDateTime start;  // moment of the run's first minute, local time
+    QDateTime start;  // the run's first minute, a recorded time (DateHelpers.h)
     QDateTime end;    // start + minutes x 60 - 1 seconds
     QRectF bar;       // scene rectangle of the run's bar, set when drawn
 };

@@ -15,6 +15,6 @@ struct TIMETABLE_TICK {
     int step = -1;        // -1 major; minor: step in units
     int spacing = 0;      // pixels to the next tick of the same kind
     double anchorX = 0;   // the view's anchor when the tick was built
-    qint64 seconds = 0;   // time in seconds since the epoch: local times are
-                          // dear to convert, and every rebuild compares them
+    qint64 seconds = 0;   // time in seconds since the epoch: every rebuild
+                          // compares them
 };

@@ -239,6 +239,26 @@ protected:
         return bestDb > 23.0 ? best : -1;
     }
 
+    // The unit of the picture a tile paints now, by its pixels: looked for
+    // about the unit of the time the tile gives for it (a playing tile may
+    // be several pictures behind its site's position on a busy machine).
+    int paintedUnit(IDPWidget *tile)
+    {
+        auto *painter = dynamic_cast<NDWidget *>(tile);
+        int date = 0, time = 0, millisecond = 0;
+        if (!painter || !painter->paintedDateAndTime(0, date, time, millisecond))
+            return -1;
+        int index = 0;
+        for (const recgen::UnitInfo &u : m_folder.manifest.units) {
+            if (!u.video || u.channel != tile->getChannel(0))
+                continue;
+            if (u.date == date && u.time == time && u.millisecond == millisecond)
+                return pictureUnit(tile, index);
+            ++index;
+        }
+        return -1;
+    }
+
     // The picture a paused tile settled on, by its pixels.
     int settledPicture(IDPWidget *tile)
     {
@@ -311,12 +331,12 @@ void Acceptance::exportSelectedToMp4()
     const QTime from = playTime();
     EXPECT_TRUE(waitFor([&] { return from.isValid() && playTime().isValid() && from.secsTo(playTime()) >= 4; }, 15000));
     QSignalSpy messages(window(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
-    // Playing: the last picture is one shown while the stop was asked. The
-    // site's position may be a picture ahead of this tile's channel: a
-    // picture of slack, as for the exports below.
-    const int shownBeforeStop = shownUnit(tile) - 1;
+    // Playing: the last picture is the one on the tile at the stop (the
+    // site's position may be ahead of it).
+    const int shownBeforeStop = paintedUnit(tile);
     mp4->trigger();
-    const int shownAfterStop = shownUnit(tile);
+    const int shownAfterStop = paintedUnit(tile);
+    EXPECT_GE(shownBeforeStop, 0);
     EXPECT_FALSE(tile->getSite(0)->isExporting(tile->getChannel(0)));
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].at(1).toString(), QStringLiteral("Mp4 export success"));
@@ -374,9 +394,10 @@ void Acceptance::exportAndCheck(bool avi, bool fromPaused, const QString &step)
         firstFrom = firstTo = settledPicture(tile);
         ASSERT_GE(firstFrom, 0);
     } else {
-        // Playing, the site's position may be a picture ahead of this tile's
-        // channel: a picture of slack.
-        firstFrom = shownUnit(tile);
+        // Playing: the picture on the tile at the press (the site's position
+        // may be ahead of it).
+        firstFrom = paintedUnit(tile);
+        ASSERT_GE(firstFrom, 0);
     }
     if (avi) {
         // The record button of the tile's playback bar, shown by hovering
@@ -392,7 +413,7 @@ void Acceptance::exportAndCheck(bool avi, bool fromPaused, const QString &step)
         stopAction->trigger();
     }
     if (!fromPaused)
-        firstTo = shownUnit(tile) + 1;
+        firstTo = paintedUnit(tile);
     ASSERT_TRUE(tile->getSite(0)->isExporting(tile->getChannel(0)));
     screenshot(step + QStringLiteral("_recording"));
 
@@ -406,9 +427,10 @@ void Acceptance::exportAndCheck(bool avi, bool fromPaused, const QString &step)
         stopAction->trigger();
     } else {
         EXPECT_TRUE(waitFor([&] { return shownUnit(tile) >= firstTo + 25; }, 15000));
-        lastFrom = shownUnit(tile) - 1;
+        lastFrom = paintedUnit(tile);
         stopAction->trigger();
-        lastTo = shownUnit(tile);
+        lastTo = paintedUnit(tile);
+        EXPECT_GE(lastFrom, 0);
     }
     EXPECT_FALSE(tile->getSite(0)->isExporting(tile->getChannel(0)));
     ASSERT_EQ(messages.size(), 1);

@@ -26,6 +26,7 @@
 #include <algorithm>
 
 #include "Configuration.h"
+#include "DateHelpers.h"
 #include "DialogTestSupport.h"
 #include "FileListRows.h"
 #include "IDPWidget.h"
@@ -35,6 +36,7 @@
 #include "OCTimeTableWidget.h"
 #include "OPlayer.h"
 #include "RecordingFolderFixture.h"
+#include "TestSupport.h"
 
 using namespace dialogtest;
 using namespace apptest;
@@ -604,6 +606,89 @@ TEST_F(PlayingWindow, ARecordingAcrossMidnightShowsOnItsDaysWithTheCursor)
     EXPECT_GT(cursor->x(), 0);
     EXPECT_LT(cursor->x(), ui->wgTimeTable->width() - 20);
     shot("timeline_across_midnight");
+}
+
+// With the process in Berlin, whose clocks skip 02:00-02:59 that night, a
+// recording from 01:59:00 for three minutes: every minute has its bar, a
+// seek lands on the recorded time asked for, the bar's clock and the cursor
+// follow the picture across 02:00, and "last record" goes to the last
+// picture.
+TEST_F(PlayingWindow, ASpringForwardNightPlaysAsRecordedWhateverTheMachinesZone)
+{
+    testsupport::ProcessTimeZone berlin("Europe/Berlin");
+    const QDate day(2024, 3, 31);
+    const QString name = addFolder(folder(), recordedTime(day, QTime(1, 59, 0)), 1, 180).first();
+    open();
+    showBottomBar();
+    list(folder(), 1);
+    openRow(name, false);
+    OCDisplayFrame *shown = page();
+    ASSERT_TRUE(waitFor([&] { return pictured(shown, day) == 1; }, 15000));
+    IDPWidget *tile = shown->currentWidget();
+    ASSERT_NE(tile, nullptr);
+
+    // Bars for 01:59, 02:00 and 02:01, three minutes in all.
+    QDateTime start, end;
+    ASSERT_TRUE(waitFor([&] { return ui->timetableView->recordSpan(start, end); }, 5000));
+    EXPECT_EQ(start, recordedTime(day, QTime(1, 59, 0)));
+    EXPECT_EQ(end, recordedTime(day, QTime(2, 1, 59)));
+    qint64 barSeconds = 0;
+    for (const TIMETABLE_RECORD *r : ui->timetableView->records(false))
+        barSeconds += r->start.secsTo(r->end) + 1;
+    EXPECT_EQ(barSeconds, 180);
+    ASSERT_TRUE(waitFor([&] { return ui->wgTimeTable->home().x() > ui->wgTimeTable->width() / 2; }, 5000));
+
+    // The bar's clock, the strip's time and the cursor show the picture.
+    const auto followsThePicture = [&](const char *what) {
+        SCOPED_TRACE(what);
+        const QDateTime picture = pictureTime(tile);
+        ASSERT_TRUE(picture.isValid());
+        window->slotOneSecTimer();
+        const QDateTime now = pictureTime(tile);
+        EXPECT_EQ(ui->lbTime->text(), now.toString(QStringLiteral("hh:mm:ss")));
+        EXPECT_EQ(ui->wgTimeTable->playTime(), now);
+        QPoint at(0, 0);
+        ASSERT_TRUE(ui->timetableView->timeToX(ui->wgTimeTable->playTime(), at));
+        const int x = ui->timetableView->viewport()->mapTo(ui->wgTimeTable, at).x();
+        EXPECT_NEAR(ui->wgTimeTable->cursorLabel()->geometry().center().x(), x, 2);
+    };
+
+    for (const QTime at : {QTime(2, 0, 30), QTime(1, 59, 50), QTime(2, 1, 15)}) {
+        SCOPED_TRACE(at.toString().toStdString());
+        window->slotIndicatorMoved(0, recordedTime(day, at));
+        ASSERT_TRUE(waitFor([&] {
+            const QDateTime t = pictureTime(tile);
+            return t.isValid() && t.time().hour() == at.hour() && t.time().minute() == at.minute()
+                   && t.time().second() == at.second();
+        }, 5000)) << pictureTime(tile).toString(Qt::ISODate).toStdString();
+        QTest::mouseClick(ui->pbPBPauseContinue, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return shown->isSelectedSitePaused(); }, 5000));
+        followsThePicture("after a seek");
+        QTest::mouseClick(ui->pbPBPauseContinue, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return !shown->isSelectedSitePaused(); }, 5000));
+    }
+
+    // Played on across 02:00.
+    window->slotIndicatorMoved(0, recordedTime(day, QTime(1, 59, 58)));
+    ASSERT_TRUE(waitFor([&] {
+        const QDateTime t = pictureTime(tile);
+        return t.isValid() && t >= recordedTime(day, QTime(2, 0, 1)) && t < recordedTime(day, QTime(2, 0, 20));
+    }, 10000)) << pictureTime(tile).toString(Qt::ISODate).toStdString();
+    QTest::mouseClick(ui->pbPBPauseContinue, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return shown->isSelectedSitePaused(); }, 5000));
+    followsThePicture("played across 02:00");
+    shot("spring_forward_night");
+    QTest::mouseClick(ui->pbPBPauseContinue, Qt::LeftButton);
+
+    // "last record": the last picture, 02:01:59, and not the wall clock.
+    window->slotGotoLast();
+    ASSERT_TRUE(waitFor([&] {
+        const QDateTime t = pictureTime(tile);
+        return t.isValid() && t.time().hour() == 2 && t.time().minute() == 1 && t.time().second() == 59;
+    }, 5000)) << pictureTime(tile).toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(ui->cwCalendar->selectedDate(), day);
+    window->slotOneSecTimer();
+    EXPECT_EQ(ui->lbTime->text(), pictureTime(tile).toString(QStringLiteral("hh:mm:ss")));
 }
 
 // A new user after ./run.sh: from "/" in the drive tree, folder by folder

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <climits>
 #include <csignal>
@@ -28,6 +29,7 @@
 #include "Configuration.h"
 #include "DialogTestSupport.h"
 #include "IDPWidget.h"
+#include "NDWidget.h"
 #include "ISite.h"
 #include "OCDisplayFrame.h"
 #include "OCDlgCaptureMasking.h"
@@ -764,4 +766,103 @@ TEST_F(StillsExport, TheConverterButtonOpensTheBatchConverterOverTheWindow)
                       },
                       [&] { player.form()->pbAviConvertor->click(); });
     EXPECT_TRUE(shown);
+}
+
+// While playing, presses come among the pictures the window shows, and the
+// window is kept busy (each still's message box, the export's start): a
+// still is the picture on the tile at the click, and an AVI export holds
+// every picture from the one on the tile at the first press through the one
+// on it at the second. The tile's picture is told by its pixels.
+TEST_F(StillsExport, StillsAndAnExportWhilePlayingAreThePicturesOnTheTile)
+{
+    openPlayingWindow();
+    QSignalSpy saved(page, &OCDisplayFrame::signalMaskingSendPath);
+    ASSERT_TRUE(waitFor([&] { return presentedUnit() >= 20; }, 20000));
+    if (decodedSource.isEmpty())
+        decodedSource = ffmpegPictures({QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), sourceStream});
+    const int frameBytes = kWidth * kHeight * 4;
+    const int sourceCount = decodedSource.size() / frameBytes;
+    const auto *source = reinterpret_cast<const uchar *>(decodedSource.constData());
+    auto *painter = dynamic_cast<NDWidget *>(tile);
+    ASSERT_NE(painter, nullptr);
+    // The unit of the picture the tile paints now; -1 when none is near.
+    // The pattern repeats every 64 pictures: looked for among those up to
+    // the site's position, which is ahead of the tile.
+    const auto onTile = [&] {
+        const QImage shown =
+            painter->paintedPicture(0).scaled(kWidth, kHeight).convertToFormat(QImage::Format_RGBA8888);
+        const int position = presentedUnit();
+        int best = -1;
+        double bestDb = 0;
+        for (int i = qMax(0, position - 60); i <= position && i < sourceCount; ++i) {
+            const double db = psnr(shown.constBits(), source + i * frameBytes, 0, kHeight);
+            if (db > bestDb) {
+                bestDb = db;
+                best = i;
+            }
+        }
+        return bestDb > 25.0 ? best : -1;
+    };
+    // Presses from the event loop, as a user's clicks come: each notes the
+    // picture on the tile, then acts.
+    QVector<int> pressedOn;
+    QVector<std::function<void()>> presses;
+    for (int k = 0; k < 4; ++k)
+        presses << [&] { action("Capture")->trigger(); };
+    const QStringList aviBefore = QDir(captureFolder()).entryList({QStringLiteral("*.avi")}, QDir::Files);
+    presses << [&] { action("Image recording (AVI)")->trigger(); };
+    for (int k = 0; k < 8; ++k)
+        presses << [] {};
+    presses << [&] { action("Image recording (AVI)")->trigger(); };
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (pressedOn.size() >= presses.size())
+            return;
+        pressedOn << onTile();
+        presses[pressedOn.size() - 1]();
+    });
+    timer.start(230);
+    ASSERT_TRUE(waitFor([&] { return pressedOn.size() >= presses.size() && saved.size() >= 4; }, 30000));
+    timer.stop();
+    EXPECT_FALSE(tile->getSite(0)->isExporting(0));
+    saveScreenshot(window.get(), QStringLiteral("window_after_playing_stills_and_export"), QStringLiteral("stills"));
+
+    for (int k = 0; k < 4; ++k) {
+        double best = 0, second = 0;
+        EXPECT_GE(pressedOn[k], 0) << "capture " << k;
+        EXPECT_EQ(unitOfStill(saved[k].first().toString(), &best, &second), pressedOn[k]) << "capture " << k;
+    }
+
+    QStringList made = QDir(captureFolder()).entryList({QStringLiteral("*.avi")}, QDir::Files);
+    for (const QString &name : aviBefore)
+        made.removeAll(name);
+    ASSERT_EQ(made.size(), 1);
+    const QByteArray written = ffmpegPictures({QStringLiteral("-i"), QDir(captureFolder()).filePath(made.first())});
+    const int count = written.size() / frameBytes;
+    ASSERT_GT(count, 10);
+    // Found among the source's pictures about `near` (the pattern repeats
+    // every 64), outside the time overlay (drawn from (100, 100) on; the
+    // first picture has none), which hides half the frame counter.
+    const auto unitOf = [&](int index, int near) {
+        const auto *w = reinterpret_cast<const uchar *>(written.constData()) + index * frameBytes;
+        int best = -1;
+        double bestDb = 0;
+        for (int i = qMax(0, near - 20); i < qMin(sourceCount, near + 21); ++i) {
+            const double db = (psnr(w, source + i * frameBytes, 0, 60) + psnr(w, source + i * frameBytes, 112, kHeight)
+                               + psnr(w, source + i * frameBytes, 60, 112, 0, 95)) / 3;
+            if (db > bestDb) {
+                bestDb = db;
+                best = i;
+            }
+        }
+        EXPECT_GT(bestDb, 25.0) << "picture " << index;
+        return best;
+    };
+    const int started = pressedOn[4], stopped = pressedOn.last();
+    ASSERT_GE(started, 0);
+    ASSERT_GE(stopped, 0);
+    EXPECT_EQ(unitOf(0, started), started) << "the picture on the tile at the first press";
+    EXPECT_EQ(unitOf(count - 1, stopped), stopped) << "the picture on the tile at the second press";
+    // Every picture between, once.
+    EXPECT_EQ(count, stopped - started + 1);
 }

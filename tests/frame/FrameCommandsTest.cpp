@@ -2,6 +2,7 @@
 // the selected tiles with its arguments, the speed colours, the times read
 // back from the sites, and a seek through a real file site.
 
+#include "DateHelpers.h"
 #include "FakeSite.h"
 #include "NDWidget.h"
 #include "OCDisplayFrame.h"
@@ -10,6 +11,7 @@
 #include "OPGLWidget.h"
 #include "RecGen.h"
 #include "SiteInfo.h"
+#include "TestSupport.h"
 #include "WaitFor.h"
 
 #include <QCoreApplication>
@@ -284,13 +286,65 @@ TEST(FrameCommands, WithoutARecordedRangeTheQueriesKeepTheTimeGivenAndTheLastRec
     EXPECT_TRUE(page.frame->getLastRecordTime(out));
     EXPECT_EQ(out, kStart);
 
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const QDateTime before = wallClockAsRecorded().addSecs(-1);
     QDateTime last;
     EXPECT_TRUE(page.frame->gotoLastRecord(last));
     EXPECT_GE(last, before);
-    EXPECT_LE(last, QDateTime::currentDateTime().addSecs(1));
+    EXPECT_LE(last, wallClockAsRecorded().addSecs(1));
     EXPECT_EQ(page.a()->lastCall("seek").args, seekArgs(last));
     EXPECT_EQ(page.b()->lastCall("seek").args, seekArgs(last));
+}
+
+// On the nights a zone's clocks change, the times the sites answer are the
+// recording's: read back, moved on and sought as stated, whatever the
+// machine's zone (the hour its clocks skip included).
+TEST(FrameCommands, TimesOfAClockChangeNightAreReadAndSoughtAsTheRecordingStatesThem)
+{
+    using Answer = FakeSite::TimeAnswer;
+    const Answer answers[] = {
+        {true, 20240331, 15959}, {true, 20240331, 20000}, {true, 20240331, 20159}, {true, 20240331, 30000},
+        {true, 20241027, 23000}, {true, 20241027, 25959}, {true, 20241027, 30005},
+    };
+    // The six fields a seek carries, without the daylight-saving flag.
+    auto fields = [](const std::vector<qint64> &args) { return std::vector<qint64>(args.begin(), args.begin() + 6); };
+    auto stated = [](const Answer &a, int plusSeconds = 0) {
+        const qint64 s = (a.time / 10000) * 3600 + (a.time / 100 % 100) * 60 + a.time % 100 + plusSeconds;
+        return std::vector<qint64>{a.date / 10000, a.date / 100 % 100, a.date % 100, s / 3600, s / 60 % 60, s % 60};
+    };
+    for (const char *zone : {"Europe/Berlin", "America/New_York", "UTC"}) {
+        testsupport::ProcessTimeZone tz(zone);
+        for (const Answer &a : answers) {
+            SCOPED_TRACE(testing::Message() << zone << " " << a.date << " " << a.time);
+            TwoRecordings page;
+            page.a()->playTime = a;
+            page.a()->seekTime = a;
+            page.a()->channelPlayTime = a;
+            page.a()->recordStart = a;
+            page.a()->recordEnd = a;
+            QDateTime play, seek, channel, first, last;
+            ASSERT_TRUE(page.frame->getCurrentPlayTime(play));
+            ASSERT_TRUE(page.frame->getCurrentSeekTime(seek));
+            ASSERT_TRUE(page.frame->getCurrentChannelTime(channel));
+            ASSERT_TRUE(page.frame->getLastRecordTime(last));
+            ASSERT_TRUE(page.frame->getFirstRecordTime(first));
+            for (const QDateTime *t : {&play, &seek, &channel, &first, &last}) {
+                ASSERT_TRUE(t->isValid());
+                EXPECT_EQ(t->date().year() * 10000 + t->date().month() * 100 + t->date().day(), a.date);
+                EXPECT_EQ(t->time().hour() * 10000 + t->time().minute() * 100 + t->time().second(), a.time);
+            }
+
+            // "last record": both sites go to the recording's last time.
+            QDateTime out;
+            ASSERT_TRUE(page.frame->gotoLastRecord(out));
+            EXPECT_EQ(fields(page.a()->lastCall("seek").args), stated(a));
+            EXPECT_EQ(fields(page.b()->lastCall("seek").args), stated(a));
+            // Ten seconds on from the play time: plain recorded seconds.
+            page.frame->gotoTime(play.addSecs(10));
+            EXPECT_EQ(fields(page.a()->lastCall("seek").args), stated(a, 10));
+            page.frame->gotoTime(play.addSecs(-10));
+            EXPECT_EQ(fields(page.b()->lastCall("seek").args), stated(a, -10));
+        }
+    }
 }
 
 TEST(FrameCommands, VolumeZeroSwitchesSoundOffOnEverySiteAndALouderVolumeLeavesItOff)
@@ -441,59 +495,87 @@ TEST(FrameCommands, ThePageAfterTheShownOneGetsItsDisplaySizes)
     }
 }
 
+// Also on the nights a zone's clocks change, with the process in that zone:
+// the seek lands on the recorded second asked for, and "last record" on the
+// recording's last picture.
 TEST(FrameCommandsRealSite, ASeekThroughThePageBringsEverySelectedTileToTheTargetSecond)
 {
-    QTemporaryDir dir;
-    recgen::FolderSpec spec;
-    spec.channels = 4;
-    spec.base.video.width = 320;
-    spec.base.video.height = 240;
-    spec.base.video.fps = 20;
-    spec.base.video.gop = 10;
-    spec.base.durationMs = 12000;
-    recgen::Manifest manifest;
-    QString error;
-    const QString folder = dir.path() + QStringLiteral("/rec");
-    ASSERT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
-
-    OCDisplayFrame frame;
-    frame.setAttribute(Qt::WA_DeleteOnClose, false);
-    frame.resize(640, 480);
-    frame.show();
-    frame.openFileCameras(1, QPoint(-1, -1), folder, QDateTime(), 4, QString(), QString());
-    const QList<IDPWidget *> tiles = frame.widgets();
-    ASSERT_EQ(tiles.size(), 4);
-    frame.slotWidgetMousePress(tiles[1], false, false);
-    frame.slotWidgetMousePress(tiles[2], true, false);
-    frame.slotWidgetMousePress(tiles[3], true, false);
-    auto frameTime = [](IDPWidget *tile) {
-        QDateTime t;
-        return tile->getFrameDateTime(t, 0) ? t : QDateTime();
+    const struct {
+        const char *zone;
+        QDate day;
+        QTime start, target;
+    } cases[] = {
+        {"UTC", {2024, 1, 31}, {12, 0, 0}, {12, 0, 8}},
+        {"Europe/Berlin", {2024, 3, 31}, {1, 59, 55}, {2, 0, 3}},  // the hour Berlin skips
+        {"Europe/Berlin", {2024, 10, 27}, {2, 59, 55}, {3, 0, 3}}, // out of the hour it repeats
     };
-    ASSERT_TRUE(testsupport::waitFor([&] {
-        for (IDPWidget *tile : tiles)
-            if (!frameTime(tile).isValid())
-                return false;
-        return true;
-    })) << "not every tile received a picture";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.zone << " " << c.day.toString(Qt::ISODate).toStdString());
+        testsupport::ProcessTimeZone tz(c.zone);
+        QTemporaryDir dir;
+        recgen::FolderSpec spec;
+        spec.channels = 4;
+        spec.base.startDate = c.day;
+        spec.base.startTime = c.start;
+        spec.base.video.width = 320;
+        spec.base.video.height = 240;
+        spec.base.video.fps = 20;
+        spec.base.video.gop = 10;
+        spec.base.durationMs = 12000;
+        recgen::Manifest manifest;
+        QString error;
+        const QString folder = dir.path() + QStringLiteral("/rec");
+        ASSERT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
 
-    const QDateTime target(QDate(2024, 1, 31), QTime(12, 0, 8), Qt::LocalTime);
-    frame.gotoTime(target);
-    // Pictures already on their way may still land; the first one at or past
-    // the target must be of the target second itself.
-    QDateTime firstAfter[4];
-    EXPECT_TRUE(testsupport::waitFor([&] {
-        bool all = true;
-        for (int i = 1; i < 4; ++i) {
-            const QDateTime t = frameTime(tiles[i]);
-            if (!firstAfter[i].isValid() && t.isValid() && t >= target)
-                firstAfter[i] = t;
-            all = all && firstAfter[i].isValid();
-        }
-        return all;
-    })) << "a selected tile never reached the target";
-    for (int i = 1; i < 4; ++i)
-        EXPECT_EQ(firstAfter[i].toString(Qt::ISODate).toStdString(), target.toString(Qt::ISODate).toStdString())
-            << "tile " << i;
-    frame.close();
+        OCDisplayFrame frame;
+        frame.setAttribute(Qt::WA_DeleteOnClose, false);
+        frame.resize(640, 480);
+        frame.show();
+        frame.openFileCameras(1, QPoint(-1, -1), folder, QDateTime(), 4, QString(), QString());
+        const QList<IDPWidget *> tiles = frame.widgets();
+        ASSERT_EQ(tiles.size(), 4);
+        frame.slotWidgetMousePress(tiles[1], false, false);
+        frame.slotWidgetMousePress(tiles[2], true, false);
+        frame.slotWidgetMousePress(tiles[3], true, false);
+        auto frameTime = [](IDPWidget *tile) {
+            QDateTime t;
+            return tile->getFrameDateTime(t, 0) ? t : QDateTime();
+        };
+        ASSERT_TRUE(testsupport::waitFor([&] {
+            for (IDPWidget *tile : tiles)
+                if (!frameTime(tile).isValid())
+                    return false;
+            return true;
+        })) << "not every tile received a picture";
+
+        const QDateTime target = recordedTime(c.day, c.target);
+        frame.gotoTime(target);
+        // Pictures already on their way may still land; the first one at or
+        // past the target must be of the target second itself.
+        QDateTime firstAfter[4];
+        EXPECT_TRUE(testsupport::waitFor([&] {
+            bool all = true;
+            for (int i = 1; i < 4; ++i) {
+                const QDateTime t = frameTime(tiles[i]);
+                if (!firstAfter[i].isValid() && t.isValid() && t >= target)
+                    firstAfter[i] = t;
+                all = all && firstAfter[i].isValid();
+            }
+            return all;
+        })) << "a selected tile never reached the target";
+        for (int i = 1; i < 4; ++i)
+            EXPECT_EQ(firstAfter[i].toString(Qt::ISODate).toStdString(), target.toString(Qt::ISODate).toStdString())
+                << "tile " << i;
+
+        // "last record": the recording's last second, and its pictures.
+        QDateTime last;
+        ASSERT_TRUE(frame.gotoLastRecord(last));
+        const QDateTime lastPicture = recordedTime(c.day, c.start).addSecs(11);
+        EXPECT_EQ(last.toString(Qt::ISODate).toStdString(), lastPicture.toString(Qt::ISODate).toStdString());
+        EXPECT_TRUE(testsupport::waitFor([&] {
+            const QDateTime t = frameTime(tiles[1]);
+            return t.isValid() && t.secsTo(lastPicture) == 0;
+        })) << frameTime(tiles[1]).toString(Qt::ISODate).toStdString();
+        frame.close();
+    }
 }

@@ -11,10 +11,13 @@
 #include "RecGen.h"
 #include "WaitFor.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QMap>
 #include <QMimeData>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -308,3 +311,99 @@ TEST(FrameDrop, WellFormedSiteItemsBecomeRequestsAndAMissingPermissionEndsTheDro
     f.page->slotCreateFileItem(0, QPoint(-1, -1), dir.path() + QStringLiteral("/gone.ssf"), QDateTime(), 1);
     EXPECT_EQ(f.sites.size(), before);
 }
+
+// The two tiles of a swap slide across each other and across the others
+// while pictures keep arriving. At every step, what the window shows (read
+// back from the display) holds each tile's picture only where that tile is
+// and nothing above it, and the page's background wherever no tile is.
+TEST(FrameDrop, SlidingTilesLeaveNoCopyWhereTheyNoLongerAre)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "reads the window back from a display";
+    DropFixture f(4);
+    f.page->setStyleSheet(QStringLiteral("background: rgb(20,40,90)"));
+    const QRgb background = qRgb(20, 40, 90);
+    const quint32 colours[] = {0xD03030FF, 0x30B040FF, 0x3050D0FF, 0xD0B020FF};
+    ASSERT_EQ(f.sites.size(), 1u);
+    for (int k = 0; k < 4; ++k)
+        f.sites[0]->emitSolidPictures(k, 1, 64, 48, colours[k]);
+    ASSERT_TRUE(f.sites[0]->waitIdle());
+    ASSERT_TRUE(testsupport::waitFor([&] {
+        for (IDPWidget *tile : f.page->widgets())
+            if (tile->getBottomText(0) != QLatin1String("PLAY"))
+                return false;
+        return true;
+    }));
+    QAbstractAnimation *slide = f.page->dropAnimation();
+    ASSERT_NE(slide, nullptr);
+    f.dragCell(0, 0, f.cellRect(1, 1).center());
+    slide->pause();
+    ASSERT_GT(slide->duration(), 0);
+    for (int t = 0; t <= slide->duration(); t += 10) {
+        // A picture has just come to every tile (its repaint is pending) when the slide moves on.
+        for (IDPWidget *tile : f.page->widgets())
+            dynamic_cast<QWidget *>(tile)->update();
+        slide->setCurrentTime(t);
+        // Where each tile's colour may show: its rectangle less the tiles
+        // stacked above it; and what the display shows. The step's repaints
+        // have reached the display once two readings of both agree; a copy
+        // left behind stays, as nothing repaints it.
+        struct Reading {
+            QImage shown;
+            QMap<QRgb, QRegion> home;
+            QRegion above;
+            QList<QRect> rects;
+        };
+        const auto read = [&] {
+            QApplication::processEvents();
+            Reading r;
+            const QObjectList children = f.page->children();
+            for (int k = children.size() - 1; k >= 0; --k) {
+                auto *w = qobject_cast<QWidget *>(children[k]);
+                auto *tile = dynamic_cast<IDPWidget *>(w);
+                if (!tile || !w->isVisible())
+                    continue;
+                const quint32 c = colours[tile->getChannel(0)];
+                r.home[qRgb(c >> 24, (c >> 16) & 255, (c >> 8) & 255)] = QRegion(w->geometry()) - r.above;
+                r.above += w->geometry();
+                r.rects << w->geometry();
+            }
+            r.shown = QGuiApplication::primaryScreen()
+                          ->grabWindow(f.page->winId())
+                          .toImage()
+                          .convertToFormat(QImage::Format_RGB32);
+            return r;
+        };
+        Reading reading = read();
+        for (int tries = 0; tries < 50; ++tries) {
+            QTest::qWait(20);
+            Reading again = read();
+            const bool settled = again.shown == reading.shown && again.rects == reading.rects;
+            reading = again;
+            if (settled)
+                break;
+        }
+        const QImage &shown = reading.shown;
+        const QMap<QRgb, QRegion> &home = reading.home;
+        const QRegion &above = reading.above;
+        ASSERT_FALSE(shown.isNull());
+        int stale = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb p = shown.pixel(x, y);
+                const QPoint at(x, y);
+                const bool wrong = above.contains(at) ? home.contains(p) && !home[p].contains(at) : p != background;
+                if (wrong && stale++ == 0)
+                    first = at;
+            }
+        if (stale > 0)
+            shown.save(QStringLiteral("slide-stale-%1ms.png").arg(t));
+        QString rects;
+        for (const QRect &r : reading.rects)
+            rects += QStringLiteral(" %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        EXPECT_EQ(stale, 0) << "at " << t << " ms, first at " << first.x() << "," << first.y() << "; tiles"
+                            << rects.toStdString();
+    }
+}
+

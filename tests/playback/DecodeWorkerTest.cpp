@@ -1348,6 +1348,139 @@ TEST_F(ExportFeed, AviBeginsWithThePictureOnTheScreenAtTheStart)
     EXPECT_EQ(nearest, 2);
 }
 
+// The key the screen reports for the picture of `time` (a tile's tick).
+qint64 screenKeyOf(const ptime &time)
+{
+    const auto day = time.date();
+    const auto clock = time.time_of_day();
+    return VideoExportTap::pictureKey(day.year() * 10000 + day.month() * 100 + day.day(),
+                                      clock.hours() * 10000 + clock.minutes() * 100 + clock.seconds(),
+                                      static_cast<int>(clock.total_milliseconds() % 1000));
+}
+
+// The index of the source picture nearest to `picture` (an AVI encodes
+// again), and how near.
+int nearestPicture(const QByteArray &picture, const std::vector<QByteArray> &source, double *db = nullptr)
+{
+    int nearest = -1;
+    double best = 0;
+    for (size_t i = 0; i < source.size(); ++i) {
+        const double p = videotest::psnr(picture, source[i]);
+        if (p > best) {
+            best = p;
+            nearest = int(i);
+        }
+    }
+    if (db)
+        *db = best;
+    return nearest;
+}
+
+// The screen shows a picture a moment after the worker hands it on: a
+// still is the picture the screen reports, not the last handed on, and
+// without a report the last handed on.
+TEST_F(DecodeWorkerTest, ACaptureIsThePictureTheScreenReports)
+{
+    const auto units = streams->accessUnits("steps.h264");
+    streams->prepareReferences("steps.h264", {{320, 240, false}, {160, 120, true}});
+    const auto full = streams->reference("steps.h264", 320, 240, false);
+    ASSERT_GE(units.size(), 12u);
+    const struct {
+        int reported; // -1: the screen reports nothing
+        int expected;
+        const char *what;
+    } cases[] = {
+        {5, 5, "two behind the last handed on"},
+        {7, 7, "the last handed on"},
+        {3, 3, "four behind"},
+        {-1, 7, "no report"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<qint64> screen{0};
+        recorder.clear();
+        startWorker(PLAY_MODE_FORWARD, 160, 120);
+        worker->setScreenSource(&screen);
+        // The tile took pictures 0 to `reported` while the worker went on
+        // to picture 7 (8 waits for the clock).
+        if (c.reported >= 0)
+            screen.store(screenKeyOf(frameTime(c.reported)));
+        clock.set(frameTime(0));
+        feed(units, false);
+        ASSERT_TRUE(recorder.waitCount(8));
+        ASSERT_TRUE(heldAt(frameTime(8)));
+        ASSERT_TRUE(worker->requestCapture());
+        ASSERT_TRUE(recorder.waitCount(9));
+        const Shot shot = recorder.all().back();
+        ASSERT_TRUE(shot.capture);
+        EXPECT_EQ(CVideoDecodeItem::packetTime(shot.date, shot.time, shot.millisecond), frameTime(c.expected));
+        EXPECT_EQ(shot.width, 320);
+        EXPECT_EQ(shot.height, 240);
+        EXPECT_EQ(nearestPicture(shot.rgba, full), c.expected);
+        stopWorker();
+    }
+}
+
+// Played on while an export runs, the worker hands pictures on before the
+// screen shows them: the file holds from the picture on the screen at the
+// start through the one on the screen at the stop, every picture between
+// once. With no screen to report, every picture handed on goes in.
+TEST_F(ExportFeed, AnExportHoldsThePicturesOnTheScreenFromStartToStop)
+{
+    const auto units = streams->accessUnits("main.h264");
+    ASSERT_EQ(units.size(), 8u);
+    const auto source = streams->reference("main.h264", 320, 240, false);
+    ASSERT_EQ(source.size(), 8u);
+    const struct {
+        int type;          // 1 AVI, 0 MP4
+        int handedBefore;  // pictures handed on before the start
+        int atStart;       // the picture on the screen then (-1: no report)
+        int atStop;        // and at the stop, all 8 handed on
+        int first, last;   // the file's first and last picture
+        const char *what;
+    } cases[] = {
+        {1, 3, 2, 5, 2, 5, "AVI, the screen on the last handed on at the start"},
+        {1, 4, 1, 6, 1, 6, "AVI, the screen two behind at the start"},
+        {1, 4, 3, 3, 3, 3, "AVI, stopped on the picture it began with"},
+        {1, 4, -1, -1, 3, 7, "AVI without a screen"},
+        // A copy of the stream begins at the key frame before (units 0 and 4).
+        {0, 3, 2, 5, 0, 5, "MP4"},
+        {0, 3, -1, -1, 0, 7, "MP4 without a screen"},
+    };
+    int run = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::atomic<qint64> screen{0};
+        const auto report = [&](int unit) { screen.store(unit < 0 ? 0 : screenKeyOf(frameTime(unit))); };
+        recorder.clear();
+        startWorker(PLAY_MODE_FORWARD, 160, 120);
+        worker->setScreenSource(&screen);
+        clock.set(frameTime(100));
+        report(c.atStart);
+        feed(units, false, 0, 0, c.handedBefore);
+        ASSERT_TRUE(recorder.waitCount(size_t(c.handedBefore)));
+        ASSERT_TRUE(waitDrained(endOfDataCount.load() - 1));
+        const QString path = out.filePath(QString("export%1.%2").arg(run++).arg(c.type == 1 ? "avi" : "mp4"));
+        ASSERT_TRUE(worker->startExport(path, c.type, 0, 30));
+        const int ends = endOfDataCount.load();
+        feed(units, false, 0, c.handedBefore);
+        ASSERT_TRUE(waitDrained(ends));
+        ASSERT_TRUE(recorder.waitCount(8));
+        report(c.atStop);
+        EXPECT_TRUE(worker->stopExport());
+        const int count = c.last - c.first + 1;
+        EXPECT_EQ(probeStream(path, "width,height,nb_read_frames"), QString("320,240,%1").arg(count));
+        const auto written = exporttest::decodeToRgba(path, 320, 240);
+        ASSERT_EQ(written.size(), size_t(count));
+        double db = 0;
+        EXPECT_EQ(nearestPicture(written.front(), source, &db), c.first);
+        EXPECT_GT(db, 25.0);
+        EXPECT_EQ(nearestPicture(written.back(), source, &db), c.last);
+        EXPECT_GT(db, 25.0);
+        stopWorker();
+    }
+}
+
 TEST_F(ExportFeed, AnUnusableFolderStartsNoExport)
 {
     startWorker(PLAY_MODE_FORWARD);

@@ -1345,7 +1345,7 @@ TEST_P(ChannelReaderDamage, TellsEachSkippedStretchWithItsTimes)
         speeds.insert(speeds.end(), {11, 5});
     const auto timeOf = [](const Delivered &d) {
         return QDateTime(QDate(d.date / 10000, d.date / 100 % 100, d.date % 100),
-                         QTime(d.time / 10000, d.time / 100 % 100, d.time % 100, d.millisecond));
+                         QTime(d.time / 10000, d.time / 100 % 100, d.time % 100, d.millisecond), Qt::UTC);
     };
     for (int speed : speeds) {
         SCOPED_TRACE(speed);
@@ -1406,6 +1406,94 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChannelReaderDamage,
                              return cases;
                          }()),
                          [](const auto &info) { return nameOf(info.param); });
+
+// A stretch skipped in the hour the machine's clocks skip (or repeat) is
+// told with the recorded times around it, as the recording states them.
+TEST_F(ChannelReader, SkippedStretchOnAClockChangeNightIsToldWithItsRecordedTimes)
+{
+    testsupport::ProcessTimeZone berlin("Europe/Berlin");
+    for (const QDate day : {QDate(2024, 3, 31), QDate(2024, 10, 27)}) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        recgen::Manifest m;
+        const QString path = dir.filePath(QStringLiteral("CH01_%1.ssf").arg(day.month()));
+        recgen::FileSpec spec = smallSpec(25, 25, 4000);
+        spec.startDate = day;
+        spec.startTime = QTime(2, 30, 0);
+        ASSERT_TRUE(writeFile(path, spec, m));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        recgen::CorruptSpec damage;
+        damage.kind = recgen::Corruption::Garbage;
+        damage.at = m.files[0].size / 2;
+        damage.value = 2000;
+        ASSERT_TRUE(recgen::corrupt(bytes, m.files[0], damage));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+
+        Harness h;
+        SSFChannelReader reader(0, h.info);
+        reader.addRecordingFile(path);
+        reader.sortFiles();
+        start(reader);
+        drain(reader);
+        const auto told = h.texts(SOURCE_STATUS_DATA_SKIPPED);
+        ASSERT_EQ(told.size(), 1u);
+        SkippedData stretch;
+        ASSERT_TRUE(SkippedData::parse(told[0].constData(), &stretch)) << told[0].constData();
+        ASSERT_TRUE(stretch.from.isValid()) << told[0].constData();
+        ASSERT_TRUE(stretch.to.isValid()) << told[0].constData();
+        EXPECT_EQ(stretch.from.date(), day);
+        EXPECT_EQ(stretch.to.date(), day);
+        // Inside the file's four seconds from 02:30:00, in order.
+        EXPECT_GE(stretch.from.time(), QTime(2, 30, 0));
+        EXPECT_LT(stretch.from, stretch.to);
+        EXPECT_LT(stretch.to.time(), QTime(2, 30, 4));
+        EXPECT_TRUE(stretch.describe().contains(QStringLiteral("02:30:0"))) << stretch.describe().toStdString();
+    }
+}
+
+// The text of a skipped stretch carries recorded times: read back in a zone
+// whose clocks skip or repeat that hour they are the same times.
+TEST(SkippedDataText, ReadsBackTheRecordedTimesInAnyZone)
+{
+    struct Case {
+        const char *text;
+        bool ok;
+        const char *from, *to; // "" for invalid (a file's start or end)
+    } cases[] = {
+        {"2024-03-31 02:30:00.500\n2024-03-31 02:59:59.900\n/r/a.ssf", true, "2024-03-31 02:30:00.500",
+         "2024-03-31 02:59:59.900"},
+        {"2024-10-27 02:30:00.000\n2024-10-27 03:00:00.040\n/r/b.ssf", true, "2024-10-27 02:30:00.000",
+         "2024-10-27 03:00:00.040"},
+        {"-\n2024-03-31 02:00:00.000\n/r/c.ssf", true, "", "2024-03-31 02:00:00.000"},
+        {"2024-03-31 02:00:00.000\n-\n/r/d.ssf", true, "2024-03-31 02:00:00.000", ""},
+        {"2024-03-31T02:00:00.000\n-\n/r/e.ssf", false, "", ""},
+        {"2024-02-30 02:00:00.000\n-\n/r/f.ssf", false, "", ""},
+        {"2024-03-31 24:00:00.000\n-\n/r/g.ssf", false, "", ""},
+        {"2024-03-31 02:00:00.000", false, "", ""},
+    };
+    const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
+    for (const char *zone : {"Europe/Berlin", "America/Santiago", "UTC"}) {
+        testsupport::ProcessTimeZone tz(zone);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << zone << " " << c.text);
+            SkippedData read;
+            read.path = QStringLiteral("untouched");
+            ASSERT_EQ(SkippedData::parse(c.text, &read), c.ok);
+            if (!c.ok) {
+                EXPECT_EQ(read.path, QStringLiteral("untouched"));
+                continue;
+            }
+            EXPECT_EQ(read.from.isValid() ? read.from.toString(format) : QString(), QString::fromLatin1(c.from));
+            EXPECT_EQ(read.to.isValid() ? read.to.toString(format) : QString(), QString::fromLatin1(c.to));
+            // Written and read again: the same text.
+            EXPECT_EQ(read.toText(), QByteArray(c.text));
+        }
+    }
+}
 
 // The search past damage goes in slices: whatever their size, it finds the
 // unit the whole search finds (a unit whose followers lie past a slice's end

@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
 #include <QProcess>
+#include <ctime>
+#include <QtGlobal>
 #include <QStandardPaths>
 
 namespace testsupport {
@@ -75,6 +77,22 @@ VideoProbe probeVideo(const QString &path)
     probe.codec = QString::fromLatin1(fields[0]);
     probe.frames = fields[1].toInt();
     return probe;
+}
+
+ProcessTimeZone::ProcessTimeZone(const char *zone)
+    : m_had(qEnvironmentVariableIsSet("TZ")), m_old(qgetenv("TZ"))
+{
+    qputenv("TZ", zone);
+    tzset();
+}
+
+ProcessTimeZone::~ProcessTimeZone()
+{
+    if (m_had)
+        qputenv("TZ", m_old);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
 
 } // namespace testsupport

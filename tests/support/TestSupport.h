@@ -39,4 +39,19 @@ struct VideoProbe {
 };
 VideoProbe probeVideo(const QString &path);
 
+// The process runs in another time zone (TZ, which Qt reads) while the
+// object lives; the zone it had comes back after.
+class ProcessTimeZone
+{
+public:
+    explicit ProcessTimeZone(const char *zone);
+    ~ProcessTimeZone();
+    ProcessTimeZone(const ProcessTimeZone &) = delete;
+    ProcessTimeZone &operator=(const ProcessTimeZone &) = delete;
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
 } // namespace testsupport

@@ -8,6 +8,7 @@
 #include "OverlayPictures.h"
 
 #include "Configuration.h"
+#include "DateHelpers.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -88,9 +89,9 @@ TEST_F(InfoPanel, SecondEventUpdatesTheFieldsButPlaysFromTheFirst)
 TEST_F(InfoPanel, PlayEventOutsideThePopUpPlaysTheLastMinute)
 {
     QSignalSpy gotoPlay(panel, &OCInfoPanel::signalGotoPlay);
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-60);
+    const QDateTime before = wallClockAsRecorded().addSecs(-60);
     panel->slotGotoPlay();
-    const QDateTime after = QDateTime::currentDateTime().addSecs(-60);
+    const QDateTime after = wallClockAsRecorded().addSecs(-60);
     ASSERT_EQ(gotoPlay.count(), 1);
     const QDateTime played = gotoPlay.at(0).at(0).toDateTime();
     EXPECT_LE(before, played);

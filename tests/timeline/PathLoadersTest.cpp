@@ -108,12 +108,12 @@ TEST_F(PathLoaders, RdxOfTheDayFolderAnswersForItsRecordingsAndHourFolders)
         loader.loadRecordPath(path(QString::fromLatin1(c.path)), c.channel);
         EXPECT_EQ(shownRuns(), c.expected) << c.path << " channel " << c.channel;
         ASSERT_EQ(view.shown.size(), 1) << c.path;
-        EXPECT_EQ(view.shown[0].start, local(20240501, 0));
-        EXPECT_EQ(view.shown[0].end, local(20240501, 235959));
+        EXPECT_EQ(view.shown[0].start, recorded(20240501, 0));
+        EXPECT_EQ(view.shown[0].end, recorded(20240501, 235959));
         EXPECT_EQ(loader.siteId(), TimelineLoader::PATH_MODE);
         EXPECT_EQ(loader.recordPath(), path(QString::fromLatin1(c.path)));
         EXPECT_EQ(loader.channel(), c.channel);
-        EXPECT_EQ(loader.dayStart(), local(20240501, 0));
+        EXPECT_EQ(loader.dayStart(), recorded(20240501, 0));
     }
 }
 
@@ -137,7 +137,7 @@ TEST_F(PathLoaders, RdxChannelsComeFromItsSizeField)
     loader.loadRecordPath(path("20240501"), 3);
     EXPECT_TRUE(view.selected.isEmpty());
     ASSERT_EQ(view.shown.size(), 1);
-    EXPECT_EQ(view.shown[0].start, local(20240430, 0));
+    EXPECT_EQ(view.shown[0].start, recorded(20240430, 0));
     EXPECT_TRUE(view.shown[0].wholeDays);
     loader.loadRecordPath(path("20240501"), 1);
     EXPECT_EQ(shownRuns(), Runs({{20240501000500, 20240501000559}}));
@@ -204,8 +204,8 @@ TEST_F(PathLoaders, TimeTablesOfTheFolderForTheChannel)
     // "C.TTX" sorts before "a.ttx" by code unit: a.ttx is the last, its day is shown.
     EXPECT_EQ(shownRuns(), Runs({{20240503010000, 20240503010059}, {20240502100000, 20240502105959}}));
     ASSERT_EQ(view.shown.size(), 1);
-    EXPECT_EQ(view.shown[0].start, local(20240502, 0));
-    EXPECT_EQ(view.shown[0].end, local(20240502, 235959));
+    EXPECT_EQ(view.shown[0].start, recorded(20240502, 0));
+    EXPECT_EQ(view.shown[0].end, recorded(20240502, 235959));
     EXPECT_EQ(view.selected[0].type, 11);
 
     loader.loadRecordPath(path("day"), 1);
@@ -235,13 +235,13 @@ TEST_F(PathLoaders, TimeTableAcrossMidnightPutsEachMinuteOnItsOwnDay)
     } cases[] = {
         {"across/r.ttx",
          {{20240501235900, 20240501235959}, {20240502000000, 20240502000159}},
-         local(20240501, 0),
-         local(20240502, 235959)},
-        {"early/r.ttx", {{20240502000000, 20240502000159}}, local(20240502, 0), local(20240502, 235959)},
+         recorded(20240501, 0),
+         recorded(20240502, 235959)},
+        {"early/r.ttx", {{20240502000000, 20240502000159}}, recorded(20240502, 0), recorded(20240502, 235959)},
         {"plain/r.ttx",
          {{20240501000000, 20240501000159}, {20240501235900, 20240501235959}},
-         local(20240501, 0),
-         local(20240501, 235959)},
+         recorded(20240501, 0),
+         recorded(20240501, 235959)},
     };
     for (const Case &c : cases) {
         view.forgetCalls();
@@ -275,8 +275,8 @@ TEST_F(PathLoaders, IndexBesideTheRecording)
     loader.loadRecordPath(path("a/rec.ssf"), 2);
     EXPECT_EQ(shownRuns(), Runs({{20240501235800, 20240501235959}, {20240502000000, 20240502000159}}));
     ASSERT_FALSE(view.shown.isEmpty());
-    EXPECT_EQ(view.shown.last().start, local(20240501, 0));
-    EXPECT_EQ(view.shown.last().end, local(20240502, 235959));
+    EXPECT_EQ(view.shown.last().start, recorded(20240501, 0));
+    EXPECT_EQ(view.shown.last().end, recorded(20240502, 235959));
     EXPECT_EQ(loader.channel(), 2);
 
     struct Case {
@@ -294,6 +294,48 @@ TEST_F(PathLoaders, IndexBesideTheRecording)
     for (const Case &c : cases) {
         loader.loadRecordPath(path(QString::fromLatin1(c.path)), 0);
         EXPECT_EQ(shownRuns(), c.expected) << c.path;
+    }
+}
+
+// The fixture's process zone (Berlin) skips 02:00-02:59 on 2024-03-31 and
+// repeats it on 2024-10-27: every source still shows each recorded minute
+// once, as the recording states it, in one run as long as the recording.
+TEST_F(PathLoaders, ClockChangeNightsShowEveryRecordedMinuteOfEachSource)
+{
+    QJsonArray fallMs;
+    for (int i = 0; i < 35; ++i)
+        fallMs.append(i * 60000);
+    writeFixtures({
+        rdx("20240331/20240331.rdx", FULL_SIZE_FIELD, {{"0", spansJson({{119, 122, 1}})}}),
+        rdx("20241027/20241027.rdx", FULL_SIZE_FIELD, {{"0", spansJson({{150, 185, 1}})}}),
+        ttx("ttx1/a.ttx", 20240331, 0, 3, spansJson({{119, 122, 1}}), -1, {15900, 20000, 20100}),
+        ttx("ttx2/a.ttx", 20241027, 0, 3, spansJson({{150, 185, 1}}), -1, {23000, 30000, 30400}),
+        idx("idx1/rec.idx", {2024, 3, 31, 1, 59, 0}, {0, 60000, 120000, 179000}),
+        idx("idx2/rec.idx", {2024, 10, 27, 2, 30, 0}, fallMs),
+    });
+    for (const char *f : {"20240331/a.ssf", "20241027/a.ssf", "ttx1/r.ssf", "ttx2/r.ssf", "idx1/rec.ssf", "idx2/rec.ssf"})
+        touch(QString::fromLatin1(f));
+    const Runs spring{{20240331015900, 20240331020159}};
+    const Runs fall{{20241027023000, 20241027030459}};
+    struct Case {
+        const char *path;
+        Runs expected;
+        qint64 seconds; // from the run's start to its end
+    } cases[] = {
+        {"20240331/a.ssf", spring, 179}, {"20241027/a.ssf", fall, 35 * 60 - 1},
+        {"ttx1/r.ssf", spring, 179},     {"ttx2/r.ssf", fall, 35 * 60 - 1},
+        {"idx1/rec.ssf", spring, 179},   {"idx2/rec.ssf", fall, 35 * 60 - 1},
+    };
+    for (const Case &c : cases) {
+        view.forgetCalls();
+        loader.loadRecordPath(path(QString::fromLatin1(c.path)), 0);
+        EXPECT_EQ(shownRuns(), c.expected) << c.path;
+        ASSERT_EQ(view.selected.size(), 1) << c.path;
+        EXPECT_EQ(view.selected[0].start.secsTo(view.selected[0].end), c.seconds) << c.path;
+        ASSERT_FALSE(view.shown.isEmpty()) << c.path;
+        // The day shown is 24 hours of recorded time.
+        EXPECT_EQ(view.shown.last().start.time(), QTime(0, 0)) << c.path;
+        EXPECT_EQ(view.shown.last().start.secsTo(view.shown.last().end), 86399) << c.path;
     }
 }
 

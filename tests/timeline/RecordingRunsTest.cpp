@@ -1,6 +1,6 @@
 // Runs of recorded minutes built from a day's minute map, on ordinary days
-// and on the days the clocks change, in whole-hour, midnight and
-// half-hour daylight-saving zones.
+// and on the days the clocks change, with the process in whole-hour,
+// midnight and half-hour daylight-saving zones.
 
 #include "RecordingRuns.h"
 #include "TimelineTestSupport.h"
@@ -16,12 +16,12 @@ namespace {
 struct MapCase {
     const char *name;
     MinuteMap map;
-    QVector<RunSeconds> expected; // in local times of 2024-05-06, as hhmmss pairs
+    QVector<RunSeconds> expected; // recorded times of 2024-05-06, as hhmmss pairs
 };
 
 qint64 at(int hhmmss)
 {
-    return local(20240506, hhmmss).toSecsSinceEpoch();
+    return recorded(20240506, hhmmss).toSecsSinceEpoch();
 }
 
 } // namespace
@@ -63,68 +63,75 @@ TEST(RecordingRuns, AcceptedRangeClipsRunsBothInclusive)
         {0, 95959, {}},
     };
     for (const RangeCase &c : cases)
-        EXPECT_EQ(seconds(buildDayRuns(day, map, local(20240506, c.lo), local(20240506, c.hi))), c.expected)
+        EXPECT_EQ(seconds(buildDayRuns(day, map, recorded(20240506, c.lo), recorded(20240506, c.hi))), c.expected)
             << c.lo << ".." << c.hi;
-    EXPECT_TRUE(buildDayRuns(day, map, QDateTime(), local(20240506, 235959)).isEmpty());
+    EXPECT_TRUE(buildDayRuns(day, map, QDateTime(), recorded(20240506, 235959)).isEmpty());
     EXPECT_TRUE(buildDayRuns(QDate(), map).isEmpty());
 }
 
-// Hand-worked runs on the days the clocks change.
-TEST(RecordingRuns, DaylightSavingDaysFollowTheWallClock)
+// Hand-worked runs on the days the clocks change: whatever the process
+// zone, every minute of the map keeps its wall-clock time, no hour is lost
+// or doubled and the day is 24 hours long. The expected seconds are the
+// wall-clock times counted as UTC.
+TEST(RecordingRuns, DaylightSavingDaysKeepEveryRecordedMinute)
 {
     struct ZoneCase {
         const char *zone;
         QDate day;
         MinuteMap map;
         QVector<RunSeconds> expected;
-        const char *dayStartUtc;
     } cases[] = {
-        // Clocks skip 02:00-02:59: its entries are not read and the run
-        // lasts the two real hours.
+        // Berlin skips 02:00-02:59 that day: the recording's minutes there
+        // are shown, in one run with their neighbours.
         {"Europe/Berlin", {2024, 3, 31}, mapOf({{60, 240, 1}}),
-         {{1, utc("2024-03-31T00:00:00"), utc("2024-03-31T01:59:59")}}, "2024-03-30T23:00:00"},
-        {"Europe/Berlin", {2024, 3, 31}, mapOf({{120, 180, 1}}), {}, "2024-03-30T23:00:00"},
-        // 02:00-02:59 comes twice: the run is split at the change and the
-        // hour's entries show a second time.
+         {{1, utc("2024-03-31T01:00:00"), utc("2024-03-31T03:59:59")}}},
+        {"Europe/Berlin", {2024, 3, 31}, mapOf({{120, 180, 1}}),
+         {{1, utc("2024-03-31T02:00:00"), utc("2024-03-31T02:59:59")}}},
+        // The recording: 01:59 to 02:01 is three minutes in a row.
+        {"Europe/Berlin", {2024, 3, 31}, mapOf({{119, 122, 1}}),
+         {{1, utc("2024-03-31T01:59:00"), utc("2024-03-31T02:01:59")}}},
+        // Berlin repeats 02:00-02:59: the map has one such hour, shown once
+        // and not split.
         {"Europe/Berlin", {2024, 10, 27}, mapOf({{60, 240, 1}}),
-         {{1, utc("2024-10-26T23:00:00"), utc("2024-10-27T00:59:59")},
-          {1, utc("2024-10-27T01:00:00"), utc("2024-10-27T02:59:59")}},
-         "2024-10-26T22:00:00"},
+         {{1, utc("2024-10-27T01:00:00"), utc("2024-10-27T03:59:59")}}},
         {"Europe/Berlin", {2024, 10, 27}, mapOf({{150, 160, 2}}),
-         {{2, utc("2024-10-27T00:30:00"), utc("2024-10-27T00:39:59")},
-          {2, utc("2024-10-27T01:30:00"), utc("2024-10-27T01:39:59")}},
-         "2024-10-26T22:00:00"},
-        // The day starts in the gap: midnight does not exist, 01:00 is its
-        // first minute.
+         {{2, utc("2024-10-27T02:30:00"), utc("2024-10-27T02:39:59")}}},
+        // Santiago's day starts in the gap: its midnight hour is kept.
         {"America/Santiago", {2024, 9, 8}, mapOf({{0, 120, 1}}),
-         {{1, utc("2024-09-08T04:00:00"), utc("2024-09-08T04:59:59")}}, "2024-09-08T04:00:00"},
+         {{1, utc("2024-09-08T00:00:00"), utc("2024-09-08T01:59:59")}}},
         {"America/Santiago", {2024, 9, 8}, mapOf({{0, 60, 1}, {1380, 1440, 3}}),
-         {{3, utc("2024-09-09T02:00:00"), utc("2024-09-09T02:59:59")}}, "2024-09-08T04:00:00"},
-        // Clocks go back at midnight ending the 6th: 23:00-23:59 twice.
+         {{1, utc("2024-09-08T00:00:00"), utc("2024-09-08T00:59:59")},
+          {3, utc("2024-09-08T23:00:00"), utc("2024-09-08T23:59:59")}}},
         {"America/Santiago", {2024, 4, 6}, mapOf({{1380, 1440, 1}}),
-         {{1, utc("2024-04-07T02:00:00"), utc("2024-04-07T02:59:59")},
-          {1, utc("2024-04-07T03:00:00"), utc("2024-04-07T03:59:59")}},
-         "2024-04-06T03:00:00"},
-        // Half-hour changes: 02:00 becomes 02:30, and 02:00 becomes 01:30.
+         {{1, utc("2024-04-06T23:00:00"), utc("2024-04-06T23:59:59")}}},
+        // Half-hour changes.
         {"Australia/Lord_Howe", {2024, 10, 6}, mapOf({{90, 180, 1}}),
-         {{1, utc("2024-10-05T15:00:00"), utc("2024-10-05T15:59:59")}}, "2024-10-05T13:30:00"},
+         {{1, utc("2024-10-06T01:30:00"), utc("2024-10-06T02:59:59")}}},
         {"Australia/Lord_Howe", {2024, 4, 7}, mapOf({{60, 150, 1}}),
-         {{1, utc("2024-04-06T14:00:00"), utc("2024-04-06T14:59:59")},
-          {1, utc("2024-04-06T15:00:00"), utc("2024-04-06T15:59:59")}},
-         "2024-04-06T13:00:00"},
+         {{1, utc("2024-04-07T01:00:00"), utc("2024-04-07T02:29:59")}}},
     };
     for (const ZoneCase &c : cases) {
         ScopedTimeZone zone(c.zone);
-        EXPECT_EQ(dayStart(c.day).toSecsSinceEpoch(), utc(c.dayStartUtc)) << c.zone << " " << c.day.toString().toStdString();
-        EXPECT_EQ(dayEnd(c.day).toSecsSinceEpoch() + 1, dayStart(c.day.addDays(1)).toSecsSinceEpoch());
-        EXPECT_EQ(seconds(buildDayRuns(c.day, c.map)), c.expected)
-            << c.zone << " " << c.day.toString(Qt::ISODate).toStdString();
+        const std::string what = std::string(c.zone) + " " + c.day.toString(Qt::ISODate).toStdString();
+        const QDateTime start = dayStart(c.day);
+        EXPECT_EQ(start.date(), c.day) << what;
+        EXPECT_EQ(start.time(), QTime(0, 0)) << what;
+        EXPECT_EQ(dayEnd(c.day).time(), QTime(23, 59, 59)) << what;
+        EXPECT_EQ(start.secsTo(dayStart(c.day.addDays(1))), 86400) << what;
+        EXPECT_EQ(seconds(buildDayRuns(c.day, c.map)), c.expected) << what;
+        // A run's date and time (what its label shows) are the map's.
+        const QVector<TIMETABLE_RECORD> runs = buildDayRuns(c.day, c.map);
+        for (int i = 0; i < runs.size() && i < c.expected.size(); ++i) {
+            const QDateTime wall = QDateTime::fromSecsSinceEpoch(c.expected[i].first, Qt::UTC);
+            EXPECT_EQ(runs[i].start.date(), wall.date()) << what;
+            EXPECT_EQ(runs[i].start.time(), wall.time()) << what;
+        }
     }
 }
 
-// The same rule worked out by Python's own zone data, over many maps and
-// days in each zone.
-TEST(RecordingRuns, AgreeWithPythonZoneData)
+// The same rule worked out by Python over many maps and days, with the
+// process in zones that change their clocks (and in UTC).
+TEST(RecordingRuns, AgreeWithPythonInEveryZone)
 {
     const char *zones[] = {"Europe/Berlin", "America/Santiago", "Australia/Lord_Howe", "UTC"};
     const QDate days[] = {{2024, 3, 31}, {2024, 10, 27}, {2024, 9, 8}, {2024, 4, 6}, {2024, 4, 7},
@@ -168,12 +175,12 @@ TEST(RecordingRuns, AgreeWithPythonZoneData)
 TEST(RecordingRuns, SpanIsTheEarliestStartAndTheLatestEnd)
 {
     QVector<TIMETABLE_RECORD> runs(3);
-    runs[0].start = local(20240502, 100000);
-    runs[0].end = local(20240502, 105959);
-    runs[1].start = local(20240501, 230000); // earlier, later in the list
-    runs[1].end = local(20240503, 10000);    // and the latest end
-    runs[2].start = local(20240502, 120000);
-    runs[2].end = local(20240502, 120059);
+    runs[0].start = recorded(20240502, 100000);
+    runs[0].end = recorded(20240502, 105959);
+    runs[1].start = recorded(20240501, 230000); // earlier, later in the list
+    runs[1].end = recorded(20240503, 10000);    // and the latest end
+    runs[2].start = recorded(20240502, 120000);
+    runs[2].end = recorded(20240502, 120059);
     QDateTime start, end;
     ASSERT_TRUE(recordSpan(runs, start, end));
     EXPECT_EQ(start, runs[1].start);

@@ -101,18 +101,18 @@ TEST_F(SiteCacheLoaders, ChannelRunsOfTheViewRangeUpToTheCacheEnd)
                    day(2, 20240501, spansJson({{540, 660, 1}})),
                    day(2, 20240502, spansJson({{600, 800, 2}})),
                    day(1, 20240501, spansJson({{0, 1440, 3}}))});
-    view.start = local(20240501, 100000);
-    view.end = local(20240502, 235959);
+    view.start = recorded(20240501, 100000);
+    view.end = recorded(20240502, 235959);
     EXPECT_TRUE(loader.loadSiteCache(SITE, 2, false, false));
     // 09:00 to 10:00 lies before the view; the end day stops at the cache's end.
-    EXPECT_EQ(spans(view.selected), Spans({{local(20240501, 100000), local(20240501, 105959)},
-                                           {local(20240502, 100000), local(20240502, 120059)}}));
+    EXPECT_EQ(spans(view.selected), Spans({{recorded(20240501, 100000), recorded(20240501, 105959)},
+                                           {recorded(20240502, 100000), recorded(20240502, 120059)}}));
     EXPECT_EQ(view.selected[1].type, 2);
     EXPECT_EQ(loader.siteId(), SITE);
     EXPECT_EQ(loader.channel(), 2);
     ASSERT_FALSE(view.shown.isEmpty());
-    EXPECT_EQ(view.shown.last().start, local(20240501, 100000));
-    EXPECT_EQ(view.shown.last().end, local(20240502, 235959));
+    EXPECT_EQ(view.shown.last().start, recorded(20240501, 100000));
+    EXPECT_EQ(view.shown.last().end, recorded(20240502, 235959));
 
     // The same site and channel again: nothing new.
     view.forgetCalls();
@@ -132,15 +132,15 @@ TEST_F(SiteCacheLoaders, OverviewTakesTheLargestTypeOfAllChannels)
                    day(2, 20240501, spansJson({{600, 601, 2}})),
                    day(3, 20240501, spansJson({})),
                    day(4, 20240501, spansJson({{900, 901, 3}}))}); // beyond the site's four channels
-    view.start = local(20240501, 0);
-    view.end = local(20240501, 235959);
+    view.start = recorded(20240501, 0);
+    view.end = recorded(20240501, 235959);
     loader.loadSiteCacheOverview(SITE, false, true);
     // A byte of 200 is negative as a signed byte and never beats 0.
     ASSERT_EQ(view.overviewList.size(), 2);
     EXPECT_EQ(view.overviewList[0].type, 2);
-    EXPECT_EQ(view.overviewList[0].start, local(20240501, 100000));
+    EXPECT_EQ(view.overviewList[0].start, recorded(20240501, 100000));
     EXPECT_EQ(view.overviewList[1].type, 1);
-    EXPECT_EQ(view.overviewList[1].start, local(20240501, 132000));
+    EXPECT_EQ(view.overviewList[1].start, recorded(20240501, 132000));
     EXPECT_TRUE(view.selected.isEmpty());
     EXPECT_EQ(loader.siteId(), TimelineLoader::NO_SITE);
 }
@@ -150,8 +150,8 @@ TEST_F(SiteCacheLoaders, IncrementalLoadReadsOnlyTheCacheEndDayAgain)
     writeFixtures({global(20240501, 0, 20240502, 235959),
                    day(0, 20240501, spansJson({{60, 61, 1}})),
                    day(0, 20240502, spansJson({{120, 121, 1}}))});
-    view.start = local(20240501, 0);
-    view.end = local(20240502, 235959);
+    view.start = recorded(20240501, 0);
+    view.end = recorded(20240502, 235959);
     ASSERT_TRUE(loader.loadSiteCache(SITE, 0, false, true));
     ASSERT_EQ(view.selected.size(), 2);
     ASSERT_EQ(view.overviewList.size(), 2);
@@ -163,9 +163,9 @@ TEST_F(SiteCacheLoaders, IncrementalLoadReadsOnlyTheCacheEndDayAgain)
     EXPECT_EQ(view.selectedClears + view.overviewClears, 0);
     EXPECT_EQ(view.droppedDays, QVector<QDate>({QDate(2024, 5, 2), QDate(2024, 5, 2)}));
     // The first day keeps what was read before; the end day is new.
-    EXPECT_EQ(spans(view.selected), Spans({{local(20240501, 10000), local(20240501, 10059)},
-                                           {local(20240502, 20000), local(20240502, 20059)},
-                                           {local(20240502, 30000), local(20240502, 30059)}}));
+    EXPECT_EQ(spans(view.selected), Spans({{recorded(20240501, 10000), recorded(20240501, 10059)},
+                                           {recorded(20240502, 20000), recorded(20240502, 20059)},
+                                           {recorded(20240502, 30000), recorded(20240502, 30059)}}));
     EXPECT_EQ(view.overviewList.size(), 3);
 }
 
@@ -182,8 +182,8 @@ TEST_F(SiteCacheLoaders, InvalidGlobalResetsTheView)
     };
     for (const Case &c : cases) {
         writeFixtures({c.file, day(0, 20240501, spansJson({{60, 61, 1}}))});
-        view.start = local(20240501, 0);
-        view.end = local(20240502, 235959);
+        view.start = recorded(20240501, 0);
+        view.end = recorded(20240502, 235959);
         view.forgetCalls();
         EXPECT_TRUE(loader.loadSiteCache(SITE, 0, false, true)) << c.name;
         EXPECT_GE(view.resets, 1) << c.name;
@@ -196,8 +196,8 @@ TEST_F(SiteCacheLoaders, InvalidGlobalResetsTheView)
 TEST_F(SiteCacheLoaders, NoSiteNoCacheOrABusyLockReadNothing)
 {
     writeFixtures({global(20240501, 0, 20240501, 235959), day(0, 20240501, spansJson({{60, 61, 1}}))});
-    view.start = local(20240501, 0);
-    view.end = local(20240501, 235959);
+    view.start = recorded(20240501, 0);
+    view.end = recorded(20240501, 235959);
     // Path mode and no source have no site row.
     for (qulonglong id : {TimelineLoader::PATH_MODE, TimelineLoader::NO_SITE}) {
         EXPECT_FALSE(loader.loadSiteCache(id, 0, false, true));
@@ -233,16 +233,16 @@ TEST_F(SiteCacheLoaders, WholeRangeComesFromGlobal)
     writeFixtures({global(20240429, 83000, 20240501, 174500),
                    day(1, 20240430, spansJson({{60, 61, 1}})),
                    day(1, 20240501, spansJson({{120, 121, 1}}))});
-    view.start = local(20240430, 0);
-    view.end = local(20240501, 235959);
+    view.start = recorded(20240430, 0);
+    view.end = recorded(20240501, 235959);
     ASSERT_TRUE(loader.loadSiteCache(SITE, 1, false, true));
     view.forgetCalls();
     EXPECT_TRUE(loader.showWholeRange());
-    EXPECT_EQ(loader.cacheStart(), local(20240429, 83000));
-    EXPECT_EQ(loader.cacheEnd(), local(20240501, 174500));
+    EXPECT_EQ(loader.cacheStart(), recorded(20240429, 83000));
+    EXPECT_EQ(loader.cacheEnd(), recorded(20240501, 174500));
     ASSERT_FALSE(view.shown.isEmpty());
-    EXPECT_EQ(view.shown.first().start, local(20240429, 83000));
-    EXPECT_EQ(view.shown.first().end, local(20240501, 174500));
+    EXPECT_EQ(view.shown.first().start, recorded(20240429, 83000));
+    EXPECT_EQ(view.shown.first().end, recorded(20240501, 174500));
     // The source was loaded again.
     EXPECT_EQ(view.selected.size(), 2);
     EXPECT_EQ(loader.siteId(), SITE);
@@ -257,12 +257,12 @@ TEST_F(SiteCacheLoaders, DayStartingInAGapIsReadOnce)
                    day(0, 20240907, spansJson({{720, 721, 1}})),
                    day(0, 20240908, spansJson({{720, 721, 1}})),
                    day(0, 20240909, spansJson({{720, 721, 1}}))});
-    view.start = QDate(2024, 9, 7).startOfDay();
-    view.end = QDate(2024, 9, 10).startOfDay().addSecs(-1);
+    view.start = QDate(2024, 9, 7).startOfDay(Qt::UTC);
+    view.end = QDate(2024, 9, 10).startOfDay(Qt::UTC).addSecs(-1);
     ASSERT_TRUE(loader.loadSiteCache(SITE, 0, false, true));
-    EXPECT_EQ(spans(view.selected), Spans({{local(20240907, 120000), local(20240907, 120059)},
-                                           {local(20240908, 120000), local(20240908, 120059)},
-                                           {local(20240909, 120000), local(20240909, 120059)}}));
+    EXPECT_EQ(spans(view.selected), Spans({{recorded(20240907, 120000), recorded(20240907, 120059)},
+                                           {recorded(20240908, 120000), recorded(20240908, 120059)},
+                                           {recorded(20240909, 120000), recorded(20240909, 120059)}}));
 }
 
 TEST(SiteCache, SiteRowFromTheDatabase)

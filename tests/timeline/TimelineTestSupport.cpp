@@ -68,10 +68,10 @@ std::ostream &operator<<(std::ostream &out, const RunSeconds &r)
                << QDateTime::fromSecsSinceEpoch(r.last, Qt::UTC).toString(Qt::ISODate).toStdString() << "}";
 }
 
-QDateTime local(int yyyymmdd, int hhmmss)
+QDateTime recorded(int yyyymmdd, int hhmmss)
 {
     return QDateTime(QDate(yyyymmdd / 10000, yyyymmdd % 10000 / 100, yyyymmdd % 100),
-                     QTime(hhmmss / 10000, hhmmss % 10000 / 100, hhmmss % 100), Qt::LocalTime);
+                     QTime(hhmmss / 10000, hhmmss % 10000 / 100, hhmmss % 100), Qt::UTC);
 }
 
 qint64 utc(const char *iso)
@@ -141,8 +141,8 @@ void FakeView::showRange(const QDateTime &s, const QDateTime &e, bool wholeDays)
 void FakeView::resetView()
 {
     const QDate today = QDate::currentDate();
-    start = today.addDays(-1).startOfDay();
-    end = today.addDays(1).startOfDay().addSecs(-1);
+    start = today.addDays(-1).startOfDay(Qt::UTC);
+    end = today.addDays(1).startOfDay(Qt::UTC).addSecs(-1);
     selected.clear();
     overviewList.clear();
     ++resets;

@@ -43,8 +43,8 @@ QVector<RunSeconds> seconds(const QVector<TIMETABLE_RECORD> &runs);
 QVector<RunSeconds> secondsFromJson(const QJsonArray &runs);
 std::ostream &operator<<(std::ostream &out, const RunSeconds &r);
 
-// Local date and time.
-QDateTime local(int yyyymmdd, int hhmmss);
+// A recorded date and time: zone-free, whatever TZ says.
+QDateTime recorded(int yyyymmdd, int hhmmss);
 // A UTC moment in seconds, from "2024-03-31T01:00:00".
 qint64 utc(const char *iso);
 

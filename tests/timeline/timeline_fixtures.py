@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes the timeline's test files from their byte layouts, and works out
-reference runs of minute maps with Python's own time-zone data.
+reference runs of minute maps with Python's own calendar.
 
 Reads one JSON document on stdin:
   {"files": [...], "runs": [...]}
@@ -15,7 +15,6 @@ import json
 import os
 import struct
 import sys
-import zoneinfo
 
 
 def minute_map(spans):
@@ -87,20 +86,16 @@ def write(f):
 
 
 def reference_runs(q):
-    """Walks the real minutes of the local day and reads each one's
-    wall-clock entry; a step back of the wall clock ends a run."""
-    zone = zoneinfo.ZoneInfo(q["tz"])
+    """Walks the day's 1440 wall-clock minutes as the recording states them:
+    recorded times carry no zone, so the process zone named in "tz" changes
+    nothing. A second is the wall-clock time counted as if it were UTC."""
     day = datetime.date.fromisoformat(q["date"])
     m = minute_map(q.get("map"))
     lo = q.get("lo")
     hi = q.get("hi")
-    utc = datetime.timezone.utc
-    t = datetime.datetime(day.year, day.month, day.day, tzinfo=utc) - datetime.timedelta(hours=16)
-    while t.astimezone(zone).date() < day:
-        t += datetime.timedelta(minutes=1)
+    midnight = datetime.datetime(day.year, day.month, day.day, tzinfo=datetime.timezone.utc)
     runs = []
     current = None  # [type, first second, minutes]
-    previous = -1
 
     def close():
         nonlocal current
@@ -108,13 +103,8 @@ def reference_runs(q):
             runs.append([current[0], current[1], current[1] + current[2] * 60 - 1])
         current = None
 
-    while t.astimezone(zone).date() == day:
-        local = t.astimezone(zone)
-        index = local.hour * 60 + local.minute
-        if index < previous:
-            close()
-        previous = index
-        second = int(t.timestamp())
+    for index in range(1440):
+        second = int((midnight + datetime.timedelta(minutes=index)).timestamp())
         if (lo is None or second >= lo) and (hi is None or second <= hi):
             v = m[index]
             if current and v != current[0]:
@@ -123,7 +113,6 @@ def reference_runs(q):
                 current = [v, second, 0]
             if current:
                 current[2] += 1
-        t += datetime.timedelta(minutes=1)
     close()
     return runs
 

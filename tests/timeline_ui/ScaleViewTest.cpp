@@ -2,6 +2,7 @@
 // rate limit, no leak while panning and zooming, the recorded bars.
 
 #include "TimelineUiSupport.h"
+#include "TestSupport.h"
 
 #include "OCTimeTableGraphicsItems.h"
 #include "TimelineBarLayer.h"
@@ -11,6 +12,7 @@
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
@@ -37,7 +39,7 @@ class ScaleView : public TimelineUiTest
 TEST_F(ScaleView, LevelFitsTheRangeAtTheSceneWidth)
 {
     makeStrip(1000); // 50 ticks of 20 pixels fit
-    const QDateTime t0 = local(2024, 1, 10, 12);
+    const QDateTime t0 = recorded(2024, 1, 10, 12);
     struct Case {
         qint64 seconds;
         int level;
@@ -72,8 +74,8 @@ TEST_F(ScaleView, LevelFitsTheRangeAtTheSceneWidth)
 TEST_F(ScaleView, TimeAndXRoundTripOverTwoDays)
 {
     makeStrip(1000);
-    const QDateTime start = local(2024, 1, 10);
-    view->showRange(start, local(2024, 1, 11, 23, 59, 59), true);
+    const QDateTime start = recorded(2024, 1, 10);
+    view->showRange(start, recorded(2024, 1, 11, 23, 59, 59), true);
     ASSERT_EQ(view->level(), OCTimeTableGraphicsView::Hours);
     const double secondsPerPixel = 2 * 86400.0 / view->scene()->sceneRect().width();
     for (qint64 s = 600; s < 2 * 86400 - 600; s += 3517) {
@@ -116,7 +118,7 @@ TEST_F(ScaleView, TimeAndXRoundTripOverTwoDays)
 TEST_F(ScaleView, ClickOnATickGoesToItsTime)
 {
     makeStrip(1000);
-    const QDateTime t0 = local(2024, 1, 10, 10);
+    const QDateTime t0 = recorded(2024, 1, 10, 10);
     struct Case {
         qint64 seconds; // range shown
         double zoom;    // then zoomed in by this at the middle
@@ -168,7 +170,7 @@ TEST_F(ScaleView, ClickOnATickGoesToItsTime)
 TEST_F(ScaleView, EveryColumnOfASecondGoesToThatSecond)
 {
     makeStrip(1000);
-    const QDateTime t0 = local(2024, 1, 10, 10);
+    const QDateTime t0 = recorded(2024, 1, 10, 10);
     struct Case {
         qint64 seconds; // range shown
         double zoom;    // then zoomed in by this at the middle
@@ -202,18 +204,18 @@ TEST_F(ScaleView, EveryColumnOfASecondGoesToThatSecond)
 TEST_F(ScaleView, ANewRangeIsShownWholeAndLabelledAndTheSameRangeKeepsItsZoom)
 {
     makeStrip(1000);
-    view->showRange(local(2024, 1, 10), local(2024, 1, 11, 23, 59, 59), true);
+    view->showRange(recorded(2024, 1, 10), recorded(2024, 1, 11, 23, 59, 59), true);
     for (int i = 0; i < 40 && !view->oneSecondTicks(); ++i)
         view->zoomAt(10, QPoint(300, 80), false);
     ASSERT_TRUE(view->oneSecondTicks());
     const double deep = view->scene()->sceneRect().width();
 
     // The same range again, as a reload gives it: the zoom stays.
-    view->showRange(local(2024, 1, 10), local(2024, 1, 11, 23, 59, 59), true);
+    view->showRange(recorded(2024, 1, 10), recorded(2024, 1, 11, 23, 59, 59), true);
     EXPECT_EQ(view->scene()->sceneRect().width(), deep);
 
     // A recording of a minute elsewhere: all of it in view, with labels.
-    const QDateTime start = local(2024, 3, 5, 8, 0, 0);
+    const QDateTime start = recorded(2024, 3, 5, 8, 0, 0);
     view->showRange(start, start.addSecs(60), false);
     settle();
     EXPECT_EQ(view->scene()->sceneRect().width(), 1000);
@@ -266,7 +268,7 @@ TEST_F(ScaleView, WheelZoomsByTwoAtMostEvery400Milliseconds)
 TEST_F(ScaleView, ZoomStopsAtOneSecondTicksOrTheMaximumWidth)
 {
     makeStrip(1000);
-    const QDateTime start = local(2024, 1, 10, 12);
+    const QDateTime start = recorded(2024, 1, 10, 12);
     view->showRange(start, start.addSecs(600), false); // 10 minutes
     const double maxWidth = 600.0 * view->minimumTickSpacing();
     double last = 0;
@@ -297,11 +299,11 @@ TEST_F(ScaleView, ZoomStopsAtOneSecondTicksOrTheMaximumWidth)
 TEST_F(ScaleView, PanningAndZoomingLeakNothing)
 {
     makeStrip(1000);
-    view->showRange(local(2024, 1, 10), local(2024, 1, 16, 23, 59, 59), true);
+    view->showRange(recorded(2024, 1, 10), recorded(2024, 1, 16, 23, 59, 59), true);
     TIMETABLE_RECORD run;
     run.type = 1;
     for (int h = 0; h < 24 * 7; h += 3) {
-        run.start = local(2024, 1, 10).addSecs(h * 3600);
+        run.start = recorded(2024, 1, 10).addSecs(h * 3600);
         run.end = run.start.addSecs(5399);
         view->addRecord(run, false);
         view->addRecord(run, true);
@@ -340,8 +342,8 @@ TEST_F(ScaleView, PanningAndZoomingLeakNothing)
 TEST_F(ScaleView, BarsSitAtTheirTimesWithTheOpacityOfTheirList)
 {
     makeStrip(1000);
-    const QDateTime day = local(2024, 1, 10);
-    view->showRange(day, local(2024, 1, 10, 23, 59, 59), true);
+    const QDateTime day = recorded(2024, 1, 10);
+    view->showRange(day, recorded(2024, 1, 10, 23, 59, 59), true);
     struct Run {
         int type, fromMinute, minutes;
         qint64 extraSeconds;
@@ -358,7 +360,7 @@ TEST_F(ScaleView, BarsSitAtTheirTimesWithTheOpacityOfTheirList)
     second.start = day.addSecs(20 * 3600);
     second.end = second.start;
     view->addRecord(second, true);
-    view->showRange(day, local(2024, 1, 10, 23, 59, 59), true);
+    view->showRange(day, recorded(2024, 1, 10, 23, 59, 59), true);
 
     for (const TIMETABLE_RECORD *r : view->records(false)) {
         QPoint from(0, 0), to(0, 0);
@@ -390,64 +392,85 @@ TEST_F(ScaleView, BarsSitAtTheirTimesWithTheOpacityOfTheirList)
 
     // At the years level nothing but the two bands is drawn.
     view->zoomAt(-1, QPoint(), true);
-    view->showRange(local(2000, 1, 1), local(2030, 1, 1), false);
+    view->showRange(recorded(2000, 1, 1), recorded(2030, 1, 1), false);
     EXPECT_EQ(view->level(), OCTimeTableGraphicsView::Years);
     EXPECT_EQ(view->scene()->items().size(), 2);
 }
 
-TEST_F(ScaleView, SpringForwardDayKeepsTicksInOrderAndSeeksRight)
+// With the process in a zone whose clocks change that night, the day is 24
+// hours of recorded time: every hour has its tick once, in order, an hour
+// is as wide as any other, and a time goes to its x and back.
+TEST_F(ScaleView, ClockChangeDaysKeepEveryHourOnceInOrderAndSeekRight)
 {
-    const QByteArray oldTz = qgetenv("TZ");
-    const bool hadTz = qEnvironmentVariableIsSet("TZ");
-    qputenv("TZ", "Europe/Berlin");
-    tzset();
+    testsupport::ProcessTimeZone berlin("Europe/Berlin");
     makeStrip(1000);
-    // 2024-03-31: the clocks go from 02:00 to 03:00.
-    view->showRange(local(2024, 3, 31), local(2024, 3, 31, 23, 59, 59), true);
-    auto check = [&](const char *what) {
-        const QList<TIMETABLE_TICK *> &ticks = view->ticks();
-        ASSERT_GE(ticks.size(), 2) << what;
-        for (int i = 1; i < ticks.size(); ++i) {
-            EXPECT_LT(ticks[i - 1]->seconds, ticks[i]->seconds) << what << " tick " << i;
-            EXPECT_LT(ticks[i - 1]->x, ticks[i]->x) << what << " tick " << i;
-            EXPECT_EQ(ticks[i]->time.toSecsSinceEpoch(), ticks[i]->seconds) << what;
-        }
-        for (const QTime &wall : {QTime(1, 30), QTime(3, 20), QTime(4, 0), QTime(12, 15)}) {
-            const QDateTime t(QDate(2024, 3, 31), wall, Qt::LocalTime);
-            QPoint p(0, 80);
-            if (!view->timeToX(t, p))
-                continue; // outside a zoomed view
-            QDateTime back;
-            ASSERT_TRUE(view->xToTime(p, back)) << what;
+    // Berlin skips 02:00-02:59 on the first day and repeats it on the second.
+    for (const QDate day : {QDate(2024, 3, 31), QDate(2024, 10, 27)}) {
+        SCOPED_TRACE(day.toString(Qt::ISODate).toStdString());
+        auto at = [&](int h, int mi = 0) { return recorded(day.year(), day.month(), day.day(), h, mi); };
+        view->showRange(at(0), recorded(day.year(), day.month(), day.day(), 23, 59, 59), true);
+        auto check = [&](const char *what) {
+            const QList<TIMETABLE_TICK *> &ticks = view->ticks();
+            ASSERT_GE(ticks.size(), 2) << what;
+            QSet<qint64> seen;
+            for (int i = 0; i < ticks.size(); ++i) {
+                EXPECT_EQ(ticks[i]->time.toSecsSinceEpoch(), ticks[i]->seconds) << what;
+                EXPECT_FALSE(seen.contains(ticks[i]->seconds)) << what << " tick " << i << " twice";
+                seen.insert(ticks[i]->seconds);
+                if (i == 0)
+                    continue;
+                EXPECT_LT(ticks[i - 1]->seconds, ticks[i]->seconds) << what << " tick " << i;
+                EXPECT_LT(ticks[i - 1]->x, ticks[i]->x) << what << " tick " << i;
+            }
             const double secondsPerPixel = 86400.0 / view->scene()->sceneRect().width();
-            EXPECT_LE(std::abs(back.secsTo(t)), qint64(secondsPerPixel) + 1) << what << " " << wall.toString().toStdString();
-        }
-    };
-    check("whole day");
-    // Zoomed in across the change, the ticks on each side keep their own
-    // offset from UTC.
-    QPoint at(0, 80);
-    ASSERT_TRUE(view->timeToX(QDateTime(QDate(2024, 3, 31), QTime(3, 0), Qt::LocalTime), at));
-    view->zoomAt(10, at, false);
-    check("zoomed at the change");
-    bool sawThree = false;
-    for (const TIMETABLE_TICK *t : view->ticks()) {
-        EXPECT_NE(t->time.time().hour(), 2) << "02:xx does not exist that day";
-        sawThree |= t->time.time() == QTime(3, 0);
+            for (const QTime &wall : {QTime(1, 30), QTime(2, 0), QTime(2, 30), QTime(3, 20), QTime(12, 15)}) {
+                const QDateTime t = at(wall.hour(), wall.minute());
+                QPoint p(0, 80);
+                if (!view->timeToX(t, p))
+                    continue; // outside a zoomed view
+                QDateTime back;
+                ASSERT_TRUE(view->xToTime(p, back)) << what;
+                EXPECT_EQ(back.date(), day) << what;
+                EXPECT_LE(std::abs(back.secsTo(t)), qint64(secondsPerPixel) + 1)
+                    << what << " " << wall.toString().toStdString() << " came back as "
+                    << back.toString(Qt::ISODate).toStdString();
+            }
+        };
+        check("whole day");
+        // Hours 01:00 to 23:00 of the day each have their major tick, 02:00
+        // included.
+        QVector<int> hours;
+        for (const TIMETABLE_TICK *t : view->ticks())
+            if (t->step < 0 && t->time.date() == day)
+                hours.append(t->time.time().hour());
+        QVector<int> expected;
+        for (int h = 1; h <= 23; ++h)
+            expected.append(h);
+        EXPECT_EQ(hours, expected);
+        // The hour 02:00-03:00 is as wide as 01:00-02:00.
+        QPoint one(0, 80), two(0, 80), three(0, 80);
+        ASSERT_TRUE(view->timeToX(at(1), one));
+        ASSERT_TRUE(view->timeToX(at(2), two));
+        ASSERT_TRUE(view->timeToX(at(3), three));
+        EXPECT_GT(two.x(), one.x());
+        EXPECT_NEAR(three.x() - two.x(), two.x() - one.x(), 1);
+
+        // Zoomed in at 02:00: the ticks there are the hour's own minutes.
+        view->zoomAt(10, two, false);
+        check("zoomed at 02:00");
+        bool sawTwo = false;
+        for (const TIMETABLE_TICK *t : view->ticks())
+            sawTwo |= t->time.date() == day && t->time.time().hour() == 2;
+        EXPECT_TRUE(sawTwo);
+        view->zoomAt(-1, QPoint(), true);
     }
-    EXPECT_TRUE(sawThree);
     widget.reset();
-    if (hadTz)
-        qputenv("TZ", oldTz);
-    else
-        qunsetenv("TZ");
-    tzset();
 }
 
 TEST_F(ScaleView, SetRangeRedrawsOnlyWhenTheShownTicksFallOutside)
 {
     makeStrip(1000);
-    view->showRange(local(2024, 1, 10), local(2024, 1, 11, 23, 59, 59), true);
+    view->showRange(recorded(2024, 1, 10), recorded(2024, 1, 11, 23, 59, 59), true);
     view->zoomAt(4, QPoint(500, 80), false);
     auto tickTimes = [&] {
         QVector<qint64> times;
@@ -458,18 +481,18 @@ TEST_F(ScaleView, SetRangeRedrawsOnlyWhenTheShownTicksFallOutside)
     const QList<TIMETABLE_TICK *> beforeTicks = view->ticks();
     const QVector<qint64> before = tickTimes();
     // Strictly around every tick shown: stored, not redrawn.
-    view->setRange(local(2024, 1, 8, 13), local(2024, 1, 14, 2));
+    view->setRange(recorded(2024, 1, 8, 13), recorded(2024, 1, 14, 2));
     QDateTime start, end;
     view->range(start, end);
-    EXPECT_EQ(start, local(2024, 1, 8));
-    EXPECT_EQ(end, local(2024, 1, 14, 23, 59, 59));
+    EXPECT_EQ(start, recorded(2024, 1, 8));
+    EXPECT_EQ(end, recorded(2024, 1, 14, 23, 59, 59));
     EXPECT_EQ(view->ticks(), beforeTicks); // the very same ticks: nothing was rebuilt
     // A range that leaves shown ticks outside is drawn at once.
-    view->setRange(local(2024, 1, 10), local(2024, 1, 10));
+    view->setRange(recorded(2024, 1, 10), recorded(2024, 1, 10));
     EXPECT_NE(tickTimes(), before);
     QDateTime first, last;
     ASSERT_TRUE(view->tickSpan(first, last));
-    EXPECT_GE(last, local(2024, 1, 10));
+    EXPECT_GE(last, recorded(2024, 1, 10));
 }
 
 // A label whose tick sits near an edge of the view shows whole, never cut
@@ -482,9 +505,9 @@ TEST_F(ScaleView, LabelsAtTheEdgesShowWhole)
         QDateTime start, end;
         double zoom;
     } cases[] = {
-        {"days", local(2024, 3, 1), local(2024, 3, 31, 23, 59, 59), 2},
-        {"hours", local(2024, 3, 1), local(2024, 3, 2, 23, 59, 59), 4},
-        {"minutes", local(2024, 3, 1, 9), local(2024, 3, 1, 11), 8},
+        {"days", recorded(2024, 3, 1), recorded(2024, 3, 31, 23, 59, 59), 2},
+        {"hours", recorded(2024, 3, 1), recorded(2024, 3, 2, 23, 59, 59), 4},
+        {"minutes", recorded(2024, 3, 1, 9), recorded(2024, 3, 1, 11), 8},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -58,9 +58,9 @@ int LiveObjectCounter::count()
     return g_live;
 }
 
-QDateTime local(int y, int mo, int d, int h, int mi, int s)
+QDateTime recorded(int y, int mo, int d, int h, int mi, int s)
 {
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::LocalTime);
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC);
 }
 
 void TimelineUiTest::SetUp()

@@ -53,8 +53,8 @@ public:
     static int count();
 };
 
-// Local date and time.
-QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0);
+// A recorded date and time: zone-free, whatever TZ says.
+QDateTime recorded(int y, int mo, int d, int h = 0, int mi = 0, int s = 0);
 
 } // namespace timelineui
 

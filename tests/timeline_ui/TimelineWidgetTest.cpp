@@ -3,6 +3,7 @@
 // generated day.
 
 #include "TimelineUiSupport.h"
+#include "TestSupport.h"
 
 #include "Configuration.h"
 #include "OCProgressIndicator.h"
@@ -114,7 +115,7 @@ TEST_F(TimelineWidget, BothLinesOfTheTimeLabelFitIt)
     for (int iconSize : {0, 1}) {
         g_configuration.iconsize = iconSize;
         loadDay();
-        widget->setPlayTime(local(2024, 1, 31, 12, 34, 56));
+        widget->setPlayTime(recorded(2024, 1, 31, 12, 34, 56));
         const QLabel *label = widget->timeLabel();
         EXPECT_GE(label->y(), 0) << iconSize;
         EXPECT_LE(2 * label->fontMetrics().lineSpacing(), label->contentsRect().height())
@@ -263,9 +264,9 @@ TEST_F(TimelineWidget, PictureOfADayWithGaps)
         EXPECT_TRUE(recordedAt(mid)) << r->start.toString(Qt::ISODate).toStdString();
     }
     QPoint gap(0, 0);
-    ASSERT_TRUE(view->timeToX(QDateTime(kGeneratedDay, QTime(4, 5), Qt::LocalTime), gap));
+    ASSERT_TRUE(view->timeToX(QDateTime(kGeneratedDay, QTime(4, 5), Qt::UTC), gap));
     EXPECT_FALSE(recordedAt(gap.x()));
-    ASSERT_TRUE(view->timeToX(QDateTime(kGeneratedDay, QTime(18, 20), Qt::LocalTime), gap));
+    ASSERT_TRUE(view->timeToX(QDateTime(kGeneratedDay, QTime(18, 20), Qt::UTC), gap));
     EXPECT_FALSE(recordedAt(gap.x()));
     // The date band carries light text.
     int light = 0;
@@ -311,8 +312,8 @@ TEST_F(TimelineWidget, WithoutAScale)
     bare.resize(600, 175);
     bare.show();
     QApplication::processEvents();
-    bare.setStartMarker(true, local(2024, 1, 31, 12));
-    bare.setEndMarker(true, local(2024, 1, 31, 13));
+    bare.setStartMarker(true, recorded(2024, 1, 31, 12));
+    bare.setEndMarker(true, recorded(2024, 1, 31, 13));
     EXPECT_TRUE(bare.isStartMarkerVisible());
     EXPECT_TRUE(bare.isEndMarkerVisible());
     bare.setStartMarker(false, QDateTime());
@@ -355,13 +356,13 @@ TEST_F(TimelineWidget, ARecordingAcrossMidnightIsDrawnOnBothDaysAndShownWithTheC
     for (const TIMETABLE_RECORD *r : view->records(false))
         runs.append({r->start, r->end});
     const QVector<QPair<QDateTime, QDateTime>> expected = {
-        {local(2024, 1, 31, 23, 59), local(2024, 1, 31, 23, 59, 59)},
-        {local(2024, 2, 1, 0, 0), local(2024, 2, 1, 0, 0, 59)},
+        {recorded(2024, 1, 31, 23, 59), recorded(2024, 1, 31, 23, 59, 59)},
+        {recorded(2024, 2, 1, 0, 0), recorded(2024, 2, 1, 0, 0, 59)},
     };
     EXPECT_EQ(runs, expected);
 
     // The view shows the recording, and the cursor on it.
-    for (const QDateTime &t : {local(2024, 1, 31, 23, 59, 45), local(2024, 2, 1, 0, 0, 15)}) {
+    for (const QDateTime &t : {recorded(2024, 1, 31, 23, 59, 45), recorded(2024, 2, 1, 0, 0, 15)}) {
         widget->setPlayTime(t);
         QPoint p(0, 0);
         ASSERT_TRUE(view->timeToX(t, p)) << t.toString(Qt::ISODate).toStdString();
@@ -371,6 +372,85 @@ TEST_F(TimelineWidget, ARecordingAcrossMidnightIsDrawnOnBothDaysAndShownWithTheC
     const QString folder = QStringLiteral(OPLAYER_BINARY_DIR "/screenshots");
     QDir().mkpath(folder);
     EXPECT_TRUE(widget->grab().save(folder + QStringLiteral("/timeline_across_midnight.png")));
+#endif
+}
+
+// With the process in a zone whose clocks change that night (Berlin skips
+// 02:00-02:59 on 2024-03-31 and repeats it on 2024-10-27), a recording of
+// that night has a bar for every minute it recorded, once, and the label and
+// the cursor go where the recorded time is.
+TEST_F(TimelineWidget, AClockChangeNightIsDrawnAndFollowedAsRecorded)
+{
+#ifndef OPLAYER_HAVE_RECGEN
+    GTEST_SKIP() << "the generator is not part of this build";
+#else
+    testsupport::ProcessTimeZone berlin("Europe/Berlin");
+    makeStrip(1200);
+    const struct {
+        const char *name;
+        QDate day;
+        QTime start;
+        int seconds;
+        QTime runEnd;
+        QVector<QTime> plays;
+    } cases[] = {
+        {"spring_forward", {2024, 3, 31}, {1, 59, 0}, 180, {2, 1, 59}, {{1, 59, 30}, {2, 0, 30}, {2, 1, 45}}},
+        {"fall_back", {2024, 10, 27}, {2, 30, 0}, 35 * 60, {3, 4, 59}, {{2, 59, 30}, {3, 0, 30}, {2, 45, 0}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        recgen::FolderSpec spec;
+        spec.layout = recgen::Layout::Backup;
+        spec.base.startDate = c.day;
+        spec.base.startTime = c.start;
+        spec.base.durationMs = c.seconds * 1000;
+        spec.base.video.fps = 1;
+        spec.base.video.gop = 1;
+        spec.base.video.width = 96;
+        spec.base.video.height = 64;
+        recgen::Manifest manifest;
+        QString error;
+        ASSERT_TRUE(recgen::writeFolder(home() + QStringLiteral("/") + QLatin1String(c.name), spec, manifest, &error))
+            << error.toStdString();
+        ASSERT_EQ(manifest.files.size(), 1);
+        widget->setRecordPath(manifest.files.first().path, 0);
+        settle();
+
+        QVector<QPair<QDateTime, QDateTime>> runs;
+        for (const TIMETABLE_RECORD *r : view->records(false))
+            runs.append({r->start, r->end});
+        const QDate d = c.day;
+        const QVector<QPair<QDateTime, QDateTime>> expected = {
+            {recorded(d.year(), d.month(), d.day(), c.start.hour(), c.start.minute()),
+             recorded(d.year(), d.month(), d.day(), c.runEnd.hour(), c.runEnd.minute(), c.runEnd.second())},
+        };
+        EXPECT_EQ(runs, expected);
+
+        int previousX = -1;
+        for (const QTime &at : c.plays) {
+            const QDateTime t = recorded(d.year(), d.month(), d.day(), at.hour(), at.minute(), at.second());
+            widget->setPlayTime(t);
+            EXPECT_EQ(widget->playTime(), t);
+            EXPECT_TRUE(widget->timeLabel()->text().contains(at.toString(QStringLiteral("hh:mm:ss"))))
+                << widget->timeLabel()->text().toStdString();
+            QPoint p(0, 0);
+            ASSERT_TRUE(view->timeToX(t, p)) << t.toString(Qt::ISODate).toStdString();
+            EXPECT_TRUE(view->viewport()->rect().contains(QPoint(p.x(), 10))) << p.x();
+            EXPECT_EQ(widget->cursorLabel()->x(), p.x() - widget->cursorWidth() / 2);
+            // The cursor stands on the bar of its minute.
+            const TIMETABLE_RECORD *r = view->records(false).first();
+            const QRectF bar(view->mapFromScene(r->bar.topLeft()), view->mapFromScene(r->bar.bottomRight()));
+            EXPECT_GE(p.x(), int(bar.left()) - 1) << at.toString().toStdString();
+            EXPECT_LE(p.x(), int(bar.right()) + 1) << at.toString().toStdString();
+            // Later recorded times lie further right.
+            if (at > c.plays.first() && previousX >= 0)
+                EXPECT_GT(p.x(), previousX) << at.toString().toStdString();
+            previousX = p.x();
+        }
+        const QString folder = QStringLiteral(OPLAYER_BINARY_DIR "/screenshots");
+        QDir().mkpath(folder);
+        EXPECT_TRUE(widget->grab().save(folder + QStringLiteral("/timeline_%1.png").arg(QLatin1String(c.name))));
+    }
 #endif
 }
 
@@ -431,7 +511,7 @@ TEST(TimelinePictures, EveryNamedPictureLoads)
 TEST_F(TimelineWidget, PlayingKeepsTheCursorInViewUnlessTheUserJustMovedTheScale)
 {
     makeStrip(1000);
-    const QDateTime start = local(2024, 3, 1, 9);
+    const QDateTime start = recorded(2024, 3, 1, 9);
     view->showRange(start, start.addSecs(2 * 3600), false);
     view->zoomAt(16, QPoint(0, 80), false);
     settle();
