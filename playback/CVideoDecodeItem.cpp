@@ -44,9 +44,13 @@ CVideoDecodeItem::CVideoDecodeItem(int channel, ISite *site, const SITEINFO *inf
         siteInfo = *info;
 }
 
+std::atomic<int> CVideoDecodeItem::screenWorkers{0};
+
 CVideoDecodeItem::~CVideoDecodeItem()
 {
     join();
+    if (countedOnScreen)
+        screenWorkers.fetch_sub(1);
 }
 
 void CVideoDecodeItem::setLowWaterCallback(ChannelCallback callback)
@@ -218,6 +222,11 @@ void CVideoDecodeItem::setScreenSource(const std::atomic<qint64> *source)
 {
     screen.store(source);
     exportTap.setScreenSource(source);
+    if (source && !countedOnScreen)
+        screenWorkers.fetch_add(1);
+    else if (!source && countedOnScreen)
+        screenWorkers.fetch_sub(1);
+    countedOnScreen = source != nullptr;
 }
 
 qint64 CVideoDecodeItem::keyOnScreen() const
@@ -318,7 +327,8 @@ void CVideoDecodeItem::keepShown(const READVSTREAM &packet, const VIDEOSTREAM &s
     }
     // Without a report from the screen the last handed on is the one shown.
     const size_t most = key == 0 ? 1 : size_t(kMostShown);
-    while (shown.size() > 1 && (shown.size() > most || shownBytes > kMostShownBytes))
+    const qint64 mostBytes = kAllShownBytes / std::max(1, screenWorkers.load());
+    while (shown.size() > 1 && (shown.size() > most || shownBytes > mostBytes))
         dropOldestShown();
 }
 

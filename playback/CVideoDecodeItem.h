@@ -321,8 +321,13 @@ private:
     // page queues it for the window's thread, the tile takes it at its
     // tick): the pictures handed on since the one the screen reports are
     // kept, oldest first, bounded. Without a report only the last is kept.
-    static constexpr int kMostShown = 64;
-    static constexpr qint64 kMostShownBytes = 32LL << 20;
+    // A busy window paints seconds late: small pictures are kept for a few
+    // seconds, large ones for less. The bytes are shared by every channel a
+    // screen watches (64 channels keep about one picture each).
+    static constexpr int kMostShown = 512;
+    static constexpr qint64 kAllShownBytes = 256LL << 20;
+    static std::atomic<int> screenWorkers; // workers with a screen source
+    bool countedOnScreen = false;          // this one is among them
     std::mutex shownLock;            // taken inside queueLock, never the other way
     std::deque<ShownPicture> shown;  // guarded by shownLock
     qint64 shownBytes = 0;           // guarded by shownLock

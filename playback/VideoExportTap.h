@@ -197,11 +197,11 @@ private:
 
     // Pictures that wait for the screen at most (a window too busy to paint
     // gets the oldest written, so the file ends a little past its picture).
-    static constexpr int kHeldLimit = 64;
-    static constexpr qint64 kHeldBytes = 32LL << 20;
+    static constexpr int kHeldLimit = 512;
+    static constexpr qint64 kHeldBytes = 64LL << 20;
     // Keys of the last pictures written: a picture on the screen among them
     // has gone to the file already, and what waits came after it.
-    static constexpr int kWrittenKeys = 128;
+    static constexpr int kWrittenKeys = 1024;
 
     std::mutex lock;
     // Guarded by lock.

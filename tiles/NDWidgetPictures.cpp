@@ -408,9 +408,10 @@ void NDWidget::tick()
             continue;
         if (takeNewPicture(*c)) {
             // Its site's stills and exports are of the picture the tile
-            // shows, which the site handed on a moment ago. (A hidden tile
-            // may be one retired, whose site a closer is deleting.)
-            if (shown && c->site)
+            // shows, which the site handed on a moment ago; told also while
+            // the tile is hidden, so the site keeps no pictures for it.
+            // (Only the page's tiles tick, and their sites are live.)
+            if (c->site)
                 c->site->notePictureOnScreen(c->channel, c->frameDate, c->frameTime, c->frameMillisecond);
             taken = true;
             firstTaken = firstTaken || c->firstAfterBlank;

@@ -170,6 +170,25 @@ protected:
         return -1;
     }
 
+    // Index among the video units of the picture the tile paints now, by
+    // the time it gives for it; -1 when none.
+    int paintedUnit()
+    {
+        auto *painter = dynamic_cast<NDWidget *>(tile);
+        int date = 0, time = 0, millisecond = 0;
+        if (!painter || !painter->paintedDateAndTime(0, date, time, millisecond))
+            return -1;
+        int index = 0;
+        for (const recgen::UnitInfo &u : manifest.units) {
+            if (!u.video)
+                continue;
+            if (u.date == date && u.time == time && u.millisecond == millisecond)
+                return index;
+            ++index;
+        }
+        return -1;
+    }
+
     // Waits until the tile's picture stays put (paused, stepped) and returns it.
     int settledUnit()
     {
@@ -433,6 +452,9 @@ TEST_F(StillsExport, ACaptureOfAPausedOrSteppedTileIsThePictureOnTheTile)
     ASSERT_GE(paused, 0);
     const auto captureUnit = [&](const char *when) {
         const int before = saved.size();
+        // The tile paints the site's picture (a busy machine paints late).
+        EXPECT_TRUE(waitFor([&] { QApplication::processEvents(); return paintedUnit() == presentedUnit(); }, 20000))
+            << when << ": the tile paints unit " << paintedUnit() << ", the site is at " << presentedUnit();
         action("Capture")->trigger();
         EXPECT_TRUE(waitFor([&] { return saved.size() == before + 1; }, 20000)) << when << ": no still saved";
         if (saved.size() != before + 1)
@@ -493,9 +515,17 @@ TEST_F(StillsExport, Mp4ExportHoldsTheSourcePicturesFromAKeyFrameAndAviIsEncoded
     for (QWidget *w : QApplication::topLevelWidgets())
         covered = covered || (w->isVisible() && w->inherits("OCMsgBox"));
     EXPECT_TRUE(covered);
+    int onTileAtStart = -1, onTileAtStop = -1;
     const QString avi = exportTwoSeconds(
-        [&] { QMetaObject::invokeMethod(dynamic_cast<QObject *>(tile), "signalVideoRec"); },
-        [&] { action("Image recording (AVI)")->trigger(); }, QStringLiteral(".avi"), &stop);
+        [&] {
+            onTileAtStart = paintedUnit();
+            QMetaObject::invokeMethod(dynamic_cast<QObject *>(tile), "signalVideoRec");
+        },
+        [&] {
+            onTileAtStop = paintedUnit();
+            action("Image recording (AVI)")->trigger();
+        },
+        QStringLiteral(".avi"), &stop);
     ASSERT_FALSE(avi.isEmpty());
     ASSERT_EQ(stop.size(), 1);
     EXPECT_EQ(stop[0].at(1).toString(), QStringLiteral("Avi export success"));
@@ -528,10 +558,15 @@ TEST_F(StillsExport, Mp4ExportHoldsTheSourcePicturesFromAKeyFrameAndAviIsEncoded
     };
     double firstPsnr = 0, lastPsnr = 0;
     // The bands repeat every 64 pictures and the overlay hides the counter's
-    // last digits: the last picture is looked for less than 32 past the
-    // place a complete file puts it.
-    const int firstUnit = unitOf(0, 0, INT_MAX, &firstPsnr);
-    const int lastUnit = unitOf(aviProbe.frames - 1, firstUnit, firstUnit + aviProbe.frames + 31, &lastPsnr);
+    // last digits: the first and last pictures are looked for within 20 of
+    // the pictures the tile painted at the presses (the tile gives their
+    // times), which they are.
+    ASSERT_GE(onTileAtStart, 0);
+    ASSERT_GE(onTileAtStop, 0);
+    const int firstUnit = unitOf(0, onTileAtStart - 20, onTileAtStart + 21, &firstPsnr);
+    const int lastUnit = unitOf(aviProbe.frames - 1, onTileAtStop - 20, onTileAtStop + 21, &lastPsnr);
+    EXPECT_EQ(firstUnit, onTileAtStart);
+    EXPECT_EQ(lastUnit, onTileAtStop);
     EXPECT_GT(firstPsnr, 25.0);
     EXPECT_GT(lastPsnr, 25.0);
     EXPECT_EQ(aviProbe.frames, lastUnit - firstUnit + 1)

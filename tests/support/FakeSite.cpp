@@ -537,6 +537,11 @@ void FakeSite::setChannelDisplaySize(int flag, int channel, int width, int heigh
     record("setChannelDisplaySize", {flag, channel, width, height});
 }
 
+void FakeSite::notePictureOnScreen(int channel, int date, int time, int millisecond)
+{
+    record("notePictureOnScreen", {channel, date, time, millisecond});
+}
+
 bool FakeSite::requestCapture(int channel)
 {
     record("requestCapture", {channel});

@@ -145,6 +145,7 @@ public:
     void onVideoPacket(READVSTREAM *) override;
     void setChannelDisplaySize(int flag, int channel, int width, int height) override;
     bool requestCapture(int channel) override;
+    void notePictureOnScreen(int channel, int date, int time, int millisecond) override;
     void resetChannel(int channel, int flag) override;
     bool isChannelActive(int channel) override;
     bool getChannelState(int kind, quint64 *channelMask) override;

@@ -572,3 +572,54 @@ TEST(TilePictureConversion, AgreesWithQtsOwnAndLeavesSharedPicturesAlone)
     EXPECT_TRUE(tilepicture::fromRgba(nullptr, 4, 4).isNull());
 }
 
+
+// The site keeps the pictures it handed on until the tile reports one on
+// the screen (its stills and exports are of that picture): each tick tells
+// it the picture taken, to the millisecond, and a suspended tile the ones
+// it turns away (it shows nothing new, so nothing need be kept for it).
+TEST_F(TilePictures, TheSiteIsToldWhichPictureTheTileTookAndWhichAHiddenTileTurnedAway)
+{
+    NDWidget *tile = shownTile(2);
+    const QByteArray pixels = solidRgba(16, 12, Qt::red);
+    const auto push = [&](int time, int millisecond) {
+        PUSHVIDEO video;
+        video.site = &site;
+        video.channel = 2;
+        video.pixels = reinterpret_cast<quint8 *>(const_cast<char *>(pixels.constData()));
+        video.width = 16;
+        video.height = 12;
+        video.sourceWidth = 16;
+        video.sourceHeight = 12;
+        video.byteSize = pixels.size();
+        video.date = 20240131;
+        video.time = time;
+        video.millisecond = millisecond;
+        return tile->pushVideo(&video);
+    };
+    const auto told = [&] {
+        std::vector<std::vector<qint64>> notes;
+        for (const FakeSite::Call &c : site.calls())
+            if (c.name == "notePictureOnScreen")
+                notes.push_back(c.args);
+        return notes;
+    };
+    using Notes = std::vector<std::vector<qint64>>;
+    // The first after the blank waits for its tick; the next waits behind it.
+    ASSERT_EQ(push(120000, 250), 0);
+    ASSERT_EQ(push(120000, 500), 0);
+    EXPECT_EQ(told(), Notes{}) << "told before the tick took a picture";
+    tile->tick();
+    EXPECT_EQ(told(), (Notes{{2, 20240131, 120000, 250}}));
+    tile->grab();  // its paint, which the first picture waits for
+    tile->tick();
+    EXPECT_EQ(told(), (Notes{{2, 20240131, 120000, 250}, {2, 20240131, 120000, 500}}));
+    int date = 0, time = 0, millisecond = 0;
+    ASSERT_TRUE(tile->paintedDateAndTime(0, date, time, millisecond));
+    EXPECT_EQ(std::vector<int>({date, time, millisecond}), std::vector<int>({20240131, 120000, 500}));
+    // A tick that takes nothing tells nothing.
+    tile->tick();
+    EXPECT_EQ(told().size(), 2u);
+    tile->setSuspended(true);
+    EXPECT_EQ(push(120001, 750), -1);
+    EXPECT_EQ(told().back(), (std::vector<qint64>{2, 20240131, 120001, 750}));
+}
