@@ -5,6 +5,7 @@
 // resize or a long-press mark. GUI thread only.
 
 #include "OCDisplayFrame.h"
+#include "OCCell.h"
 #include "OCDisplayLayout.h"
 
 #include "Configuration.h"
@@ -289,6 +290,19 @@ void OCDisplayFrame::slotDPWidgetShowHide(bool isShow, IDPWidget *widget)
             if (ISite *site = widget->getSite(i))
                 site->setChannelHidden(widget->getChannel(i), !isShow);
         streamBySize(widget);
+    }
+    // A tile shown while it slides into its cell (a page opening) would
+    // tell a size it only passes: its pictures would come blurred until the
+    // refresh after the slide. Its cell's size is the one it ends at.
+    int row = -1, col = -1;
+    const OCCell *cell = !widget->isMaximized() && !widget->isPoppedUp() && displayLayout->findWidget(widget, col, row)
+                             ? displayLayout->getCell(row, col)
+                             : nullptr;
+    if (cell && cell->widget == widget && cell->size.isValid()) {
+        for (int i = 0; i < widget->getChannelCount(); ++i)
+            if (ISite *site = widget->getSite(i))
+                site->setChannelDisplaySize(1, widget->getChannel(i), cell->size.width(), cell->size.height());
+        return;
     }
     setDecoderSizes(widget, 1);
 }

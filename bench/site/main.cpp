@@ -20,14 +20,17 @@
 //      its last picture; a round where no channel presented anything new for
 //      --stall-seconds is reported as a stall with each channel's last
 //      picture, and the process then waits --stall-wait seconds (for a
-//      debugger) before it goes on.
+//      debugger) before it goes on. With --actions N each round begins with
+//      N random user actions (pause and resume, a short fast or reverse
+//      play, a seek in the first half, steps, new tile sizes), then plays on
+//      at x1 and every channel must present its last picture from there.
 //
 //   bench_site [--channels N] [--seconds S] [--size WxH] [--fps F]
 //              [--play-seconds S] [--folder DIR]  (DIR is generated when empty;
 //              a given folder must hold S seconds from 12:00:00 of 2024-01-31)
 //              [--phases throughput,realtime,seek,memory]
 //              [--seek-rounds N]  (the seek phase's three targets N times)
-//              [--rounds N] [--stall-seconds S] [--stall-wait S]  (phase end)
+//              [--rounds N] [--stall-seconds S] [--stall-wait S] [--actions N]  (phase end)
 //   A generated DIR keeps channel 0's stream beside it as DIR.h264 for the
 //   ffmpeg references of later runs.
 
@@ -326,7 +329,7 @@ int main(int argc, char **argv)
     QString phases = QStringLiteral("throughput,realtime,seek,memory");
     int memoryChild = 0;
     int seekRounds = 1;
-    int endRounds = 1, stallSeconds = 10, stallWait = 0;
+    int endRounds = 1, stallSeconds = 10, stallWait = 0, endActions = 0;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         const QString &a = args[i];
@@ -343,6 +346,7 @@ int main(int argc, char **argv)
         else if (a == "--rounds") endRounds = std::max(1, v.toInt());
         else if (a == "--stall-seconds") stallSeconds = std::max(1, v.toInt());
         else if (a == "--stall-wait") stallWait = std::max(0, v.toInt());
+        else if (a == "--actions") endActions = std::max(0, v.toInt());
     }
     const auto wants = [&](const char *phase) { return phases.split(',').contains(QLatin1String(phase)); };
     channels = std::max(1, std::min(channels, 64));
@@ -625,6 +629,62 @@ int main(int argc, char **argv)
             counts.clock.start();
             Site s;
             openSite(s, folder, channels, 0, counts);
+            if (endActions > 0) {
+                // A user at the controls in the first part of the round;
+                // then play on at x1 from where it stands.
+                std::srand(unsigned(round));
+                std::this_thread::sleep_for(std::chrono::milliseconds(800));
+                QStringList done;
+                for (int n = 0; n < endActions; ++n) {
+                    int y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+                    const bool known = s.site->getPlayTime(&y, &mo, &d, &h, &mi, &sec);
+                    const bool early = known && h == 12 && mi == 0 && sec < seconds / 2;
+                    switch (std::rand() % 6) {
+                    case 0:
+                        s.site->pause();
+                        std::this_thread::sleep_for(std::chrono::milliseconds(std::rand() % 600));
+                        s.site->resume();
+                        done << "pause";
+                        break;
+                    case 1:
+                        s.site->setSpeed(SPEED_INDEX_NORMAL + 1 + std::rand() % 2, false);
+                        std::this_thread::sleep_for(std::chrono::milliseconds(std::rand() % 300));
+                        s.site->setSpeed(SPEED_INDEX_NORMAL, false);
+                        done << "fast";
+                        break;
+                    case 2:
+                        if (early) {
+                            s.site->seek(y, mo, d, h, mi, sec, false);
+                            done << "seek";
+                        }
+                        break;
+                    case 3:
+                        for (int c = 0; c < channels; ++c)
+                            s.site->setChannelDisplaySize(1, c, 160 + std::rand() % 800, 90 + std::rand() % 500);
+                        done << "resize";
+                        break;
+                    case 4:
+                        s.site->stepForward();
+                        std::this_thread::sleep_for(std::chrono::milliseconds(std::rand() % 200));
+                        s.site->stepForward();
+                        s.site->resume();
+                        done << "step";
+                        break;
+                    case 5:
+                        if (early) {
+                            s.site->setSpeed(SPEED_INDEX_NORMAL - 2, false);
+                            std::this_thread::sleep_for(std::chrono::milliseconds(std::rand() % 300));
+                            s.site->setSpeed(SPEED_INDEX_NORMAL, false);
+                            done << "reverse";
+                        }
+                        break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100 + std::rand() % 500));
+                }
+                s.site->resume();
+                counts.reset();
+                std::printf("round %d actions: %s\n", round, qPrintable(done.join(' ')));
+            }
             QElapsedTimer sinceProgress;
             sinceProgress.start();
             int seen = -1;

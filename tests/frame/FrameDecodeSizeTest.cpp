@@ -107,3 +107,30 @@ TEST(FrameDecodeSize, EachChannelIsAskedForItsTilesSizeAfterOpeningAndAfterAResi
         EXPECT_TRUE(p.settlesSized(&last)) << r.count << " channels resized: " << last.toStdString();
     }
 }
+
+// The tiles slide into their cells as a page opens: their sites decode for
+// the cells' sizes all along, never for a size a tile passes on its way
+// (the first pictures would show blurred, and a tile paused on one of
+// them stayed blurred).
+TEST(FrameDecodeSize, TilesSlidingInAskForTheirCellsSizeOnly)
+{
+    for (int count : {1, 4}) {
+        OpenPage p(QSize(1280, 720), count);
+        QString last;
+        ASSERT_TRUE(p.settlesSized(&last)) << last.toStdString();
+        for (IDPWidget *tile : p.page->widgets()) {
+            auto *site = dynamic_cast<FakeSite *>(tile->getSite(0));
+            ASSERT_NE(site, nullptr);
+            const QSize size = tile->getTileGeometry().size();
+            const int channel = tile->getChannel(0);
+            QStringList told;
+            for (const FakeSite::Call &c : site->calls())
+                if (c.name == "setChannelDisplaySize" && c.args[1] == channel)
+                    told << QStringLiteral("%1x%2").arg(c.args[2]).arg(c.args[3]);
+            ASSERT_FALSE(told.isEmpty());
+            for (const QString &one : told)
+                EXPECT_EQ(one, QStringLiteral("%1x%2").arg(size.width()).arg(size.height()))
+                    << count << " channels, channel " << channel << ": told " << told.join(QLatin1Char(' ')).toStdString();
+        }
+    }
+}
