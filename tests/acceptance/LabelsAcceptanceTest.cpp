@@ -104,9 +104,19 @@ TEST_F(Labels, AFrameStepThenRewindPlaysBack)
         const QDateTime playing = pictureTime();
         ASSERT_TRUE(waitFor([&] { return pictureTime() >= playing.addSecs(2); }, 15000));
 
-        const QImage before = tilePicture(selectedTile());
+        // A step moves the page on by one picture of the channel furthest
+        // behind; a tile further ahead may keep its picture.
+        const QList<IDPWidget *> tiles = page()->widgets();
+        QList<QImage> before;
+        for (IDPWidget *tile : tiles)
+            before << tilePicture(tile);
         QTest::mouseClick(step, Qt::LeftButton);
-        ASSERT_TRUE(waitFor([&] { return tilePicture(selectedTile()) != before; }, 10000));
+        ASSERT_TRUE(waitFor([&] {
+            for (int i = 0; i < tiles.size(); ++i)
+                if (tilePicture(tiles[i]) != before[i])
+                    return true;
+            return false;
+        }, 10000));
         // The tiles say PAUSE; the bar says so too once its tick has come.
         EXPECT_TRUE(waitFor([&] { return selectedTile()->getBottomText(0) == QStringLiteral("PAUSE"); }, 5000))
             << selectedTile()->getBottomText(0).toStdString();
