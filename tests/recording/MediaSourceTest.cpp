@@ -535,15 +535,28 @@ TEST_F(MediaSource, ControlCallsGetInWhileASearchPastDamageRunsAndMovingOrClosin
                 n += s.code == SOURCE_STATUS_FILE_FINISHED && s.text == paths[0].toUtf8();
             return n;
         };
+        // What the reader does once the call has come back waits until the
+        // test has looked: a call that ends the search lets the reader go on
+        // at once, maybe before this thread runs again. What it did before
+        // the call came back is seen.
+        std::atomic<bool> returned{false}, looked{false};
+        const auto holdAfterReturn = [&] {
+            for (int i = 0; i < 3000 && returned && !looked; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        };
+        rec.beforeVideo = [&](const READVSTREAM &) { holdAfterReturn(); };
+        rec.beforeStatus = [&](int) { holdAfterReturn(); };
         const MEDIASOURCEINFO info = rec.info(folder, 1);
         ASSERT_TRUE(source->open(&info));
         ASSERT_TRUE(waitFor([&] { return atDamage.load(); }));
         calling = true;
         c.call(*source);
+        returned = true;
         // The call came back while the search was still under way: the
         // reader had neither left the damaged recording nor gone on.
         EXPECT_EQ(leftFirst(), 0);
         EXPECT_EQ(rec.units().size(), inFirst);
+        looked = true;
         if (c.after.empty())
             continue;
         if (std::string(c.name) == "pause") {

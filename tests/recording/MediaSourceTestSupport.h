@@ -65,6 +65,10 @@ class Recorder
 public:
     std::function<void(const READVSTREAM &)> onVideo;
     std::function<void(const Note &)> onNote;
+    // Run before a unit or a status is recorded: a test may hold the
+    // source's thread there while it looks at what came before.
+    std::function<void(const READVSTREAM &)> beforeVideo;
+    std::function<void(int code)> beforeStatus;
 
     MEDIASOURCEINFO info(const QString &path, quint64 mask = ~quint64(0), int layout = 0,
                          const QString &password = QString())
@@ -77,6 +81,8 @@ public:
         i.sourceId = 77;
         i.owner = this;
         i.videoFrameCallback = [this](READVSTREAM *p) {
+            if (beforeVideo)
+                beforeVideo(*p);
             Unit u;
             u.channel = p->channel;
             u.date = p->date;
@@ -92,6 +98,8 @@ public:
                 onVideo(*p);
         };
         i.statusCallback = [this](quint64, quint64 mask, int code, const char *text, int kind, quint64) {
+            if (beforeStatus)
+                beforeStatus(code);
             Status s;
             s.code = code;
             s.nullText = text == nullptr;
