@@ -600,8 +600,15 @@ TEST_F(StillsExport, ExportsStartedAndStoppedOnAPausedTileHoldThePicturesShownMe
 
     // Pause, start, play at least a second, pause, stop.
     const auto exportPlayed = [&](const char *actionText, const QString &suffix, int *first, int *last) {
+        // The tile paints the site's picture before each press (a busy
+        // machine paints late): the file holds what the tile shows.
+        const auto tilePaintsIt = [&] {
+            EXPECT_TRUE(waitFor([&] { QApplication::processEvents(); return paintedUnit() == presentedUnit(); }, 20000))
+                << "the tile paints unit " << paintedUnit() << ", the site is at " << presentedUnit();
+        };
         page->pauseSelected();
         *first = settledUnit();
+        tilePaintsIt();
         const QStringList before = QDir(captureFolder()).entryList({QLatin1Char('*') + suffix}, QDir::Files);
         action(actionText)->trigger();
         EXPECT_TRUE(tile->getSite(0)->isExporting(0));
@@ -609,6 +616,7 @@ TEST_F(StillsExport, ExportsStartedAndStoppedOnAPausedTileHoldThePicturesShownMe
         EXPECT_TRUE(waitFor([&] { return presentedUnit() >= *first + 25; }, 20000));
         page->pauseSelected();
         *last = settledUnit();
+        tilePaintsIt();
         action(actionText)->trigger();
         EXPECT_FALSE(tile->getSite(0)->isExporting(0));
         QStringList made = QDir(captureFolder()).entryList({QLatin1Char('*') + suffix}, QDir::Files);
