@@ -1360,8 +1360,9 @@ TEST_P(ChannelReaderDamage, TellsEachSkippedStretchWithItsTimes)
             SkippedData stretch;
             ASSERT_TRUE(SkippedData::parse(s.text.constData(), &stretch)) << s.text.constData();
             EXPECT_EQ(QFileInfo(stretch.path).absoluteFilePath(), QFileInfo(paths[0]).absoluteFilePath());
-            if (stretch.from.isValid() && stretch.to.isValid())
+            if (stretch.from.isValid() && stretch.to.isValid()) {
                 EXPECT_LT(stretch.from, stretch.to);
+            }
             told.push_back(stretch);
         }
         // The same stretches as the log names.
