@@ -271,12 +271,15 @@ protected:
     // tick has not counted yet.
     virtual bool takeNewPicture(DISPLAY_CHANNEL &channel);
     // Sets the channel's waiting picture (under the channel lock).
-    void acceptPicture(int index, const uchar *rgba, int width, int height, int date, int time, int sourceWidth,
-                       int sourceHeight, bool firstAfterBlank);
+    void acceptPicture(int index, const uchar *rgba, int width, int height, int date, int time, int millisecond,
+                       int sourceWidth, int sourceHeight, bool firstAfterBlank);
     // Keeps a copy of a picture that has to wait behind the waiting one
     // (`rgba` may be null when it came converted).
     void keepNextPicture(DISPLAY_CHANNEL &c, const uchar *rgba, int width, int height, int date, int time,
-                         int sourceWidth, int sourceHeight);
+                         int millisecond, int sourceWidth, int sourceHeight);
+    // pushImage with the picture's millisecond (pushVideo knows it).
+    int pushImageAt(const uchar *rgba, int width, int height, ISite *site, int channel, int date, int time,
+                    int millisecond, int sourceWidth, int sourceHeight);
     // Each channel whose waiting picture was consumed goes on to the one kept behind it.
     void takeNextPictures();
     // One tick of a channel without a new picture; true asks for a repaint.
@@ -333,8 +336,6 @@ private:
     int m_layoutMode = 0;
     QVector<QImage> m_pictures;  // Format_RGB32 / ARGB32_Premultiplied
     const QImage *m_convertedPicture = nullptr;
-    // The millisecond of the picture pushImage stores (pushVideo knows it).
-    int m_pushedMillisecond = 0;
     QVector<CHANNEL_DB_ITEM> m_rows;
 
     QImage m_blankPicture;

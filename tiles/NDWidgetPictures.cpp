@@ -209,10 +209,9 @@ int NDWidget::pushVideo(PUSHVIDEO *video)
     if (!video)
         return -1;
     if (video->kind == 0) {
-        m_pushedMillisecond = video->millisecond;
-        const int index = pushImage(video->pixels, video->width, video->height, 0, video->site, video->channel,
-                                    video->date, video->time, video->sourceWidth, video->sourceHeight);
-        m_pushedMillisecond = 0;
+        const int index = pushImageAt(video->pixels, video->width, video->height, video->site, video->channel,
+                                      video->date, video->time, video->millisecond, video->sourceWidth,
+                                      video->sourceHeight);
         if (g_configuration.motionOn && index >= 0)
             updateMotionState(!video->motionList.isEmpty(), video->date, video->time);
         return index;
@@ -278,13 +277,19 @@ bool NDWidget::takeNewPicture(DISPLAY_CHANNEL &channel)
 int NDWidget::pushImage(const uchar *rgba, int width, int height, int, ISite *site, int channel, int date,
                         int time, int sourceWidth, int sourceHeight)
 {
+    return pushImageAt(rgba, width, height, site, channel, date, time, 0, sourceWidth, sourceHeight);
+}
+
+int NDWidget::pushImageAt(const uchar *rgba, int width, int height, ISite *site, int channel, int date, int time,
+                          int millisecond, int sourceWidth, int sourceHeight)
+{
     if (m_acceptNextPicture) {
         m_acceptNextPicture = false;
     } else if (!m_noVideo && (m_suspended || m_popupMode)) {
         // Hidden, the tile goes on showing nothing new: its site need not
         // keep pictures for it to show (nor an export wait for them).
         if (m_suspended && site)
-            site->notePictureOnScreen(channel, date, time, m_pushedMillisecond);
+            site->notePictureOnScreen(channel, date, time, millisecond);
         return -1;
     }
 
@@ -321,11 +326,12 @@ int NDWidget::pushImage(const uchar *rgba, int width, int height, int, ISite *si
         // The newer one follows it: paused or stepping, no later picture
         // comes to take its place, and the tile would stay on the older one.
         if (!isBlank)
-            keepNextPicture(*c, rgba, width, height, date, time, sourceWidth, sourceHeight);
+            keepNextPicture(*c, rgba, width, height, date, time, millisecond, sourceWidth, sourceHeight);
         return index;
     }
     c->hasNext = false;
-    acceptPicture(index, rgba, width, height, date, time, sourceWidth, sourceHeight, replacesBlank && !isBlank);
+    acceptPicture(index, rgba, width, height, date, time, millisecond, sourceWidth, sourceHeight,
+                  replacesBlank && !isBlank);
     // The blank picture is no data: it leaves the end of data standing.
     if (m_endOfData && !isBlank) {
         m_endOfData = false;
@@ -335,7 +341,7 @@ int NDWidget::pushImage(const uchar *rgba, int width, int height, int, ISite *si
 }
 
 void NDWidget::acceptPicture(int index, const uchar *rgba, int width, int height, int date, int time,
-                             int sourceWidth, int sourceHeight, bool firstAfterBlank)
+                             int millisecond, int sourceWidth, int sourceHeight, bool firstAfterBlank)
 {
     DISPLAY_CHANNEL *c = m_channels[index];
     c->newPicture = true;
@@ -343,7 +349,7 @@ void NDWidget::acceptPicture(int index, const uchar *rgba, int width, int height
     c->firstAfterBlank = firstAfterBlank;
     c->frameDate = date;
     c->frameTime = time;
-    c->frameMillisecond = m_pushedMillisecond;
+    c->frameMillisecond = millisecond;
     c->width = width;
     c->height = height;
     c->sourceWidth = sourceWidth;
@@ -352,7 +358,7 @@ void NDWidget::acceptPicture(int index, const uchar *rgba, int width, int height
 }
 
 void NDWidget::keepNextPicture(DISPLAY_CHANNEL &c, const uchar *rgba, int width, int height, int date, int time,
-                               int sourceWidth, int sourceHeight)
+                               int millisecond, int sourceWidth, int sourceHeight)
 {
     if (const QImage *ready = convertedPicture(width, height))
         c.nextPicture = *ready;
@@ -361,7 +367,7 @@ void NDWidget::keepNextPicture(DISPLAY_CHANNEL &c, const uchar *rgba, int width,
     c.hasNext = true;
     c.nextDate = date;
     c.nextTime = time;
-    c.nextMillisecond = m_pushedMillisecond;
+    c.nextMillisecond = millisecond;
     c.nextWidth = width;
     c.nextHeight = height;
     c.nextSourceWidth = sourceWidth;
@@ -379,10 +385,8 @@ void NDWidget::takeNextPictures()
         // Stored as a converted picture is (see convertedPicture).
         const QImage next = c->nextPicture;
         m_convertedPicture = &next;
-        m_pushedMillisecond = c->nextMillisecond;
-        acceptPicture(i, nullptr, c->nextWidth, c->nextHeight, c->nextDate, c->nextTime, c->nextSourceWidth,
-                      c->nextSourceHeight, false);
-        m_pushedMillisecond = 0;
+        acceptPicture(i, nullptr, c->nextWidth, c->nextHeight, c->nextDate, c->nextTime, c->nextMillisecond,
+                      c->nextSourceWidth, c->nextSourceHeight, false);
         m_convertedPicture = nullptr;
     }
 }
