@@ -99,14 +99,7 @@ protected:
     {
         QStringList wrong;
         for (IDPWidget *tile : page()->widgets()) {
-            QRect area;
-            const QImage shown = shownPicture(tile, &area);
-            QSet<QRgb> colours;
-            for (int y = shown.height() / 4; y < shown.height() * 3 / 4; y += 2)
-                for (int x = shown.width() / 4; x < shown.width() * 3 / 4; x += 2)
-                    colours.insert(shown.pixel(x, y) & 0xf0f0f0);
-            auto *painter = dynamic_cast<NDWidget *>(tile);
-            if (colours.size() < 4 || (painter && painter->paintsBlank()))
+            if (!showsAPicture(tile))
                 wrong << QStringLiteral("channel %1 shows no picture").arg(tile->getChannel(0));
             if (tile->getBottomText(0) != QStringLiteral("PAUSE"))
                 wrong << QStringLiteral("channel %1 reads %2").arg(tile->getChannel(0)).arg(tile->getBottomText(0));

@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QWindow>
 #include <QScreen>
+#include <QSet>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -218,6 +219,18 @@ QImage PlayerRun::shownPicture(IDPWidget *tile, QRect *area) const
         return QImage();
     *area = painter->pictureRect(0);
     return painter->grab().toImage().copy(*area);
+}
+
+bool PlayerRun::showsAPicture(IDPWidget *tile) const
+{
+    QRect area;
+    const QImage shown = shownPicture(tile, &area);
+    QSet<QRgb> colours;
+    for (int y = shown.height() / 4; y < shown.height() * 3 / 4; y += 2)
+        for (int x = shown.width() / 4; x < shown.width() * 3 / 4; x += 2)
+            colours.insert(shown.pixel(x, y) & 0xf0f0f0);
+    auto *painter = dynamic_cast<NDWidget *>(tile);
+    return colours.size() >= 4 && !(painter && (painter->paintsBlank() || painter->isNoVideo()));
 }
 
 QStringList PlayerRun::picturesAgainstFfmpeg(const QList<IDPWidget *> &tiles, const GeneratedFolder &folder)

@@ -77,6 +77,9 @@ protected:
     // The picture a painter or OpenGL tile shows and its area in the tile
     // (painter) or surface (OpenGL).
     QImage shownPicture(IDPWidget *tile, QRect *area) const;
+    // The tile shows a picture: not its blank logo or no-video state, and
+    // more than a flat area in the middle of what it shows.
+    bool showsAPicture(IDPWidget *tile) const;
 
     // Tiles whose shown picture matches ffmpeg's decode of a unit of their
     // channel in the second the tile reports; returns the failures.

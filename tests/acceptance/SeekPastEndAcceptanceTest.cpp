@@ -127,14 +127,7 @@ protected:
         QStringList wrong;
         for (IDPWidget *tile : page()->widgets()) {
             const int channel = tile->getChannel(0);
-            QRect area;
-            const QImage shown = shownPicture(tile, &area);
-            QSet<QRgb> colours;
-            for (int y = shown.height() / 4; y < shown.height() * 3 / 4; y += 2)
-                for (int x = shown.width() / 4; x < shown.width() * 3 / 4; x += 2)
-                    colours.insert(shown.pixel(x, y) & 0xf0f0f0);
-            auto *painter = dynamic_cast<NDWidget *>(tile);
-            if (colours.size() < 4 || (painter && (painter->paintsBlank() || painter->isNoVideo())))
+            if (!showsAPicture(tile))
                 wrong << QStringLiteral("CAM %1 shows no picture").arg(channel + 1);
             if (tile->getBottomText(0) != QStringLiteral("PAUSE"))
                 wrong << QStringLiteral("CAM %1 reads %2").arg(channel + 1).arg(tile->getBottomText(0));
