@@ -32,23 +32,30 @@ struct Staggered {
     QString path;
 };
 
+// Channels of two files whose pictures start kStaggerMs apart.
+recgen::FolderSpec staggeredSpec()
+{
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.channels = kChannels;
+    spec.filesPerChannel = 2;
+    spec.staggerMs = kStaggerMs;
+    spec.gapSeconds = kGapSeconds;
+    spec.base.video.width = 64;
+    spec.base.video.height = 64;
+    spec.base.video.fps = kFps;
+    spec.base.video.gop = kGop;
+    spec.base.durationMs = kFileMs;
+    spec.base.startDate = QDate(2024, 1, 31);
+    spec.base.startTime = QTime(12, 0, 0);
+    return spec;
+}
+
 const Staggered &staggered()
 {
     static const std::unique_ptr<Staggered> folder = [] {
         auto f = std::make_unique<Staggered>();
-        recgen::FolderSpec spec;
-        spec.layout = recgen::Layout::Backup;
-        spec.channels = kChannels;
-        spec.filesPerChannel = 2;
-        spec.staggerMs = kStaggerMs;
-        spec.gapSeconds = kGapSeconds;
-        spec.base.video.width = 64;
-        spec.base.video.height = 64;
-        spec.base.video.fps = kFps;
-        spec.base.video.gop = kGop;
-        spec.base.durationMs = kFileMs;
-        spec.base.startDate = QDate(2024, 1, 31);
-        spec.base.startTime = QTime(12, 0, 0);
+        const recgen::FolderSpec spec = staggeredSpec();
         f->path = f->dir.path() + QStringLiteral("/rec");
         QString error;
         if (!recgen::writeFolder(f->path, spec, f->manifest, &error))
@@ -242,19 +249,7 @@ const Uneven &uneven()
 {
     static const std::unique_ptr<Uneven> folder = [] {
         auto f = std::make_unique<Uneven>();
-        recgen::FolderSpec spec;
-        spec.layout = recgen::Layout::Backup;
-        spec.channels = kChannels;
-        spec.filesPerChannel = 2;
-        spec.staggerMs = kStaggerMs;
-        spec.gapSeconds = kGapSeconds;
-        spec.base.video.width = 64;
-        spec.base.video.height = 64;
-        spec.base.video.fps = kFps;
-        spec.base.video.gop = kGop;
-        spec.base.durationMs = kFileMs;
-        spec.base.startDate = QDate(2024, 1, 31);
-        spec.base.startTime = QTime(12, 0, 0);
+        const recgen::FolderSpec spec = staggeredSpec();
         f->path = f->dir.path() + QStringLiteral("/rec");
         QString error;
         if (!recgen::writeFolder(f->path, spec, f->manifest, &error))
