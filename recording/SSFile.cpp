@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <thread>
 
 #ifdef Q_OS_UNIX
 #include <sys/uio.h>
@@ -28,6 +29,7 @@ bool SSFile::open(const QString &path)
     m_file = std::move(file);
     m_fd = m_file->handle();
     m_open = true;
+    m_failing = false;
     if (!m_buffer)
         m_buffer.reset(new char[BUFFER_SIZE]);
     return true;
@@ -67,6 +69,48 @@ qint64 SSFile::takeBuffered(char *buffer, qint64 length)
     return n;
 }
 
+qint64 SSFile::systemRead(char *to, qint64 length, char *spare, qint64 spareLength, qint64 offset)
+{
+    qint64 n;
+#ifdef Q_OS_UNIX
+    iovec parts[2];
+    int count = 0;
+    if (length > 0)
+        parts[count++] = {to, size_t(length)};
+    if (spareLength > 0)
+        parts[count++] = {spare, size_t(spareLength)};
+    do
+        n = ::preadv(m_fd, parts, count, off_t(offset));
+    while (n < 0 && errno == EINTR);
+#else
+    // Without scatter reads: the caller's bytes first, then the buffer's.
+    char *target = length > 0 ? to : spare;
+    n = m_file->seek(offset) ? m_file->read(target, length > 0 ? length : spareLength) : -1;
+#endif
+    return n;
+}
+
+bool SSFile::retryAfterError(qint64 offset)
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (!m_failing) {
+        m_failing = true;
+        m_gaveUp = false;
+        m_failingSince = now;
+        qWarning("read error in %s at byte %lld: trying again", qUtf8Printable(m_path), offset);
+    } else if (now - m_failingSince >= std::chrono::milliseconds(READ_RETRY_MS)) {
+        if (!m_gaveUp)
+            qWarning("read error in %s at byte %lld for %d ms: the readable data end there", qUtf8Printable(m_path),
+                     offset, READ_RETRY_MS);
+        m_gaveUp = true;
+        return false;
+    }
+    // Under the file's lock (and the reader's): the reader waits here rather
+    // than take the stall for the end of its recording.
+    std::this_thread::sleep_for(std::chrono::milliseconds(READ_RETRY_STEP_MS));
+    return true;
+}
+
 qint64 SSFile::readFile(char *to, qint64 length, qint64 spare)
 {
     spare = qMin(spare, BUFFER_SIZE - m_end);
@@ -75,24 +119,12 @@ qint64 SSFile::readFile(char *to, qint64 length, qint64 spare)
         const qint64 own = length - got;
         if (own == 0 && spare == 0)
             break;
-        qint64 n;
-#ifdef Q_OS_UNIX
-        iovec parts[2];
-        int count = 0;
-        if (own > 0)
-            parts[count++] = {to + got, size_t(own)};
-        if (spare > 0)
-            parts[count++] = {m_buffer.get() + m_end, size_t(spare)};
-        do
-            n = ::preadv(m_fd, parts, count, off_t(m_filePos));
-        while (n < 0 && errno == EINTR);
-#else
-        // Without scatter reads: the caller's bytes first, then the buffer's.
-        char *target = own > 0 ? to + got : m_buffer.get() + m_end;
-        n = m_file->seek(m_filePos) ? m_file->read(target, own > 0 ? own : spare) : -1;
-#endif
+        const qint64 n = systemRead(to + got, own, m_buffer.get() + m_end, spare, m_filePos);
+        if (n < 0 && retryAfterError(m_filePos))
+            continue;
         if (n <= 0)
-            break;   // the end, or a read error
+            break;   // the end, or a read error that lasted
+        m_failing = false;
         m_filePos += n;
         const qint64 mine = qMin(n, own);
         got += mine;

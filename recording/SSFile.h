@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QString>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -27,6 +28,13 @@ public:
     static constexpr qint64 BUFFER_SIZE = 128 * 1024;
     static constexpr qint64 READ_AHEAD = 1024;
     static constexpr qint64 DIRECT_READ = 16 * 1024;
+    // A read error (not the end of the file) is tried again every
+    // READ_RETRY_STEP_MS for up to READ_RETRY_MS: a disk or network share
+    // that stalls for a moment on a busy machine must not end the recording
+    // there. The wait is once per spell of errors: while the file stays
+    // unreadable, later reads fail at once, until one succeeds again.
+    static constexpr int READ_RETRY_MS = 2000;
+    static constexpr int READ_RETRY_STEP_MS = 20;
 
     SSFile();
     virtual ~SSFile();
@@ -69,6 +77,12 @@ public:
     // without a wait (a unit takes several).
     std::unique_lock<std::recursive_mutex> hold() { return std::unique_lock<std::recursive_mutex>(m_mutex); }
 
+protected:
+    // One read of the system at a file offset: length bytes into `to`, then
+    // up to spareLength more into `spare`. The count read, 0 at the end of
+    // the file, -1 for a read error.
+    virtual qint64 systemRead(char *to, qint64 length, char *spare, qint64 spareLength, qint64 offset);
+
 private:
     qint64 buffered() const { return m_end - m_start; }
     qint64 takeBuffered(char *buffer, qint64 length);
@@ -77,6 +91,9 @@ private:
     qint64 readFile(char *to, qint64 length, qint64 spare);
     // Compacts the buffer and reads until it holds length bytes or the file ends.
     void fill(qint64 length);
+    // After a read error: true once it has been waited for a step, false
+    // when this spell of errors has lasted READ_RETRY_MS.
+    bool retryAfterError(qint64 offset);
 
     std::recursive_mutex m_mutex;
     std::unique_ptr<QFile> m_file;   // guarded by m_mutex
@@ -87,4 +104,7 @@ private:
     qint64 m_end = 0;                // end of the valid bytes
     qint64 m_filePos = 0;            // file offset of the byte after the buffered ones
     QString m_path;
+    bool m_failing = false;          // a spell of read errors is under way
+    bool m_gaveUp = false;           // and has lasted READ_RETRY_MS
+    std::chrono::steady_clock::time_point m_failingSince;
 };
