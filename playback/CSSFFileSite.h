@@ -189,6 +189,7 @@ public:
     // ---- IPlaybackClock (decode threads) ----
     Time getClock() const override;
     void setClock(const Time &time) override;
+    bool setClockIfUnset(const Time &time) override { return m_clock.setIfUnset(time); }
     bool isClockHeld() const override { return m_settleUntilNs.load() != 0; }
 
 private:

@@ -773,7 +773,11 @@ bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
         // Only a packet of the present queue may start the clock.
         if (!isCurrent(taken))
             return false;
-        playbackClock->setClock(time);
+        // Another channel started it since the look: the next look decides
+        // on its value. Set over it, this packet's time would move the clock
+        // on and let that channel's next picture through in the same step.
+        if (!playbackClock->setClockIfUnset(time))
+            return false;
     }
     if (decision.pending) {
         std::lock_guard<std::mutex> lock(queueLock);

@@ -14,6 +14,9 @@ public:
     // own: a worker sets the clock while it holds its queue lock.
     virtual boost::posix_time::ptime getClock() const = 0;
     virtual void setClock(const boost::posix_time::ptime &time) = 0;
+    // Sets the clock only while it is unset; false when another worker set
+    // it first (two channels starting it at once must not both win).
+    virtual bool setClockIfUnset(const boost::posix_time::ptime &time) = 0;
     // The clock stands at the first picture after a seek until every channel
     // has shown its own: a worker that has shown one waits meanwhile.
     virtual bool isClockHeld() const { return false; }

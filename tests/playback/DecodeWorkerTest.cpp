@@ -21,10 +21,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <boost/bind/bind.hpp>
+#include <boost/date_time/posix_time/posix_time.hpp>
 
 #include <atomic>
 #include <cerrno>
@@ -60,11 +62,18 @@ public:
         std::unique_lock<std::mutex> lock(m);
         ++reads;
         changed.notify_all();
+        const ptime seen = value;
         if (gateArmed) {
             gateArmed = false;
             gateHeld = true;
             changed.notify_all();
             changed.wait(lock, [&] { return !gateHeld; });
+            // A read that took its value before the wait, as a thread
+            // descheduled between the load and its use does.
+            if (gateStale) {
+                gateStale = false;
+                return seen;
+            }
         }
         return value;
     }
@@ -73,6 +82,15 @@ public:
         std::lock_guard<std::mutex> lock(m);
         value = time;
         ++sets;
+    }
+    bool setClockIfUnset(const ptime &time) override
+    {
+        std::lock_guard<std::mutex> lock(m);
+        if (!value.is_not_a_date_time())
+            return false;
+        value = time;
+        ++sets;
+        return true;
     }
 
     void set(const ptime &time)
@@ -90,6 +108,11 @@ public:
         std::lock_guard<std::mutex> lock(m);
         return sets;
     }
+    quint64 readCount() const
+    {
+        std::lock_guard<std::mutex> lock(m);
+        return reads;
+    }
     // Waits until the worker has read the clock `more` more times.
     bool waitReads(int more) const
     {
@@ -98,10 +121,12 @@ public:
         return changed.wait_for(lock, kPatience, [&] { return reads >= target; });
     }
     // The next read blocks until release(); waits until it is blocked.
-    void armGate()
+    // A stale read returns the value the clock had when the read began.
+    void armGate(bool stale = false)
     {
         std::lock_guard<std::mutex> lock(m);
         gateArmed = true;
+        gateStale = stale;
     }
     bool waitGateHeld()
     {
@@ -123,6 +148,7 @@ private:
     int sets = 0;
     mutable bool gateArmed = false;
     mutable bool gateHeld = false;
+    mutable bool gateStale = false;
 };
 
 struct Shot {
@@ -604,6 +630,57 @@ TEST_P(Stepping, OneStepPresentsOnePictureOfA30FpsStream)
     for (size_t i = 0; i < shots.size(); ++i)
         EXPECT_EQ(CVideoDecodeItem::packetTime(shots[i].date, shots[i].time, shots[i].millisecond),
                   frameTime(order[i]));
+}
+
+// Two channels find a step's clock unset and both start it. The one that
+// set it first has shown its picture and waits with the next; the other's
+// later time must not move the clock on, or the first channel shows its
+// next picture in the same step (a loaded machine showed two).
+TEST_F(DecodeWorkerTest, AStepsClockStartedByTwoChannelsAtOnceKeepsTheFirstOnesTime)
+{
+    const auto units = streams->accessUnits("intra.h264");
+    ASSERT_EQ(units.size(), 8u);
+    startWorker(PLAY_MODE_STEP_FORWARD);
+    Recorder otherRecorder;
+    SITEINFO info;
+    info.videoCallback =
+        boost::bind(&Recorder::onVideo, &otherRecorder, boost::placeholders::_1, boost::placeholders::_2);
+    CVideoDecodeItem other(1, &site, &info, 0, CVideoDecodeItem::Settings{});
+    std::atomic<int> otherIdle{0};
+    other.setEndOfDataCallback([&otherIdle](int) { ++otherIdle; });
+    other.start(&clock, 0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return otherIdle.load() > 0; }, kPatience));
+    other.setFilePlayback(true);
+    other.setPlayMode(PLAY_MODE_STEP_FORWARD);
+    other.setDisplaySize(true, 0, 0);
+    const auto stopOther = qScopeGuard([&] {
+        clock.release();
+        other.requestStop();
+        other.join();
+    });
+
+    // The other channel's picture, two frames later, finds the clock unset;
+    // its look is held there.
+    clock.armGate(true);
+    other.enqueue(makePacket(units[2], frameTime(2), true));
+    ASSERT_TRUE(clock.waitGateHeld());
+    // Meanwhile this channel starts the clock and shows its picture; its
+    // next one waits for the next step.
+    feed(units, false, 0, 0, 2);
+    ASSERT_TRUE(recorder.waitCount(1));
+    ASSERT_TRUE(heldAt(frameTime(1)));
+    clock.release();
+    ASSERT_TRUE(testsupport::waitFor(
+        [&] { return otherRecorder.count() > 0 || other.pendingTime() == frameTime(2); }, kPatience));
+    // This channel looks at its next picture again a few times, unless it
+    // shows it at once.
+    const quint64 reads = clock.readCount();
+    ASSERT_TRUE(testsupport::waitFor([&] { return recorder.count() > 1 || clock.readCount() >= reads + 4; },
+                                     kPatience));
+
+    EXPECT_EQ(boost::posix_time::to_simple_string(clock.get()), boost::posix_time::to_simple_string(frameTime(0)));
+    EXPECT_EQ(recorder.count(), 1u) << "this channel showed its next picture in the same step";
+    EXPECT_EQ(otherRecorder.count(), 0u) << "a picture two frames after the step's clock was shown";
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, Stepping,

@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <tuple>
 
 using namespace sitetest;
@@ -153,15 +154,22 @@ SitePtr openPausedPair(Recorder &rec)
     return site;
 }
 
-// A slow machine pauses the channels a picture or more apart, and a step
-// then moves only the one behind: steps bring them level (at most ten).
+// A slow machine pauses the channels a picture or more apart (a sanitizer's
+// slowness a second), and a step then moves only the one behind: steps bring
+// them level, one for each picture between them and a few more.
 bool stepUntilLevel(ISite &site, Recorder &rec, bool back)
 {
     const auto level = [&] {
         const int now = rec.mark();
         return lastBefore(rec, 0, now) == lastBefore(rec, 1, now);
     };
-    for (int step = 0; step < 10 && !level(); ++step) {
+    const int now = rec.mark();
+    const Time first = lastBefore(rec, 0, now);
+    const Time second = lastBefore(rec, 1, now);
+    if (first.is_not_a_date_time() || second.is_not_a_date_time())
+        return false;
+    const qint64 apart = std::abs(msBetween(first, second)) / kFrameMs;
+    for (qint64 step = 0; step < apart + 3 && !level(); ++step) {
         if (back)
             site.stepBackward();
         else
