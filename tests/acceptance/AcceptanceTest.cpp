@@ -149,15 +149,6 @@ protected:
         return nullptr;
     }
 
-    // A returning user who chose the normal display (painter tiles): no
-    // first-start defaults.
-    static void chooseNormalDisplay()
-    {
-        g_configuration.firstLogin = false;
-        g_configuration.specHigh = false;
-        g_configuration.save();
-    }
-
     // Index among its channel's video units of the picture the tile's site
     // showed last; -1 when none.
     int shownUnit(IDPWidget *tile) const

@@ -52,10 +52,7 @@ protected:
     void SetUp() override
     {
         PlayerRun::SetUp();
-        // A returning user with the normal display (painter tiles).
-        g_configuration.firstLogin = false;
-        g_configuration.specHigh = false;
-        g_configuration.save();
+        chooseNormalDisplay();
     }
 
     void makeFolder(int seconds)

@@ -109,9 +109,7 @@ protected:
     void SetUp() override
     {
         PlayerRun::SetUp();
-        g_configuration.firstLogin = false;
-        g_configuration.specHigh = false;
-        g_configuration.save();
+        chooseNormalDisplay();
     }
 
     void openOneChannel()

@@ -31,10 +31,7 @@ protected:
     void SetUp() override
     {
         PlayerRun::SetUp();
-        // A returning user with the normal display (painter tiles).
-        g_configuration.firstLogin = false;
-        g_configuration.specHigh = false;
-        g_configuration.save();
+        chooseNormalDisplay();
     }
 
     // `channels` channels of one file of `seconds` from `start` in `name`.

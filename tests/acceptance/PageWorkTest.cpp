@@ -38,10 +38,7 @@ protected:
     void SetUp() override
     {
         PlayerRun::SetUp();
-        // A returning user with the normal display (painter tiles).
-        g_configuration.firstLogin = false;
-        g_configuration.specHigh = false;
-        g_configuration.save();
+        chooseNormalDisplay();
     }
 
     // Four channels, each two files of 10 s with a key frame every second.

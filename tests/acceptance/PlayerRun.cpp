@@ -102,6 +102,13 @@ void PlayerRun::SetUp()
     dialogtest::picturesAvailable();
 }
 
+void PlayerRun::chooseNormalDisplay()
+{
+    g_configuration.firstLogin = false;
+    g_configuration.specHigh = false;
+    g_configuration.save();
+}
+
 void PlayerRun::TearDown()
 {
     m_player = StartedPlayer();

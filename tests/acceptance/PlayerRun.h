@@ -49,6 +49,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // A returning user who chose the normal display (painter tiles): no
+    // first-start defaults.
+    static void chooseNormalDisplay();
+
     // Starts the player from the built program's folder (edition file,
     // translations, style sheets beside it). `runName` prefixes screenshots.
     void start(const QString &runName);

@@ -27,10 +27,7 @@ protected:
     void SetUp() override
     {
         PlayerRun::SetUp();
-        // A returning user with the normal display (painter tiles).
-        g_configuration.firstLogin = false;
-        g_configuration.specHigh = false;
-        g_configuration.save();
+        chooseNormalDisplay();
     }
 
     // Channels of `files` files each `seconds` long, `seconds` + `gap`

@@ -29,9 +29,7 @@ protected:
     void SetUp() override
     {
         PlayerRun::SetUp();
-        g_configuration.firstLogin = false;
-        g_configuration.specHigh = false;
-        g_configuration.save();
+        chooseNormalDisplay();
     }
 
     // Four channels whose pictures start 0.3 s apart, two files of 10 s each

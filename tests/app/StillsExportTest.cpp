@@ -83,6 +83,28 @@ double psnr(const uchar *a, const uchar *b, int top, int bottom, int left = 0, i
     return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
+// The source picture in [from, to) an exported picture is closest to, and
+// how close: compared outside the time overlay an export draws (from
+// (100, 100) up), above and below its rows, then left of it.
+struct SourceMatch {
+    int index = -1;
+    double psnr = 0;
+};
+
+SourceMatch closestSourcePicture(const uchar *written, const QByteArray &source, int from, int to)
+{
+    const int frameBytes = kWidth * kHeight * 4;
+    const auto *pictures = reinterpret_cast<const uchar *>(source.constData());
+    SourceMatch best;
+    for (int i = qMax(0, from); i < qMin(to, int(source.size() / frameBytes)); ++i) {
+        const uchar *p = pictures + qint64(i) * frameBytes;
+        const double db = (psnr(written, p, 0, 60) + psnr(written, p, 112, kHeight) + psnr(written, p, 60, 112, 0, 95)) / 3;
+        if (db > best.psnr)
+            best = {i, db};
+    }
+    return best;
+}
+
 class StillsExport : public SettingsHomeTest
 {
 protected:
@@ -541,20 +563,10 @@ TEST_F(StillsExport, Mp4ExportHoldsTheSourcePicturesFromAKeyFrameAndAviIsEncoded
     const int frameBytes = kWidth * kHeight * 4;
     ASSERT_EQ(written.size(), aviProbe.frames * frameBytes);
     const auto unitOf = [&](int index, int from, int to, double *bestPsnr) {
-        const auto *w = reinterpret_cast<const uchar *>(written.constData()) + index * frameBytes;
-        const auto *p = reinterpret_cast<const uchar *>(played.constData());
-        int best = -1;
-        *bestPsnr = 0;
-        for (int i = qMax(0, from); i < qMin(to, played.size() / frameBytes); ++i) {
-            // Above and below the overlay's rows, then left of it.
-            const double db = (psnr(w, p + i * frameBytes, 0, 60) + psnr(w, p + i * frameBytes, 112, kHeight)
-                               + psnr(w, p + i * frameBytes, 60, 112, 0, 95)) / 3;
-            if (db > *bestPsnr) {
-                *bestPsnr = db;
-                best = i;
-            }
-        }
-        return best;
+        const SourceMatch match = closestSourcePicture(
+            reinterpret_cast<const uchar *>(written.constData()) + index * frameBytes, played, from, to);
+        *bestPsnr = match.psnr;
+        return match.index;
     };
     double firstPsnr = 0, lastPsnr = 0;
     // The bands repeat every 64 pictures and the overlay hides the counter's
@@ -637,20 +649,11 @@ TEST_F(StillsExport, ExportsStartedAndStoppedOnAPausedTileHoldThePicturesShownMe
         decodedSource = ffmpegPictures({QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), sourceStream});
     const int frameBytes = kWidth * kHeight * 4;
     const auto unitOf = [&](int index) {
-        const auto *w = reinterpret_cast<const uchar *>(written.constData()) + index * frameBytes;
-        const auto *p = reinterpret_cast<const uchar *>(decodedSource.constData());
-        int best = -1;
-        double bestDb = 0;
-        for (int i = 0; i < decodedSource.size() / frameBytes; ++i) {
-            const double db = (psnr(w, p + i * frameBytes, 0, 60) + psnr(w, p + i * frameBytes, 112, kHeight)
-                               + psnr(w, p + i * frameBytes, 60, 112, 0, 95)) / 3;
-            if (db > bestDb) {
-                bestDb = db;
-                best = i;
-            }
-        }
-        EXPECT_GT(bestDb, 25.0) << "picture " << index;
-        return best;
+        const SourceMatch match =
+            closestSourcePicture(reinterpret_cast<const uchar *>(written.constData()) + index * frameBytes,
+                                 decodedSource, 0, INT_MAX);
+        EXPECT_GT(match.psnr, 25.0) << "picture " << index;
+        return match.index;
     };
     const int aviFrames = written.size() / frameBytes;
     ASSERT_GT(aviFrames, 0);
@@ -887,19 +890,10 @@ TEST_F(StillsExport, StillsAndAnExportWhilePlayingAreThePicturesOnTheTile)
     // every 64), outside the time overlay (drawn from (100, 100) on; the
     // first picture has none), which hides half the frame counter.
     const auto unitOf = [&](int index, int near) {
-        const auto *w = reinterpret_cast<const uchar *>(written.constData()) + index * frameBytes;
-        int best = -1;
-        double bestDb = 0;
-        for (int i = qMax(0, near - 20); i < qMin(sourceCount, near + 21); ++i) {
-            const double db = (psnr(w, source + i * frameBytes, 0, 60) + psnr(w, source + i * frameBytes, 112, kHeight)
-                               + psnr(w, source + i * frameBytes, 60, 112, 0, 95)) / 3;
-            if (db > bestDb) {
-                bestDb = db;
-                best = i;
-            }
-        }
-        EXPECT_GT(bestDb, 25.0) << "picture " << index;
-        return best;
+        const SourceMatch match = closestSourcePicture(
+            reinterpret_cast<const uchar *>(written.constData()) + index * frameBytes, decodedSource, near - 20, near + 21);
+        EXPECT_GT(match.psnr, 25.0) << "picture " << index;
+        return match.index;
     };
     const int started = pressedOn[4], stopped = pressedOn.last();
     ASSERT_GE(started, 0);
