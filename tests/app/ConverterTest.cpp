@@ -316,8 +316,9 @@ TEST_F(ConverterTest, DamagedDataKeepsTheAviOnTimeAndTheRowNamesIt)
         SCOPED_TRACE(k);
         const double held = psnr(got[size_t(k)], want[size_t(lostFrom - 1)]);
         EXPECT_GT(held, 25.0);
-        if (k > lostFrom + 2)
+        if (k > lostFrom + 2) {
             EXPECT_GT(held, psnr(got[size_t(k)], want[size_t(k)]) + 1.0);
+        }
     }
 }
 

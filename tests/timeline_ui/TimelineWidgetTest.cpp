@@ -443,8 +443,9 @@ TEST_F(TimelineWidget, AClockChangeNightIsDrawnAndFollowedAsRecorded)
             EXPECT_GE(p.x(), int(bar.left()) - 1) << at.toString().toStdString();
             EXPECT_LE(p.x(), int(bar.right()) + 1) << at.toString().toStdString();
             // Later recorded times lie further right.
-            if (at > c.plays.first() && previousX >= 0)
+            if (at > c.plays.first() && previousX >= 0) {
                 EXPECT_GT(p.x(), previousX) << at.toString().toStdString();
+            }
             previousX = p.x();
         }
         const QString folder = QStringLiteral(OPLAYER_BINARY_DIR "/screenshots");
