@@ -220,19 +220,12 @@ bool CVideoDecodeItem::isBeforeBound(const Time &time) const
 
 void CVideoDecodeItem::setScreenSource(const std::atomic<qint64> *source)
 {
-    screen.store(source);
     exportTap.setScreenSource(source);
     if (source && !countedOnScreen)
         screenWorkers.fetch_add(1);
     else if (!source && countedOnScreen)
         screenWorkers.fetch_sub(1);
     countedOnScreen = source != nullptr;
-}
-
-qint64 CVideoDecodeItem::keyOnScreen() const
-{
-    const std::atomic<qint64> *source = screen.load();
-    return source ? source->load() : 0;
 }
 
 bool CVideoDecodeItem::requestCapture()
@@ -269,7 +262,7 @@ const CVideoDecodeItem::ShownPicture *CVideoDecodeItem::pictureOnScreen() const
 {
     if (shown.empty())
         return nullptr;
-    const qint64 key = keyOnScreen();
+    const qint64 key = exportTap.keyOnScreen();
     for (auto it = shown.rbegin(); key != 0 && it != shown.rend(); ++it)
         if (it->key == key)
             return &*it;
@@ -308,7 +301,7 @@ void CVideoDecodeItem::keepShown(const READVSTREAM &packet, const VIDEOSTREAM &s
     picture.key = VideoExportTap::pictureKey(packet.date, packet.time, packet.millisecond);
     const qint64 bytes = picture.frame ? qint64(picture.frame->width) * picture.frame->height * 3 / 2 : 0;
 
-    const qint64 key = keyOnScreen();
+    const qint64 key = exportTap.keyOnScreen();
     std::lock_guard<std::mutex> shownGuard(shownLock);
     shown.push_back(std::move(picture));
     shownBytes += bytes;

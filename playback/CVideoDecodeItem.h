@@ -335,8 +335,6 @@ private:
     // since they were last forgotten (a seek).
     bool screenMatched = false;
     ShownPicture asked;   // guarded by shownLock: a capture to deliver
-    std::atomic<const std::atomic<qint64> *> screen{nullptr};
-    qint64 keyOnScreen() const;
     // shownLock held: the picture on the screen; null when none was kept.
     const ShownPicture *pictureOnScreen() const;
     void dropOldestShown(); // shownLock held

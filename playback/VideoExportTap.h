@@ -76,6 +76,8 @@ public:
     // waits until the screen has shown it (or a bounded number of newer ones
     // wait too), and a stop ends the file with the picture on the screen.
     void setScreenSource(const std::atomic<qint64> *source) { screen.store(source); }
+    // The key the screen reports now (any thread, no lock); 0 for none.
+    qint64 keyOnScreen() const;
 
     // See CVideoDecodeItem::startExport; measuredFps stands for a rate of 0
     // or less (0 when nothing was measured). `shown`: the picture on the
@@ -144,8 +146,6 @@ private:
                     const Time &time, bool reverse, quint64 run);
     // lock held: fed pictures wait for the screen (see setScreenSource).
     bool holdsBack() const;
-    // lock held: the key the screen reports now; 0 for none.
-    qint64 keyOnScreen() const;
     // lock held: what waits for the screen, oldest first. A picture, or a
     // packet remembered or skipped after a waiting picture (kept in order).
     struct Held
