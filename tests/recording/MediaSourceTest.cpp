@@ -535,17 +535,23 @@ TEST_F(MediaSource, ControlCallsGetInWhileASearchPastDamageRunsAndMovingOrClosin
                 n += s.code == SOURCE_STATUS_FILE_FINISHED && s.text == paths[0].toUtf8();
             return n;
         };
-        // What the reader does once the call has come back waits until the
-        // test has looked: a call that ends the search lets the reader go on
-        // at once, maybe before this thread runs again. What it did before
-        // the call came back is seen.
-        std::atomic<bool> returned{false}, looked{false};
-        const auto holdAfterReturn = [&] {
-            for (int i = 0; i < 3000 && returned && !looked; ++i)
+        // What the reader does once the call has taken effect waits until
+        // the test has looked: a call that ends the search lets the reader go
+        // on at once, maybe before this thread has even come back from it.
+        // A move takes effect where its notice goes out, on this thread under
+        // the source's lock; the reader goes on only after that. What it did
+        // before is seen.
+        std::atomic<bool> applied{false}, returned{false}, looked{false};
+        rec.onNote = [&](const Note &) {
+            if (calling)
+                applied = true;
+        };
+        const auto holdAfterCall = [&] {
+            for (int i = 0; i < 3000 && (applied || returned) && !looked; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
         };
-        rec.beforeVideo = [&](const READVSTREAM &) { holdAfterReturn(); };
-        rec.beforeStatus = [&](int) { holdAfterReturn(); };
+        rec.beforeVideo = [&](const READVSTREAM &) { holdAfterCall(); };
+        rec.beforeStatus = [&](int) { holdAfterCall(); };
         const MEDIASOURCEINFO info = rec.info(folder, 1);
         ASSERT_TRUE(source->open(&info));
         ASSERT_TRUE(waitFor([&] { return atDamage.load(); }));
