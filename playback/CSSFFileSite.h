@@ -236,6 +236,9 @@ private:
     void awaitNextPackets();
     void flushAudioQueue();
     void applyPlayMode();
+    // While the clock moves to a step's place and until the step begins: no
+    // worker presents by the moved clock under the last step.
+    void holdStep();
     // After the clock is set for a step: each worker may present once more.
     void beginStep();
     // Where playForward, playReverse and setSpeed reposition: the presented

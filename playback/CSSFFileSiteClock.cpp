@@ -181,6 +181,11 @@ void CSSFFileSite::awaitNextPackets()
             [](const CVideoDecodeItem &item) { return !item.isNextKnown() || !item.hasSeenStep(); });
 }
 
+void CSSFFileSite::holdStep()
+{
+    forEachWorker([](CVideoDecodeItem *item) { item->holdForStep(); });
+}
+
 void CSSFFileSite::beginStep()
 {
     forEachWorker([](CVideoDecodeItem *item) { item->nextStep(); });
@@ -299,10 +304,15 @@ void CSSFFileSite::stepForward()
     }
     m_playMode.store(PLAY_MODE_STEP_FORWARD);
     m_speedIndex.store(SPEED_INDEX_PAUSE);
+    // The workers step before the clock moves: played on, a worker would
+    // show a picture by play's tolerance as the clock moves, then the
+    // step's own. A channel behind may still show the last step's picture
+    // while they are awaited; the hold covers only the clock's move.
+    applyPlayMode();
     awaitNextPackets();
+    holdStep();
     stepClockToNext();
     beginStep();
-    applyPlayMode();
 }
 
 void CSSFFileSite::stepBackward()
@@ -316,10 +326,11 @@ void CSSFFileSite::stepBackward()
     // stepping rule, also for the first step out of reverse play.
     m_playMode.store(PLAY_MODE_STEP_BACKWARD);
     m_speedIndex.store(SPEED_INDEX_PAUSE);
+    applyPlayMode();
     awaitNextPackets();
+    holdStep();
     stepClockToNext();
     beginStep();
-    applyPlayMode();
 }
 
 void CSSFFileSite::stepClockToNext(bool onlyIfUnset)

@@ -748,7 +748,10 @@ bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
     now.awaitingExport = exportTap.isAwaitingWriter();
     now.displayMode = displayMode.load();
     now.playMode = playMode.load();
-    // Before the clock: a step sets the clock first, then counts.
+    // Before the clock: a step holds, sets the clock, then counts and lets
+    // go. A hold or a count seen after the clock was read means the clock
+    // may be the next step's while the serial is this one's.
+    const bool heldBefore = stepHeld.load();
     now.stepSerial = stepSerial.load();
     {
         std::lock_guard<std::mutex> lock(queueLock);
@@ -758,6 +761,7 @@ bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
         now.clock = playbackClock->getClock();
         now.heldAfterShown = !presented.load().is_not_a_date_time() && playbackClock->isClockHeld();
     }
+    now.stepHeld = heldBefore || stepHeld.load() || stepSerial.load() != now.stepSerial;
     const VideoPacer::Decision decision = pacer.decide(now);
     pacedSerial.store(now.stepSerial);
     *pacedClock = decision.pacedClock;

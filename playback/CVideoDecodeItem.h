@@ -100,7 +100,16 @@ public:
     void setPlayMode(int mode);
     // A new step while stepping: one more picture may be presented, also
     // when the step leaves the clock where it was.
-    void nextStep() { stepSerial.fetch_add(1); }
+    // The hold ends after the count: a look that saw no hold sees the step.
+    void nextStep()
+    {
+        stepSerial.fetch_add(1);
+        stepHeld.store(false);
+    }
+    // A step is being set up (the clock moves to its place): nothing is
+    // shown until it begins, or a picture paced by the moved clock before
+    // the count would be followed by the step's own.
+    void holdForStep() { stepHeld.store(true); }
     void setChannelName(std::string name) { exportTap.setChannelName(std::move(name)); }
     // scale: pictures for the screen are decoded at (about) width x height.
     void setDisplaySize(bool scale, int width, int height) { decodeStep.setDisplaySize(scale, width, height); }
@@ -293,6 +302,7 @@ private:
     std::atomic<bool> filePlayback{false};
     std::atomic<int> playMode{0};
     std::atomic<quint64> stepSerial{0};
+    std::atomic<bool> stepHeld{false};
     // The step serial the last pacing decision was made under.
     std::atomic<quint64> pacedSerial{0};
     std::atomic<bool> readingEnabled{false};

@@ -71,6 +71,11 @@ VideoPacer::Decision VideoPacer::decide(const Situation &s)
     default:
         break;
     }
+    // The packet still becomes the pending one the step is chosen by.
+    if (s.stepHeld) {
+        d.present = false;
+        d.startClock = false;
+    }
     return d;
 }
 

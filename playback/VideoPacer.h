@@ -39,6 +39,9 @@ public:
         // stepping it shows whatever the clock (another channel's picture at
         // the target) says.
         bool seekPicture = false;
+        // A step is being set up (or was, while the worker looked): what the
+        // clock says now belongs to no step yet.
+        bool stepHeld = false;
     };
 
     struct Decision {

@@ -683,6 +683,59 @@ TEST_F(DecodeWorkerTest, AStepsClockStartedByTwoChannelsAtOnceKeepsTheFirstOnesT
     EXPECT_EQ(otherRecorder.count(), 0u) << "a picture two frames after the step's clock was shown";
 }
 
+// A step is set up while this channel waits with its next picture: the
+// clock moves to the step's place (another channel's next picture, before
+// this one's) before the workers are told of the step. Shown then, under
+// the old step, the picture would be followed by the next one in the new
+// step: two in one. Nothing shows until the step begins, then one picture,
+// also when the worker was already reading the clock as the step was set up.
+struct HeldStepCase {
+    const char *name;
+    bool whileReading;
+};
+
+class HeldStep : public DecodeWorkerTest, public ::testing::WithParamInterface<HeldStepCase>
+{
+};
+
+TEST_P(HeldStep, ShowsNothingUntilTheStepBeginsThenOnePicture)
+{
+    const auto units = streams->accessUnits("intra.h264");
+    ASSERT_EQ(units.size(), 8u);
+    startWorker(PLAY_MODE_STEP_BACKWARD);
+    for (int frame : {7, 6, 5})
+        worker->enqueue(makePacket(units[frame], frameTime(frame), true));
+    clock.set(frameTime(7));
+    ASSERT_TRUE(recorder.waitCount(1));
+    ASSERT_TRUE(heldAt(frameTime(6)));
+
+    if (GetParam().whileReading) {
+        // The worker has looked for a step and reads the clock: the step is
+        // set up before the read returns.
+        clock.armGate();
+        ASSERT_TRUE(clock.waitGateHeld());
+    }
+    worker->holdForStep();
+    clock.set(frameTime(5));
+    clock.release();
+    ASSERT_TRUE(clock.waitReads(3));
+    EXPECT_EQ(recorder.count(), 1u) << "a picture was shown before the step began";
+
+    worker->nextStep();
+    ASSERT_TRUE(recorder.waitCount(2));
+    ASSERT_TRUE(heldAt(frameTime(5)));
+    const auto shots = recorder.all();
+    ASSERT_EQ(shots.size(), 2u) << "two pictures in one step";
+    EXPECT_EQ(CVideoDecodeItem::packetTime(shots[1].date, shots[1].time, shots[1].millisecond), frameTime(6));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, HeldStep,
+                         ::testing::Values(HeldStepCase{"before_a_look", false},
+                                           HeldStepCase{"during_a_look", true}),
+                         [](const ::testing::TestParamInfo<HeldStepCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Directions, Stepping,
                          ::testing::Values(StepCase{"forward", PLAY_MODE_STEP_FORWARD},
                                            StepCase{"backward", PLAY_MODE_STEP_BACKWARD}),

@@ -244,6 +244,30 @@ TEST(VideoPacer, AFlushOrPlayingAgainLetsTheStoppedStepPresent)
     EXPECT_TRUE(playing.decide(situation(clock, at(0), PLAY_MODE_STEP_FORWARD, 1)).present);
 }
 
+// While a step is set up the clock moves to the step's place before the
+// workers are told of the step: a picture the moved clock lets through then
+// would be followed by the step's own. Held, the packet still becomes the
+// pending one the step is chosen by, and an unset clock stays unset.
+TEST(VideoPacer, AHeldStepPresentsNothingButKeepsThePacketPending)
+{
+    for (int mode : {PLAY_MODE_FORWARD, PLAY_MODE_REVERSE, PLAY_MODE_STEP_FORWARD, PLAY_MODE_STEP_BACKWARD}) {
+        for (bool clockSet : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << (clockSet ? ", clock set" : ", clock unset"));
+            FakeClock clock;
+            if (clockSet)
+                clock.now = at(0);
+            VideoPacer pacer;
+            VideoPacer::Situation s = situation(clock, at(0), mode, 1);
+            ASSERT_TRUE(pacer.decide(s).present);
+            s.stepHeld = true;
+            const VideoPacer::Decision d = pacer.decide(s);
+            EXPECT_FALSE(d.present);
+            EXPECT_TRUE(d.pending);
+            EXPECT_FALSE(d.startClock);
+        }
+    }
+}
+
 TEST(VideoPacer, LivePacingWaitsOutTheFrameIntervalUnlessItOverran)
 {
     struct Case {
