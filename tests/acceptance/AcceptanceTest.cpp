@@ -254,7 +254,9 @@ protected:
     int settledPicture(IDPWidget *tile)
     {
         const int near = settledUnit(tile);
-        int unit = -2, same = 0;
+        // The first look has ffmpeg decode the file at the tile's size,
+        // which on a busy machine took longer than the whole wait below.
+        int unit = pictureUnit(tile, near), same = 0;
         waitFor([&] {
             const int now = pictureUnit(tile, near);
             same = now == unit && now >= 0 ? same + 1 : 0;
@@ -300,7 +302,11 @@ void Acceptance::seekByTimeline(const QDateTime &target)
     const QList<IDPWidget *> tiles = page()->widgets();
     const QList<IDPWidget *> sample{tiles.first(), tiles.value(tiles.size() / 2), tiles.last()};
     QStringList failures;
-    EXPECT_TRUE(waitFor([&] { return (failures = picturesAgainstFfmpeg(sample, m_folder)).isEmpty(); }, 5000))
+    // The first look has ffmpeg decode the files, slow on a busy machine:
+    // the wait starts after it.
+    failures = picturesAgainstFfmpeg(sample, m_folder);
+    EXPECT_TRUE(failures.isEmpty()
+                || waitFor([&] { return (failures = picturesAgainstFfmpeg(sample, m_folder)).isEmpty(); }, 5000))
         << failures.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -634,7 +640,11 @@ void Acceptance::fullRun(const QString &runName)
         sample << tiles.value(i);
     QStringList failures;
     // Pictures already on their way may still land just after the pause.
-    EXPECT_TRUE(waitFor([&] { return (failures = picturesAgainstFfmpeg(sample, m_folder)).isEmpty(); }, 5000))
+    // The first look has ffmpeg decode the files, slow on a busy machine:
+    // the wait starts after it.
+    failures = picturesAgainstFfmpeg(sample, m_folder);
+    EXPECT_TRUE(failures.isEmpty()
+                || waitFor([&] { return (failures = picturesAgainstFfmpeg(sample, m_folder)).isEmpty(); }, 5000))
         << failures.join(QLatin1Char('\n')).toStdString();
     screenshot(QStringLiteral("05_paused"));
 
@@ -649,7 +659,8 @@ void Acceptance::fullRun(const QString &runName)
     }
     EXPECT_TRUE(stepped);
     EXPECT_TRUE(page()->isSelectedSitePaused());
-    EXPECT_TRUE(waitFor([&] { return picturesAgainstFfmpeg({selected}, m_folder).isEmpty(); }, 5000));
+    EXPECT_TRUE(picturesAgainstFfmpeg({selected}, m_folder).isEmpty()
+                || waitFor([&] { return picturesAgainstFfmpeg({selected}, m_folder).isEmpty(); }, 5000));
     screenshot(QStringLiteral("06_stepped"));
 
     // ---- Play x4: the picture time runs four times as fast.
