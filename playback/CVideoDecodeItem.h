@@ -99,8 +99,8 @@ public:
     void setFilePlayback(bool on);
     void setPlayMode(int mode);
     // A new step while stepping: one more picture may be presented, also
-    // when the step leaves the clock where it was.
-    // The hold ends after the count: a look that saw no hold sees the step.
+    // when the step leaves the clock where it was. It ends a hold after the
+    // count, so a look that saw no hold sees the step.
     void nextStep()
     {
         stepSerial.fetch_add(1);
