@@ -145,15 +145,16 @@ TEST(ProbePlay, StepsAndReverse)
 }
 
 // A speed change while playing shows no picture again and none against the
-// new direction, on either channel, run after run.
+// new direction, on either channel, run after run. The probe plays on until
+// both channels have shown two pictures: a busy machine takes longer.
 TEST(ProbePlay, SpeedChangesShowNothingOutOfOrder)
 {
     static std::shared_ptr<Folder> twoChannels = makeFolder(2, recgen::VideoCodec::H264);
     for (int run = 0; run < 2; ++run) {
         for (const char *speed : {"2", "64", "-1"}) {
             SCOPED_TRACE(std::string("speed ") + speed + " run " + std::to_string(run));
-            const PlayRun play = runPlay(
-                {twoChannels->path, "--seek", "20240131", "120002", "--speed", speed, "--seconds", "0.8"});
+            const PlayRun play = runPlay({twoChannels->path, "--channels", "3", "--seek", "20240131", "120002",
+                                          "--speed", speed, "--seconds", "0.8", "--pictures", "2"});
             ASSERT_EQ(play.exitCode, 0) << play.error.constData();
             ASSERT_EQ(play.channels.size(), 2u);
             for (const QJsonObject &channel : play.channels) {
@@ -164,10 +165,31 @@ TEST(ProbePlay, SpeedChangesShowNothingOutOfOrder)
     }
 }
 
+// Without time to play, the probe still waits for the pictures asked for,
+// on every channel of the mask or, without one, on every channel that shows any.
+TEST(ProbePlay, PlaysOnUntilEveryChannelShowedThePicturesAskedFor)
+{
+    static std::shared_ptr<Folder> twoChannels = makeFolder(2, recgen::VideoCodec::H264);
+    for (const QStringList &mask : {QStringList{"--channels", "3"}, QStringList{}}) {
+        SCOPED_TRACE(mask.join(' ').toStdString());
+        const PlayRun play = runPlay(QStringList{twoChannels->path, "--seconds", "0", "--pictures", "12"} + mask);
+        ASSERT_EQ(play.exitCode, 0) << play.error.constData();
+        ASSERT_GE(play.channels.size(), 1u);
+        for (const QJsonObject &channel : play.channels)
+            EXPECT_GE(channel.value("pictures").toInt(), 12) << channel.value("channel").toInt();
+    }
+    const PlayRun one = runPlay({twoChannels->path, "--channels", "2", "--seconds", "0", "--pictures", "12"});
+    ASSERT_EQ(one.exitCode, 0) << one.error.constData();
+    ASSERT_EQ(one.channels.size(), 1u);
+    EXPECT_EQ(one.channels[0].value("channel").toInt(), 1);
+    EXPECT_GE(one.channels[0].value("pictures").toInt(), 12);
+}
+
 TEST(ProbePlay, RefusesBadArguments)
 {
     for (const QStringList &args : {QStringList{}, QStringList{oneChannel().path, "--speed", "3"},
                                     QStringList{oneChannel().path, "--seconds", "x"},
+                                    QStringList{oneChannel().path, "--pictures", "-1"},
                                     QStringList{oneChannel().path, "--bogus"}}) {
         const PlayRun run = runPlay(args);
         EXPECT_EQ(run.exitCode, 2) << args.join(' ').toStdString();

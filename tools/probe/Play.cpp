@@ -3,11 +3,15 @@
 // for a number of seconds; then prints what each channel presented.
 //
 //   probe play PATH [--speed N] [--step K] [--seek YYYYMMDD HHMMSS]
-//                   [--password P] [--seconds S] [--framemd5]
+//                   [--password P] [--seconds S] [--pictures M] [--framemd5]
 //                   [--channels MASK] [--layout backup|recorder]
 //
 // N is a multiple of normal speed: 1, 2, 4 .. 64 forward, -1 .. -64 in
 // reverse, 0 paused. K steps after the play time: K > 0 forward, K < 0 back.
+// M: after the S seconds, plays on until every channel of MASK has shown M
+// pictures (without --channels: one channel at least and every one that
+// shows any), for two minutes at most; a busy machine then takes longer
+// instead of showing fewer.
 //
 // Lines: {"type":"status"} for every status of the media source,
 // {"type":"picture"} for every picture with --framemd5 (md5 of its RGBA
@@ -53,6 +57,7 @@ struct PlayOptions : SourceOptions {
     int speed = 1;
     int steps = 0;
     double seconds = 2.0;
+    int pictures = 0;
     bool frameMd5 = false;
 };
 
@@ -85,6 +90,9 @@ QString parsePlay(const QStringList &args, PlayOptions &o)
                 o.seconds = value.toDouble(&ok);
             if (!ok || o.seconds < 0 || o.seconds > 3600)
                 return QStringLiteral("--seconds takes a number from 0 to 3600");
+        } else if (a == QLatin1String("--pictures")) {
+            if (!next(value) || !parseInt(value, o.pictures) || o.pictures < 0 || o.pictures > 100000)
+                return QStringLiteral("--pictures takes a count from 0 to 100000");
         } else if (a == QLatin1String("--framemd5")) {
             o.frameMd5 = true;
         } else {
@@ -190,6 +198,30 @@ public:
         m_dropsFromMs = toMs(from);
         for (auto &entry : m_channels)
             entry.second.drops.restart();
+    }
+
+    // Every channel of the mask has shown `count` pictures; with every
+    // channel in it, one at least and each that showed any.
+    bool everyChannelHas(quint64 mask, int count)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (mask == ~quint64(0)) {
+            bool any = false;
+            for (const auto &entry : m_channels) {
+                if (entry.second.pictures < count)
+                    return false;
+                any = true;
+            }
+            return any;
+        }
+        for (int channel = 0; channel < 64; ++channel) {
+            if (!(mask & (quint64(1) << channel)))
+                continue;
+            const auto it = m_channels.find(channel);
+            if (it == m_channels.end() || it->second.pictures < count)
+                return false;
+        }
+        return true;
     }
 
     std::map<int, ChannelLog> channels()
@@ -303,6 +335,8 @@ int playCommand(const QStringList &args)
     }
 
     std::this_thread::sleep_for(std::chrono::milliseconds(qint64(o.seconds * 1000)));
+    if (o.pictures > 0)
+        waitFor([&] { return log.everyChannelHas(o.channels, o.pictures); }, std::chrono::minutes(2));
 
     if (o.steps != 0) {
         log.countDrops = false;

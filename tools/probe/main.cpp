@@ -3,7 +3,8 @@
 //   probe units PATH [--reverse] [--summary] [--speed N] [--seek YYYYMMDD HHMMSS]
 //                    [--password P] [--channels MASK] [--layout backup|recorder]
 //   probe play PATH [--speed N] [--step K] [--seek YYYYMMDD HHMMSS] [--password P]
-//                   [--seconds S] [--framemd5] [--channels MASK] [--layout backup|recorder]
+//                   [--seconds S] [--pictures M] [--framemd5] [--channels MASK]
+//                   [--layout backup|recorder]
 //   probe scan PATH [--recorder]
 //   probe build-tables PATH
 //   probe export PATH --channel C (--mp4|--avi) OUT [--seconds S] [--password P]
@@ -58,8 +59,10 @@ void usage()
                "      every delivered unit and status, then a summary (--summary: the summary\n"
                "      and statuses only); N is 1, 2, 4 .. 64\n"
                "  play PATH [--speed N] [--step K] [--seek YYYYMMDD HHMMSS] [--password P]\n"
-               "        [--seconds S] [--framemd5] [--channels MASK] [--layout backup|recorder]\n"
-               "      plays a recording or folder through a file site for S seconds (default 2) at\n"
+               "        [--seconds S] [--pictures M] [--framemd5] [--channels MASK]\n"
+               "        [--layout backup|recorder]\n"
+               "      plays a recording or folder through a file site for S seconds (default 2),\n"
+               "      and on until each channel showed M pictures (2 minutes at most), at\n"
                "      N times normal speed (negative: reverse, 0: paused), then K steps (negative:\n"
                "      back), and prints per channel the pictures presented and the drops, then a\n"
                "      summary; a channel refused for its password is an error (exit 1)\n"
