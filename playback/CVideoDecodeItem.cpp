@@ -696,6 +696,8 @@ void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &paylo
                               int width, int height, const float temperatures[3], const Time &time,
                               qint64 elapsedMs, quint64 taken)
 {
+    if (packet.recordingUnitsPerSecond > 0)
+        recordingFps.store(packet.recordingUnitsPerSecond);
     PUSHVIDEO video = pictureOf(packet, stream);
     video.sourceWidth = width;
     video.sourceHeight = height;
@@ -839,5 +841,8 @@ bool CVideoDecodeItem::startExport(const QString &path, int type, quint8 mode, i
             onScreen.push_back(picture);
         }
     }
-    return exportTap.start(path, type, mode, rate, fps.load(), onScreen);
+    // The recording's own rate where the reader tells it: the count of the
+    // last second falls to the key frames alone after fast play.
+    const int recorded = recordingFps.load();
+    return exportTap.start(path, type, mode, rate, recorded > 0 ? recorded : fps.load(), onScreen);
 }

@@ -198,8 +198,9 @@ public:
     // a screen source, ends with the one on the screen at the stop. path is
     // UTF-8 text. mode 1 is batch conversion: no
     // pacing, and the video callback sees each picture before the writer.
-    // fps 0 or less takes the measured rate (without one, the recording's
-    // rate that its first picture carries); 26 or more is 30. False when the
+    // fps 0 or less takes the recording's own rate (the measured one for a
+    // source that does not tell it; without either, the rate its first
+    // picture carries); 26 or more is 30. False when the
     // writer cannot open its file (no export then; the mode is set all the
     // same).
     bool startExport(const QString &path, int type, quint8 mode, int fps);
@@ -312,6 +313,8 @@ private:
     std::atomic<Time> presented{Time(boost::date_time::not_a_date_time)};
     std::atomic<int> presentedUnit{0};
     std::atomic<int> fps{0};
+    // The recording's own rate the last picture handed on carried (0: none did).
+    std::atomic<int> recordingFps{0};
 
     // A picture handed to the screen: a reference to its decoder picture,
     // with its packet (time, full size). A capture takes a reference of its

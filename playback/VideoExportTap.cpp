@@ -34,6 +34,11 @@ int VideoExportTap::exportRate(int unitsPerSecond)
     return unitsPerSecond >= 26 ? 30 : std::max(0, unitsPerSecond);
 }
 
+int VideoExportTap::sourceRate(const READVSTREAM &packet)
+{
+    return packet.recordingUnitsPerSecond > 0 ? packet.recordingUnitsPerSecond : packet.unitsPerSecond;
+}
+
 qint64 VideoExportTap::pictureKey(int date, int time, int millisecond)
 {
     if (date <= 0 || time < 0 || millisecond < 0)
@@ -109,7 +114,7 @@ void VideoExportTap::writeShown(const ShownAtStart &shown)
     // The packet's size, as a picture decoded for a writer has it.
     effectiveOutputSize(evenOutputDimension(shown.width), evenOutputDimension(shown.height), shown.frame->width,
                         shown.frame->height, &frame.width, &frame.height);
-    frame.fps = exportRate(shown.packet ? shown.packet->unitsPerSecond : 0);
+    frame.fps = exportRate(shown.packet ? sourceRate(*shown.packet) : 0);
     frame.picture = shown.frame;
     if (writer->writeFrame(frame)) {
         wroteAny = true;
@@ -506,7 +511,7 @@ void VideoExportTap::write(const READVSTREAM &packet, const QByteArray &payload,
         }
     }
     frame.codec = VideoDecodeStep::codecKindOf(packet) == 1 ? 1 : 0;
-    frame.fps = exportRate(packet.unitsPerSecond);
+    frame.fps = exportRate(sourceRate(packet));
     if (!first && durationMs >= 0) {
         frame.duration = durationMs;
     } else if (!first && !time.is_not_a_date_time()) {

@@ -80,7 +80,7 @@ public:
     qint64 keyOnScreen() const;
 
     // See CVideoDecodeItem::startExport; measuredFps stands for a rate of 0
-    // or less (0 when nothing was measured). `shown`: the picture on the
+    // or less (0 when nothing is known: the first picture's then). `shown`: the picture on the
     // screen first, then those handed on after it, oldest first. An AVI
     // writer takes the first on the caller's thread; the others wait for
     // the screen as fed pictures do.
@@ -126,6 +126,9 @@ public:
 
     // Export files run at 30 at most.
     static int exportRate(int unitsPerSecond);
+    // The rate of the recording a packet comes from: its own where the
+    // reader knows it, else the units counted in the last second.
+    static int sourceRate(const READVSTREAM &packet);
 
     // Packets kept for a lead-in at most: beyond, a stream without key
     // frames this close gets none.

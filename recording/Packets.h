@@ -39,6 +39,10 @@ public:
     int64_t reserved4 = 0;
     int64_t reserved5[3] = {};
     int32_t reserved6 = 0;
+    // The recording's own units per second, whatever was read lately (fast
+    // play reads key frames only, which the count above follows); 0 when
+    // the reader cannot tell.
+    int32_t recordingUnitsPerSecond = 0;
     // 1 on the first picture after the reader went past damaged data at
     // normal speed forward: the time since the picture before it was lost,
     // and an export keeps it as time, not as a jump.

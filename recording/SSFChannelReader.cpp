@@ -441,6 +441,11 @@ bool SSFChannelReader::openFile(int index)
     m_unitsPerSecond = recordingUnitsPerSecond();
     m_unitsInSecond = 0;
     m_lastSecond = -1;
+    m_recordingRate = m_unitsPerSecond;
+    m_rateSecond = -1;
+    m_rateCount = 0;
+    m_rateWhole = false;
+    m_unitEnd = -1;
     if (!m_file.seek(m_header.dataOffset())) {
         m_file.close();
         reportStatus(SOURCE_STATUS_FILE_FINISHED, path.toUtf8());
@@ -626,7 +631,9 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
                 // The file ends inside the unit.
             } else if (offset < 0) {
                 // Consumed, nothing to deliver.
+                noteUnitStart(unitStart);
                 if (m_file.skip(length)) {
+                    m_unitEnd = m_file.pos();
                     reportSkip(skip, unitStart);
                     return Step::Done;
                 }
@@ -637,6 +644,8 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
                                    ? takePayload(payloadSize)
                                    : QByteArray(int(payloadSize), Qt::Uninitialized);
                 const bool whole = m_file.read(unit.payload.data(), payloadSize, readAhead) == payloadSize;
+                noteUnitStart(unitStart);
+                m_unitEnd = whole ? m_file.pos() : -1;
                 if (whole)
                     handleUnit(unit);
                 // The packet alone holds the bytes, so that they can serve again.
@@ -843,8 +852,11 @@ void SSFChannelReader::handleUnit(const VORNE::REPLY_DATA &unit)
                 m_lastSecond = second;
             }
         }
+        if (timed)
+            countRecordingRate(clock.time % 100);
         recformat::fillVideoPacket(m_header, unit, channel, m_unitsPerSecond, m_cameraName, timed ? &clock : nullptr,
                                    *packet);
+        packet->recordingUnitsPerSecond = m_recordingRate;
         packet->afterDamage = m_markNextVideo ? 1 : 0;
         m_markNextVideo = false;
         if (timed) {
@@ -1082,6 +1094,35 @@ void SSFChannelReader::gotoFileEnd()
     m_entryIndex = m_entries.size() - 1;
     m_file.seek(m_entries.last().offset);
     readNextUnit();
+}
+
+// The per-second count of handleUnit follows what is read: at fast speeds
+// and in reverse only key frames, a few a second. The recording's own rate is
+// counted from units read one after the other in the file, over seconds
+// seen from start to end (the first second after a seek or a hop is only
+// part of one).
+void SSFChannelReader::countRecordingRate(int second)
+{
+    if (second == m_rateSecond) {
+        ++m_rateCount;
+        return;
+    }
+    const bool next = m_rateSecond >= 0 && second == (m_rateSecond + 1) % 60;
+    if (next && m_rateWhole && m_rateCount > 0)
+        m_recordingRate = m_rateCount;
+    m_rateWhole = next;
+    m_rateSecond = second;
+    m_rateCount = 1;
+}
+
+void SSFChannelReader::noteUnitStart(qint64 at)
+{
+    // A unit that does not follow the last one read: the second at hand is
+    // not seen whole.
+    if (at != m_unitEnd) {
+        m_rateSecond = -1;
+        m_rateWhole = false;
+    }
 }
 
 // The video units in the first second of the open file's unit times; the

@@ -150,6 +150,11 @@ private:
     bool readHeader();
     bool advanceFile();
     void handleUnit(const VORNE::REPLY_DATA &unit);
+    // Counts a video unit of that second (0..59) towards m_recordingRate.
+    void countRecordingRate(int second);
+    // A unit starts at that place of the file: one that does not follow the
+    // last unit read begins a new count.
+    void noteUnitStart(qint64 at);
     // A run of damaged data met by one read: where it began, and the time
     // of the last unit read before it.
     struct Skip {
@@ -231,4 +236,14 @@ private:
     int m_lastSecond = -1;
     int m_unitsInSecond = 0;
     int m_unitsPerSecond = 1;
+
+    // The recording's units per second (READVSTREAM::recordingUnitsPerSecond):
+    // the open file's first second, then each whole second read unit after
+    // unit. m_unitEnd: where the unit read last ends (-1: none, or it was
+    // not whole).
+    int m_recordingRate = 1;
+    int m_rateSecond = -1;
+    int m_rateCount = 0;
+    bool m_rateWhole = false;
+    qint64 m_unitEnd = -1;
 };

@@ -162,6 +162,54 @@ TEST_P(ExportAcrossRepositioning, EveryPictureDecodesAsTheRecordingsOwn)
     EXPECT_TRUE(missing.isEmpty()) << "shown but not in the file: " << missing.join(QLatin1Char(' ')).toStdString();
 }
 
+// Fast forward reads key frames only, a few a second. An AVI started while
+// paused after it still runs at the recording's own rate, and each picture
+// played at x1 afterwards lasts one frame of it: the file lasts as long as
+// the stretch of recording it shows.
+TEST_P(ExportAcrossRepositioning, AviStartedPausedAfterFastPlayKeepsTheRecordingsRate)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffprobe is missing";
+    const auto made = makeFolder(1, GetParam(), kGop, 8000);
+    ASSERT_TRUE(made);
+    QTemporaryDir out;
+    Recorder rec;
+    SitePtr site = openSite(made->path, 1, rec, kDate, 120000);
+    ASSERT_TRUE(site);
+    const auto await = [&](int phase, size_t count) {
+        return waitFor([&] { return rec.count(0, phase) >= count; });
+    };
+    ASSERT_TRUE(await(0, 3));
+    // x4 over more than two seconds of recording: key frames only.
+    ASSERT_EQ(site->setSpeed(SPEED_INDEX_NORMAL + 2, false), 0);
+    ASSERT_TRUE(await(rec.mark(), 6)) << describe(rec.pictures());
+    site->pause();
+    settle(rec);
+
+    const QString path = out.filePath(QStringLiteral("paused.avi"));
+    const int exporting = rec.mark();
+    site->startExport(path, 0, IExport::TYPE_AVI, 0, -1);
+    ASSERT_TRUE(site->isExporting(0));
+    site->resume();
+    ASSERT_TRUE(await(exporting, 25)) << describe(rec.pictures());
+    site->pause();
+    settle(rec);
+    EXPECT_TRUE(site->stopExport(0));
+    const std::vector<Picture> shown = rec.pictures(0, exporting);
+    SCOPED_TRACE(describe(shown));
+    ASSERT_GE(shown.size(), 25u);
+
+    const auto info = exporttest::probe(path);
+    EXPECT_EQ(info.value("r_frame_rate").toStdString(), std::to_string(kFps) + "/1");
+    const int frames = info.value("nb_read_frames").toInt();
+    // The picture on the screen at the start, then every one played.
+    EXPECT_EQ(frames, int(shown.size()) + 1);
+    const double duration = info.value("duration").toDouble();
+    EXPECT_NEAR(duration, double(frames) / kFps, 1.5 / kFps);
+    const double played = msBetween(shown.back().time, shown.front().time) / 1000.0;
+    EXPECT_NEAR(duration, played + 2.0 / kFps, 1.5 / kFps);
+}
+
 INSTANTIATE_TEST_SUITE_P(Codecs, ExportAcrossRepositioning,
                          ::testing::Values(recgen::VideoCodec::H264, recgen::VideoCodec::HEVC),
                          [](const auto &info) {

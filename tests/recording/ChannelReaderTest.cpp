@@ -53,6 +53,8 @@ struct Delivered {
     int channel = 0;
     QByteArray camera;
     bool afterDamage = false;
+    int unitsPerSecond = 0;
+    int recordingUnitsPerSecond = 0;
 };
 
 // Records what a reader reports, as a media source would see it.
@@ -100,6 +102,8 @@ Delivered take(const READVSTREAM &p)
     d.channel = p.channel;
     d.camera = p.cameraName;
     d.afterDamage = p.afterDamage != 0;
+    d.unitsPerSecond = p.unitsPerSecond;
+    d.recordingUnitsPerSecond = p.recordingUnitsPerSecond;
     EXPECT_EQ(p.length, uint32_t(p.data.size()));
     return d;
 }
@@ -480,6 +484,47 @@ TEST_F(ChannelReader, HoppingDeliversExactlyTheKeyFramesBothWays)
         EXPECT_TRUE(reader.isFinished());
         EXPECT_TRUE(reader.currentTime().is_not_a_date_time());
     }
+}
+
+// Hopping delivers a key frame or two a second, and the per-second count
+// follows; each packet still tells its recording's own rate, also after the
+// hops, at normal speed from the middle of a file.
+TEST_F(ChannelReader, PacketsTellTheRecordingsRateWhateverWasReadLately)
+{
+    recgen::Manifest m;
+    recgen::FileSpec a = smallSpec(25, 12, 4000);
+    a.startTime = QTime(12, 0, 0);
+    recgen::FileSpec b = smallSpec(10, 5, 3000);
+    b.startTime = QTime(12, 0, 5);
+    ASSERT_TRUE(writeFile(dir.filePath("a.ssf"), a, m));
+    ASSERT_TRUE(writeFile(dir.filePath("b.ssf"), b, m));
+    Harness h;
+    SSFChannelReader reader(0, h.info);
+    addShuffled(reader, m);
+    reader.sortFiles();
+    reader.setSpeed(10, 0, 2024, 1, 31, 11, 0, 0);
+    const std::vector<Delivered> hopped = drain(reader);
+    ASSERT_EQ(hopped.size(), videoUnits(m, {0, 1}, true).size());
+    int counted = 0;
+    for (const Delivered &d : hopped) {
+        const int rate = d.time < 120005 ? 25 : 10;
+        EXPECT_EQ(d.recordingUnitsPerSecond, rate) << d.time << "." << d.millisecond;
+        counted = d.unitsPerSecond < rate ? counted + 1 : counted;
+    }
+    EXPECT_GT(counted, 2) << "the count did not follow the hops";
+
+    // Hops into the first file, then on at normal speed from between its
+    // key frames.
+    reader.setSpeed(10, 0, 2024, 1, 31, 12, 0, 0);
+    for (int hop = 0; hop < 4; ++hop)
+        reader.readNextUnit();
+    ASSERT_NE(reader.currentVideo(), nullptr);
+    ASSERT_LT(reader.currentVideo()->unitsPerSecond, 25);
+    reader.playForward(0, 2024, 1, 31, 12, 0, 1);
+    const std::vector<Delivered> played = drain(reader, 60);
+    ASSERT_EQ(played.size(), 60u);
+    for (const Delivered &d : played)
+        EXPECT_EQ(d.recordingUnitsPerSecond, 25) << d.time << "." << d.millisecond;
 }
 
 TEST_F(ChannelReader, RecorderLayoutHopsByIndexFiles)
