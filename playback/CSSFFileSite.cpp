@@ -94,6 +94,9 @@ void CSSFFileSite::open(const SITEINFO *info)
     m_sourceInfo.sourceId = m_info.siteKey;
     m_sourceInfo.siteName = m_info.siteName;
     m_sourceInfo.path = m_info.siteAddress;
+    // A conversion is of its one file: other recordings of the channel
+    // (copies of it, its neighbours in time) stay out of it.
+    m_sourceInfo.onlyNamedFile = m_convertMode == 1;
     m_sourceInfo.userId = m_info.userId;
     m_sourceInfo.password = m_info.password;
     m_sourceInfo.port = m_info.port;

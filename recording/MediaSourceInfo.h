@@ -40,6 +40,10 @@ struct MEDIASOURCEINFO
     quint64 sourceId = 0;         // the site's key; first argument of status reports
     QString siteName;             // not read by the file source
     QString path;                 // folder, or single .ssf file, to open
+    // With a single file: read only that file (a conversion names one
+    // recording). Otherwise every recording of the file's folder on its
+    // channel is played with it, and a folder is played whole.
+    bool onlyNamedFile = false;
     int port = 0;                 // not read by the file source
     QString userId;               // not read by the file source
     QString password;             // compared with protected recordings' password field

@@ -151,19 +151,27 @@ bool SSFFolderScan::scanBackupFolder(const QString &path)
                 take(entry, table);
         });
     } else {
-        // One recording: every recording of its folder on the same channel.
+        // One recording: every recording of its folder on the same channel,
+        // or that recording alone.
         int chosen = -1;
         VORNE_STRUCTURE::ORVA_TTXFILE own;
-        if (sidefiles::hasExtension(target.fileName(), QStringLiteral(".ssf"))
-            && readTimeTableOf(target.filePath(), own) == TableRead::Ok)
+        const bool recording = sidefiles::hasExtension(target.fileName(), QStringLiteral(".ssf"));
+        if (recording && readTimeTableOf(target.filePath(), own) == TableRead::Ok)
             chosen = own.channel;
-        forEachRecording(target.absolutePath(), [&](const QFileInfo &entry) {
-            VORNE_STRUCTURE::ORVA_TTXFILE table;
-            if (readTimeTableOf(entry.filePath(), table) != TableRead::Ok)
+        if (!m_info.onlyNamedFile) {
+            forEachRecording(target.absolutePath(), [&](const QFileInfo &entry) {
+                VORNE_STRUCTURE::ORVA_TTXFILE table;
+                if (readTimeTableOf(entry.filePath(), table) != TableRead::Ok)
+                    invalid = QString::fromLatin1(NO_TIMETABLE_TEXT);
+                else if (int(table.channel) == chosen)
+                    take(entry, table);
+            });
+        } else if (recording && target.isFile() && m_active) {
+            if (chosen < 0)
                 invalid = QString::fromLatin1(NO_TIMETABLE_TEXT);
-            else if (int(table.channel) == chosen)
-                take(entry, table);
-        });
+            else
+                take(QFileInfo(target.absoluteFilePath()), own);
+        }
     }
 
     if (!mismatches.isEmpty())
@@ -179,7 +187,10 @@ bool SSFFolderScan::scanRecordingFolder(const QString &path)
     if (path.isEmpty() || !target.exists())
         return false;
     const QString folder = target.isDir() ? target.filePath() : target.absolutePath();
+    const bool alone = m_info.onlyNamedFile && !target.isDir();
     forEachRecording(folder, [&](const QFileInfo &entry) {
+        if (alone && entry.fileName() != target.fileName())
+            return;
         const QString index = sidefiles::findSideFile(entry.filePath(), QStringLiteral(".idx"));
         if (!index.isEmpty())
             m_addFile(recorderChannel(entry.fileName()), entry.filePath(), index, true);

@@ -1,8 +1,11 @@
 #pragma once
 // The folder scan of the file media source: finds the recordings of a
 // backup folder (.ssf with .ttx, password checked) or of a recorder folder
-// (.ssf with .idx) and hands each to a channel. Reports a password mismatch
-// or unusable time tables once at the end, as one status each.
+// (.ssf with .idx) and hands each to a channel. A single recording brings
+// the other recordings of its channel in its folder along, unless the open
+// asks for that file alone (MEDIASOURCEINFO::onlyNamedFile). Reports a
+// password mismatch or unusable time tables once at the end, as one status
+// each.
 
 #include "MediaSourceInfo.h"
 

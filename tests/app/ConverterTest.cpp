@@ -149,6 +149,35 @@ TEST_F(ConverterTest, ConsecutiveRecordingsGiveOneExactAviEach)
     }
 }
 
+// Copies of a recording under other names (same channel, same times) are
+// separate conversions: each AVI holds its own file's pictures only.
+TEST_F(ConverterTest, CopiesOfARecordingGiveOneExactAviEach)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffprobe is missing";
+    recgen::Manifest manifest;
+    ASSERT_TRUE(makeFolder(1, manifest));
+    ASSERT_EQ(manifest.files.size(), 1);
+    const recgen::FileInfo &file = manifest.files.first();
+    const QFileInfo recording(file.path);
+    QStringList recordings{file.path};
+    for (const QString &suffix : {QStringLiteral(" (2)"), QStringLiteral(" (3)")}) {
+        const QString base = recording.path() + QLatin1Char('/') + recording.completeBaseName() + suffix;
+        ASSERT_TRUE(QFile::copy(file.path, base + QStringLiteral(".ssf")));
+        ASSERT_TRUE(QFile::copy(file.ttxPath, base + QStringLiteral(".ttx")));
+        recordings << base + QStringLiteral(".ssf");
+    }
+
+    OCDlgAviConvertor dialog;
+    ASSERT_TRUE(convertAll(dialog)) << statuses(dialog).join(", ").toStdString();
+    EXPECT_EQ(statuses(dialog), repeated(3, QStringLiteral("Convert Success")));
+    for (const QString &path : recordings) {
+        const QString avi = conversionOutputPath(path);
+        ASSERT_TRUE(QFileInfo::exists(avi)) << avi.toStdString();
+        EXPECT_EQ(probe(avi).frames, file.videoUnits) << avi.toStdString();
+    }
+}
+
 // The AVI runs as long as the recording at the recording's own rate, also
 // for short recordings whose table averages the rate low.
 TEST_F(ConverterTest, TheAviLastsAsLongAsTheRecordingAtItsRate)

@@ -217,6 +217,24 @@ TEST_F(ProbeExport, AviOfTheFirstSecond)
     EXPECT_EQ(probed.frames, 15);
 }
 
+// A recording with copies of it beside it (same channel, same times): its
+// export holds its own pictures once, not the copies'.
+TEST_F(ProbeExport, ARecordingExportsAloneBesideItsCopies)
+{
+    const recgen::FileInfo &file = manifest.files.first();
+    const QFileInfo recording(file.path);
+    for (const QString &suffix : {QStringLiteral(" (2)"), QStringLiteral(" (3)")}) {
+        const QString base = recording.path() + QLatin1Char('/') + recording.completeBaseName() + suffix;
+        ASSERT_TRUE(QFile::copy(file.path, base + QStringLiteral(".ssf")));
+        ASSERT_TRUE(QFile::copy(file.ttxPath, base + QStringLiteral(".ttx")));
+    }
+    const QString out = dir.filePath("alone.avi");
+    const ProbeRun run = runProbe({"export", file.path, "--channel", QString::number(file.channel), "--avi", out});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.constData();
+    EXPECT_EQ(run.single("summary").value("pictures").toInt(), file.videoUnits);
+    EXPECT_EQ(ffprobe(out).frames, file.videoUnits);
+}
+
 TEST_F(ProbeExport, BadArgumentsWriteNothing)
 {
     const QList<QStringList> cases = {

@@ -747,6 +747,61 @@ TEST_F(MediaSource, SingleFileOpensEveryFileOfItsChannel)
     }
 }
 
+// Opened for one file alone (a conversion), a recording is read by itself:
+// copies of it under other names (same channel and times) and the
+// channel's next file stay out, in both layouts.
+TEST_F(MediaSource, OnlyNamedFileReadsThatRecordingAloneBesideItsCopies)
+{
+    const struct {
+        const char *name;
+        recgen::Layout layout;
+        int layoutMode;
+    } cases[] = {{"backup", recgen::Layout::Backup, 0}, {"recorder", recgen::Layout::Recorder, 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.filePath(QString::fromLatin1(c.name));
+        recgen::FolderSpec spec;
+        spec.layout = c.layout;
+        spec.channels = 1;
+        spec.filesPerChannel = 2;
+        spec.base = smallSpec(0, 10, 1000);
+        recgen::Manifest m;
+        ASSERT_TRUE(recgen::writeFolder(folder, spec, m));
+        ASSERT_EQ(m.files.size(), 2);
+        const recgen::FileInfo &named = m.files.first();
+        const QFileInfo recording(named.path);
+        const QString side = c.layoutMode == 2 ? named.idxPath : named.ttxPath;
+        ASSERT_FALSE(side.isEmpty());
+        // Copies whose names sort before and after the recording's.
+        for (const QString &suffix : {QStringLiteral(" (2)"), QStringLiteral("~copy")}) {
+            const QString base = recording.path() + QLatin1Char('/') + recording.completeBaseName() + suffix;
+            ASSERT_TRUE(QFile::copy(named.path, base + QStringLiteral(".ssf")));
+            ASSERT_TRUE(QFile::copy(side, base + QLatin1Char('.') + QFileInfo(side).suffix()));
+        }
+        std::vector<Unit> want;
+        for (int index : named.unitIndexes) {
+            const recgen::UnitInfo &u = m.units[index];
+            if (u.video)
+                want.push_back(Unit{named.channel, u.date, u.time, u.millisecond, u.key, u.payload});
+        }
+        sortForward(want);
+
+        Recorder rec;
+        SourcePtr source = makeSource();
+        MEDIASOURCEINFO info = rec.info(named.path, ~quint64(0), c.layoutMode);
+        info.onlyNamedFile = true;
+        ASSERT_TRUE(source->open(&info));
+        ASSERT_TRUE(waitIdle(*source, rec));
+        EXPECT_TRUE(sameOrder(rec.units(), want));
+        std::vector<QByteArray> finished;
+        for (const Status &x : rec.statuses())
+            if (x.code == SOURCE_STATUS_FILE_FINISHED)
+                finished.push_back(x.text);
+        ASSERT_EQ(finished.size(), 1u);
+        EXPECT_EQ(QFileInfo(QString::fromUtf8(finished[0])).absoluteFilePath(), recording.absoluteFilePath());
+    }
+}
+
 TEST_F(MediaSource, RecorderDayFolderOpensByTheChannelInTheFileNames)
 {
     const QString folder = dir.filePath(QStringLiteral("rec"));
