@@ -23,6 +23,17 @@ enum MediaSourceStatus : int {
     // (the times around the stretch and the file's path); the mask is the
     // reader's channel alone.
     SOURCE_STATUS_DATA_SKIPPED = 18,
+    // A recording changed under its reader; the text is the file's path and
+    // the mask the reader's channel alone. Cut short: it ended before the
+    // size it had when opened, or before its side file's entries. Removed:
+    // it was gone when the reader came to it, or when it had played it.
+    SOURCE_STATUS_FILE_CUT_SHORT = 19,
+    SOURCE_STATUS_FILE_REMOVED = 20,
+    // Reads of it failed for longer than the reader waits: the channel stands
+    // there and tries again about once a second.
+    SOURCE_STATUS_FILE_UNREADABLE = 21,
+    // Its reads succeed again: the channel goes on at the receiver's time.
+    SOURCE_STATUS_FILE_READABLE = 22,
 };
 
 // Fifth argument of the status callback: the number the source was created

@@ -30,6 +30,9 @@ using SourceResetCallback = boost::function<void()>;
 // Code of SOURCE_NOTIFY_*, the reader's channel, a flag (always 1).
 using SourceNotifyCallback = boost::function<void(quint32 code, quint32 channel, int flag)>;
 using SnapshotCallback = boost::function<void(SNAPSHOT *snapshot)>;
+// The time the receiver plays at (yyyymmdd, hhmmss); false when it has none.
+// Asked without any of the source's locks held.
+using PlayTimeCallback = boost::function<bool(int *yyyymmdd, int *hhmmss)>;
 
 // Records handed to a callback belong to the firer and are valid only
 // during the call; the receiver copies what it keeps. An empty callback is
@@ -72,4 +75,5 @@ struct MEDIASOURCEINFO
     SourceResetCallback sourceResetCallback;          // never fired by the file source
     SourceNotifyCallback notifyCallback;              // control operations, once per reader
     SnapshotCallback snapshotCallback;                // never fired by the file source
+    PlayTimeCallback playTimeCallback;                // where a channel goes on after reads failed
 };

@@ -66,7 +66,8 @@ bool MediaSource_SSFFile::open(const MEDIASOURCEINFO *info)
             if (!(info->channelMask & (quint64(1) << channel)))
                 continue;
             Slot slot;
-            slot.reader = std::make_shared<SSFChannelReader>(channel, m_info);
+            slot.reader = std::make_shared<SSFChannelReader>(channel, m_info,
+                                                             m_fileFactory ? m_fileFactory(channel) : nullptr);
             slot.channel = channel;
             m_slots.push_back(std::move(slot));
         }

@@ -87,6 +87,11 @@ public:
     bool isRunning() const { return m_running; }
     bool isIdle() const { return m_idle; }
     int sourceKind() const { return m_sourceKind; }
+    // For tests, before open: the file object each channel reads through.
+    void setFileFactory(std::function<std::unique_ptr<SSFile>(int channel)> factory)
+    {
+        m_fileFactory = std::move(factory);
+    }
 
 private:
     using Time = SSFChannelReader::Time;
@@ -106,6 +111,9 @@ private:
         // goes on between control calls instead of under one hold of the
         // lock.
         bool searching = false;
+        // Its file cannot be read: not delivered (nor in time order, which
+        // would hold the other channels back) until a retry succeeds.
+        bool stalled = false;
     };
 
     // PausedSeek: forward at x1, a reader past its channel's end at its
@@ -143,6 +151,11 @@ private:
     Slot *firstSlotOf(int channel);
     void compact();
     void wakeLoop();
+    // Outside the source lock: retries the reads of stalled channels and
+    // puts those that read again back at the receiver's time.
+    // True when one went on.
+    bool retryStalled(std::vector<std::shared_ptr<SSFChannelReader>> &stalled);
+    std::function<std::unique_ptr<SSFile>(int channel)> m_fileFactory;
 
     const int m_sourceKind;
     std::atomic<bool> m_active{false};

@@ -22,6 +22,36 @@ void MediaSource_SSFFile::refresh(Slot &slot)
     slot.key = orderKey(slot.time);
     slot.finished = slot.reader->isFinished();
     slot.searching = slot.reader->isResyncing();
+    slot.stalled = slot.reader->isStalled();
+}
+
+bool MediaSource_SSFFile::retryStalled(std::vector<std::shared_ptr<SSFChannelReader>> &stalled)
+{
+    bool resumed = false;
+    for (const std::shared_ptr<SSFChannelReader> &reader : stalled) {
+        if (!m_running)
+            break;
+        if (!reader->retryStalled())
+            continue;
+        // The page went on meanwhile: the channel joins it there.
+        int date = 0, time = 0;
+        if (!m_info.playTimeCallback || !m_info.playTimeCallback(&date, &time))
+            date = time = 0;
+        SourceLock lock(*this);
+        Walk walk(*this);
+        for (Slot &slot : m_slots) {
+            if (slot.removed || slot.reader != reader)
+                continue;
+            const auto readerLock = reader->hold();
+            reader->resumeAt(date, time);
+            refresh(slot);
+            touchOrder();
+            m_idle = false;
+            resumed = true;
+        }
+    }
+    stalled.clear();
+    return resumed;
 }
 
 void MediaSource_SSFFile::startPlayback()
@@ -103,12 +133,16 @@ void MediaSource_SSFFile::playbackLoop()
 {
     platform::setCurrentThreadPriority(platform::ThreadPriority::AboveNormal);
     startPlayback();
+    std::vector<std::shared_ptr<SSFChannelReader>> stalled;
     while (m_running) {
         const quint64 wakeCount = m_wakeCount;
         int delivered = 0;
         {
             SourceLock lock(*this);
             Walk walk(*this);
+            for (const Slot &slot : m_slots)
+                if (slot.stalled && !slot.removed)
+                    stalled.push_back(slot.reader);
             while (m_running && delivered < DELIVERY_BATCH && (delivered == 0 || m_waiters == 0)) {
                 const bool reverse = m_direction != SOURCE_DIRECTION_FORWARD;
                 const int slot = nextSlot(reverse);
@@ -121,6 +155,8 @@ void MediaSource_SSFFile::playbackLoop()
                 ++delivered;
             }
         }
+        if (!stalled.empty() && retryStalled(stalled))
+            continue;
         if (delivered > 0) {
             // Let a waiting control call or flow-control update in.
             while (m_waiters > 0 && m_running)

@@ -18,7 +18,7 @@ qint64 MediaSource_SSFFile::orderKey(const Time &t)
 
 bool MediaSource_SSFFile::mayDeliver(const Slot &slot, bool reverse) const
 {
-    if (slot.removed || (!slot.hasTime && !slot.searching) || slot.reader->readyFlag != 1)
+    if (slot.removed || slot.stalled || (!slot.hasTime && !slot.searching) || slot.reader->readyFlag != 1)
         return false;
     // A channel past the end limit waits; the others go on.
     if (!m_endLimit.is_special() && m_endKey < slot.key)

@@ -70,11 +70,13 @@ SSFChannelReader::Time SSFChannelReader::makeTime(int yyyymmdd, int hhmmss, int 
                        + boost::posix_time::milliseconds(millisecond));
 }
 
-SSFChannelReader::SSFChannelReader(int channel_, const MEDIASOURCEINFO &info)
+SSFChannelReader::SSFChannelReader(int channel_, const MEDIASOURCEINFO &info, std::unique_ptr<SSFile> file)
     : channel(channel_)
     , m_info(info)
     , m_recordStart(boost::posix_time::not_a_date_time)
     , m_recordEnd(boost::posix_time::not_a_date_time)
+    , m_fileStore(file ? std::move(file) : std::make_unique<SSFile>())
+    , m_file(*m_fileStore)
     , m_currentTime(boost::posix_time::not_a_date_time)
 {
 }
@@ -399,6 +401,9 @@ bool SSFChannelReader::openFile(int index)
 {
     // The previous file's table must never serve this one, nor its search.
     m_search = Search();
+    m_stall = Stall();
+    m_toldChange = false;
+    m_endsInsideUnit = false;
     m_lastUnitTime = -1;
     m_entries.clear();
     m_ttx.clear();
@@ -406,6 +411,9 @@ bool SSFChannelReader::openFile(int index)
 
     const QString path = m_files[index].path;
     if (!m_file.open(path)) {
+        // Found by the scan, gone now.
+        if (!QFileInfo::exists(path))
+            reportStatus(SOURCE_STATUS_FILE_REMOVED, path.toUtf8(), quint64(1) << (channel % 64));
         reportStatus(SOURCE_STATUS_FILE_FINISHED, path.toUtf8());
         return false;
     }
@@ -553,6 +561,9 @@ void SSFChannelReader::readNextUnit()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     deleteVideo();
+    // A channel whose file cannot be read stands until a retry succeeds.
+    if (m_stall.on)
+        return;
     const auto fileLock = m_file.hold();
     if (!m_file.handle())
         return;
@@ -566,8 +577,21 @@ void SSFChannelReader::readNextUnit()
             return;
         case Step::Again:
             break;
+        case Step::Stalled:
+            // Not damage: the bytes are there and will be read once the
+            // storage answers again.
+            skip = Skip();
+            m_stall.on = true;
+            m_stall.readable = false;
+            m_stall.serial = ++m_stallSerial;
+            m_stall.nextTry = std::chrono::steady_clock::now() + std::chrono::milliseconds(STALL_RETRY_MS);
+            qWarning("Ch.%d: %s cannot be read: trying again every %d ms", channel + 1,
+                     qUtf8Printable(m_file.path()), STALL_RETRY_MS);
+            reportStatus(SOURCE_STATUS_FILE_UNREADABLE, m_file.path().toUtf8(), quint64(1) << (channel % 64));
+            return;
         case Step::Leave:
             reportSkip(skip, -1);
+            tellChangedFile();
             // A paused reader stays where it is.
             if (m_direction == Paused)
                 return;
@@ -577,6 +601,78 @@ void SSFChannelReader::readNextUnit()
         }
         step = readStep(skip);
     }
+}
+
+void SSFChannelReader::tellChangedFile()
+{
+    if (m_toldChange || !m_file.handle())
+        return;
+    const QString path = m_file.path();
+    int code = 0;
+    if (!QFileInfo::exists(path)) {
+        code = SOURCE_STATUS_FILE_REMOVED;
+    } else {
+        const qint64 size = m_file.currentSize();
+        qint64 lastEntry = -1;
+        for (const Entry &entry : m_entries)
+            lastEntry = qMax(lastEntry, entry.offset);
+        // Smaller than when it was opened, ending before what its side file
+        // lists or inside a unit: the rest of the recording is gone.
+        if (size >= 0 && (size < m_file.openedSize() || lastEntry >= size || m_endsInsideUnit))
+            code = SOURCE_STATUS_FILE_CUT_SHORT;
+    }
+    if (code == 0)
+        return;
+    m_toldChange = true;
+    qWarning("Ch.%d: %s was %s while it played", channel + 1, qUtf8Printable(path),
+             code == SOURCE_STATUS_FILE_REMOVED ? "removed" : "cut short");
+    reportStatus(code, path.toUtf8(), quint64(1) << (channel % 64));
+}
+
+bool SSFChannelReader::isStalled()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_stall.on;
+}
+
+bool SSFChannelReader::retryStalled()
+{
+    quint64 serial;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (!m_stall.on)
+            return false;
+        if (m_stall.readable)
+            return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now < m_stall.nextTry)
+            return false;
+        m_stall.nextTry = now + std::chrono::milliseconds(STALL_RETRY_MS);
+        serial = m_stall.serial;
+    }
+    // Without the reader's lock: a control call that repositions the reader
+    // does not wait for a read that may hang.
+    const bool readable = m_file.readsAgain();
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_stall.on || m_stall.serial != serial)
+        return false;
+    m_stall.readable = readable;
+    return readable;
+}
+
+void SSFChannelReader::resumeAt(int yyyymmdd, int hhmmss)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_stall.on || !m_stall.readable)
+        return;
+    const QString path = m_file.path();
+    m_stall = Stall();
+    qWarning("Ch.%d: %s can be read again", channel + 1, qUtf8Printable(path));
+    reportStatus(SOURCE_STATUS_FILE_READABLE, path.toUtf8(), quint64(1) << (channel % 64));
+    if (yyyymmdd != 0 && m_direction != Paused && !makeTime(yyyymmdd, hhmmss).is_special())
+        seekToTime(yyyymmdd, hhmmss);
+    else
+        readNextUnit();
 }
 
 bool SSFChannelReader::isResyncing()
@@ -615,10 +711,12 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
     const bool readAhead = direction == Forward && speed == SPEED_INDEX_NORMAL;
     const qint64 unitStart = m_file.pos();
     bool endMarker = false;
+    qint64 unitEnd = -1;
     if (const char *head = m_file.peek(4, readAhead)) {
         const uint32_t length = le32(reinterpret_cast<const uint8_t *>(head));
         endMarker = length == recformat::DATA_END_MARKER;
         if (length >= recformat::MIN_UNIT_SIZE && length <= recformat::MAX_UNIT_SIZE) {
+            unitEnd = unitStart + qint64(length);
             // The head is parsed where it lies; the payload is read
             // straight into the packet's own bytes.
             const qint64 headSize = qMin<qint64>(length, recformat::MAX_UNIT_HEAD_SIZE);
@@ -657,6 +755,15 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
             }
         }
     }
+    // The storage does not answer: the reader waits at this unit rather
+    // than take the rest of the file for damage.
+    if (m_file.readFailing()) {
+        m_file.seek(unitStart);
+        return Step::Stalled;
+    }
+    // A unit that runs past the end: the file was cut off in its middle.
+    if (unitEnd > 0 && unitEnd > m_file.currentSize())
+        m_endsInsideUnit = true;
     // A unit that cannot be read: the rest of the file is still played,
     // from the next key frame past it.
     return goPastDamage(unitStart, direction, speed, skip, endMarker);
@@ -908,6 +1015,7 @@ void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss, bool lastWhenPast)
     deleteVideo();
     m_markNextVideo = false;
     m_search = Search();
+    m_stall = Stall();
     if (m_file.handle())
         m_file.close();
     computeKeys();

@@ -19,6 +19,7 @@
 #include <QVector>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <boost/date_time/posix_time/ptime.hpp>
 #include <memory>
@@ -37,7 +38,9 @@ public:
 
     enum Direction : int { Forward = 0, Reverse = 1, Paused = 4 };
 
-    SSFChannelReader(int channel, const MEDIASOURCEINFO &info);
+    // file: the object the reader reads its recordings through (tests make
+    // its reads fail); null for a plain SSFile.
+    SSFChannelReader(int channel, const MEDIASOURCEINFO &info, std::unique_ptr<SSFile> file = nullptr);
     ~SSFChannelReader();
 
     SSFChannelReader(const SSFChannelReader &) = delete;
@@ -78,6 +81,21 @@ public:
     static constexpr qint64 RESYNC_SLICE = 1 << 20;
     // A search past damage is under way (see readNextUnit).
     bool isResyncing();
+
+    // Reads of the open file failed for longer than SSFile waits: the reader
+    // stands at the unit it could not read, with its time and no packet,
+    // and readNextUnit reads nothing until resumeAt. Reported once with
+    // SOURCE_STATUS_FILE_UNREADABLE; any reposition ends it.
+    bool isStalled();
+    static constexpr int STALL_RETRY_MS = 1000;
+    // Called without the media source's lock: when a retry is due (every
+    // STALL_RETRY_MS), one read of the file where the reader stands. True
+    // once a read succeeded; the reader then waits for resumeAt.
+    bool retryStalled();
+    // After retryStalled succeeded: reports SOURCE_STATUS_FILE_READABLE and
+    // goes on at yyyymmdd hhmmss in the play direction, or where it stood
+    // when yyyymmdd is 0.
+    void resumeAt(int yyyymmdd, int hhmmss);
 
     Time currentTime();
     bool isFinished();
@@ -164,7 +182,7 @@ private:
     // What one step of readNextUnit came to: a unit read (or consumed), go
     // on reading, a search past damage left for the next call, or the file
     // is over.
-    enum class Step { Done, Again, Searching, Leave };
+    enum class Step { Done, Again, Searching, Leave, Stalled };
     Step readStep(Skip &skip);
     Step goPastDamage(qint64 at, int direction, int speed, Skip &skip, bool endMarker);
     Step searchOn(Skip &skip);
@@ -189,6 +207,19 @@ private:
     void deleteVideo();
     // mask 0: the source's channel mask.
     void reportStatus(int code, const QByteArray &text, quint64 mask = 0);
+    // At the end of the open file's data: a file cut short or removed under
+    // the reader is reported, once per opened file.
+    void tellChangedFile();
+    bool m_toldChange = false;
+    bool m_endsInsideUnit = false;   // the open file ends inside a unit
+    struct Stall {
+        bool on = false;
+        bool readable = false;
+        quint64 serial = 0;   // of this stall, so a retry outlived by a reposition is dropped
+        std::chrono::steady_clock::time_point nextTry;
+    };
+    Stall m_stall;
+    quint64 m_stallSerial = 0;
     void reposition(int yyyymmdd, int hhmmss);
 
     std::recursive_mutex m_mutex;
@@ -206,7 +237,8 @@ private:
     QVector<Entry> m_entries;   // of the open file; cleared at every open
     int m_entryIndex = -1;
 
-    SSFile m_file;
+    std::unique_ptr<SSFile> m_fileStore;
+    SSFile &m_file;
     READVSTREAM *m_currentVideo = nullptr;   // null or m_videoStore
     // The packet object is kept from unit to unit, and its bytes too once
     // the receiver has let go of them (see takePayload).

@@ -6,6 +6,7 @@
 #include <thread>
 
 #ifdef Q_OS_UNIX
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 #endif
@@ -29,7 +30,9 @@ bool SSFile::open(const QString &path)
     m_file = std::move(file);
     m_fd = m_file->handle();
     m_open = true;
+    m_openedSize = m_file->size();
     m_failing = false;
+    m_gaveUp = false;
     if (!m_buffer)
         m_buffer.reset(new char[BUFFER_SIZE]);
     return true;
@@ -43,6 +46,42 @@ void SSFile::close()
     m_fd = -1;
     m_start = m_end = 0;
     m_filePos = 0;
+    m_openedSize = -1;
+}
+
+qint64 SSFile::currentSize()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_file)
+        return -1;
+#ifdef Q_OS_UNIX
+    // Of the open file itself, also when its name is gone.
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0)
+        return -1;
+    return qint64(st.st_size);
+#else
+    return m_file->size();
+#endif
+}
+
+bool SSFile::readFailing()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_file && m_failing && m_gaveUp;
+}
+
+bool SSFile::readsAgain()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_file)
+        return false;
+    char probe[16];
+    if (systemRead(probe, qint64(sizeof probe), nullptr, 0, pos()) < 0)
+        return false;
+    m_failing = false;
+    m_gaveUp = false;
+    return true;
 }
 
 QFile *SSFile::handle()
@@ -122,6 +161,8 @@ qint64 SSFile::readFile(char *to, qint64 length, qint64 spare)
         const qint64 n = systemRead(to + got, own, m_buffer.get() + m_end, spare, m_filePos);
         if (n < 0 && retryAfterError(m_filePos))
             continue;
+        if (n == 0)
+            m_failing = false;   // the storage answered
         if (n <= 0)
             break;   // the end, or a read error that lasted
         m_failing = false;

@@ -51,6 +51,18 @@ public:
     // Whether a file is open, without the lock (asked after every unit).
     bool isOpen() const { return m_open.load(std::memory_order_acquire); }
     QString path();
+    // The file's size when it was opened, and now (-1 when none is open or
+    // its size cannot be read): a file cut short under the reader is
+    // smaller now.
+    qint64 openedSize() const { return m_openedSize; }
+    qint64 currentSize();
+
+    // A spell of read errors has lasted READ_RETRY_MS: reads fail at once
+    // until one succeeds.
+    bool readFailing();
+    // One read of the system at the position, past the buffer: true when
+    // it succeeds (which ends the spell of errors).
+    bool readsAgain();
 
     // Copies up to length bytes into buffer; returns the count (0 when no
     // file is open or at the end, -1 for a negative length). A count below
@@ -104,6 +116,7 @@ private:
     qint64 m_end = 0;                // end of the valid bytes
     qint64 m_filePos = 0;            // file offset of the byte after the buffered ones
     QString m_path;
+    qint64 m_openedSize = -1;
     bool m_failing = false;          // a spell of read errors is under way
     bool m_gaveUp = false;           // and has lasted READ_RETRY_MS
     std::chrono::steady_clock::time_point m_failingSince;

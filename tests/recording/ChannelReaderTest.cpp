@@ -1642,3 +1642,152 @@ TEST_F(ChannelReader, ReadingSeekingAndPollingFromSeveralThreads)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- files that change under the reader
+
+namespace {
+
+// Reads fail while `failing` is set, as on a disk or share that stops
+// answering.
+class FailingFile : public SSFile
+{
+public:
+    std::atomic<bool> failing{false};
+
+protected:
+    qint64 systemRead(char *to, qint64 length, char *spare, qint64 spareLength, qint64 offset) override
+    {
+        if (failing.load())
+            return -1;
+        return SSFile::systemRead(to, length, spare, spareLength, offset);
+    }
+};
+
+} // namespace
+
+class ChannelReaderChangedFiles : public ChannelReaderBadFiles
+{
+protected:
+    // Units large enough that the reader reads the file as it plays, not
+    // all of it into its buffer at the first read.
+    void SetUp() override
+    {
+        ChannelReaderBadFiles::SetUp();
+        for (auto &spec : specs) {
+            spec.video.quality = 0;
+            spec.video.width = 640;
+            spec.video.height = 480;
+        }
+    }
+    std::vector<QByteArray> told(const Harness &h, int code) const
+    {
+        std::vector<QByteArray> out;
+        for (const Status &s : h.statuses)
+            if (s.code == code) {
+                EXPECT_EQ(s.mask, quint64(1) << 2) << "the reader's channel alone";
+                out.push_back(s.text);
+            }
+        return out;
+    }
+};
+
+TEST_F(ChannelReaderChangedFiles, AFileCutShortOrRemovedWhilePlayingIsReportedWithItsPath)
+{
+    struct Case {
+        const char *name;
+        int file;         // spoiled after the reader took 10 units of the first file
+        bool removed;
+    };
+    const Case cases[] = {
+        {"open file cut short", 0, false},
+        {"open file removed", 0, true},
+        {"later file cut short", 1, false},
+        {"later file removed", 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m = recgen::Manifest();
+        writeAll();
+        ASSERT_GT(m.files[0].size, SSFile::BUFFER_SIZE);
+        Harness h;
+        reader.reset(new SSFChannelReader(2, h.info));
+        for (int i = 0; i < 3; ++i)
+            reader->addRecordingFile(paths[i]);
+        reader->sortFiles();
+        start(*reader);
+        const auto before = drain(*reader, 10);
+        ASSERT_EQ(before.size(), 10u);
+        if (c.removed) {
+            ASSERT_TRUE(QFile::remove(paths[c.file]));
+        } else {
+            QFile f(paths[c.file]);
+            ASSERT_TRUE(f.resize(m.files[c.file].size * 8 / 10));
+        }
+        const auto after = drain(*reader);
+        // The other files play on.
+        EXPECT_GE(after.size(), size_t(m.files[2].videoUnits));
+        EXPECT_EQ(told(h, c.removed ? SOURCE_STATUS_FILE_REMOVED : SOURCE_STATUS_FILE_CUT_SHORT),
+                  std::vector<QByteArray>{paths[c.file].toUtf8()});
+        EXPECT_TRUE(told(h, c.removed ? SOURCE_STATUS_FILE_CUT_SHORT : SOURCE_STATUS_FILE_REMOVED).empty());
+    }
+    // A file that ends where its table says is not reported.
+    m = recgen::Manifest();
+    writeAll();
+    Harness h;
+    play(h);
+    EXPECT_TRUE(told(h, SOURCE_STATUS_FILE_CUT_SHORT).empty());
+    EXPECT_TRUE(told(h, SOURCE_STATUS_FILE_REMOVED).empty());
+}
+
+TEST_F(ChannelReaderChangedFiles, AReadErrorThatOutlastsTheRetryStandsAndGoesOnAtTheGivenTimeOnceReadsSucceed)
+{
+    writeAll();
+    Harness h;
+    auto file = std::make_unique<FailingFile>();
+    FailingFile &failing = *file;
+    reader.reset(new SSFChannelReader(2, h.info, std::move(file)));
+    for (int i = 0; i < 3; ++i)
+        reader->addRecordingFile(paths[i]);
+    reader->sortFiles();
+    start(*reader);
+    ASSERT_EQ(drain(*reader, 10).size(), 10u);
+    const SSFChannelReader::Time stoodAt = reader->currentTime();
+
+    failing.failing = true;
+    // The reader waits out SSFile's retry once, then stands.
+    for (int guard = 0; guard < 1000 && !reader->isStalled() && !reader->isFinished(); ++guard) {
+        reader->readNextUnit();
+    }
+    ASSERT_TRUE(reader->isStalled());
+    EXPECT_FALSE(reader->isFinished());
+    EXPECT_EQ(reader->currentVideo(), nullptr);
+    EXPECT_FALSE(reader->currentTime().is_special());
+    EXPECT_FALSE(reader->currentTime() < stoodAt);
+    EXPECT_EQ(told(h, SOURCE_STATUS_FILE_UNREADABLE), std::vector<QByteArray>{paths[0].toUtf8()});
+    // Not damage: nothing of the file is skipped.
+    EXPECT_TRUE(h.texts(SOURCE_STATUS_DATA_SKIPPED).empty());
+    EXPECT_TRUE(h.texts(SOURCE_STATUS_FILE_FINISHED).empty());
+    // Standing, it reads nothing; a retry while the reads fail keeps it there.
+    reader->readNextUnit();
+    EXPECT_TRUE(reader->isStalled());
+    std::this_thread::sleep_for(std::chrono::milliseconds(SSFChannelReader::STALL_RETRY_MS + 200));
+    EXPECT_FALSE(reader->retryStalled());
+    EXPECT_TRUE(reader->isStalled());
+
+    failing.failing = false;
+    ASSERT_TRUE(testsupport::waitFor([&] { return reader->retryStalled(); }));
+    // The page went on to 12:00:03 meanwhile (the middle file starts at 12:00:02).
+    reader->resumeAt(20240131, 120003);
+    EXPECT_FALSE(reader->isStalled());
+    EXPECT_EQ(told(h, SOURCE_STATUS_FILE_READABLE), std::vector<QByteArray>{paths[0].toUtf8()});
+    const auto rest = drain(*reader);
+    ASSERT_FALSE(rest.empty());
+    EXPECT_EQ(rest.front().time, 120003);
+    EXPECT_TRUE(rest.front().key);
+    // From there on to the end, nothing skipped.
+    const auto b = videoUnits(m, {1});
+    const auto c = videoUnits(m, {2});
+    const size_t fromB = size_t(std::count_if(b.begin(), b.end(), [](const recgen::UnitInfo *u) { return u->time >= 120003; }));
+    EXPECT_EQ(rest.size(), fromB + c.size());
+    EXPECT_TRUE(h.texts(SOURCE_STATUS_DATA_SKIPPED).empty());
+}

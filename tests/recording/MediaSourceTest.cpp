@@ -884,3 +884,114 @@ TEST(MediaSourceFactoryFile, KindFourMakesTheFileSourceWithItsNumber)
     // Released without ever being opened.
     EXPECT_TRUE(destroySite(&out));
 }
+
+namespace {
+
+class FailingReads : public SSFile
+{
+public:
+    explicit FailingReads(std::shared_ptr<std::atomic<bool>> failing) : m_failing(std::move(failing)) {}
+
+protected:
+    qint64 systemRead(char *to, qint64 length, char *spare, qint64 spareLength, qint64 offset) override
+    {
+        if (m_failing->load())
+            return -1;
+        return SSFile::systemRead(to, length, spare, spareLength, offset);
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_failing;
+};
+
+} // namespace
+
+TEST_F(MediaSource, AChannelWhoseReadsFailStandsWhileTheOthersPlayAndGoesOnAtThePagesTimeOnceReadsSucceed)
+{
+    const QString folder = dir.filePath(QStringLiteral("failing"));
+    QDir().mkpath(folder);
+    recgen::Manifest m;
+    // Channel 0: three files of two seconds, with units large enough that
+    // they are read as they play; channel 1: one file of six seconds.
+    for (int k = 0; k < 3; ++k) {
+        const QTime start = QTime(12, 0, 2 * k);
+        recgen::FileSpec spec = smallSpec(0, 25, 2000, start);
+        spec.video.width = 640;
+        spec.video.height = 480;
+        spec.video.quality = 0;
+        ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(0, start), spec, m));
+    }
+    ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(1, QTime(12, 0, 0)), smallSpec(1, 10, 6000), m));
+
+    auto failing = std::make_shared<std::atomic<bool>>(false);
+    Recorder rec;
+    std::atomic<int> channel0{0};
+    std::atomic<int> beforeReadable{-1};
+    rec.beforeVideo = [&](const READVSTREAM &p) {
+        if (p.channel == 0 && ++channel0 == 10)
+            failing->store(true);
+    };
+    rec.beforeStatus = [&](int code) {
+        if (code == SOURCE_STATUS_FILE_READABLE)
+            beforeReadable = int(rec.units().size());
+    };
+    SourcePtr source = makeSource();
+    ASSERT_TRUE(source);
+    source->setFileFactory([failing](int channel) -> std::unique_ptr<SSFile> {
+        if (channel == 0)
+            return std::make_unique<FailingReads>(failing);
+        return nullptr;
+    });
+    MEDIASOURCEINFO info = rec.info(folder, 0x3);
+    std::atomic<int> timeAsked{0};
+    info.playTimeCallback = [&](int *date, int *time) {
+        ++timeAsked;
+        *date = 20240131;
+        *time = 120003;
+        return true;
+    };
+    ASSERT_TRUE(source->open(&info));
+
+    const auto told = [&](int code) {
+        std::vector<Status> out;
+        for (const Status &s : rec.statuses())
+            if (s.code == code)
+                out.push_back(s);
+        return out;
+    };
+    ASSERT_TRUE(waitFor([&] { return !told(SOURCE_STATUS_FILE_UNREADABLE).empty(); }));
+    // Channel 1 plays to its end meanwhile, though channel 0 stands earlier in time.
+    const size_t all1 = size_t(std::count_if(m.units.begin(), m.units.end(),
+                                             [](const recgen::UnitInfo &u) { return u.video && u.channel == 1; }));
+    ASSERT_TRUE(waitFor([&] {
+        const auto units = rec.units();
+        return size_t(std::count_if(units.begin(), units.end(), [](const Unit &u) { return u.channel == 1; })) == all1;
+    }));
+    EXPECT_FALSE(source->isChannelFinished(0));
+    EXPECT_EQ(beforeReadable.load(), -1);
+
+    failing->store(false);
+    ASSERT_TRUE(waitFor([&] { return beforeReadable.load() >= 0; }));
+    ASSERT_TRUE(waitFor([&] { return source->allChannelsFinished(); }));
+    ASSERT_TRUE(waitIdle(*source, rec));
+    EXPECT_GT(timeAsked.load(), 0);
+    const auto unreadable = told(SOURCE_STATUS_FILE_UNREADABLE);
+    ASSERT_EQ(unreadable.size(), 1u);
+    EXPECT_EQ(unreadable[0].mask, 1u);
+    EXPECT_TRUE(unreadable[0].text.endsWith(backupName(0, QTime(12, 0, 0)).toUtf8())) << unreadable[0].text.constData();
+    EXPECT_EQ(told(SOURCE_STATUS_FILE_READABLE).size(), 1u);
+    EXPECT_TRUE(told(SOURCE_STATUS_DATA_SKIPPED).empty());
+
+    // After the reads came back: channel 0 from the page's time to its end.
+    std::vector<Unit> after;
+    const auto units = rec.units();
+    for (size_t i = size_t(beforeReadable.load()); i < units.size(); ++i)
+        if (units[i].channel == 0)
+            after.push_back(units[i]);
+    std::vector<Unit> want;
+    for (const Unit &u : manifestUnits(m))
+        if (u.channel == 0 && u.time >= 120003)
+            want.push_back(u);
+    EXPECT_TRUE(sameOrder(after, want));
+    EXPECT_TRUE(source->allChannelsFinished());
+}
