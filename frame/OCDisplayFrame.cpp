@@ -809,6 +809,7 @@ void OCDisplayFrame::releaseSite(ISite *site)
     {
         std::lock_guard<std::mutex> lock(seekSerialLock);
         seekSerials.erase(site);
+        sitePlaces.erase(site);
     }
     toldSkips.erase(site);
     {
@@ -1139,15 +1140,18 @@ void OCDisplayFrame::callbackVideo(PUSHVIDEO *video, bool isCapture)
     // goes to a file, not to a tile: it is never dropped.
     if (settling.load() && !isCapture)
         return;
+    quint64 serial = 0;
+    if (!serialOfPicture(video, serial) && !isCapture)
+        return;  // of a place the page has sought away from
     // Throttle ordinary pictures; a capture is never dropped. The newest
     // one turned away waits for the next tick. A channel's first picture at
     // a place (opened or sought) is never turned away: the newer ones would
     // take its place before the tick, and the tile would start on a later
     // picture (the other channels use up the budget while the window's
     // thread is busy with the open).
-    if (!isCapture && !isFirstAtPlace(video)
+    if (!isCapture && !isFirstAtPlace(video, serial)
         && pendingFrames.load() >= picturesPerTile * qMax(1, tileCount.load())) {
-        auto held = copyPicture(video, false);
+        auto held = copyPicture(video, false, serial);
         {
             std::lock_guard<std::mutex> lock(heldLock);
             std::swap(heldPictures[{video->site, video->channel}], held);
@@ -1156,12 +1160,12 @@ void OCDisplayFrame::callbackVideo(PUSHVIDEO *video, bool isCapture)
         return;
     }
     ++pendingFrames;
-    postCopy(copyPicture(video, isCapture), isCapture);
+    postCopy(copyPicture(video, isCapture, serial), isCapture);
 }
 
-bool OCDisplayFrame::isFirstAtPlace(const PUSHVIDEO *video)
+bool OCDisplayFrame::isFirstAtPlace(const PUSHVIDEO *video, quint64 seekSerial)
 {
-    const quint64 place = seekSerialOf(video->site) + 1;
+    const quint64 place = seekSerial + 1;
     std::lock_guard<std::mutex> lock(heldLock);
     quint64 &passed = placeOfFirstPicture[{video->site, video->channel}];
     if (passed == place)
@@ -1170,8 +1174,8 @@ bool OCDisplayFrame::isFirstAtPlace(const PUSHVIDEO *video)
     return true;
 }
 
-std::shared_ptr<OCDisplayFrame::HeldPicture> OCDisplayFrame::copyPicture(const PUSHVIDEO *video,
-                                                                         bool isCapture) const
+std::shared_ptr<OCDisplayFrame::HeldPicture> OCDisplayFrame::copyPicture(const PUSHVIDEO *video, bool isCapture,
+                                                                         quint64 seekSerial) const
 {
     std::shared_ptr<HeldPicture> copy;
     // Freed here, outside the lock; a few a picture keep the bound.
@@ -1200,7 +1204,7 @@ std::shared_ptr<OCDisplayFrame::HeldPicture> OCDisplayFrame::copyPicture(const P
     if (copy->pixels.size() == int(video->byteSize))
         std::memcpy(copy->pixels.data(), video->pixels, size_t(video->byteSize));
     copy->record.pixels = nullptr;
-    copy->seekSerial = seekSerialOf(video->site);
+    copy->seekSerial = seekSerial;
     return copy;
 }
 
@@ -1259,6 +1263,12 @@ void OCDisplayFrame::recycleCopy(std::shared_ptr<HeldPicture> &&copy) const
 
 void OCDisplayFrame::addLiveSite(ISite *site)
 {
+    {
+        // Made here, not by a picture: a late one of a site gone must not
+        // leave its places to a new site at the same address.
+        std::lock_guard<std::mutex> lock(seekSerialLock);
+        sitePlaces[site] = SitePlaces();
+    }
     liveSites << site;
     keepingSpares = true;
 }

@@ -346,7 +346,7 @@ private:
     void deleteRetiredTiles(int most);
     void awaitSiteClosers();
     struct HeldPicture;
-    std::shared_ptr<HeldPicture> copyPicture(const PUSHVIDEO *video, bool isCapture) const;
+    std::shared_ptr<HeldPicture> copyPicture(const PUSHVIDEO *video, bool isCapture, quint64 seekSerial) const;
     void postCopy(std::shared_ptr<HeldPicture> copy, bool isCapture);
     // A copy done with goes back to the spares (any thread), while the page
     // keeps them.
@@ -400,9 +400,26 @@ private:
     // blank's place and hold back the new place's picture.
     // isDst: the flag the site is given; by default the time's own.
     void seekSite(ISite *site, const QDateTime &when, int isDst = -1);
+    // Every playback tile of the site shows its blank picture until the
+    // pictures of the place sought come (widgetMutex held).
+    void blankTilesOf(ISite *site);
     quint64 seekSerialOf(const ISite *site) const;
+    // The seek serial a picture the site hands on now is of; false for one
+    // the site tells is of a place it left before the page's last seek of
+    // it: the serial goes up as the seek is issued, and the site may still
+    // hand on the old place's pictures until it has left it.
+    bool serialOfPicture(const PUSHVIDEO *video, quint64 &serial);
     mutable std::mutex seekSerialLock;
     std::map<const ISite *, quint64> seekSerials;
+    // Per live site (under seekSerialLock), of the places its pictures tell
+    // (PUSHVIDEO::place): the highest seen, and the highest seen when the
+    // page last sought it; a picture at or below that is of an old place.
+    struct SitePlaces
+    {
+        quint64 seen = 0;
+        quint64 left = 0;
+    };
+    std::map<const ISite *, SitePlaces> sitePlaces;
     void publishSound();
     void switchSitesAudio(bool on);
     IDPWidget *firstSelected() const { return selectedWidgets.isEmpty() ? nullptr : selectedWidgets.first(); }
@@ -465,7 +482,7 @@ private:
     std::map<std::pair<const ISite *, int>, quint64> placeOfFirstPicture;
     // True for the first ordinary picture of its site and channel since the
     // site opened or the page sought it (decode threads).
-    bool isFirstAtPlace(const PUSHVIDEO *video);
+    bool isFirstAtPlace(const PUSHVIDEO *video, quint64 seekSerial);
     std::atomic<int> tileCount{0};
     // Counts the page's tiles again after widgetList changed (widgetMutex held).
     void countTiles();

@@ -245,6 +245,10 @@ bool OCDisplayFrame::gotoRecordEdge(QDateTime &out, bool last)
                 return false;
             known = true;
         }
+        // Blank first, as any seek: a channel whose pictures end before the
+        // target gets none while the site plays on, and would keep the one
+        // of the place it left.
+        blankTilesOf(site);
         seekSite(site, target);
     }
     out = target;
@@ -265,14 +269,19 @@ void OCDisplayFrame::gotoTime(QDateTime time, ISite *only)
             continue;
         if (only && site != only)
             continue;
-        // Blank until the new time's pictures arrive.
-        for (IDPWidget *shown : qAsConst(widgetList)) {
-            if (!shown->isPlayback() || shown->getSite(0) != site)
-                continue;
-            shown->setNoVideo(true);
-            site->resetChannel(shown->getChannel(0), 0);
-        }
+        blankTilesOf(site);
         seekSite(site, time);
+    }
+}
+
+void OCDisplayFrame::blankTilesOf(ISite *site)
+{
+    // Blank until the new time's pictures arrive.
+    for (IDPWidget *shown : qAsConst(widgetList)) {
+        if (!shown->isPlayback() || shown->getSite(0) != site)
+            continue;
+        shown->setNoVideo(true);
+        site->resetChannel(shown->getChannel(0), 0);
     }
 }
 

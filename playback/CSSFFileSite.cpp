@@ -256,6 +256,7 @@ int CSSFFileSite::openChannels(quint64 channelMask)
         item->start(this, displayMode);
         item->setFilePlayback(true);
         item->setPlayMode(m_playMode.load());
+        item->setPlace(m_place.load());
         item->setChannelName(QStringLiteral("%1 [CH:%2]").arg(m_info.siteName).arg(channel + 1).toStdString());
         item->setDisplaySize(true, m_displayWidth[size_t(channel)], m_displayHeight[size_t(channel)]);
         m_ownedWorkers[size_t(channel)] = std::move(made);

@@ -283,6 +283,8 @@ private:
     // Set from leaveOldPosition until the source has moved: packets that
     // arrive meanwhile are from the old position.
     std::atomic<bool> m_sourceMoving{false};
+    // The seek the workers' pictures belong to (PUSHVIDEO::place); from 1.
+    std::atomic<quint64> m_place{1};
     // Created by the first open, released by close (after every thread that
     // could call it has been joined). m_source is m_ownedSource, for reading
     // without the site lock.

@@ -408,6 +408,12 @@ void CSSFFileSite::seek(int year, int month, int day, int hour, int minute, int 
     // picture shows there).
     const int mode = m_playMode.load();
     const bool paused = mode == PLAY_MODE_PAUSE || mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD;
+    // The new place is told before the flush below: a picture of the old
+    // place still handed on meanwhile carries the old one, and the receiver,
+    // which counts its seek as this call begins, does not take it for one
+    // of the new place.
+    const quint64 place = m_place.fetch_add(1) + 1;
+    forEachWorker([place](CVideoDecodeItem *item) { item->setPlace(place); });
     // Before the readers move: a flush after them would throw away the
     // first key frame at the new position.
     leaveOldPosition(!paused && direction == SOURCE_DIRECTION_REVERSE, target, false);

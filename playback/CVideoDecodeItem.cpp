@@ -197,6 +197,12 @@ void CVideoDecodeItem::setPresentBound(const Time &from, bool reverse, bool afte
     flushLocked(&dropped);
 }
 
+void CVideoDecodeItem::setPlace(quint64 value)
+{
+    std::lock_guard<std::mutex> lock(queueLock);
+    place = value;
+}
+
 bool CVideoDecodeItem::isAwaitingSeekPicture() const
 {
     std::lock_guard<std::mutex> lock(queueLock);
@@ -454,7 +460,8 @@ void CVideoDecodeItem::runDecode()
         quint64 taken = 0;
         // Only decoded, to reach the picture to go on from (setPresentBound).
         bool hidden = false;
-        if (!takeHead(&packet, &taken, &hidden)) {
+        quint64 takenPlace = 0;
+        if (!takeHead(&packet, &taken, &hidden, &takenPlace)) {
             presentLastUnseen();
             continue;
         }
@@ -530,6 +537,7 @@ void CVideoDecodeItem::runDecode()
             lastUnseen = packet;
             lastUnseenPayload = payload;
             lastUnseenTaken = taken;
+            lastUnseenPlace = takenPlace;
         }
         // A writer gets the pictures at the packet's size.
         const bool gotPicture = copyOnly ? stream.gotPicture != 0
@@ -572,11 +580,12 @@ void CVideoDecodeItem::runDecode()
         } presentingGuard{*this};
         const int mode = playMode.load();
         pacer.presented(mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD, pacedClock);
-        handOn(*packet, payload, stream, width, height, temperatures, time, stopwatch.elapsed(), taken);
+        handOn(*packet, payload, stream, width, height, temperatures, time, stopwatch.elapsed(), taken,
+               takenPlace);
     }
 }
 
-bool CVideoDecodeItem::takeHead(PacketPtr *packet, quint64 *taken, bool *hidden)
+bool CVideoDecodeItem::takeHead(PacketPtr *packet, quint64 *taken, bool *hidden, quint64 *takenPlace)
 {
     std::unique_lock<std::mutex> lock(queueLock);
     if (stopping.load())
@@ -605,6 +614,7 @@ bool CVideoDecodeItem::takeHead(PacketPtr *packet, quint64 *taken, bool *hidden)
     idle = false;
     *packet = queue.front();
     *taken = generation;
+    *takenPlace = place;
     *hidden = isBeforeBound(packetTime((*packet)->date, (*packet)->time, (*packet)->millisecond));
     return true;
 }
@@ -658,7 +668,8 @@ void CVideoDecodeItem::presentLastUnseen()
         }
     } presentingGuard{*this};
     pacer.restart();
-    handOn(*packet, payload, stream, width, height, temperatures, time, stopwatch.elapsed(), taken);
+    handOn(*packet, payload, stream, width, height, temperatures, time, stopwatch.elapsed(), taken,
+           lastUnseenPlace);
 }
 
 bool CVideoDecodeItem::beginHandingOn(quint64 taken, const Time &time, int unitTime)
@@ -694,11 +705,12 @@ PUSHVIDEO CVideoDecodeItem::pictureOf(const READVSTREAM &packet, const VIDEOSTRE
 
 void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
                               int width, int height, const float temperatures[3], const Time &time,
-                              qint64 elapsedMs, quint64 taken)
+                              qint64 elapsedMs, quint64 taken, quint64 place)
 {
     if (packet.recordingUnitsPerSecond > 0)
         recordingFps.store(packet.recordingUnitsPerSecond);
     PUSHVIDEO video = pictureOf(packet, stream);
+    video.place = place;
     video.sourceWidth = width;
     video.sourceHeight = height;
     video.cameraName = packet.cameraName.toStdString();

@@ -161,6 +161,10 @@ public:
     // clock says, since each channel's picture at the target may lie apart
     // from the others' (channels that start later, holes).
     void setPresentBound(const Time &from, bool reverse, bool afterPresented, bool fromExclusive = false);
+    // The seek that packets taken from now on belong to, handed on with
+    // their pictures (PUSHVIDEO::place). Set before the seek's flush: a
+    // packet taken before the flush is dropped by it, not handed on.
+    void setPlace(quint64 value);
     // A seek's picture is still to come: nothing presented since the seek,
     // and packets are queued or being decoded (not a channel with nothing
     // at or after the target).
@@ -233,7 +237,7 @@ private:
     // The queue's head, the generation it was taken in and whether it lies
     // before the present bound; false (after waiting on an empty queue, or
     // when stopping) when there is none: the loop looks again.
-    bool takeHead(PacketPtr *packet, quint64 *taken, bool *hidden);
+    bool takeHead(PacketPtr *packet, quint64 *taken, bool *hidden, quint64 *place);
     // Marks the picture of the packet taken in `taken` as presented and being
     // handed on; false when a flush or reset made it stale.
     bool beginHandingOn(quint64 taken, const Time &time, int unitTime);
@@ -255,7 +259,8 @@ private:
     // Hands a decoded picture on: to the video callback and the export tap.
     // taken: the generation the packet was taken in.
     void handOn(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream, int width,
-                int height, const float temperatures[3], const Time &time, qint64 elapsedMs, quint64 taken);
+                int height, const float temperatures[3], const Time &time, qint64 elapsedMs, quint64 taken,
+                quint64 place);
     void paceLive(const READVSTREAM &packet, int width, qint64 elapsedMs);
     void fireEndOfData();
     // Presents the last picture decoded unseen since the seek, when
@@ -289,6 +294,7 @@ private:
     bool boundInclusive = false;
     // A seek's bound, and nothing presented since (see setPresentBound).
     bool seekPictureDue = false;
+    quint64 place = 0;  // see setPlace
     // noMoreData came in this generation (all ones: not since the last
     // end of data was fired), and the generation that firing saw.
     quint64 noMoreDataIn = ~quint64(0);
@@ -368,4 +374,5 @@ private:
     PacketPtr lastUnseen;
     QByteArray lastUnseenPayload;
     quint64 lastUnseenTaken = 0;
+    quint64 lastUnseenPlace = 0;
 };

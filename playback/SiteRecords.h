@@ -39,6 +39,9 @@ struct PUSHVIDEO
     // the channel rectangle; 0 for file packets.
     std::array<float, 4> overlayMargins{};
     QVector<QRect> motionList;      // empty from the decode worker
+    // The site's seek the picture belongs to: it goes up with every seek,
+    // before the readers move (0: the site does not tell).
+    quint64 place = 0;
 };
 
 // One decoded block of sound, built on the site's audio thread stack.

@@ -253,34 +253,41 @@ QStringList PlayerRun::picturesAgainstFfmpeg(const QList<IDPWidget *> &tiles, co
         auto *painted = dynamic_cast<NDWidget *>(tile);
         if (!painted || !painted->paintedDateAndTime(0, date, time))
             tile->getFrameDateAndTime(date, time, 0);
-        const recgen::FileInfo *file = nullptr;
-        for (const recgen::FileInfo &f : folder.manifest.files)
-            if (f.channel == channel)
-                file = &f;
-        if (!file || shown.width() < 32 || shown.height() < 32) {
-            failures << QStringLiteral("channel %1: no file or no picture area").arg(channel);
+        if (shown.width() < 32 || shown.height() < 32) {
+            failures << QStringLiteral("channel %1: no picture area").arg(channel);
             continue;
         }
-        const QString key = file->path + QStringLiteral("@%1x%2").arg(shown.width()).arg(shown.height());
-        if (!m_decoded.contains(key)) {
-            QString error;
-            m_decoded.insert(key, testsupport::decodeWithFfmpeg(file->elementary, QStringLiteral("h264"),
-                                                                shown.size(), &error));
-            if (m_decoded.value(key).isEmpty())
-                failures << QStringLiteral("ffmpeg: %1").arg(error);
-        }
-        const QVector<QImage> &decoded = m_decoded[key];
         // The middle of the picture, clear of the bars and the border.
         const QRect middle = QRect(QPoint(0, 0), shown.size()).adjusted(shown.width() / 5, shown.height() / 4,
                                                                        -shown.width() / 5, -shown.height() / 4);
+        // Each unit of that second against ffmpeg's decode of its own file,
+        // by its place in that file.
         double best = 0;
-        int k = 0;
+        bool found = false;
+        QMap<int, int> unitsBefore;  // by file
         for (const recgen::UnitInfo &u : folder.manifest.units) {
             if (!u.video || u.channel != channel)
                 continue;
-            if (u.date == date && u.time == time && k < decoded.size())
+            const int k = unitsBefore[u.fileIndex]++;
+            if (u.date != date || u.time != time || u.fileIndex < 0 || u.fileIndex >= folder.manifest.files.size())
+                continue;
+            found = true;
+            const recgen::FileInfo &file = folder.manifest.files[u.fileIndex];
+            const QString key = file.path + QStringLiteral("@%1x%2").arg(shown.width()).arg(shown.height());
+            if (!m_decoded.contains(key)) {
+                QString error;
+                m_decoded.insert(key, testsupport::decodeWithFfmpeg(file.elementary, QStringLiteral("h264"),
+                                                                    shown.size(), &error));
+                if (m_decoded.value(key).isEmpty())
+                    failures << QStringLiteral("ffmpeg: %1").arg(error);
+            }
+            const QVector<QImage> &decoded = m_decoded[key];
+            if (k < decoded.size())
                 best = qMax(best, testsupport::psnr(grabbed, decoded[k], middle));
-            ++k;
+        }
+        if (!found) {
+            failures << QStringLiteral("channel %1 at %2 %3: no such picture recorded").arg(channel).arg(date).arg(time);
+            continue;
         }
         // The OpenGL tiles' texture filtering (software renderer) is further
         // from ffmpeg's bilinear scaling than the painter's.

@@ -13,6 +13,7 @@
 #include "IDPWidget.h"
 #include "NDWidget.h"
 #include "OCDisplayFrame.h"
+#include "OCTimeTableWidget.h"
 #include "OPlayer.h"
 #include "PlayerRun.h"
 
@@ -142,6 +143,40 @@ protected:
         return wrong;
     }
 
+    // What is wrong on the playing page after "last record" to `target`: a
+    // tile on a picture from before the target that is not its channel's
+    // last (the place it was at before the press), a picture unlike
+    // ffmpeg's decode of its unit, and the bar's clock or the timeline's
+    // cursor before the target. A tile on its blank logo is right: a playing
+    // channel that has ended shows nothing of the place sought.
+    QStringList wrongAfterLastRecord(const QDateTime &target)
+    {
+        QStringList wrong;
+        QList<IDPWidget *> pictured;
+        for (IDPWidget *tile : page()->widgets()) {
+            const int channel = tile->getChannel(0);
+            if (!showsAPicture(tile))
+                continue;
+            const QDateTime at = timeOf(tile);
+            const QDateTime last = nearestPicture(channel, QDate(9999, 1, 1).startOfDay());
+            if (at < target && at != last)
+                wrong << QStringLiteral("CAM %1 at %2, before %3 and not its last picture (%4)")
+                             .arg(channel + 1)
+                             .arg(at.toString(QStringLiteral("hh:mm:ss")), target.toString(QStringLiteral("hh:mm:ss")),
+                                  last.toString(QStringLiteral("hh:mm:ss")));
+            pictured << tile;
+        }
+        if (wrong.isEmpty())
+            wrong << picturesAgainstFfmpeg(pictured, m_folder);
+        const QTime clock = QTime::fromString(ui()->lbTime->text(), QStringLiteral("hh:mm:ss"));
+        if (!clock.isValid() || clock < target.time())
+            wrong << QStringLiteral("the clock reads %1").arg(ui()->lbTime->text());
+        const QDateTime cursor = ui()->wgTimeTable->playTime();
+        if (cursor < target)
+            wrong << QStringLiteral("the cursor stands at %1").arg(cursor.toString(QStringLiteral("hh:mm:ss")));
+        return wrong;
+    }
+
     void expectEveryTile(const QDateTime &t, const QString &step)
     {
         QStringList wrong;
@@ -176,5 +211,27 @@ TEST_F(SeekPastEnd, AChannelThatHasEndedShowsItsLastPictureOnAPausedSeek)
 
     ASSERT_NO_FATAL_FAILURE(clickTimeline(t0.addSecs(5)));
     expectEveryTile(t0.addSecs(5), QStringLiteral("04_clicked_into_the_first_files"));
+
+    // Playing: "first record", and "last record" a second and a half later.
+    // CAM 1, 2 and 4 end before the recording's last second (seen failing:
+    // they kept the pictures of the first seconds, and the clock and the
+    // cursor stood there with the selected CAM 1).
+    QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !page()->isSelectedSitePaused(); }, 5000));
+    QTest::mouseClick(ui()->pbPBFirst, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] {
+        const QDateTime at = timeOf(selectedTile());
+        return at.isValid() && at >= t0.addSecs(1) && at < t0.addSecs(5);
+    }, 15000)) << timeOf(selectedTile()).toString(Qt::ISODate).toStdString();
+    QTest::qWait(500);
+    QTest::mouseClick(ui()->pbPBLast, Qt::LeftButton);
+    QDateTime target;
+    ASSERT_TRUE(page()->getLastRecordTime(target) && target.isValid());
+    QStringList wrong;
+    // Settled: every channel has come to its end, and what it shows then
+    // stays.
+    EXPECT_TRUE(waitFor([&] { return (wrong = wrongAfterLastRecord(target)).isEmpty(); }, 10000))
+        << wrong.join(QLatin1Char('\n')).toStdString();
+    screenshot(QStringLiteral("05_last_record_while_playing"));
     closeThroughDialog();
 }

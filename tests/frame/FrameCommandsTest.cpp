@@ -152,7 +152,8 @@ TEST(FrameCommands, EachCommandReachesTheSelectedTilesSitesWithItsArguments)
              EXPECT_TRUE(p.frame->gotoFirstRecord(out));
              EXPECT_EQ(out, kStart);
          },
-         {{"getRecordStartTime", none}, {"seek", seekArgs(kStart)}}, {{"seek", seekArgs(kStart)}}},
+         {{"getRecordStartTime", none}, {"resetChannel", {0, 0}}, {"resetChannel", {1, 0}}, {"seek", seekArgs(kStart)}},
+         resets({{"seek", seekArgs(kStart)}})},
         {"last record: both sites go to the first tile's end",
          [](TwoRecordings &p) {
              p.a()->recordEnd = {true, 20240131, 125958};
@@ -161,14 +162,16 @@ TEST(FrameCommands, EachCommandReachesTheSelectedTilesSitesWithItsArguments)
              EXPECT_TRUE(p.frame->gotoLastRecord(out));
              EXPECT_EQ(out, kEnd);
          },
-         {{"getRecordEndTime", none}, {"seek", seekArgs(kEnd)}}, {{"seek", seekArgs(kEnd)}}},
+         {{"getRecordEndTime", none}, {"resetChannel", {0, 0}}, {"resetChannel", {1, 0}}, {"seek", seekArgs(kEnd)}},
+         resets({{"seek", seekArgs(kEnd)}})},
         {"no recorded range: the time given is sought",
          [](TwoRecordings &p) {
              QDateTime out = kEnd;
              EXPECT_TRUE(p.frame->gotoFirstRecord(out));
              EXPECT_EQ(out, kEnd);
          },
-         {{"getRecordStartTime", none}, {"seek", seekArgs(kEnd)}}, {{"seek", seekArgs(kEnd)}}},
+         {{"getRecordStartTime", none}, {"resetChannel", {0, 0}}, {"resetChannel", {1, 0}}, {"seek", seekArgs(kEnd)}},
+         resets({{"seek", seekArgs(kEnd)}})},
         {"no recorded range and no time given: nothing sought",
          [](TwoRecordings &p) {
              QDateTime out;
@@ -242,6 +245,87 @@ TEST(FrameCommands, APictureOfThePlaceBeforeASeekIsNotShownAfterIt)
         shown = shownColour();
         return shown && *shown == QColor(0, 255, 0);
     }, std::chrono::seconds(5))) << (shown ? shown->name().toStdString() : "no picture");
+}
+
+// Every seek blanks the tiles of the sites it moves, also "first record"
+// and "last record": a playing site sends nothing for a channel whose
+// pictures end before the target, and the tile would keep the picture of
+// the place it left (seen failing: after "last record" while playing, the
+// channels that had ended went on showing the pictures of the first seconds).
+TEST(FrameCommands, EverySeekBlanksTheTilesOfTheSitesItMoves)
+{
+    const QDateTime target(QDate(2024, 1, 31), QTime(12, 30, 15), Qt::LocalTime);
+    const struct {
+        const char *name;
+        std::function<void(TwoRecordings &)> seek;
+    } rows[] = {
+        {"last record",
+         [](TwoRecordings &p) {
+             p.a()->recordEnd = {true, 20240131, 125958};
+             QDateTime out;
+             EXPECT_TRUE(p.frame->gotoLastRecord(out));
+         }},
+        {"first record",
+         [](TwoRecordings &p) {
+             p.a()->recordStart = {true, 20240131, 120000};
+             QDateTime out;
+             EXPECT_TRUE(p.frame->gotoFirstRecord(out));
+         }},
+        {"a time", [&](TwoRecordings &p) { p.frame->gotoTime(target); }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        TwoRecordings page;
+        // Both sites' channels show a picture of the place before.
+        for (FakeSite *site : page.sites)
+            for (int ch = 0; ch < 2; ++ch)
+                site->emitSolidPictures(ch, 1, 64, 48, 0xff0000ff);
+        for (FakeSite *site : page.sites)
+            ASSERT_TRUE(site->waitIdle());
+        auto pictured = [&] {
+            for (IDPWidget *tile : page.tiles)
+                if (dynamic_cast<NDWidget *>(tile)->isNoVideo())
+                    return false;
+            return true;
+        };
+        ASSERT_TRUE(testsupport::waitFor(pictured, std::chrono::seconds(5)));
+        row.seek(page);
+        // Sought: every tile of both sites (one of each is selected).
+        for (int k = 0; k < page.tiles.size(); ++k)
+            EXPECT_TRUE(dynamic_cast<NDWidget *>(page.tiles[k])->isNoVideo()) << "tile " << k;
+        EXPECT_EQ(page.a()->callCount("resetChannel"), 2);
+        EXPECT_EQ(page.b()->callCount("resetChannel"), 2);
+    }
+}
+
+// The site may still hand on a picture of the place it leaves while the
+// seek is being issued, after the page counted the seek: the place the
+// picture tells keeps it off the blank tile, and the new place's pictures
+// show (seen failing: once in several clicks on the timeline while playing,
+// a channel that had ended kept a picture from before the click).
+TEST(FrameCommands, APictureTheSiteTellsIsOfTheLeftPlaceIsNotShownAfterTheSeek)
+{
+    TwoRecordings page;
+    auto *tile = dynamic_cast<NDWidget *>(page.tiles[0]);
+    ASSERT_NE(tile, nullptr);
+    page.a()->emitSolidPictures(0, 1, 64, 48, 0xff0000ff, 1);
+    ASSERT_TRUE(page.a()->waitIdle());
+    ASSERT_TRUE(testsupport::waitFor([&] { return !tile->isNoVideo(); }, std::chrono::seconds(5)));
+
+    page.frame->gotoTime(QDateTime(QDate(2024, 1, 31), QTime(12, 0, 1), Qt::LocalTime));
+    ASSERT_TRUE(tile->isNoVideo());
+    // Of place 1, handed on after the seek began.
+    page.a()->emitSolidPictures(0, 1, 64, 48, 0xff0000ff, 1);
+    ASSERT_TRUE(page.a()->waitIdle());
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(tile->isNoVideo()) << "a picture of the place left took the blank's place";
+
+    page.a()->emitSolidPictures(0, 1, 64, 48, 0x00ff00ff, 2);
+    ASSERT_TRUE(page.a()->waitIdle());
+    EXPECT_TRUE(testsupport::waitFor([&] { return !tile->isNoVideo(); }, std::chrono::seconds(5)))
+        << "the new place's picture did not show";
+    EXPECT_EQ(tile->picture(0).pixelColor(10, 10), QColor(0, 255, 0));
 }
 
 TEST(FrameCommands, WithNothingSelectedEveryCommandAndQueryDoesNothing)

@@ -9,6 +9,7 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -363,6 +364,26 @@ TEST_P(SeekPlay, FirstPictureComesFromTheTargetsGop)
         for (const Picture &p : pictures)
             EXPECT_GE(p.time, gopStart) << p.time;
         expectMonotonic(pictures, true);
+
+        // The place the pictures tell: the seek's own tell a higher one than
+        // any before it; those of the old place still handed on while the
+        // seek is issued do not, and none follows the new place's.
+        quint64 left = 0;
+        for (const Picture &p : rec.pictures(ch))
+            if (p.phase < phase)
+                left = std::max(left, p.place);
+        EXPECT_GT(left, 0u) << "the site tells no place";
+        std::vector<Picture> sought;
+        for (const Picture &p : rec.pictures(ch, phase)) {
+            if (p.place > left)
+                sought.push_back(p);
+            else
+                EXPECT_TRUE(sought.empty()) << "a picture of the place left at " << p.time << " after the seek's";
+        }
+        ASSERT_FALSE(sought.empty());
+        EXPECT_EQ(sought[0].time, gopStart);
+        for (const Picture &p : sought)
+            EXPECT_GE(p.time, gopStart) << p.time;
     }
     int date = 0, time = 0;
     ASSERT_TRUE(site->getPlayDateTime(&date, &time));

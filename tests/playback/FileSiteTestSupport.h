@@ -58,6 +58,7 @@ struct Picture {
     // Pictures delivered before this count of the recorder's mark() belong to
     // an earlier phase of the test.
     int phase = 0;
+    quint64 place = 0;  // PUSHVIDEO::place
 };
 
 using generated::Folder;
@@ -124,6 +125,7 @@ public:
             p.width = video->width;
             p.height = video->height;
             p.capture = isCapture;
+            p.place = video->place;
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 p.phase = m_phase;

@@ -135,6 +135,7 @@ void FakeSite::firePicture(int channel, const Picture &picture, bool isCapture)
     video.date = picture.date;
     video.time = picture.time;
     video.millisecond = picture.millisecond;
+    video.place = picture.place;
     if (!isCapture) {
         video.sourceWidth = picture.width;
         video.sourceHeight = picture.height;
@@ -198,9 +199,10 @@ void FakeSite::emitRecording(int channel, bool isCapture)
         enqueue([this, channel, picture, isCapture] { firePicture(channel, picture, isCapture); });
 }
 
-void FakeSite::emitSolidPictures(int channel, int count, int width, int height, quint32 rgba)
+void FakeSite::emitSolidPictures(int channel, int count, int width, int height, quint32 rgba, quint64 place)
 {
     Picture picture;
+    picture.place = place;
     picture.width = width;
     picture.height = height;
     picture.rgba.resize(width * height * 4);

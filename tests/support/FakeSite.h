@@ -42,6 +42,7 @@ public:
         int date = 0;           // yyyymmdd
         int time = 0;           // hhmmss
         int millisecond = 0;
+        quint64 place = 0;      // PUSHVIDEO::place
     };
 
     // Counts its destructions into *destroyed when given.
@@ -65,8 +66,8 @@ public:
     // Fires the loaded recording's pictures for the channel, in order.
     void emitRecording(int channel, bool isCapture = false);
     // Fires `count` pictures of one colour (0xRRGGBBAA), one second apart
-    // from 2024-01-31 12:00:00.
-    void emitSolidPictures(int channel, int count, int width, int height, quint32 rgba);
+    // from 2024-01-31 12:00:00, telling `place` (PUSHVIDEO::place).
+    void emitSolidPictures(int channel, int count, int width, int height, quint32 rgba, quint64 place = 0);
     // Fires `count` blocks of 16-bit mono sound at 8000 Hz, `samples` each;
     // sample i of block b is (b * samples + i) % 256 - 128.
     void emitSoundBlocks(int channel, int count, int samples = 320);
