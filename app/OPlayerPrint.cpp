@@ -42,11 +42,17 @@ void OPlayer::slotPrintClicked(QWidget *_frame, IDPWidget *_dpWidget)
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(printFile);
         }
-        // The window as parent: the preview takes the skin and opens
-        // centred over the window.
+        // The window as parent: the preview takes the skin. Its tool bar
+        // shows the dialog's skinned background instead of the style's light
+        // one. Big enough to read the page, over the middle of the window.
         QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(printer.get(), this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowFlags(dialog->windowFlags() | Qt::Window);
+        dialog->setStyleSheet(QStringLiteral("QToolBar { background: transparent; border: none; }"));
+        dialog->resize(qMax(640, width() * 2 / 3), qMax(480, height() * 5 / 6));
+        QRect place(QPoint(0, 0), dialog->size());
+        place.moveCenter(frameGeometry().center());
+        dialog->move(place.topLeft());
         connect(dialog, SIGNAL(paintRequested(QPrinter *)), this, SLOT(printPreview(QPrinter *)));
         // A tile closed while the preview is open is not rendered any more.
         if (printWidget)
