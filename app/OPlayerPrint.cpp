@@ -1,5 +1,6 @@
-// Printing a tile: Qt's print preview of the tile widget. Without a printer
-// the preview's printer writes a PDF into the capture folder.
+// Printing a tile: Qt's print preview of the tile's picture with its title
+// and time texts. Without a printer the preview's printer writes a PDF into
+// the capture folder.
 
 #include "OPlayer.h"
 
@@ -14,6 +15,7 @@
 #include "CaptureFiles.h"
 #include "Configuration.h"
 #include "IDPWidget.h"
+#include "NDWidget.h"
 #include "OCDisplayFrame.h"
 #include "WidgetRender.h"
 
@@ -40,10 +42,17 @@ void OPlayer::slotPrintClicked(QWidget *_frame, IDPWidget *_dpWidget)
             printer->setOutputFormat(QPrinter::PdfFormat);
             printer->setOutputFileName(printFile);
         }
-        QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(printer.get(), nullptr);
+        // The window as parent: the preview takes the skin. Its tool bar
+        // shows the dialog's skinned background instead of the style's light
+        // one. Big enough to read the page, over the middle of the window.
+        QPointer<QPrintPreviewDialog> dialog = new QPrintPreviewDialog(printer.get(), this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowFlags(dialog->windowFlags() | Qt::Window);
-        dialog->setStyleSheet(QString());
+        dialog->setStyleSheet(QStringLiteral("QToolBar { background: transparent; border: none; }"));
+        dialog->resize(qMax(640, width() * 2 / 3), qMax(480, height() * 5 / 6));
+        QRect place(QPoint(0, 0), dialog->size());
+        place.moveCenter(frameGeometry().center());
+        dialog->move(place.topLeft());
         connect(dialog, SIGNAL(paintRequested(QPrinter *)), this, SLOT(printPreview(QPrinter *)));
         // A tile closed while the preview is open is not rendered any more.
         if (printWidget)
@@ -66,6 +75,11 @@ void OPlayer::printPreview(QPrinter *printer)
 {
     if (!printer || !printer->isValid() || !printWidget || printWidget->width() <= 0 || printWidget->height() <= 0)
         return;
+    // A tile's picture and texts, none of its controls nor its selection
+    // border; any other widget as it shows.
+    QImage picture;
+    if (auto *tile = qobject_cast<NDWidget *>(printWidget))
+        picture = tile->printPicture();
     QPainter painter;
     if (!painter.begin(printer))
         return;
@@ -74,6 +88,11 @@ void OPlayer::printPreview(QPrinter *printer)
     const double scale =
         qMin(double(page.width()) / printWidget->width(), double(page.height()) / printWidget->height());
     painter.scale(scale, scale);
-    renderWidget(painter, printWidget, QPoint(0, 0), true);
+    if (!picture.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), printWidget->size()), picture);
+    } else {
+        renderWidget(painter, printWidget, QPoint(0, 0), true);
+    }
     painter.end();
 }

@@ -149,6 +149,8 @@ NDWidget::NDWidget(QWidget *mainWindow, QWidget *frame, IDPWidget::DISPLAY_TYPE 
 
 NDWidget::~NDWidget()
 {
+    // A panel shown over the page is not the tile's child.
+    delete m_infoPanel;
     m_animation->stop();
     clearChannels();
 }
@@ -263,8 +265,11 @@ void NDWidget::createInfoPanel(QBoxLayout *layout)
                     SLOT(slotDorVoDeviceDetailOpen(QString)));
     }
     connect(m_infoPanel, &OCInfoPanel::signalMousePress, this, &NDWidget::slotPanelClicked);
-    if (layout)
-        layout->insertWidget(layout->count() - 1, m_infoPanel, 0, Qt::AlignVCenter);
+    // Placed by the tile, not by `layout`: in the layout the panel moved
+    // whenever the playback bar came or went, and a small tile squeezed it.
+    Q_UNUSED(layout);
+    m_infoPanelOpen = false;
+    m_infoPanel->installEventFilter(this);
 }
 
 void NDWidget::resizeEvent(QResizeEvent *event)
@@ -283,6 +288,7 @@ void NDWidget::resizeEvent(QResizeEvent *event)
         m_playbackBar->setButtonIconSize(QSize(0, 0));
     if (isVisible())
         m_refreshTimer.start(1500);
+    placeInfoPanel();
     dropHoverIfCursorLeft();
 }
 

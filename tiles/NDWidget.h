@@ -79,6 +79,11 @@ public:
 
     virtual void updateMotionState(bool motion, int date, int time);
 
+    // The pictures with the bands and their texts as the tile shows them,
+    // without the border, the event highlight or any control: what a print
+    // of the tile holds. Null for an empty tile.
+    virtual QImage printPicture();
+
 public slots:
     void slotCaptureClicked() override;
     void slotPrintClicked() override;
@@ -235,6 +240,9 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // Whether the mouse cursor is over the tile now. A tile moved or resized
     // under a still cursor (a swap, the end of full mode) gets no leave
     // event: its hover bars are dropped here instead.
@@ -314,11 +322,18 @@ protected:
     QColor m_bannerColor = QColor(255, 255, 0);
     int m_highlightRoundness = 10;
     int m_unselectedBorderWidth = 3;
+    // Painting for printPicture: no border, no highlight.
+    bool m_paintingPrint = false;
 
 private:
     void connectToFrame();
     void connectToMainWindow();
     void placeBottomBar();
+    // The open information panel at its natural size: inside the tile, left
+    // and vertically centred, when the tile holds it whole beside the bands
+    // and the playback bar; else over the page beside the tile. Never in the
+    // tile's layout, so the hover bars do not move it.
+    void placeInfoPanel();
     void startAnimation(const QRect &from, const QRect &to, int curve);
     int contentExtent(int DISPLAY_CHANNEL::*size, int summingLayout);
     IDP_AI_DATA motionEvent(int type);
@@ -368,6 +383,7 @@ private:
     QPointer<OCPTZPanel> m_ptzPanel;
     QHBoxLayout *m_ptzRow = nullptr;
     QPointer<OCInfoPanel> m_infoPanel;
+    bool m_infoPanelOpen = false;
     QWidget *m_dropHighlight = nullptr;
     QVBoxLayout *m_layout = nullptr;
     QPropertyAnimation *m_animation = nullptr;

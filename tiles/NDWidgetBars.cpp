@@ -9,6 +9,7 @@
 #include "OCScreenMenu.h"
 #include "OCScreenMenuSub.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 void NDWidget::setBottomItemVisible(int item, bool visible)
@@ -201,6 +202,7 @@ void NDWidget::slotInfoClicked(bool checked)
             m_infoPanel->deleteLater();
             m_infoPanel = nullptr;
         }
+        m_infoPanelOpen = false;
         return;
     }
     createInfoPanel(m_layout);
@@ -220,6 +222,71 @@ void NDWidget::slotInfoClicked(bool checked)
         }
     }
     m_infoPanel->setShown(true);
+    m_infoPanelOpen = true;
+    placeInfoPanel();
+}
+
+void NDWidget::placeInfoPanel()
+{
+    if (!m_infoPanel || !m_infoPanelOpen)
+        return;
+    QSize size = m_infoPanel->sizeHint().expandedTo(m_infoPanel->minimumSize());
+    // Room kept clear above and below for the bands and the playback bar.
+    int reserve = m_bottomBar ? m_bottomBar->barHeight() : 0;
+    if (m_playbackBar)
+        reserve = qMax(reserve, m_playbackBar->sizeHint().height());
+    const int margin = 3;
+    QWidget *page = parentWidget();
+    const bool inside =
+        !page || (size.width() + 2 * margin <= width() && size.height() + 2 * reserve <= height());
+    QWidget *host = inside ? this : page;
+    if (!inside)
+        size = size.boundedTo(page->size()).expandedTo(m_infoPanel->minimumSize());
+    if (m_infoPanel->parentWidget() != host) {
+        m_infoPanel->setParent(host);
+        // Over the page a press on the panel must not reach the page (and
+        // the tile it would find under the pointer).
+        m_infoPanel->setAttribute(Qt::WA_NoMousePropagation, !inside);
+    }
+    QRect place(QPoint(), size);
+    if (inside) {
+        place.moveTo(margin, (height() - size.height()) / 2);
+    } else {
+        // Right of the tile, else left of it, inside the page as far as it goes.
+        const QRect tile = geometry();
+        int x = tile.right() + 1;
+        if (x + size.width() > page->width() && tile.left() - size.width() >= 0)
+            x = tile.left() - size.width();
+        x = qBound(0, x, qMax(0, page->width() - size.width()));
+        const int y = qBound(0, tile.top() + (tile.height() - size.height()) / 2,
+                             qMax(0, page->height() - size.height()));
+        place.moveTo(x, y);
+    }
+    m_infoPanel->setGeometry(place);
+    m_infoPanel->setVisible(inside || isVisible());
+    m_infoPanel->raise();
+}
+
+void NDWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    placeInfoPanel();
+}
+
+void NDWidget::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (m_infoPanel && m_infoPanel->parentWidget() != this)
+        m_infoPanel->hide();
+}
+
+bool NDWidget::eventFilter(QObject *watched, QEvent *event)
+{
+    // The panel's contents changed (a layout switch, a live-stream section):
+    // its natural size with them.
+    if (watched == m_infoPanel && event->type() == QEvent::LayoutRequest)
+        placeInfoPanel();
+    return QWidget::eventFilter(watched, event);
 }
 
 void NDWidget::showEventPopup(EVENT_POPUP_INFO info)

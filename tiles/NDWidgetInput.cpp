@@ -140,6 +140,9 @@ void NDWidget::dropHoverIfCursorLeft()
 void NDWidget::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
+    // A panel over the page follows the tile.
+    if (m_infoPanel && m_infoPanel->parentWidget() != this)
+        placeInfoPanel();
     dropHoverIfCursorLeft();
 }
 

@@ -80,12 +80,27 @@ void NDWidget::paintOverPictures(QPainter &painter)
         painter.setPen(m_bannerColor);
         painter.drawText(rect(), Qt::AlignCenter, m_bannerText);
     }
+    if (m_paintingPrint)
+        return;
     QPen pen(m_borderColor, borderWidth(), Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect());
     if (m_eventState && g_configuration.enableeventalarm && !m_noVideo)
         paintEventHighlight(painter);
+}
+
+QImage NDWidget::printPicture()
+{
+    if (width() <= 0 || height() <= 0)
+        return QImage();
+    QImage image(size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    // The tile's own paint only: its bars' buttons and panels are children.
+    m_paintingPrint = true;
+    render(&image, QPoint(), QRegion(), QWidget::RenderFlags());
+    m_paintingPrint = false;
+    return image;
 }
 
 void NDWidget::paintBars(QPainter &painter)

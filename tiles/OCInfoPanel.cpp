@@ -72,7 +72,9 @@ void OCInfoPanel::setupUi()
     resize(260, 916);
     setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     setMinimumSize(260, 50);
-    setMaximumSize(450, 16777215);
+    // No upper width: the tile sizes the panel to its contents, and a long
+    // site name or recording path is shown whole, not cut at 400 pixels.
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setMouseTracking(true);
     setLayoutDirection(Qt::LeftToRight);
 
@@ -84,7 +86,6 @@ void OCInfoPanel::setupUi()
     background->setObjectName(QStringLiteral("wgInfoPanelBK"));
     background->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
     background->setMinimumSize(260, 0);
-    background->setMaximumSize(400, 16777215);
     background->setMouseTracking(true);
     outer->addWidget(background);
     outer->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));

@@ -126,6 +126,16 @@ void OPGLWidget::surfacePaintOver(QPainter &painter)
     paintOverPictures(painter);
 }
 
+QImage OPGLWidget::printPicture()
+{
+    m_paintingPrint = true;
+    const QImage frame = m_surface->grabFramebuffer();
+    m_paintingPrint = false;
+    // The screen gets its border back.
+    m_surface->update();
+    return frame.isNull() ? frame : frame.convertToFormat(QImage::Format_RGB32);
+}
+
 void OPGLWidget::repaintAfterTick()
 {
     NDWidget::repaintAfterTick();

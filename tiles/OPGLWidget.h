@@ -35,6 +35,8 @@ public:
     // Where the surface draws the picture of a one-channel tile, in the tile's
     // coordinates before zoom; empty without a picture or with more channels.
     QRect pictureRect(int index) const override;
+    // From the surface, painted once more without the border.
+    QImage printPicture() override;
     // Whether the PTZ pad was placed on a tile larger than the minimum.
     bool overlayIconLarge() const { return m_overlayIconLarge; }
     // Delay between the end of a PTZ press and its stop code.

@@ -6,17 +6,24 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPrinterInfo>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QToolBar>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -29,9 +36,11 @@
 #include "OCDisplayFrame.h"
 #include "OCScreenBottomMenu.h"
 #include "OCScreenMenu.h"
+#include "OCScreenMenuSub.h"
 #include "OPGLWidget.h"
 #include "OPlayer.h"
 #include "RecGen.h"
+#include "StartupRules.h"
 #include "TestSupport.h"
 #include "TileKind.h"
 
@@ -73,6 +82,43 @@ QColor medianColour(const QImage &page, const QRect &area)
 int colourDistance(const QColor &a, const QColor &b)
 {
     return std::max({qAbs(a.red() - b.red()), qAbs(a.green() - b.green()), qAbs(a.blue() - b.blue())});
+}
+
+// The part of a page that is not white paper.
+QRect inkOnPage(const QImage &page)
+{
+    QRect ink;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (page.pixel(x, y) != qRgb(255, 255, 255))
+                ink |= QRect(x, y, 1, 1);
+    return ink;
+}
+
+// Share of the pixels in `area` where two pages differ clearly.
+double differingShare(const QImage &a, const QImage &b, const QRect &area)
+{
+    const QRect inside = area.intersected(a.rect()).intersected(b.rect());
+    if (inside.isEmpty())
+        return 0;
+    int differing = 0;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (colourDistance(QColor(a.pixel(x, y)), QColor(b.pixel(x, y))) > 48)
+                ++differing;
+    return double(differing) / (inside.width() * inside.height());
+}
+
+int medianLightness(const QImage &image)
+{
+    std::vector<int> values;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            values.push_back(QColor(image.pixel(x, y)).lightness());
+    if (values.empty())
+        return -1;
+    std::nth_element(values.begin(), values.begin() + values.size() / 2, values.end());
+    return values[values.size() / 2];
 }
 
 // What a printed tile shows where its bars and border are.
@@ -187,38 +233,50 @@ protected:
         out.picture = medianColour(image, onPage(QRect(w / 4, h / 3, w / 2, h / 3)));
     }
 
+    // Runs `trigger`, prints the page its preview shows into a PDF and reads
+    // it back with pdftoppm as `name`.png (also under the screenshots).
+    // `onPreview` looks at the preview first.
+    void printThroughPreview(OPlayer &window, const std::function<void()> &trigger, const QString &name,
+                             QImage &page, const std::function<void(QWidget *)> &onPreview = {})
+    {
+        bool printed = false;
+        whenTopLevelShows("QPrintPreviewDialog",
+                          [&](QWidget *w) {
+                              auto *preview = w->findChild<QPrintPreviewWidget *>();
+                              if (!preview || preview->pageCount() < 1)
+                                  return false;
+                              if (onPreview)
+                                  onPreview(w);
+                              preview->print();
+                              printed = true;
+                              static_cast<QDialog *>(w)->reject();
+                              return true;
+                          },
+                          trigger);
+        ASSERT_TRUE(printed);
+        const QString pdf = window.lastPrintFile();
+        ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
+
+        const QString prefix = m_dir.path() + QLatin1Char('/') + name;
+        const testsupport::ProcessResult r = testsupport::runProcess(
+            QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"),
+                                         QStringLiteral("-singlefile"), pdf, prefix});
+        ASSERT_EQ(r.exitCode, 0) << r.standardError.constData();
+        page = QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(page.isNull());
+        const QString shots = testsupport::binaryDir() + QStringLiteral("/screenshots/stills");
+        QDir().mkpath(shots);
+        page.save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
     // Prints the tile through the preview into a PDF and reads the page back.
     void printTile(bool openGL, PrintedTile &out)
     {
         withPlayingTile(openGL, [&](OPlayer &window, NDWidget *widget) {
-            bool printed = false;
-            whenTopLevelShows("QPrintPreviewDialog",
-                              [&](QWidget *w) {
-                                  auto *preview = w->findChild<QPrintPreviewWidget *>();
-                                  if (!preview || preview->pageCount() < 1)
-                                      return false;
-                                  preview->print();
-                                  printed = true;
-                                  static_cast<QDialog *>(w)->reject();
-                                  return true;
-                              },
-                              [&] { window.slotChannelPrint(); });
-            ASSERT_TRUE(printed);
-            const QString pdf = window.lastPrintFile();
-            ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
-
-            const QString prefix =
-                m_dir.path() + (openGL ? QStringLiteral("/page_gl") : QStringLiteral("/page_painter"));
-            const testsupport::ProcessResult r = testsupport::runProcess(
-                QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("96"),
-                                             QStringLiteral("-singlefile"), pdf, prefix});
-            ASSERT_EQ(r.exitCode, 0) << r.standardError.constData();
-            const QImage pageImage = QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
-            ASSERT_FALSE(pageImage.isNull());
-            const QString shots = testsupport::binaryDir() + QStringLiteral("/screenshots/stills");
-            QDir().mkpath(shots);
-            pageImage.save(shots + (openGL ? QStringLiteral("/printed_opengl_tile.png")
-                                           : QStringLiteral("/printed_painter_tile.png")));
+            QImage pageImage;
+            ASSERT_NO_FATAL_FAILURE(printThroughPreview(
+                window, [&] { window.slotChannelPrint(); },
+                openGL ? QStringLiteral("printed_opengl_tile") : QStringLiteral("printed_painter_tile"), pageImage));
             measure(pageImage, widget->size(), widget->topBar()->geometry(), out);
         });
     }
@@ -292,4 +350,124 @@ TEST_F(PrintedTiles, AnOpenGLTileSnapshotHasTheSameBarsAndBorderAsAPainterTile)
     ASSERT_NO_FATAL_FAILURE(snapshotTile(false, painter));
     ASSERT_NO_FATAL_FAILURE(snapshotTile(true, openGL));
     expectSameTile(painter, openGL);
+}
+
+// The print button sits in the row that shows while the pointer is on the
+// tile, over a tile that shows its playback bar and its selection border
+// then: the page holds the picture with its title and time texts, none of
+// those. Printed once so and once from a plain, unselected tile of the same
+// paused picture, the pages agree where the controls and the border were.
+// The preview wears the window's skin and opens over the window's middle.
+TEST_F(PrintedTiles, APrintHoldsThePictureAndTextsWithoutControlsOrSelectionBorder)
+{
+    QFile sheetFile(QStringLiteral(OPLAYER_CSS_DIR "/style.css"));
+    ASSERT_TRUE(sheetFile.open(QIODevice::ReadOnly));
+    const QString sheet = QString::fromUtf8(sheetFile.readAll());
+    static const QRegularExpression windowColour(
+        QStringLiteral("QMainWindow, QDialog \\{\\s*background-color: (#[0-9a-f]{6})"));
+    const QRegularExpressionMatch match = windowColour.match(sheet);
+    ASSERT_TRUE(match.hasMatch());
+    const int skinLightness = QColor(match.captured(1)).lightness();
+    ASSERT_LT(skinLightness, 100) << "the default skin is a dark one";
+
+    for (const bool openGL : {false, true}) {
+        SCOPED_TRACE(openGL ? "OpenGL tile" : "painter tile");
+        const QString kind = openGL ? QStringLiteral("opengl") : QStringLiteral("painter");
+        withPlayingTile(openGL, [&](OPlayer &window, NDWidget *widget) {
+            window.setStyleSheet(windowStyleSheet(sheet));
+            // The real pointer away from the window: only the events sent
+            // here hover the tile.
+            QCursor::setPos(window.mapToGlobal(QPoint(window.width() + 200, window.height() + 100)));
+            auto *page = qobject_cast<OCDisplayFrame *>(window.form()->twDisplay->currentWidget());
+            ASSERT_NE(page, nullptr);
+            page->pauseSelected();
+            // Paused: the same picture for a while.
+            int still = 0;
+            QImage last = widget->picture(0);
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    QApplication::processEvents();
+                    const QImage now = widget->picture(0);
+                    still = now == last ? still + 1 : 0;
+                    last = now;
+                    return still >= 20;
+                },
+                20000))
+                << "the picture did not stay put";
+
+            // The pointer on the lower half brings the playback bar, the
+            // row comes with it.
+            QMouseEvent move(QEvent::MouseMove, QPointF(widget->width() / 2, widget->height() * 3 / 4),
+                             Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(widget, &move);
+            widget->topBar()->setButtonRowVisible(true);
+            QApplication::processEvents();
+            OCScreenMenuSub *playbackBar = widget->playbackBar();
+            ASSERT_TRUE(playbackBar && playbackBar->isVisible());
+            auto *printButton = widget->topBar()->findChild<QPushButton *>(QStringLiteral("pbMenuPrint"));
+            ASSERT_TRUE(printButton && printButton->isVisible());
+            auto *row = widget->topBar()->findChild<QWidget *>(QStringLiteral("wgButtonMenu"));
+            ASSERT_TRUE(row && row->isVisible());
+            const QRect controls[] = {QRect(row->mapTo(widget, QPoint(0, 0)), row->size()),
+                                      playbackBar->geometry()};
+            ASSERT_EQ(widget->borderWidth(), 6);
+
+            QImage hovered;
+            ASSERT_NO_FATAL_FAILURE(printThroughPreview(
+                window, [&] { printButton->click(); }, QStringLiteral("printed_%1_tile_hovered").arg(kind), hovered,
+                [&](QWidget *dialog) {
+                    saveScreenshot(dialog, QStringLiteral("print_preview_%1").arg(kind), QStringLiteral("stills"));
+                    auto *toolBar = dialog->findChild<QToolBar *>();
+                    ASSERT_NE(toolBar, nullptr);
+                    EXPECT_LE(qAbs(medianLightness(toolBar->grab().toImage()) - skinLightness), 60)
+                        << "the preview's tool bar is not in the skin";
+                    const QPoint off = dialog->frameGeometry().center() - window.frameGeometry().center();
+                    EXPECT_LE(off.manhattanLength(), 16)
+                        << "the preview is off the window's middle by " << off.x() << "," << off.y();
+                }));
+
+            // The same picture from a tile without hover and selection.
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(widget, &leave);
+            widget->setSelected(false);
+            QApplication::processEvents();
+            ASSERT_FALSE(playbackBar->isVisible());
+            ASSERT_FALSE(widget->topBar()->isButtonRowBuilt());
+            ASSERT_NE(widget->borderWidth(), 6);
+            QImage plain;
+            ASSERT_NO_FATAL_FAILURE(printThroughPreview(
+                window, [&] { window.slotChannelPrint(); }, QStringLiteral("printed_%1_tile_plain").arg(kind),
+                plain));
+
+            const QRect tileOnPage = inkOnPage(hovered);
+            ASSERT_FALSE(tileOnPage.isEmpty());
+            ASSERT_EQ(inkOnPage(plain), tileOnPage);
+            const double scale = double(tileOnPage.width()) / widget->width();
+            const auto onPage = [&](const QRect &inTile) {
+                return QRect(tileOnPage.left() + int(inTile.left() * scale),
+                             tileOnPage.top() + int(inTile.top() * scale),
+                             std::max(1, int(std::ceil(inTile.width() * scale))),
+                             std::max(1, int(std::ceil(inTile.height() * scale))));
+            };
+            const int w = widget->width(), h = widget->height();
+            const struct {
+                const char *what;
+                QRect inTile;
+            } parts[] = {
+                {"button row", controls[0]},
+                {"playback bar", controls[1]},
+                {"left border", QRect(0, 0, 6, h)},
+                {"right border", QRect(w - 6, 0, 6, h)},
+                {"top border", QRect(0, 0, w, 6)},
+                {"bottom border", QRect(0, h - 6, w, 6)},
+            };
+            for (const auto &part : parts)
+                EXPECT_LE(differingShare(hovered, plain, onPage(part.inTile)), 0.02)
+                    << part.what << " is on the printed page";
+            // And the page is the picture (many colours), not an empty one.
+            EXPECT_GT(distinctColours(hovered.copy(tileOnPage)), 50);
+        });
+        if (HasFatalFailure())
+            return;
+    }
 }

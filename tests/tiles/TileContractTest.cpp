@@ -3,15 +3,19 @@
 
 #include "FakeSite.h"
 #include "OCInfoPanel.h"
+#include "OCScreenMenu.h"
 #include "TileTestSupport.h"
 #include "WaitFor.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QCursor>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QPointer>
+
+#include <set>
 
 using namespace tiletest;
 
@@ -243,4 +247,115 @@ TEST_F(TileContract, ANarrowTilesRowOffersInformationInItsDropDown)
     QCoreApplication::processEvents();
     EXPECT_TRUE(dropDown->isHidden());
     EXPECT_FALSE(tile->findChild<QPushButton *>(QStringLiteral("pbMenuZoom"))->isHidden());
+}
+
+namespace {
+
+// The open panel as a user sees it: shown, at least its natural size, inside
+// the widget that holds it, every label at its full size.
+void expectPanelWhole(OCInfoPanel *panel)
+{
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    ASSERT_NE(panel->parentWidget(), nullptr);
+    EXPECT_TRUE(panel->parentWidget()->rect().contains(panel->geometry()))
+        << "cut by its holder: " << panel->geometry().x() << "," << panel->geometry().y() << " "
+        << panel->width() << "x" << panel->height();
+    const QSize natural = panel->sizeHint().boundedTo(panel->maximumSize());
+    EXPECT_GE(panel->width(), natural.width());
+    EXPECT_GE(panel->height(), natural.height());
+    auto *group = panel->findChild<QWidget *>(QStringLiteral("gbChannelInformation"));
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->isVisible());
+    for (QLabel *label : panel->findChildren<QLabel *>()) {
+        if (!label->isVisible())
+            continue;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << qPrintable(label->objectName()) << " is squeezed";
+        EXPECT_GE(label->height(), label->sizeHint().height()) << qPrintable(label->objectName()) << " is squeezed";
+    }
+}
+
+} // namespace
+
+// A tile too small for the information panel (a 64-tile page) shows it over
+// the page beside the tile, right of it or, at the page's right edge, left of
+// it, inside the page; it goes with the tile's hiding and closing.
+TEST_F(TileContract, AnInformationPanelTooBigForItsTileShowsWholeOverThePageBesideIt)
+{
+    frame->resize(890, 640);
+    const struct {
+        const char *where;
+        QRect tile;
+        bool rightOfTile;
+    } cases[] = {
+        {"top left", QRect(0, 0, 111, 80), true},
+        {"right edge", QRect(890 - 111, 80, 111, 80), false},
+        {"bottom right", QRect(890 - 111, 640 - 80, 111, 80), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        FakeSite site;
+        site.info.siteName = QStringLiteral("CH01_20240131_120000.ssf");
+        site.info.siteAddress = QStringLiteral("/rec/sixtyfour/CH01.ssf");
+        NDWidget *tile = makeTile(c.tile, true);
+        tile->setSite(&site, 0, 0);
+        tile->slotInfoClicked(true);
+        QCoreApplication::processEvents();
+        QPointer<OCInfoPanel> panel = tile->infoPanel();
+        ASSERT_FALSE(panel.isNull());
+        ASSERT_NO_FATAL_FAILURE(expectPanelWhole(panel));
+        EXPECT_EQ(panel->parentWidget(), frame.get()) << "not over the page";
+        EXPECT_FALSE(panel->geometry().intersects(tile->geometry())) << "over its own tile";
+        if (c.rightOfTile)
+            EXPECT_EQ(panel->x(), tile->geometry().right() + 1);
+        else
+            EXPECT_EQ(panel->geometry().right(), tile->x() - 1);
+        // Its texts are painted: more than the background shows there.
+        const QImage shown = frame->grab(panel->geometry()).toImage();
+        std::set<QRgb> colours;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                colours.insert(shown.pixel(x, y));
+        EXPECT_GT(colours.size(), 4u) << "an empty panel";
+        if (c.rightOfTile)
+            overlaytest::saveScreenshot(frame.get(), QStringLiteral("info_panel_small_tile.png"));
+
+        tile->requestHide();
+        EXPECT_FALSE(panel->isVisible()) << "outlives its tile's showing";
+        tile->requestShow();
+        EXPECT_TRUE(panel->isVisible());
+        IDPWidget *closing = tile;
+        ASSERT_TRUE(destroyDPWidget(&closing));
+        EXPECT_TRUE(panel.isNull()) << "outlives its tile";
+    }
+}
+
+// On a tile that holds it, the panel shows inside and stays where it is while
+// the pointer brings and takes the playback bar and the button row (it used
+// to sit in the tile's layout and jump up with the playback bar).
+TEST_F(TileContract, AnInformationPanelStaysPutWhileTheHoverBarsComeAndGo)
+{
+    FakeSite site;
+    NDWidget *tile = makeTile(QRect(0, 0, 480, 400), true);
+    tile->setSite(&site, 0, 0);
+    tile->slotInfoClicked(true);
+    QCoreApplication::processEvents();
+    QPointer<OCInfoPanel> panel = tile->infoPanel();
+    ASSERT_NO_FATAL_FAILURE(expectPanelWhole(panel));
+    EXPECT_EQ(panel->parentWidget(), tile);
+    const QRect before = panel->geometry();
+
+    overlaytest::sendMouse(tile, QEvent::MouseMove, QPoint(240, 330), Qt::NoButton);
+    tile->topBar()->setButtonRowVisible(true);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(tile->playbackBar() && tile->playbackBar()->isVisible());
+    EXPECT_EQ(panel->geometry(), before) << "moved when the bars came";
+    overlaytest::saveScreenshot(tile, QStringLiteral("info_panel_hovered_tile.png"));
+
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(tile, &leave);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(tile->playbackBar()->isVisible());
+    EXPECT_EQ(panel->geometry(), before) << "moved when the bars went";
+    ASSERT_NO_FATAL_FAILURE(expectPanelWhole(panel));
 }
