@@ -71,7 +71,8 @@ QString OCDlgAbout::pageHtml(const QString &extraText) const
     // Library versions come from the libraries themselves: escape them like
     // any text we did not write.
     const LibraryVersions versions = runningLibraryVersions();
-    html += QStringLiteral("<center><font size='5'>Credits</font></center><br>");
+    html += QStringLiteral("<center><font size='5'>") + tr("Credits").toHtmlEscaped()
+            + QStringLiteral("</font></center><br>");
     html += QStringLiteral("<center>")
             + QStringLiteral("Qt %1, Copyright (C) The Qt Company Ltd. and other contributors, "
                              "GNU LGPL version 3")

@@ -1,7 +1,6 @@
 #include "OCDlgCaptureMasking.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -10,6 +9,7 @@
 #include <cmath>
 
 #include "Configuration.h"
+#include "FileDialogDates.h"
 #include "TitleAreaDrag.h"
 #include "MaskingBlur.h"
 #include "UiHelpers.h"
@@ -98,7 +98,7 @@ void OCDlgCaptureMasking::slotImportImageClicked()
     QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (start.isEmpty() || !QDir(start).exists())
         start = QDir::homePath();
-    const QString file = QFileDialog::getOpenFileName(this, tr("Import Image"), start, tr("All files (*.*)"));
+    const QString file = openFileNameInLanguage(this, tr("Import Image"), start, tr("All files (*.*)"));
     if (file.isEmpty())
         return;
     maskedImage = QImage();
@@ -284,7 +284,7 @@ void OCDlgCaptureMasking::accept()
         const QFileInfo still(imagePath);
         proposed = still.dir().filePath(still.completeBaseName() + QStringLiteral(".png"));
     }
-    const QString path = QFileDialog::getSaveFileName(this, tr("Save Image"), proposed, tr("Image Files(*.png)"));
+    const QString path = saveFileNameInLanguage(this, tr("Save Image"), proposed, tr("Image Files(*.png)"));
     if (path.isEmpty())
         return;
     if (saveImageFile(path))

@@ -11,6 +11,11 @@ OCDlgClose::OCDlgClose(CConfiguration *settings, QWidget *parent, Qt::WindowFlag
 {
     ui.setupUi(this);
     connect(ui.pbCloseOk, &QPushButton::clicked, this, &OCDlgClose::accept);
+    // Enter is OK, Escape the small close button: that button takes no
+    // focus and is never the default, or Enter would only cancel.
+    ui.pbCloseOk->setDefault(true);
+    ui.pbCloseCancel->setAutoDefault(false);
+    ui.pbCloseCancel->setFocusPolicy(Qt::NoFocus);
     ui.cbAutoClose->setChecked(m_settings->closeAsk);
     ui.labelTopLogo->setText(g_productName.toUpper());
     const QString edition = m_settings->editionString();

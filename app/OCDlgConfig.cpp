@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 
 #include "Configuration.h"
+#include "FileDialogDates.h"
 #include "UiHelpers.h"
 
 namespace {
@@ -202,6 +203,7 @@ void OCDlgConfig::slotExportPath(QAbstractButton *_button)
     dialog.setWindowModality(Qt::WindowModal);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    showDatesInLanguage(&dialog);
     if (dialog.exec() != QDialog::Accepted)
         return;
     const QStringList chosen = dialog.selectedFiles();

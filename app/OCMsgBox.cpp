@@ -1,5 +1,6 @@
 #include "OCMsgBox.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
 
@@ -131,6 +132,11 @@ void OCMsgBox::mouseMoveEvent(QMouseEvent *event)
 
 void OCMsgBox::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
+        // Not the form's retranslateUi: it would empty the function button.
         ui.cbDoNotShowMsg->setText(tr("Don't show this message again"));
+        setWindowTitle(QCoreApplication::translate("ocmsgbox", "Message"));
+        ui.pbOk->setText(QCoreApplication::translate("ocmsgbox", "OK"));
+    }
+    QDialog::changeEvent(event);
 }

@@ -284,6 +284,8 @@ private:
     void startSequence(bool checked, QAbstractButton *other, const char *turn);
     // The page re-lays its tiles out after a side bar moved.
     void relayoutCurrentPage();
+    // Leaving full mode: the side and bottom bars as they were before it.
+    void restoreBarsBeforeFull();
     // Display menu: flips a top or bottom text item of the selected tiles.
     void toggleTopText(int item);
     void toggleBottomText(int item);
@@ -367,6 +369,11 @@ private:
     bool rightBarShown = false;
     bool ptzBarShown = false;
     bool bottomBarShown = false;
+    // The bars as they were before full mode, brought back when it ends.
+    struct BarsBeforeFull {
+        bool saved = false;
+        bool left = false, right = false, bottom = false;
+    } barsBeforeFull;
     bool thumbnailsShown = false;
     bool calendarShown = false;
     bool fileTreeShown = false;

@@ -131,6 +131,8 @@ void OPlayer::slotLayoutFullMode(bool _checked)
     const QPoint corner(geometry().right() - 50, geometry().top());
     if (_checked) {
         fullScreenTimer.start(5000);
+        if (!barsBeforeFull.saved)
+            barsBeforeFull = {true, leftBarShown, rightBarShown, bottomBarShown};
         leftBarShown = rightBarShown = ptzBarShown = bottomBarShown = calendarShown = fileTreeShown = false;
         ui.pbShowHideLeftBar->setIcon(barIcon("hidden_bt_left_p.png", true));
         ui.pbShowHideRightBar->setIcon(barIcon("rignt_menu_hid.png", true));
@@ -142,11 +144,30 @@ void OPlayer::slotLayoutFullMode(bool _checked)
             slotShowMaximize(corner, true);
         if (ui.wgTopBar->isHidden())
             ui.wgTopBar->show();
+        restoreBarsBeforeFull();
     }
     // In full mode the page's tiles fill it, 2 px apart, whatever their pictures' shape.
     if (currentFrame)
         currentFrame->setLayoutFullMode(_checked);
     resizeEndTimer.start(1000);
+}
+
+void OPlayer::restoreBarsBeforeFull()
+{
+    if (!barsBeforeFull.saved)
+        return;
+    barsBeforeFull.saved = false;
+    leftBarShown = barsBeforeFull.left;
+    rightBarShown = barsBeforeFull.right;
+    bottomBarShown = barsBeforeFull.bottom;
+    // The icons the bars' own buttons give each state.
+    ui.pbShowHideLeftBar->setIcon(leftBarShown ? barIcon("hidden_bt_left_nor.png", false)
+                                               : barIcon("hidden_bt_left_p.png", true));
+    ui.pbShowHideRightBar->setIcon(rightBarShown ? barIcon("rignt_menu_hid.png", true)
+                                                 : barIcon("rignt_menu.png", false));
+    if (bottomBarShown)
+        ui.pbShowHideBottomBar->setIcon(barIcon("hidden_bt_bottom_nor.png", false));
+    placeChrome();
 }
 
 void OPlayer::slotFullScreenTimer()

@@ -112,6 +112,11 @@ bool installTranslation(QTranslator *translator, int language, const QString &ap
 {
     const QString name = translationFileName(language);
     const bool loaded = translator->load(name, translationFolder(appDir, name));
+    // Dates and numbers that Qt writes itself (the widgets made from now
+    // on, the file dialogs) in the chosen language too.
+    QLocale locale;
+    if (calendarLocale(language, &locale))
+        QLocale::setDefault(locale);
     QCoreApplication::installTranslator(translator);
     installQtTranslation(language);
     return loaded;

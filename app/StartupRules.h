@@ -28,7 +28,8 @@ bool calendarLocale(int language, QLocale *locale);
 // there, else "<appDir>/res/lang".
 QString translationFolder(const QString &appDir, const QString &fileName);
 // Loads and installs the translation of `language` into `translator`
-// (installed also when loading failed, so the newest translator wins).
+// (installed also when loading failed, so the newest translator wins), and
+// makes the language's locale the default one.
 bool installTranslation(QTranslator *translator, int language, const QString &appDir);
 
 // Installs Qt's own translation of the language (its standard buttons and

@@ -185,7 +185,7 @@ public:
     void callbackExportFailed(ISite *site, int channel);
 
     // The mode text of a tile showing `site`: "LIVE", "PLAY", or "PAUSE"
-    // while the site stands still (paused or stepping).
+    // while the site stands still (paused or stepping), in the chosen language.
     static QString modeText(ISite *site);
     // Writes the mode text of every tile showing `site`.
     void refreshModeText(ISite *site);

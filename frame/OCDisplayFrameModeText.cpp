@@ -5,6 +5,7 @@
 
 #include "ISite.h"
 #include "SiteInfo.h"
+#include "TileWords.h"
 
 QString OCDisplayFrame::modeText(ISite *site)
 {
@@ -13,11 +14,11 @@ QString OCDisplayFrame::modeText(ISite *site)
         return QString();
     const bool recorded = info->siteKind == SITE_KIND_DEVICE_PLAYBACK || info->siteKind == SITE_KIND_FILE;
     if (!recorded)
-        return QStringLiteral("LIVE");
+        return tilewords::text(tilewords::Live);
     int mode = PLAY_MODE_FORWARD;
     site->getPlayMode(&mode);
     const bool still = mode == PLAY_MODE_PAUSE || mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD;
-    return still ? QStringLiteral("PAUSE") : QStringLiteral("PLAY");
+    return tilewords::text(still ? tilewords::Pause : tilewords::Play);
 }
 
 void OCDisplayFrame::refreshModeText(ISite *site)
@@ -30,6 +31,6 @@ void OCDisplayFrame::refreshModeText(ISite *site)
         if (tile->getSite(0) != site)
             continue;
         tile->setBottomText(0, text);
-        tile->setPlayButtonState(text != QStringLiteral("PAUSE"));
+        tile->setPlayButtonState(text != tilewords::text(tilewords::Pause));
     }
 }

@@ -9,6 +9,7 @@
 #include "Configuration.h"
 #include "Editions.h"
 #include "SiteInfo.h"
+#include "TileWords.h"
 #include "UiHelpers.h"
 
 #include <QMutexLocker>
@@ -70,7 +71,7 @@ quint64 OCDisplayFrame::moveSiteChannels(ISite *from, ISite *to, bool playback, 
                 const QRect g = tile->getTileGeometry();
                 to->setChannelDisplaySize(1, channel, g.width(), g.height());
             }
-            tile->setBottomText(0, playback ? QStringLiteral("PLAY") : QStringLiteral("LIVE"));
+            tile->setBottomText(0, tilewords::text(playback ? tilewords::Play : tilewords::Live));
             tile->setTopText(0, channelTitle(fromInfo, channel));
             tile->setPlayback(playback);
             if (!playback)

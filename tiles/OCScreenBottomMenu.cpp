@@ -2,8 +2,10 @@
 
 #include "BarText.h"
 #include "Configuration.h"
+#include "TileWords.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -45,7 +47,24 @@ void OCScreenBottomMenu::setText(int item, const QString &text)
     m_texts[item] = text;
     if (item == DateTime && m_rects[DateTime].width() >= kDateTimeSettledWidth)
         return;
+    // The date and the resolution are never fixed words.
+    if (item != DateTime && item != Resolution)
+        m_words[item] = tilewords::find(text);
     updateLayout();
+}
+
+void OCScreenBottomMenu::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        for (int item = Mode; item <= Resolution; ++item) {
+            if (m_words[item] != tilewords::None)
+                m_texts[item] = tilewords::text(tilewords::Word(m_words[item]));
+        }
+        updateLayout();
+        if (m_tile)
+            m_tile->update();
+    }
+    QWidget::changeEvent(event);
 }
 
 QString OCScreenBottomMenu::getText(int item) const

@@ -58,6 +58,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // A language switch puts the fixed words shown in the new language.
+    void changeEvent(QEvent *event) override;
 
 private:
     // What a paint pass draws where, in the tile's current rectangle.
@@ -87,4 +89,5 @@ private:
     QRect m_joinedRect; // resolution and mode together
     bool m_visible[7] = {};
     QString m_texts[6];
+    int m_words[6] = {-1, -1, -1, -1, -1, -1}; // tilewords::Word shown, by item
 };

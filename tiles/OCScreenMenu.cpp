@@ -115,12 +115,45 @@ void OCScreenMenu::buildMenu()
         connect(m_actArea, SIGNAL(triggered(bool)), m_tile, SLOT(slotSelectionAreaClicked(bool)));
 }
 
+void OCScreenMenu::retranslate()
+{
+    m_actPtz->setText(tr("PTZ"));
+    m_actZoom->setText(tr("D-Zoom"));
+    m_actCapture->setText(tr("Capture"));
+    m_actPrint->setText(tr("Print"));
+    m_actInfo->setText(tr("Information"));
+    if (m_actAnalysis)
+        m_actAnalysis->setText(tr("Analysis"));
+    if (m_actArea)
+        m_actArea->setText(tr("Area Selection"));
+    if (m_rowBuilt) {
+        m_pbInformation->setToolTip(tr("Information"));
+        m_pbMenuPTZ->setToolTip(tr("PTZ"));
+        m_pbMenuZoom->setToolTip(tr("D-Zoom"));
+        m_pbMenuPrint->setToolTip(tr("Print"));
+        m_pbMenuCapture->setToolTip(tr("Capture"));
+        m_pbMenuClose->setToolTip(tr("Close"));
+    }
+}
+
+void OCScreenMenu::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+        if (m_eventIsWord)
+            m_texts[Event] = m_eventKind == 2 ? tr("Sensor") : tr("Motion");
+        updateLayout();
+    }
+    QWidget::changeEvent(event);
+}
+
 void OCScreenMenu::setText(int item, const QString &text)
 {
     if (item < SiteName || item > Status || m_texts[item] == text)
         return;
     m_texts[item] = text;
     if (item == Event) {
+        m_eventIsWord = text == tr("Motion") || text == tr("Sensor");
         if (text == tr("Motion"))
             m_eventKind = 1;
         else if (text == tr("Sensor"))

@@ -93,6 +93,8 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // A language switch retranslates the menu, the buttons' tips and the event word.
+    void changeEvent(QEvent *event) override;
 
 private:
     // Drop-down with the menu on a tile narrower than 144 pixels, the
@@ -100,6 +102,8 @@ private:
     void applyWidthRule();
 
     void buildMenu();
+    // The menu's texts and the row's tips in the language now.
+    void retranslate();
     void buildButtonRow();
     void discardButtonRow();
     QRect tileRect() const;
@@ -112,6 +116,7 @@ private:
     QColor m_textColor, m_statusColor, m_eventColor, m_backgroundColor;
     int m_statusKind = 0;
     int m_eventKind = 1;
+    bool m_eventIsWord = false; // the event text is "Motion" or "Sensor" of the language
     QRect m_siteRect, m_titleRect, m_eventRect, m_statusRect, m_joinedRect;
     bool m_visible[5] = {};
     QString m_texts[4];

@@ -94,7 +94,7 @@ void OCScreenMenuSub::retranslateUi()
     setWindowTitle(tr("OCScreenMenuSub"));
     const std::pair<QPushButton *, QString> tips[] = {
         {m_pbSubBack10sec, tr("10sec Ago")},   {m_pbSubBackFast, tr("Rewind Speed")},
-        {m_pbSubBackFrame, tr("Back Frame")},  {m_pbSubPlay, tr("Play")},
+        {m_pbSubBackFrame, tr("Back Frame")},  {m_pbSubPlay, m_playing ? tr("Pause") : tr("Play")},
         {m_pbSubFwdFrame, tr("Forward Frame")}, {m_pbSubFwdFast, tr("Fast Speed")},
         {m_pbSubFwd10sec, tr("10sec Later")},  {m_pbSubZoom, tr("D-Zoom")},
         {m_pbSubExportImage, tr("Capture")},   {m_pbSubExportVideo, tr("Recording")},
@@ -148,6 +148,7 @@ void OCScreenMenuSub::setShown(bool shown, bool fits)
 
 void OCScreenMenuSub::setPlaying(bool playing)
 {
+    m_playing = playing;
     m_pbSubPlay->setIcon(overlayIcon(QLatin1String(playing ? kPauseIcon : kPlayIcon)));
     m_pbSubPlay->setToolTip(playing ? tr("Pause") : tr("Play"));
     m_pbSubPlay->setChecked(playing);
@@ -161,6 +162,13 @@ void OCScreenMenuSub::setRecordChecked(bool on)
 void OCScreenMenuSub::setZoomChecked(bool on)
 {
     m_pbSubZoom->setChecked(on);
+}
+
+void OCScreenMenuSub::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
 }
 
 bool OCScreenMenuSub::eventFilter(QObject *watched, QEvent *event)

@@ -36,6 +36,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void setupUi();
@@ -44,6 +45,7 @@ private:
     int fitButtons();
 
     bool m_iconSizeFollowsBar = false;
+    bool m_playing = false; // the play button's tip says pause
 
     QWidget *m_background = nullptr;
     QPushButton *m_pbSubBack10sec = nullptr, *m_pbSubBackFast = nullptr,

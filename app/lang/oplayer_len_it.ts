@@ -50,6 +50,18 @@
         <source>Waiting for frames..</source>
         <translation>In attesa di fotogrammi..</translation>
     </message>
+    <message>
+        <source>PLAY</source>
+        <translation>RIPRODUZIONE</translation>
+    </message>
+    <message>
+        <source>PAUSE</source>
+        <translation>PAUSA</translation>
+    </message>
+    <message>
+        <source>LIVE</source>
+        <translation>DIRETTA</translation>
+    </message>
 </context>
 <context>
     <name>OCDisplayFrame</name>
@@ -223,6 +235,10 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Credits</source>
+        <translation>Riconoscimenti</translation>
     </message>
 </context>
 <context>

@@ -50,6 +50,18 @@
         <source>Waiting for frames..</source>
         <translation>フレーム待機中..</translation>
     </message>
+    <message>
+        <source>PLAY</source>
+        <translation>再生</translation>
+    </message>
+    <message>
+        <source>PAUSE</source>
+        <translation>一時停止</translation>
+    </message>
+    <message>
+        <source>LIVE</source>
+        <translation>ライブ</translation>
+    </message>
 </context>
 <context>
     <name>OCDisplayFrame</name>
@@ -223,6 +235,10 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+    <message>
+        <source>Credits</source>
+        <translation>クレジット</translation>
     </message>
 </context>
 <context>

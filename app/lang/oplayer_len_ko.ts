@@ -50,6 +50,18 @@
         <source>Waiting for frames..</source>
         <translation>프레임 대기 중..</translation>
     </message>
+    <message>
+        <source>PLAY</source>
+        <translation>재생</translation>
+    </message>
+    <message>
+        <source>PAUSE</source>
+        <translation>일시정지</translation>
+    </message>
+    <message>
+        <source>LIVE</source>
+        <translation>라이브</translation>
+    </message>
 </context>
 <context>
     <name>OCDisplayFrame</name>
@@ -223,6 +235,10 @@
     <message>
         <source>OK</source>
         <translation>확인</translation>
+    </message>
+    <message>
+        <source>Credits</source>
+        <translation>크레딧</translation>
     </message>
 </context>
 <context>

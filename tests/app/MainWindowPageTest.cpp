@@ -9,11 +9,21 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
+#include <QTreeView>
 #include <QTreeWidget>
+#include <QXmlStreamReader>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -23,8 +33,15 @@
 #include "IDPWidget.h"
 #include "OCDisplayFrame.h"
 #include "OCDisplayLayout.h"
+#include "OCDlgAbout.h"
+#include "OCDlgConfig.h"
+#include "OCMsgBox.h"
+#include "OCScreenMenu.h"
+#include "OCScreenMenuSub.h"
 #include "OPlayer.h"
+#include "SiteInfo.h"
 #include "SourceRecords.h"
+#include "TestSupport.h"
 
 using namespace dialogtest;
 
@@ -212,6 +229,176 @@ TEST_F(WindowOverPage, FullModeFillsThePageWithTwoPixelGapsAndLeavingItRestoresT
 
     ui->pbLayoutFull->click();
     EXPECT_TRUE(waitFor([&] { return gapIs(10); }, 5000)) << gap();
+}
+
+TEST_F(WindowOverPage, LeavingFullModeAnyWayBringsBackTheBarsAsTheyWere)
+{
+    open();
+    // Before: the left bar open (as at start) and the bottom bar opened.
+    ui->pbShowHideBottomBar->click();
+    auto bottomOpen = [&] { return ui->wgBottomBar->y() == window->height() - ui->wgBottomBar->height(); };
+    auto leftOpen = [&] { return ui->wgLeftBar->x() == 0; };
+    ASSERT_TRUE(waitFor([&] { return bottomOpen() && leftOpen(); }, 5000)) << ui->wgBottomBar->y();
+
+    const struct {
+        const char *way;
+        std::function<void()> leave;
+    } ways[] = {{"Escape", [&] { QTest::keyClick(window.get(), Qt::Key_Escape); }},
+                {"the full mode button", [&] { ui->pbLayoutFull->click(); }}};
+    for (const auto &w : ways) {
+        ui->pbLayoutFull->click();
+        ASSERT_TRUE(ui->pbLayoutFull->isChecked());
+        EXPECT_TRUE(waitFor([&] { return ui->wgLeftBar->x() < 0 && !bottomOpen(); }, 5000)) << w.way;
+        w.leave();
+        EXPECT_FALSE(ui->pbLayoutFull->isChecked()) << w.way;
+        EXPECT_TRUE(waitFor([&] { return bottomOpen() && leftOpen(); }, 5000))
+            << w.way << ": left bar at x " << ui->wgLeftBar->x() << ", bottom bar at y " << ui->wgBottomBar->y()
+            << " in a window " << window->height() << " high";
+        // The tiles make room for the bars again.
+        EXPECT_TRUE(waitFor([&] {
+            const QRect bar = ui->wgLeftBar->geometry();
+            return tilesSettle() && page->mapTo(window.get(), tileRect(0).topLeft()).x() > bar.right();
+        }, 5000)) << w.way;
+        window->slotResizeEndTimer();
+    }
+    saveScreenshot(window.get(), QStringLiteral("full_mode_left_bars_back"), QStringLiteral("main"));
+}
+
+namespace {
+
+// The translation of `source` in `context` as the language's file has it.
+QString tsText(const char *language, const char *context, const char *source)
+{
+    QFile file(testsupport::sourceDir() + QStringLiteral("/app/lang/oplayer_len_%1.ts").arg(QLatin1String(language)));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QXmlStreamReader xml(&file);
+    QString inContext, text;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("name"))
+            inContext = xml.readElementText();
+        else if (xml.name() == QLatin1String("source"))
+            text = xml.readElementText();
+        else if (xml.name() == QLatin1String("translation") && inContext == QLatin1String(context)
+                 && text == QLatin1String(source))
+            return xml.readElementText();
+    }
+    return QString();
+}
+
+// The "date modified" a Qt file dialog opened by the settings' export path
+// button shows for `folder`'s only subfolder.
+QString fileDialogDate(const QString &folder)
+{
+    g_configuration.capturepath = folder;
+    OCDlgConfig settings(&g_configuration);
+    settings.show();
+    QString shown;
+    dialogtest::whenTopLevelShows(
+        "QFileDialog",
+        [&](QWidget *widget) {
+            auto *view = widget->findChild<QTreeView *>(QStringLiteral("treeView"));
+            if (view && view->model()) {
+                const QModelIndex root = view->rootIndex();
+                for (int row = 0; row < view->model()->rowCount(root); ++row) {
+                    if (view->model()->index(row, 0, root).data().toString() == QLatin1String("inside"))
+                        shown = view->model()->index(row, 3, root).data().toString();
+                }
+            }
+            if (shown.isEmpty())
+                return false; // the dialog still lists the folder
+            static_cast<QFileDialog *>(widget)->reject();
+            return true;
+        },
+        [&] { dialogtest::child<QPushButton>(&settings, "pbExportPath")->click(); });
+    return shown;
+}
+
+} // namespace
+
+TEST_F(WindowOverPage, EveryTextOfOpenTilesAndDialogsFollowsEachLanguageAtOnce)
+{
+    open();
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("inside")));
+    const QDateTime changed = QFileInfo(folder.filePath(QStringLiteral("inside"))).lastModified();
+
+    window->applyLanguage(0);
+    QCoreApplication::sendPostedEvents();
+    auto *first = dynamic_cast<QWidget *>(tiles[0]);
+    auto *second = dynamic_cast<QWidget *>(tiles[1]);
+    tiles[0]->toggleTopButtonRow();
+    // Both tiles show the site: paused, the second without pictures.
+    sites[0]->playMode = PLAY_MODE_PAUSE;
+    page->refreshModeText(sites[0]);
+    tiles[1]->setNoVideo(true);
+    ASSERT_EQ(tiles[0]->getBottomText(0), QStringLiteral("PAUSE"));
+    ASSERT_EQ(tiles[1]->getBottomText(0), QStringLiteral("No Data"));
+    auto *message = window->findChild<OCMsgBox *>();
+    ASSERT_NE(message, nullptr);
+    ASSERT_NE(first->findChild<QPushButton *>(QStringLiteral("pbMenuCapture")), nullptr);
+
+    const struct {
+        const char *code;
+        int setting;
+        QLocale::Language locale;
+    } languages[] = {{"ko", 1, QLocale::Korean}, {"it", 3, QLocale::Italian}, {"ja", 4, QLocale::Japanese},
+                     {"en", 0, QLocale::English}};
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.code);
+        window->applyLanguage(language.setting);
+        // Only the posted language events: nothing else may write the texts.
+        QCoreApplication::sendPostedEvents();
+        auto expected = [&](const char *context, const char *source) {
+            const QString text = tsText(language.code, context, source);
+            EXPECT_FALSE(text.isEmpty()) << context << " " << source;
+            return text;
+        };
+
+        QStringList menuTexts;
+        for (const char *source : {"PTZ", "D-Zoom", "Capture", "Print", "Information"})
+            menuTexts << expected("OCScreenMenu", source);
+        for (QWidget *tile : {first, second}) {
+            QStringList shown;
+            for (QAction *entry : tile->findChild<OCScreenMenu *>()->findChild<QMenu *>()->actions())
+                shown << entry->text();
+            EXPECT_EQ(shown.mid(0, 5), menuTexts);
+            EXPECT_EQ(tile->findChild<OCScreenMenuSub *>()
+                          ->findChild<QPushButton *>(QStringLiteral("pbSubExportImage"))
+                          ->toolTip(),
+                      expected("OCScreenMenuSub", "Capture"));
+        }
+        EXPECT_EQ(first->findChild<QPushButton *>(QStringLiteral("pbMenuCapture"))->toolTip(),
+                  expected("OCScreenMenu", "Capture"));
+
+        // Words on tiles that get no new picture, and those a picture brings.
+        EXPECT_EQ(tiles[0]->getBottomText(0), expected("NDWidget", "PAUSE"));
+        EXPECT_EQ(tiles[1]->getBottomText(0), expected("NDWidget", "No Data"));
+        sites[0]->playMode = PLAY_MODE_FORWARD;
+        EXPECT_EQ(OCDisplayFrame::modeText(sites[0]), expected("NDWidget", "PLAY"));
+        const int kind = sites[0]->info.siteKind;
+        sites[0]->info.siteKind = SITE_KIND_LIVE;
+        EXPECT_EQ(OCDisplayFrame::modeText(sites[0]), expected("NDWidget", "LIVE"));
+        sites[0]->info.siteKind = kind;
+        sites[0]->playMode = PLAY_MODE_PAUSE;
+
+        // The window's message box (made at start) and the about box.
+        EXPECT_EQ(message->findChild<QPushButton *>(QStringLiteral("pbOk"))->text(), expected("ocmsgbox", "OK"));
+        {
+            OCDlgAbout about(window.get());
+            EXPECT_TRUE(about.findChild<QTextBrowser *>()->toPlainText().contains(expected("OCDlgAbout", "Credits")));
+        }
+
+        // Qt's own dates.
+        EXPECT_EQ(QLocale().language(), language.locale);
+        EXPECT_EQ(fileDialogDate(folder.path()),
+                  QLocale(language.locale).toString(changed, QLocale::ShortFormat));
+        saveScreenshot(window.get(), QStringLiteral("tiles_in_%1").arg(QLatin1String(language.code)),
+                       QStringLiteral("main"));
+    }
 }
 
 TEST_F(WindowOverPage, TheFpsCheckMarkFollowsTheToggle)

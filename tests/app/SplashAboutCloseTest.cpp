@@ -517,6 +517,35 @@ TEST_F(CloseDialogTest, SmallCloseButtonAndEscapeWriteNothing)
     EXPECT_EQ(iniBytes(), before);
 }
 
+TEST_F(CloseDialogTest, EnterTakesOkAndEscapeCancelsWhereverTheFocusIs)
+{
+    // As the window runs it: exec(), the key to whatever has the focus.
+    const struct {
+        Qt::Key key;
+        const char *focus; // nullptr: the dialog's own choice
+        int result;
+    } cases[] = {{Qt::Key_Return, nullptr, QDialog::Accepted},
+                 {Qt::Key_Enter, nullptr, QDialog::Accepted},
+                 {Qt::Key_Return, "cbAutoClose", QDialog::Accepted},
+                 {Qt::Key_Escape, nullptr, QDialog::Rejected}};
+    for (const auto &c : cases) {
+        window.show();
+        OCDlgClose dialog(&g_configuration, &window, kDialogFlags);
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.activateWindow();
+            if (c.focus)
+                child<QWidget>(&dialog, c.focus)->setFocus();
+            QWidget *target = dialog.focusWidget() ? dialog.focusWidget() : &dialog;
+            QTest::keyClick(target, c.key);
+        });
+        // A key that did nothing must not hang the test.
+        QTimer::singleShot(10000, &dialog, [&] { dialog.done(77); });
+        const int result = dialog.exec();
+        EXPECT_EQ(result, c.result) << "key " << c.key << (c.focus ? c.focus : "");
+        EXPECT_EQ(window.isVisible(), c.result != QDialog::Accepted) << "key " << c.key;
+    }
+}
+
 TEST_F(CloseDialogTest, ProductNameAndLogoByEdition)
 {
     g_productName = QStringLiteral("Orva");

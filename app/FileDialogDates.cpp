@@ -1,0 +1,48 @@
+#include "FileDialogDates.h"
+
+#include <QDateTime>
+#include <QFileSystemModel>
+#include <QLocale>
+
+QVariant LanguageDatesProxy::data(const QModelIndex &index, int role) const
+{
+    // Column 3 is the date the file was last changed.
+    if (role == Qt::DisplayRole && index.column() == 3) {
+        if (auto *files = qobject_cast<QFileSystemModel *>(sourceModel()))
+            return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+    }
+    return QIdentityProxyModel::data(index, role);
+}
+
+void showDatesInLanguage(QFileDialog *dialog)
+{
+    dialog->setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog->setProxyModel(new LanguageDatesProxy(dialog));
+}
+
+namespace {
+
+QString chooseFile(QWidget *parent, const QString &caption, const QString &start, const QString &filter,
+                   QFileDialog::AcceptMode mode)
+{
+    QFileDialog dialog(parent, caption, start, filter);
+    dialog.setAcceptMode(mode);
+    dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    showDatesInLanguage(&dialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
+} // namespace
+
+QString openFileNameInLanguage(QWidget *parent, const QString &caption, const QString &start, const QString &filter)
+{
+    return chooseFile(parent, caption, start, filter, QFileDialog::AcceptOpen);
+}
+
+QString saveFileNameInLanguage(QWidget *parent, const QString &caption, const QString &start, const QString &filter)
+{
+    return chooseFile(parent, caption, start, filter, QFileDialog::AcceptSave);
+}
