@@ -63,3 +63,30 @@ QString fitDateTimeText(const QFontMetrics &metrics, const QString &text, int ro
             return candidate;
     return QString();
 }
+
+QString elideTitleText(const QFontMetrics &metrics, const QString &text, int room)
+{
+    if (barTextRoom(metrics, text) <= room)
+        return text;
+    const QString ellipsis(QChar(0x2026));
+    static const QRegularExpression trailingNumber(QStringLiteral("\\d+$"));
+    const QRegularExpressionMatch number = trailingNumber.match(text);
+    if (number.hasMatch()) {
+        const QString head = text.left(number.capturedStart());
+        for (int n = head.size(); n >= 0; --n) {
+            if (n > 0 && head.at(n - 1).isHighSurrogate())
+                continue;
+            const QString candidate = head.left(n).trimmed() + ellipsis + number.captured(0);
+            if (barTextRoom(metrics, candidate) <= room)
+                return candidate;
+        }
+    }
+    for (int n = text.size() - 1; n >= 0; --n) {
+        if (n > 0 && text.at(n - 1).isHighSurrogate())
+            continue;
+        const QString candidate = text.left(n).trimmed() + ellipsis;
+        if (barTextRoom(metrics, candidate) <= room)
+            return candidate;
+    }
+    return QString();
+}

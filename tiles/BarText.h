@@ -27,3 +27,8 @@ int barTextRoom(const QFontMetrics &metrics, const QString &text);
 // whole, so no number is ever cut. A text without a time of day is shown
 // whole or not at all.
 QString fitDateTimeText(const QFontMetrics &metrics, const QString &text, int room);
+
+// A title as it fits `room` pixels: whole; else cut with an ellipsis, the
+// number it ends with kept whole ("CAM 01" -> "CA…01", "…01") since that is
+// what tells the tiles apart; else cut at the right ("CA…"); else nothing.
+QString elideTitleText(const QFontMetrics &metrics, const QString &text, int room);

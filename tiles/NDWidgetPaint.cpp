@@ -111,7 +111,7 @@ void NDWidget::paintBars(QPainter &painter)
     }
     if (m_bottomBar) {
         m_bottomBar->paintBackground(&painter);
-        m_bottomBar->paintTexts(&painter);
+        m_bottomBar->paintTexts(&painter, m_topBar ? m_topBar->textBottom() : 0);
     }
 }
 

@@ -244,12 +244,14 @@ OCScreenBottomMenu::Plan OCScreenBottomMenu::plan() const
     return noMode.dateRect.width() >= timeRoom ? noMode : whole;
 }
 
-void OCScreenBottomMenu::paintTexts(QPainter *painter)
+void OCScreenBottomMenu::paintTexts(QPainter *painter, int topLimit)
 {
     painter->setPen(m_textColor);
     painter->setFont(m_textFont);
     if (m_tile)
         m_tileRect = m_tile->rect();
+    if (m_tileRect.height() - m_barHeight < topLimit)
+        return;
     const Plan p = plan();
     if (p.joined)
         painter->drawText(m_joinedRect, Qt::AlignCenter, m_texts[Resolution] + QLatin1Char(' ') + m_texts[Mode]);

@@ -38,7 +38,10 @@ public:
 
     // In `colour` when valid, else in the bar's own background colour.
     void paintBackground(QPainter *painter, const QColor &colour = QColor());
-    void paintTexts(QPainter *painter);
+    // Nothing is drawn when the bar's band would start above `topLimit`
+    // (where the top bar's texts end): on a tile too short for both lines
+    // the top bar's title, which tells the tiles apart, is the one shown.
+    void paintTexts(QPainter *painter, int topLimit = 0);
 
     int barHeight() const { return m_barHeight; }
     int fontSize() const { return m_fontSize; }

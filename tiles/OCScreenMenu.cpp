@@ -6,15 +6,20 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
 // Status marks, in the order they are looked for; the position is the kind.
 const char *const kStatusMarks[] = {"[C]", "[M]", "[S]", "[C+M]", "[C+S]", "[M+S]"};
+
+// A title's number is kept down to this size before it is cut away.
+const int kSmallestTitlePoints = 6;
 
 QString iconPath(const char *doubleSize, const char *normal)
 {
@@ -445,18 +450,72 @@ void OCScreenMenu::paintBackground(QPainter *painter, const QColor &colour)
     painter->fillRect(QRect(tile.left(), 0, tile.width(), m_barHeight), colour.isValid() ? colour : m_backgroundColor);
 }
 
+QString OCScreenMenu::shownTitle(QRect *where, QFont *font) const
+{
+    QRect rect;
+    QString text;
+    if (m_visible[SiteName] && m_visible[ChannelTitle]) {
+        rect = m_joinedRect;
+        text = m_texts[SiteName] + QLatin1Char(' ') + m_texts[ChannelTitle];
+    } else if (m_visible[SiteName]) {
+        rect = m_siteRect;
+        text = m_texts[SiteName];
+    } else if (m_visible[ChannelTitle]) {
+        rect = m_titleRect;
+        text = m_texts[ChannelTitle];
+    }
+    // The title ends a margin before the event and status texts, or before
+    // the tile's edge; a longer one is cut so that the tiles still differ.
+    int right = tileRect().width() - m_margin;
+    if (m_visible[Event] && !m_texts[Event].isEmpty())
+        right = qMin(right, m_eventRect.left() - m_margin);
+    if (m_visible[Status] && !m_texts[Status].isEmpty())
+        right = qMin(right, m_statusRect.left() - m_margin);
+    QFont shownFont = m_textFont;
+    if (tileRect().width() > 0) {
+        rect.setRight(qMax(rect.left(), right) - 1);
+        // On a tile too narrow for the number in the bar's font, a smaller
+        // font keeps it.
+        const QString number = QRegularExpression(QStringLiteral("\\d+$")).match(text).captured(0);
+        QString cut = elideTitleText(QFontMetrics(shownFont), text, rect.width());
+        while (!number.isEmpty() && !cut.endsWith(number) && shownFont.pointSize() > kSmallestTitlePoints) {
+            shownFont.setPointSize(shownFont.pointSize() - 1);
+            cut = elideTitleText(QFontMetrics(shownFont), text, rect.width());
+        }
+        if (!number.isEmpty() && !cut.endsWith(number)) {
+            shownFont = m_textFont;
+            cut = elideTitleText(QFontMetrics(shownFont), text, rect.width());
+        }
+        text = cut;
+    }
+    if (where)
+        *where = rect;
+    if (font)
+        *font = shownFont;
+    return text;
+}
+
+int OCScreenMenu::textBottom() const
+{
+    if (shownTitle().isEmpty() && !(m_visible[Event] && !m_texts[Event].isEmpty())
+        && !(m_visible[Status] && !m_texts[Status].isEmpty()))
+        return 0;
+    return m_barHeight;
+}
+
 void OCScreenMenu::paintTexts(QPainter *painter)
 {
     painter->setFont(m_textFont);
     painter->setPen(m_textColor);
     const int left = Qt::AlignVCenter | Qt::AlignLeft;
-    if (m_visible[SiteName] && m_visible[ChannelTitle])
-        painter->drawText(m_joinedRect, left,
-                          m_texts[SiteName] + QLatin1Char(' ') + m_texts[ChannelTitle]);
-    else if (m_visible[SiteName])
-        painter->drawText(m_siteRect, left, m_texts[SiteName]);
-    else if (m_visible[ChannelTitle])
-        painter->drawText(m_titleRect, left, m_texts[ChannelTitle]);
+    QRect titleRect;
+    QFont titleFont;
+    const QString title = shownTitle(&titleRect, &titleFont);
+    if (!title.isEmpty()) {
+        painter->setFont(titleFont);
+        painter->drawText(titleRect, left, title);
+        painter->setFont(m_textFont);
+    }
 
     if (m_visible[Event] && !m_texts[Event].isEmpty()) {
         painter->setPen(m_eventColor);

@@ -81,6 +81,12 @@ public:
     QRect statusRect() const { return m_statusRect; }
     QRect joinedRect() const { return m_joinedRect; }
     QMenu *menu() const { return m_menu; }
+    // The site name and title as paintTexts draws them, cut to the room
+    // left of the event and status texts; `where` gets their rectangle and
+    // `font` the font they are drawn in.
+    QString shownTitle(QRect *where = nullptr, QFont *font = nullptr) const;
+    // How far down the bar's texts reach; 0 when it paints none.
+    int textBottom() const;
 
     // Colour of an event or status kind (0..5; others as 0).
     static QColor kindColor(int kind);

@@ -223,7 +223,7 @@ void OPGLWidget::paintBars(QPainter &painter)
     }
     if (OCScreenBottomMenu *bottom = bottomBar()) {
         bottom->paintBackground(&painter, band);
-        bottom->paintTexts(&painter);
+        bottom->paintTexts(&painter, topBar() ? topBar()->textBottom() : 0);
     }
 }
 

@@ -146,7 +146,7 @@ void TNWidget::paintBars(QPainter &painter)
         topBar()->paintTexts(&painter);
     if (bottomBar()) {
         bottomBar()->paintBackground(&painter);
-        bottomBar()->paintTexts(&painter);
+        bottomBar()->paintTexts(&painter, topBar() ? topBar()->textBottom() : 0);
     }
 }
 

@@ -8,11 +8,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -422,5 +426,81 @@ TEST_F(SettingsDialogTest, Screenshots)
         const QImage image = dialogtest::saveScreenshot(&dialog, QLatin1String(names[i]));
         EXPECT_EQ(image.size(), QSize(641, 601));
         EXPECT_GT(dialogtest::distinctColours(image), 8);
+    }
+}
+
+namespace {
+
+int differingPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
+}
+
+} // namespace
+
+// Tab walks every page of the dialog in every skin; each control it reaches
+// looks different while it has the focus. A text cursor alone is not enough:
+// the mark is at least two heights of the control in pixels.
+TEST_F(SettingsDialogTest, EveryControlTabReachesShowsTheFocusInEverySkin)
+{
+    const QDir sheets(QStringLiteral(OPLAYER_BINARY_DIR "/app/css"));
+    const QStringList names = sheets.entryList({QStringLiteral("*.css")}, QDir::Files, QDir::Name);
+    ASSERT_GE(names.size(), 4);
+    for (const QString &sheet : names) {
+        SCOPED_TRACE(sheet.toStdString());
+        QFile file(sheets.filePath(sheet));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        // The dialog takes the main window's part of the sheet.
+        const QString windowSheet = QString::fromUtf8(file.readAll()).split(QStringLiteral("/***Resolution***/")).value(0);
+        OCDlgConfig dialog(&g_configuration);
+        dialog.setStyleSheet(windowSheet);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto *tabs = child<QTabWidget>(&dialog, "tabWidget");
+        auto *tabBar = tabs->findChild<QTabBar *>();
+        ASSERT_NE(tabBar, nullptr);
+        QSet<QString> kinds;
+        int checked = 0;
+        for (int page = 0; page < tabs->count(); ++page) {
+            tabs->setCurrentIndex(page);
+            tabBar->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            QSet<QWidget *> seen;
+            for (int step = 0; step < 80; ++step) {
+                QWidget *focused = QApplication::focusWidget();
+                ASSERT_NE(focused, nullptr);
+                if (seen.contains(focused))
+                    break;
+                seen.insert(focused);
+                const QString what = QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(' ')
+                                     + focused->objectName();
+                SCOPED_TRACE(what.toStdString());
+                const QImage withFocus = focused->grab().toImage();
+                focused->clearFocus();
+                QApplication::processEvents();
+                ASSERT_FALSE(focused->hasFocus());
+                const QImage withoutFocus = focused->grab().toImage();
+                focused->setFocus(Qt::TabFocusReason);
+                QApplication::processEvents();
+                EXPECT_GE(differingPixels(withFocus, withoutFocus), 2 * focused->height())
+                    << "the focus cannot be seen";
+                const QString kind = QString::fromLatin1(focused->metaObject()->className());
+                if (sheet == QLatin1String("style_navy.css") && !kinds.contains(kind))
+                    dialogtest::saveScreenshot(&dialog, QStringLiteral("settings_focus_navy_") + kind);
+                kinds.insert(kind);
+                ++checked;
+                QTest::keyClick(focused, Qt::Key_Tab);
+            }
+        }
+        EXPECT_GE(checked, 10);
+        for (const char *kind : {"QPushButton", "QComboBox", "QTabBar", "QLineEdit", "QCheckBox"})
+            EXPECT_TRUE(kinds.contains(QLatin1String(kind))) << "Tab never reached a " << kind;
     }
 }
