@@ -49,7 +49,7 @@ void OPlayer::slotPrintClicked(QWidget *_frame, IDPWidget *_dpWidget)
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowFlags(dialog->windowFlags() | Qt::Window);
         dialog->setStyleSheet(QStringLiteral("QToolBar { background: transparent; border: none; }"));
-        dialog->resize(qMax(640, width() * 2 / 3), qMax(480, height() * 5 / 6));
+        dialog->resize(qMax(qMax(760, dialog->sizeHint().width()), width() * 2 / 3), qMax(480, height() * 5 / 6));
         QRect place(QPoint(0, 0), dialog->size());
         place.moveCenter(frameGeometry().center());
         dialog->move(place.topLeft());

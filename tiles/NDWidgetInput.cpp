@@ -35,6 +35,12 @@ void NDWidget::mousePressEvent(QMouseEvent *event)
         m_lastMousePos = event->pos();
         if (!m_logic.digitalZoom) {
             raise();
+            // Information panels shown over the page stay above the tiles
+            // of the grid (not above a tile filling the page).
+            if (parentWidget() && !m_logic.maximized && !m_logic.poppedUp)
+                for (OCInfoPanel *panel :
+                     parentWidget()->findChildren<OCInfoPanel *>(QString(), Qt::FindDirectChildrenOnly))
+                    panel->raise();
             m_logic.dragPoint = event->pos();
             m_logic.dragZone = getBorderZone(event->pos());
         }

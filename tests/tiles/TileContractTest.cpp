@@ -12,6 +12,7 @@
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QPointer>
 
@@ -324,6 +325,27 @@ TEST_F(TileContract, AnInformationPanelTooBigForItsTileShowsWholeOverThePageBesi
         EXPECT_FALSE(panel->isVisible()) << "outlives its tile's showing";
         tile->requestShow();
         EXPECT_TRUE(panel->isVisible());
+        // A press on a tile partly under the panel raises that tile, not
+        // over the panel.
+        const QRect p = panel->geometry();
+        NDWidget *neighbour =
+            makeTile(QRect(c.rightOfTile ? p.right() - 55 : p.left() - 56, p.top() + 10, 111, 80));
+        neighbour->raise();
+        panel->raise();
+        const QPoint overNeighbour = neighbour->geometry().center() + QPoint(c.rightOfTile ? -20 : 20, 0);
+        ASSERT_TRUE(p.contains(overNeighbour));
+        const QPoint outsidePanel = c.rightOfTile ? QPoint(neighbour->width() - 4, 40) : QPoint(4, 40);
+        ASSERT_FALSE(panel->geometry().contains(neighbour->mapTo(frame.get(), outsidePanel)));
+        // The right button: a left press here would count as the second
+        // of a double click by the fixture's still clock.
+        QMouseEvent press(QEvent::MouseButtonPress, outsidePanel, neighbour->mapToGlobal(outsidePanel),
+                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(neighbour, &press);
+        QWidget *shownThere = frame->childAt(overNeighbour);
+        EXPECT_TRUE(shownThere == panel || panel->isAncestorOf(shownThere)) << "the pressed tile covers the panel";
+        IDPWidget *other = neighbour;
+        ASSERT_TRUE(destroyDPWidget(&other));
+
         IDPWidget *closing = tile;
         ASSERT_TRUE(destroyDPWidget(&closing));
         EXPECT_TRUE(panel.isNull()) << "outlives its tile";
