@@ -505,8 +505,18 @@ void OCScreenMenu::applyWidthRule()
 {
     if (!m_rowBuilt)
         return;
-    const bool wide = tileRect().width() >= 144;
-    m_pbMenuDropDown->setVisible(!wide);
+    // The row's full width (144 pixels, or 288 with double-size icons) holds
+    // the four buttons; below it the drop-down and close, and where even
+    // they do not fit whole, they give way (the tile's layout keeps a
+    // margin of 3 pixels each side).
+    const int width = tileRect().width();
+    const int side = m_pbMenuClose->maximumWidth();
+    const int room = width - 6;
+    const bool high = tileRect().height() - 6 >= side;
+    const bool wide = high && width >= m_wgButtonMenu->maximumWidth();
+    m_pbMenuDropDown->setVisible(high && !wide && room >= 2 * side);
+    m_pbMenuClose->setVisible(high && room >= side);
+    m_wgButtonMenu->setMinimumWidth(qBound(0, room, 2 * side));
     m_pbMenuZoom->setVisible(wide);
     m_pbMenuCapture->setVisible(wide);
     m_pbMenuPrint->setVisible(wide);

@@ -101,8 +101,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // Drop-down with the menu on a tile narrower than 144 pixels, the
-    // D-Zoom, print and capture buttons on a wider one.
+    // Drop-down with the menu on a tile narrower than the row's full width
+    // (144 pixels), the D-Zoom, print and capture buttons on a wider one;
+    // buttons that would not fit whole are hidden.
     void applyWidthRule();
 
     void buildMenu();
