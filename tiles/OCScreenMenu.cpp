@@ -175,6 +175,8 @@ bool OCScreenMenu::isItemVisible(int item) const
 void OCScreenMenu::setPlaybackMode(bool playback)
 {
     m_visible[Event] = m_visible[Status] = !playback;
+    // The title's room depends on the event and status texts.
+    fitTitle();
 }
 
 void OCScreenMenu::setButtonRowVisible(bool visible)
@@ -407,6 +409,7 @@ void OCScreenMenu::updateLayout()
         const int end = m_visible[Status] ? m_statusRect.left() : right;
         m_eventRect = QRect(end - w, base.top(), w, m_barHeight);
     }
+    fitTitle();
 }
 
 void OCScreenMenu::paintBackground(QPainter *painter, const QColor &colour)
@@ -418,6 +421,15 @@ void OCScreenMenu::paintBackground(QPainter *painter, const QColor &colour)
 }
 
 QString OCScreenMenu::shownTitle(QRect *where, QFont *font) const
+{
+    if (where)
+        *where = m_shownTitleRect;
+    if (font)
+        *font = m_shownTitleFont;
+    return m_shownTitle;
+}
+
+void OCScreenMenu::fitTitle()
 {
     QRect rect;
     QString text;
@@ -443,7 +455,8 @@ QString OCScreenMenu::shownTitle(QRect *where, QFont *font) const
         rect.setRight(qMax(rect.left(), right) - 1);
         // On a tile too narrow for the number in the bar's font, a smaller
         // font keeps it.
-        const QString number = QRegularExpression(QStringLiteral("\\d+$")).match(text).captured(0);
+        static const QRegularExpression trailingNumber(QStringLiteral("\\d+$"));
+        const QString number = trailingNumber.match(text).captured(0);
         QString cut = elideTitleText(QFontMetrics(shownFont), text, rect.width());
         while (!number.isEmpty() && !cut.endsWith(number) && shownFont.pointSize() > kSmallestTitlePoints) {
             shownFont.setPointSize(shownFont.pointSize() - 1);
@@ -455,11 +468,9 @@ QString OCScreenMenu::shownTitle(QRect *where, QFont *font) const
         }
         text = cut;
     }
-    if (where)
-        *where = rect;
-    if (font)
-        *font = shownFont;
-    return text;
+    m_shownTitleRect = rect;
+    m_shownTitleFont = shownFont;
+    m_shownTitle = text;
 }
 
 int OCScreenMenu::textBottom() const

@@ -106,6 +106,8 @@ private:
     // buttons that would not fit whole are hidden.
     void applyWidthRule();
 
+    // Fits the title into its room (updateLayout); paintTexts draws the result.
+    void fitTitle();
     void buildMenu();
     void buildButtonRow();
     void discardButtonRow();
@@ -120,6 +122,9 @@ private:
     int m_statusKind = 0;
     int m_eventKind = 1;
     QRect m_siteRect, m_titleRect, m_eventRect, m_statusRect, m_joinedRect;
+    QString m_shownTitle;
+    QRect m_shownTitleRect;
+    QFont m_shownTitleFont;
     bool m_visible[5] = {};
     QString m_texts[4];
     QWidget *m_tile = nullptr;
