@@ -208,6 +208,8 @@ bool OCScreenMenu::isItemVisible(int item) const
 void OCScreenMenu::setPlaybackMode(bool playback)
 {
     m_visible[Event] = m_visible[Status] = !playback;
+    // The title's room depends on the event and status texts.
+    fitTitle();
 }
 
 void OCScreenMenu::setButtonRowVisible(bool visible)
@@ -440,6 +442,7 @@ void OCScreenMenu::updateLayout()
         const int end = m_visible[Status] ? m_statusRect.left() : right;
         m_eventRect = QRect(end - w, base.top(), w, m_barHeight);
     }
+    fitTitle();
 }
 
 void OCScreenMenu::paintBackground(QPainter *painter, const QColor &colour)
@@ -451,6 +454,15 @@ void OCScreenMenu::paintBackground(QPainter *painter, const QColor &colour)
 }
 
 QString OCScreenMenu::shownTitle(QRect *where, QFont *font) const
+{
+    if (where)
+        *where = m_shownTitleRect;
+    if (font)
+        *font = m_shownTitleFont;
+    return m_shownTitle;
+}
+
+void OCScreenMenu::fitTitle()
 {
     QRect rect;
     QString text;
@@ -476,7 +488,8 @@ QString OCScreenMenu::shownTitle(QRect *where, QFont *font) const
         rect.setRight(qMax(rect.left(), right) - 1);
         // On a tile too narrow for the number in the bar's font, a smaller
         // font keeps it.
-        const QString number = QRegularExpression(QStringLiteral("\\d+$")).match(text).captured(0);
+        static const QRegularExpression trailingNumber(QStringLiteral("\\d+$"));
+        const QString number = trailingNumber.match(text).captured(0);
         QString cut = elideTitleText(QFontMetrics(shownFont), text, rect.width());
         while (!number.isEmpty() && !cut.endsWith(number) && shownFont.pointSize() > kSmallestTitlePoints) {
             shownFont.setPointSize(shownFont.pointSize() - 1);
@@ -488,11 +501,9 @@ QString OCScreenMenu::shownTitle(QRect *where, QFont *font) const
         }
         text = cut;
     }
-    if (where)
-        *where = rect;
-    if (font)
-        *font = shownFont;
-    return text;
+    m_shownTitleRect = rect;
+    m_shownTitleFont = shownFont;
+    m_shownTitle = text;
 }
 
 int OCScreenMenu::textBottom() const
@@ -538,8 +549,18 @@ void OCScreenMenu::applyWidthRule()
 {
     if (!m_rowBuilt)
         return;
-    const bool wide = tileRect().width() >= 144;
-    m_pbMenuDropDown->setVisible(!wide);
+    // The row's full width (144 pixels, or 288 with double-size icons) holds
+    // the four buttons; below it the drop-down and close, and where even
+    // they do not fit whole, they give way (the tile's layout keeps a
+    // margin of 3 pixels each side).
+    const int width = tileRect().width();
+    const int side = m_pbMenuClose->maximumWidth();
+    const int room = width - 6;
+    const bool high = tileRect().height() - 6 >= side;
+    const bool wide = high && width >= m_wgButtonMenu->maximumWidth();
+    m_pbMenuDropDown->setVisible(high && !wide && room >= 2 * side);
+    m_pbMenuClose->setVisible(high && room >= side);
+    m_wgButtonMenu->setMinimumWidth(qBound(0, room, 2 * side));
     m_pbMenuZoom->setVisible(wide);
     m_pbMenuCapture->setVisible(wide);
     m_pbMenuPrint->setVisible(wide);

@@ -103,10 +103,13 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    // Drop-down with the menu on a tile narrower than 144 pixels, the
-    // D-Zoom, print and capture buttons on a wider one.
+    // Drop-down with the menu on a tile narrower than the row's full width
+    // (144 pixels), the D-Zoom, print and capture buttons on a wider one;
+    // buttons that would not fit whole are hidden.
     void applyWidthRule();
 
+    // Fits the title into its room (updateLayout); paintTexts draws the result.
+    void fitTitle();
     void buildMenu();
     // The menu's texts and the row's tips in the language now.
     void retranslate();
@@ -124,6 +127,9 @@ private:
     int m_eventKind = 1;
     bool m_eventIsWord = false; // the event text is "Motion" or "Sensor" of the language
     QRect m_siteRect, m_titleRect, m_eventRect, m_statusRect, m_joinedRect;
+    QString m_shownTitle;
+    QRect m_shownTitleRect;
+    QFont m_shownTitleFont;
     bool m_visible[5] = {};
     QString m_texts[4];
     QWidget *m_tile = nullptr;

@@ -72,7 +72,10 @@ void OCScreenMenuSub::setupUi()
         row->addWidget(button);
         return button;
     };
-    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    // The spacers centre the play buttons and ask for no width of their
+    // own: the icon size rule shares the whole width among the buttons, and
+    // spacers asking for more would squeeze each button below its picture.
+    row->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_pbSubBack10sec = addButton("pbSubBack10sec", ":/ORVA/images/zv/btn_play/bt_rewind10s_nor_128.png", false);
     m_pbSubBackFast = addButton("pbSubBackFast", ":/ORVA/images/zv/btn_play/bt_rewind_nor_128.png", false);
     m_pbSubBackFrame = addButton("pbSubBackFrame", ":/ORVA/images/zv/btn_play/bt_backframe_nor_128.png", false);
@@ -80,7 +83,7 @@ void OCScreenMenuSub::setupUi()
     m_pbSubFwdFrame = addButton("pbSubFwdFrame", ":/ORVA/images/zv/btn_play/bt_forwordframe_nor_128.png", false);
     m_pbSubFwdFast = addButton("pbSubFwdFast", ":/ORVA/images/zv/btn_play/bt_fast_nor_128.png", false);
     m_pbSubFwd10sec = addButton("pbSubFwd10sec", ":/ORVA/images/zv/btn_play/bt_fast10s_nor_128.png", false);
-    row->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+    row->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_pbSubZoom = addButton("pbSubZoom", ":/ORVA/images/zv/btn_play/bt_zoom_128.png", true);
     m_pbSubExportImage = addButton("pbSubExportImage", ":/ORVA/images/zv/btn_play/ic_camera_gray_128.png", false);
     m_pbSubExportVideo = addButton("pbSubExportVideo", ":/ORVA/images/zv/btn_play/ic_camera_nor_128.png", true);

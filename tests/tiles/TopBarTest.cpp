@@ -257,7 +257,7 @@ TEST_F(TopBar, ButtonRowShowsFourButtonsFrom144PixelsAndTheDropDownBelow)
         int tileWidth;
         bool wide;
     };
-    for (const Case c : {Case{143, false}, Case{144, true}, Case{480, true}, Case{20, false}}) {
+    for (const Case c : {Case{143, false}, Case{144, true}, Case{480, true}, Case{60, false}}) {
         OCScreenMenu *bar = makeBar(c.tileWidth, 200);
         bar->setButtonRowVisible(true);
         ASSERT_TRUE(bar->isButtonRowBuilt());
