@@ -339,6 +339,7 @@ TEST_F(WindowOverPage, EveryTextOfOpenTilesAndDialogsFollowsEachLanguageAtOnce)
     sites[0]->playMode = PLAY_MODE_PAUSE;
     page->refreshModeText(sites[0]);
     tiles[1]->setNoVideo(true);
+    tiles[0]->setTopText(OCScreenMenu::Event, QStringLiteral("Motion"));
     ASSERT_EQ(tiles[0]->getBottomText(0), QStringLiteral("PAUSE"));
     ASSERT_EQ(tiles[1]->getBottomText(0), QStringLiteral("No Data"));
     auto *message = window->findChild<OCMsgBox *>();
@@ -383,6 +384,7 @@ TEST_F(WindowOverPage, EveryTextOfOpenTilesAndDialogsFollowsEachLanguageAtOnce)
         // Words on tiles that get no new picture, and those a picture brings.
         EXPECT_EQ(tiles[0]->getBottomText(0).toStdString(), expected("NDWidget", "PAUSE"));
         EXPECT_EQ(tiles[1]->getBottomText(0).toStdString(), expected("NDWidget", "No Data"));
+        EXPECT_EQ(tiles[0]->getTopText(OCScreenMenu::Event).toStdString(), expected("OCScreenMenu", "Motion"));
         sites[0]->playMode = PLAY_MODE_FORWARD;
         EXPECT_EQ(OCDisplayFrame::modeText(sites[0]).toStdString(), expected("NDWidget", "PLAY"));
         const int kind = sites[0]->info.siteKind;
