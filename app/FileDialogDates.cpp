@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLocale>
+#include <QTreeView>
 
 QVariant LanguageDatesProxy::data(const QModelIndex &index, int role) const
 {
@@ -18,6 +20,15 @@ void showDatesInLanguage(QFileDialog *dialog)
 {
     dialog->setOption(QFileDialog::DontUseNativeDialog, true);
     dialog->setProxyModel(new LanguageDatesProxy(dialog));
+    // Qt sizes the date column for "10/29/81 02:02PM": a longer date of the
+    // language would be cut.
+    if (auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        const QString longest =
+            QLocale().toString(QDateTime(QDate(2000, 12, 28), QTime(22, 58, 58)), QLocale::ShortFormat);
+        const int wanted = view->fontMetrics().horizontalAdvance(longest) + 24;
+        if (view->header()->sectionSize(3) < wanted)
+            view->header()->resizeSection(3, wanted);
+    }
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -307,6 +308,9 @@ QString fileDialogDate(const QString &folder)
                     if (view->model()->index(row, 0, root).data().toString() == QLatin1String("inside"))
                         shown = view->model()->index(row, 3, root).data().toString();
                 }
+                // Whole, not cut: the column holds the text and the cell's margins.
+                EXPECT_GE(view->header()->sectionSize(3), view->fontMetrics().horizontalAdvance(shown) + 8)
+                    << shown.toStdString();
             }
             if (shown.isEmpty())
                 return false; // the dialog still lists the folder
@@ -335,6 +339,7 @@ TEST_F(WindowOverPage, EveryTextOfOpenTilesAndDialogsFollowsEachLanguageAtOnce)
     sites[0]->playMode = PLAY_MODE_PAUSE;
     page->refreshModeText(sites[0]);
     tiles[1]->setNoVideo(true);
+    tiles[0]->setTopText(OCScreenMenu::Event, QStringLiteral("Motion"));
     ASSERT_EQ(tiles[0]->getBottomText(0), QStringLiteral("PAUSE"));
     ASSERT_EQ(tiles[1]->getBottomText(0), QStringLiteral("No Data"));
     auto *message = window->findChild<OCMsgBox *>();
@@ -352,50 +357,56 @@ TEST_F(WindowOverPage, EveryTextOfOpenTilesAndDialogsFollowsEachLanguageAtOnce)
         window->applyLanguage(language.setting);
         // Only the posted language events: nothing else may write the texts.
         QCoreApplication::sendPostedEvents();
+        // Compared as std::string: readable when they differ.
         auto expected = [&](const char *context, const char *source) {
             const QString text = tsText(language.code, context, source);
             EXPECT_FALSE(text.isEmpty()) << context << " " << source;
-            return text;
+            return text.toStdString();
         };
 
-        QStringList menuTexts;
+        std::string menuTexts;
         for (const char *source : {"PTZ", "D-Zoom", "Capture", "Print", "Information"})
-            menuTexts << expected("OCScreenMenu", source);
+            menuTexts += expected("OCScreenMenu", source) + "|";
         for (QWidget *tile : {first, second}) {
             QStringList shown;
             for (QAction *entry : tile->findChild<OCScreenMenu *>()->findChild<QMenu *>()->actions())
                 shown << entry->text();
-            EXPECT_EQ(shown.mid(0, 5), menuTexts);
+            EXPECT_EQ((shown.mid(0, 5).join(QLatin1Char('|')) + QLatin1Char('|')).toStdString(), menuTexts);
             EXPECT_EQ(tile->findChild<OCScreenMenuSub *>()
                           ->findChild<QPushButton *>(QStringLiteral("pbSubExportImage"))
-                          ->toolTip(),
+                          ->toolTip()
+                          .toStdString(),
                       expected("OCScreenMenuSub", "Capture"));
         }
-        EXPECT_EQ(first->findChild<QPushButton *>(QStringLiteral("pbMenuCapture"))->toolTip(),
+        EXPECT_EQ(first->findChild<QPushButton *>(QStringLiteral("pbMenuCapture"))->toolTip().toStdString(),
                   expected("OCScreenMenu", "Capture"));
 
         // Words on tiles that get no new picture, and those a picture brings.
-        EXPECT_EQ(tiles[0]->getBottomText(0), expected("NDWidget", "PAUSE"));
-        EXPECT_EQ(tiles[1]->getBottomText(0), expected("NDWidget", "No Data"));
+        EXPECT_EQ(tiles[0]->getBottomText(0).toStdString(), expected("NDWidget", "PAUSE"));
+        EXPECT_EQ(tiles[1]->getBottomText(0).toStdString(), expected("NDWidget", "No Data"));
+        EXPECT_EQ(tiles[0]->getTopText(OCScreenMenu::Event).toStdString(), expected("OCScreenMenu", "Motion"));
         sites[0]->playMode = PLAY_MODE_FORWARD;
-        EXPECT_EQ(OCDisplayFrame::modeText(sites[0]), expected("NDWidget", "PLAY"));
+        EXPECT_EQ(OCDisplayFrame::modeText(sites[0]).toStdString(), expected("NDWidget", "PLAY"));
         const int kind = sites[0]->info.siteKind;
         sites[0]->info.siteKind = SITE_KIND_LIVE;
-        EXPECT_EQ(OCDisplayFrame::modeText(sites[0]), expected("NDWidget", "LIVE"));
+        EXPECT_EQ(OCDisplayFrame::modeText(sites[0]).toStdString(), expected("NDWidget", "LIVE"));
         sites[0]->info.siteKind = kind;
         sites[0]->playMode = PLAY_MODE_PAUSE;
 
         // The window's message box (made at start) and the about box.
-        EXPECT_EQ(message->findChild<QPushButton *>(QStringLiteral("pbOk"))->text(), expected("ocmsgbox", "OK"));
+        EXPECT_EQ(message->findChild<QPushButton *>(QStringLiteral("pbOk"))->text().toStdString(),
+                  expected("ocmsgbox", "OK"));
         {
             OCDlgAbout about(window.get());
-            EXPECT_TRUE(about.findChild<QTextBrowser *>()->toPlainText().contains(expected("OCDlgAbout", "Credits")));
+            const QString page = about.findChild<QTextBrowser *>()->toPlainText();
+            EXPECT_TRUE(page.contains(QString::fromStdString(expected("OCDlgAbout", "Credits"))))
+                << page.toStdString();
         }
 
         // Qt's own dates.
         EXPECT_EQ(QLocale().language(), language.locale);
-        EXPECT_EQ(fileDialogDate(folder.path()),
-                  QLocale(language.locale).toString(changed, QLocale::ShortFormat));
+        EXPECT_EQ(fileDialogDate(folder.path()).toStdString(),
+                  QLocale(language.locale).toString(changed, QLocale::ShortFormat).toStdString());
         saveScreenshot(window.get(), QStringLiteral("tiles_in_%1").arg(QLatin1String(language.code)),
                        QStringLiteral("main"));
     }
