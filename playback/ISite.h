@@ -89,7 +89,8 @@ public:
     virtual void setDecoderOption(int value, void *data) = 0;
 
     // type 0 MP4, 1 AVI; mode 1 writes every picture without pacing; fps <= 0
-    // takes the channel's measured rate.
+    // takes the recording's own rate (the measured one where the source
+    // does not tell it).
     virtual void startExport(QString path, int channel, int type, int mode, int fps) = 0;
     // Finishes the channel's export. False when its file could not be
     // finished or an earlier write failed (the file is gone then), and when

@@ -441,6 +441,20 @@ void Acceptance::exportAndCheck(bool avi, bool fromPaused, const QString &step)
     if (avi) {
         const testsupport::VideoProbe probed = testsupport::probeVideo(path);
         EXPECT_EQ(probed.codec, QStringLiteral("mpeg4"));
+        // The recording's rate, whatever was played before the press: each
+        // picture lasts one frame of it.
+        const testsupport::ProcessResult timing = testsupport::runProcess(
+            QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+             QStringLiteral("-show_entries"), QStringLiteral("stream=r_frame_rate,duration"), QStringLiteral("-of"),
+             QStringLiteral("default=noprint_wrappers=1"), path});
+        QMap<QString, QString> stream;
+        for (const QString &line : QString::fromUtf8(timing.standardOutput).split('\n', Qt::SkipEmptyParts))
+            stream.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1).trimmed());
+        const std::string rate = stream.value(QStringLiteral("r_frame_rate")).toStdString();
+        const double seconds = stream.value(QStringLiteral("duration")).toDouble();
+        EXPECT_EQ(rate, "10/1") << timing.standardError.constData();
+        EXPECT_NEAR(seconds, probed.frames / 10.0, 0.15) << probed.frames << " pictures";
         QFile aviFile(path);
         ASSERT_TRUE(aviFile.open(QIODevice::ReadOnly));
         QString error;
@@ -927,8 +941,9 @@ TEST_F(WindowControls, ExportOneChannelToMp4FromTheWindow)
     expectSourcesUnchanged();
 }
 
-// What a user records from a tile, paused or playing, as AVI and MP4: each
-// file holds exactly the pictures shown meanwhile.
+// What a user records from a tile, paused or playing, as AVI and MP4 (an
+// AVI also paused after fast play): each file holds exactly the pictures
+// shown meanwhile, an AVI at the recording's rate.
 TEST_F(WindowControls, ExportsFromAPausedAndAPlayingTileHoldThePicturesShown)
 {
     if (!testsupport::haveProgram(QStringLiteral("ffmpeg")) || !testsupport::haveProgram(QStringLiteral("ffprobe")))
@@ -940,6 +955,15 @@ TEST_F(WindowControls, ExportsFromAPausedAndAPlayingTileHoldThePicturesShown)
     ASSERT_NO_FATAL_FAILURE(exportAndCheck(true, true, QStringLiteral("avi_paused")));
     ASSERT_NO_FATAL_FAILURE(exportAndCheck(false, true, QStringLiteral("mp4_paused")));
     ASSERT_NO_FATAL_FAILURE(exportAndCheck(true, false, QStringLiteral("avi_playing")));
+    // Fast forward shows only key frames, one a second here; an AVI started
+    // paused after it and played at x1 runs at the recording's rate.
+    QTest::mouseClick(ui()->pbPBFW, Qt::LeftButton);
+    QTest::mouseClick(ui()->pbPBFW, Qt::LeftButton);
+    EXPECT_EQ(ui()->labelSpeed->text(), QStringLiteral("x4"));
+    const QDateTime atX4 = pictureTime();
+    ASSERT_TRUE(waitFor([&] { return pictureTime() >= atX4.addSecs(6); }, 15000));
+    ASSERT_NO_FATAL_FAILURE(exportAndCheck(true, true, QStringLiteral("avi_paused_after_x4")));
+    EXPECT_EQ(ui()->labelSpeed->text(), QStringLiteral("x1"));
     closeThroughDialog();
     expectSourcesUnchanged();
 }
