@@ -197,8 +197,8 @@ TEST_F(Damage, ConversionOverDamagedDataKeepsTimeAndNamesTheStretch)
     ASSERT_NO_FATAL_FAILURE(convertFolder(copies.path, QStringLiteral("copies"), copyRows, {}, 3));
     ASSERT_EQ(copyRows.size(), 3);
     for (const QString &row : copyRows)
-        EXPECT_EQ(row.simplified(),
-                  QStringLiteral("Convert Success damaged data skipped from the start of the file to 09:30:01.0"));
+        EXPECT_EQ(row.simplified().toStdString(),
+                  "Convert Success damaged data skipped from the start of the file to 09:30:01.0");
     for (const QString &path : recordings) {
         const QString copyAvi = conversionOutputPath(path);
         EXPECT_EQ(testsupport::probeVideo(copyAvi).frames, original.videoUnits) << copyAvi.toStdString();

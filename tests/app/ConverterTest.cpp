@@ -392,8 +392,8 @@ TEST_F(ConverterTest, DamageAtTheStartKeepsTheAviOnTimeAndTheRowNamesIt)
     ASSERT_TRUE(convertAll(dialog)) << statuses(dialog).join(", ").toStdString();
     const QStringList rows = statuses(dialog);
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows.first().simplified(),
-              QStringLiteral("Convert Success damaged data skipped from the start of the file to 12:00:01.0"));
+    EXPECT_EQ(rows.first().simplified().toStdString(),
+              "Convert Success damaged data skipped from the start of the file to 12:00:01.0");
     dialogtest::saveScreenshot(&dialog, QStringLiteral("converter_damaged_start"));
 
     const QString avi = conversionOutputPath(file.path);
