@@ -401,8 +401,10 @@ void OCDlgAviConvertor::onSiteStatus(quint64 siteKey, quint64, int code, const c
             return;
         std::lock_guard<std::mutex> lock(m_listLock);
         for (const ConversionPtr &conversion : siteList) {
-            // Only the stretches of its own file, as the AVI has them.
-            if (conversion->key == siteKey && sameFile(conversion->path, stretch.path) && !conversion->fileEnded)
+            // Only the stretches of its own file, as the AVI has them. A
+            // stretch at the start is told when its first picture is
+            // written, which may come after the reader left the file.
+            if (conversion->key == siteKey && sameFile(conversion->path, stretch.path))
                 conversion->skipped.push_back(stretch);
         }
         return;

@@ -83,7 +83,8 @@ private:
         // itself at the start). Guarded by m_listLock.
         bool fileEnded = false;
         // The damaged stretches of this file the source went past; the AVI
-        // holds the last picture before each over its time. Guarded by m_listLock.
+        // holds the last picture before each over its time (a blank one
+        // over a stretch at the file's start). Guarded by m_listLock.
         std::vector<SkippedData> skipped;
     };
     using ConversionPtr = std::shared_ptr<Conversion>;

@@ -4,6 +4,7 @@
 #include "Configuration.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -98,6 +99,20 @@ bool CAVI_Core::writeFrame(const EXPORTFRAME &frame)
         if (repeats > 0 && !encoder->repeatLast(int(repeats))) {
             fail("cannot write a picture");
             return false;
+        }
+    } else if (frame.lostMs > 0) {
+        // Lost before the file's first picture: a blank picture stands for
+        // that time (no picture of another time), so this one keeps its
+        // place from the start of the recording.
+        const int64_t blanks = std::min<int64_t>((int64_t(frame.lostMs) * fps + 500) / 1000,
+                                                 int64_t(fps) * kMaxLostSeconds);
+        if (blanks > 0) {
+            const std::vector<uint8_t> blank(size_t(frame.width) * size_t(frame.height) * 4, 0);
+            if (!encoder->writePicture(frame.width, frame.height, blank.data())
+                || (blanks > 1 && !encoder->repeatLast(int(blanks - 1)))) {
+                fail("cannot write a picture");
+                return false;
+            }
         }
     }
     const bool written = frame.picture != nullptr ? encoder->writeDecoded(frame.picture, frame.overlay)

@@ -1,13 +1,17 @@
 #include "CVideoDecodeItem.h"
 
+#include "DateHelpers.h"
 #include "IPlaybackClock.h"
 #include "ISite.h"
+#include "MediaSourceCodes.h"
 #include "Packets.h"
 #include "SiteRecords.h"
+#include "SkippedData.h"
 #include "VideoStream.h"
 #include "platform/Platform.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 
@@ -560,7 +564,7 @@ void CVideoDecodeItem::runDecode()
             // Decoded (or dropped) without the writer: a copy of the stream
             // must not go on from pictures that refer to it.
             if (!unseen)
-                exportTap.skipped(taken);
+                exportTap.skipped(taken, time);
             continue;
         }
 
@@ -735,6 +739,9 @@ void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &paylo
     if (!batch)
         keepShown(packet, stream, width, height, reverse, taken);
     const bool exportFailed = exportTap.feed(packet, payload, stream, time, reverse, taken);
+    Time lostTo;
+    if (batch && exportTap.takeLostStart(&lostTo))
+        tellLostStart(lostTo);
     // The export ended on its own (a full disk): whoever started it is told.
     if (exportFailed && siteInfo.exportFailedCallback)
         siteInfo.exportFailedCallback(site, channel);
@@ -749,6 +756,22 @@ void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &paylo
             siteInfo.videoCallback(&video, false);
         lastWidth = width;
     }
+}
+
+void CVideoDecodeItem::tellLostStart(const Time &to)
+{
+    if (!siteInfo.statusCallback)
+        return;
+    // Told as the reader tells damaged data it went past: the recording
+    // is the one the conversion names.
+    SkippedData stretch;
+    const auto day = to.date();
+    stretch.to = recordedTime(QDate(int(day.year()), int(day.month()), int(day.day())),
+                              QTime::fromMSecsSinceStartOfDay(int(to.time_of_day().total_milliseconds())));
+    stretch.path = QFileInfo(siteInfo.siteAddress).absoluteFilePath();
+    const QByteArray text = stretch.toText();
+    siteInfo.statusCallback(siteInfo.siteKey, quint64(1) << (channel % 64), SOURCE_STATUS_DATA_SKIPPED,
+                            text.constData(), SOURCE_KIND_FILE, quint64(reinterpret_cast<quintptr>(siteInfo.owner)));
 }
 
 bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)

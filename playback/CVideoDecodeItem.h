@@ -262,6 +262,9 @@ private:
                 int height, const float temperatures[3], const Time &time, qint64 elapsedMs, quint64 taken,
                 quint64 place);
     void paceLive(const READVSTREAM &packet, int width, qint64 elapsedMs);
+    // A conversion's file begins with time its first pictures could not
+    // fill (up to `to`): reported as damaged data skipped from the start.
+    void tellLostStart(const Time &to);
     void fireEndOfData();
     // Presents the last picture decoded unseen since the seek, when
     // noMoreData came for the present generation (see noMoreData).

@@ -40,7 +40,9 @@ struct EXPORTFRAME
     // ms lost before this frame: the recording's data between the previous
     // frame and this one was damaged and skipped. An AVI, at a constant rate,
     // repeats its last picture over that time so that this one keeps its
-    // place; an MP4 keeps it through duration.
+    // place; an MP4 keeps it through duration. On a file's first frame: the
+    // time lost since the recording's start, which an AVI fills with a
+    // blank picture.
     int lostMs = 0;
     int codec = 0;            // 0 H.264, 1 H.265
     int fps = 0;              // rate of the picture's recording (0: unknown); used by a writer opened without one

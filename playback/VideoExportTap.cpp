@@ -311,6 +311,7 @@ bool VideoExportTap::release()
     previousTime = Time(boost::date_time::not_a_date_time);
     startedWith = Time(boost::date_time::not_a_date_time);
     leadPending = resumed = awaitingKey = wroteAny = false;
+    lostFrom = lostStartTo = Time(boost::date_time::not_a_date_time);
     std::vector<uint8_t>().swap(overlayPicture);
     return kept;
 }
@@ -340,15 +341,30 @@ void VideoExportTap::remember(const READVSTREAM &packet, const QByteArray &paylo
     keepLead(packet, payload, time, false);
 }
 
-void VideoExportTap::skipped(quint64 run)
+void VideoExportTap::skipped(quint64 run, const Time &time)
 {
     std::lock_guard<std::mutex> guard(lock);
+    // A damaged first key frame: its picture and those built on it are
+    // lost time at the start of a conversion, not a later start.
+    if (exportMode.load() == 1 && writer && writer->type() == IExport::TYPE_AVI && !wroteAny
+        && lostFrom.is_not_a_date_time())
+        lostFrom = time;
     if (!held.empty()) {
         holdEvent(Held::Skipped, nullptr, QByteArray(), Time(boost::date_time::not_a_date_time), run);
         return;
     }
     followRun(run);
     breakChain();
+}
+
+bool VideoExportTap::takeLostStart(Time *to)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (lostStartTo.is_not_a_date_time() || !wroteAny)
+        return false;
+    *to = lostStartTo;
+    lostStartTo = Time(boost::date_time::not_a_date_time);
+    return true;
 }
 
 void VideoExportTap::followRun(quint64 run)
@@ -522,6 +538,19 @@ void VideoExportTap::write(const READVSTREAM &packet, const QByteArray &payload,
         // time between them was lost, not jumped over.
         if (packet.afterDamage && !reverse)
             frame.lostMs = frame.duration;
+    } else if (first && !wroteAny && exportMode.load() == 1 && !reverse && !mp4) {
+        // A conversion whose recording begins with damage: the file begins
+        // at the recording's start all the same. The reader went past
+        // damaged data at the file's start (the unit's time counts from
+        // it), or the decoder got no picture of the first packets.
+        qint64 lost = 0;
+        if (packet.afterDamage)
+            lost = packet.unitTime;
+        else if (!lostFrom.is_not_a_date_time() && !time.is_not_a_date_time() && time > lostFrom)
+            lost = (time - lostFrom).total_milliseconds();
+        frame.lostMs = static_cast<int>(std::clamp<qint64>(lost, 0, INT_MAX));
+        if (frame.lostMs > 0 && !packet.afterDamage)
+            lostStartTo = time;
     }
     if (mp4) {
         // The deciphered packet: a protected key frame must not reach the file enciphered.

@@ -121,8 +121,14 @@ public:
     void remember(const READVSTREAM &packet, const QByteArray &payload, const Time &time, quint64 run);
     // Decode thread: a packet went through the decoder but not to the writer
     // (no picture came of it): a copy of the stream cannot go on before the
-    // next key frame.
-    void skipped(quint64 run);
+    // next key frame. time: the packet's; in a conversion the pictures that
+    // could not be decoded before its first picture are time lost from
+    // the start (see takeLostStart).
+    void skipped(quint64 run, const Time &time = Time(boost::date_time::not_a_date_time));
+    // Decode thread, after feed: a conversion's AVI began with time lost to
+    // pictures that could not be decoded; *to: the time of the first
+    // picture it holds. Told once.
+    bool takeLostStart(Time *to);
 
     // Export files run at 30 at most.
     static int exportRate(int unitsPerSecond);
@@ -232,6 +238,10 @@ private:
     // pictures at hand.
     bool awaitingKey = false;
     bool wroteAny = false;      // the writer took a frame since the start
+    // A conversion's first packets gave no picture: the time of the first
+    // of them, and the time of the picture the blank start ran up to.
+    Time lostFrom{boost::date_time::not_a_date_time};
+    Time lostStartTo{boost::date_time::not_a_date_time};
     std::deque<Held> held;
     qint64 heldBytes = 0;
     std::deque<qint64> writtenKeys;

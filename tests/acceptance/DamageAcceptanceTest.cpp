@@ -27,13 +27,13 @@ using dialogtest::waitFor;
 
 namespace {
 
-// Random bytes over a stretch of the recording at 40 % of its length, as a
-// failing disk leaves them.
-bool damageMiddle(const recgen::FileInfo &file, qint64 bytes, QString *error)
+// Random bytes over `bytes` bytes of the recording from `at`, as a failing
+// disk leaves them.
+bool damageAt(const recgen::FileInfo &file, qint64 at, qint64 bytes, QString *error)
 {
     recgen::CorruptSpec spec;
     spec.kind = recgen::Corruption::Garbage;
-    spec.at = file.size * 40 / 100;
+    spec.at = at;
     spec.value = bytes;
     QFile ssf(file.path);
     if (!ssf.open(QIODevice::ReadOnly)) {
@@ -51,6 +51,19 @@ bool damageMiddle(const recgen::FileInfo &file, qint64 bytes, QString *error)
     return true;
 }
 
+// A stretch at 40 % of the recording's length.
+bool damageMiddle(const recgen::FileInfo &file, qint64 bytes, QString *error)
+{
+    return damageAt(file, file.size * 40 / 100, bytes, error);
+}
+
+// Noise over the payload of the recording's first key frame.
+bool damageFirstKeyFrame(const recgen::Manifest &manifest, const recgen::FileInfo &file, QString *error)
+{
+    const recgen::UnitInfo &first = manifest.units[file.unitIndexes.first()];
+    return damageAt(file, first.offset + first.length - first.payload.size(), first.payload.size(), error);
+}
+
 class Damage : public PlayerRun
 {
 protected:
@@ -59,7 +72,7 @@ protected:
     // the open dialog once the conversion runs (a stop, for one); then the
     // batch is waited for and the rows' texts are read.
     void convertFolder(const QString &folder, const QString &step, QStringList &rows,
-                       const std::function<void(QWidget *)> &whileConverting = {})
+                       const std::function<void(QWidget *)> &whileConverting = {}, int recordings = 1)
     {
         bool ended = false;
         dialogtest::whenTopLevelShows(
@@ -81,7 +94,7 @@ protected:
                 auto *files = dialog->findChild<QTreeWidget *>(QStringLiteral("trFileList"));
                 auto *list = dialog->findChild<QTreeWidget *>(QStringLiteral("twSelectedList"));
                 auto *button = dialog->findChild<QPushButton *>(QStringLiteral("pbAviConvert"));
-                if (!files || !list || !button || !waitFor([&] { return files->topLevelItemCount() == 1; }, 10000))
+                if (!files || !list || !button || !waitFor([&] { return files->topLevelItemCount() == recordings; }, 10000))
                     return true;
                 QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("pbFileListSelect")),
                                   Qt::LeftButton);
@@ -120,7 +133,8 @@ bool skippedStretch(const QString &row, double *from, double *to)
 // A 10 s recording with 8 KiB of random bytes at 40 %: the AVI holds 10 s
 // of pictures at the recording's rate (the last picture before the damage
 // stands over the lost stretch, so every later one keeps its time), and the
-// row says which stretch was skipped.
+// row says which stretch was skipped. Then, in the same run, a recording
+// damaged at its start and two copies of it beside it.
 TEST_F(Damage, ConversionOverDamagedDataKeepsTimeAndNamesTheStretch)
 {
     if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
@@ -157,11 +171,43 @@ TEST_F(Damage, ConversionOverDamagedDataKeepsTimeAndNamesTheStretch)
         testsupport::runProcess(QStringLiteral("ffmpeg"), {"-v", "error", "-xerror", "-i", avi, "-f", "null", "-"});
     EXPECT_EQ(clean.exitCode, 0) << clean.standardError.constData();
 
-    closeThroughDialog();
     // The recording was only read.
     const QMap<QString, QByteArray> after = hashFiles(folder.path);
     for (auto it = before.begin(); it != before.end(); ++it)
         EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+
+    // In the same run: a 3 s recording whose first key frame is noise, with
+    // two copies of it under other names (same channel, same times). Each
+    // AVI holds its own recording once, from the recording's start (the
+    // lost first second blank), and each row names the stretch.
+    GeneratedFolder copies;
+    ASSERT_TRUE(generateFolder(m_work.path() + QStringLiteral("/copies"), 1, 3, copies, &error, true))
+        << error.toStdString();
+    const recgen::FileInfo &original = copies.manifest.files.first();
+    ASSERT_TRUE(damageFirstKeyFrame(copies.manifest, original, &error)) << error.toStdString();
+    const QFileInfo recording(original.path);
+    QStringList recordings{original.path};
+    for (const QString &suffix : {QStringLiteral(" (2)"), QStringLiteral(" (3)")}) {
+        const QString base = recording.path() + QLatin1Char('/') + recording.completeBaseName() + suffix;
+        ASSERT_TRUE(QFile::copy(original.path, base + QStringLiteral(".ssf")));
+        ASSERT_TRUE(QFile::copy(original.ttxPath, base + QStringLiteral(".ttx")));
+        recordings << base + QStringLiteral(".ssf");
+    }
+    QStringList copyRows;
+    ASSERT_NO_FATAL_FAILURE(convertFolder(copies.path, QStringLiteral("copies"), copyRows, {}, 3));
+    ASSERT_EQ(copyRows.size(), 3);
+    for (const QString &row : copyRows)
+        EXPECT_EQ(row.simplified().toStdString(),
+                  "Convert Success damaged data skipped from the start of the file to 09:30:01.0");
+    for (const QString &path : recordings) {
+        const QString copyAvi = conversionOutputPath(path);
+        EXPECT_EQ(testsupport::probeVideo(copyAvi).frames, original.videoUnits) << copyAvi.toStdString();
+        const testsupport::ProcessResult length = testsupport::runProcess(
+            QStringLiteral("ffprobe"), {"-v", "error", "-show_entries", "format=duration", "-of",
+                                        "default=noprint_wrappers=1:nokey=1", copyAvi});
+        EXPECT_NEAR(length.standardOutput.trimmed().toDouble(), 3.0, 0.15) << copyAvi.toStdString();
+    }
+    closeThroughDialog();
 }
 
 // "Convert Stop" while a 60 s recording converts: the row says "Stopped"

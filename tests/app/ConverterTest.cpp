@@ -351,6 +351,69 @@ TEST_F(ConverterTest, DamagedDataKeepsTheAviOnTimeAndTheRowNamesIt)
     }
 }
 
+// Noise over the payload of a recording's first key frame: nothing of its
+// first second can be decoded. Its AVI still begins at the recording's
+// start (a blank picture over the first second, every later picture at its
+// own time) and the row names the stretch from the start of the file.
+TEST_F(ConverterTest, DamageAtTheStartKeepsTheAviOnTimeAndTheRowNamesIt)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffprobe is missing";
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.base.video.width = 96;
+    spec.base.video.height = 64;
+    spec.base.video.fps = 25;
+    spec.base.video.gop = 25;
+    spec.base.durationMs = 4000;
+    recgen::Manifest manifest;
+    QString error;
+    ASSERT_TRUE(recgen::writeFolder(folder(), spec, manifest, &error)) << error.toStdString();
+    ASSERT_EQ(manifest.files.size(), 1);
+    const recgen::FileInfo &file = manifest.files[0];
+    ASSERT_EQ(file.videoUnits, 100);
+    const recgen::UnitInfo &first = manifest.units[file.unitIndexes.first()];
+    ASSERT_TRUE(first.video && first.key);
+    recgen::CorruptSpec damage;
+    damage.kind = recgen::Corruption::Garbage;
+    damage.at = first.offset + first.length - first.payload.size();
+    damage.value = first.payload.size();
+    QFile ssf(file.path);
+    ASSERT_TRUE(ssf.open(QIODevice::ReadOnly));
+    QByteArray bytes = ssf.readAll();
+    ssf.close();
+    ASSERT_TRUE(recgen::corrupt(bytes, file, damage));
+    ASSERT_TRUE(ssf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(ssf.write(bytes), bytes.size());
+    ssf.close();
+
+    OCDlgAviConvertor dialog;
+    dialog.show();
+    ASSERT_TRUE(convertAll(dialog)) << statuses(dialog).join(", ").toStdString();
+    const QStringList rows = statuses(dialog);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().simplified().toStdString(),
+              "Convert Success damaged data skipped from the start of the file to 12:00:01.0");
+    dialogtest::saveScreenshot(&dialog, QStringLiteral("converter_damaged_start"));
+
+    const QString avi = conversionOutputPath(file.path);
+    EXPECT_EQ(probe(avi).frames, 100);
+    const std::vector<QByteArray> got = aviPictures(avi, 96, 64);
+    ASSERT_EQ(got.size(), 100u);
+    const auto brightest = [](const QByteArray &rgba) {
+        int most = 0;
+        for (int i = 0; i < rgba.size(); i += 4)
+            most = std::max(most, int(quint8(rgba[i])));
+        return most;
+    };
+    // Blank over the lost second; the picture of second 1 at 1.0 s.
+    for (int k = 0; k < 25; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_LT(brightest(got[size_t(k)]), 8);
+    }
+    EXPECT_GT(brightest(got[25]), 100);
+}
+
 TEST_F(ConverterTest, UpperCaseRecordingIsConvertedAndLeftUnchanged)
 {
     if (!testsupport::haveProgram(QStringLiteral("ffprobe")))

@@ -134,9 +134,10 @@ public:
             if (onPicture)
                 onPicture(p);
         };
-        info.statusCallback = [this](quint64, quint64, int code, const char *, int, quint64) {
+        info.statusCallback = [this](quint64, quint64, int code, const char *text, int, quint64) {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_statuses.push_back(code);
+            m_texts.push_back(text ? QByteArray(text) : QByteArray());
         };
     }
 
@@ -168,11 +169,23 @@ public:
         return false;
     }
 
+    // The texts of the reports with that code, in order.
+    std::vector<QByteArray> statusTexts(int code)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        std::vector<QByteArray> out;
+        for (size_t k = 0; k < m_statuses.size(); ++k)
+            if (m_statuses[k] == code)
+                out.push_back(m_texts[k]);
+        return out;
+    }
+
 private:
     std::mutex m_mutex;
     int m_phase = 0;
     std::vector<Picture> m_pictures;
     std::vector<int> m_statuses;
+    std::vector<QByteArray> m_texts;
 };
 
 inline bool waitFor(const std::function<bool()> &condition, int seconds = 20)

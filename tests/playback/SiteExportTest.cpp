@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <csignal>
@@ -145,6 +147,56 @@ TEST(SiteExport, AviAtTheSourcesRateRunsAtTheRecordingsRate)
     const int frames = info.value("nb_read_frames").toInt();
     EXPECT_GE(frames, kDurationMs / kFrameMs / 2);
     EXPECT_NEAR(info.value("duration").toDouble(), double(frames) / kFps, 1.0 / kFps);
+}
+
+// Noise over the payload of a recording's first key frame: a conversion's
+// AVI still begins at the recording's start, a blank picture over the
+// first second that nothing could be decoded of, and the site reports that
+// stretch as damaged data skipped from the start of the file.
+TEST(SiteExport, AviOfARecordingDamagedAtItsStartBeginsAtItsStart)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.base.video.width = 96;
+    spec.base.video.height = 64;
+    spec.base.video.fps = 25;
+    spec.base.video.gop = 25;
+    spec.base.durationMs = 2000;
+    recgen::Manifest manifest;
+    QString error;
+    ASSERT_TRUE(recgen::writeFolder(dir.path() + "/rec", spec, manifest, &error)) << error.toStdString();
+    const recgen::FileInfo &file = manifest.files.first();
+    ASSERT_EQ(file.videoUnits, 50);
+    const recgen::UnitInfo &first = manifest.units[file.unitIndexes.first()];
+    recgen::CorruptSpec damage;
+    damage.kind = recgen::Corruption::Garbage;
+    damage.at = first.offset + first.length - first.payload.size();
+    damage.value = first.payload.size();
+    QByteArray bytes = contents(file.path);
+    ASSERT_TRUE(recgen::corrupt(bytes, file, damage));
+    QFile f(file.path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    f.close();
+
+    const QString target = dir.path() + "/out.avi";
+    Recorder rec;
+    SitePtr site = openConversionSite(file.path, rec);
+    ASSERT_TRUE(site);
+    site->startExport(target, 0, IExport::TYPE_AVI, 1, 0);
+    ASSERT_TRUE(waitFor([&] { return rec.hasStatus(SOURCE_STATUS_FILE_FINISHED); }));
+    ASSERT_TRUE(waitFor([&] { return site->isConversionDone(0); }));
+    EXPECT_TRUE(site->stopExport(0));
+
+    const std::vector<QByteArray> told = rec.statusTexts(SOURCE_STATUS_DATA_SKIPPED);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].toStdString(), "-\n2024-01-31 12:00:01.000\n" + QFileInfo(file.path).absoluteFilePath().toStdString());
+    const std::vector<Picture> got = rec.pictures(0);
+    ASSERT_EQ(got.size(), 25u);
+    EXPECT_EQ(got.front().time, at(120001, 0));
+    EXPECT_EQ(exporttest::probe(target).value("nb_read_frames").toInt(), 50);
 }
 
 TEST(SiteExport, RequestsOnAChannelWithoutWorkerOrAStoppedSiteDoNothing)

@@ -8,6 +8,9 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <cstdlib>
+#include <vector>
+
 using namespace probetest;
 
 namespace {
@@ -198,6 +201,96 @@ TEST(ProbeExportDamage, AviKeepsTimeOverDamagedDataAndTheSummaryNamesIt)
     const Probed probed = ffprobe(out);
     EXPECT_EQ(probed.frames, 100);
     EXPECT_EQ(probed.rate, "25/1");
+}
+
+// Every picture of a file decoded to 8-bit grey at width x height.
+std::vector<QByteArray> greyPictures(const QString &path, int width, int height)
+{
+    const auto r = testsupport::runProcess(
+        "ffmpeg", {"-v", "error", "-nostdin", "-i", path, "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    std::vector<QByteArray> out;
+    const int size = width * height;
+    for (int at = 0; at + size <= r.standardOutput.size(); at += size)
+        out.push_back(r.standardOutput.mid(at, size));
+    return out;
+}
+
+// Mean absolute difference of two grey pictures (255 when they cannot be compared).
+double difference(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size() || a.isEmpty())
+        return 255;
+    qint64 sum = 0;
+    for (int i = 0; i < a.size(); ++i)
+        sum += std::abs(int(quint8(a[i])) - int(quint8(b[i])));
+    return double(sum) / a.size();
+}
+
+// Noise over the payload of the first key frame of a 4 s recording: nothing
+// of its first second can be decoded. The AVI still begins at the
+// recording's start and runs 4 s at 25 pictures a second: a blank picture
+// stands over the first second (no picture of a later time), every later
+// picture keeps its place, and the summary names the stretch from the
+// file's start.
+TEST(ProbeExportDamage, AviOfARecordingDamagedAtItsStartKeepsItsTime)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.base = smallSpec(0, 4000, 176, 144, 25);
+    spec.base.video.fps = 25;
+    recgen::Manifest manifest;
+    QString error;
+    ASSERT_TRUE(recgen::writeFolder(dir.filePath("rec"), spec, manifest, &error)) << error.toStdString();
+    ASSERT_EQ(manifest.files.size(), 1);
+    const recgen::FileInfo &file = manifest.files[0];
+    ASSERT_EQ(file.videoUnits, 100);
+    const QString clean = dir.filePath("clean.avi");
+    ASSERT_EQ(runProbe({"export", file.path, "--channel", "0", "--avi", clean}).exitCode, 0);
+
+    const recgen::UnitInfo &first = manifest.units[file.unitIndexes.first()];
+    ASSERT_TRUE(first.video && first.key);
+    recgen::CorruptSpec damage;
+    damage.kind = recgen::Corruption::Garbage;
+    damage.at = first.offset + first.length - first.payload.size();
+    damage.value = first.payload.size();
+    QByteArray bytes = readAll(file.path);
+    ASSERT_TRUE(recgen::corrupt(bytes, file, damage));
+    ASSERT_TRUE(writeFile(file.path, bytes));
+
+    const QString out = dir.filePath("damaged.avi");
+    const ProbeRun run = runProbe({"export", file.path, "--channel", "0", "--avi", out});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.constData();
+    const QJsonObject summary = run.single("summary");
+    EXPECT_EQ(summary.value("pictures").toInt(), 75);
+    const QJsonArray damaged = summary.value("damaged").toArray();
+    ASSERT_EQ(damaged.size(), 1);
+    const QJsonObject stretch = damaged.first().toObject();
+    EXPECT_TRUE(stretch.value("from").isNull());
+    EXPECT_EQ(stretch.value("to").toString(), QStringLiteral("2024-01-31 12:00:01.000"));
+    EXPECT_EQ(stretch.value("text").toString(),
+              QStringLiteral("damaged data skipped from the start of the file to 12:00:01.0"));
+    EXPECT_EQ(QFileInfo(stretch.value("path").toString()).absoluteFilePath(), QFileInfo(file.path).absoluteFilePath());
+
+    const Probed probed = ffprobe(out);
+    EXPECT_EQ(probed.frames, 100);
+    EXPECT_EQ(probed.rate, "25/1");
+    const std::vector<QByteArray> want = greyPictures(clean, 176, 144);
+    const std::vector<QByteArray> got = greyPictures(out, 176, 144);
+    ASSERT_EQ(want.size(), 100u);
+    ASSERT_EQ(got.size(), 100u);
+    const QByteArray black(176 * 144, char(0));
+    for (int k = 0; k < 25; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_LT(difference(got[size_t(k)], black), 2.0);
+    }
+    // From second 1 on, each picture is the undamaged one of its time.
+    for (int k : {25, 26, 60, 99}) {
+        SCOPED_TRACE(k);
+        EXPECT_LT(difference(got[size_t(k)], want[size_t(k)]), 3.0);
+        EXPECT_GT(difference(got[size_t(k)], want[size_t(k - 1)]), difference(got[size_t(k)], want[size_t(k)]));
+    }
 }
 
 TEST_F(ProbeExport, AviOfTheFirstSecond)

@@ -1,5 +1,5 @@
-// probe export: one channel of a recording or folder written to an MP4 or
-// AVI file through a file site's export, as the batch converter does: a
+// probe export: one channel of a recording (read alone) or folder written
+// to an MP4 or AVI file through a file site's export, as the batch converter does: a
 // conversion site (no pacing) on that channel, ISite::startExport right
 // after open, ISite::stopExport once the channel's data is over (or S
 // seconds of recording have been exported).
