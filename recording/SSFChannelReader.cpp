@@ -636,7 +636,18 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
                 unit.payload = unit.streamNumber() == m_header.video.streamNumber
                                    ? takePayload(payloadSize)
                                    : QByteArray(int(payloadSize), Qt::Uninitialized);
-                const bool whole = m_file.read(unit.payload.data(), payloadSize, readAhead) == payloadSize;
+                bool whole = m_file.read(unit.payload.data(), payloadSize, readAhead) == payloadSize;
+                if (whole && unit.streamNumber() == m_header.video.streamNumber && runsIntoDamage(unit.payload)) {
+                    // Its picture would be decoded half from older ones:
+                    // the stretch begins with this unit, at its own time.
+                    whole = false;
+                    if (skip.from < 0) {
+                        recformat::ClockTime clock;
+                        Time unitTime;
+                        skip.from = unitStart;
+                        skip.after = unitClock(unit.unitTime, clock, &unitTime) ? unitTime : m_currentTime;
+                    }
+                }
                 if (whole)
                     handleUnit(unit);
                 // The packet alone holds the bytes, so that they can serve again.
@@ -651,6 +662,21 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
     // A unit that cannot be read: the rest of the file is still played,
     // from the next key frame past it.
     return goPastDamage(unitStart, direction, speed, skip, endMarker);
+}
+
+// A picture's bytes never end in a zero byte, and a unit is followed by
+// another unit's length, the end marker or the end of the file. A zero run
+// that reaches past the unit's end began inside it.
+bool SSFChannelReader::runsIntoDamage(const QByteArray &payload)
+{
+    if (payload.isEmpty() || payload.at(payload.size() - 1) != 0)
+        return false;
+    const char *next = m_file.peek(4, false);
+    if (next == nullptr)
+        return false;
+    const uint32_t length = le32(reinterpret_cast<const uint8_t *>(next));
+    return length != recformat::DATA_END_MARKER
+           && (length < recformat::MIN_UNIT_SIZE || length > recformat::MAX_UNIT_SIZE);
 }
 
 SSFChannelReader::Step SSFChannelReader::goPastDamage(qint64 at, int direction, int speed, Skip &skip, bool endMarker)

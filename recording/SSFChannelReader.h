@@ -162,6 +162,7 @@ private:
     enum class Step { Done, Again, Searching, Leave };
     Step readStep(Skip &skip);
     Step goPastDamage(qint64 at, int direction, int speed, Skip &skip, bool endMarker);
+    bool runsIntoDamage(const QByteArray &payload);
     Step searchOn(Skip &skip);
     void reportSkip(Skip &skip, qint64 resumedAt);
     // The search for a whole key frame past damage, while it lasts: the
