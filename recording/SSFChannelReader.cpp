@@ -641,11 +641,14 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
                     // Its picture would be decoded half from older ones:
                     // the stretch begins with this unit, at its own time.
                     whole = false;
+                    recformat::ClockTime clock;
+                    Time unitTime;
+                    const bool timed = unitClock(unit.unitTime, clock, &unitTime);
+                    if (timed)
+                        skip.cut = unitTime;
                     if (skip.from < 0) {
-                        recformat::ClockTime clock;
-                        Time unitTime;
                         skip.from = unitStart;
-                        skip.after = unitClock(unit.unitTime, clock, &unitTime) ? unitTime : m_currentTime;
+                        skip.after = timed && direction != Reverse ? unitTime : m_currentTime;
                     }
                 }
                 if (whole)
@@ -793,7 +796,7 @@ void SSFChannelReader::reportSkip(Skip &skip, qint64 resumedAt)
     const QDateTime before = qDateTimeOf(skip.after);
     const QDateTime resumed = resumedAt >= 0 ? qDateTimeOf(m_currentTime) : QDateTime();
     SkippedData report;
-    report.from = reverse ? resumed : before;
+    report.from = reverse ? (skip.cut.is_special() ? resumed : qDateTimeOf(skip.cut)) : before;
     report.to = reverse ? before : resumed;
     report.path = path;
     if (resumedAt >= 0 && !reverse && m_speedIndex == SPEED_INDEX_NORMAL) {

@@ -155,6 +155,9 @@ private:
     struct Skip {
         qint64 from = -1;
         Time after;
+        // The earliest unit met whose bytes run into the damage: where the
+        // stretch begins in time when it is met playing backwards.
+        Time cut;
     };
     // What one step of readNextUnit came to: a unit read (or consumed), go
     // on reading, a search past damage left for the next call, or the file

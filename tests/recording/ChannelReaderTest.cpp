@@ -1486,6 +1486,29 @@ TEST_P(ChannelReaderZeroStart, TheUnitTheZerosBeginInIsNotDeliveredAndTheStretch
     };
     EXPECT_EQ(stretch.from.time(), timeOf(first)) << told[0].constData();
     EXPECT_EQ(stretch.to.time(), timeOf(*resumed)) << told[0].constData();
+
+    // Hopping from key frame to key frame either way meets the cut key frame
+    // too: it is not delivered, and the stretch is told in time order from it.
+    if (!c.table || !hit.key || !c.insideUnit)
+        return;
+    for (int speed : {11, 5}) {
+        SCOPED_TRACE(speed);
+        Harness hop;
+        SSFChannelReader hopping(0, hop.info);
+        hopping.addRecordingFile(path);
+        hopping.sortFiles();
+        hopping.setSpeed(speed, 0, 2024, 1, 31, 12, 0, speed < 7 ? 4 : 0);
+        const auto keys = drain(hopping);
+        ASSERT_FALSE(keys.empty());
+        for (const Delivered &d : keys)
+            EXPECT_NE(d.unitTime, int(hit.unitTimeMs));
+        const auto hopTold = hop.texts(SOURCE_STATUS_DATA_SKIPPED);
+        ASSERT_EQ(hopTold.size(), 1u);
+        SkippedData hopStretch;
+        ASSERT_TRUE(SkippedData::parse(hopTold[0].constData(), &hopStretch)) << hopTold[0].constData();
+        EXPECT_EQ(hopStretch.from.time(), timeOf(hit)) << hopTold[0].constData();
+        EXPECT_EQ(hopStretch.to.time(), timeOf(*resumed)) << hopTold[0].constData();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ChannelReaderZeroStart,
