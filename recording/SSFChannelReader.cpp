@@ -610,6 +610,7 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
     const bool readAhead = direction == Forward && speed == SPEED_INDEX_NORMAL;
     const qint64 unitStart = m_file.pos();
     bool endMarker = false;
+    bool cut = false;
     if (const char *head = m_file.peek(4, readAhead)) {
         const uint32_t length = le32(reinterpret_cast<const uint8_t *>(head));
         endMarker = length == recformat::DATA_END_MARKER;
@@ -637,7 +638,8 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
                                    ? takePayload(payloadSize)
                                    : QByteArray(int(payloadSize), Qt::Uninitialized);
                 bool whole = m_file.read(unit.payload.data(), payloadSize, readAhead) == payloadSize;
-                if (whole && unit.streamNumber() == m_header.video.streamNumber && runsIntoDamage(unit.payload)) {
+                cut = whole && unit.streamNumber() == m_header.video.streamNumber && runsIntoDamage(unit.payload);
+                if (cut) {
                     // Its picture would be decoded half from older ones:
                     // the stretch begins with this unit, at its own time.
                     whole = false;
@@ -662,6 +664,9 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
             }
         }
     }
+    // Backwards, damage met past a cut unit reaches further back than it.
+    if (!cut && direction == Reverse)
+        skip.cut = Time(boost::posix_time::not_a_date_time);
     // A unit that cannot be read: the rest of the file is still played,
     // from the next key frame past it.
     return goPastDamage(unitStart, direction, speed, skip, endMarker);

@@ -1336,7 +1336,8 @@ TEST_P(ChannelReaderDamage, PlaysOnFromTheNextKeyFrameAndReportsTheSkipOnce)
 // Each stretch skipped is told once, to the channel alone, as the times
 // around it: at normal speed forward the first picture after it is marked
 // (its time since the one before was lost) and the stretch runs from the
-// last unit read before it to the unit read on with.
+// last unit read before it (or the one the damage begins inside) to the unit
+// read on with.
 TEST_P(ChannelReaderDamage, TellsEachSkippedStretchWithItsTimes)
 {
     const DamageCase c = GetParam();
