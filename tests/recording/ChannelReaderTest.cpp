@@ -1448,8 +1448,9 @@ TEST_P(ChannelReaderZeroStart, TheUnitTheZerosBeginInIsNotDeliveredAndTheStretch
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     ASSERT_EQ(file.write(bytes), bytes.size());
     file.close();
-    if (!c.table)
+    if (!c.table) {
         ASSERT_TRUE(QFile::remove(m.files[0].ttxPath));
+    }
 
     std::vector<const recgen::UnitInfo *> want;
     const recgen::UnitInfo *resumed = nullptr;
