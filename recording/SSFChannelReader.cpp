@@ -712,6 +712,7 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
     const qint64 unitStart = m_file.pos();
     bool endMarker = false;
     qint64 unitEnd = -1;
+    bool cut = false;
     if (const char *head = m_file.peek(4, readAhead)) {
         const uint32_t length = le32(reinterpret_cast<const uint8_t *>(head));
         endMarker = length == recformat::DATA_END_MARKER;
@@ -741,7 +742,22 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
                 unit.payload = unit.streamNumber() == m_header.video.streamNumber
                                    ? takePayload(payloadSize)
                                    : QByteArray(int(payloadSize), Qt::Uninitialized);
-                const bool whole = m_file.read(unit.payload.data(), payloadSize, readAhead) == payloadSize;
+                bool whole = m_file.read(unit.payload.data(), payloadSize, readAhead) == payloadSize;
+                cut = whole && unit.streamNumber() == m_header.video.streamNumber && runsIntoDamage(unit.payload);
+                if (cut) {
+                    // Its picture would be decoded half from older ones:
+                    // the stretch begins with this unit, at its own time.
+                    whole = false;
+                    recformat::ClockTime clock;
+                    Time unitTime;
+                    const bool timed = unitClock(unit.unitTime, clock, &unitTime);
+                    if (timed)
+                        skip.cut = unitTime;
+                    if (skip.from < 0) {
+                        skip.from = unitStart;
+                        skip.after = timed && direction != Reverse ? unitTime : m_currentTime;
+                    }
+                }
                 noteUnitStart(unitStart);
                 m_unitEnd = whole ? m_file.pos() : -1;
                 if (whole)
@@ -755,6 +771,9 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
             }
         }
     }
+    // Backwards, damage met past a cut unit reaches further back than it.
+    if (!cut && direction == Reverse)
+        skip.cut = Time(boost::posix_time::not_a_date_time);
     // The storage does not answer: the reader waits at this unit rather
     // than take the rest of the file for damage.
     if (m_file.readFailing()) {
@@ -767,6 +786,21 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
     // A unit that cannot be read: the rest of the file is still played,
     // from the next key frame past it.
     return goPastDamage(unitStart, direction, speed, skip, endMarker);
+}
+
+// A picture's bytes never end in a zero byte, and a unit is followed by
+// another unit's length, the end marker or the end of the file. A zero run
+// that reaches past the unit's end began inside it.
+bool SSFChannelReader::runsIntoDamage(const QByteArray &payload)
+{
+    if (payload.isEmpty() || payload.at(payload.size() - 1) != 0)
+        return false;
+    const char *next = m_file.peek(4, false);
+    if (next == nullptr)
+        return false;
+    const uint32_t length = le32(reinterpret_cast<const uint8_t *>(next));
+    return length != recformat::DATA_END_MARKER
+           && (length < recformat::MIN_UNIT_SIZE || length > recformat::MAX_UNIT_SIZE);
 }
 
 SSFChannelReader::Step SSFChannelReader::goPastDamage(qint64 at, int direction, int speed, Skip &skip, bool endMarker)
@@ -883,7 +917,7 @@ void SSFChannelReader::reportSkip(Skip &skip, qint64 resumedAt)
     const QDateTime before = qDateTimeOf(skip.after);
     const QDateTime resumed = resumedAt >= 0 ? qDateTimeOf(m_currentTime) : QDateTime();
     SkippedData report;
-    report.from = reverse ? resumed : before;
+    report.from = reverse ? (skip.cut.is_special() ? resumed : qDateTimeOf(skip.cut)) : before;
     report.to = reverse ? before : resumed;
     report.path = path;
     if (resumedAt >= 0 && !reverse && m_speedIndex == SPEED_INDEX_NORMAL) {

@@ -178,6 +178,9 @@ private:
     struct Skip {
         qint64 from = -1;
         Time after;
+        // The earliest unit met whose bytes run into the damage: where the
+        // stretch begins in time when it is met playing backwards.
+        Time cut;
     };
     // What one step of readNextUnit came to: a unit read (or consumed), go
     // on reading, a search past damage left for the next call, or the file
@@ -185,6 +188,7 @@ private:
     enum class Step { Done, Again, Searching, Leave, Stalled };
     Step readStep(Skip &skip);
     Step goPastDamage(qint64 at, int direction, int speed, Skip &skip, bool endMarker);
+    bool runsIntoDamage(const QByteArray &payload);
     Step searchOn(Skip &skip);
     void reportSkip(Skip &skip, qint64 resumedAt);
     // The search for a whole key frame past damage, while it lasts: the

@@ -1,7 +1,8 @@
 #pragma once
 // A stretch of damaged data a reader went past, as the text of status
 // SOURCE_STATUS_DATA_SKIPPED carries it: three lines, the time of the last
-// unit read before the stretch, the time of the first unit after it (each
+// unit read before the stretch (or of the unit the damage begins inside,
+// when its head is whole), the time of the first unit after it (each
 // "yyyy-MM-dd hh:mm:ss.zzz", or "-" for the file's start or end), and the
 // recording's path (UTF-8).
 

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -291,6 +292,101 @@ TEST(ProbeExportDamage, AviOfARecordingDamagedAtItsStartKeepsItsTime)
         EXPECT_LT(difference(got[size_t(k)], want[size_t(k)]), 3.0);
         EXPECT_GT(difference(got[size_t(k)], want[size_t(k - 1)]), difference(got[size_t(k)], want[size_t(k)]));
     }
+}
+
+// Gray pictures of w x h decoded by ffmpeg.
+std::vector<QByteArray> decodedGray(const QStringList &input, int w, int h)
+{
+    const auto r = testsupport::runProcess("ffmpeg", QStringList{"-v", "error", "-nostdin"} + input
+                                                         + QStringList{"-s", QStringLiteral("%1x%2").arg(w).arg(h),
+                                                                       "-pix_fmt", "gray", "-f", "rawvideo", "-"});
+    EXPECT_EQ(r.exitCode, 0) << r.standardError.constData();
+    std::vector<QByteArray> out;
+    for (int at = 0; at + w * h <= r.standardOutput.size(); at += w * h)
+        out.push_back(r.standardOutput.mid(at, w * h));
+    return out;
+}
+
+double psnr(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size() || a.isEmpty())
+        return 0;
+    double sum = 0;
+    for (int i = 0; i < a.size(); ++i) {
+        const double d = double(uchar(a[i])) - double(uchar(b[i]));
+        sum += d * d;
+    }
+    return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / (sum / a.size()));
+}
+
+// 32 KiB of zeros from the middle of unit 300 of 500: the unit's length and
+// head are whole, its picture is not. The AVI stands the last whole picture
+// (299) in for every slot of the lost stretch, and the stretch is named from
+// unit 300's time. A half-decoded 300 (its lower part from older pictures)
+// lies near 23 dB from 299; a re-encoded 299 above 34 dB.
+TEST(ProbeExportDamage, AviStandsTheLastWholePictureInForAUnitCutByZeros)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    constexpr int w = 176, h = 144;
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.base = smallSpec(0, 20000, w, h, 25);
+    spec.base.video.fps = 25;
+    recgen::Manifest manifest;
+    QString error;
+    ASSERT_TRUE(recgen::writeFolder(dir.filePath("rec"), spec, manifest, &error)) << error.toStdString();
+    ASSERT_EQ(manifest.files.size(), 1);
+    const recgen::FileInfo &file = manifest.files[0];
+    ASSERT_EQ(file.videoUnits, 500);
+    std::vector<const recgen::UnitInfo *> units;
+    for (int i : file.unitIndexes)
+        if (manifest.units[i].video)
+            units.push_back(&manifest.units[i]);
+    ASSERT_EQ(units.size(), 500u);
+    const recgen::UnitInfo &cut = *units[300];
+    ASSERT_EQ(cut.time, 120012);
+    ASSERT_EQ(cut.millisecond, 0);
+    recgen::CorruptSpec damage;
+    damage.kind = recgen::Corruption::ZeroRun;
+    damage.at = cut.offset + cut.length / 2;
+    damage.value = 32 * 1024;
+    ASSERT_LT(damage.at + damage.value, file.size);
+    size_t resume = 301;
+    while (resume < units.size() && !(units[resume]->key && units[resume]->offset >= damage.at + damage.value))
+        ++resume;
+    ASSERT_LT(resume, units.size());
+    QByteArray bytes = readAll(file.path);
+    ASSERT_TRUE(recgen::corrupt(bytes, file, damage));
+    ASSERT_TRUE(writeFile(file.path, bytes));
+
+    const QString out = dir.filePath("damaged.avi");
+    const ProbeRun run = runProbe({"export", file.path, "--channel", "0", "--avi", out});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.constData();
+    const QJsonArray damaged = run.single("summary").value("damaged").toArray();
+    ASSERT_EQ(damaged.size(), 1);
+    const QJsonObject stretch = damaged.first().toObject();
+    EXPECT_EQ(stretch.value("from").toString(), "2024-01-31 12:00:12.000");
+    const recgen::UnitInfo &on = *units[resume];
+    EXPECT_EQ(stretch.value("to").toString(),
+              QStringLiteral("2024-01-31 12:00:%1.%2")
+                  .arg(on.time % 100, 2, 10, QLatin1Char('0'))
+                  .arg(on.millisecond, 3, 10, QLatin1Char('0')));
+    EXPECT_EQ(ffprobe(out).frames, 500);
+
+    const QString es = dir.filePath("clean.h264");
+    ASSERT_TRUE(writeFile(es, file.elementary));
+    const auto clean = decodedGray({"-f", "h264", "-i", es}, w, h);
+    const auto avi = decodedGray({"-i", out}, w, h);
+    ASSERT_EQ(clean.size(), 500u);
+    ASSERT_EQ(avi.size(), 500u);
+    std::vector<size_t> notStandIn;
+    for (size_t slot = 299; slot < resume; ++slot)
+        if (psnr(avi[slot], clean[299]) < 30.0)
+            notStandIn.push_back(slot);
+    EXPECT_EQ(notStandIn, std::vector<size_t>())
+        << "first at " << psnr(avi[notStandIn.empty() ? 299 : notStandIn[0]], clean[299]) << " dB";
+    EXPECT_GT(psnr(avi[resume], clean[resume]), 30.0);
 }
 
 TEST_F(ProbeExport, AviOfTheFirstSecond)

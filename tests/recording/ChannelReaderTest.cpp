@@ -1381,7 +1381,8 @@ TEST_P(ChannelReaderDamage, PlaysOnFromTheNextKeyFrameAndReportsTheSkipOnce)
 // Each stretch skipped is told once, to the channel alone, as the times
 // around it: at normal speed forward the first picture after it is marked
 // (its time since the one before was lost) and the stretch runs from the
-// last unit read before it to the unit read on with.
+// last unit read before it (or the one the damage begins inside) to the unit
+// read on with.
 TEST_P(ChannelReaderDamage, TellsEachSkippedStretchWithItsTimes)
 {
     const DamageCase c = GetParam();
@@ -1452,6 +1453,119 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChannelReaderDamage,
                              return cases;
                          }()),
                          [](const auto &info) { return nameOf(info.param); });
+
+// Zeros written from inside a unit on past its end: the unit's length and
+// head are whole but its picture is not, so it is not delivered and the
+// stretch begins at its time. Zeros from a unit's very start leave the unit
+// before it whole.
+struct ZeroStartCase {
+    const char *name;
+    int unit;          // the unit the zeros begin in (5 s, 25 a second)
+    bool insideUnit;   // from its last bytes, else from its first
+    bool table;
+};
+
+class ChannelReaderZeroStart : public ChannelReader, public ::testing::WithParamInterface<ZeroStartCase>
+{
+};
+
+TEST_P(ChannelReaderZeroStart, TheUnitTheZerosBeginInIsNotDeliveredAndTheStretchStartsAtIt)
+{
+    const ZeroStartCase c = GetParam();
+    recgen::Manifest m;
+    const QString path = dir.filePath(QStringLiteral("CH01_z.ssf"));
+    ASSERT_TRUE(writeFile(path, smallSpec(25, 25, 5000), m));
+    const auto units = videoUnits(m, {0});
+    ASSERT_EQ(units.size(), 125u);
+    const recgen::UnitInfo &hit = *units[size_t(c.unit)];
+    ASSERT_GT(hit.length, 40);
+    const qint64 from = c.insideUnit ? hit.offset + hit.length - 8 : hit.offset;
+    const qint64 to = from + 2000;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    recgen::CorruptSpec damage;
+    damage.kind = recgen::Corruption::ZeroRun;
+    damage.at = from;
+    damage.value = to - from;
+    ASSERT_TRUE(recgen::corrupt(bytes, m.files[0], damage));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    if (!c.table) {
+        ASSERT_TRUE(QFile::remove(m.files[0].ttxPath));
+    }
+
+    std::vector<const recgen::UnitInfo *> want;
+    const recgen::UnitInfo *resumed = nullptr;
+    for (const recgen::UnitInfo *u : units) {
+        if (!resumed && u->offset >= to && u->key)
+            resumed = u;
+        if (u->offset + u->length <= from || resumed)
+            want.push_back(u);
+    }
+    ASSERT_NE(resumed, nullptr);
+    // Inside: the hit unit's own time; from its start: the whole unit before.
+    const recgen::UnitInfo &first = c.insideUnit ? hit : *units[size_t(c.unit - 1)];
+
+    Harness h;
+    SSFChannelReader reader(0, h.info);
+    reader.addRecordingFile(path);
+    reader.sortFiles();
+    start(reader);
+    const auto got = drain(reader);
+    std::vector<int> gotTimes, wantTimes;
+    for (const Delivered &d : got)
+        gotTimes.push_back(d.unitTime);
+    for (const recgen::UnitInfo *u : want)
+        wantTimes.push_back(int(u->unitTimeMs));
+    ASSERT_EQ(gotTimes, wantTimes);
+    for (size_t i = 0; i < got.size(); ++i)
+        expectSame(got[i], *want[i], "unit " + std::to_string(i));
+
+    const auto told = h.texts(SOURCE_STATUS_DATA_SKIPPED);
+    ASSERT_EQ(told.size(), 1u);
+    SkippedData stretch;
+    ASSERT_TRUE(SkippedData::parse(told[0].constData(), &stretch)) << told[0].constData();
+    const auto timeOf = [](const recgen::UnitInfo &u) {
+        return QTime(u.time / 10000, u.time / 100 % 100, u.time % 100, u.millisecond);
+    };
+    EXPECT_EQ(stretch.from.time(), timeOf(first)) << told[0].constData();
+    EXPECT_EQ(stretch.to.time(), timeOf(*resumed)) << told[0].constData();
+
+    // Hopping from key frame to key frame either way meets the cut key frame
+    // too: it is not delivered, and the stretch is told in time order from it.
+    if (!c.table || !hit.key || !c.insideUnit)
+        return;
+    for (int speed : {11, 5}) {
+        SCOPED_TRACE(speed);
+        Harness hop;
+        SSFChannelReader hopping(0, hop.info);
+        hopping.addRecordingFile(path);
+        hopping.sortFiles();
+        hopping.setSpeed(speed, 0, 2024, 1, 31, 12, 0, speed < 7 ? 4 : 0);
+        const auto keys = drain(hopping);
+        ASSERT_FALSE(keys.empty());
+        for (const Delivered &d : keys)
+            EXPECT_NE(d.unitTime, int(hit.unitTimeMs));
+        const auto hopTold = hop.texts(SOURCE_STATUS_DATA_SKIPPED);
+        ASSERT_EQ(hopTold.size(), 1u);
+        SkippedData hopStretch;
+        ASSERT_TRUE(SkippedData::parse(hopTold[0].constData(), &hopStretch)) << hopTold[0].constData();
+        EXPECT_EQ(hopStretch.from.time(), timeOf(hit)) << hopTold[0].constData();
+        EXPECT_EQ(hopStretch.to.time(), timeOf(*resumed)) << hopTold[0].constData();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChannelReaderZeroStart,
+                         ::testing::Values(ZeroStartCase{"InsideAKeyFrameWithTable", 50, true, true},
+                                           ZeroStartCase{"InsideAKeyFrameWithoutTable", 50, true, false},
+                                           ZeroStartCase{"InsideAPictureWithTable", 60, true, true},
+                                           ZeroStartCase{"InsideAPictureWithoutTable", 60, true, false},
+                                           ZeroStartCase{"AtAUnitsStartWithTable", 60, false, true},
+                                           ZeroStartCase{"AtAUnitsStartWithoutTable", 60, false, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A stretch skipped in the hour the machine's clocks skip (or repeat) is
 // told with the recorded times around it, as the recording states them.

@@ -5,6 +5,7 @@
 // the same units, scaled to the tile.
 
 #include "Configuration.h"
+#include "MediaSourceCodes.h"
 #include "FileSiteTestSupport.h"
 #include "OCScreenBottomMenu.h"
 #include "OCScreenMenu.h"
@@ -14,6 +15,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
@@ -237,6 +239,102 @@ TEST_F(TileRealPictures, TwoChannelsPlayIntoTilesAsFfmpegDecodesThem)
             EXPECT_GT(tile->bottomBar()->itemRect(OCScreenBottomMenu::DateTime).width(), 50);
         }
     }
+}
+
+// Zeros from the middle of a key frame to the end of the file: the frame's
+// length and head are whole, its picture is not. The tile rests on the last
+// whole picture before it, not on one decoded half from older pictures.
+TEST_F(TileRealPictures, TheTileRestsOnAWholePictureOverDamagedData)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffmpeg")))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    QTemporaryDir dir;
+    recgen::FolderSpec spec;
+    spec.channels = 1;
+    spec.base.video.width = kPictureWidth;
+    spec.base.video.height = kPictureHeight;
+    spec.base.video.fps = 20;
+    spec.base.video.gop = 10;
+    spec.base.durationMs = 1500;
+    recgen::Manifest manifest;
+    QString error;
+    const QString folder = dir.path() + QStringLiteral("/rec");
+    ASSERT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
+    ASSERT_EQ(manifest.files.size(), 1);
+    const recgen::FileInfo &file = manifest.files[0];
+    std::vector<const recgen::UnitInfo *> units;
+    for (const recgen::UnitInfo &u : manifest.units)
+        if (u.video)
+            units.push_back(&u);
+    ASSERT_EQ(units.size(), 30u);
+    const recgen::UnitInfo &cut = *units[20];
+    ASSERT_TRUE(cut.key);
+    QFile f(file.path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    recgen::CorruptSpec damage;
+    damage.kind = recgen::Corruption::ZeroRun;
+    damage.at = cut.offset + cut.length / 2;
+    damage.value = bytes.size() - damage.at;
+    ASSERT_TRUE(recgen::corrupt(bytes, file, damage));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+    f.close();
+
+    frame->resize(kTileWidth, kTileHeight);
+    PictureRelay relay;
+    sitetest::Recorder recorder;
+    sitetest::SitePtr site = sitetest::openSite(folder, 1, recorder, 0, 0, {}, [&relay](SITEINFO &info) {
+        info.videoCallback = [&relay](PUSHVIDEO *video, bool isCapture) {
+            if (!isCapture)
+                relay.receive(video);
+        };
+    });
+    ASSERT_TRUE(site);
+    NDWidget *tile = makeTile(QRect(0, 0, kTileWidth, kTileHeight), true);
+    tile->setSite(site.get(), 0, 0);
+    relay.tiles << tile;
+
+    // Until the file is over and no picture came for a second.
+    QElapsedTimer waited, quiet;
+    waited.start();
+    quiet.start();
+    int seen = 0;
+    while (waited.elapsed() < 30000 && (quiet.elapsed() < 1000 || !recorder.hasStatus(SOURCE_STATUS_FILE_FINISHED))) {
+        QEventLoop pause;
+        QTimer::singleShot(20, &pause, &QEventLoop::quit);
+        pause.exec();
+        if (relay.last[0].count != seen) {
+            seen = relay.last[0].count;
+            quiet.restart();
+        }
+    }
+    site.reset();
+    QCoreApplication::processEvents();
+    ASSERT_GT(relay.last[0].count, 0);
+
+    const QString shotPath = overlaytest::saveScreenshot(frame.get(), QStringLiteral("tiles_over_damage.png"));
+    const QImage window = frame->grab().toImage();
+    ASSERT_FALSE(window.isNull()) << qPrintable(shotPath);
+    picturecheck::ReferenceFrames frames;
+    QString decodeError;
+    ASSERT_TRUE(picturecheck::decodeScaled(file.elementary, dir.path(), QStringLiteral("clean"),
+                                           QSize(kTileWidth, kTileHeight), frames, &decodeError))
+        << decodeError.toStdString();
+    ASSERT_EQ(frames.count(), 30);
+    const int top = tile->topBar()->barHeight() + 6;
+    const int bottom = kTileHeight - tile->bottomBar()->barHeight() - 6;
+    const QRect region(8, top, kTileWidth - 16, bottom - top);
+    const QImage shot = window.copy(tile->geometry());
+    const auto psnr = [&](int i) { return picturecheck::psnr(shot, frames.frame(i), kTileWidth, region); };
+    const double whole = psnr(19), cutOne = psnr(20), before = psnr(18);
+    std::printf("over the damage: PSNR %.1f dB to unit 19 (18: %.1f, 20: %.1f)\n", whole, before, cutOne);
+    EXPECT_GT(whole, 30.0);
+    EXPECT_GT(whole, before + 6.0);
+    EXPECT_GT(whole, cutOne + 6.0);
+    EXPECT_EQ(relay.last[0].time, units[19]->time);
+    EXPECT_EQ(relay.last[0].millisecond, units[19]->millisecond);
 }
 
 #include "TileRealPicturesTest.moc"
