@@ -138,10 +138,13 @@ void CSSFFileSite::open(const SITEINFO *info)
     {
         // A recording that ends under a running export ends the export (on
         // the clock thread: the source calls back under its own locks).
+        // (A conversion has its own end: the converter's row tells it.)
+        const bool converting = m_convertMode == 1;
         const SourceStatusCallback told = m_sourceInfo.statusCallback;
-        m_sourceInfo.statusCallback = [this, told](quint64 id, quint64 mask, int code, const char *text, int kind,
-                                                   quint64 owner) {
-            noteSourceEnded(code, mask);
+        m_sourceInfo.statusCallback = [this, told, converting](quint64 id, quint64 mask, int code, const char *text,
+                                                               int kind, quint64 owner) {
+            if (!converting)
+                noteSourceEnded(code, mask);
             if (told)
                 told(id, mask, code, text, kind, owner);
         };

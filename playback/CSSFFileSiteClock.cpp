@@ -54,8 +54,7 @@ void CSSFFileSite::stopClock()
 
 void CSSFFileSite::clockPass()
 {
-    if (m_convertMode != 1)
-        endExportsOfEndedSources();
+    endExportsOfEndedSources();
     const int mode = m_playMode.load();
     if (mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD) {
         // The clock stands still while stepping; an emptied clock goes to
