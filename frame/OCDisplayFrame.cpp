@@ -42,6 +42,10 @@ constexpr int kStatusPasswordMismatch = 6;
 constexpr int kStatusNoTimeTable = 11;
 constexpr int kSourceKindFile = 16;
 constexpr int kStatusDataSkipped = 18;
+constexpr int kStatusFileCutShort = 19;
+constexpr int kStatusFileRemoved = 20;
+constexpr int kStatusFileUnreadable = 21;
+constexpr int kStatusFileReadable = 22;
 // How long a tile's notice of damaged data stands over its mode text.
 constexpr int kNoticeMs = 10000;
 // How long releasing sites waits for them to close before leaving them to
@@ -1041,6 +1045,18 @@ void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int cod
             Qt::QueuedConnection);
         return;
     }
+    if (code >= kStatusFileCutShort && code <= kStatusFileReadable) {
+        const QString path = text ? QString::fromUtf8(text) : QString();
+        QPointer<OCDisplayFrame> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self, siteKey, channelMask, code, path] {
+                if (self)
+                    self->tellFileTrouble(siteKey, channelMask, code, path);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     const QString detail = text ? QString::fromLatin1(text) : QString();
     QString title, message;
     const bool refused = code == kStatusPasswordMismatch;
@@ -1085,6 +1101,34 @@ void OCDisplayFrame::tellSkippedData(quint64 siteKey, quint64 channelMask, const
             continue;
         told.emplace_back(channel, stretch);
         for (IDPWidget *tile : widgetsShowing(site, channel, 2)) {
+            tile->setBottomText(0, text);
+            tileNotices[tile] = TileNotice{text, QDeadlineTimer(kNoticeMs)};
+        }
+    }
+}
+
+void OCDisplayFrame::tellFileTrouble(quint64 siteKey, quint64 channelMask, int code, const QString &path)
+{
+    ISite *site = findSite(siteKey, 2);
+    if (!site)
+        return;
+    const QString name = QFileInfo(path).fileName();
+    QString text;
+    switch (code) {
+    case kStatusFileCutShort: text = tr("%1 was cut short: the recording ends here").arg(name); break;
+    case kStatusFileRemoved: text = tr("%1 was removed").arg(name); break;
+    case kStatusFileUnreadable: text = tr("%1 cannot be read: trying again").arg(name); break;
+    default: break;
+    }
+    for (int channel = 0; channel < 64; ++channel) {
+        if (!(channelMask & (quint64(1) << channel)))
+            continue;
+        for (IDPWidget *tile : widgetsShowing(site, channel, 2)) {
+            if (text.isEmpty()) {
+                // Readable again: the next picture brings the mode text back.
+                tileNotices.erase(tile);
+                continue;
+            }
             tile->setBottomText(0, text);
             tileNotices[tile] = TileNotice{text, QDeadlineTimer(kNoticeMs)};
         }

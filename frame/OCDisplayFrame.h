@@ -333,6 +333,10 @@ private:
     // The tiles of the site's channels in the mask tell the stretch in their
     // status text, unless they told it already.
     void tellSkippedData(quint64 siteKey, quint64 channelMask, const SkippedData &stretch);
+    // The tiles of the site's channels in the mask tell what became of the
+    // recording at path (a source status: cut short, removed, cannot be
+    // read); readable again takes a "cannot be read" notice back.
+    void tellFileTrouble(quint64 siteKey, quint64 channelMask, int code, const QString &path);
     // Sites stopping and closing off the GUI thread (closing joins their
     // threads); the page waits for them before it goes.
     std::vector<std::future<void>> siteClosers;

@@ -5,6 +5,7 @@
 #include "CSSFFileSite.h"
 
 #include "CVideoDecodeItem.h"
+#include "IExport.h"
 #include "Configuration.h"
 #include "Packets.h"
 
@@ -137,6 +138,30 @@ void CSSFFileSite::open(const SITEINFO *info)
                 outer(id, mask, code, text, kind, owner);
         };
     }
+    {
+        // A recording that ends under a running export ends the export (on
+        // the clock thread: the source calls back under its own locks).
+        // (A conversion has its own end: the converter's row tells it.)
+        const bool converting = m_convertMode == 1;
+        const SourceStatusCallback told = m_sourceInfo.statusCallback;
+        m_sourceInfo.statusCallback = [this, told, converting](quint64 id, quint64 mask, int code, const char *text,
+                                                               int kind, quint64 owner) {
+            if (!converting)
+                noteSourceEnded(code, mask);
+            if (told)
+                told(id, mask, code, text, kind, owner);
+        };
+    }
+    m_sourceInfo.playTimeCallback = [this](int *yyyymmdd, int *hhmmss) {
+        const Time now = getClock();
+        if (now.is_special())
+            return false;
+        const auto day = now.date();
+        const auto time = now.time_of_day();
+        *yyyymmdd = int(day.year()) * 10000 + int(day.month()) * 100 + int(day.day());
+        *hhmmss = int(time.hours()) * 10000 + int(time.minutes()) * 100 + int(time.seconds());
+        return true;
+    };
     m_sourceInfo.recDateInfoCallback = m_info.recDateInfoCallback;
     m_sourceInfo.recordTableInfoCallback = m_info.recordTableInfoCallback;
     m_sourceInfo.snapshotCallback = m_info.snapshotCallback;
@@ -578,6 +603,44 @@ bool CSSFFileSite::isExporting(int channel)
     std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
     CVideoDecodeItem *item = worker(channel);
     return item != nullptr && item->isExporting();
+}
+
+void CSSFFileSite::noteSourceEnded(int code, quint64 channelMask)
+{
+    int reason = EXPORT_FAILURE_NONE;
+    switch (code) {
+    case SOURCE_STATUS_FILE_CUT_SHORT: reason = EXPORT_FAILURE_SOURCE_CUT_SHORT; break;
+    case SOURCE_STATUS_FILE_REMOVED: reason = EXPORT_FAILURE_SOURCE_REMOVED; break;
+    case SOURCE_STATUS_FILE_UNREADABLE: reason = EXPORT_FAILURE_SOURCE_UNREADABLE; break;
+    default: return;
+    }
+    for (int channel = 0; channel < kChannelCount; ++channel)
+        if (channelMask & (quint64(1) << channel))
+            m_sourceEnded[size_t(channel)].store(reason);
+}
+
+void CSSFFileSite::endExportsOfEndedSources()
+{
+    std::vector<int> ended;
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        const int reason = m_sourceEnded[size_t(channel)].load();
+        if (reason == EXPORT_FAILURE_NONE)
+            continue;
+        std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+        CVideoDecodeItem *item = worker(channel);
+        // The pictures read before the end go to the file first, unless the
+        // next file keeps the queue full.
+        int &passes = m_sourceEndedPasses[size_t(channel)];
+        if (item != nullptr && item->isExporting() && !item->isDrained() && ++passes < kSourceEndedPasses)
+            continue;
+        passes = 0;
+        m_sourceEnded[size_t(channel)].store(EXPORT_FAILURE_NONE);
+        if (item != nullptr && item->endExportEarly(reason))
+            ended.push_back(channel);
+    }
+    for (int channel : ended)
+        if (m_info.exportFailedCallback)
+            m_info.exportFailedCallback(this, channel);
 }
 
 int CSSFFileSite::takeExportFailure(int channel, int *type, QString *path)

@@ -321,6 +321,15 @@ private:
     // Owns worker n (m_workers[n] is its pointer, for reading without the lock).
     std::array<std::unique_ptr<CVideoDecodeItem>, kChannelCount> m_ownedWorkers;
     std::array<std::recursive_mutex, kChannelCount> m_channelLocks;
+    // Per channel: the ExportFailure of a recording that ended under the
+    // channel (set by the source's status, taken by the clock thread), and
+    // the clock passes it has waited for the worker to drain.
+    std::array<std::atomic<int>, kChannelCount> m_sourceEnded{};
+    std::array<int, kChannelCount> m_sourceEndedPasses{};
+    static constexpr int kSourceEndedPasses = 34;   // about a second
+    void noteSourceEnded(int code, quint64 channelMask);
+    // Clock thread: ends the exports of those channels.
+    void endExportsOfEndedSources();
     // Per channel, the picture the screen shows (VideoExportTap::pictureKey):
     // written by the window's thread without a lock, read by the worker.
     std::array<std::atomic<qint64>, kChannelCount> m_onScreen{};

@@ -54,6 +54,7 @@ void CSSFFileSite::stopClock()
 
 void CSSFFileSite::clockPass()
 {
+    endExportsOfEndedSources();
     const int mode = m_playMode.load();
     if (mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD) {
         // The clock stands still while stepping; an emptied clock goes to

@@ -217,6 +217,8 @@ public:
     void discardExport() { exportTap.discard(); }
     // An export runs: false once stopped and after a failed write.
     bool isExporting() { return exportTap.isExporting(); }
+    // See VideoExportTap::endEarly.
+    bool endExportEarly(int reason) { return exportTap.endEarly(reason); }
     // Why the last export made no file or ended early; handed over once.
     VideoExportTap::Failure takeExportFailure() { return exportTap.takeFailure(); }
 

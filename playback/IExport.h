@@ -62,6 +62,10 @@ enum ExportFailure : int {
     EXPORT_FAILURE_TOO_LARGE = 4,    // the file outgrew what the target takes
     EXPORT_FAILURE_WRITE_ERROR = 5,  // any other failed write
     EXPORT_FAILURE_NO_PICTURE = 6,   // ended before a picture came: no file
+    // The recording ended under the export (the file keeps what came before):
+    EXPORT_FAILURE_SOURCE_CUT_SHORT = 7,   // the recording was cut short
+    EXPORT_FAILURE_SOURCE_REMOVED = 8,     // the recording was removed
+    EXPORT_FAILURE_SOURCE_UNREADABLE = 9,  // the recording cannot be read
 };
 
 class IExport

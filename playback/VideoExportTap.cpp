@@ -275,6 +275,23 @@ void VideoExportTap::discard()
     awaitingWriter.store(false);
 }
 
+bool VideoExportTap::endEarly(int reason)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (!writer || !writer->isOpen())
+        return false;
+    const Failure was = running;
+    const bool kept = release();
+    exportMode.store(0);
+    awaitingWriter.store(false);
+    // A file that could not be finished keeps that failure instead.
+    if (kept) {
+        failure = was;
+        failure.reason = reason;
+    }
+    return true;
+}
+
 bool VideoExportTap::isExporting()
 {
     std::lock_guard<std::mutex> guard(lock);

@@ -66,6 +66,18 @@
 <context>
     <name>OCDisplayFrame</name>
     <message>
+        <source>%1 was cut short: the recording ends here</source>
+        <translation>%1 was cut short: the recording ends here</translation>
+    </message>
+    <message>
+        <source>%1 was removed</source>
+        <translation>%1 was removed</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: trying again</source>
+        <translation>%1 cannot be read: trying again</translation>
+    </message>
+    <message>
         <source>Damaged data skipped from %1 to %2</source>
         <translation>Damaged data skipped from %1 to %2</translation>
     </message>
@@ -1053,6 +1065,22 @@
 </context>
 <context>
     <name>OPlayer</name>
+    <message>
+        <source>%1 export ended early</source>
+        <translation>%1 export ended early</translation>
+    </message>
+    <message>
+        <source>The recording was cut short.</source>
+        <translation>The recording was cut short.</translation>
+    </message>
+    <message>
+        <source>The recording was removed.</source>
+        <translation>The recording was removed.</translation>
+    </message>
+    <message>
+        <source>The recording cannot be read.</source>
+        <translation>The recording cannot be read.</translation>
+    </message>
     <message>
         <source>Player Capture</source>
         <translation>Player Capture</translation>

@@ -66,6 +66,18 @@
 <context>
     <name>OCDisplayFrame</name>
     <message>
+        <source>%1 was cut short: the recording ends here</source>
+        <translation>%1 è stato troncato: la registrazione finisce qui</translation>
+    </message>
+    <message>
+        <source>%1 was removed</source>
+        <translation>%1 è stato rimosso</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: trying again</source>
+        <translation>%1 non può essere letto: nuovo tentativo in corso</translation>
+    </message>
+    <message>
         <source>Damaged data skipped from %1 to %2</source>
         <translation>Dati danneggiati saltati da %1 a %2</translation>
     </message>
@@ -1053,6 +1065,22 @@
 </context>
 <context>
     <name>OPlayer</name>
+    <message>
+        <source>%1 export ended early</source>
+        <translation>Esportazione %1 terminata in anticipo</translation>
+    </message>
+    <message>
+        <source>The recording was cut short.</source>
+        <translation>La registrazione è stata troncata.</translation>
+    </message>
+    <message>
+        <source>The recording was removed.</source>
+        <translation>La registrazione è stata rimossa.</translation>
+    </message>
+    <message>
+        <source>The recording cannot be read.</source>
+        <translation>La registrazione non può essere letta.</translation>
+    </message>
     <message>
         <source>Player Capture</source>
         <translation>Cattura del lettore</translation>

@@ -66,6 +66,18 @@
 <context>
     <name>OCDisplayFrame</name>
     <message>
+        <source>%1 was cut short: the recording ends here</source>
+        <translation>%1 は途中で切れています: 録画はここで終わります</translation>
+    </message>
+    <message>
+        <source>%1 was removed</source>
+        <translation>%1 は削除されました</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: trying again</source>
+        <translation>%1 を読み込めません: 再試行中</translation>
+    </message>
+    <message>
         <source>Damaged data skipped from %1 to %2</source>
         <translation>%1 から %2 までの破損データをスキップしました</translation>
     </message>
@@ -1053,6 +1065,22 @@
 </context>
 <context>
     <name>OPlayer</name>
+    <message>
+        <source>%1 export ended early</source>
+        <translation>%1 のエクスポートが途中で終了しました</translation>
+    </message>
+    <message>
+        <source>The recording was cut short.</source>
+        <translation>録画ファイルが途中で切れています。</translation>
+    </message>
+    <message>
+        <source>The recording was removed.</source>
+        <translation>録画ファイルが削除されました。</translation>
+    </message>
+    <message>
+        <source>The recording cannot be read.</source>
+        <translation>録画ファイルを読み込めません。</translation>
+    </message>
     <message>
         <source>Player Capture</source>
         <translation>プレーヤー キャプチャ</translation>

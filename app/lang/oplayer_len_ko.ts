@@ -66,6 +66,18 @@
 <context>
     <name>OCDisplayFrame</name>
     <message>
+        <source>%1 was cut short: the recording ends here</source>
+        <translation>%1 파일이 잘렸습니다: 녹화가 여기서 끝납니다</translation>
+    </message>
+    <message>
+        <source>%1 was removed</source>
+        <translation>%1 파일이 삭제되었습니다</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: trying again</source>
+        <translation>%1 파일을 읽을 수 없습니다: 다시 시도하는 중</translation>
+    </message>
+    <message>
         <source>Damaged data skipped from %1 to %2</source>
         <translation>%1부터 %2까지 손상된 데이터를 건너뜀</translation>
     </message>
@@ -1053,6 +1065,22 @@
 </context>
 <context>
     <name>OPlayer</name>
+    <message>
+        <source>%1 export ended early</source>
+        <translation>%1 내보내기가 일찍 끝났습니다</translation>
+    </message>
+    <message>
+        <source>The recording was cut short.</source>
+        <translation>녹화 파일이 잘렸습니다.</translation>
+    </message>
+    <message>
+        <source>The recording was removed.</source>
+        <translation>녹화 파일이 삭제되었습니다.</translation>
+    </message>
+    <message>
+        <source>The recording cannot be read.</source>
+        <translation>녹화 파일을 읽을 수 없습니다.</translation>
+    </message>
     <message>
         <source>Player Capture</source>
         <translation>플레이어 캡처</translation>

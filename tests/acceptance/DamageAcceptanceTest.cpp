@@ -3,14 +3,17 @@
 // conversion leaves no AVI behind, and a tile that plays over damage tells
 // the user the stretch that was skipped.
 
+#include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -18,6 +21,7 @@
 #include "ConversionSource.h"
 #include "IDPWidget.h"
 #include "OCDisplayFrame.h"
+#include "OCScreenBottomMenu.h"
 #include "OPlayer.h"
 #include "PlayerRun.h"
 #include "TestSupport.h"
@@ -272,9 +276,35 @@ TEST_F(Damage, TileTellsTheDamagedStretchItPlaysOver)
     QString text;
     ASSERT_TRUE(waitFor([&] { return told.match(text = tile->getBottomText(0)).hasMatch(); }, 30000))
         << text.toStdString();
+    screenshot(QStringLiteral("02_damage_told"));
+
+    // An MP4 export runs when the recording is cut to 80 % under it (at
+    // about 8 s): play goes on past the damage to the new end, then the tile
+    // names the file and what became of it, and the export says it ended
+    // early instead of still claiming to record.
+    QAction *mp4 = nullptr;
+    for (QAction *a : window()->findChildren<QAction *>())
+        if (a->text() == QLatin1String("Original image recording (MP4)"))
+            mp4 = a;
+    ASSERT_NE(mp4, nullptr);
+    QSignalSpy messages(window(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    mp4->trigger();
+    ASSERT_TRUE(tile->getSite(0)->isExporting(tile->getChannel(0)));
+    {
+        QFile ssf(file.path);
+        ASSERT_TRUE(ssf.resize(file.size * 80 / 100));
+    }
     // Play went on past the damage.
     ASSERT_TRUE(waitFor([&] { return pictureTime() >= QDateTime(QDate(2024, 3, 15), QTime(9, 30, 7)); }, 30000))
         << pictureTime().toString(Qt::ISODate).toStdString();
-    screenshot(QStringLiteral("02_damage_told"));
+    const QString cut = QFileInfo(file.path).fileName() + QStringLiteral(" was cut short: the recording ends here");
+    ASSERT_TRUE(waitFor([&] { return (text = tile->getBottomText(0)) == cut; }, 30000)) << text.toStdString();
+    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }, 10000));
+    const QString message = messages.last().at(1).toString();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Mp4 export ended early\nThe recording was cut short.")))
+        << message.toStdString();
+    EXPECT_FALSE(tile->getSite(0)->isExporting(tile->getChannel(0)));
+    EXPECT_FALSE(tile->isBottomItemVisible(OCScreenBottomMenu::Rec)) << "the tile still claims to record";
+    screenshot(QStringLiteral("03_cut_short_told"));
     closeThroughDialog();
 }

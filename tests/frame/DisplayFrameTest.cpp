@@ -306,6 +306,42 @@ TEST_F(DisplayFrameTest, FileStatusesGiveTheirMessagesAndOnlyThose)
     }
 }
 
+// A recording that was cut short, removed or cannot be read while its tile
+// plays is told in that tile's status text with the file's name; reads that
+// succeed again hand the text back to the play mode.
+TEST_F(DisplayFrameTest, ARecordingCutShortRemovedOrUnreadableIsToldInItsTilesStatusText)
+{
+    frame->openFileChannel(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), 2, QString(), QString());
+    ASSERT_EQ(sites.size(), 1u);
+    IDPWidget *tile = frame->widgets().first();
+    ASSERT_EQ(tile->getChannel(0), 2);
+    QSignalSpy messages(frame, &OCDisplayFrame::signalAutoCloseMessage);
+    const SITEINFO &info = sites[0]->info;
+    const auto report = [&](int code, quint64 mask) {
+        const QByteArray text = "/r/a/CH03_20240131_100000.ssf";
+        std::thread([&] { info.statusCallback(info.siteKey, mask, code, text.constData(), 16, 0); }).join();
+        QCoreApplication::processEvents();
+    };
+    const struct {
+        int code;
+        const char *text;
+    } cases[] = {
+        {SOURCE_STATUS_FILE_CUT_SHORT, "CH03_20240131_100000.ssf was cut short: the recording ends here"},
+        {SOURCE_STATUS_FILE_REMOVED, "CH03_20240131_100000.ssf was removed"},
+        {SOURCE_STATUS_FILE_UNREADABLE, "CH03_20240131_100000.ssf cannot be read: trying again"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        tile->setBottomText(0, QStringLiteral("PLAY"));
+        // Another channel's file is not this tile's.
+        report(c.code, quint64(1) << 1);
+        EXPECT_EQ(tile->getBottomText(0), QStringLiteral("PLAY"));
+        report(c.code, quint64(1) << 2);
+        EXPECT_EQ(tile->getBottomText(0), QString::fromLatin1(c.text));
+    }
+    EXPECT_EQ(messages.size(), 0);
+}
+
 // A damaged stretch the source skipped is told in the status text of the
 // tile of its channel, once however often play passes it (forward and
 // back give slightly other ends); a new stretch is told again.

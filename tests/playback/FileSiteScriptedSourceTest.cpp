@@ -3,10 +3,16 @@
 // and its repositioning, as the site sees them.
 
 #include "FileSiteTestSupport.h"
+#include "IExport.h"
+#include "MediaSourceCodes.h"
 #include "ScriptedMediaSource.h"
 #include "VideoTestStreams.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
+
 #include <algorithm>
+#include <atomic>
 
 extern "C" {
 #include <libavutil/log.h>
@@ -162,3 +168,46 @@ TEST_F(ScriptedSiteTest, AConversionEndsWithTheFileTheSourceReportsFinished)
 }
 
 } // namespace
+
+TEST_F(ScriptedSiteTest, AnExportThatRunsIntoARecordingCutShortEndsEarlyAndSaysSo)
+{
+    const struct {
+        int code;
+        int reason;
+    } cases[] = {
+        {SOURCE_STATUS_FILE_CUT_SHORT, EXPORT_FAILURE_SOURCE_CUT_SHORT},
+        {SOURCE_STATUS_FILE_REMOVED, EXPORT_FAILURE_SOURCE_REMOVED},
+        {SOURCE_STATUS_FILE_UNREADABLE, EXPORT_FAILURE_SOURCE_UNREADABLE},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        const int count = 40;
+        const int before = rec.count(0);
+        std::atomic<int> told{0};
+        SitePtr site = open(script(1, count, 50), {{c.code, "/nowhere/rec/CH01_a.ssf", size_t(30)}}, 1,
+                            [&](SITEINFO &info) {
+                                info.exportFailedCallback = [&](ISite *, int) { ++told; };
+                                // The export runs before the recording ends.
+                                source->holdDelivery(true);
+                            });
+        ASSERT_TRUE(site);
+        QTemporaryDir out;
+        const QString target = out.path() + "/clip.mp4";
+        site->startExport(target, 0, IExport::TYPE_MP4, 0, 20);
+        ASSERT_TRUE(site->isExporting(0));
+        source->holdDelivery(false);
+        ASSERT_TRUE(waitFor([&] { return rec.count(0) > before; }));
+        ASSERT_TRUE(waitFor([&] { return told.load() > 0; })) << "the export never ended";
+        EXPECT_FALSE(site->isExporting(0));
+        int type = -1;
+        QString path;
+        EXPECT_EQ(site->takeExportFailure(0, &type, &path), c.reason);
+        EXPECT_EQ(path, target);
+        EXPECT_EQ(type, int(IExport::TYPE_MP4));
+        // What came before the end is kept.
+        EXPECT_TRUE(QFileInfo(target).size() > 0);
+        site->stop();
+        site->close();
+        EXPECT_EQ(told.load(), 1);
+    }
+}
