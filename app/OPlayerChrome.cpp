@@ -16,6 +16,7 @@
 
 #include "Configuration.h"
 #include "OCDisplayFrame.h"
+#include "OCScreenBottomMenu.h"
 #include "OCSizeGrip.h"
 #include "StartupRules.h"
 #include "UiHelpers.h"
@@ -408,8 +409,15 @@ void OPlayer::showEvent(QShowEvent *event)
 
 void OPlayer::changeEvent(QEvent *event)
 {
-    if (event->type() == QEvent::LanguageChange)
+    if (event->type() == QEvent::LanguageChange) {
         ui.retranslateUi(this);
+        // The Recording mark is the window's word on the tile.
+        for (OCDisplayFrame *frame : frameList)
+            for (IDPWidget *tile : frame->widgets())
+                if (tile->isBottomItemVisible(OCScreenBottomMenu::Rec)
+                    && !tile->getBottomText(OCScreenBottomMenu::Rec).isEmpty())
+                    tile->setBottomText(OCScreenBottomMenu::Rec, tr("Recording"));
+    }
     QMainWindow::changeEvent(event);
 }
 

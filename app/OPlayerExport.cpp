@@ -56,9 +56,10 @@ void OPlayer::slotMp4ExportClicked(QWidget *, IDPWidget *_dpWidget, int _fileTyp
     const QString folder = g_configuration.capturepath;
     // A tile that shows its Recording mark is stopped by this press, also
     // when its export already ended on its own: never a silent new start.
-    // (A new tile's mark item is visible but empty.)
+    // (A new tile's mark item is visible but empty; the mark's word may be
+    // of the language before a switch.)
     const bool recording = _dpWidget->isBottomItemVisible(OCScreenBottomMenu::Rec)
-                           && _dpWidget->getBottomText(OCScreenBottomMenu::Rec) == tr("Recording");
+                           && !_dpWidget->getBottomText(OCScreenBottomMenu::Rec).isEmpty();
     bool started = false, stopped = false, folderError = false;
     QList<int> reasons;
     QStringList paths;

@@ -37,6 +37,7 @@
 #include "OCDlgAbout.h"
 #include "OCDlgConfig.h"
 #include "OCMsgBox.h"
+#include "OCScreenBottomMenu.h"
 #include "OCScreenMenu.h"
 #include "OCScreenMenuSub.h"
 #include "OPlayer.h"
@@ -340,6 +341,9 @@ TEST_F(WindowOverPage, EveryTextOfOpenTilesAndDialogsFollowsEachLanguageAtOnce)
     page->refreshModeText(sites[0]);
     tiles[1]->setNoVideo(true);
     tiles[0]->setTopText(OCScreenMenu::Event, QStringLiteral("Motion"));
+    // The first tile records, with the window's mark on it.
+    tiles[0]->setBottomItemVisible(OCScreenBottomMenu::Rec, true);
+    tiles[0]->setBottomText(OCScreenBottomMenu::Rec, QStringLiteral("Recording"));
     ASSERT_EQ(tiles[0]->getBottomText(0), QStringLiteral("PAUSE"));
     ASSERT_EQ(tiles[1]->getBottomText(0), QStringLiteral("No Data"));
     auto *message = window->findChild<OCMsgBox *>();
@@ -385,6 +389,8 @@ TEST_F(WindowOverPage, EveryTextOfOpenTilesAndDialogsFollowsEachLanguageAtOnce)
         EXPECT_EQ(tiles[0]->getBottomText(0).toStdString(), expected("NDWidget", "PAUSE"));
         EXPECT_EQ(tiles[1]->getBottomText(0).toStdString(), expected("NDWidget", "No Data"));
         EXPECT_EQ(tiles[0]->getTopText(OCScreenMenu::Event).toStdString(), expected("OCScreenMenu", "Motion"));
+        EXPECT_EQ(tiles[0]->getBottomText(OCScreenBottomMenu::Rec).toStdString(), expected("OPlayer", "Recording"));
+        EXPECT_TRUE(tiles[1]->getBottomText(OCScreenBottomMenu::Rec).isEmpty());
         sites[0]->playMode = PLAY_MODE_FORWARD;
         EXPECT_EQ(OCDisplayFrame::modeText(sites[0]).toStdString(), expected("NDWidget", "PLAY"));
         const int kind = sites[0]->info.siteKind;

@@ -74,8 +74,9 @@ TEST_F(TileBarFit, EveryShownButtonIsWholeInsideTheTile)
             NDWidget *tile = makeTile(QRect(0, 0, width, width * 3 / 4), true);
             hover(tile);
             // Where the tile is too low for it, the playback bar stays away.
-            if (width >= 390)
+            if (width >= 390) {
                 ASSERT_TRUE(tile->playbackBar() && tile->playbackBar()->isVisible()) << "the playback bar does not show";
+            }
             int shown = 0;
             for (QWidget *bar : {static_cast<QWidget *>(tile->topBar()), static_cast<QWidget *>(tile->playbackBar())}) {
                 for (QPushButton *b : bar->findChildren<QPushButton *>()) {
@@ -89,8 +90,9 @@ TEST_F(TileBarFit, EveryShownButtonIsWholeInsideTheTile)
                     EXPECT_LE(b->iconSize().height(), b->height()) << "the picture is taller than its button";
                 }
             }
-            if (width >= 160)
+            if (width >= 160) {
                 EXPECT_GE(shown, 2) << "the buttons gave way on a tile that has room for them";
+            }
             if (sheet == QLatin1String("style_navy.css") && iconsize == 0 && (width == 416 || width == 475))
                 overlaytest::saveScreenshot(tile, QStringLiteral("tile_bars_%1.png").arg(width));
             delete tile;

@@ -74,8 +74,9 @@ TEST(TitleText, CutTitlesKeepTheirNumberAndShowTheCut)
             ASSERT_FALSE(shown.isEmpty()) << r;
             EXPECT_LE(room(shown), r);
             EXPECT_TRUE(shown.contains(kEllipsis)) << qPrintable(shown);
-            if (c.tail)
+            if (c.tail) {
                 EXPECT_TRUE(shown.endsWith(kEllipsis + QLatin1String(c.tail))) << qPrintable(shown);
+            }
         }
     }
     // No room even for a cut text: nothing rather than a clipped one.
