@@ -1,8 +1,10 @@
-// Paused seeks in the real window on a page of channels whose recordings end
-// at different times: "last record" with every tile selected, and a click on
-// the timeline after some channels have ended while the others go on. A
-// channel that ends before the target shows its last picture; every step
-// leaves a screenshot.
+// Seeks in the real window on a page of channels whose recordings end at
+// different times: paused, "last record" with every tile selected and a
+// click on the timeline after some channels have ended while the others go
+// on; playing, "last record" pressed soon after "first record". A channel
+// that ends before the target shows its last picture (paused) or nothing
+// (playing), never a picture of the place left; every step leaves a
+// screenshot.
 
 #include <QApplication>
 #include <QFile>
@@ -194,8 +196,9 @@ protected:
 // Paused on a 2x2 page of one recording, "last record" and a click
 // after CAM 2 and CAM 4 have ended show a picture on every tile: the ended
 // channels their last one (seen failing: they stayed on the blank logo with
-// "No Data").
-TEST_F(SeekPastEnd, AChannelThatHasEndedShowsItsLastPictureOnAPausedSeek)
+// "No Data"). Then playing, "last record" leaves no tile on a picture from
+// before it.
+TEST_F(SeekPastEnd, AChannelThatHasEndedShowsNothingOfThePlaceLeft)
 {
     const QDateTime t0(QDate(2024, 3, 15), QTime(9, 0, 0));
     ASSERT_NO_FATAL_FAILURE(makeFolder(t0));
