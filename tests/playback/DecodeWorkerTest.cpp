@@ -583,14 +583,16 @@ TEST_F(DecodeWorkerTest, FirstPacketSetsAnUnsetClockAndTimelessPacketsPass)
     ASSERT_TRUE(recorder.waitCount(1));
     EXPECT_TRUE(clock.get().is_not_a_date_time());
     EXPECT_EQ(clock.setCount(), 0);
-    // The first dated packet starts the clock at its own time.
+    // The first dated packet starts the clock the play tolerance behind its
+    // own time: it is just due.
     worker->enqueue(makePacket(units[1], frameTime(1), false));
     ASSERT_TRUE(recorder.waitCount(2));
-    EXPECT_EQ(clock.get(), frameTime(1));
+    EXPECT_EQ(clock.get(), frameTime(1) - milliseconds(CVideoDecodeItem::kPlayToleranceMs));
     EXPECT_EQ(clock.setCount(), 1);
-    // Frame 9 is 267 ms ahead of the clock the worker set: held.
-    worker->enqueue(makePacket(units[2], frameTime(9), false));
-    ASSERT_TRUE(heldAt(frameTime(9)));
+    // The next frame waits for the clock to move on (started at frame 1's
+    // own time, it went out at once, and so did the next quarter second).
+    worker->enqueue(makePacket(units[2], frameTime(2), false));
+    ASSERT_TRUE(heldAt(frameTime(2)));
     EXPECT_EQ(recorder.count(), 2u);
 }
 
