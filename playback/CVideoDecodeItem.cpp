@@ -808,9 +808,9 @@ bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
         if (!isCurrent(taken))
             return false;
         // Another channel started it since the look: the next look decides
-        // on its value. Set over it, this packet's time would move the clock
+        // on its value. Set over it, this packet's start would move the clock
         // on and let that channel's next picture through in the same step.
-        if (!playbackClock->setClockIfUnset(time))
+        if (!playbackClock->setClockIfUnset(decision.clockStart))
             return false;
     }
     if (decision.pending) {

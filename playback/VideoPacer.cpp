@@ -33,6 +33,11 @@ VideoPacer::Decision VideoPacer::decide(const Situation &s)
     if (now.is_not_a_date_time() && !s.packetTime.is_not_a_date_time()) {
         d.startClock = true;
         now = s.packetTime;
+        if (mode == PLAY_MODE_FORWARD)
+            now -= boost::posix_time::milliseconds(kPlayToleranceMs);
+        else if (mode == PLAY_MODE_REVERSE)
+            now += boost::posix_time::milliseconds(kPlayToleranceMs);
+        d.clockStart = now;
     }
     d.pacedClock = now;
     d.pending = mode >= PLAY_MODE_FORWARD && mode <= PLAY_MODE_STEP_BACKWARD;

@@ -46,9 +46,15 @@ public:
 
     struct Decision {
         bool present = false;
-        // The clock is not set yet: set it to the packet's time (only for a
-        // packet still in the worker's queue), and the decision stands on it.
+        // The clock is not set yet: set it to clockStart (only for a packet
+        // still in the worker's queue), and the decision stands on it.
         bool startClock = false;
+        // Playing, the packet's time less the tolerance in the play
+        // direction: the first picture is just due and the next ones follow
+        // at the clock's pace. Started at the packet's time, every picture
+        // within the tolerance would go out at once and the screen would
+        // start on the last of them. Stepping, the packet's time.
+        Time clockStart{boost::date_time::not_a_date_time};
         // The packet is the channel's pending one (see pendingTime).
         bool pending = false;
         // The clock value the decision was made on; not-a-time unpaced.

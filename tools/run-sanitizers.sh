@@ -36,6 +36,7 @@ page_tests+=':PausedPage.*:FrameCommandsRealSite.*:TileRealPictures.*:PictureBuf
 page_tests+=':DisplayFrameRealSite.AFourChannelFolder*:DisplayFrameRealSite.AProtectedRecording*'
 page_tests+=':DisplayFrameRealSite.TheCurrentTilesALawSound*'
 page_tests+=':FrameCommands.APictureOfThePlaceBeforeASeekIsNotShownAfterIt'
+page_tests+=':FrameCommands.APictureTheSiteTellsIsOfTheLeftPlaceIsNotShownAfterTheSeek'
 page_tests+=':FrameDeviceEvents.AMetadataEventFromTheSitesThreadReachesTheInformationPanelOfItsChannel'
 
 runtime_dir=$(mktemp -d)

@@ -1021,79 +1021,106 @@ INSTANTIATE_TEST_SUITE_P(EachLanguage, Languages, ::testing::Values("en", "ko", 
 
 namespace {
 
-// The first picture any painter tile of the page paints, with its channel.
-class FirstTilePaint : public QObject
+// The first picture each painter tile paints, by its channel.
+class FirstTilePaints : public QObject
 {
 public:
-    QImage picture;
-    int channel = -1;
+    QMap<int, QImage> pictures;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Paint || !picture.isNull())
+        if (event->type() != QEvent::Paint)
             return false;
         auto *tile = qobject_cast<NDWidget *>(watched);
         // The blank picture the last tick took still shows until the tick
         // takes the first real one.
-        if (!tile || tile->isNoVideo() || tile->paintsBlank())
+        if (!tile || tile->isNoVideo() || tile->paintsBlank() || pictures.contains(tile->getChannel(0)))
             return false;
         const QImage shown = tile->paintedPicture(0);
-        if (!shown.isNull()) {
-            picture = shown.convertToFormat(QImage::Format_RGB32);
-            channel = tile->getChannel(0);
-        }
+        if (!shown.isNull())
+            pictures.insert(tile->getChannel(0), shown.convertToFormat(QImage::Format_RGB32));
         return false;
     }
 };
 
 } // namespace
 
-// A double-click on a recording in the list shows its first picture first
-// (seen failing: the first picture painted lay frames into the recording).
+// A double-click on a recording in the list starts every tile on its
+// channel's first picture, into the page shown at the start and into a new
+// tab ("+") alike. Two channels of 25 pictures a second (seen failing: the
+// first picture painted lay frames into the recording; in a new tab picture
+// 7 came first).
 TEST_F(Acceptance, OpeningFromTheListShowsTheRecordingsFirstPicture)
 {
     if (!testsupport::haveProgram(QStringLiteral("ffmpeg")))
         GTEST_SKIP() << "ffmpeg is needed for the reference pictures";
     chooseNormalDisplay();
-    makeFolder(4, 6);
+    constexpr int kChannels = 2;
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.channels = kChannels;
+    spec.base.startDate = QDate(2024, 3, 15);
+    spec.base.startTime = QTime(9, 30, 0);
+    spec.base.video.width = 320;
+    spec.base.video.height = 240;
+    spec.base.video.fps = 25;
+    spec.base.video.gop = 25;
+    spec.base.durationMs = 3000;
+    QString error;
+    m_folder.path = m_work.path() + QStringLiteral("/rec");
+    ASSERT_TRUE(recgen::writeFolder(m_folder.path, spec, m_folder.manifest, &error)) << error.toStdString();
+    m_hashes = hashFiles(m_folder.path);
     ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("first_picture")));
     ASSERT_NO_FATAL_FAILURE(chooseFolder(m_folder.path));
-    ASSERT_TRUE(waitFor([&] { return rowCount() == 4 && listingDone(); }, 30000)) << rowCount();
-    FirstTilePaint painted;
-    qApp->installEventFilter(&painted);
-    ASSERT_NO_FATAL_FAILURE(openRow(recordingOf(0), true));
-    const bool shown = waitFor([&] { return !painted.picture.isNull(); }, 20000);
-    qApp->removeEventFilter(&painted);
-    ASSERT_TRUE(shown) << "no tile painted a picture";
-    EXPECT_TRUE(waitFor([&] { return allTilesPictured(4); }, 20000));
-    screenshot(QStringLiteral("opened"));
+    ASSERT_TRUE(waitFor([&] { return rowCount() == kChannels && listingDone(); }, 30000)) << rowCount();
+    for (const bool newTab : {false, true}) {
+        const QString step = newTab ? QStringLiteral("into_a_new_tab") : QStringLiteral("into_the_first_page");
+        SCOPED_TRACE(step.toStdString());
+        if (newTab) {
+            OCDisplayFrame *before = page();
+            QTest::mouseClick(ui()->pbTabAdd, Qt::LeftButton);
+            ASSERT_TRUE(waitFor([&] { return page() != before && page()->widgets().isEmpty(); }, 5000));
+        }
+        FirstTilePaints painted;
+        qApp->installEventFilter(&painted);
+        ASSERT_NO_FATAL_FAILURE(openRow(recordingOf(0), true));
+        const bool shown = waitFor([&] { return painted.pictures.size() == kChannels; }, 20000);
+        qApp->removeEventFilter(&painted);
+        ASSERT_TRUE(shown) << painted.pictures.size() << " tiles painted a picture";
+        screenshot(QStringLiteral("opened_") + step);
 
-    const recgen::FileInfo *file = nullptr;
-    for (const recgen::FileInfo &f : m_folder.manifest.files)
-        if (f.channel == painted.channel && !file)
-            file = &f;
-    ASSERT_NE(file, nullptr);
-    QString error;
-    const QVector<QImage> reference =
-        testsupport::decodeWithFfmpeg(file->elementary, QStringLiteral("h264"), painted.picture.size(), &error);
-    ASSERT_GE(reference.size(), 2) << error.toStdString();
-    const QRect inner = painted.picture.rect().adjusted(painted.picture.width() / 10, painted.picture.height() / 10,
-                                                        -painted.picture.width() / 10, -painted.picture.height() / 10);
-    int nearest = -1;
-    double best = 0;
-    for (int k = 0; k < reference.size(); ++k) {
-        const double p = testsupport::psnr(painted.picture, reference[k], inner);
-        if (p > best) {
-            best = p;
-            nearest = k;
+        for (auto it = painted.pictures.cbegin(); it != painted.pictures.cend(); ++it) {
+            const int channel = it.key();
+            const QImage &picture = it.value();
+            const recgen::FileInfo *file = nullptr;
+            for (const recgen::FileInfo &f : m_folder.manifest.files)
+                if (f.channel == channel && !file)
+                    file = &f;
+            ASSERT_NE(file, nullptr);
+            const QVector<QImage> reference =
+                testsupport::decodeWithFfmpeg(file->elementary, QStringLiteral("h264"), picture.size(), &error);
+            ASSERT_GE(reference.size(), 2) << error.toStdString();
+            const QRect inner = picture.rect().adjusted(picture.width() / 10, picture.height() / 10,
+                                                        -picture.width() / 10, -picture.height() / 10);
+            int nearest = -1;
+            double best = 0;
+            for (int k = 0; k < reference.size(); ++k) {
+                const double p = testsupport::psnr(picture, reference[k], inner);
+                if (p > best) {
+                    best = p;
+                    nearest = k;
+                }
+            }
+            if (nearest != 0 || best <= 28.0)
+                picture.save(testsupport::binaryDir() + QStringLiteral("/screenshots/acceptance/first_picture_caught_%1_ch%2.png")
+                                                             .arg(step)
+                                                             .arg(channel));
+            EXPECT_EQ(nearest, 0) << "channel " << channel << ": the first picture painted is the recording's picture "
+                                  << nearest << " (PSNR " << best << " dB)";
+            EXPECT_GT(best, 28.0);
         }
     }
-    if (nearest != 0 || best <= 28.0)
-        painted.picture.save(testsupport::binaryDir() + QStringLiteral("/screenshots/acceptance/first_picture_caught.png"));
-    EXPECT_EQ(nearest, 0) << "channel " << painted.channel << ": the first picture painted is the recording's picture "
-                          << nearest << " (PSNR " << best << " dB)";
-    EXPECT_GT(best, 28.0);
     closeThroughDialog();
     expectSourcesUnchanged();
 }

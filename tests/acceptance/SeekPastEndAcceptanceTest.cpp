@@ -1,8 +1,10 @@
-// Paused seeks in the real window on a page of channels whose recordings end
-// at different times: "last record" with every tile selected, and a click on
-// the timeline after some channels have ended while the others go on. A
-// channel that ends before the target shows its last picture; every step
-// leaves a screenshot.
+// Seeks in the real window on a page of channels whose recordings end at
+// different times: paused, "last record" with every tile selected and a
+// click on the timeline after some channels have ended while the others go
+// on; playing, "last record" pressed soon after "first record". A channel
+// that ends before the target shows its last picture (paused) or nothing
+// (playing), never a picture of the place left; every step leaves a
+// screenshot.
 
 #include <QApplication>
 #include <QFile>
@@ -194,8 +196,9 @@ protected:
 // Paused on a 2x2 page of one recording, "last record" and a click
 // after CAM 2 and CAM 4 have ended show a picture on every tile: the ended
 // channels their last one (seen failing: they stayed on the blank logo with
-// "No Data").
-TEST_F(SeekPastEnd, AChannelThatHasEndedShowsItsLastPictureOnAPausedSeek)
+// "No Data"). Then playing, "last record" leaves no tile on a picture from
+// before it.
+TEST_F(SeekPastEnd, AChannelThatHasEndedShowsNothingOfThePlaceLeft)
 {
     const QDateTime t0(QDate(2024, 3, 15), QTime(9, 0, 0));
     ASSERT_NO_FATAL_FAILURE(makeFolder(t0));
@@ -212,10 +215,10 @@ TEST_F(SeekPastEnd, AChannelThatHasEndedShowsItsLastPictureOnAPausedSeek)
     ASSERT_NO_FATAL_FAILURE(clickTimeline(t0.addSecs(5)));
     expectEveryTile(t0.addSecs(5), QStringLiteral("04_clicked_into_the_first_files"));
 
-    // Playing: "first record", and "last record" a second and a half later.
-    // CAM 1, 2 and 4 end before the recording's last second (seen failing:
-    // they kept the pictures of the first seconds, and the clock and the
-    // cursor stood there with the selected CAM 1).
+    // Playing: "first record", and "last record" with CAM 2 selected a
+    // moment later. CAM 2 and CAM 4 end long before the last record (seen
+    // failing: they kept the pictures of the first seconds, and the clock
+    // and the cursor stood there with the selected CAM 2).
     QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return !page()->isSelectedSitePaused(); }, 5000));
     QTest::mouseClick(ui()->pbPBFirst, Qt::LeftButton);
@@ -223,6 +226,16 @@ TEST_F(SeekPastEnd, AChannelThatHasEndedShowsItsLastPictureOnAPausedSeek)
         const QDateTime at = timeOf(selectedTile());
         return at.isValid() && at >= t0.addSecs(1) && at < t0.addSecs(5);
     }, 15000)) << timeOf(selectedTile()).toString(Qt::ISODate).toStdString();
+    // CAM 2 selected: the clock and the cursor follow its tile.
+    IDPWidget *cam2 = nullptr;
+    for (IDPWidget *tile : page()->widgets())
+        if (tile->getChannel(0) == 1)
+            cam2 = tile;
+    ASSERT_NE(cam2, nullptr);
+    auto *cam2Widget = dynamic_cast<QWidget *>(cam2);
+    ASSERT_NE(cam2Widget, nullptr);
+    QTest::mouseClick(cam2Widget, Qt::LeftButton, {}, cam2Widget->rect().center());
+    ASSERT_TRUE(waitFor([&] { return selectedTile() == cam2 && page()->currentWidget() == cam2; }, 5000));
     QTest::qWait(500);
     QTest::mouseClick(ui()->pbPBLast, Qt::LeftButton);
     QDateTime target;

@@ -308,6 +308,21 @@ TEST(FrameCommands, APictureTheSiteTellsIsOfTheLeftPlaceIsNotShownAfterTheSeek)
     TwoRecordings page;
     auto *tile = dynamic_cast<NDWidget *>(page.tiles[0]);
     ASSERT_NE(tile, nullptr);
+    // The OpenGL tile keeps its pictures in textures: read what it draws.
+    auto *gl = dynamic_cast<OPGLWidget *>(page.tiles[0]);
+    if (gl) {
+        page.frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(page.frame.get()));
+    }
+    auto shownColour = [&]() -> QColor {
+        if (gl) {
+            gl->surface()->update();
+            const QImage drawn = gl->surface()->grabFramebuffer();
+            return drawn.isNull() ? QColor() : drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+        }
+        const QImage shown = tile->picture(0);
+        return shown.isNull() ? QColor() : shown.pixelColor(10, 10);
+    };
     page.a()->emitSolidPictures(0, 1, 64, 48, 0xff0000ff, 1);
     ASSERT_TRUE(page.a()->waitIdle());
     ASSERT_TRUE(testsupport::waitFor([&] { return !tile->isNoVideo(); }, std::chrono::seconds(5)));
@@ -323,9 +338,9 @@ TEST(FrameCommands, APictureTheSiteTellsIsOfTheLeftPlaceIsNotShownAfterTheSeek)
 
     page.a()->emitSolidPictures(0, 1, 64, 48, 0x00ff00ff, 2);
     ASSERT_TRUE(page.a()->waitIdle());
-    EXPECT_TRUE(testsupport::waitFor([&] { return !tile->isNoVideo(); }, std::chrono::seconds(5)))
-        << "the new place's picture did not show";
-    EXPECT_EQ(tile->picture(0).pixelColor(10, 10), QColor(0, 255, 0));
+    EXPECT_TRUE(testsupport::waitFor([&] { return !tile->isNoVideo() && shownColour() == QColor(0, 255, 0); },
+                                     std::chrono::seconds(5)))
+        << "the new place's picture did not show: " << shownColour().name().toStdString();
 }
 
 TEST(FrameCommands, WithNothingSelectedEveryCommandAndQueryDoesNothing)

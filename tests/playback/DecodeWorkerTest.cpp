@@ -583,14 +583,16 @@ TEST_F(DecodeWorkerTest, FirstPacketSetsAnUnsetClockAndTimelessPacketsPass)
     ASSERT_TRUE(recorder.waitCount(1));
     EXPECT_TRUE(clock.get().is_not_a_date_time());
     EXPECT_EQ(clock.setCount(), 0);
-    // The first dated packet starts the clock at its own time.
+    // The first dated packet starts the clock the play tolerance behind its
+    // own time: it is just due.
     worker->enqueue(makePacket(units[1], frameTime(1), false));
     ASSERT_TRUE(recorder.waitCount(2));
-    EXPECT_EQ(clock.get(), frameTime(1));
+    EXPECT_EQ(clock.get(), frameTime(1) - milliseconds(CVideoDecodeItem::kPlayToleranceMs));
     EXPECT_EQ(clock.setCount(), 1);
-    // Frame 9 is 267 ms ahead of the clock the worker set: held.
-    worker->enqueue(makePacket(units[2], frameTime(9), false));
-    ASSERT_TRUE(heldAt(frameTime(9)));
+    // The next frame waits for the clock to move on (started at frame 1's
+    // own time, it went out at once, and so did the next quarter second).
+    worker->enqueue(makePacket(units[2], frameTime(2), false));
+    ASSERT_TRUE(heldAt(frameTime(2)));
     EXPECT_EQ(recorder.count(), 2u);
 }
 
@@ -792,10 +794,17 @@ TEST_F(DecodeWorkerTest, PicturesBeforeTheBoundAreDecodedButNotPresented)
         startWorker(PLAY_MODE_FORWARD);
         clock.set(kNoTime);
         const int setsBefore = clock.setCount();
+        // The first picture starts the clock; the fake clock stands still,
+        // so it is then moved past the last frame, as time would.
+        auto playOn = [&](size_t count) {
+            ASSERT_TRUE(recorder.waitCount(recorder.count() + 1));
+            clock.set(frameTime(20));
+            ASSERT_TRUE(recorder.waitCount(count));
+        };
         if (c.afterPresented) {
             // Frame 3 on screen, as a repositioning finds it.
             feed(units, false, 0, 0, 4);
-            ASSERT_TRUE(recorder.waitCount(4));
+            ASSERT_NO_FATAL_FAILURE(playOn(4));
             clock.set(kNoTime);
         }
         const size_t before = recorder.count();
@@ -803,7 +812,7 @@ TEST_F(DecodeWorkerTest, PicturesBeforeTheBoundAreDecodedButNotPresented)
         worker->resetPresented();
         // The readers go back to the key frame.
         feed(units, false, 0, 0, 8);
-        ASSERT_TRUE(recorder.waitCount(before + size_t(8 - c.firstShown)));
+        ASSERT_NO_FATAL_FAILURE(playOn(before + size_t(8 - c.firstShown)));
         const auto shots = recorder.all();
         ASSERT_EQ(shots.size(), before + size_t(8 - c.firstShown));
         for (size_t i = before; i < shots.size(); ++i) {
@@ -850,9 +859,14 @@ TEST_F(DecodeWorkerTest, FlushesRacingThePacketFeedNeverLeaveAStaleTime)
     int staleSeen = 0;
     auto look = [&](int e) {
         const ptime start = epochTime(e, 0);
-        for (const ptime &reported : {worker->presentedTime(), worker->pendingTime(), clock.get()})
+        for (const ptime &reported : {worker->presentedTime(), worker->pendingTime()})
             if (!reported.is_not_a_date_time() && reported < start)
                 ++staleSeen;
+        // A clock the round's first packet started stands the play
+        // tolerance behind that packet.
+        const ptime clockNow = clock.get();
+        if (!clockNow.is_not_a_date_time() && clockNow < start - milliseconds(CVideoDecodeItem::kPlayToleranceMs))
+            ++staleSeen;
         std::this_thread::yield();
     };
     for (int e = 1; e <= 150; ++e) {
@@ -877,14 +891,16 @@ TEST_F(DecodeWorkerTest, FlushesRacingThePacketFeedNeverLeaveAStaleTime)
         }
         // Let the round play a little before the next flush: two of its
         // pictures. Counted by their times, not from a count taken after
-        // the lock: in rounds that start the clock only the pictures within
-        // the tolerance of the first come at all (the fake clock stands
-        // still), and a busy machine may let all of them through before this
+        // the lock: a busy machine may let several through before this
         // thread looks.
         bool playing = true;
         for (size_t seen = 0; playing && seen < 2; seen = recorder.countSince(epochTime(e, 0))) {
             look(e);
             playing = recorder.waitCountSince(epochTime(e, 0), seen + 1);
+            // Started by the round's first picture, the clock is moved on as
+            // time would, so that the next ones are due.
+            if (playing && e % 2)
+                clock.set(epochTime(e, 100));
         }
         if (!playing) {
             ADD_FAILURE() << "round " << e << " presented nothing";

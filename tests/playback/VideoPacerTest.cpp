@@ -120,17 +120,66 @@ TEST(VideoPacer, AHeldPictureGoesOutOnceTheClockReachesIt)
 
 TEST(VideoPacer, TheFirstPacedPictureStartsAnUnsetClock)
 {
-    VideoPacer pacer;
-    FakeClock clock;
-    VideoPacer::Decision d = pacer.decide(situation(clock, at(5000), PLAY_MODE_FORWARD));
-    EXPECT_TRUE(d.startClock);
-    EXPECT_TRUE(d.present);
-    EXPECT_EQ(d.pacedClock, at(5000));
+    const int tol = VideoPacer::kPlayToleranceMs;
+    // Playing, the clock starts the tolerance behind the picture in the play
+    // direction, so that the picture is just due; stepping, at the picture.
+    const struct {
+        const char *name;
+        int playMode;
+        int startMs;
+    } cases[] = {
+        {"forward", PLAY_MODE_FORWARD, 5000 - tol},
+        {"reverse", PLAY_MODE_REVERSE, 5000 + tol},
+        {"step forward", PLAY_MODE_STEP_FORWARD, 5000},
+        {"step backward", PLAY_MODE_STEP_BACKWARD, 5000},
+    };
+    for (const auto &c : cases) {
+        VideoPacer pacer;
+        FakeClock clock;
+        VideoPacer::Decision d = pacer.decide(situation(clock, at(5000), c.playMode));
+        EXPECT_TRUE(d.startClock) << c.name;
+        EXPECT_TRUE(d.present) << c.name;
+        EXPECT_EQ(d.clockStart, at(c.startMs)) << c.name;
+        EXPECT_EQ(d.pacedClock, d.clockStart) << c.name;
 
-    // A packet without a valid time neither starts the clock nor waits.
-    d = pacer.decide(situation(clock, kNoTime, PLAY_MODE_FORWARD));
-    EXPECT_FALSE(d.startClock);
-    EXPECT_TRUE(d.present);
+        // A packet without a valid time neither starts the clock nor waits.
+        d = pacer.decide(situation(clock, kNoTime, c.playMode));
+        EXPECT_FALSE(d.startClock) << c.name;
+        EXPECT_TRUE(d.present) << c.name;
+    }
+}
+
+// Opened at 25 pictures a second: the first picture starts the clock, and
+// each next one goes out only once the clock has moved on by the time
+// between them. Started at the first picture's time, the pictures of the
+// first quarter second went out at once and the screen began on the
+// seventh.
+TEST(VideoPacer, AStartedPlayShowsItsPicturesOneByOneAtTheClocksPace)
+{
+    constexpr int kGapMs = 40;
+    for (int mode : {PLAY_MODE_FORWARD, PLAY_MODE_REVERSE}) {
+        SCOPED_TRACE(mode == PLAY_MODE_FORWARD ? "forward" : "reverse");
+        const int dir = mode == PLAY_MODE_FORWARD ? 1 : -1;
+        VideoPacer pacer;
+        FakeClock clock;
+        const VideoPacer::Decision first = pacer.decide(situation(clock, at(5000), mode));
+        ASSERT_TRUE(first.startClock);
+        ASSERT_TRUE(first.present);
+        clock.now = first.clockStart;
+        int moved = 0;
+        for (int picture = 1; picture <= 10; ++picture) {
+            const Time packet = at(5000 + dir * picture * kGapMs);
+            // Not before the clock has moved the gap on from the last one.
+            EXPECT_FALSE(pacer.decide(situation(clock, packet, mode)).present)
+                << "picture " << picture << " with the clock " << moved << " ms on";
+            while (!pacer.decide(situation(clock, packet, mode)).present) {
+                clock.advance(dir * 10);  // reverse play runs the clock back
+                moved += 10;
+                ASSERT_LT(moved, 100000);
+            }
+            EXPECT_EQ(moved, picture * kGapMs) << "picture " << picture;
+        }
+    }
 }
 
 TEST(VideoPacer, UnpacedSituationsPresentAtOnceAndAConversionWaitsForItsWriter)
