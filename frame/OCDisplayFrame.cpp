@@ -11,6 +11,7 @@
 #include "OCDisplayLayout.h"
 #include "SiteRecords.h"
 #include "TileKind.h"
+#include "TileWords.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -508,7 +509,7 @@ IDPWidget *OCDisplayFrame::addFileTile(ISite *site, int channel)
 {
     IDPWidget *tile = createTile();
     tile->setSite(site, channel, -1);
-    tile->setBottomText(0, tr("No Channel"));
+    tile->setBottomText(0, tilewords::text(tilewords::NoChannel));
     tile->setPlayback(true);
     QMutexLocker lock(&widgetMutex);
     widgetList << tile;

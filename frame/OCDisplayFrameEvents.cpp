@@ -13,6 +13,7 @@
 #include "DateHelpers.h"
 #include "EventData.h"
 #include "SiteInfo.h"
+#include "TileWords.h"
 
 #include <QMetaMethod>
 
@@ -135,7 +136,7 @@ void OCDisplayFrame::showDeviceEvent(EVENTDATA *event)
             displayLayout->showEventAlarm(key, channel, false);
         break;
     case 8:
-        bottomText(tr("Video Loss"));
+        bottomText(tilewords::text(tilewords::VideoLoss));
         if (effects)
             displayLayout->showCaption(key, channel, tr("Video Loss"), false);
         break;
@@ -154,7 +155,7 @@ void OCDisplayFrame::showDeviceEvent(EVENTDATA *event)
     case 89:
     case 90:
     case 91: topText(3, QString::fromLatin1(modes[code - 86])); break;
-    default: bottomText(tr("No Channel")); break;
+    default: bottomText(tilewords::text(tilewords::NoChannel)); break;
     }
     if (channel < 0 || channel > 63)
         return;

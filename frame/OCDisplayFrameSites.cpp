@@ -13,6 +13,7 @@
 #include "OCCell.h"
 #include "OCDisplayLayout.h"
 #include "TileKind.h"
+#include "TileWords.h"
 
 #include <QDir>
 #include <QMutexLocker>
@@ -202,7 +203,7 @@ IDPWidget *OCDisplayFrame::addDbTile(IDPWidget *tile, ISite *site, int channel, 
     tile->setTopText(0, QStringLiteral("%1:").arg(QString::fromUtf8(row.name)));
     if (const CHANNEL_DB_ITEM *c = channelRow(row, channel))
         tile->setChannelInfo(*c, 0);
-    tile->setBottomText(0, tr("No Channel"));
+    tile->setBottomText(0, tilewords::text(tilewords::NoChannel));
     tile->setPlayback(playback);
     QMutexLocker lock(&widgetMutex);
     if (!widgetList.contains(tile))
@@ -379,7 +380,7 @@ IDPWidget *OCDisplayFrame::createWidgetAt(int layoutMode, int channelCount, int 
     if (!createDPWidget(&tile, mainWindow, this, type, layoutMode, qBound(1, channelCount, 4)) || !tile)
         return nullptr;
     applyMinimumSize(tile);
-    tile->setBottomText(0, tr("No Channel"));
+    tile->setBottomText(0, tilewords::text(tilewords::NoChannel));
     if (animate)
         animationGroup->clear();
     QAnimationGroup *group = animate ? animationGroup : nullptr;

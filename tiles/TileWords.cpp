@@ -12,6 +12,7 @@ const char *const kSources[Count] = {
     QT_TRANSLATE_NOOP("NDWidget", "LIVE"),    QT_TRANSLATE_NOOP("NDWidget", "No Data"),
     QT_TRANSLATE_NOOP("NDWidget", "Waiting for frames.."),
     QT_TRANSLATE_NOOP("NDWidget", "PTZ"),     QT_TRANSLATE_NOOP("NDWidget", "D-ZOOM"),
+    QT_TRANSLATE_NOOP("NDWidget", "No Channel"), QT_TRANSLATE_NOOP("NDWidget", "Video Loss"),
 };
 } // namespace
 

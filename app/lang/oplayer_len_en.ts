@@ -62,6 +62,14 @@
         <source>LIVE</source>
         <translation>LIVE</translation>
     </message>
+    <message>
+        <source>No Channel</source>
+        <translation>No Channel</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>Video Loss</translation>
+    </message>
 </context>
 <context>
     <name>OCDisplayFrame</name>

@@ -62,6 +62,14 @@
         <source>LIVE</source>
         <translation>DIRETTA</translation>
     </message>
+    <message>
+        <source>No Channel</source>
+        <translation>Nessun canale</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>Perdita video</translation>
+    </message>
 </context>
 <context>
     <name>OCDisplayFrame</name>

@@ -62,6 +62,14 @@
         <source>LIVE</source>
         <translation>ライブ</translation>
     </message>
+    <message>
+        <source>No Channel</source>
+        <translation>チャンネルなし</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>映像消失</translation>
+    </message>
 </context>
 <context>
     <name>OCDisplayFrame</name>

@@ -62,6 +62,14 @@
         <source>LIVE</source>
         <translation>라이브</translation>
     </message>
+    <message>
+        <source>No Channel</source>
+        <translation>채널 없음</translation>
+    </message>
+    <message>
+        <source>Video Loss</source>
+        <translation>비디오 손실</translation>
+    </message>
 </context>
 <context>
     <name>OCDisplayFrame</name>

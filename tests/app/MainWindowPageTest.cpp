@@ -349,6 +349,11 @@ TEST_F(WindowOverPage, EveryTextOfOpenTilesAndDialogsFollowsEachLanguageAtOnce)
     auto *message = window->findChild<OCMsgBox *>();
     ASSERT_NE(message, nullptr);
     ASSERT_NE(first->findChild<QPushButton *>(QStringLiteral("pbMenuCapture")), nullptr);
+    // A recording whose site has told nothing yet: its tile says so.
+    page->openFileCameras(2, QPoint(-1, -1), QStringLiteral("/nowhere/b"), QDateTime(), 1, QString(), QString());
+    ASSERT_EQ(page->widgets().size(), 3);
+    IDPWidget *waiting = page->widgets().last();
+    ASSERT_EQ(waiting->getBottomText(0), QStringLiteral("No Channel"));
 
     const struct {
         const char *code;
@@ -388,6 +393,7 @@ TEST_F(WindowOverPage, EveryTextOfOpenTilesAndDialogsFollowsEachLanguageAtOnce)
         // Words on tiles that get no new picture, and those a picture brings.
         EXPECT_EQ(tiles[0]->getBottomText(0).toStdString(), expected("NDWidget", "PAUSE"));
         EXPECT_EQ(tiles[1]->getBottomText(0).toStdString(), expected("NDWidget", "No Data"));
+        EXPECT_EQ(waiting->getBottomText(0).toStdString(), expected("NDWidget", "No Channel"));
         EXPECT_EQ(tiles[0]->getTopText(OCScreenMenu::Event).toStdString(), expected("OCScreenMenu", "Motion"));
         EXPECT_EQ(tiles[0]->getBottomText(OCScreenBottomMenu::Rec).toStdString(), expected("OPlayer", "Recording"));
         EXPECT_TRUE(tiles[1]->getBottomText(OCScreenBottomMenu::Rec).isEmpty());
