@@ -204,15 +204,16 @@ TEST(ProbeExportDamage, AviKeepsTimeOverDamagedDataAndTheSummaryNamesIt)
     EXPECT_EQ(probed.rate, "25/1");
 }
 
-// Every picture of a file decoded to 8-bit grey at width x height.
-std::vector<QByteArray> greyPictures(const QString &path, int width, int height)
+// Gray pictures of w x h decoded by ffmpeg.
+std::vector<QByteArray> decodedGray(const QStringList &input, int w, int h)
 {
-    const auto r = testsupport::runProcess(
-        "ffmpeg", {"-v", "error", "-nostdin", "-i", path, "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    const auto r = testsupport::runProcess("ffmpeg", QStringList{"-v", "error", "-nostdin"} + input
+                                                         + QStringList{"-s", QStringLiteral("%1x%2").arg(w).arg(h),
+                                                                       "-pix_fmt", "gray", "-f", "rawvideo", "-"});
+    EXPECT_EQ(r.exitCode, 0) << r.standardError.constData();
     std::vector<QByteArray> out;
-    const int size = width * height;
-    for (int at = 0; at + size <= r.standardOutput.size(); at += size)
-        out.push_back(r.standardOutput.mid(at, size));
+    for (int at = 0; at + w * h <= r.standardOutput.size(); at += w * h)
+        out.push_back(r.standardOutput.mid(at, w * h));
     return out;
 }
 
@@ -277,8 +278,8 @@ TEST(ProbeExportDamage, AviOfARecordingDamagedAtItsStartKeepsItsTime)
     const Probed probed = ffprobe(out);
     EXPECT_EQ(probed.frames, 100);
     EXPECT_EQ(probed.rate, "25/1");
-    const std::vector<QByteArray> want = greyPictures(clean, 176, 144);
-    const std::vector<QByteArray> got = greyPictures(out, 176, 144);
+    const std::vector<QByteArray> want = decodedGray({"-i", clean}, 176, 144);
+    const std::vector<QByteArray> got = decodedGray({"-i", out}, 176, 144);
     ASSERT_EQ(want.size(), 100u);
     ASSERT_EQ(got.size(), 100u);
     const QByteArray black(176 * 144, char(0));
@@ -292,19 +293,6 @@ TEST(ProbeExportDamage, AviOfARecordingDamagedAtItsStartKeepsItsTime)
         EXPECT_LT(difference(got[size_t(k)], want[size_t(k)]), 3.0);
         EXPECT_GT(difference(got[size_t(k)], want[size_t(k - 1)]), difference(got[size_t(k)], want[size_t(k)]));
     }
-}
-
-// Gray pictures of w x h decoded by ffmpeg.
-std::vector<QByteArray> decodedGray(const QStringList &input, int w, int h)
-{
-    const auto r = testsupport::runProcess("ffmpeg", QStringList{"-v", "error", "-nostdin"} + input
-                                                         + QStringList{"-s", QStringLiteral("%1x%2").arg(w).arg(h),
-                                                                       "-pix_fmt", "gray", "-f", "rawvideo", "-"});
-    EXPECT_EQ(r.exitCode, 0) << r.standardError.constData();
-    std::vector<QByteArray> out;
-    for (int at = 0; at + w * h <= r.standardOutput.size(); at += w * h)
-        out.push_back(r.standardOutput.mid(at, w * h));
-    return out;
 }
 
 double psnr(const QByteArray &a, const QByteArray &b)
