@@ -182,7 +182,7 @@ TEST_F(ScriptedSiteTest, AnExportThatRunsIntoARecordingCutShortEndsEarlyAndSaysS
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
         const int count = 40;
-        const int before = rec.count(0);
+        const size_t before = rec.count(0);
         std::atomic<int> told{0};
         SitePtr site = open(script(1, count, 50), {{c.code, "/nowhere/rec/CH01_a.ssf", size_t(30)}}, 1,
                             [&](SITEINFO &info) {
