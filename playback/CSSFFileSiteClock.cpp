@@ -130,17 +130,20 @@ void CSSFFileSite::flushDecodeItems()
     }
 }
 
-void CSSFFileSite::setPresentBounds(bool reverse, const Time &from, bool fromPresented, bool fromExclusive)
+void CSSFFileSite::setPresentBounds(bool reverse, const Time &from, bool fromPresented, bool fromExclusive,
+                                    quint64 newPlace)
 {
-    forEachWorker(
-        [&](CVideoDecodeItem *item) { item->setPresentBound(from, reverse, fromPresented, fromExclusive); });
+    forEachWorker([&](CVideoDecodeItem *item) {
+        item->setPresentBound(from, reverse, fromPresented, fromExclusive, newPlace);
+    });
 }
 
-void CSSFFileSite::leaveOldPosition(bool reverse, const Time &from, bool fromPresented, bool fromExclusive)
+void CSSFFileSite::leaveOldPosition(bool reverse, const Time &from, bool fromPresented, bool fromExclusive,
+                                    quint64 newPlace)
 {
     m_sourceMoving.store(true);
     // Once nothing new can arrive: the workers' last pictures are final.
-    setPresentBounds(reverse, from, fromPresented, fromExclusive);
+    setPresentBounds(reverse, from, fromPresented, fromExclusive, newPlace);
     flushDecodeItems();
     flushAudioQueue();
     awaitStalePictures();
@@ -409,15 +412,15 @@ void CSSFFileSite::seek(int year, int month, int day, int hour, int minute, int 
     // picture shows there).
     const int mode = m_playMode.load();
     const bool paused = mode == PLAY_MODE_PAUSE || mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD;
-    // The new place is told before the flush below: a picture of the old
-    // place still handed on meanwhile carries the old one, and the receiver,
-    // which counts its seek as this call begins, does not take it for one
-    // of the new place.
+    // The new place is told with the flush below, in one step per worker: a
+    // picture of the old place still handed on meanwhile carries the old
+    // one, and the receiver, which counts its seek as this call begins,
+    // does not take it for one of the new place. Told apart from the flush,
+    // a packet of the old place taken between them would carry the new one.
     const quint64 place = m_place.fetch_add(1) + 1;
-    forEachWorker([place](CVideoDecodeItem *item) { item->setPlace(place); });
     // Before the readers move: a flush after them would throw away the
     // first key frame at the new position.
-    leaveOldPosition(!paused && direction == SOURCE_DIRECTION_REVERSE, target, false);
+    leaveOldPosition(!paused && direction == SOURCE_DIRECTION_REVERSE, target, false, false, place);
     {
         std::lock_guard<std::mutex> lock(m_positionLock);
         m_playPosition = Position();

@@ -180,10 +180,13 @@ void CVideoDecodeItem::resetPresented()
     ++generation;
 }
 
-void CVideoDecodeItem::setPresentBound(const Time &from, bool reverse, bool afterPresented, bool fromExclusive)
+void CVideoDecodeItem::setPresentBound(const Time &from, bool reverse, bool afterPresented, bool fromExclusive,
+                                       quint64 newPlace)
 {
     std::deque<PacketPtr> dropped;
     std::lock_guard<std::mutex> lock(queueLock);
+    if (newPlace != 0)
+        place = newPlace;
     Time last = afterPresented ? presented.load() : kNoTime;
     // Nothing shown since the last repositioning: the picture on screen is
     // still the bound that one set (speed changes pressed in a row).

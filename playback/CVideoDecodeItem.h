@@ -160,10 +160,13 @@ public:
     // seek's picture: while stepping or paused it is presented whatever the
     // clock says, since each channel's picture at the target may lie apart
     // from the others' (channels that start later, holes).
-    void setPresentBound(const Time &from, bool reverse, bool afterPresented, bool fromExclusive = false);
+    // With a place (a seek's, see setPlace), the packets taken from then on
+    // belong to it: set with the flush, so that a packet taken before it
+    // keeps the old place while its picture is still handed on.
+    void setPresentBound(const Time &from, bool reverse, bool afterPresented, bool fromExclusive = false,
+                         quint64 newPlace = 0);
     // The seek that packets taken from now on belong to, handed on with
-    // their pictures (PUSHVIDEO::place). Set before the seek's flush: a
-    // packet taken before the flush is dropped by it, not handed on.
+    // their pictures (PUSHVIDEO::place).
     void setPlace(quint64 value);
     // A seek's picture is still to come: nothing presented since the seek,
     // and packets are queued or being decoded (not a channel with nothing
