@@ -614,9 +614,18 @@ void CSSFFileSite::noteSourceEnded(int code, quint64 channelMask)
     case SOURCE_STATUS_FILE_UNREADABLE: reason = EXPORT_FAILURE_SOURCE_UNREADABLE; break;
     default: return;
     }
-    for (int channel = 0; channel < kChannelCount; ++channel)
-        if (channelMask & (quint64(1) << channel))
-            m_sourceEnded[size_t(channel)].store(reason);
+    for (int channel = 0; channel < kChannelCount; ++channel) {
+        if (!(channelMask & (quint64(1) << channel)))
+            continue;
+        quint64 mark = 0;
+        {
+            std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+            if (const CVideoDecodeItem *item = worker(channel))
+                mark = item->queuedMark();
+        }
+        m_sourceEndedMark[size_t(channel)].store(mark);
+        m_sourceEnded[size_t(channel)].store(reason);
+    }
 }
 
 void CSSFFileSite::endExportsOfEndedSources()
@@ -628,12 +637,9 @@ void CSSFFileSite::endExportsOfEndedSources()
             continue;
         std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
         CVideoDecodeItem *item = worker(channel);
-        // The pictures read before the end go to the file first, unless the
-        // next file keeps the queue full.
-        int &passes = m_sourceEndedPasses[size_t(channel)];
-        if (item != nullptr && item->isExporting() && !item->isDrained() && ++passes < kSourceEndedPasses)
+        // The pictures read before the end go to the file first.
+        if (item != nullptr && item->isExporting() && !item->isPastMark(m_sourceEndedMark[size_t(channel)].load()))
             continue;
-        passes = 0;
         m_sourceEnded[size_t(channel)].store(EXPORT_FAILURE_NONE);
         if (item != nullptr && item->endExportEarly(reason))
             ended.push_back(channel);

@@ -325,10 +325,11 @@ private:
     std::array<std::recursive_mutex, kChannelCount> m_channelLocks;
     // Per channel: the ExportFailure of a recording that ended under the
     // channel (set by the source's status, taken by the clock thread), and
-    // the clock passes it has waited for the worker to drain.
+    // the worker's mark of the packets queued when the status came: those
+    // were read before the end and go to the file first, however long they
+    // take to play; the next file's packets after them do not count.
     std::array<std::atomic<int>, kChannelCount> m_sourceEnded{};
-    std::array<int, kChannelCount> m_sourceEndedPasses{};
-    static constexpr int kSourceEndedPasses = 34;   // about a second
+    std::array<std::atomic<quint64>, kChannelCount> m_sourceEndedMark{};
     void noteSourceEnded(int code, quint64 channelMask);
     // Clock thread: ends the exports of those channels.
     void endExportsOfEndedSources();

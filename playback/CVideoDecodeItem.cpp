@@ -127,6 +127,7 @@ void CVideoDecodeItem::enqueue(READVSTREAM *packet)
         awaitKeyFrame = false;
     }
     queue.push_back(std::move(owned));
+    ++enqueuedCount;
     queueCondition.notify_all();
 }
 
@@ -142,6 +143,7 @@ void CVideoDecodeItem::flushLocked(std::deque<PacketPtr> *dropped)
     pending.store(kNoTime);
     awaitKeyFrame = true;
     dropped->swap(queue);
+    doneCount += dropped->size();
     ++generation;
     queueCondition.notify_all();
 }
@@ -170,6 +172,18 @@ bool CVideoDecodeItem::isDrained() const
 {
     std::lock_guard<std::mutex> lock(queueLock);
     return idle && queue.empty();
+}
+
+quint64 CVideoDecodeItem::queuedMark() const
+{
+    std::lock_guard<std::mutex> lock(queueLock);
+    return enqueuedCount;
+}
+
+bool CVideoDecodeItem::isPastMark(quint64 mark) const
+{
+    std::lock_guard<std::mutex> lock(queueLock);
+    return doneCount >= mark || (idle && queue.empty());
 }
 
 void CVideoDecodeItem::resetPresented()
@@ -410,6 +424,7 @@ void CVideoDecodeItem::join()
     pending.store(kNoTime);
     awaitKeyFrame = true;
     dropped.swap(queue);
+    doneCount += dropped.size();
     ++generation;
     queueCondition.notify_all();
 }
@@ -521,6 +536,7 @@ void CVideoDecodeItem::runDecode()
             if (!isCurrent(taken))
                 continue;
             queue.pop_front();
+            inHand = true;
             // No longer waiting: the next packet becomes pending once paced.
             pending.store(kNoTime);
         }
@@ -595,6 +611,11 @@ void CVideoDecodeItem::runDecode()
 bool CVideoDecodeItem::takeHead(PacketPtr *packet, quint64 *taken, bool *hidden, quint64 *takenPlace)
 {
     std::unique_lock<std::mutex> lock(queueLock);
+    // Back for the next packet: the one taken last has gone its way.
+    if (inHand) {
+        inHand = false;
+        ++doneCount;
+    }
     if (stopping.load())
         return false;
     if (queue.empty()) {

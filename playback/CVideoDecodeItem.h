@@ -183,6 +183,10 @@ public:
     // Every queued packet has gone through the decoder and the writer: the
     // queue is empty and the thread waits for more (batch conversion).
     bool isDrained() const;
+    // A mark of the packets queued so far, and whether each of them has gone
+    // through the decoder and the writer (or was dropped by a flush) since.
+    quint64 queuedMark() const;
+    bool isPastMark(quint64 mark) const;
 
     // Where the screen reports the picture it shows (VideoExportTap::pictureKey;
     // any thread writes it, the worker only reads). Not owned; outlives
@@ -303,6 +307,12 @@ private:
     // A seek's bound, and nothing presented since (see setPresentBound).
     bool seekPictureDue = false;
     quint64 place = 0;  // see setPlace
+    // Packets queued so far, and of those the ones gone their way (handed
+    // on, or dropped by a flush); a packet taken is gone once the thread
+    // comes back for the next (inHand until then).
+    quint64 enqueuedCount = 0;
+    quint64 doneCount = 0;
+    bool inHand = false;
     // noMoreData came in this generation (all ones: not since the last
     // end of data was fired), and the generation that firing saw.
     quint64 noMoreDataIn = ~quint64(0);

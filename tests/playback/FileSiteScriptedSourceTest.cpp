@@ -3,6 +3,7 @@
 // and its repositioning, as the site sees them.
 
 #include "FileSiteTestSupport.h"
+#include "TestSupport.h"
 #include "IExport.h"
 #include "MediaSourceCodes.h"
 #include "ScriptedMediaSource.h"
@@ -204,8 +205,13 @@ TEST_F(ScriptedSiteTest, AnExportThatRunsIntoARecordingCutShortEndsEarlyAndSaysS
         EXPECT_EQ(site->takeExportFailure(0, &type, &path), c.reason);
         EXPECT_EQ(path, target);
         EXPECT_EQ(type, int(IExport::TYPE_MP4));
-        // What came before the end is kept.
+        // What came before the end is kept: every picture read before it,
+        // however long they take to play (here 1.5 s of them).
         EXPECT_TRUE(QFileInfo(target).size() > 0);
+        const auto probe = testsupport::runProcess(
+            "ffprobe", {"-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
+                        "stream=nb_read_packets", "-of", "csv=p=0", target});
+        EXPECT_EQ(QString::fromUtf8(probe.standardOutput).trimmed(), "30") << probe.standardError.constData();
         site->stop();
         site->close();
         EXPECT_EQ(told.load(), 1);
