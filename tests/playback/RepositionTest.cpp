@@ -429,12 +429,39 @@ const MixedGopFolder &mixedGopFolder()
 TEST(StepBackFromReversePlay, ChoosesAsLaterStepsDo)
 {
     const MixedGopFolder &f = mixedGopFolder();
+    // What a step back is to show, from the pictures before `phase`.
+    struct Plan {
+        int phase = 0;
+        std::array<Time, 4> last;
+        std::array<Time, 4> next;
+        int chosen = -1;
+    };
+    const auto plan = [&](Recorder &rec) {
+        Plan p;
+        p.phase = rec.mark();
+        for (int ch = 0; ch < 4; ++ch) {
+            p.last[size_t(ch)] = lastBefore(rec, ch, p.phase);
+            p.next[size_t(ch)] = keyAtOrBefore(p.last[size_t(ch)] - kOneMs, f.gops[size_t(ch)]);
+            if (p.chosen < 0 || p.last[size_t(ch)] > p.last[size_t(p.chosen)])
+                p.chosen = ch;
+        }
+        return p;
+    };
+    const auto nothingSince = [](Recorder &rec, int phase) {
+        for (int ch = 0; ch < 4; ++ch)
+            if (rec.count(ch, phase) > 0)
+                return false;
+        return true;
+    };
     // Declared before the site, which calls into it until it is gone.
     std::unique_ptr<Recorder> recorder;
     SitePtr site;
+    Plan first;
     // Reverse play goes on until the step: a test thread slower than one
-    // picture of the short GOP misses the place and starts again.
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    // picture of the short GOP misses the place (or sees a picture come in
+    // while it plans the step) and starts again.
+    bool stepped = false;
+    for (int attempt = 0; attempt < 5 && !stepped; ++attempt) {
         site.reset();
         recorder = std::make_unique<Recorder>();
         Recorder &rec = *recorder;
@@ -451,38 +478,31 @@ TEST(StepBackFromReversePlay, ChoosesAsLaterStepsDo)
             return false;
         })) << describe(rec.pictures());
         settle(rec, 100);
-        const int now = rec.mark();
-        if (lastBefore(rec, 0, now) == at(120002, 500) && lastBefore(rec, 2, now) > at(120002, 500))
-            break;
+        first = plan(rec);
+        if (first.last[0] == at(120002, 500) && first.last[2] > at(120002, 500) && nothingSince(rec, first.phase)) {
+            site->stepBackward();
+            stepped = true;
+        }
     }
+    ASSERT_TRUE(stepped) << describe(recorder->pictures());
     Recorder &rec = *recorder;
     const boost::posix_time::milliseconds tolerance(33);
     for (int step = 0; step < 3; ++step) {
         SCOPED_TRACE(step);
-        const int phase = rec.mark();
-        std::array<Time, 4> last;
-        std::array<Time, 4> next;
-        int chosen = -1;
-        for (int ch = 0; ch < 4; ++ch) {
-            last[size_t(ch)] = lastBefore(rec, ch, phase);
-            next[size_t(ch)] = keyAtOrBefore(last[size_t(ch)] - kOneMs, f.gops[size_t(ch)]);
-            if (chosen < 0 || last[size_t(ch)] > last[size_t(chosen)])
-                chosen = ch;
+        Plan p = first;
+        if (step > 0) {
+            p = plan(rec);
+            site->stepBackward();
         }
-        if (step == 0) {
-            ASSERT_EQ(last[0], at(120002, 500)) << describe(rec.pictures());
-            ASSERT_GT(last[2], last[0]) << describe(rec.pictures());
-        }
-        site->stepBackward();
-        ASSERT_TRUE(waitFor([&] { return rec.count(chosen, phase) >= 1; })) << describe(rec.pictures());
+        ASSERT_TRUE(waitFor([&] { return rec.count(p.chosen, p.phase) >= 1; })) << describe(rec.pictures());
         settle(rec, 250);
         for (int ch = 0; ch < 4; ++ch) {
             SCOPED_TRACE(ch);
-            const std::vector<Picture> shown = rec.pictures(ch, phase);
-            const bool moves = !(next[size_t(ch)] < next[size_t(chosen)] - tolerance);
+            const std::vector<Picture> shown = rec.pictures(ch, p.phase);
+            const bool moves = !(p.next[size_t(ch)] < p.next[size_t(p.chosen)] - tolerance);
             ASSERT_EQ(shown.size(), moves ? 1u : 0u) << describe(rec.pictures(ch));
             if (moves) {
-                EXPECT_EQ(shown[0].time, next[size_t(ch)]);
+                EXPECT_EQ(shown[0].time, p.next[size_t(ch)]);
             }
         }
     }
