@@ -404,8 +404,18 @@ void OCDlgAviConvertor::onSiteStatus(quint64 siteKey, quint64, int code, const c
             // Only the stretches of its own file, as the AVI has them. A
             // stretch at the start is told when its first picture is
             // written, which may come after the reader left the file.
-            if (conversion->key == siteKey && sameFile(conversion->path, stretch.path))
+            if (conversion->key != siteKey || !sameFile(conversion->path, stretch.path))
+                continue;
+            // A start the reader could not read is told by the reader and
+            // again by the export's lead: it is one stretch.
+            auto held = conversion->skipped.end();
+            if (!stretch.from.isValid())
+                held = std::find_if(conversion->skipped.begin(), conversion->skipped.end(),
+                                    [](const SkippedData &s) { return !s.from.isValid(); });
+            if (held == conversion->skipped.end())
                 conversion->skipped.push_back(stretch);
+            else if (held->to.isValid() && (!stretch.to.isValid() || stretch.to > held->to))
+                held->to = stretch.to;
         }
         return;
     }

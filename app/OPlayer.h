@@ -164,6 +164,9 @@ public slots:
     // its Recording mark goes once no channel of it records, and the user
     // is told why.
     void slotExportFailed(IDPWidget *_dpWidget);
+    // A page's recording was cut short or removed while it played: the
+    // timeline draws it to its new end.
+    void slotRecordingChanged(QString _path, int _channel, bool _removed);
     void slotMaskingGetPath(QString _filename);
     void slotMsgFunction(QString _funcName);
     void slotMaskingDialogOpen();

@@ -25,6 +25,13 @@ void OPlayer::connectPageStills(OCDisplayFrame *frame)
     connect(frame, SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)), this,
             SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)), Qt::UniqueConnection);
     connect(frame, &OCDisplayFrame::signalExportFailed, this, &OPlayer::slotExportFailed, Qt::UniqueConnection);
+    connect(frame, &OCDisplayFrame::signalRecordingChanged, this, &OPlayer::slotRecordingChanged,
+            Qt::UniqueConnection);
+}
+
+void OPlayer::slotRecordingChanged(QString _path, int _channel, bool _removed)
+{
+    ui.wgTimeTable->recordingChanged(_path, _channel, _removed);
 }
 
 void OPlayer::reportCaptureFolderError(const QString &title, const QString &folder)

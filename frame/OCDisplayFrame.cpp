@@ -1121,9 +1121,12 @@ void OCDisplayFrame::tellFileTrouble(quint64 siteKey, quint64 channelMask, int c
     case kStatusFileUnreadable: text = tr("%1 cannot be read: trying again").arg(name); break;
     default: break;
     }
+    const bool changed = code == kStatusFileCutShort || code == kStatusFileRemoved;
     for (int channel = 0; channel < 64; ++channel) {
         if (!(channelMask & (quint64(1) << channel)))
             continue;
+        if (changed)
+            emit signalRecordingChanged(path, channel, code == kStatusFileRemoved);
         for (IDPWidget *tile : widgetsShowing(site, channel, 2)) {
             if (text.isEmpty()) {
                 // Readable again: the next picture brings the mode text back.

@@ -1267,38 +1267,64 @@ void SSFChannelReader::noteUnitStart(qint64 at)
     }
 }
 
-// The video units in the first second of the open file's unit times; the
-// table's figure only when there are none, since the table's average is low
-// for recordings shorter than the seconds it averages. Leaves the file's
-// position anywhere.
+// The video units in the first whole second of the open file's unit times;
+// the table's figure only when there are none, since the table's average is
+// low for recordings shorter than the seconds it averages. Heads that do not
+// parse are gone past as the reader does, and the count begins anew after
+// them: the reader's first picture lies there, and a second broken by damage
+// is not whole. Leaves the file's position anywhere.
 int SSFChannelReader::recordingUnitsPerSecond()
 {
     constexpr int MAX_HEADS = 1024;  // bounds the look at a file of other streams
+    constexpr int MAX_RESYNCS = 4;   // and at a file of damage
     const bool oldLayout = m_header.usesOldUnitLayout();
     const int headSize = oldLayout ? 7 : 9;
     const int videoStream = m_header.video.streamNumber & 0x0F;
+    QFile *file = m_file.handle();
+    const qint64 size = file ? file->size() : 0;
     qint64 pos = m_header.dataOffset();
     qint64 firstTime = -1;
     int count = 0;
+    int best = 0;
+    int resyncs = 0;
     for (int i = 0; i < MAX_HEADS && m_file.seek(pos); ++i) {
         uint8_t head[9] = {};
         if (m_file.read(reinterpret_cast<char *>(head), headSize, false) < headSize)
             break;
         recformat::UnitHead unit;
-        if (recformat::parseUnitHead(head, sizeof head, oldLayout, unit) != recformat::UnitHeadResult::Ok)
-            break;
+        if (recformat::parseUnitHead(head, sizeof head, oldLayout, unit) != recformat::UnitHeadResult::Ok) {
+            if (le32(head) == recformat::DATA_END_MARKER || ++resyncs > MAX_RESYNCS || file == nullptr)
+                break;
+            best = qMax(best, count);
+            firstTime = -1;
+            count = 0;
+            // Where the reader goes on: the table's next entry, else the
+            // next unit whose followers chain, looked for in one slice.
+            qint64 next = -1;
+            for (const auto &entry : m_entries)
+                if (entry.offset > pos && (next < 0 || entry.offset < next))
+                    next = entry.offset;
+            if (next < 0)
+                next = recformat::findNextUnit(*file, pos + 1, size, m_header, recformat::UnitKind::Any, nullptr,
+                                               qMin(size, pos + 1 + RESYNC_SLICE));
+            if (next <= pos)
+                break;
+            pos = next;
+            continue;
+        }
         if ((unit.flags & 0x0F) == videoStream) {
             if (firstTime < 0)
                 firstTime = unit.unitTime;
             const qint64 since = qint64(unit.unitTime) - firstTime;
             if (since >= 1000)
-                break;
+                return count;
             if (since >= 0)
                 ++count;
         }
         pos += unit.len;
     }
-    if (count > 0)
-        return count;
+    best = qMax(best, count);
+    if (best > 0)
+        return best;
     return m_ttx.unitsPerSecond > 0 ? m_ttx.unitsPerSecond : 30;
 }

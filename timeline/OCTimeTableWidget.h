@@ -63,6 +63,12 @@ public:
     {
         m_loader.showDayRange(siteId, channel, start, end);
     }
+    // A recording was cut short or removed while it played
+    // (TimelineLoader::recordingChanged).
+    void recordingChanged(const QString &path, int channel, bool removed)
+    {
+        m_loader.recordingChanged(path, channel, removed);
+    }
 
     void applySizeProfile(int profile);
 

@@ -1,14 +1,17 @@
 #include "PathSources.h"
 
+#include "DateHelpers.h"
 #include "FolderNames.h"
 #include "SideFiles.h"
 #include "TimeTable.h"
+#include "UnitSearch.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
+#include <functional>
 #include <cstring>
 
 namespace timeline {
@@ -223,6 +226,104 @@ SourceStatus readIndexDays(const QString &recordingPath, IndexDays &out)
         (*it)[size_t(minute)] = 1;
     }
     return SourceStatus::Ok;
+}
+
+namespace {
+
+// The time of the last whole unit from pos on; false when none is found.
+// With keyFrameFirst the unit at pos must be a whole video key frame, so
+// that a listed offset the file no longer holds, or one that is not where
+// the list says, is not taken for the start of a unit.
+bool lastUnitFrom(QFile &file, qint64 pos, qint64 size, const VORNE_STRUCTURE::HEADERUNIT &header,
+                  bool keyFrameFirst, QDateTime &end)
+{
+    const bool oldLayout = header.usesOldUnitLayout();
+    const qint64 headSize = oldLayout ? 7 : 9;
+    const int videoStream = header.video.streamNumber & 0x0F;
+    qint64 lastUnitTime = -1;
+    bool first = true;
+    bool found = false;
+    while (pos < size) {
+        uint8_t head[9] = {};
+        if (!file.seek(pos) || file.read(reinterpret_cast<char *>(head), headSize) < headSize)
+            break;
+        recformat::UnitHead unit;
+        const recformat::UnitHeadResult parsed = recformat::parseUnitHead(head, sizeof head, oldLayout, unit);
+        const bool whole = parsed == recformat::UnitHeadResult::Ok && pos + qint64(unit.len) <= size;
+        if (first) {
+            first = false;
+            if (keyFrameFirst && (!whole || (unit.flags & 0x0F) != videoStream || !(unit.flags & 0x80)))
+                return false;
+        }
+        if (!whole) {
+            // As the table builder goes on: damage is passed to the next
+            // unit the ones after it confirm; past the end marker only data
+            // that go on in time count.
+            const uint32_t length = oldLayout ? uint32_t(head[0]) | uint32_t(head[1]) << 8
+                                              : uint32_t(head[0]) | uint32_t(head[1]) << 8
+                                                    | uint32_t(head[2]) << 16 | uint32_t(head[3]) << 24;
+            const qint64 next = recformat::findNextUnit(file, pos + 1, size, header, recformat::UnitKind::Any);
+            if (next <= pos)
+                break;
+            if (length == recformat::DATA_END_MARKER
+                && !recformat::goesOnAfterMarker(file, next, header, lastUnitTime))
+                break;
+            pos = next;
+            continue;
+        }
+        recformat::ClockTime t;
+        if (!recformat::unitClockTime(header.file, unit.unitTime, t))
+            break;
+        const QDateTime at = toDateTime(t.date, t.time);
+        if (!at.isValid())
+            break;
+        end = at;
+        found = true;
+        lastUnitTime = unit.unitTime;
+        pos += unit.len;
+    }
+    return found;
+}
+
+} // namespace
+
+SourceStatus readRecordingEnd(const QString &recordingPath, QDateTime &end)
+{
+    end = QDateTime();
+    QFile file(recordingPath);
+    if (!file.exists())
+        return SourceStatus::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return SourceStatus::Unreadable;
+    VORNE_STRUCTURE::HEADERUNIT header;
+    if (!recformat::readHeaderUnit(file, header))
+        return SourceStatus::Unreadable;
+    const qint64 size = file.size();
+    const qint64 dataStart = header.dataOffset();
+
+    // The listed key frames still inside the file, last first: the walk
+    // from the last one that is still whole covers at most one group of
+    // pictures.
+    QVector<qint64> starts;
+    VORNE_STRUCTURE::ORVA_TTXFILE table;
+    if (recformat::loadTimeTableFor(recordingPath, table)) {
+        for (int32_t offset : table.offsets)
+            if (offset >= dataStart && offset < size)
+                starts.append(offset);
+    }
+    VORNE_STRUCTURE::VORNE_IDXFILE index;
+    if (recformat::loadIndexFileFor(recordingPath, index)) {
+        for (const VORNE_STRUCTURE::IDX_ENTRY &entry : index.entries)
+            if (entry.offset >= dataStart && entry.offset < size)
+                starts.append(entry.offset);
+    }
+    std::sort(starts.begin(), starts.end(), std::greater<qint64>());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    for (qint64 start : starts) {
+        if (lastUnitFrom(file, start, size, header, true, end))
+            return SourceStatus::Ok;
+    }
+    return lastUnitFrom(file, dataStart, size, header, false, end) ? SourceStatus::Ok : SourceStatus::Unreadable;
 }
 
 } // namespace timeline

@@ -10,6 +10,7 @@
 #include "TimelineRecord.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QMap>
 #include <QString>
 #include <QVector>
@@ -88,5 +89,14 @@ struct IndexDays {
 // its header and entries, or its start time is no valid date and time.
 // Only the header and the entries are read.
 SourceStatus readIndexDays(const QString &recordingPath, IndexDays &out);
+
+// The recorded time (whole seconds) of the last whole data unit a recording
+// holds now, for one cut short after its side files were written. Read-only
+// and from the tail: from the last key frame its time table or index lists
+// inside the file (a listed unit that is no key frame there is passed over),
+// else from its data start; damage is passed as the table builder passes
+// it. Missing when there is no such file; Unreadable when its header cannot
+// be read or no whole unit is left.
+SourceStatus readRecordingEnd(const QString &recordingPath, QDateTime &end);
 
 } // namespace timeline

@@ -87,6 +87,21 @@ QVector<TIMETABLE_RECORD> buildDayRuns(const QDate &day, const MinuteMap &map)
     return buildDayRuns(day, map, dayStart(day), dayEnd(day));
 }
 
+QVector<TIMETABLE_RECORD> runsUntil(const QVector<TIMETABLE_RECORD> &runs, const QDateTime &end)
+{
+    QVector<TIMETABLE_RECORD> kept;
+    if (!end.isValid())
+        return kept;
+    for (TIMETABLE_RECORD run : runs) {
+        if (run.start > end)
+            continue;
+        if (run.end > end)
+            run.end = end;
+        kept.append(run);
+    }
+    return kept;
+}
+
 namespace {
 
 template <class Get> bool spanOf(int count, Get get, QDateTime &start, QDateTime &end)

@@ -27,6 +27,11 @@ QVector<TIMETABLE_RECORD> buildDayRuns(const QDate &day, const MinuteMap &map,
 // The same with the day's own bounds as the accepted range.
 QVector<TIMETABLE_RECORD> buildDayRuns(const QDate &day, const MinuteMap &map);
 
+// The runs as far as a recording now reaches: runs that start after end are
+// dropped and a run that reaches past it ends there. An invalid end (the
+// recording is gone) leaves none.
+QVector<TIMETABLE_RECORD> runsUntil(const QVector<TIMETABLE_RECORD> &runs, const QDateTime &end);
+
 // The earliest start and the latest end over the runs; false when there are
 // none.
 bool recordSpan(const QVector<TIMETABLE_RECORD> &records, QDateTime &start, QDateTime &end);

@@ -4,6 +4,7 @@
 #include "Editions.h"
 #include "PathSources.h"
 #include "RecordingRuns.h"
+#include "SideFiles.h"
 
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -60,17 +61,50 @@ void TimelineLoader::addRuns(const QVector<TIMETABLE_RECORD> &runs, bool overvie
         m_view->addRecord(run, overview);
 }
 
+void TimelineLoader::addFileRuns(const QString &sideFile, const QVector<TIMETABLE_RECORD> &runs)
+{
+    const auto changed = m_changedEnds.constFind(QFileInfo(sideFile).absoluteFilePath());
+    addRuns(changed == m_changedEnds.cend() ? runs : runsUntil(runs, *changed), false);
+}
+
+void TimelineLoader::recordingChanged(const QString &recordingPath, int channel, bool removed)
+{
+    QDateTime end;
+    if (!removed && readRecordingEnd(recordingPath, end) != SourceStatus::Ok)
+        end = QDateTime();
+    bool known = false;
+    for (const QString &ext : {QStringLiteral(".ttx"), QStringLiteral(".idx")}) {
+        const QString side = sidefiles::findSideFile(recordingPath, ext);
+        if (side.isEmpty())
+            continue;
+        m_changedEnds.insert(QFileInfo(side).absoluteFilePath(), end);
+        known = true;
+    }
+    if (!known || !m_view || m_siteId != PATH_MODE || m_channel != channel || m_recordPath.isEmpty())
+        return;
+    // Loaded again from the side files with the change applied. The same
+    // range shown again draws the runs anew and keeps the user's zoom.
+    QDateTime shownStart, shownEnd;
+    m_view->range(shownStart, shownEnd);
+    const QString path = m_recordPath;
+    clearList(false);
+    m_keepRange = true;
+    loadRecordPath(path, channel);
+    m_keepRange = false;
+    m_view->showRange(shownStart, shownEnd, false);
+}
+
 void TimelineLoader::showDayRange(qulonglong siteId, int channel, const QDateTime &start, const QDateTime &end)
 {
     Q_UNUSED(channel)
     // Before any day was loaded there is no stored day to show.
-    if (m_view && siteId == m_siteId && start.isValid() && end.isValid())
+    if (m_view && !m_keepRange && siteId == m_siteId && start.isValid() && end.isValid())
         m_view->showRange(start, end, true);
 }
 
 void TimelineLoader::showStoredDay()
 {
-    if (m_dayStart.isValid() && m_dayEnd.isValid())
+    if (!m_keepRange && m_dayStart.isValid() && m_dayEnd.isValid())
         m_view->showRange(m_dayStart, m_dayEnd, true);
 }
 
@@ -90,11 +124,11 @@ void TimelineLoader::loadRecordPath(const QString &path, int channel)
         // Several tables all add runs; the days shown are the last one's.
         start = timeline::dayStart(table.date);
         end = timeline::dayEnd(table.date);
-        addRuns(buildDayRuns(table.date, table.map), false);
+        addFileRuns(table.filePath, buildDayRuns(table.date, table.map));
         if (table.crossesMidnight) {
             const QDate next = table.date.addDays(1);
             end = timeline::dayEnd(next);
-            addRuns(buildDayRuns(next, table.nextMap), false);
+            addFileRuns(table.filePath, buildDayRuns(next, table.nextMap));
         }
     }
     if (!tables.isEmpty() && start.isValid() && end.isValid()) {
@@ -155,7 +189,7 @@ bool TimelineLoader::loadIdxFile(const QString &path, int channel)
     for (auto it = index.maps.cbegin(); it != index.maps.cend(); ++it) {
         first = qMin(first, it.key());
         last = qMax(last, it.key());
-        addRuns(buildDayRuns(it.key(), it.value()), false);
+        addFileRuns(index.filePath, buildDayRuns(it.key(), it.value()));
     }
     const QDateTime start = timeline::dayStart(first);
     const QDateTime end = timeline::dayEnd(last);

@@ -18,6 +18,7 @@
 #include "SiteCache.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -70,6 +71,13 @@ public:
     // True when the day range was taken from the recording's index.
     bool loadIdxFile(const QString &path, int channel);
 
+    // A recording was reported cut short or removed while it played: from
+    // now on its runs end at the last whole unit it holds now, or are left
+    // out (removed, or nothing whole left), whatever its side files still
+    // list, which are not touched. When the current source is that channel
+    // in path mode its runs are loaded again; the visible range stays.
+    void recordingChanged(const QString &recordingPath, int channel, bool removed);
+
     // Site mode: the channel's runs into the selected list for the days of
     // the view's range (incremental: only the cache's last day again), after
     // the overview. False when the site has no row or its cache cannot be
@@ -97,6 +105,9 @@ private:
     // Takes the cache's lock and reads "global"; invalid data resets the view.
     timeline::CacheStatus openCache(timeline::CacheReader &reader);
     void addRuns(const QVector<TIMETABLE_RECORD> &runs, bool overview);
+    // Path mode: the runs that came from the side file at sideFile, as far
+    // as its recording still reaches.
+    void addFileRuns(const QString &sideFile, const QVector<TIMETABLE_RECORD> &runs);
     // The site's cache folder; false when the site has no row or its mac
     // makes no folder name.
     bool siteFolder(qulonglong siteId, QString &folder, int *channelCount = nullptr) const;
@@ -117,4 +128,10 @@ private:
     QDateTime m_dayEnd;
     QDateTime m_cacheStart;
     QDateTime m_cacheEnd;
+    // Side files (absolute paths) of recordings that changed under their
+    // readers, and the time their data now end (invalid: none left).
+    QHash<QString, QDateTime> m_changedEnds;
+    // While a changed recording's source is loaded again: the loaders leave
+    // the visible range (and with it the zoom) alone.
+    bool m_keepRange = false;
 };

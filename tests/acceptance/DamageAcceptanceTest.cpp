@@ -19,9 +19,12 @@
 #include <QTreeWidget>
 
 #include "ConversionSource.h"
+#include "DateHelpers.h"
 #include "IDPWidget.h"
 #include "OCDisplayFrame.h"
 #include "OCScreenBottomMenu.h"
+#include "OCTimeTableGraphicsView.h"
+#include "OCTimeTableWidget.h"
 #include "OPlayer.h"
 #include "PlayerRun.h"
 #include "TestSupport.h"
@@ -269,6 +272,18 @@ TEST_F(Damage, TileTellsTheDamagedStretchItPlaysOver)
     ASSERT_TRUE(waitFor([&] { return page() && page()->widgets().size() == 1; }, 20000));
     IDPWidget *tile = page()->widgets().first();
     ASSERT_TRUE(waitFor([&] { return pictureTime().isValid(); }, 20000));
+    // The timeline, shown under the page, draws the recording's minute from
+    // its time table.
+    if (!window()->slotBottomBarVisible())
+        QTest::mouseClick(ui()->pbShowHideBottomBar, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return ui()->wgBottomBar->y() == window()->height() - ui()->wgBottomBar->height(); },
+                        10000));
+    OCTimeTableGraphicsView *timeline = ui()->timetableView;
+    const QDateTime minute(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC);
+    QDateTime first, last;
+    ASSERT_TRUE(waitFor([&] {
+        return timeline->recordSpan(first, last) && first == minute && last == minute.addSecs(59);
+    }, 10000)) << first.toString(Qt::ISODate).toStdString() << " - " << last.toString(Qt::ISODate).toStdString();
     screenshot(QStringLiteral("01_playing"));
 
     static const QRegularExpression told(QStringLiteral(
@@ -299,6 +314,25 @@ TEST_F(Damage, TileTellsTheDamagedStretchItPlaysOver)
         << pictureTime().toString(Qt::ISODate).toStdString();
     const QString cut = QFileInfo(file.path).fileName() + QStringLiteral(" was cut short: the recording ends here");
     ASSERT_TRUE(waitFor([&] { return (text = tile->getBottomText(0)) == cut; }, 30000)) << text.toStdString();
+    // The timeline's bar now ends at the last whole unit left, not at the
+    // minute's end its time table still lists.
+    QDateTime dataEnd;
+    for (int i : file.unitIndexes) {
+        const recgen::UnitInfo &u = folder.manifest.units[i];
+        if (u.offset + u.length <= file.size * 80 / 100 && toDateTime(u.date, u.time) > dataEnd)
+            dataEnd = toDateTime(u.date, u.time);
+    }
+    ASSERT_TRUE(dataEnd.isValid());
+    ASSERT_TRUE(waitFor([&] { return timeline->recordSpan(first, last) && last == dataEnd; }, 10000))
+        << last.toString(Qt::ISODate).toStdString() << " instead of " << dataEnd.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(first, minute);
+    {
+        ASSERT_EQ(timeline->records(false).size(), 1);
+        const QRectF bar = timeline->records(false).first()->bar;
+        QPoint endAt;
+        ASSERT_TRUE(timeline->timeToX(dataEnd, endAt));
+        EXPECT_NEAR(timeline->mapFromScene(bar.topRight()).x(), endAt.x(), 2) << "the bar is drawn to another end";
+    }
     ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }, 10000));
     const QString message = messages.last().at(1).toString();
     EXPECT_TRUE(message.startsWith(QStringLiteral("Mp4 export ended early\nThe recording was cut short.")))

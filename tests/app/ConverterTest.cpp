@@ -51,6 +51,7 @@ QStringList repeated(int count, const QString &text)
 struct Probe {
     int frames = -1;
     QString codec;
+    QString rate;   // r_frame_rate
 };
 
 Probe probe(const QString &path)
@@ -58,13 +59,15 @@ Probe probe(const QString &path)
     const testsupport::ProcessResult r = testsupport::runProcess(
         QStringLiteral("ffprobe"),
         {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-         "stream=codec_name,nb_read_frames", "-of", "default=noprint_wrappers=1", path});
+         "stream=codec_name,nb_read_frames,r_frame_rate", "-of", "default=noprint_wrappers=1", path});
     Probe p;
     for (const QByteArray &line : r.standardOutput.split('\n')) {
         if (line.startsWith("codec_name="))
             p.codec = QString::fromUtf8(line.mid(11));
         else if (line.startsWith("nb_read_frames="))
             p.frames = line.mid(15).toInt();
+        else if (line.startsWith("r_frame_rate="))
+            p.rate = QString::fromUtf8(line.mid(13));
     }
     return p;
 }
@@ -100,6 +103,8 @@ protected:
     }
 
     QString folder() const { return m_dir.path() + QStringLiteral("/rec"); }
+
+    void convertDamagedAtTheStart(bool headsLost, const QString &screenshot);
 
     QStringList statuses(OCDlgAviConvertor &dialog)
     {
@@ -355,10 +360,14 @@ TEST_F(ConverterTest, DamagedDataKeepsTheAviOnTimeAndTheRowNamesIt)
 // first second can be decoded. Its AVI still begins at the recording's
 // start (a blank picture over the first second, every later picture at its
 // own time) and the row names the stretch from the start of the file.
-TEST_F(ConverterTest, DamageAtTheStartKeepsTheAviOnTimeAndTheRowNamesIt)
+// A 4 s, 25 fps recording whose first second is lost: blank over it in the
+// AVI, the picture of second 1 at 1.0 s, the recording's rate, and the row
+// names the stretch once. Either the first key frame's picture does not
+// decode, or the first second's units are overwritten, heads and all, so
+// that the reader itself goes past them (and the time table's average, 19
+// for this recording, is no guide to the rate).
+void ConverterTest::convertDamagedAtTheStart(bool headsLost, const QString &screenshot)
 {
-    if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
-        GTEST_SKIP() << "ffprobe is missing";
     recgen::FolderSpec spec;
     spec.layout = recgen::Layout::Backup;
     spec.base.video.width = 96;
@@ -372,12 +381,23 @@ TEST_F(ConverterTest, DamageAtTheStartKeepsTheAviOnTimeAndTheRowNamesIt)
     ASSERT_EQ(manifest.files.size(), 1);
     const recgen::FileInfo &file = manifest.files[0];
     ASSERT_EQ(file.videoUnits, 100);
-    const recgen::UnitInfo &first = manifest.units[file.unitIndexes.first()];
-    ASSERT_TRUE(first.video && first.key);
+    ASSERT_EQ(file.unitsPerSecond, 19);
+    std::vector<const recgen::UnitInfo *> units;
+    for (int i : file.unitIndexes)
+        if (manifest.units[i].video)
+            units.push_back(&manifest.units[i]);
+    ASSERT_EQ(units.size(), 100u);
+    const recgen::UnitInfo &first = *units[0];
+    ASSERT_TRUE(first.key && units[25]->key);
     recgen::CorruptSpec damage;
     damage.kind = recgen::Corruption::Garbage;
-    damage.at = first.offset + first.length - first.payload.size();
-    damage.value = first.payload.size();
+    if (headsLost) {
+        damage.at = first.offset;
+        damage.value = units[25]->offset - first.offset;
+    } else {
+        damage.at = first.offset + first.length - first.payload.size();
+        damage.value = first.payload.size();
+    }
     QFile ssf(file.path);
     ASSERT_TRUE(ssf.open(QIODevice::ReadOnly));
     QByteArray bytes = ssf.readAll();
@@ -394,10 +414,12 @@ TEST_F(ConverterTest, DamageAtTheStartKeepsTheAviOnTimeAndTheRowNamesIt)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.first().simplified().toStdString(),
               "Convert Success damaged data skipped from the start of the file to 12:00:01.0");
-    dialogtest::saveScreenshot(&dialog, QStringLiteral("converter_damaged_start"));
+    dialogtest::saveScreenshot(&dialog, screenshot);
 
     const QString avi = conversionOutputPath(file.path);
-    EXPECT_EQ(probe(avi).frames, 100);
+    const Probe probed = probe(avi);
+    EXPECT_EQ(probed.frames, 100);
+    EXPECT_EQ(probed.rate.toStdString(), "25/1");
     const std::vector<QByteArray> got = aviPictures(avi, 96, 64);
     ASSERT_EQ(got.size(), 100u);
     const auto brightest = [](const QByteArray &rgba) {
@@ -412,6 +434,20 @@ TEST_F(ConverterTest, DamageAtTheStartKeepsTheAviOnTimeAndTheRowNamesIt)
         EXPECT_LT(brightest(got[size_t(k)]), 8);
     }
     EXPECT_GT(brightest(got[25]), 100);
+}
+
+TEST_F(ConverterTest, DamageAtTheStartKeepsTheAviOnTimeAndTheRowNamesIt)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffprobe is missing";
+    convertDamagedAtTheStart(false, QStringLiteral("converter_damaged_start"));
+}
+
+TEST_F(ConverterTest, LostHeadsAtTheStartKeepTheRecordingsRateAndTheRowNamesThemOnce)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffprobe is missing";
+    convertDamagedAtTheStart(true, QStringLiteral("converter_lost_heads"));
 }
 
 TEST_F(ConverterTest, UpperCaseRecordingIsConvertedAndLeftUnchanged)

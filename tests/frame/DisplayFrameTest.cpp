@@ -330,14 +330,28 @@ TEST_F(DisplayFrameTest, ARecordingCutShortRemovedOrUnreadableIsToldInItsTilesSt
         {SOURCE_STATUS_FILE_REMOVED, "CH03_20240131_100000.ssf was removed"},
         {SOURCE_STATUS_FILE_UNREADABLE, "CH03_20240131_100000.ssf cannot be read: trying again"},
     };
+    // The timeline hears of each recording cut short or removed, by path
+    // and channel; a file that cannot be read for a while is still whole.
+    QSignalSpy changed(frame, &OCDisplayFrame::signalRecordingChanged);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
+        changed.clear();
         tile->setBottomText(0, QStringLiteral("PLAY"));
         // Another channel's file is not this tile's.
         report(c.code, quint64(1) << 1);
         EXPECT_EQ(tile->getBottomText(0), QStringLiteral("PLAY"));
         report(c.code, quint64(1) << 2);
         EXPECT_EQ(tile->getBottomText(0), QString::fromLatin1(c.text));
+        if (c.code == SOURCE_STATUS_FILE_UNREADABLE) {
+            EXPECT_EQ(changed.size(), 0);
+            continue;
+        }
+        ASSERT_EQ(changed.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(changed[i][0].toString(), QStringLiteral("/r/a/CH03_20240131_100000.ssf"));
+            EXPECT_EQ(changed[i][1].toInt(), i + 1);
+            EXPECT_EQ(changed[i][2].toBool(), c.code == SOURCE_STATUS_FILE_REMOVED);
+        }
     }
     EXPECT_EQ(messages.size(), 0);
 }

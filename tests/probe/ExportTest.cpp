@@ -307,6 +307,81 @@ double psnr(const QByteArray &a, const QByteArray &b)
     return sum == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / (sum / a.size()));
 }
 
+// The first second's units of a 4 s, 25 fps recording overwritten, heads
+// and all, so that the reader cannot read them and goes on at the key frame
+// of second 1. The AVI keeps the recording's own rate, not the time table's
+// average (19 here, a short first second pulls it down), and its time: the
+// lost second is a black lead named as damage.
+struct LostHeads {
+    const char *name;
+    recgen::VideoCodec codec;
+    recgen::Corruption kind;
+};
+
+void PrintTo(const LostHeads &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProbeExportLostHeads : public ::testing::TestWithParam<LostHeads> {};
+
+TEST_P(ProbeExportLostHeads, AviKeepsTheRecordingsRateAndTime)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.base = smallSpec(0, 4000, 176, 144, 25);
+    spec.base.video.fps = 25;
+    spec.base.video.codec = GetParam().codec;
+    recgen::Manifest manifest;
+    QString error;
+    ASSERT_TRUE(recgen::writeFolder(dir.filePath("rec"), spec, manifest, &error)) << error.toStdString();
+    ASSERT_EQ(manifest.files.size(), 1);
+    const recgen::FileInfo &file = manifest.files[0];
+    ASSERT_EQ(file.videoUnits, 100);
+    ASSERT_EQ(file.unitsPerSecond, 19);
+    std::vector<const recgen::UnitInfo *> units;
+    for (int i : file.unitIndexes)
+        if (manifest.units[i].video)
+            units.push_back(&manifest.units[i]);
+    ASSERT_EQ(units.size(), 100u);
+    ASSERT_TRUE(units[25]->key);
+    recgen::CorruptSpec damage;
+    damage.kind = GetParam().kind;
+    damage.at = units[0]->offset;
+    damage.value = units[25]->offset - units[0]->offset;
+    QByteArray bytes = readAll(file.path);
+    ASSERT_TRUE(recgen::corrupt(bytes, file, damage));
+    ASSERT_TRUE(writeFile(file.path, bytes));
+
+    const QString out = dir.filePath("damaged.avi");
+    const ProbeRun run = runProbe({"export", file.path, "--channel", "0", "--avi", out});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.constData();
+    const QJsonObject summary = run.single("summary");
+    EXPECT_EQ(summary.value("pictures").toInt(), 75);
+    const QJsonArray damaged = summary.value("damaged").toArray();
+    ASSERT_EQ(damaged.size(), 1);
+    EXPECT_EQ(damaged.first().toObject().value("text").toString(),
+              QStringLiteral("damaged data skipped from the start of the file to 12:00:01.0"));
+
+    const Probed probed = ffprobe(out);
+    EXPECT_EQ(probed.rate, "25/1");
+    EXPECT_EQ(probed.frames, 100);
+    EXPECT_NEAR(probed.duration, 4.0, 0.05);
+    const std::vector<QByteArray> got = decodedGray({"-i", out}, 176, 144);
+    ASSERT_EQ(got.size(), 100u);
+    const QByteArray black(176 * 144, char(0));
+    EXPECT_LT(difference(got[0], black), 2.0);
+    EXPECT_LT(difference(got[24], black), 2.0);
+    EXPECT_GT(difference(got[25], black), 10.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, ProbeExportLostHeads,
+                         ::testing::Values(LostHeads{"H264Zeros", recgen::VideoCodec::H264, recgen::Corruption::ZeroRun},
+                                           LostHeads{"HevcGarbage", recgen::VideoCodec::HEVC, recgen::Corruption::Garbage}),
+                         [](const ::testing::TestParamInfo<LostHeads> &info) { return std::string(info.param.name); });
+
 // 32 KiB of zeros from the middle of unit 300 of 500: the unit's length and
 // head are whole, its picture is not. The AVI stands the last whole picture
 // (299) in for every slot of the lost stretch, and the stretch is named from

@@ -527,6 +527,59 @@ TEST_F(ChannelReader, PacketsTellTheRecordingsRateWhateverWasReadLately)
         EXPECT_EQ(d.recordingUnitsPerSecond, 25) << d.time << "." << d.millisecond;
 }
 
+// The first second's units overwritten, heads and all: the reader goes on at
+// the key frame of second 1, and its first packets tell the recording's rate,
+// not the table's average (19 for 4 s at 25, a short first second pulls it
+// down) nor a guess without a table, where the count finds the units past
+// the damage by itself.
+TEST_F(ChannelReader, PacketsTellTheRecordingsRateWhenTheFirstHeadsCannotBeRead)
+{
+    struct Case {
+        bool table;
+        recgen::Corruption kind;
+    };
+    for (const Case c : {Case{true, recgen::Corruption::ZeroRun}, Case{false, recgen::Corruption::ZeroRun},
+                         Case{true, recgen::Corruption::Garbage}, Case{false, recgen::Corruption::Garbage}}) {
+        SCOPED_TRACE(std::string(c.table ? "table" : "no table")
+                     + (c.kind == recgen::Corruption::ZeroRun ? ", zeros" : ", garbage"));
+        recgen::Manifest m;
+        const QString path = dir.filePath(QStringLiteral("CH01_%1_%2.ssf").arg(int(c.table)).arg(int(c.kind)));
+        ASSERT_TRUE(writeFile(path, smallSpec(25, 25, 4000), m));
+        ASSERT_EQ(m.files[0].unitsPerSecond, 19);
+        const auto units = videoUnits(m, {0});
+        ASSERT_EQ(units.size(), 100u);
+        ASSERT_TRUE(units[25]->key);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        recgen::CorruptSpec damage;
+        damage.kind = c.kind;
+        damage.at = units[0]->offset;
+        damage.value = units[25]->offset - units[0]->offset;
+        ASSERT_TRUE(recgen::corrupt(bytes, m.files[0], damage));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        if (!c.table) {
+            ASSERT_TRUE(QFile::remove(m.files[0].ttxPath));
+        }
+
+        Harness h;
+        SSFChannelReader reader(0, h.info);
+        reader.addRecordingFile(path);
+        reader.sortFiles();
+        start(reader);
+        const auto got = drain(reader);
+        ASSERT_EQ(got.size(), 75u);
+        EXPECT_EQ(got.front().unitTime, int(units[25]->unitTimeMs));
+        std::vector<int> rates;
+        for (const Delivered &d : got)
+            rates.push_back(d.recordingUnitsPerSecond);
+        EXPECT_EQ(rates, std::vector<int>(75, 25));
+    }
+}
+
 TEST_F(ChannelReader, RecorderLayoutHopsByIndexFiles)
 {
     recgen::FolderSpec spec;

@@ -1,0 +1,258 @@
+// Recordings cut short or removed while they play: where a generated
+// recording's data end once cut (against what the generator wrote), and the
+// runs the path loader then shows for its channel, while the side files
+// still list the old end.
+
+#include "DateHelpers.h"
+#include "PathSources.h"
+#include "RecGen.h"
+#include "TimelineTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace timeline;
+using namespace timelinetest;
+
+namespace {
+
+// Two channels of two 4-second recordings each, 12:00:00 and 12:02:04, so
+// that every recording has a run of its own.
+struct Recordings {
+    QTemporaryDir dir;
+    QString path;
+    recgen::Manifest manifest;
+};
+
+std::shared_ptr<Recordings> makeRecordings(int ttxVersion = 1)
+{
+    auto out = std::make_shared<Recordings>();
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.channels = 2;
+    spec.filesPerChannel = 2;
+    spec.gapSeconds = 120;
+    spec.ttxVersion = ttxVersion;
+    spec.base.video.width = 64;
+    spec.base.video.height = 64;
+    spec.base.video.fps = 10;
+    spec.base.video.gop = 25; // key frames 2.5 s apart: the last unit is seldom one
+    spec.base.durationMs = 4000;
+    spec.base.startDate = QDate(2024, 1, 31);
+    spec.base.startTime = QTime(12, 0, 0);
+    out->path = out->dir.path() + QStringLiteral("/rec");
+    QString error;
+    if (!recgen::writeFolder(out->path, spec, out->manifest, &error)) {
+        ADD_FAILURE() << error.toStdString();
+        return nullptr;
+    }
+    return out;
+}
+
+const recgen::FileInfo *fileOf(const recgen::Manifest &m, int channel, int index)
+{
+    int seen = 0;
+    for (const recgen::FileInfo &f : m.files) {
+        if (f.channel == channel && seen++ == index)
+            return &f;
+    }
+    return nullptr;
+}
+
+// The time of the last unit the generator wrote that lies whole in the
+// first `size` bytes of the file; invalid when none does.
+QDateTime lastWholeUnit(const recgen::Manifest &m, const recgen::FileInfo &file, qint64 size)
+{
+    QDateTime last;
+    for (int i : file.unitIndexes) {
+        const recgen::UnitInfo &u = m.units[i];
+        if (u.offset + u.length <= size) {
+            const QDateTime at = toDateTime(u.date, u.time);
+            if (!last.isValid() || at > last)
+                last = at;
+        }
+    }
+    return last;
+}
+
+bool cutTo(const QString &path, qint64 size)
+{
+    QFile f(path);
+    return f.resize(size);
+}
+
+QDateTime at(int hhmmss)
+{
+    return recorded(20240131, hhmmss);
+}
+
+} // namespace
+
+TEST(RecordingEnd, IsTheLastWholeUnitLeftInTheFile)
+{
+    const auto rec = makeRecordings();
+    ASSERT_TRUE(rec);
+    const recgen::FileInfo &file = *fileOf(rec->manifest, 0, 0);
+    const recgen::UnitInfo &lastKey = [&]() -> const recgen::UnitInfo & {
+        const recgen::UnitInfo *key = nullptr;
+        for (int i : file.unitIndexes)
+            if (rec->manifest.units[i].key)
+                key = &rec->manifest.units[i];
+        return *key;
+    }();
+    struct Case {
+        const char *name;
+        qint64 size;
+        bool removeTable;
+    };
+    const Case cases[] = {
+        {"whole", file.size, false},
+        {"80 %", file.size * 80 / 100, false},
+        {"inside the last key frame", lastKey.offset + lastKey.length / 2, false},
+        {"one byte short of the last key frame", lastKey.offset + lastKey.length - 1, false},
+        {"just past the last key frame", lastKey.offset + lastKey.length, false},
+        {"half, without a time table", file.size / 2, true},
+        {"into the first unit", file.dataOffset + 5, false},
+    };
+    // Cut shorter and shorter: each case cuts the same file further.
+    QVector<Case> ordered(std::begin(cases), std::end(cases));
+    std::sort(ordered.begin(), ordered.end(), [](const Case &a, const Case &b) { return a.size > b.size; });
+    for (const Case &c : ordered) {
+        ASSERT_TRUE(cutTo(file.path, c.size)) << c.name;
+        if (c.removeTable)
+            QFile::remove(file.ttxPath);
+        const QByteArray before = [&] {
+            QFile f(file.path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QDateTime end;
+        const SourceStatus status = readRecordingEnd(file.path, end);
+        const QDateTime expected = lastWholeUnit(rec->manifest, file, c.size);
+        if (expected.isValid()) {
+            EXPECT_EQ(status, SourceStatus::Ok) << c.name;
+            EXPECT_EQ(end, expected) << c.name;
+        } else {
+            EXPECT_EQ(status, SourceStatus::Unreadable) << c.name;
+            EXPECT_FALSE(end.isValid()) << c.name;
+        }
+        QFile f(file.path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before) << c.name << ": the recording was changed";
+    }
+    ASSERT_TRUE(cutTo(file.path, 100)); // inside the header
+    QDateTime end;
+    EXPECT_EQ(readRecordingEnd(file.path, end), SourceStatus::Unreadable);
+    ASSERT_TRUE(QFile::remove(file.path));
+    EXPECT_EQ(readRecordingEnd(file.path, end), SourceStatus::Missing);
+}
+
+class ChangedRecording : public ::testing::Test
+{
+protected:
+    ChangedRecording() : view(&loader) { loader.setView(&view); }
+
+    void SetUp() override
+    {
+        rec = makeRecordings();
+        ASSERT_TRUE(rec);
+        for (int channel = 0; channel < 2; ++channel)
+            for (int index = 0; index < 2; ++index)
+                ASSERT_TRUE(fileOf(rec->manifest, channel, index));
+    }
+
+    QVector<QPair<QDateTime, QDateTime>> runs() const
+    {
+        QVector<QPair<QDateTime, QDateTime>> out;
+        for (const TIMETABLE_RECORD &r : view.selected)
+            out.append({r.start, r.end});
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    std::shared_ptr<Recordings> rec;
+    TimelineLoader loader;
+    FakeView view;
+};
+
+using Runs = QVector<QPair<QDateTime, QDateTime>>;
+
+TEST_F(ChangedRecording, CutShortEndsTheRecordingsRunWhereItsDataNowEnd)
+{
+    const recgen::FileInfo &first = *fileOf(rec->manifest, 0, 0);
+    const Runs whole{{at(120000), at(120059)}, {at(120200), at(120259)}};
+    loader.loadRecordPath(first.path, 0);
+    ASSERT_EQ(runs(), whole);
+
+    const qint64 cut = first.size * 80 / 100;
+    ASSERT_TRUE(cutTo(first.path, cut));
+    const QDateTime end = lastWholeUnit(rec->manifest, first, cut);
+    ASSERT_TRUE(end.isValid());
+    ASSERT_LT(end, at(120004)); // the old end, about 12:00:03.9
+    const QMap<QString, QByteArray> files = snapshotFiles(rec->path);
+    QDateTime shownStart, shownEnd;
+    view.range(shownStart, shownEnd);
+    view.forgetCalls();
+
+    loader.recordingChanged(first.path, 0, false);
+    // The cut recording's run ends at its last whole unit; the channel's
+    // other recording keeps its run.
+    EXPECT_EQ(runs(), Runs({{at(120000), end}, {at(120200), at(120259)}}));
+    // The scale stays where the user had it: the same range, not whole days.
+    ASSERT_EQ(view.shown.size(), 1);
+    EXPECT_FALSE(view.shown[0].wholeDays);
+    EXPECT_EQ(view.shown[0].start, shownStart);
+    EXPECT_EQ(view.shown[0].end, shownEnd);
+    EXPECT_EQ(loader.recordPath(), first.path);
+    EXPECT_EQ(loader.channel(), 0);
+    EXPECT_EQ(snapshotFiles(rec->path), files) << "a file of the recordings was changed";
+
+    // The other channel keeps its spans; back on the cut one, its side file
+    // still lists the old end, and the run still ends at the new one.
+    loader.loadRecordPath(first.path, 1);
+    EXPECT_EQ(runs(), whole);
+    loader.loadRecordPath(first.path, 0);
+    EXPECT_EQ(runs(), Runs({{at(120000), end}, {at(120200), at(120259)}}));
+}
+
+TEST_F(ChangedRecording, RemovedOrEmptiedRecordingLeavesTheTimeline)
+{
+    const recgen::FileInfo &first = *fileOf(rec->manifest, 0, 0);
+    const recgen::FileInfo &second = *fileOf(rec->manifest, 0, 1);
+    loader.loadRecordPath(first.path, 0);
+    ASSERT_EQ(runs().size(), 2);
+
+    // Removed: its side file stays and still lists it.
+    ASSERT_TRUE(QFile::remove(second.path));
+    ASSERT_TRUE(QFile::exists(second.ttxPath));
+    loader.recordingChanged(second.path, 0, true);
+    EXPECT_EQ(runs(), Runs({{at(120000), at(120059)}}));
+
+    // Cut into its first unit: nothing whole is left to show.
+    ASSERT_TRUE(cutTo(first.path, first.dataOffset + 5));
+    loader.recordingChanged(first.path, 0, false);
+    EXPECT_TRUE(runs().isEmpty());
+}
+
+TEST_F(ChangedRecording, AnotherChannelsRecordingIsRememberedUntilItsChannelIsShown)
+{
+    const recgen::FileInfo &other = *fileOf(rec->manifest, 1, 1);
+    loader.loadRecordPath(other.path, 0);
+    const Runs shown = runs();
+    ASSERT_EQ(shown.size(), 2);
+
+    const qint64 cut = other.size * 80 / 100;
+    ASSERT_TRUE(cutTo(other.path, cut));
+    view.forgetCalls();
+    loader.recordingChanged(other.path, 1, false);
+    EXPECT_EQ(view.adds, 0);
+    EXPECT_EQ(view.selectedClears, 0);
+    EXPECT_TRUE(view.shown.isEmpty());
+    EXPECT_EQ(runs(), shown);
+
+    loader.loadRecordPath(other.path, 1);
+    EXPECT_EQ(runs(), Runs({{at(120000), at(120059)}, {at(120200), lastWholeUnit(rec->manifest, other, cut)}}));
+}
