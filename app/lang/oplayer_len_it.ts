@@ -800,7 +800,7 @@
     <name>OCInfoPanel</name>
     <message>
         <source>Information</source>
-        <translation>Informazione</translation>
+        <translation>Informazioni</translation>
     </message>
     <message>
         <source>Play Event</source>
@@ -990,7 +990,7 @@
     </message>
     <message>
         <source>Information</source>
-        <translation>Informazione</translation>
+        <translation>Informazioni</translation>
     </message>
     <message>
         <source>Analysis</source>

@@ -800,7 +800,7 @@
     <name>OCInfoPanel</name>
     <message>
         <source>Information</source>
-        <translation>お知らせ</translation>
+        <translation>情報</translation>
     </message>
     <message>
         <source>Play Event</source>
@@ -990,7 +990,7 @@
     </message>
     <message>
         <source>Information</source>
-        <translation>お知らせ</translation>
+        <translation>情報</translation>
     </message>
     <message>
         <source>Analysis</source>

@@ -800,7 +800,7 @@
     <name>OCInfoPanel</name>
     <message>
         <source>Information</source>
-        <translation>알림</translation>
+        <translation>정보</translation>
     </message>
     <message>
         <source>Play Event</source>
@@ -990,7 +990,7 @@
     </message>
     <message>
         <source>Information</source>
-        <translation>알림</translation>
+        <translation>정보</translation>
     </message>
     <message>
         <source>Analysis</source>
