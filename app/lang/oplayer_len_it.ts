@@ -106,16 +106,8 @@
         <translation>Sono supportati al massimo %1 canali.</translation>
     </message>
     <message>
-        <source>No Channel</source>
-        <translation>Nessun canale</translation>
-    </message>
-    <message>
         <source>No Record</source>
         <translation>Nessuna registrazione</translation>
-    </message>
-    <message>
-        <source>Video Loss</source>
-        <translation>Perdita video</translation>
     </message>
     <message>
         <source>Maximum channel exceeded</source>

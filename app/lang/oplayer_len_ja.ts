@@ -106,16 +106,8 @@
         <translation>最大 %1 チャンネルまで対応しています。</translation>
     </message>
     <message>
-        <source>No Channel</source>
-        <translation>チャンネルなし</translation>
-    </message>
-    <message>
         <source>No Record</source>
         <translation>録画なし</translation>
-    </message>
-    <message>
-        <source>Video Loss</source>
-        <translation>映像消失</translation>
     </message>
     <message>
         <source>Maximum channel exceeded</source>

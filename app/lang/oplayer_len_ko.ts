@@ -106,16 +106,8 @@
         <translation>최대 %1 채널까지만 지원합니다.</translation>
     </message>
     <message>
-        <source>No Channel</source>
-        <translation>채널 없음</translation>
-    </message>
-    <message>
         <source>No Record</source>
         <translation>녹화 없음</translation>
-    </message>
-    <message>
-        <source>Video Loss</source>
-        <translation>비디오 손실</translation>
     </message>
     <message>
         <source>Maximum channel exceeded</source>
