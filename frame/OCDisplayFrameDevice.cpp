@@ -10,6 +10,7 @@
 #include "EventData.h"
 #include "SiteRecords.h"
 #include "SourceRecords.h"
+#include "TileWords.h"
 
 #include <QMutexLocker>
 #include <QPointer>
@@ -232,18 +233,19 @@ void OCDisplayFrame::slotChannelError(CHANNEL_ERROR *error)
     if (!site)
         return;
     const QString code = QStringLiteral("0x") + QString::number(quint32(error->code), 16).toUpper().right(8);
+    // Tile words: a tile puts them in a new language itself.
     QString text;
     switch (error->type) {
-    case 2: text = tr("No Channel"); break;
-    case 3: text = tr("No Record"); break;
-    case 4: text = tr("Video Loss"); break;
-    case 5: text = tr("Maximum channel exceeded"); break;
-    case 6: text = tr("No Data"); break;
-    case 7: text = tr("Bad File"); break;
-    case 8: text = tr("No Directory"); break;
-    case 9: text = tr("No Data"); break;
-    case 10: text = tr("Channel control error(%1)").arg(code); break;
-    default: text = tr("Unknown error(%1)").arg(code); break;
+    case 2: text = tilewords::text(tilewords::NoChannel); break;
+    case 3: text = tilewords::text(tilewords::NoRecord); break;
+    case 4: text = tilewords::text(tilewords::VideoLoss); break;
+    case 5: text = tilewords::text(tilewords::MaxChannels); break;
+    case 6: text = tilewords::text(tilewords::NoData); break;
+    case 7: text = tilewords::text(tilewords::BadFile); break;
+    case 8: text = tilewords::text(tilewords::NoDirectory); break;
+    case 9: text = tilewords::text(tilewords::NoData); break;
+    case 10: text = tilewords::text(tilewords::ChannelControlError, code); break;
+    default: text = tilewords::text(tilewords::UnknownError, code); break;
     }
     for (IDPWidget *tile : widgetsShowing(site, error->channel, lookupKind(site))) {
         tile->setBottomText(0, text);
@@ -254,13 +256,14 @@ void OCDisplayFrame::slotChannelError(CHANNEL_ERROR *error)
 
 void OCDisplayFrame::slotNetworkError(qulonglong key, int code, QString msg)
 {
+    // The device's own message is shown as it came.
     QString text = msg;
     if (code == 6)
-        text = tr("Password incorrect");
+        text = tilewords::text(tilewords::PasswordIncorrect);
     else if (code == 7)
-        text = tr("No permission");
+        text = tilewords::text(tilewords::NoPermission);
     else if (code == 8)
-        text = tr("User count exceeded");
+        text = tilewords::text(tilewords::UserCountExceeded);
     QMutexLocker lock(&widgetMutex);
     // Every device site with the key goes once; a file site is never closed
     // by a device's report.
@@ -347,7 +350,7 @@ void OCDisplayFrame::slotReconnect()
             IDPWidget *tile = rebound[k].first;
             const int channel = channels[k];
             tile->setSite(fresh, channel, rebound[k].second);
-            tile->setBottomText(0, tr("Try reconnecting"));
+            tile->setBottomText(0, tilewords::text(tilewords::TryReconnecting));
             const QRect r = tile->getTileGeometry();
             fresh->setChannelDisplaySize(1, channel, r.width(), r.height());
             tile->setNoVideo(true);
@@ -390,7 +393,7 @@ void OCDisplayFrame::slotReopenP2PChannel(qulonglong siteValue, int channel)
         const quint64 bit = quint64(1) << channel;
         site->closeChannel(channel);
         site->openChannelsAt(bit, bit, info->startDate, info->startTime);
-        tile->setBottomText(0, tr("Try reconnecting P2P"));
+        tile->setBottomText(0, tilewords::text(tilewords::TryReconnectingP2P));
         tile->setNoVideo(true);
         return;
     }

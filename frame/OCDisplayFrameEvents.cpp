@@ -131,19 +131,19 @@ void OCDisplayFrame::showDeviceEvent(EVENTDATA *event)
     case 3:
     case 10: topText(2, QString()); break;
     case 7:
-        bottomText(tr("Video In"));
+        bottomText(tilewords::text(tilewords::VideoIn));
         if (effects)
             displayLayout->showEventAlarm(key, channel, false);
         break;
     case 8:
         bottomText(tilewords::text(tilewords::VideoLoss));
         if (effects)
-            displayLayout->showCaption(key, channel, tr("Video Loss"), false);
+            displayLayout->showCaption(key, channel, tilewords::text(tilewords::VideoLoss), false);
         break;
     case 82:
     case 85:
         if (effects)
-            displayLayout->showCaption(key, channel, tr("No Data"), true);
+            displayLayout->showCaption(key, channel, tilewords::text(tilewords::NoData), true);
         for (IDPWidget *tile : playbackTiles)
             tile->setEndOfData(true);
         if (effects && playback && playback->getChannelStream(channel) == 2)
@@ -161,11 +161,11 @@ void OCDisplayFrame::showDeviceEvent(EVENTDATA *event)
         return;
     quint64 mask = 0;
     if (live && live->getChannelState(0, &mask) && (mask >> channel & 1))
-        bottomText(tr("Protected Mode"));
+        bottomText(tilewords::text(tilewords::ProtectedMode));
     mask = 0;
     if (playback && playback->getChannelState(2, &mask) && (mask >> channel & 1))
         for (IDPWidget *tile : playbackTiles)
-            tile->setBottomText(0, tr("Protected Mode"));
+            tile->setBottomText(0, tilewords::text(tilewords::ProtectedMode));
 }
 
 void OCDisplayFrame::slotMetaDataWidgetInfo(EVENTDATA *data)

@@ -4,6 +4,7 @@
 #include "DateHelpers.h"
 #include "OverlayPictures.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -118,6 +119,7 @@ void OCInfoPanel::setupUi()
         for (const Row &row : rows) {
             auto *caption = new QLabel(tr(row.caption), parent);
             named(caption, row.captionName);
+            m_captions.emplace_back(caption, row.caption);
             caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             QLabel *value = fieldLabel(parent, row.field);
             if (labelStyle) {
@@ -234,12 +236,12 @@ void OCInfoPanel::setupUi()
     auto *dorvoColumn = new QVBoxLayout(m_wgDorvo);
     named(dorvoColumn, "verticalLayout_4");
     dorvoColumn->setContentsMargins(0, 0, 0, 0);
-    auto *deviceGroup = new QGroupBox(tr("Device Status"), m_wgDorvo);
+    auto *deviceGroup = m_gbDeviceStatus = new QGroupBox(tr("Device Status"), m_wgDorvo);
     named(deviceGroup, "groupBox");
     deviceGroup->setStyleSheet(QString());
     auto *deviceGrid = new QGridLayout(deviceGroup);
     named(deviceGrid, "gridLayout_5");
-    auto *ipCaption = new QLabel(tr("IP Address :"), deviceGroup);
+    auto *ipCaption = m_lbIpAddress = new QLabel(tr("IP Address :"), deviceGroup);
     named(ipCaption, "label_6");
     ipCaption->setStyleSheet(QLatin1String(kDeviceLabelStyle));
     fieldLabel(deviceGroup, 19)->setStyleSheet(QLatin1String(kDeviceLabelStyle));
@@ -253,7 +255,7 @@ void OCInfoPanel::setupUi()
          kDeviceLabelStyle)
         ->setContentsMargins(0, 0, 0, 0);
     deviceGrid->addWidget(m_wgOnDeviceStatus, 1, 0, 1, 2);
-    auto *networkGroup = new QGroupBox(tr("Network Status"), m_wgDorvo);
+    auto *networkGroup = m_gbNetworkStatus = new QGroupBox(tr("Network Status"), m_wgDorvo);
     named(networkGroup, "groupBox_2");
     grid(networkGroup, "gridLayout_6",
          {{"label_11", QT_TRANSLATE_NOOP("OCInfoPanel", "BPS : "), 23}, {"label_14", QT_TRANSLATE_NOOP("OCInfoPanel", "CPS :"), 24}, {"label_15", QT_TRANSLATE_NOOP("OCInfoPanel", "PPS :"), 25},
@@ -273,6 +275,34 @@ void OCInfoPanel::setupUi()
                                                     {26, "0"},     {27, "0"}};
     for (const auto &value : initial)
         m_fieldLabels[value.first]->setText(QLatin1String(value.second));
+}
+
+void OCInfoPanel::retranslateUi()
+{
+    m_lbEventTitle->setText(m_popupMode ? tr("Smart Event Popup") : tr("Information"));
+    m_pbPlayEvent->setText(tr("Play Event"));
+    m_pbEndEvent->setText(tr("End Event"));
+    m_pbRelayOn->setText(tr("Relay On"));
+    m_pbRelayOff->setText(tr("Relay Off"));
+    m_pbExpand->setText(tr("Expand Information"));
+    m_gbChannelInformation->setTitle(tr("Channel Information"));
+    m_gbEventInformation->setTitle(tr("First Event Information"));
+    m_gbLiveStreamInformation->setTitle(tr("Live Stream Information"));
+    m_gbDeviceStatus->setTitle(tr("Device Status"));
+    m_lbIpAddress->setText(tr("IP Address :"));
+    m_gbNetworkStatus->setTitle(tr("Network Status"));
+    m_pbDeviceDetail->setText(tr("View Device Details"));
+    for (const auto &caption : m_captions)
+        caption.first->setText(tr(caption.second));
+    // Longer words widen the panel; the tile places it again on the layout request.
+    adjustSize();
+}
+
+void OCInfoPanel::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        retranslateUi();
+    QWidget::changeEvent(event);
 }
 
 void OCInfoPanel::choosePictures()

@@ -9,6 +9,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -55,8 +58,14 @@ public slots:
     void slotDeviceDetailOpen();
     void slotLiveStreamInfoPanel(int kind);
 
+protected:
+    // A language switch puts the captions, titles and buttons in the new
+    // language at once; the fields hold values, not words.
+    void changeEvent(QEvent *event) override;
+
 private:
     void setupUi();
+    void retranslateUi();
     void applyInformationLayout(bool keepChannelGroup = false);
     void applyPopupLayout();
     void choosePictures();
@@ -76,4 +85,8 @@ private:
               *m_gbEventInformation = nullptr, *m_gbLiveStreamInformation = nullptr;
     QWidget *m_wgRelay = nullptr, *m_wgDorvo = nullptr, *m_wgOnDeviceStatus = nullptr;
     QWidget *m_liveSections[4] = {}; // number plate, thermal, environment, GPS
+    QGroupBox *m_gbDeviceStatus = nullptr, *m_gbNetworkStatus = nullptr;
+    QLabel *m_lbIpAddress = nullptr;
+    // Each caption with the text it translates.
+    std::vector<std::pair<QLabel *, const char *>> m_captions;
 };

@@ -49,7 +49,7 @@ void OCScreenBottomMenu::setText(int item, const QString &text)
         return;
     // The date and the resolution are never fixed words.
     if (item != DateTime && item != Resolution)
-        m_words[item] = tilewords::find(text);
+        m_words[item] = tilewords::find(text, &m_codes[item]);
     updateLayout();
 }
 
@@ -58,7 +58,7 @@ void OCScreenBottomMenu::changeEvent(QEvent *event)
     if (event->type() == QEvent::LanguageChange) {
         for (int item = Mode; item <= Resolution; ++item) {
             if (m_words[item] != tilewords::None)
-                m_texts[item] = tilewords::text(tilewords::Word(m_words[item]));
+                m_texts[item] = tilewords::text(tilewords::Word(m_words[item]), m_codes[item]);
         }
         updateLayout();
         if (m_tile)

@@ -93,4 +93,5 @@ private:
     bool m_visible[7] = {};
     QString m_texts[6];
     int m_words[6] = {-1, -1, -1, -1, -1, -1}; // tilewords::Word shown, by item
+    QString m_codes[6];                         // the code that word carries, by item
 };

@@ -106,16 +106,8 @@
         <translation>Supports up to %1 channels only.</translation>
     </message>
     <message>
-        <source>No Channel</source>
-        <translation>No Channel</translation>
-    </message>
-    <message>
         <source>No Record</source>
         <translation>No Record</translation>
-    </message>
-    <message>
-        <source>Video Loss</source>
-        <translation>Video Loss</translation>
     </message>
     <message>
         <source>Maximum channel exceeded</source>

@@ -106,16 +106,8 @@
         <translation>Sono supportati al massimo %1 canali.</translation>
     </message>
     <message>
-        <source>No Channel</source>
-        <translation>Nessun canale</translation>
-    </message>
-    <message>
         <source>No Record</source>
         <translation>Nessuna registrazione</translation>
-    </message>
-    <message>
-        <source>Video Loss</source>
-        <translation>Perdita video</translation>
     </message>
     <message>
         <source>Maximum channel exceeded</source>
@@ -800,7 +792,7 @@
     <name>OCInfoPanel</name>
     <message>
         <source>Information</source>
-        <translation>Informazione</translation>
+        <translation>Informazioni</translation>
     </message>
     <message>
         <source>Play Event</source>
@@ -990,7 +982,7 @@
     </message>
     <message>
         <source>Information</source>
-        <translation>Informazione</translation>
+        <translation>Informazioni</translation>
     </message>
     <message>
         <source>Analysis</source>

@@ -106,16 +106,8 @@
         <translation>最大 %1 チャンネルまで対応しています。</translation>
     </message>
     <message>
-        <source>No Channel</source>
-        <translation>チャンネルなし</translation>
-    </message>
-    <message>
         <source>No Record</source>
         <translation>録画なし</translation>
-    </message>
-    <message>
-        <source>Video Loss</source>
-        <translation>映像消失</translation>
     </message>
     <message>
         <source>Maximum channel exceeded</source>
@@ -800,7 +792,7 @@
     <name>OCInfoPanel</name>
     <message>
         <source>Information</source>
-        <translation>お知らせ</translation>
+        <translation>情報</translation>
     </message>
     <message>
         <source>Play Event</source>
@@ -990,7 +982,7 @@
     </message>
     <message>
         <source>Information</source>
-        <translation>お知らせ</translation>
+        <translation>情報</translation>
     </message>
     <message>
         <source>Analysis</source>

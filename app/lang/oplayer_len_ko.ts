@@ -106,16 +106,8 @@
         <translation>최대 %1 채널까지만 지원합니다.</translation>
     </message>
     <message>
-        <source>No Channel</source>
-        <translation>채널 없음</translation>
-    </message>
-    <message>
         <source>No Record</source>
         <translation>녹화 없음</translation>
-    </message>
-    <message>
-        <source>Video Loss</source>
-        <translation>비디오 손실</translation>
     </message>
     <message>
         <source>Maximum channel exceeded</source>
@@ -800,7 +792,7 @@
     <name>OCInfoPanel</name>
     <message>
         <source>Information</source>
-        <translation>알림</translation>
+        <translation>정보</translation>
     </message>
     <message>
         <source>Play Event</source>
@@ -990,7 +982,7 @@
     </message>
     <message>
         <source>Information</source>
-        <translation>알림</translation>
+        <translation>정보</translation>
     </message>
     <message>
         <source>Analysis</source>

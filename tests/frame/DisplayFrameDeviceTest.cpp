@@ -1,23 +1,34 @@
 // The page with sites kept in the main database: device sites (fakes here,
 // since the program makes only file sites), their statuses, channel errors
-// and reconnection; the page's look settings and the thermal reading.
+// and reconnection, and their texts through a language switch; the page's
+// look settings and the thermal reading.
 
 #include "CDBManager.h"
 #include "Configuration.h"
 #include "EventData.h"
 #include "FakeSite.h"
+#include "NDWidget.h"
 #include "OCDisplayFrame.h"
 #include "OCDisplayLayout.h"
+#include "OCInfoPanel.h"
 #include "SiteRecords.h"
 #include "SourceRecords.h"
+#include "TestSupport.h"
 #include "WaitFor.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -437,4 +448,143 @@ TEST_F(DisplayFrameDeviceTest, AThermalReadingsEventIsBuiltOnlyForTheTileShowing
     DeviceSite stranger;
     v.site = &stranger;
     EXPECT_EQ(frame->thermalEvent(tiles[2], v), nullptr);
+}
+
+namespace {
+
+// The program's built translations, installed one at a time as the settings
+// dialog's language does; gone with the guard, back to the sources' English.
+struct Language {
+    ~Language() { use(nullptr); }
+    bool use(const char *code)
+    {
+        if (translator)
+            QCoreApplication::removeTranslator(translator.get());
+        translator.reset();
+        if (code) {
+            translator = std::make_unique<QTranslator>();
+            if (!translator->load(QStringLiteral("oplayer_len_%1").arg(QLatin1String(code)),
+                                  testsupport::binaryDir() + QStringLiteral("/app/res/lang")))
+                return false;
+            QCoreApplication::installTranslator(translator.get());
+        }
+        // Only the posted language events: nothing else may write the texts.
+        QCoreApplication::sendPostedEvents();
+        return true;
+    }
+    // What the language's file has for `source`, with the code it carries.
+    QString expected(const char *context, const char *source, const QString &code = QString()) const
+    {
+        const QString text = translator ? translator->translate(context, source) : QString::fromUtf8(source);
+        return code.isEmpty() ? text : text.arg(code);
+    }
+    std::unique_ptr<QTranslator> translator;
+};
+
+} // namespace
+
+TEST_F(DisplayFrameDeviceTest, DeviceTextsAndTheInformationPanelFollowALanguageSwitchAtOnce)
+{
+    g_configuration.enableReconnect = true;
+    frame->show();
+    frame->openDbSiteChannels(7, QPoint(-1, -1), 0, QDateTime());
+    ASSERT_EQ(sites.size(), 1u);
+    const QList<IDPWidget *> tiles = frame->widgets();
+    ASSERT_EQ(tiles.size(), 4);
+    // The tiles slide into their cells first: the panel opens beside the settled one.
+    ASSERT_TRUE(testsupport::waitFor([&] { return !frame->isSliding() && !frame->isSettling(); }));
+    auto *first = dynamic_cast<NDWidget *>(tiles[0]);
+    ASSERT_NE(first, nullptr);
+    // The first skin's look of the panel, for the screenshots.
+    const QString savedStyle = g_configuration.styleSheet;
+    const std::shared_ptr<void> restoreStyle(nullptr, [savedStyle](void *) { g_configuration.styleSheet = savedStyle; });
+    QFile skin(QStringLiteral(OPLAYER_CSS_DIR "/style.css"));
+    ASSERT_TRUE(skin.open(QIODevice::ReadOnly)) << OPLAYER_CSS_DIR;
+    g_configuration.styleSheet = QString::fromUtf8(skin.readAll());
+    first->slotInfoClicked(true);
+    OCInfoPanel *panel = first->infoPanel();
+    ASSERT_NE(panel, nullptr);
+
+    // A lost connection tried again on every tile, a channel reopened, and
+    // errors of two channels: texts no picture and no site replaces.
+    sites[0]->emitSourceStatus(0x1, 2, "lost", kSourceDevice, true);
+    ASSERT_TRUE(sites[0]->waitIdle());
+    ASSERT_EQ(frame->reconnectCount(), 1);
+    frame->slotReconnect();
+    ASSERT_EQ(sites.size(), 2u);
+    DeviceSite *fresh = sites[1];
+    fresh->emitSourceStatus(2, 13, std::string(), kSourceDevice, true);  // reopens channel 2
+    ASSERT_TRUE(fresh->waitIdle());
+    ASSERT_TRUE(testsupport::waitFor([&] { return fresh->callCount("openChannelsAt") == 1; }));
+    const SITEINFO info = fresh->info;
+    for (const auto &e : {std::make_pair(1, 10), std::make_pair(3, 3)}) {
+        CHANNEL_ERROR error;
+        error.siteKey = 7;
+        error.channel = e.first;
+        error.type = e.second;
+        error.code = 0x1f;
+        std::thread([&] { info.channelErrorCallback(&error); }).join();
+    }
+    QCoreApplication::processEvents();
+
+    struct Shown {
+        int tile;
+        const char *source;
+        QString code;
+    };
+    const std::vector<Shown> reconnecting = {{0, "Try reconnecting", QString()},
+                                             {1, "Channel control error(%1)", QStringLiteral("0x1F")},
+                                             {2, "Try reconnecting P2P", QString()},
+                                             {3, "No Record", QString()}};
+    const std::vector<Shown> refused = {{0, "Password incorrect", QString()}, {3, "Password incorrect", QString()}};
+    Language language;
+    auto followEachLanguage = [&](const std::vector<Shown> &table, const char *shot) {
+        for (const char *code : {"ko", "it", "ja", "en"}) {
+            SCOPED_TRACE(code);
+            ASSERT_TRUE(language.use(code));
+            // Compared as std::string: readable when they differ.
+            auto expected = [&](const char *context, const char *source, const QString &carried = QString()) {
+                const QString text = language.expected(context, source, carried);
+                EXPECT_FALSE(text.isEmpty()) << context << " " << source;
+                return text.toStdString();
+            };
+            for (const Shown &s : table)
+                EXPECT_EQ(tiles[s.tile]->getBottomText(0).toStdString(),
+                          expected("OCDisplayFrame", s.source, s.code))
+                    << "tile " << s.tile;
+
+            // The panel's words; its values are the site's and stay.
+            EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("lbEventTitle"))->text().toStdString(),
+                      expected("OCInfoPanel", "Information"));
+            EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("label"))->text().toStdString(),
+                      expected("OCInfoPanel", "Site Name :"));
+            EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("label_4"))->text().toStdString(),
+                      expected("OCInfoPanel", "Channel Name :"));
+            EXPECT_EQ(panel->findChild<QLabel *>(QStringLiteral("label_20"))->text().toStdString(),
+                      expected("OCInfoPanel", "Connected : "));
+            EXPECT_EQ(panel->findChild<QGroupBox *>(QStringLiteral("gbChannelInformation"))->title().toStdString(),
+                      expected("OCInfoPanel", "Channel Information"));
+            EXPECT_EQ(panel->findChild<QPushButton *>(QStringLiteral("pbExpand"))->text().toStdString(),
+                      expected("OCInfoPanel", "Expand Information"));
+            EXPECT_EQ(panel->field(0), QStringLiteral("Gate"));
+            EXPECT_EQ(panel->field(3), QStringLiteral("Door"));
+            // A page grab leaves out what OpenGL tiles draw: the painter tiles' run keeps them.
+            if (qstrcmp(code, "en") != 0 && !qEnvironmentVariableIsSet("OPLAYER_TEST_OPENGL_TILES")) {
+                // The page, and the panel alone, once the layouts ran for the new words.
+                QCoreApplication::processEvents();
+                const QString name = testsupport::binaryDir() + QStringLiteral("/screenshots/device_texts_%1_%2%3.png");
+                frame->grab().save(name.arg(QLatin1String(shot), QLatin1String(code), QString()));
+                panel->grab().save(name.arg(QLatin1String(shot), QLatin1String(code), QStringLiteral("_panel")));
+            }
+        }
+    };
+    QDir().mkpath(testsupport::binaryDir() + QStringLiteral("/screenshots"));
+    followEachLanguage(reconnecting, "reconnecting");
+
+    // In Korean: the login is refused; the tiles keep the reason, without a site.
+    ASSERT_TRUE(language.use("ko"));
+    fresh->emitSourceStatus(0xf, 6, "denied", kSourceDevice, true);
+    ASSERT_TRUE(testsupport::waitFor([&] { return destroyed == 2; }));
+    ASSERT_EQ(tiles[3]->getSite(0), nullptr);
+    followEachLanguage(refused, "refused");
 }
