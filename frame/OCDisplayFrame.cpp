@@ -1013,6 +1013,21 @@ void OCDisplayFrame::changeEvent(QEvent *event)
             emit signalSetDisplayFocused(this);
         return;
     }
+    // Before the tiles hear of it (children follow their parent): a notice
+    // still shown is said again in the new language.
+    if (event->type() == QEvent::LanguageChange) {
+        for (auto it = tileNotices.begin(); it != tileNotices.end();) {
+            if (it->second.until.hasExpired()) {
+                it = tileNotices.erase(it);
+                continue;
+            }
+            const bool shown = it->first->getBottomText(0) == it->second.text;
+            it->second.text = it->second.say();
+            if (shown)
+                it->first->setBottomText(0, it->second.text);
+            ++it;
+        }
+    }
     QWidget::changeEvent(event);
 }
 
@@ -1088,9 +1103,13 @@ void OCDisplayFrame::tellSkippedData(quint64 siteKey, quint64 channelMask, const
     ISite *site = findSite(siteKey, 2);
     if (!site)
         return;
-    const QString from = stretch.from.isValid() ? SkippedData::clockText(stretch.from) : tr("the start of the file");
-    const QString to = stretch.to.isValid() ? SkippedData::clockText(stretch.to) : tr("the end of the file");
-    const QString text = tr("Damaged data skipped from %1 to %2").arg(from, to);
+    const auto say = [stretch] {
+        const QString from =
+            stretch.from.isValid() ? SkippedData::clockText(stretch.from) : tr("the start of the file");
+        const QString to = stretch.to.isValid() ? SkippedData::clockText(stretch.to) : tr("the end of the file");
+        return tr("Damaged data skipped from %1 to %2").arg(from, to);
+    };
+    const QString text = say();
     std::vector<std::pair<int, SkippedData>> &told = toldSkips[site];
     for (int channel = 0; channel < 64; ++channel) {
         if (!(channelMask & (quint64(1) << channel)))
@@ -1103,7 +1122,7 @@ void OCDisplayFrame::tellSkippedData(quint64 siteKey, quint64 channelMask, const
         told.emplace_back(channel, stretch);
         for (IDPWidget *tile : widgetsShowing(site, channel, 2)) {
             tile->setBottomText(0, text);
-            tileNotices[tile] = TileNotice{text, QDeadlineTimer(kNoticeMs)};
+            tileNotices[tile] = TileNotice{say, text, QDeadlineTimer(kNoticeMs)};
         }
     }
 }
@@ -1114,13 +1133,15 @@ void OCDisplayFrame::tellFileTrouble(quint64 siteKey, quint64 channelMask, int c
     if (!site)
         return;
     const QString name = QFileInfo(path).fileName();
-    QString text;
-    switch (code) {
-    case kStatusFileCutShort: text = tr("%1 was cut short: the recording ends here").arg(name); break;
-    case kStatusFileRemoved: text = tr("%1 was removed").arg(name); break;
-    case kStatusFileUnreadable: text = tr("%1 cannot be read: trying again").arg(name); break;
-    default: break;
-    }
+    const auto say = [name, code] {
+        switch (code) {
+        case kStatusFileCutShort: return tr("%1 was cut short: the recording ends here").arg(name);
+        case kStatusFileRemoved: return tr("%1 was removed").arg(name);
+        case kStatusFileUnreadable: return tr("%1 cannot be read: trying again").arg(name);
+        default: return QString();
+        }
+    };
+    const QString text = say();
     const bool changed = code == kStatusFileCutShort || code == kStatusFileRemoved;
     for (int channel = 0; channel < 64; ++channel) {
         if (!(channelMask & (quint64(1) << channel)))
@@ -1134,7 +1155,7 @@ void OCDisplayFrame::tellFileTrouble(quint64 siteKey, quint64 channelMask, int c
                 continue;
             }
             tile->setBottomText(0, text);
-            tileNotices[tile] = TileNotice{text, QDeadlineTimer(kNoticeMs)};
+            tileNotices[tile] = TileNotice{say, text, QDeadlineTimer(kNoticeMs)};
         }
     }
 }

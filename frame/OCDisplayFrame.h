@@ -448,7 +448,10 @@ private:
     std::map<ISite *, std::vector<std::pair<int, SkippedData>>> toldSkips;
     // A tile's status text that stands over its mode text ("PLAY") for a
     // while, so that the next picture does not wipe it at once. GUI thread only.
+    // A notice keeps what it says, not only the words: a language switch
+    // while it lasts says it again in the new language.
     struct TileNotice {
+        std::function<QString()> say;
         QString text;
         QDeadlineTimer until;
     };

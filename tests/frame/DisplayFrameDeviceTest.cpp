@@ -7,6 +7,7 @@
 #include "Configuration.h"
 #include "EventData.h"
 #include "FakeSite.h"
+#include "LanguageGuard.h"
 #include "NDWidget.h"
 #include "OCDisplayFrame.h"
 #include "OCDisplayLayout.h"
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -450,38 +450,6 @@ TEST_F(DisplayFrameDeviceTest, AThermalReadingsEventIsBuiltOnlyForTheTileShowing
     EXPECT_EQ(frame->thermalEvent(tiles[2], v), nullptr);
 }
 
-namespace {
-
-// The program's built translations, installed one at a time as the settings
-// dialog's language does; gone with the guard, back to the sources' English.
-struct Language {
-    ~Language() { use(nullptr); }
-    bool use(const char *code)
-    {
-        if (translator)
-            QCoreApplication::removeTranslator(translator.get());
-        translator.reset();
-        if (code) {
-            translator = std::make_unique<QTranslator>();
-            if (!translator->load(QStringLiteral("oplayer_len_%1").arg(QLatin1String(code)),
-                                  testsupport::binaryDir() + QStringLiteral("/app/res/lang")))
-                return false;
-            QCoreApplication::installTranslator(translator.get());
-        }
-        // Only the posted language events: nothing else may write the texts.
-        QCoreApplication::sendPostedEvents();
-        return true;
-    }
-    // What the language's file has for `source`, with the code it carries.
-    QString expected(const char *context, const char *source, const QString &code = QString()) const
-    {
-        const QString text = translator ? translator->translate(context, source) : QString::fromUtf8(source);
-        return code.isEmpty() ? text : text.arg(code);
-    }
-    std::unique_ptr<QTranslator> translator;
-};
-
-} // namespace
 
 TEST_F(DisplayFrameDeviceTest, DeviceTextsAndTheInformationPanelFollowALanguageSwitchAtOnce)
 {
@@ -537,7 +505,7 @@ TEST_F(DisplayFrameDeviceTest, DeviceTextsAndTheInformationPanelFollowALanguageS
                                              {2, "Try reconnecting P2P", QString()},
                                              {3, "No Record", QString()}};
     const std::vector<Shown> refused = {{0, "Password incorrect", QString()}, {3, "Password incorrect", QString()}};
-    Language language;
+    frametest::Language language;
     auto followEachLanguage = [&](const std::vector<Shown> &table, const char *shot) {
         for (const char *code : {"ko", "it", "ja", "en"}) {
             SCOPED_TRACE(code);

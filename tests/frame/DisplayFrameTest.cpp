@@ -4,6 +4,7 @@
 
 #include "Configuration.h"
 #include "FakeSite.h"
+#include "LanguageGuard.h"
 #include "MediaSourceCodes.h"
 #include "OCDisplayFrame.h"
 #include "WaitFor.h"
@@ -342,6 +343,22 @@ TEST_F(DisplayFrameTest, ARecordingCutShortRemovedOrUnreadableIsToldInItsTilesSt
         EXPECT_EQ(tile->getBottomText(0), QStringLiteral("PLAY"));
         report(c.code, quint64(1) << 2);
         EXPECT_EQ(tile->getBottomText(0), QString::fromLatin1(c.text));
+        // A language chosen while the notice shows says it again at once.
+        {
+            frametest::Language language;
+            for (const char *code : {"ko", "ja", "it"}) {
+                SCOPED_TRACE(code);
+                ASSERT_TRUE(language.use(code));
+                const QString said = tile->getBottomText(0);
+                EXPECT_NE(said, QString::fromLatin1(c.text));
+                EXPECT_TRUE(said.contains(QStringLiteral("CH03_20240131_100000.ssf"))) << said.toStdString();
+                const char *source = c.code == SOURCE_STATUS_FILE_CUT_SHORT ? "%1 was cut short: the recording ends here"
+                                     : c.code == SOURCE_STATUS_FILE_REMOVED ? "%1 was removed"
+                                                                            : "%1 cannot be read: trying again";
+                EXPECT_EQ(said, language.expected("OCDisplayFrame", source, QStringLiteral("CH03_20240131_100000.ssf")));
+            }
+        }
+        EXPECT_EQ(tile->getBottomText(0), QString::fromLatin1(c.text));
         if (c.code == SOURCE_STATUS_FILE_UNREADABLE) {
             EXPECT_EQ(changed.size(), 0);
             continue;
@@ -382,6 +399,16 @@ TEST_F(DisplayFrameTest, EachDamagedStretchIsToldOnceInItsTilesStatusText)
     EXPECT_EQ(tile->getBottomText(0), QStringLiteral("LIVE"));
     // A stretch to the end of the file.
     report("2024-01-31 10:00:07.000", "-", quint64(1) << 2);
+    EXPECT_EQ(tile->getBottomText(0), QStringLiteral("Damaged data skipped from 10:00:07.0 to the end of the file"));
+    // A language chosen while it shows says it again at once.
+    {
+        frametest::Language language;
+        ASSERT_TRUE(language.use("ko"));
+        const QString end = language.expected("OCDisplayFrame", "the end of the file");
+        EXPECT_NE(end, QStringLiteral("the end of the file"));
+        EXPECT_EQ(tile->getBottomText(0),
+                  language.expected("OCDisplayFrame", "Damaged data skipped from %1 to %2").arg("10:00:07.0", end));
+    }
     EXPECT_EQ(tile->getBottomText(0), QStringLiteral("Damaged data skipped from 10:00:07.0 to the end of the file"));
     // A text that is not a stretch changes nothing.
     tile->setBottomText(0, QStringLiteral("LIVE"));
