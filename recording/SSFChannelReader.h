@@ -64,7 +64,9 @@ public:
     void selectFirstFile();
     // Opens the current file; a file that cannot be opened (missing,
     // damaged header, another password) is reported and the next one in
-    // the play direction is tried. False when none opened.
+    // the play direction is tried. False when none opened. A file whose
+    // header cannot be read for a read error counts as opened: the reader
+    // stands there (isStalled).
     bool openCurrentFile();
     // Reports status 17 when a file was open; returns the path it closed.
     QString closeCurrentFile();

@@ -1768,12 +1768,15 @@ class FailingFile : public SSFile
 public:
     std::atomic<bool> failing{false};
     QString only;
+    std::atomic<int> failedReads{0};
 
 protected:
     qint64 systemRead(char *to, qint64 length, char *spare, qint64 spareLength, qint64 offset) override
     {
-        if (failing.load() && (only.isEmpty() || path() == only))
+        if (failing.load() && (only.isEmpty() || path() == only)) {
+            ++failedReads;
             return -1;
+        }
         return SSFile::systemRead(to, length, spare, spareLength, offset);
     }
 };
@@ -1985,6 +1988,9 @@ TEST_F(ChannelReaderChangedFiles, AReadErrorNotWaitedForInPlaceThatPassesGoesOnW
         }
         ASSERT_TRUE(reader->isStalled());
         EXPECT_FALSE(reader->isFinished());
+        // At once, not after reads tried again in place (every
+        // SSFile::READ_RETRY_STEP_MS for SSFile::READ_RETRY_MS).
+        EXPECT_LT(failing.failedReads.load(), 5);
         // Not yet told: the wait is not over.
         reader->tellStall();
         EXPECT_TRUE(told(h, SOURCE_STATUS_FILE_UNREADABLE).empty());
