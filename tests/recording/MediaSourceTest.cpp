@@ -943,10 +943,14 @@ TEST_F(MediaSource, AChannelWhoseReadsFailStandsWhileTheOthersPlayAndGoesOnAtThe
         const char *name;
         bool header;            // else the data of the first file, after 10 units
         QString unreadable;     // the file told
+        int pageTime;           // when the reads succeed again
+        int from;               // channel 0's first unit then
     };
     const Case cases[] = {
-        {"data", false, backupName(0, QTime(12, 0, 0))},
-        {"header of the next file", true, backupName(0, QTime(12, 0, 2))},
+        {"data", false, backupName(0, QTime(12, 0, 0)), 120003, 120003},
+        {"header of the next file", true, backupName(0, QTime(12, 0, 2)), 120003, 120003},
+        // The page has not come as far as the file: nothing of it is missed.
+        {"header of the next file, the page before it", true, backupName(0, QTime(12, 0, 2)), 120001, 120002},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -987,7 +991,7 @@ TEST_F(MediaSource, AChannelWhoseReadsFailStandsWhileTheOthersPlayAndGoesOnAtThe
         info.playTimeCallback = [&](int *date, int *time) {
             ++timeAsked;
             *date = 20240131;
-            *time = 120003;
+            *time = c.pageTime;
             return true;
         };
         ASSERT_TRUE(source->open(&info));
@@ -1021,7 +1025,8 @@ TEST_F(MediaSource, AChannelWhoseReadsFailStandsWhileTheOthersPlayAndGoesOnAtThe
         EXPECT_EQ(told(SOURCE_STATUS_FILE_READABLE).size(), 1u);
         EXPECT_TRUE(told(SOURCE_STATUS_DATA_SKIPPED).empty());
 
-        // After the reads came back: channel 0 from the page's time to its end.
+        // After the reads came back: channel 0 from the page's time (or the
+        // file's start) to its end.
         std::vector<Unit> after;
         const auto units = rec.units();
         for (size_t i = size_t(beforeReadable.load()); i < units.size(); ++i)
@@ -1029,7 +1034,7 @@ TEST_F(MediaSource, AChannelWhoseReadsFailStandsWhileTheOthersPlayAndGoesOnAtThe
                 after.push_back(units[i]);
         std::vector<Unit> want;
         for (const Unit &u : manifestUnits(m))
-            if (u.channel == 0 && u.time >= 120003)
+            if (u.channel == 0 && u.time >= c.from)
                 want.push_back(u);
         EXPECT_TRUE(sameOrder(after, want));
         EXPECT_TRUE(source->allChannelsFinished());
