@@ -29,8 +29,9 @@ enum MediaSourceStatus : int {
     // it was gone when the reader came to it, or when it had played it.
     SOURCE_STATUS_FILE_CUT_SHORT = 19,
     SOURCE_STATUS_FILE_REMOVED = 20,
-    // Reads of it failed for longer than the reader waits: the channel stands
-    // there and tries again about once a second.
+    // Reads of it (of its data, or of its header when it is opened) failed
+    // for longer than the reader waits: the channel stands there and tries
+    // again about once a second.
     SOURCE_STATUS_FILE_UNREADABLE = 21,
     // Its reads succeed again: the channel goes on at the receiver's time.
     SOURCE_STATUS_FILE_READABLE = 22,

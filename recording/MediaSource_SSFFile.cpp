@@ -68,6 +68,9 @@ bool MediaSource_SSFFile::open(const MEDIASOURCEINFO *info)
             Slot slot;
             slot.reader = std::make_shared<SSFChannelReader>(channel, m_info,
                                                              m_fileFactory ? m_fileFactory(channel) : nullptr);
+            // A read error is not waited for under the source lock, which
+            // would hold every other channel back meanwhile.
+            slot.reader->waitOutside();
             slot.channel = channel;
             m_slots.push_back(std::move(slot));
         }

@@ -9,8 +9,11 @@
 // Locking: the source lock (recursive) guards the reader list and is held
 // around every delivery, every control operation and every query that walks
 // the readers; inside it each reader takes its own lock, and inside that its
-// file's. stop() never takes the source lock, so a callback fired under it
-// may stop the source; close() must not be called from a callback.
+// file's. A read error is not waited for under it: the reader stands at
+// once and the loop tries it again outside the locks
+// (SSFChannelReader::waitOutside). stop() never takes the source lock, so a
+// callback fired under it may stop the source; close() must not be called
+// from a callback.
 
 #include "IMediaSource.h"
 #include "SSFChannelReader.h"
@@ -152,8 +155,8 @@ private:
     void compact();
     void wakeLoop();
     // Outside the source lock: retries the reads of stalled channels and
-    // puts those that read again back at the receiver's time.
-    // True when one went on.
+    // puts those that read again back at the receiver's time (where they
+    // stood, when their stand was too short to be told). True when one went on.
     bool retryStalled(std::vector<std::shared_ptr<SSFChannelReader>> &stalled);
     std::function<std::unique_ptr<SSFile>(int channel)> m_fileFactory;
 

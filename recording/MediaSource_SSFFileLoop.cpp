@@ -140,9 +140,13 @@ void MediaSource_SSFFile::playbackLoop()
         {
             SourceLock lock(*this);
             Walk walk(*this);
-            for (const Slot &slot : m_slots)
-                if (slot.stalled && !slot.removed)
-                    stalled.push_back(slot.reader);
+            for (const Slot &slot : m_slots) {
+                if (!slot.stalled || slot.removed)
+                    continue;
+                // Told here, under the lock, as every report of the readers.
+                slot.reader->tellStall();
+                stalled.push_back(slot.reader);
+            }
             while (m_running && delivered < DELIVERY_BATCH && (delivered == 0 || m_waiters == 0)) {
                 const bool reverse = m_direction != SOURCE_DIRECTION_FORWARD;
                 const int slot = nextSlot(reverse);

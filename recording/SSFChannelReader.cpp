@@ -418,6 +418,12 @@ bool SSFChannelReader::openFile(int index)
         return false;
     }
     if (!readHeader()) {
+        // The storage does not answer: the header is there and is read
+        // once it does. Only a header read whole and found bad is damage.
+        if (m_file.readFailing()) {
+            beginStall(true);
+            return true;
+        }
         m_file.close();
         reportStatus(SOURCE_STATUS_FILE_FINISHED, path.toUtf8());
         return false;
@@ -454,6 +460,11 @@ bool SSFChannelReader::openFile(int index)
     m_rateCount = 0;
     m_rateWhole = false;
     m_unitEnd = -1;
+    // The first units' heads, read for the rate, failed the same way.
+    if (m_file.readFailing()) {
+        beginStall(true);
+        return true;
+    }
     if (!m_file.seek(m_header.dataOffset())) {
         m_file.close();
         reportStatus(SOURCE_STATUS_FILE_FINISHED, path.toUtf8());
@@ -581,13 +592,7 @@ void SSFChannelReader::readNextUnit()
             // Not damage: the bytes are there and will be read once the
             // storage answers again.
             skip = Skip();
-            m_stall.on = true;
-            m_stall.readable = false;
-            m_stall.serial = ++m_stallSerial;
-            m_stall.nextTry = std::chrono::steady_clock::now() + std::chrono::milliseconds(STALL_RETRY_MS);
-            qWarning("Ch.%d: %s cannot be read: trying again every %d ms", channel + 1,
-                     qUtf8Printable(m_file.path()), STALL_RETRY_MS);
-            reportStatus(SOURCE_STATUS_FILE_UNREADABLE, m_file.path().toUtf8(), quint64(1) << (channel % 64));
+            beginStall(false);
             return;
         case Step::Leave:
             reportSkip(skip, -1);
@@ -595,7 +600,8 @@ void SSFChannelReader::readNextUnit()
             // A paused reader stays where it is.
             if (m_direction == Paused)
                 return;
-            if (!advanceFile())
+            // The next file's header may not be readable yet.
+            if (!advanceFile() || m_stall.on)
                 return;
             break;
         }
@@ -629,6 +635,52 @@ void SSFChannelReader::tellChangedFile()
     reportStatus(code, path.toUtf8(), quint64(1) << (channel % 64));
 }
 
+void SSFChannelReader::waitOutside()
+{
+    m_waitOutside = true;
+    m_file.setWaitOnError(false);
+}
+
+void SSFChannelReader::beginStall(bool atOpen)
+{
+    const auto now = std::chrono::steady_clock::now();
+    m_stall = Stall();
+    m_stall.on = true;
+    m_stall.atOpen = atOpen;
+    if (atOpen) {
+        m_stall.goOn = m_seekTarget;
+        m_stall.lastWhenPast = m_seekLastWhenPast;
+    }
+    m_stall.serial = ++m_stallSerial;
+    m_stall.since = now;
+    if (m_waitOutside) {
+        // The wait a passing stall deserves is the retries', outside the
+        // locks; the stand is told when it outlasts it (tellStall).
+        m_stall.nextTry = now + std::chrono::milliseconds(SSFile::READ_RETRY_STEP_MS);
+        return;
+    }
+    reportStall();
+}
+
+void SSFChannelReader::reportStall()
+{
+    m_stall.told = true;
+    m_stall.nextTry = std::chrono::steady_clock::now() + std::chrono::milliseconds(STALL_RETRY_MS);
+    const QString path = m_file.path();
+    qWarning("Ch.%d: %s%s cannot be read: trying again every %d ms", channel + 1,
+             m_stall.atOpen ? "the header of " : "", qUtf8Printable(path), STALL_RETRY_MS);
+    reportStatus(SOURCE_STATUS_FILE_UNREADABLE, path.toUtf8(), quint64(1) << (channel % 64));
+}
+
+void SSFChannelReader::tellStall()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_stall.on || m_stall.told || m_stall.readable
+        || std::chrono::steady_clock::now() - m_stall.since < std::chrono::milliseconds(SSFile::READ_RETRY_MS))
+        return;
+    reportStall();
+}
+
 bool SSFChannelReader::isStalled()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -647,7 +699,8 @@ bool SSFChannelReader::retryStalled()
         const auto now = std::chrono::steady_clock::now();
         if (now < m_stall.nextTry)
             return false;
-        m_stall.nextTry = now + std::chrono::milliseconds(STALL_RETRY_MS);
+        m_stall.nextTry =
+            now + std::chrono::milliseconds(m_stall.told ? STALL_RETRY_MS : SSFile::READ_RETRY_STEP_MS);
         serial = m_stall.serial;
     }
     // Without the reader's lock: a control call that repositions the reader
@@ -666,13 +719,51 @@ void SSFChannelReader::resumeAt(int yyyymmdd, int hhmmss)
     if (!m_stall.on || !m_stall.readable)
         return;
     const QString path = m_file.path();
+    const Stall stall = m_stall;
     m_stall = Stall();
-    qWarning("Ch.%d: %s can be read again", channel + 1, qUtf8Printable(path));
-    reportStatus(SOURCE_STATUS_FILE_READABLE, path.toUtf8(), quint64(1) << (channel % 64));
-    if (yyyymmdd != 0 && m_direction != Paused && !makeTime(yyyymmdd, hhmmss).is_special())
+    if (stall.told) {
+        qWarning("Ch.%d: %s can be read again", channel + 1, qUtf8Printable(path));
+        reportStatus(SOURCE_STATUS_FILE_READABLE, path.toUtf8(), quint64(1) << (channel % 64));
+    }
+    const bool moving = m_direction != Paused;
+    const Time page = makeTime(yyyymmdd, hhmmss);
+    // Only a stand that was given up on misses what the receiver played
+    // meanwhile; a passing one goes on where it stood.
+    bool atPage = stall.told && yyyymmdd != 0 && moving && !page.is_special();
+    if (atPage && stall.atOpen) {
+        // Standing at a file's opening, the channel had come as far as the
+        // file: a page not yet there would take it back into the last one.
+        Time entry = stall.goOn;
+        if (entry.is_special() && m_currentIndex >= 0 && m_currentIndex < m_files.size())
+            entry = m_direction == Reverse ? m_files[m_currentIndex].end : m_files[m_currentIndex].start;
+        if (!entry.is_special() && (m_direction == Reverse ? entry < page : page < entry))
+            atPage = false;
+    }
+    if (atPage) {
         seekToTime(yyyymmdd, hhmmss);
-    else
+    } else if (stall.atOpen && !stall.goOn.is_special() && moving) {
+        const auto day = stall.goOn.date();
+        const auto clock = stall.goOn.time_of_day();
+        seekToTime(int(day.year()) * 10000 + int(day.month()) * 100 + int(day.day()),
+                   int(clock.hours()) * 10000 + int(clock.minutes()) * 100 + int(clock.seconds()),
+                   stall.lastWhenPast);
+    } else if (stall.atOpen) {
+        reopenCurrentFile();
+    } else {
         readNextUnit();
+    }
+}
+
+void SSFChannelReader::reopenCurrentFile()
+{
+    deleteVideo();
+    m_file.close();
+    if (!openCurrentFile()) {
+        m_file.close();
+        m_currentTime = Time(boost::posix_time::not_a_date_time);
+        return;
+    }
+    readNextUnit();
 }
 
 bool SSFChannelReader::isResyncing()
@@ -1103,8 +1194,18 @@ void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss, bool lastWhenPast)
     }
 
     m_currentIndex = chosen;
-    if (!openCurrentFile())
+    m_seekTarget = target;
+    m_seekLastWhenPast = lastWhenPast;
+    const bool opened = openCurrentFile();
+    m_seekTarget = Time(boost::posix_time::not_a_date_time);
+    m_seekLastWhenPast = false;
+    if (!opened)
         return;
+    if (m_stall.on) {
+        // Its header cannot be read yet: the channel stands at the target.
+        m_currentTime = target;
+        return;
+    }
     if (m_currentIndex == chosen && inside && !m_entries.isEmpty()) {
         int index = -1;
         if (!reverse) {
@@ -1203,7 +1304,7 @@ void SSFChannelReader::gotoFileStart()
     if (m_file.handle())
         m_file.close();
     deleteVideo();
-    if (!openCurrentFile())
+    if (!openCurrentFile() || m_stall.on)
         return;
     if (m_entries.isEmpty()) {
         // No table: the first unit of the file.
@@ -1226,7 +1327,7 @@ void SSFChannelReader::gotoFileEnd()
     if (m_file.handle())
         m_file.close();
     deleteVideo();
-    if (!openCurrentFile())
+    if (!openCurrentFile() || m_stall.on)
         return;
     if (m_entries.isEmpty()) {
         m_file.seek(m_header.dataOffset());

@@ -64,7 +64,9 @@ public:
     void selectFirstFile();
     // Opens the current file; a file that cannot be opened (missing,
     // damaged header, another password) is reported and the next one in
-    // the play direction is tried. False when none opened.
+    // the play direction is tried. False when none opened. A file whose
+    // header cannot be read for a read error counts as opened: the reader
+    // stands there (isStalled).
     bool openCurrentFile();
     // Reports status 17 when a file was open; returns the path it closed.
     QString closeCurrentFile();
@@ -85,7 +87,9 @@ public:
     // Reads of the open file failed for longer than SSFile waits: the reader
     // stands at the unit it could not read, with its time and no packet,
     // and readNextUnit reads nothing until resumeAt. Reported once with
-    // SOURCE_STATUS_FILE_UNREADABLE; any reposition ends it.
+    // SOURCE_STATUS_FILE_UNREADABLE; any reposition ends it. Reads that fail
+    // while a file's header is read at its opening stand the same way, at
+    // that file (not damage: the file is not passed over).
     bool isStalled();
     static constexpr int STALL_RETRY_MS = 1000;
     // Called without the media source's lock: when a retry is due (every
@@ -94,8 +98,19 @@ public:
     bool retryStalled();
     // After retryStalled succeeded: reports SOURCE_STATUS_FILE_READABLE and
     // goes on at yyyymmdd hhmmss in the play direction, or where it stood
-    // when yyyymmdd is 0.
+    // when yyyymmdd is 0. A stand not yet reported (see waitOutside) goes
+    // on where it stood without a report: nothing was given up there.
     void resumeAt(int yyyymmdd, int hhmmss);
+
+    // Before playback: a read error is not waited for under the reader's
+    // lock (held under the media source's); the reader stands at once, and
+    // the retries of retryStalled, made outside the locks, wait out the
+    // first SSFile::READ_RETRY_MS (every SSFile::READ_RETRY_STEP_MS). Only a
+    // stand that outlasts that is reported, by tellStall.
+    void waitOutside();
+    // Under the media source's lock: reports a stand that has outlasted
+    // SSFile::READ_RETRY_MS (once).
+    void tellStall();
 
     Time currentTime();
     bool isFinished();
@@ -219,11 +234,29 @@ private:
     struct Stall {
         bool on = false;
         bool readable = false;
+        bool told = false;    // reported with SOURCE_STATUS_FILE_UNREADABLE
+        // The file's header could not be read: the file is opened again, at
+        // goOn (a seek's target) when there is one, else where the play
+        // direction enters it.
+        bool atOpen = false;
+        Time goOn{boost::posix_time::not_a_date_time};
+        bool lastWhenPast = false;
         quint64 serial = 0;   // of this stall, so a retry outlived by a reposition is dropped
+        std::chrono::steady_clock::time_point since;
         std::chrono::steady_clock::time_point nextTry;
     };
     Stall m_stall;
     quint64 m_stallSerial = 0;
+    std::atomic<bool> m_waitOutside{false};
+    void beginStall(bool atOpen);
+    void reportStall();
+    // After a stand at a file's opening: that file again, from where the
+    // play direction enters it.
+    void reopenCurrentFile();
+    // The seek under way: its target, for a stand at the opening of the file
+    // it lands in.
+    Time m_seekTarget{boost::posix_time::not_a_date_time};
+    bool m_seekLastWhenPast = false;
     void reposition(int yyyymmdd, int hhmmss);
 
     std::recursive_mutex m_mutex;

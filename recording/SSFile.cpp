@@ -68,7 +68,7 @@ qint64 SSFile::currentSize()
 bool SSFile::readFailing()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return m_file && m_failing && m_gaveUp;
+    return m_file && m_failing && (m_gaveUp || !m_waitOnError);
 }
 
 bool SSFile::readsAgain()
@@ -144,6 +144,8 @@ bool SSFile::retryAfterError(qint64 offset)
         m_gaveUp = true;
         return false;
     }
+    if (!m_waitOnError)
+        return false;
     // Under the file's lock (and the reader's): the reader waits here rather
     // than take the stall for the end of its recording.
     std::this_thread::sleep_for(std::chrono::milliseconds(READ_RETRY_STEP_MS));

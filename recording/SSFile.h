@@ -57,9 +57,14 @@ public:
     qint64 openedSize() const { return m_openedSize; }
     qint64 currentSize();
 
-    // A spell of read errors has lasted READ_RETRY_MS: reads fail at once
-    // until one succeeds.
+    // A spell of read errors is no longer waited for here: reads fail at
+    // once until one succeeds. After READ_RETRY_MS when this object waits,
+    // at the first error when it does not.
     bool readFailing();
+    // false: a read error is not waited for under this object's lock (nor
+    // its caller's); the caller tries again with readsAgain, outside its
+    // locks.
+    void setWaitOnError(bool wait) { m_waitOnError = wait; }
     // One read of the system at the position, past the buffer: true when
     // it succeeds (which ends the spell of errors).
     bool readsAgain();
@@ -119,5 +124,6 @@ private:
     qint64 m_openedSize = -1;
     bool m_failing = false;          // a spell of read errors is under way
     bool m_gaveUp = false;           // and has lasted READ_RETRY_MS
+    std::atomic<bool> m_waitOnError{true};
     std::chrono::steady_clock::time_point m_failingSince;
 };

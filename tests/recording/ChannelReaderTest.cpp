@@ -1815,17 +1815,21 @@ TEST_F(ChannelReader, ReadingSeekingAndPollingFromSeveralThreads)
 namespace {
 
 // Reads fail while `failing` is set, as on a disk or share that stops
-// answering.
+// answering; with `only` set, only the reads of that file.
 class FailingFile : public SSFile
 {
 public:
     std::atomic<bool> failing{false};
+    QString only;
+    std::atomic<int> failedReads{0};
 
 protected:
     qint64 systemRead(char *to, qint64 length, char *spare, qint64 spareLength, qint64 offset) override
     {
-        if (failing.load())
+        if (failing.load() && (only.isEmpty() || path() == only)) {
+            ++failedReads;
             return -1;
+        }
         return SSFile::systemRead(to, length, spare, spareLength, offset);
     }
 };
@@ -1906,55 +1910,158 @@ TEST_F(ChannelReaderChangedFiles, AFileCutShortOrRemovedWhilePlayingIsReportedWi
     EXPECT_TRUE(told(h, SOURCE_STATUS_FILE_REMOVED).empty());
 }
 
+namespace {
+
+// Where the reads of a, b, c (12:00:00, :02, :04) fail.
+struct FailingReadCase {
+    const char *name;
+    int file;      // the file whose reads fail (0: after 10 units of it)
+    bool seek;     // reached by a seek to 12:00:02, else by playing on
+};
+const FailingReadCase failingReadCases[] = {
+    {"a unit of the open file", 0, false},
+    {"the header of the next file", 1, false},
+    {"the header of the file a seek lands in", 1, true},
+};
+
+} // namespace
+
+// Reads fail for longer than SSFile waits: the reader stands where it could
+// not read (a unit, or a file's header at its opening: the file is not
+// passed over for damaged), is told unreadable with that file's path, and
+// once reads succeed goes on at the time it is given.
 TEST_F(ChannelReaderChangedFiles, AReadErrorThatOutlastsTheRetryStandsAndGoesOnAtTheGivenTimeOnceReadsSucceed)
 {
     writeAll();
-    Harness h;
-    auto file = std::make_unique<FailingFile>();
-    FailingFile &failing = *file;
-    reader.reset(new SSFChannelReader(2, h.info, std::move(file)));
-    for (int i = 0; i < 3; ++i)
-        reader->addRecordingFile(paths[i]);
-    reader->sortFiles();
-    start(*reader);
-    ASSERT_EQ(drain(*reader, 10).size(), 10u);
-    const SSFChannelReader::Time stoodAt = reader->currentTime();
+    bool first = true;
+    for (const FailingReadCase &c : failingReadCases) {
+        // A seek that lands in the file stands there the same way (the test
+        // below): each case here waits SSFile's wait out.
+        if (c.seek)
+            continue;
+        SCOPED_TRACE(c.name);
+        Harness h;
+        auto file = std::make_unique<FailingFile>();
+        FailingFile &failing = *file;
+        reader.reset(new SSFChannelReader(2, h.info, std::move(file)));
+        for (int i = 0; i < 3; ++i)
+            reader->addRecordingFile(paths[i]);
+        reader->sortFiles();
+        start(*reader);
+        ASSERT_EQ(drain(*reader, 10).size(), 10u);
+        const SSFChannelReader::Time stoodAt = reader->currentTime();
 
-    failing.failing = true;
-    // The reader waits out SSFile's retry once, then stands.
-    for (int guard = 0; guard < 1000 && !reader->isStalled() && !reader->isFinished(); ++guard) {
+        failing.only = c.file == 0 ? QString() : paths[c.file];
+        failing.failing = true;
+        if (c.seek)
+            reader->seekToTime(20240131, 120002);
+        // The reader waits out SSFile's retry once, then stands.
+        std::vector<Delivered> before;
+        for (int guard = 0; guard < 1000 && !reader->isStalled() && !reader->isFinished(); ++guard) {
+            if (READVSTREAM *p = reader->currentVideo())
+                before.push_back(take(*p));
+            reader->readNextUnit();
+        }
+        ASSERT_TRUE(reader->isStalled());
+        EXPECT_FALSE(reader->isFinished());
+        EXPECT_EQ(reader->currentVideo(), nullptr);
+        EXPECT_FALSE(reader->currentTime().is_special());
+        EXPECT_FALSE(reader->currentTime() < stoodAt);
+        EXPECT_EQ(told(h, SOURCE_STATUS_FILE_UNREADABLE), std::vector<QByteArray>{paths[c.file].toUtf8()});
+        // Not damage: nothing of the file is skipped; played on, the reader
+        // got to the end of the file before.
+        EXPECT_TRUE(h.texts(SOURCE_STATUS_DATA_SKIPPED).empty());
+        EXPECT_EQ(h.texts(SOURCE_STATUS_FILE_FINISHED),
+                  c.file == 1 && !c.seek ? std::vector<QByteArray>{paths[0].toUtf8()} : std::vector<QByteArray>{});
+        if (c.file == 1 && !c.seek) {
+            EXPECT_EQ(before.size(), size_t(m.files[0].videoUnits) - 10);
+        }
+        // Standing, it reads nothing; a retry while the reads fail keeps it there.
         reader->readNextUnit();
-    }
-    ASSERT_TRUE(reader->isStalled());
-    EXPECT_FALSE(reader->isFinished());
-    EXPECT_EQ(reader->currentVideo(), nullptr);
-    EXPECT_FALSE(reader->currentTime().is_special());
-    EXPECT_FALSE(reader->currentTime() < stoodAt);
-    EXPECT_EQ(told(h, SOURCE_STATUS_FILE_UNREADABLE), std::vector<QByteArray>{paths[0].toUtf8()});
-    // Not damage: nothing of the file is skipped.
-    EXPECT_TRUE(h.texts(SOURCE_STATUS_DATA_SKIPPED).empty());
-    EXPECT_TRUE(h.texts(SOURCE_STATUS_FILE_FINISHED).empty());
-    // Standing, it reads nothing; a retry while the reads fail keeps it there.
-    reader->readNextUnit();
-    EXPECT_TRUE(reader->isStalled());
-    std::this_thread::sleep_for(std::chrono::milliseconds(SSFChannelReader::STALL_RETRY_MS + 200));
-    EXPECT_FALSE(reader->retryStalled());
-    EXPECT_TRUE(reader->isStalled());
+        EXPECT_TRUE(reader->isStalled());
+        if (first) {
+            first = false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(SSFChannelReader::STALL_RETRY_MS + 200));
+            EXPECT_FALSE(reader->retryStalled());
+            EXPECT_TRUE(reader->isStalled());
+        }
 
-    failing.failing = false;
-    ASSERT_TRUE(testsupport::waitFor([&] { return reader->retryStalled(); }));
-    // The page went on to 12:00:03 meanwhile (the middle file starts at 12:00:02).
-    reader->resumeAt(20240131, 120003);
-    EXPECT_FALSE(reader->isStalled());
-    EXPECT_EQ(told(h, SOURCE_STATUS_FILE_READABLE), std::vector<QByteArray>{paths[0].toUtf8()});
-    const auto rest = drain(*reader);
-    ASSERT_FALSE(rest.empty());
-    EXPECT_EQ(rest.front().time, 120003);
-    EXPECT_TRUE(rest.front().key);
-    // From there on to the end, nothing skipped.
-    const auto b = videoUnits(m, {1});
-    const auto c = videoUnits(m, {2});
-    const size_t fromB = size_t(std::count_if(b.begin(), b.end(), [](const recgen::UnitInfo *u) { return u->time >= 120003; }));
-    EXPECT_EQ(rest.size(), fromB + c.size());
-    EXPECT_TRUE(h.texts(SOURCE_STATUS_DATA_SKIPPED).empty());
+        failing.failing = false;
+        ASSERT_TRUE(testsupport::waitFor([&] { return reader->retryStalled(); }));
+        // The page went on to 12:00:03 meanwhile (the middle file starts at 12:00:02).
+        reader->resumeAt(20240131, 120003);
+        EXPECT_FALSE(reader->isStalled());
+        EXPECT_EQ(told(h, SOURCE_STATUS_FILE_READABLE), std::vector<QByteArray>{paths[c.file].toUtf8()});
+        const auto rest = drain(*reader);
+        ASSERT_FALSE(rest.empty());
+        EXPECT_EQ(rest.front().time, 120003);
+        EXPECT_TRUE(rest.front().key);
+        // From there on to the end, nothing skipped.
+        const auto b = videoUnits(m, {1});
+        const auto cs = videoUnits(m, {2});
+        const size_t fromB = size_t(std::count_if(b.begin(), b.end(), [](const recgen::UnitInfo *u) { return u->time >= 120003; }));
+        EXPECT_EQ(rest.size(), fromB + cs.size());
+        EXPECT_TRUE(h.texts(SOURCE_STATUS_DATA_SKIPPED).empty());
+        EXPECT_EQ(told(h, SOURCE_STATUS_FILE_UNREADABLE).size(), 1u);
+    }
+}
+
+// Not waited for under the reader's lock (as the media source reads): the
+// reader stands at the first failed read, untold; reads that succeed again
+// within SSFile's wait go on where it stood, nothing lost, whatever time it
+// is given, and nothing is told.
+TEST_F(ChannelReaderChangedFiles, AReadErrorNotWaitedForInPlaceThatPassesGoesOnWhereTheReaderStood)
+{
+    writeAll();
+    const auto all = videoUnits(m, {0, 1, 2});
+    for (const FailingReadCase &c : failingReadCases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        auto file = std::make_unique<FailingFile>();
+        FailingFile &failing = *file;
+        reader.reset(new SSFChannelReader(2, h.info, std::move(file)));
+        reader->waitOutside();
+        for (int i = 0; i < 3; ++i)
+            reader->addRecordingFile(paths[i]);
+        reader->sortFiles();
+        start(*reader);
+        std::vector<Delivered> got = drain(*reader, 10);
+        ASSERT_EQ(got.size(), 10u);
+
+        failing.only = c.file == 0 ? QString() : paths[c.file];
+        failing.failing = true;
+        if (c.seek) {
+            got.clear();
+            reader->seekToTime(20240131, 120002);
+        }
+        for (int guard = 0; guard < 1000 && !reader->isStalled() && !reader->isFinished(); ++guard) {
+            if (READVSTREAM *p = reader->currentVideo())
+                got.push_back(take(*p));
+            reader->readNextUnit();
+        }
+        ASSERT_TRUE(reader->isStalled());
+        EXPECT_FALSE(reader->isFinished());
+        // At once, not after reads tried again in place (every
+        // SSFile::READ_RETRY_STEP_MS for SSFile::READ_RETRY_MS).
+        EXPECT_LT(failing.failedReads.load(), 5);
+        // Not yet told: the wait is not over.
+        reader->tellStall();
+        EXPECT_TRUE(told(h, SOURCE_STATUS_FILE_UNREADABLE).empty());
+
+        failing.failing = false;
+        ASSERT_TRUE(testsupport::waitFor([&] { return reader->retryStalled(); }));
+        reader->resumeAt(20240131, 120005);
+        EXPECT_FALSE(reader->isStalled());
+        for (const Delivered &d : drain(*reader))
+            got.push_back(d);
+        if (c.seek) {
+            const auto bc = videoUnits(m, {1, 2});
+            expectUnits(got, bc);
+        } else {
+            expectUnits(got, all);
+        }
+        EXPECT_TRUE(told(h, SOURCE_STATUS_FILE_UNREADABLE).empty());
+        EXPECT_TRUE(told(h, SOURCE_STATUS_FILE_READABLE).empty());
+        EXPECT_TRUE(h.texts(SOURCE_STATUS_DATA_SKIPPED).empty());
+    }
 }

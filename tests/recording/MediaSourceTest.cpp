@@ -887,25 +887,39 @@ TEST(MediaSourceFactoryFile, KindFourMakesTheFileSourceWithItsNumber)
 
 namespace {
 
+// Reads fail while `failing` is set, as on a disk or share that stops
+// answering; with `only`, only the reads of the file of that name.
 class FailingReads : public SSFile
 {
 public:
-    explicit FailingReads(std::shared_ptr<std::atomic<bool>> failing) : m_failing(std::move(failing)) {}
+    FailingReads(std::shared_ptr<std::atomic<bool>> failing, QString only, std::function<void()> onFailure)
+        : m_failing(std::move(failing)), m_only(std::move(only)), m_onFailure(std::move(onFailure))
+    {
+    }
 
 protected:
     qint64 systemRead(char *to, qint64 length, char *spare, qint64 spareLength, qint64 offset) override
     {
-        if (m_failing->load())
+        if (m_failing->load() && (m_only.isEmpty() || path().endsWith(m_only))) {
+            if (m_onFailure)
+                m_onFailure();
             return -1;
+        }
         return SSFile::systemRead(to, length, spare, spareLength, offset);
     }
 
 private:
     std::shared_ptr<std::atomic<bool>> m_failing;
+    const QString m_only;
+    const std::function<void()> m_onFailure;
 };
 
 } // namespace
 
+// The reads of a unit, or of a file's header when the channel moves on to
+// that file, fail for seconds: the other channel plays on from the first
+// failed read (not only once the channel is told unreadable), and the
+// channel goes on at the page's time, nothing of it passed over.
 TEST_F(MediaSource, AChannelWhoseReadsFailStandsWhileTheOthersPlayAndGoesOnAtThePagesTimeOnceReadsSucceed)
 {
     const QString folder = dir.filePath(QStringLiteral("failing"));
@@ -922,76 +936,108 @@ TEST_F(MediaSource, AChannelWhoseReadsFailStandsWhileTheOthersPlayAndGoesOnAtThe
         ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(0, start), spec, m));
     }
     ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(1, QTime(12, 0, 0)), smallSpec(1, 10, 6000), m));
-
-    auto failing = std::make_shared<std::atomic<bool>>(false);
-    Recorder rec;
-    std::atomic<int> channel0{0};
-    std::atomic<int> beforeReadable{-1};
-    rec.beforeVideo = [&](const READVSTREAM &p) {
-        if (p.channel == 0 && ++channel0 == 10)
-            failing->store(true);
-    };
-    rec.beforeStatus = [&](int code) {
-        if (code == SOURCE_STATUS_FILE_READABLE)
-            beforeReadable = int(rec.units().size());
-    };
-    SourcePtr source = makeSource();
-    ASSERT_TRUE(source);
-    source->setFileFactory([failing](int channel) -> std::unique_ptr<SSFile> {
-        if (channel == 0)
-            return std::make_unique<FailingReads>(failing);
-        return nullptr;
-    });
-    MEDIASOURCEINFO info = rec.info(folder, 0x3);
-    std::atomic<int> timeAsked{0};
-    info.playTimeCallback = [&](int *date, int *time) {
-        ++timeAsked;
-        *date = 20240131;
-        *time = 120003;
-        return true;
-    };
-    ASSERT_TRUE(source->open(&info));
-
-    const auto told = [&](int code) {
-        std::vector<Status> out;
-        for (const Status &s : rec.statuses())
-            if (s.code == code)
-                out.push_back(s);
-        return out;
-    };
-    ASSERT_TRUE(waitFor([&] { return !told(SOURCE_STATUS_FILE_UNREADABLE).empty(); }));
-    // Channel 1 plays to its end meanwhile, though channel 0 stands earlier in time.
     const size_t all1 = size_t(std::count_if(m.units.begin(), m.units.end(),
                                              [](const recgen::UnitInfo &u) { return u.video && u.channel == 1; }));
-    ASSERT_TRUE(waitFor([&] {
+
+    struct Case {
+        const char *name;
+        bool header;            // else the data of the first file, after 10 units
+        QString unreadable;     // the file told
+        int pageTime;           // when the reads succeed again
+        int from;               // channel 0's first unit then
+    };
+    const Case cases[] = {
+        {"data", false, backupName(0, QTime(12, 0, 0)), 120003, 120003},
+        {"header of the next file", true, backupName(0, QTime(12, 0, 2)), 120003, 120003},
+        // The page has not come as far as the file: nothing of it is missed.
+        {"header of the next file, the page before it", true, backupName(0, QTime(12, 0, 2)), 120001, 120002},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto failing = std::make_shared<std::atomic<bool>>(c.header);
+        Recorder rec;
+        std::atomic<int> channel0{0};
+        std::atomic<int> channel1{0};
+        std::atomic<int> beforeReadable{-1};
+        // Channel 1's packets at the first failed read and when channel 0
+        // was told unreadable.
+        std::atomic<int> atFailure{-1};
+        std::atomic<int> atTold{-1};
+        rec.beforeVideo = [&](const READVSTREAM &p) {
+            if (p.channel == 1)
+                ++channel1;
+            if (p.channel == 0 && ++channel0 == 10 && !c.header)
+                failing->store(true);
+        };
+        rec.beforeStatus = [&](int code) {
+            if (code == SOURCE_STATUS_FILE_UNREADABLE)
+                atTold = channel1.load();
+            if (code == SOURCE_STATUS_FILE_READABLE)
+                beforeReadable = int(rec.units().size());
+        };
+        SourcePtr source = makeSource();
+        ASSERT_TRUE(source);
+        const QString only = c.header ? c.unreadable : QString();
+        source->setFileFactory([&, failing, only](int channel) -> std::unique_ptr<SSFile> {
+            if (channel == 0)
+                return std::make_unique<FailingReads>(failing, only, [&] {
+                    int none = -1;
+                    atFailure.compare_exchange_strong(none, channel1.load());
+                });
+            return nullptr;
+        });
+        MEDIASOURCEINFO info = rec.info(folder, 0x3);
+        std::atomic<int> timeAsked{0};
+        info.playTimeCallback = [&](int *date, int *time) {
+            ++timeAsked;
+            *date = 20240131;
+            *time = c.pageTime;
+            return true;
+        };
+        ASSERT_TRUE(source->open(&info));
+
+        const auto told = [&](int code) {
+            std::vector<Status> out;
+            for (const Status &s : rec.statuses())
+                if (s.code == code)
+                    out.push_back(s);
+            return out;
+        };
+        ASSERT_TRUE(waitFor([&] { return !told(SOURCE_STATUS_FILE_UNREADABLE).empty(); }));
+        // Channel 1 plays to its end meanwhile, though channel 0 stands earlier in time.
+        ASSERT_TRUE(waitFor([&] { return size_t(channel1.load()) == all1; }));
+        EXPECT_FALSE(source->isChannelFinished(0));
+        EXPECT_EQ(beforeReadable.load(), -1);
+        // It played on while channel 0's reads were first tried again, too.
+        ASSERT_GE(atFailure.load(), 0);
+        EXPECT_LT(size_t(atFailure.load()), all1);
+        EXPECT_GT(atTold.load(), atFailure.load());
+
+        failing->store(false);
+        ASSERT_TRUE(waitFor([&] { return beforeReadable.load() >= 0; }));
+        ASSERT_TRUE(waitFor([&] { return source->allChannelsFinished(); }));
+        ASSERT_TRUE(waitIdle(*source, rec));
+        EXPECT_GT(timeAsked.load(), 0);
+        const auto unreadable = told(SOURCE_STATUS_FILE_UNREADABLE);
+        ASSERT_EQ(unreadable.size(), 1u);
+        EXPECT_EQ(unreadable[0].mask, 1u);
+        EXPECT_TRUE(unreadable[0].text.endsWith(c.unreadable.toUtf8())) << unreadable[0].text.constData();
+        EXPECT_EQ(told(SOURCE_STATUS_FILE_READABLE).size(), 1u);
+        EXPECT_TRUE(told(SOURCE_STATUS_DATA_SKIPPED).empty());
+
+        // After the reads came back: channel 0 from the page's time (or the
+        // file's start) to its end.
+        std::vector<Unit> after;
         const auto units = rec.units();
-        return size_t(std::count_if(units.begin(), units.end(), [](const Unit &u) { return u.channel == 1; })) == all1;
-    }));
-    EXPECT_FALSE(source->isChannelFinished(0));
-    EXPECT_EQ(beforeReadable.load(), -1);
-
-    failing->store(false);
-    ASSERT_TRUE(waitFor([&] { return beforeReadable.load() >= 0; }));
-    ASSERT_TRUE(waitFor([&] { return source->allChannelsFinished(); }));
-    ASSERT_TRUE(waitIdle(*source, rec));
-    EXPECT_GT(timeAsked.load(), 0);
-    const auto unreadable = told(SOURCE_STATUS_FILE_UNREADABLE);
-    ASSERT_EQ(unreadable.size(), 1u);
-    EXPECT_EQ(unreadable[0].mask, 1u);
-    EXPECT_TRUE(unreadable[0].text.endsWith(backupName(0, QTime(12, 0, 0)).toUtf8())) << unreadable[0].text.constData();
-    EXPECT_EQ(told(SOURCE_STATUS_FILE_READABLE).size(), 1u);
-    EXPECT_TRUE(told(SOURCE_STATUS_DATA_SKIPPED).empty());
-
-    // After the reads came back: channel 0 from the page's time to its end.
-    std::vector<Unit> after;
-    const auto units = rec.units();
-    for (size_t i = size_t(beforeReadable.load()); i < units.size(); ++i)
-        if (units[i].channel == 0)
-            after.push_back(units[i]);
-    std::vector<Unit> want;
-    for (const Unit &u : manifestUnits(m))
-        if (u.channel == 0 && u.time >= 120003)
-            want.push_back(u);
-    EXPECT_TRUE(sameOrder(after, want));
-    EXPECT_TRUE(source->allChannelsFinished());
+        for (size_t i = size_t(beforeReadable.load()); i < units.size(); ++i)
+            if (units[i].channel == 0)
+                after.push_back(units[i]);
+        std::vector<Unit> want;
+        for (const Unit &u : manifestUnits(m))
+            if (u.channel == 0 && u.time >= c.from)
+                want.push_back(u);
+        EXPECT_TRUE(sameOrder(after, want));
+        EXPECT_TRUE(source->allChannelsFinished());
+        source->close();
+    }
 }
