@@ -382,10 +382,7 @@ void ConverterTest::convertDamagedAtTheStart(bool headsLost, const QString &scre
     const recgen::FileInfo &file = manifest.files[0];
     ASSERT_EQ(file.videoUnits, 100);
     ASSERT_EQ(file.unitsPerSecond, 19);
-    std::vector<const recgen::UnitInfo *> units;
-    for (int i : file.unitIndexes)
-        if (manifest.units[i].video)
-            units.push_back(&manifest.units[i]);
+    const std::vector<const recgen::UnitInfo *> units = manifest.videoUnitsOf(file);
     ASSERT_EQ(units.size(), 100u);
     const recgen::UnitInfo &first = *units[0];
     ASSERT_TRUE(first.key && units[25]->key);

@@ -341,10 +341,7 @@ TEST_P(ProbeExportLostHeads, AviKeepsTheRecordingsRateAndTime)
     const recgen::FileInfo &file = manifest.files[0];
     ASSERT_EQ(file.videoUnits, 100);
     ASSERT_EQ(file.unitsPerSecond, 19);
-    std::vector<const recgen::UnitInfo *> units;
-    for (int i : file.unitIndexes)
-        if (manifest.units[i].video)
-            units.push_back(&manifest.units[i]);
+    const std::vector<const recgen::UnitInfo *> units = manifest.videoUnitsOf(file);
     ASSERT_EQ(units.size(), 100u);
     ASSERT_TRUE(units[25]->key);
     recgen::CorruptSpec damage;
@@ -402,10 +399,7 @@ TEST(ProbeExportDamage, AviStandsTheLastWholePictureInForAUnitCutByZeros)
     ASSERT_EQ(manifest.files.size(), 1);
     const recgen::FileInfo &file = manifest.files[0];
     ASSERT_EQ(file.videoUnits, 500);
-    std::vector<const recgen::UnitInfo *> units;
-    for (int i : file.unitIndexes)
-        if (manifest.units[i].video)
-            units.push_back(&manifest.units[i]);
+    const std::vector<const recgen::UnitInfo *> units = manifest.videoUnitsOf(file);
     ASSERT_EQ(units.size(), 500u);
     const recgen::UnitInfo &cut = *units[300];
     ASSERT_EQ(cut.time, 120012);

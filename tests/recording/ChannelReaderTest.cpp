@@ -108,6 +108,17 @@ Delivered take(const READVSTREAM &p)
     return d;
 }
 
+// Reads on until the reader stands (or finishes), keeping what it delivers.
+template <typename Reader>
+void readUntilStalled(Reader &reader, std::vector<Delivered> &out)
+{
+    for (int guard = 0; guard < 1000 && !reader.isStalled() && !reader.isFinished(); ++guard) {
+        if (READVSTREAM *p = reader.currentVideo())
+            out.push_back(take(*p));
+        reader.readNextUnit();
+    }
+}
+
 // Collects the pending packet, reads on, until the reader runs out of files
 // (or `limit` packets).
 std::vector<Delivered> drain(SSFChannelReader &reader, size_t limit = 100000)
@@ -1957,11 +1968,7 @@ TEST_F(ChannelReaderChangedFiles, AReadErrorThatOutlastsTheRetryStandsAndGoesOnA
             reader->seekToTime(20240131, 120002);
         // The reader waits out SSFile's retry once, then stands.
         std::vector<Delivered> before;
-        for (int guard = 0; guard < 1000 && !reader->isStalled() && !reader->isFinished(); ++guard) {
-            if (READVSTREAM *p = reader->currentVideo())
-                before.push_back(take(*p));
-            reader->readNextUnit();
-        }
+        readUntilStalled(*reader, before);
         ASSERT_TRUE(reader->isStalled());
         EXPECT_FALSE(reader->isFinished());
         EXPECT_EQ(reader->currentVideo(), nullptr);
@@ -2034,11 +2041,7 @@ TEST_F(ChannelReaderChangedFiles, AReadErrorNotWaitedForInPlaceThatPassesGoesOnW
             got.clear();
             reader->seekToTime(20240131, 120002);
         }
-        for (int guard = 0; guard < 1000 && !reader->isStalled() && !reader->isFinished(); ++guard) {
-            if (READVSTREAM *p = reader->currentVideo())
-                got.push_back(take(*p));
-            reader->readNextUnit();
-        }
+        readUntilStalled(*reader, got);
         ASSERT_TRUE(reader->isStalled());
         EXPECT_FALSE(reader->isFinished());
         // At once, not after reads tried again in place (every

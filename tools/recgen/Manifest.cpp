@@ -28,6 +28,15 @@ QString audioName(AudioCodec c)
 
 } // namespace
 
+std::vector<const UnitInfo *> Manifest::videoUnitsOf(const FileInfo &file) const
+{
+    std::vector<const UnitInfo *> video;
+    for (int i : file.unitIndexes)
+        if (units[i].video)
+            video.push_back(&units[i]);
+    return video;
+}
+
 QByteArray Manifest::toJson() const
 {
     QJsonArray fileArray;

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTime>
 #include <QVector>
+#include <vector>
 
 #include <cstdint>
 
@@ -141,6 +142,8 @@ struct Manifest {
     QStringList extraFiles;            // .rdx and other side files
     // JSON text (payloads as SHA-256 hex, elementary streams as sizes/hashes).
     QByteArray toJson() const;
+    // The video units of one of its files, in file order.
+    std::vector<const UnitInfo *> videoUnitsOf(const FileInfo &file) const;
 };
 
 // ---- low-level pieces, public so tests can check them against peers ----
