@@ -1121,7 +1121,7 @@ void OCDisplayFrame::tellSkippedData(quint64 siteKey, quint64 channelMask, const
             continue;
         told.emplace_back(channel, stretch);
         for (IDPWidget *tile : widgetsShowing(site, channel, 2)) {
-            tile->setBottomText(0, text);
+            tile->setNotice(text, kNoticeMs);
             tileNotices[tile] = TileNotice{say, text, QDeadlineTimer(kNoticeMs)};
         }
     }
@@ -1152,9 +1152,10 @@ void OCDisplayFrame::tellFileTrouble(quint64 siteKey, quint64 channelMask, int c
             if (text.isEmpty()) {
                 // Readable again: the next picture brings the mode text back.
                 tileNotices.erase(tile);
+                tile->setNotice(QString(), 0);
                 continue;
             }
-            tile->setBottomText(0, text);
+            tile->setNotice(text, kNoticeMs);
             tileNotices[tile] = TileNotice{say, text, QDeadlineTimer(kNoticeMs)};
         }
     }

@@ -175,6 +175,10 @@ public:
     virtual void setBottomItemVisible(int item, bool visible) = 0;
     virtual bool isBottomItemVisible(int item) = 0;
     virtual void setBottomText(int item, QString text) = 0;
+    // A notice in the mode text, which the tile's own "No Data" or
+    // "Waiting for frames.." does not write over for `ms`; an empty text
+    // ends the one shown.
+    virtual void setNotice(const QString &text, int ms) = 0;
     virtual QString getBottomText(int item) = 0;
     virtual void setBarColor(QColor color) = 0;
     virtual void setBottomBarColor(QColor color) = 0;

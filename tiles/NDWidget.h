@@ -16,6 +16,7 @@
 #include "OCScreenMenuSub.h"
 #include "TileLogic.h"
 
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QMutex>
 #include <QPointer>
@@ -137,6 +138,7 @@ public:
     void setBottomItemVisible(int item, bool visible) override;
     bool isBottomItemVisible(int item) override;
     void setBottomText(int item, QString text) override;
+    void setNotice(const QString &text, int ms) override;
     QString getBottomText(int item) override;
     void setBarColor(QColor color) override;
     void setBottomBarColor(QColor color) override;
@@ -362,6 +364,8 @@ private:
     bool m_suspended = true;
     bool m_shown = false;
     bool m_endOfData = false;
+    // While it lasts, the notice stands in the mode text (setNotice).
+    QDeadlineTimer m_noticeUntil;
     int m_playback = 0;
     bool m_selected = false;
     bool m_eventState = false;

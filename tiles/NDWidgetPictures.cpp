@@ -457,19 +457,31 @@ bool NDWidget::noPictureStep()
         site->getPlayMode(&mode);
     const bool still = site
                        && (mode == PLAY_MODE_PAUSE || mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD);
-    switch (m_logic.noPictureTick(m_noVideo, isPlayback(), m_endOfData || still)) {
+    const TileLogic::NoPictureText shown = m_logic.noPictureTick(m_noVideo, isPlayback(), m_endOfData || still);
+    // A notice says why there are no pictures: it stands while it lasts.
+    const bool notice = !m_noticeUntil.hasExpired();
+    switch (shown) {
     case TileLogic::NoPictureText::Nothing:
         return false;
     case TileLogic::NoPictureText::Quiet:
         break;
     case TileLogic::NoPictureText::NoData:
-        setBottomText(OCScreenBottomMenu::Mode, tr("No Data"));
+        if (!notice)
+            setBottomText(OCScreenBottomMenu::Mode, tr("No Data"));
         break;
     case TileLogic::NoPictureText::Waiting:
-        setBottomText(OCScreenBottomMenu::Mode, tr("Waiting for frames.."));
+        if (!notice)
+            setBottomText(OCScreenBottomMenu::Mode, tr("Waiting for frames.."));
         break;
     }
     return true;
+}
+
+void NDWidget::setNotice(const QString &text, int ms)
+{
+    m_noticeUntil = QDeadlineTimer(text.isEmpty() ? 0 : ms);
+    if (!text.isEmpty())
+        setBottomText(OCScreenBottomMenu::Mode, text);
 }
 
 void NDWidget::repaintAfterTick()

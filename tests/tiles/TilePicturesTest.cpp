@@ -298,6 +298,38 @@ TEST_F(TilePictures, TicksWithoutPicturesSetTheWaitingText)
     }
 }
 
+// A notice (a recording cut short, removed, unreadable) says why no pictures
+// come: the tile's own "No Data" does not write over it while it lasts, and
+// takes its place once it has gone or been ended.
+TEST_F(TilePictures, ANoticeStandsOverTheNoPictureTextWhileItLasts)
+{
+    NDWidget *tile = makeTile(QRect(0, 0, 320, 240), true);
+    tile->setSite(&site, 0, 0);
+    pushSolid(tile, &site, 0, 8, 8, Qt::red);
+    tile->tick();
+    const QString notice = QStringLiteral("CH01_20240131_120000.ssf was cut short: the recording ends here");
+    const struct {
+        int ms;
+        bool ended;
+        QString text;
+    } cases[] = {
+        {60000, false, notice},
+        {0, false, QStringLiteral("No Data")},
+        {60000, true, QStringLiteral("No Data")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.ms) + (c.ended ? " ended" : ""));
+        tile->setNotice(notice, c.ms);
+        EXPECT_EQ(tile->getBottomText(OCScreenBottomMenu::Mode), notice);
+        if (c.ended)
+            tile->setNotice(QString(), 0);
+        for (int i = 0; i < 302; ++i)
+            tile->tick();
+        EXPECT_EQ(tile->getBottomText(OCScreenBottomMenu::Mode), c.text);
+    }
+    delete tile;
+}
+
 TEST_F(TilePictures, FpsCountsPicturesPerSecondAndIsNeverZeroAfterARepaint)
 {
     NDWidget *tile = shownTile(0);
