@@ -244,6 +244,13 @@ OCScreenBottomMenu::Plan OCScreenBottomMenu::plan() const
     return noMode.dateRect.width() >= timeRoom ? noMode : whole;
 }
 
+int OCScreenBottomMenu::textBaseline() const
+{
+    const QFontMetrics metrics(m_textFont);
+    const int band = m_barHeight - kBorderInset;
+    return m_tileRect.height() - m_barHeight + (band - metrics.height()) / 2 + metrics.ascent();
+}
+
 void OCScreenBottomMenu::paintTexts(QPainter *painter, int topLimit)
 {
     painter->setPen(m_textColor);
@@ -253,19 +260,32 @@ void OCScreenBottomMenu::paintTexts(QPainter *painter, int topLimit)
     if (m_tileRect.height() - m_barHeight < topLimit)
         return;
     const Plan p = plan();
+    // One baseline, from the bar's own font, in the band above the border:
+    // a line laid out with a fallback font (Korean, Japanese) is taller, and
+    // centred as a box it sank underscores and descenders under the border.
+    const QFontMetrics metrics(m_textFont);
+    const int baseline = textBaseline();
+    const auto centred = [&](const QRect &r, const QString &text) {
+        painter->drawText(QPoint(r.left() + (r.width() - metrics.horizontalAdvance(text)) / 2, baseline), text);
+    };
     if (p.joined)
-        painter->drawText(m_joinedRect, Qt::AlignCenter, m_texts[Resolution] + QLatin1Char(' ') + m_texts[Mode]);
+        centred(m_joinedRect, m_texts[Resolution] + QLatin1Char(' ') + m_texts[Mode]);
     else if (p.modeShown)
-        painter->drawText(p.modeRect, Qt::AlignCenter, p.modeText);
+        centred(p.modeRect, p.modeText);
     for (int item : {int(Resolution), int(DZoom), int(Rec), int(Ptz)}) {
         if (!p.drawn[item])
             continue;
         painter->setPen(item == Rec ? recColor() : m_textColor);
-        painter->drawText(p.rects[item], Qt::AlignCenter, m_texts[item]);
+        centred(p.rects[item], m_texts[item]);
     }
     painter->setPen(m_textColor);
-    if (m_visible[DateTime] && !p.dateTime.isEmpty())
-        painter->drawText(p.dateRect, Qt::AlignVCenter | Qt::AlignLeft, p.dateTime);
+    if (m_visible[DateTime] && !p.dateTime.isEmpty()) {
+        // Kept inside its room, as a clipped rectangle kept it.
+        painter->save();
+        painter->setClipRect(p.dateRect, Qt::IntersectClip);
+        painter->drawText(QPoint(p.dateRect.left(), baseline), p.dateTime);
+        painter->restore();
+    }
 }
 
 void OCScreenBottomMenu::resizeEvent(QResizeEvent *event)

@@ -18,6 +18,9 @@ class OCScreenBottomMenu : public QWidget
     Q_OBJECT
 
 public:
+    // Rows at the bar's bottom a selected tile's border covers (half its
+    // width): the texts sit above them.
+    static constexpr int kBorderInset = 3;
     // Items of every operation; 6 is the band and has no text.
     enum Item { Mode = 0, Ptz = 1, Rec = 2, DZoom = 3, DateTime = 4, Resolution = 5, Background = 6 };
 
@@ -28,6 +31,9 @@ public:
     // which was sized with room for a frame-rate suffix. No comparison here:
     // the tiles pass only changed texts.
     void setText(int item, const QString &text);
+    // Where the texts' baseline lies in the tile: one for every text and
+    // script, in the band above the border (kBorderInset).
+    int textBaseline() const;
     QString getText(int item) const;
     void setItemVisible(int item, bool visible);
     bool isItemVisible(int item) const;

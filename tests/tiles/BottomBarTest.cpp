@@ -421,8 +421,7 @@ TEST_F(BottomBar, NarrowTilesPaintTheTimeWholeOrNothing)
                         QPainter painter(&expected);
                         painter.setFont(bar->textFont());
                         painter.setPen(bar->textColor());
-                        painter.drawText(QRect(kMargin, top, width, bar->barHeight()), Qt::AlignVCenter | Qt::AlignLeft,
-                                         choices[k]);
+                        painter.drawText(QPoint(kMargin, bar->textBaseline()), choices[k]);
                     }
                     const int end = qMin(width, kMargin + room(metrics, choices[k]) + 1);
                     bool same = true;
@@ -456,6 +455,57 @@ TEST_F(BottomBar, NarrowTilesPaintTheTimeWholeOrNothing)
                 if (width == 300)
                     overlaytest::saveScreenshot(all, QStringLiteral("bottom_bar_fit_%1_%2.png").arg(sizeClass).arg(mode.size()));
             }
+        }
+    }
+}
+
+namespace {
+
+// The lowest row of `image` holding a text pixel, or -1.
+int lowestInkRow(const QImage &image)
+{
+    for (int y = image.height() - 1; y >= 0; --y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != qRgb(0, 0, 0))
+                return y;
+    return -1;
+}
+
+} // namespace
+
+// A selected tile's border covers the bar's last rows. Every text sits on
+// one baseline above it, whatever script it holds: laid out with a fallback
+// font (Korean, Japanese) a centred line is taller and sank the underscores
+// of a file name under the border, so that it read with blanks.
+TEST_F(BottomBar, TextsSitOnOneBaselineAboveTheBorderInEveryScript)
+{
+    for (int sizeClass : {1, 3}) {
+        SCOPED_TRACE(sizeClass);
+        int lowest = -1;
+        for (const QString &text : {QStringLiteral("CH01_20240501_120000.ssf was cut short"),
+                                    QString::fromUtf8("CH01_20240501_120000.ssf \xed\x8c\x8c\xec\x9d\xbc\xec\x9d\xb4 "
+                                                      "\xec\x9e\x98\xeb\xa0\xb8\xec\x8a\xb5\xeb\x8b\x88\xeb\x8b\xa4"),
+                                    QString::fromUtf8("CH01_20240501_120000.ssf \xe3\x81\xaf\xe9\x80\x94\xe4\xb8\xad"
+                                                      "\xe3\x81\xa7\xe5\x88\x87\xe3\x82\x8c\xe3\x81\xa6\xe3\x81\x84"
+                                                      "\xe3\x81\xbe\xe3\x81\x99")}) {
+            SCOPED_TRACE(text.toStdString());
+            OCScreenBottomMenu *bar = makeBar(900, 200);
+            bar->setFontSizeClass(sizeClass);
+            bar->setText(Mode, text);
+            bar->updateLayout();
+            QImage image(tile->size(), QImage::Format_RGB32);
+            image.fill(Qt::black);
+            {
+                QPainter painter(&image);
+                bar->paintTexts(&painter);
+            }
+            const int row = lowestInkRow(image);
+            // The underscores are the lowest ink, clear of the border.
+            EXPECT_GT(row, image.height() - bar->barHeight());
+            EXPECT_LT(row, image.height() - OCScreenBottomMenu::kBorderInset);
+            if (lowest < 0)
+                lowest = row;
+            EXPECT_EQ(row, lowest) << "another baseline than the Latin text's";
         }
     }
 }
