@@ -203,11 +203,14 @@ TEST_P(SpeedChangeFromNormal, ShowsNoPictureAgain)
     const int phase = rec.mark();
     EXPECT_NE(site->setSpeed(index, false), -2);
     // Reverse: until every channel is back at the start; forward: three
-    // pictures of every channel in the new play.
+    // pictures of every channel in the new play, or its last second (a slow
+    // machine's fast play reaches the end of these 4 s after fewer).
+    const Time lastSecond = at(120000) + boost::posix_time::milliseconds(kDurationMs - 1000);
     ASSERT_TRUE(waitFor([&] {
         for (int ch = 0; ch < kind.channels; ++ch) {
             const std::vector<Picture> shown = rec.pictures(ch, phase);
-            if (reverse ? shown.empty() || shown.back().time != at(120000) : shown.size() < 3)
+            if (reverse ? shown.empty() || shown.back().time != at(120000)
+                        : shown.size() < 3 && (shown.empty() || shown.back().time < lastSecond))
                 return false;
         }
         return true;
