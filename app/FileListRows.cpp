@@ -96,8 +96,10 @@ int countChannels(const QString &folder, const QString &ext, ChannelOf channelOf
     for (const QFileInfo &entry : entries) {
         if (!entry.isFile() || !entry.fileName().toLower().contains(ext))
             continue;
+        // A channel the player cannot show opens no tile: it must not
+        // stretch the grid.
         const int channel = channelOf(entry);
-        if (channel >= 0)
+        if (channel >= 0 && channel < recformat::CHANNEL_COUNT)
             count = std::max(count, channel + 1);
     }
     return count;

@@ -2,7 +2,11 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "Configuration.h"
 
@@ -29,6 +33,18 @@ OCMsgBox::OCMsgBox(QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint)
 {
     ui.setupUi(this);
+    // The message sits in a plain scroll area: a list of hundreds of names
+    // scrolls inside a box that stays on the screen, OK in view.
+    m_messageArea = new QScrollArea(this);
+    m_messageArea->setObjectName(QStringLiteral("saMsg"));
+    m_messageArea->setFrameShape(QFrame::NoFrame);
+    m_messageArea->setWidgetResizable(true);
+    m_messageArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_messageArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_messageArea->viewport()->setAutoFillBackground(false);
+    ui.verticalLayout_2->replaceWidget(ui.lbMsg, m_messageArea);
+    m_messageArea->setWidget(ui.lbMsg);
+    ui.lbMsg->setAutoFillBackground(false);
     ui.lbLogo->setText(g_productName.toUpper());
     ui.lbLogo->setStyleSheet(logoStyleSheet());
     connect(&m_countdown, &QTimer::timeout, this, &OCMsgBox::slotOneSecTimer);
@@ -49,14 +65,45 @@ bool OCMsgBox::offersDoNotShow()
            && g_configuration.isLastLoginAdmin();
 }
 
+QRect OCMsgBox::screenArea() const
+{
+    if (!m_screenArea.isNull())
+        return m_screenArea;
+    const QWidget *owner = parentWidget() ? parentWidget() : this;
+    QScreen *screen = owner->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void OCMsgBox::fitToMessage()
+{
+    const QRect area = screenArea();
+    if (area.isEmpty())
+        return;
+    // The form's size is the smallest; the rows around the message and the
+    // margins are what the box needs besides the message itself.
+    const QSize formSize(470, 160);
+    const QMargins margins = layout()->contentsMargins();
+    const int spacing = layout()->spacing();
+    const int around = margins.top() + margins.bottom() + 2 * spacing + ui.horizontalLayout_2->sizeHint().height()
+                       + ui.horizontalLayout->sizeHint().height();
+    const int boxWidth = qMin(qBound(formSize.width(), width(), maximumWidth()), area.width());
+    const int textWidth = boxWidth - margins.left() - margins.right();
+    int textHeight = ui.lbMsg->heightForWidth(textWidth);
+    if (textHeight < 0)
+        textHeight = ui.lbMsg->sizeHint().height();
+    if (around + textHeight > area.height()) {
+        // Scrolling: the scroll bar takes part of the width.
+        textHeight = ui.lbMsg->heightForWidth(textWidth - m_messageArea->verticalScrollBar()->sizeHint().width());
+    }
+    const int boxHeight = qMin(qMax(formSize.height(), around + textHeight), area.height());
+    resize(boxWidth, boxHeight);
+}
+
 void OCMsgBox::showMessage(const QString &title, const QString &message, int durationSec,
                            const QString &functionName)
 {
-    if (QWidget *owner = parentWidget()) {
-        const QRect area = owner->geometry();
-        const QPoint centre = area.center();
-        move(centre.x() - width() / 2, centre.y() - height() / 2);
-    }
     ++m_shownCount;
     ui.labelTopLogo->setText(title);
     m_message = message;
@@ -75,6 +122,20 @@ void OCMsgBox::showMessage(const QString &title, const QString &message, int dur
         ui.cbDoNotShowMsg->setChecked(g_configuration.myzvDoNotShowMsg);
     } else {
         ui.cbDoNotShowMsg->hide();
+    }
+    fitToMessage();
+    m_messageArea->verticalScrollBar()->setValue(0);
+    m_messageArea->horizontalScrollBar()->setValue(0);
+    if (QWidget *owner = parentWidget()) {
+        const QPoint centre = owner->geometry().center();
+        QPoint at(centre.x() - width() / 2, centre.y() - height() / 2);
+        // Never partly off the screen, wherever the window stands.
+        const QRect area = screenArea();
+        if (!area.isEmpty()) {
+            at.setX(qBound(area.left(), at.x(), qMax(area.left(), area.right() + 1 - width())));
+            at.setY(qBound(area.top(), at.y(), qMax(area.top(), area.bottom() + 1 - height())));
+        }
+        move(at);
     }
     m_remainingSec = m_durationSec;
     if (m_durationSec != -1)

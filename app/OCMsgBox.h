@@ -3,7 +3,10 @@
 // after a countdown. A new message while one shows replaces it.
 
 #include <QDialog>
+#include <QRect>
 #include <QTimer>
+
+class QScrollArea;
 
 #include "ui_ocmsgbox.h"
 #include "WindowDragger.h"
@@ -21,6 +24,11 @@ public:
     // non-empty `functionName` is the caption of an extra button.
     void showMessage(const QString &title, const QString &message, int durationSec,
                      const QString &functionName);
+
+    // Where the box must fit: by default the available geometry of the
+    // main window's screen. A null rect goes back to that.
+    void setScreenArea(const QRect &area) { m_screenArea = area; }
+    QRect screenArea() const;
 
     int remainingSeconds() const { return m_remainingSec; }
     bool isCountingDown() const { return m_countdown.isActive(); }
@@ -45,6 +53,9 @@ private slots:
 private:
     // The zv editions (without fel_s) offer "don't show again" to the admin.
     static bool offersDoNotShow();
+    // Grows the box to the message, up to the screen area (a longer message
+    // scrolls), and keeps it on that area.
+    void fitToMessage();
 
     Ui_ocmsgbox ui;
     QTimer m_countdown;
@@ -55,4 +66,7 @@ private:
     // is not hidden with it.
     quint64 m_shownCount = 0;
     WindowDragger m_dragger;
+    // Holds lbMsg: a long message scrolls inside the box.
+    QScrollArea *m_messageArea = nullptr;
+    QRect m_screenArea;
 };

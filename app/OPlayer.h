@@ -47,6 +47,8 @@ public:
     ~OPlayer() override;
 
     Ui_OPlayer *form() { return &ui; }
+    // The time-table job; its progress signal comes from the building thread.
+    BackupFileStatusPack &indexJob() { return backupPack; }
 
     // Re-places the floating bars, the go-to panel and the grips (every resize).
     void placeChrome();
@@ -107,6 +109,11 @@ public slots:
     // A recording the scanner cannot list, and a time table it cannot use.
     void slotUnreadableItem(QString _fileName, QString _reason);
     void slotTableError(QString _fileName, QString _tableName, QString _reason);
+    // A recording a cancelled build left without a table, one whose channel
+    // the player cannot show, and a folder the user may not read.
+    void slotTableNotBuilt(QString _fileName);
+    void slotChannelOutOfRange(QString _fileName, int _channel);
+    void slotFolderUnreadable(QString _folder);
 
     // Playback bar and position tick.
     void slotOneSecTimer();
@@ -411,6 +418,12 @@ private:
     QStringList damagedRecordings;
     QStringList rebuildingRecordings;
     QStringList problemRecordings;
+    // Recordings of the current listing a cancelled build did not reach;
+    // and those the cancelled job left, for the listing that follows it
+    // (of pendingNotBuiltFolder).
+    QStringList notBuiltItems;
+    QStringList pendingNotBuilt;
+    QString pendingNotBuiltFolder;
     std::unique_ptr<FilePageAccess> filePage;
     bool openAllChannels = false;
     QString openedFolder;

@@ -30,6 +30,7 @@
 #include "OCTimeTableWidget.h"
 #include "PlaybackIcons.h"
 #include "ReadFileThread.h"
+#include "RecordFormat.h"
 #include "SideFiles.h"
 #include "SourceRecords.h"
 
@@ -66,6 +67,7 @@ void OPlayer::slotFillFileList(QString _path, QStringList _filters)
     damagedTables.clear();
     damagedRecordings.clear();
     problemRecordings.clear();
+    notBuiltItems.clear();
 
     fileListWorker = new ReadFileThread;
     fileListThread = new QThread;
@@ -76,9 +78,18 @@ void OPlayer::slotFillFileList(QString _path, QStringList _filters)
     connect(fileListWorker, &ReadFileThread::signalAddItem, this, &OPlayer::slotAddFileItem);
     connect(fileListWorker, &ReadFileThread::signalUnreadableItem, this, &OPlayer::slotUnreadableItem);
     connect(fileListWorker, &ReadFileThread::signalTableError, this, &OPlayer::slotTableError);
+    connect(fileListWorker, &ReadFileThread::signalTableNotBuilt, this, &OPlayer::slotTableNotBuilt);
+    connect(fileListWorker, &ReadFileThread::signalChannelOutOfRange, this, &OPlayer::slotChannelOutOfRange);
+    connect(fileListWorker, &ReadFileThread::signalFolderUnreadable, this, &OPlayer::slotFolderUnreadable);
 
     watchListedFolder(_path);
     fileListWorker->folder = _path;
+    // Right after a cancelled build its folder is listed without asking
+    // for another.
+    if (pendingNotBuiltFolder == _path)
+        fileListWorker->notBuilt = pendingNotBuilt;
+    pendingNotBuilt.clear();
+    pendingNotBuiltFolder.clear();
     if (!_filters.isEmpty())
         fileListWorker->nameFilter = _filters.first();
     fileListWorker->mode = ui.cbFileFormat->currentText().toLower().contains(QLatin1String("idx")) ? 2 : 0;
@@ -134,6 +145,7 @@ void OPlayer::listedFolderGone()
     damagedRecordings.clear();
     rebuildingRecordings.clear();
     problemRecordings.clear();
+    notBuiltItems.clear();
     emit signalLoadingDialogClose();
     emit signalAutoCloseMessage(tr("Player"),
                                 tr("The folder %1 is no longer there.").arg(QDir::toNativeSeparators(gone)), 5,
@@ -181,6 +193,29 @@ void OPlayer::slotTableError(QString _fileName, QString _tableName, QString _rea
     unreadableItems << QStringLiteral("%1: %2").arg(_fileName, _reason);
 }
 
+void OPlayer::slotTableNotBuilt(QString _fileName)
+{
+    problemRecordings << _fileName;
+    notBuiltItems << _fileName;
+}
+
+void OPlayer::slotChannelOutOfRange(QString _fileName, int _channel)
+{
+    problemRecordings << _fileName;
+    unreadableItems << QStringLiteral("%1: %2").arg(
+        _fileName, tr("channel %1, beyond the %2 channels the player shows")
+                       .arg(_channel + 1)
+                       .arg(recformat::CHANNEL_COUNT));
+}
+
+void OPlayer::slotFolderUnreadable(QString _folder)
+{
+    emit signalAutoCloseMessage(
+        tr("Player"),
+        tr("The folder %1 cannot be read: you have no permission to read it.").arg(QDir::toNativeSeparators(_folder)),
+        10, QString());
+}
+
 void OPlayer::slotEndCheckBackupFile(int _fileCount)
 {
     if (_fileCount <= 0)
@@ -213,6 +248,7 @@ void OPlayer::reportListingProblems()
     if (build && !indexThread && fileListWorker) {
         unreadableItems.clear();
         problemRecordings.clear();
+        notBuiltItems.clear();
         indexFolder = fileListWorker->folder;
         ui.progTTX->setMaximum(1);
         ui.progTTX->setValue(0);
@@ -231,10 +267,14 @@ void OPlayer::reportListingProblems()
     if (!rebuilt.isEmpty())
         parts << tr("The damaged time tables of these recordings were made again:") + QLatin1Char('\n')
                      + rebuilt.join(QLatin1Char('\n'));
+    if (!notBuiltItems.isEmpty())
+        parts << tr("The build was cancelled: these recordings have no time table yet:") + QLatin1Char('\n')
+                     + notBuiltItems.join(QLatin1Char('\n'));
     if (!unreadableItems.isEmpty())
         parts << tr("These recordings cannot be played:") + QLatin1Char('\n')
                      + unreadableItems.join(QLatin1Char('\n'));
     unreadableItems.clear();
+    notBuiltItems.clear();
     if (parts.isEmpty())
         return;
     emit signalAutoCloseMessage(tr("Player"), parts.join(QStringLiteral("\n\n")), 10, QString());
@@ -314,7 +354,10 @@ void OPlayer::slotCancelInxFile()
 
 void OPlayer::afterIndexCreation(bool autoFind)
 {
+    const QStringList notReached = backupPack.notReached();
     if (!autoFind) {
+        pendingNotBuilt = notReached;
+        pendingNotBuiltFolder = backupPack.folder();
         slotFolderListClicked(ui.trDriveList->currentIndex());
         emit signalConvertTTXFileFinished();
         return;
@@ -333,7 +376,8 @@ void OPlayer::afterIndexCreation(bool autoFind)
     if (ui.cbFileFormat->currentText().toLower().contains(QLatin1String("idx")))
         QMetaObject::invokeMethod(fileListWorker, "slotReadFileFromIdx", Qt::QueuedConnection);
     else
-        QMetaObject::invokeMethod(fileListWorker, "slotReadFile", Qt::QueuedConnection, Q_ARG(bool, true));
+        QMetaObject::invokeMethod(fileListWorker, "slotReadFileAfterBuild", Qt::QueuedConnection,
+                                  Q_ARG(QStringList, notReached));
 }
 
 void OPlayer::slotFileFormatSelected(int _index)

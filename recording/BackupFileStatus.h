@@ -29,6 +29,10 @@ public:
     // under way is abandoned and leaves no table.
     void cancel() { m_cancelled.store(true); }
     bool isCancelled() const { return m_cancelled.load(); }
+    // The recordings (file names) a cancelled build left without a table
+    // because it stopped before them or within them. Read once the build
+    // has returned.
+    QStringList notReached() const { return m_notReached; }
 
 signals:
     void signalFinishedCycle(qulonglong);
@@ -38,4 +42,5 @@ signals:
 
 protected:
     std::atomic<bool> m_cancelled{false};
+    QStringList m_notReached;
 };

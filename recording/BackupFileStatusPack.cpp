@@ -16,12 +16,20 @@ void BackupFileStatusPack::setIndexJob(QString folder, int fileType, QObject *ow
     m_owner = owner;
     m_files.clear();
     m_cancelRequested.store(false);
+    QMutexLocker lock(&m_mutex);
+    m_notReached.clear();
 }
 
 QList<BackupFileStatus *> BackupFileStatusPack::builders() const
 {
     QMutexLocker lock(&m_mutex);
     return m_builders;
+}
+
+QStringList BackupFileStatusPack::notReached() const
+{
+    QMutexLocker lock(&m_mutex);
+    return m_notReached;
 }
 
 void BackupFileStatusPack::cancel()
@@ -42,7 +50,10 @@ void BackupFileStatusPack::start()
     }
     auto *builder = new BackupFileStatus_Vorne;
     builder->setSiteId(nullptr);
-    connect(builder, &BackupFileStatus::signalMakeIndexProgressValue, this, &BackupFileStatusPack::signalTTXProgress);
+    // Relayed on the building thread: a receiver on another thread (the
+    // window) gets it queued, one on this thread at once.
+    connect(builder, &BackupFileStatus::signalMakeIndexProgressValue, this, &BackupFileStatusPack::signalTTXProgress,
+            Qt::DirectConnection);
     {
         // Listed before the build so that cancel() reaches it.
         QMutexLocker lock(&m_mutex);
@@ -92,6 +103,7 @@ void BackupFileStatusPack::destroy()
     QMutexLocker lock(&m_mutex);
     while (!m_builders.isEmpty()) {
         BackupFileStatus *builder = m_builders.takeFirst();
+        m_notReached += builder->notReached();
         builder->setStatusFlag();
         delete builder;
     }

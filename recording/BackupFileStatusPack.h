@@ -33,9 +33,12 @@ public:
 
     // Any thread: ends the running build before its next recording.
     void cancel();
+    // The recordings (file names) the last job's build did not reach
+    // because it was cancelled; filled by destroy().
+    QStringList notReached() const;
 
 signals:
-    // One recording handled.
+    // One recording handled; sent on the thread that builds.
     void signalTTXProgress(int _value);
 
 public slots:
@@ -54,6 +57,7 @@ private:
     QList<BackupFileStatus *> m_builders;   // owned; guarded by m_mutex
     QString m_folder;
     QStringList m_files;
+    QStringList m_notReached;              // guarded by m_mutex
     QObject *m_owner = nullptr;
     QList<qulonglong> m_closedSites;       // guarded by m_mutex
     mutable QRecursiveMutex m_mutex;

@@ -79,10 +79,16 @@ qulonglong BackupFileStatus_Vorne::siteId() const
 bool BackupFileStatus_Vorne::makeIndexFolder(QString folder)
 {
     const FolderNames names(folder);
+    m_notReached.clear();
     for (const QString &name : recordingNames(folder)) {
-        if (isCancelled())
-            break;
-        build(joinPath(folder, name), names);
+        if (isCancelled()) {
+            m_notReached.append(name);
+            continue;
+        }
+        // A scan cut short by the cancel leaves the recording unbuilt, not
+        // without key frames.
+        if (!build(joinPath(folder, name), names) && isCancelled())
+            m_notReached.append(name);
         emit signalMakeIndexProgressValue(1);
     }
     emit signalFinishedCycle(siteId());
@@ -95,9 +101,8 @@ bool BackupFileStatus_Vorne::makeIndexFiles(QString folder, QStringList files)
     QStringList wanted;
     for (const QString &f : files)
         wanted.append(QDir::cleanPath(f));
+    m_notReached.clear();
     for (const QString &name : recordingNames(folder)) {
-        if (isCancelled())
-            break;
         const QString path = joinPath(folder, name);
         const QString clean = QDir::cleanPath(path);
         int i = wanted.indexOf(clean);
@@ -109,7 +114,12 @@ bool BackupFileStatus_Vorne::makeIndexFiles(QString folder, QStringList files)
         }
         if (i < 0)
             continue;
-        build(path, names);
+        if (isCancelled()) {
+            m_notReached.append(name);
+            continue;
+        }
+        if (!build(path, names) && isCancelled())
+            m_notReached.append(name);
         emit signalMakeIndexProgressValue(i);
     }
     emit signalFinishedCycle(siteId());
@@ -171,7 +181,8 @@ bool BackupFileStatus_Vorne::recordFromScan(const QString &path, VORNE_STRUCTURE
     if (size < ttxbuild::MIN_RECORDING_SIZE || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     VORNE_STRUCTURE::HEADERUNIT header;
-    if (!recformat::readHeaderUnit(file, header))
+    // No table for a channel the player cannot show: the listing names it.
+    if (!recformat::readHeaderUnit(file, header) || header.file.channel >= recformat::CHANNEL_COUNT)
         return false;
     ttxbuild::fillHead(header, true, record);
     return ttxbuild::scanUnits(file, size, header, record, &m_cancelled) == ttxbuild::ScanResult::Ok;
@@ -187,7 +198,7 @@ bool BackupFileStatus_Vorne::recordFromIdx(const QString &path, const FolderName
     VORNE_STRUCTURE::HEADERUNIT header;
     const bool headerRead = recformat::readHeaderUnit(file, header);
     file.close();
-    if (!headerRead)
+    if (!headerRead || header.file.channel >= recformat::CHANNEL_COUNT)
         return false;
 
     const QString idxName = names.sideFile(fileNameOf(path), kIdx);

@@ -49,10 +49,31 @@ ReadFileThread::ReadFileThread(QObject *parent) : QObject(parent)
         const QFileInfo info(path);
         return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
     };
+    // Listing needs read permission, opening what is listed search
+    // permission; an empty listing would not tell the two cases apart.
+    folderReadableCheck = [](const QString &folder) {
+        const QFileInfo info(folder);
+        return !info.isDir() || (info.isReadable() && info.isExecutable());
+    };
+}
+
+void ReadFileThread::reportUnlisted(const QString &name, const QString &reason, int badChannel)
+{
+    if (badChannel >= 0)
+        emit signalChannelOutOfRange(name, badChannel);
+    else if (reason.isEmpty() && notBuilt.contains(name))
+        emit signalTableNotBuilt(name);
+    else
+        emit signalUnreadableItem(name, reason.isEmpty() ? QStringLiteral("no time table") : reason);
 }
 
 void ReadFileThread::slotCheckBackupFile()
 {
+    if (folderReadableCheck && !folderReadableCheck(folder)) {
+        emit signalFolderUnreadable(folder);
+        emit signalEndOfReadFileList();
+        return;
+    }
     if (mode == 2) {
         slotReadFileFromIdx();
         return;
@@ -78,7 +99,9 @@ void ReadFileThread::slotCheckBackupFile()
             break;
         }
     }
-    if (missing)
+    // Right after a cancelled build nothing is built again: what it left
+    // without a table is reported.
+    if (missing && notBuilt.isEmpty())
         emit signalEndCheckFile(recordings.size());
     else
         slotReadFile(false);
@@ -89,6 +112,9 @@ void ReadFileThread::slotReadFile(bool _createTTXfile)
     const QDir dir(folder);
     const QStringList tables = listFiles(folder, kTtxFilter);
     const FolderNames names(folder);
+    // After a build (also one cancelled) a recording it tried and left
+    // without a table had nothing to index.
+    const bool built = _createTTXfile || !notBuilt.isEmpty();
     for (const QString &name : tables) {
         if (stop.load() == 1)
             break;
@@ -97,9 +123,10 @@ void ReadFileThread::slotReadFile(bool _createTTXfile)
         if (!ssfName.isEmpty()) {
             // The recording itself, as for one without a table: a table does
             // not make an empty or damaged recording playable.
-            const QString problem = ttxbuild::buildRefusal(dir.filePath(ssfName), true);
+            int badChannel = -1;
+            const QString problem = ttxbuild::buildRefusal(dir.filePath(ssfName), true, false, &badChannel);
             if (!problem.isEmpty()) {
-                emit signalUnreadableItem(ssfName, problem);
+                reportUnlisted(ssfName, problem, badChannel);
                 continue;
             }
         }
@@ -137,12 +164,20 @@ void ReadFileThread::slotReadFile(bool _createTTXfile)
         if (!names.sideFile(name, QStringLiteral(".ttx")).isEmpty())
             continue;
         const QString path = dir.filePath(name);
-        QString reason = ttxbuild::buildRefusal(path, isWritable(path), _createTTXfile);
-        if (reason.isEmpty())
-            reason = QStringLiteral("no time table");
-        emit signalUnreadableItem(name, reason);
+        // A recording the cancelled build never came to may well have key
+        // frames.
+        int badChannel = -1;
+        const QString reason =
+            ttxbuild::buildRefusal(path, isWritable(path), built && !notBuilt.contains(name), &badChannel);
+        reportUnlisted(name, reason, badChannel);
     }
     emit signalEndOfReadFileList();
+}
+
+void ReadFileThread::slotReadFileAfterBuild(QStringList _notBuilt)
+{
+    notBuilt = _notBuilt;
+    slotReadFile(true);
 }
 
 bool ReadFileThread::updateProtection(const QString &ttxPath, const QString &ssfPath)
@@ -186,6 +221,10 @@ void ReadFileThread::slotReadFileFromIdx()
             break;
         const int hhmmss = name.left(6).toInt();
         const int channel = name.mid(6, 2).toInt();
+        if (channel >= recformat::CHANNEL_COUNT) {
+            emit signalChannelOutOfRange(name, channel);
+            continue;
+        }
         const QString label = QStringLiteral("[CH:%1] %3/%4/%5 (%6:%7:%8)")
                                   .arg(twoDigits(channel + 1), QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')),
                                        twoDigits(month), twoDigits(dom), twoDigits(hhmmss / 10000),

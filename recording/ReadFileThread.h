@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 
@@ -32,6 +33,13 @@ public:
     // folder is then listed without the rewrite). Set before the thread
     // starts.
     std::function<bool(const QString &path)> writableCheck;
+    // Whether the user may list the folder and read what is in it. Set
+    // before the thread starts.
+    std::function<bool(const QString &folder)> folderReadableCheck;
+    // Recordings (file names) a cancelled build did not reach: without a
+    // table they ask for no build and are reported as not built. Set before
+    // the thread starts, or by slotReadFileAfterBuild.
+    QStringList notBuilt;
 
 signals:
     // label, side file name (no folder), date yyyymmdd, protected
@@ -50,11 +58,23 @@ signals:
     // the recording's file name, the table's, and why. Sent during a
     // listing, in place of signalAddItem; a build makes a new table.
     void signalTableError(QString, QString, QString);
+    // A recording without a table because a cancelled build did not reach
+    // it: its file name. Sent in place of signalUnreadableItem.
+    void signalTableNotBuilt(QString);
+    // A recording whose header names a channel the player cannot show: its
+    // file name and that channel (from 0). Sent in place of
+    // signalUnreadableItem.
+    void signalChannelOutOfRange(QString, int);
+    // The folder cannot be listed or read (no permission); nothing of it is
+    // listed.
+    void signalFolderUnreadable(QString);
     void signalEndOfReadFileList();
 
 public slots:
     void slotCheckBackupFile();
     void slotReadFile(bool _createTTXfile);
+    // The listing after a build; `notBuilt` as the member.
+    void slotReadFileAfterBuild(QStringList notBuilt);
     void slotReadFileFromIdx();
 
 private:
@@ -62,4 +82,7 @@ private:
     // table; true when the recording is protected.
     bool updateProtection(const QString &ttxPath, const QString &ssfPath);
     bool isWritable(const QString &path) const { return !writableCheck || writableCheck(path); }
+    // Reports a recording of a backup folder that gets no row: the channel,
+    // a build the cancel stopped, or the reason in words.
+    void reportUnlisted(const QString &name, const QString &reason, int badChannel);
 };

@@ -60,6 +60,8 @@ constexpr size_t MAX_HEADER_SIZE = 4194304u;
 constexpr int CURRENT_LAYOUT_VERSION = 30;
 
 constexpr int PASSWORD_FIELD_SIZE = 32;
+// Channels a recording's header may name (0..63); the player shows no other.
+constexpr int CHANNEL_COUNT = 64;
 
 // Fields shared by the VORNE_STRUCTURE:: records and their VORNE:: twins.
 template <class Base, uint32_t DefaultTag>

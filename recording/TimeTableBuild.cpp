@@ -239,8 +239,10 @@ bool entriesFromIndex(const VORNE_STRUCTURE::VORNE_IDXFILE &index, const VORNE_S
     return true;
 }
 
-QString buildRefusal(const QString &recordingPath, bool writable, bool built)
+QString buildRefusal(const QString &recordingPath, bool writable, bool built, int *badChannel)
 {
+    if (badChannel)
+        *badChannel = -1;
     QFile file(recordingPath);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("recording not readable");
@@ -254,6 +256,13 @@ QString buildRefusal(const QString &recordingPath, bool writable, bool built)
     recformat::ClockTime start;
     if (!recformat::unitClockTime(header.file, 0, start))
         return QStringLiteral("invalid start date in the recording header");
+    if (header.file.channel >= recformat::CHANNEL_COUNT) {
+        if (badChannel)
+            *badChannel = header.file.channel;
+        return QStringLiteral("channel %1 in the recording header, beyond the %2 channels the player shows")
+            .arg(int(header.file.channel) + 1)
+            .arg(recformat::CHANNEL_COUNT);
+    }
     if (!writable)
         return QStringLiteral("read-only recording or folder");
     return built ? QStringLiteral("no key frame found") : QString();

@@ -57,8 +57,10 @@ bool entriesFromIndex(const VORNE_STRUCTURE::VORNE_IDXFILE &index, const VORNE_S
 // ("recording is empty", "damaged recording header", ...); empty when a
 // build may succeed. Reads only the header. `writable`: whether a table may
 // be written beside it. `built`: a build was tried and left no table, so a
-// recording that passes every check had no key frame to index.
-QString buildRefusal(const QString &recordingPath, bool writable, bool built = false);
+// recording that passes every check had no key frame to index. A header
+// naming a channel beyond recformat::CHANNEL_COUNT refuses too; that channel
+// (from 0) goes to `badChannel` when given, else it is set to -1.
+QString buildRefusal(const QString &recordingPath, bool writable, bool built = false, int *badChannel = nullptr);
 
 // The bytes of a time table with the recording's protection carried into
 // it: the flag and the 32-byte password field replaced and, when the table

@@ -1186,6 +1186,18 @@
         <translation>These recordings cannot be played:</translation>
     </message>
     <message>
+        <source>channel %1, beyond the %2 channels the player shows</source>
+        <translation>channel %1, beyond the %2 channels the player shows</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be read: you have no permission to read it.</source>
+        <translation>The folder %1 cannot be read: you have no permission to read it.</translation>
+    </message>
+    <message>
+        <source>The build was cancelled: these recordings have no time table yet:</source>
+        <translation>The build was cancelled: these recordings have no time table yet:</translation>
+    </message>
+    <message>
         <source>The time tables cannot be built now.</source>
         <translation>The time tables cannot be built now.</translation>
     </message>

@@ -1186,6 +1186,18 @@
         <translation>Queste registrazioni non possono essere riprodotte:</translation>
     </message>
     <message>
+        <source>channel %1, beyond the %2 channels the player shows</source>
+        <translation>canale %1, oltre i %2 canali che il player mostra</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be read: you have no permission to read it.</source>
+        <translation>Impossibile leggere la cartella %1: non si hanno i permessi di lettura.</translation>
+    </message>
+    <message>
+        <source>The build was cancelled: these recordings have no time table yet:</source>
+        <translation>La creazione è stata annullata: queste registrazioni non hanno ancora una tabella dei tempi:</translation>
+    </message>
+    <message>
         <source>The time tables cannot be built now.</source>
         <translation>Le tabelle dei tempi non possono essere create ora.</translation>
     </message>

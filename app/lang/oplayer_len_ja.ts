@@ -1186,6 +1186,18 @@
         <translation>次の録画は再生できません:</translation>
     </message>
     <message>
+        <source>channel %1, beyond the %2 channels the player shows</source>
+        <translation>チャンネル %1、プレーヤーが表示できる %2 チャンネルの範囲外です</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be read: you have no permission to read it.</source>
+        <translation>フォルダ %1 を読み込めません: 読み取り権限がありません。</translation>
+    </message>
+    <message>
+        <source>The build was cancelled: these recordings have no time table yet:</source>
+        <translation>作成が取り消されたため、次の録画にはまだタイムテーブルがありません:</translation>
+    </message>
+    <message>
         <source>The time tables cannot be built now.</source>
         <translation>現在タイムテーブルを作成できません。</translation>
     </message>

@@ -1186,6 +1186,18 @@
         <translation>다음 녹화 파일은 재생할 수 없습니다:</translation>
     </message>
     <message>
+        <source>channel %1, beyond the %2 channels the player shows</source>
+        <translation>채널 %1, 플레이어가 보여 주는 %2개 채널의 범위를 벗어납니다</translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be read: you have no permission to read it.</source>
+        <translation>%1 폴더를 읽을 수 없습니다: 읽기 권한이 없습니다.</translation>
+    </message>
+    <message>
+        <source>The build was cancelled: these recordings have no time table yet:</source>
+        <translation>타임테이블 만들기가 취소되어 다음 녹화 파일에는 아직 타임테이블이 없습니다:</translation>
+    </message>
+    <message>
         <source>The time tables cannot be built now.</source>
         <translation>지금은 타임테이블을 만들 수 없습니다.</translation>
     </message>

@@ -7,6 +7,8 @@
 #include <QMainWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -136,6 +138,8 @@ TEST_F(MessageBoxTest, FunctionButtonSignalsBeforeTheBoxHides)
 TEST_F(MessageBoxTest, CentredOnTheMainWindowAndDraggable)
 {
     OCMsgBox box(&window);
+    // A screen that holds the whole window (the test's own is smaller).
+    box.setScreenArea(QRect(0, 0, 1920, 1080));
     box.showMessage(QStringLiteral("t"), QStringLiteral("m"), -1, QString());
     const QPoint centre = window.geometry().center();
     EXPECT_EQ(box.pos(), QPoint(centre.x() - box.width() / 2, centre.y() - box.height() / 2));
@@ -230,6 +234,57 @@ TEST_F(MessageBoxTest, Screenshot)
     const QImage image = dialogtest::saveScreenshot(&box, QStringLiteral("message_box"));
     EXPECT_EQ(image.size(), QSize(470, 160));
     EXPECT_GT(dialogtest::distinctColours(image), 8);
+}
+
+// A list of a thousand names scrolls inside a box that stays on the screen,
+// OK in view, on a 1080-px screen and on smaller ones; a short message
+// after it gets the small box back.
+TEST_F(MessageBoxTest, ALongListScrollsInsideABoxThatFitsTheScreen)
+{
+    QStringList lines;
+    for (int i = 0; i < 1045; ++i)
+        lines << QStringLiteral("ch%1_20240131_%2.ssf").arg(i % 16 + 1, 2, 10, QLatin1Char('0')).arg(i, 6, 10, QLatin1Char('0'));
+    const QString text = QStringLiteral("These recordings have no time table yet:\n") + lines.join(QLatin1Char('\n'));
+    const struct {
+        const char *name;
+        QRect area; // null: this screen's own
+    } screens[] = {
+        {"1080", QRect(0, 0, 1920, 1040)},
+        {"1080_second_screen", QRect(1920, 0, 1920, 1080)},
+        {"768", QRect(0, 0, 1366, 728)},
+        {"this_screen", QRect()},
+        {"480", QRect(0, 0, 640, 480)},
+    };
+    for (const auto &screen : screens) {
+        SCOPED_TRACE(screen.name);
+        OCMsgBox box(&window);
+        if (!screen.area.isNull())
+            box.setScreenArea(screen.area);
+        const QRect area = box.screenArea();
+        ASSERT_FALSE(area.isEmpty());
+        box.showMessage(QStringLiteral("Player"), text, -1, QString());
+        QApplication::processEvents();
+        const QRect onScreen(box.pos(), box.size());
+        EXPECT_TRUE(area.contains(onScreen)) << onScreen.x() << "," << onScreen.y() << " " << onScreen.width() << "x"
+                                             << onScreen.height();
+        // As tall as the screen allows, the list scrolling inside.
+        EXPECT_EQ(box.height(), area.height());
+        auto *ok = child<QPushButton>(&box, "pbOk");
+        ASSERT_TRUE(ok->isVisible());
+        const QRect okOnScreen(ok->mapTo(&box, QPoint(0, 0)) + box.pos(), ok->size());
+        EXPECT_TRUE(onScreen.contains(okOnScreen));
+        auto *scroll = child<QScrollArea>(&box, "saMsg");
+        EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
+        EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+        EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
+        const QImage image = dialogtest::saveScreenshot(&box, QStringLiteral("message_box_long_list_%1").arg(QLatin1String(screen.name)));
+        EXPECT_EQ(image.size(), box.size());
+        EXPECT_GT(dialogtest::distinctColours(image), 8);
+
+        box.showMessage(QStringLiteral("Player"), QStringLiteral("m"), -1, QString());
+        EXPECT_EQ(box.size(), QSize(470, 160));
+        EXPECT_TRUE(area.contains(QRect(box.pos(), box.size())));
+    }
 }
 
 // ---- Wait dialog ----

@@ -19,6 +19,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -29,9 +30,13 @@
 #include "FileListRows.h"
 #include "IDPWidget.h"
 #include "OCDisplayFrame.h"
+#include "OCMsgBox.h"
 #include "OPlayer.h"
 #include "RecGen.h"
+#include "TestSupport.h"
 #include "TimeTable.h"
+
+#include <unistd.h>
 
 using namespace dialogtest;
 using namespace apptest;
@@ -325,6 +330,190 @@ TEST_F(RecordingList, AFolderOrRecordingThatGoesAwayIsReportedAndNotOpened)
     EXPECT_EQ(fake->calls.size(), 1);
 }
 
+// Cancel part way through a folder of many small recordings: the message
+// names those the build did not reach as without a table, none as without
+// key frames, in a box that fits the screen; a build run again makes them.
+TEST_F(RecordingList, ACancelledBuildNamesWhatItDidNotReachAsNotBuilt)
+{
+    const QStringList names = addRecordings(QDate(2024, 1, 31), 0, 30, 1000);
+    ASSERT_EQ(names.size(), 30);
+    auto window = openWindow();
+    Ui_OPlayer *ui = window->form();
+    QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    // After its fifth recording the building thread waits until Cancel has
+    // been clicked on the window's thread.
+    std::atomic<int> handled{0};
+    BackupFileStatusPack &job = window->indexJob();
+    QObject::connect(&job, &BackupFileStatusPack::signalTTXProgress, &job, [&] {
+        if (++handled == 5)
+            QMetaObject::invokeMethod(ui->pbCancelInxFile, "click", Qt::BlockingQueuedConnection);
+    }, Qt::DirectConnection);
+    chooseFolder(*window);
+    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty() && ui->pbCreateInxFile->isEnabled(); }));
+    QApplication::processEvents();
+
+    const QStringList tables = filesWith(QStringLiteral("*.ttx"));
+    EXPECT_EQ(tables.size(), 5);
+    EXPECT_EQ(ui->trFileList->topLevelItemCount(), tables.size());
+    ASSERT_EQ(messages.size(), 1);
+    const QString text = messages.first().at(1).toString();
+    EXPECT_FALSE(text.contains(QStringLiteral("no key frame"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("cannot be played"))) << text.toStdString();
+    const int heading = text.indexOf(QStringLiteral("The build was cancelled: these recordings have no time table yet:"));
+    ASSERT_GE(heading, 0) << text.toStdString();
+    int unreached = 0;
+    for (const QString &name : names) {
+        const bool built = tables.contains(QFileInfo(name).completeBaseName() + QStringLiteral(".ttx"));
+        EXPECT_EQ(text.indexOf(name, heading) > heading, !built) << name.toStdString();
+        unreached += built ? 0 : 1;
+    }
+    EXPECT_EQ(unreached, 25);
+    // The window's box shows it whole: on its screen, OK in view.
+    auto *box = window->findChild<OCMsgBox *>();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(waitFor([&] { return box->isVisible(); }, 5000));
+    EXPECT_TRUE(box->screenArea().contains(QRect(box->pos(), box->size())));
+    auto *ok = box->findChild<QPushButton *>(QStringLiteral("pbOk"));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->isVisible());
+    saveScreenshot(box, QStringLiteral("cancelled_build_message"), QStringLiteral("main"));
+
+    // Built again from the button: every recording gets its table and row.
+    messages.clear();
+    ui->pbCreateInxFile->click();
+    ASSERT_TRUE(waitFor([&] {
+        return ui->trFileList->topLevelItemCount() == names.size() && ui->pbCreateInxFile->isEnabled();
+    }));
+    EXPECT_EQ(filesWith(QStringLiteral("*.ttx")).size(), names.size());
+    QApplication::processEvents();
+    EXPECT_TRUE(messages.isEmpty()) << messages.first().at(1).toString().toStdString();
+}
+
+// The header's channel byte over the channels the player shows: the first
+// and last (0, 63) are listed and open; the first beyond (64), 200 and 255
+// are named among the recordings that cannot be played with the reason,
+// and "Multi" lays out the channels it opens.
+TEST_F(RecordingList, AHeaderChannelThePlayerCannotShowIsNamedAndLaidOutForNone)
+{
+    // Offset of the channel byte: the FILE record comes first in the header.
+    constexpr int channelByte = 40 + 46;
+    for (const int channel : {0, 63, 64, 200, 255}) {
+        SCOPED_TRACE(channel);
+        const bool shown = channel < 64;
+        ASSERT_TRUE(QDir(folder()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        // Another day's channel 0 beside it, so that labels never clash.
+        const QString other = addRecordings(QDate(2024, 2, 1), 0, 1).first();
+        const QString tested = addRecordings(QDate(2024, 1, 31), 1, 1).first();
+        QFile file(folder() + QLatin1Char('/') + tested);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        ASSERT_EQ(int(uint8_t(bytes.at(channelByte))), 1);
+        ASSERT_TRUE(file.seek(channelByte));
+        ASSERT_EQ(file.write(QByteArray(1, char(channel))), 1);
+        file.close();
+
+        auto window = openWindow();
+        Ui_OPlayer *ui = window->form();
+        auto page = std::make_unique<FakePage>();
+        FakePage *fake = page.get();
+        window->setFilePageAccess(std::move(page));
+        QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+        chooseFolder(*window);
+        ASSERT_TRUE(waitFor([&] {
+            return ui->trFileList->topLevelItemCount() == (shown ? 2 : 1) && ui->pbCreateInxFile->isEnabled()
+                   && (shown || !messages.isEmpty());
+        }));
+        QApplication::processEvents();
+        const auto rowOf = [&](const QString &recording) {
+            return filelist::findRow(ui->trFileList, QFileInfo(recording).completeBaseName() + QStringLiteral(".ttx"));
+        };
+        if (shown) {
+            EXPECT_TRUE(messages.isEmpty());
+            ASSERT_NE(rowOf(tested), nullptr);
+            EXPECT_TRUE(rowOf(tested)->text(0).startsWith(QStringLiteral("[CH:%1]").arg(channel + 1)));
+        } else {
+            EXPECT_EQ(rowOf(tested), nullptr);
+            ASSERT_EQ(messages.size(), 1);
+            const QString text = messages.first().at(1).toString();
+            const int heading = text.indexOf(QStringLiteral("These recordings cannot be played:"));
+            ASSERT_GE(heading, 0) << text.toStdString();
+            EXPECT_GT(text.indexOf(tested + QStringLiteral(": channel %1, beyond the 64 channels the player shows")
+                                               .arg(channel + 1)),
+                      heading)
+                << text.toStdString();
+            EXPECT_FALSE(text.contains(other)) << text.toStdString();
+        }
+
+        // "One": each listed row opens its own channel.
+        ui->pbFileOneChannel->click();
+        for (const QString &recording : {other, tested}) {
+            QTreeWidgetItem *row = rowOf(recording);
+            if (!row)
+                continue;
+            fake->calls.clear();
+            ui->trFileList->setCurrentItem(row);
+            window->slotFileListDbClicked(QModelIndex());
+            ASSERT_EQ(fake->calls.size(), 1);
+            EXPECT_EQ(fake->calls.first().method, QStringLiteral("openFileChannel"));
+            EXPECT_EQ(fake->calls.first().channelOrCount, recording == other ? 0 : channel);
+        }
+        // "Multi": a grid for the channels it opens, none for a stray number.
+        ui->pbFileMultiChannel->click();
+        fake->calls.clear();
+        ui->trFileList->setCurrentItem(rowOf(other));
+        window->slotFileListDbClicked(QModelIndex());
+        ASSERT_EQ(fake->calls.size(), 1);
+        EXPECT_EQ(fake->calls.first().method, QStringLiteral("openFileCameras"));
+        EXPECT_EQ(fake->calls.first().channelOrCount, shown ? filelist::gridForChannels(channel + 1) : 4);
+    }
+}
+
+// Root reads every folder: the check runs as a user without root's rights.
+TEST_F(RecordingList, AFolderTheUserMayNotReadIsNamed)
+{
+    if (::geteuid() == 0) {
+        if (!testsupport::haveProgram(QStringLiteral("setpriv")))
+            GTEST_SKIP() << "needs setpriv to run as another user";
+        // This test again, as nobody, with a runtime folder of its own.
+        QTemporaryDir runtime;
+        ASSERT_TRUE(runtime.isValid());
+        ASSERT_EQ(::chown(QFile::encodeName(runtime.path()).constData(), 65534, 65534), 0);
+        const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray oldOutput = qgetenv("GTEST_OUTPUT");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        qunsetenv("GTEST_OUTPUT");
+        const testsupport::ProcessResult r = testsupport::runProcess(
+            QStringLiteral("setpriv"),
+            {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"), QStringLiteral("--clear-groups"),
+             QCoreApplication::applicationFilePath(),
+             QStringLiteral("--gtest_filter=RecordingList.AFolderTheUserMayNotReadIsNamed")});
+        qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        if (!oldOutput.isEmpty())
+            qputenv("GTEST_OUTPUT", oldOutput);
+        EXPECT_EQ(r.exitCode, 0) << r.standardOutput.toStdString() << r.standardError.toStdString();
+        EXPECT_TRUE(r.standardOutput.contains("[  PASSED  ] 1 test")) << r.standardOutput.toStdString();
+        return;
+    }
+    addRecordings(QDate(2024, 1, 31), 0, 1);
+    for (const QFile::Permissions denied : {QFile::Permissions(QFile::WriteOwner | QFile::ExeOwner),
+                                            QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner)}) {
+        SCOPED_TRACE(int(denied));
+        ASSERT_TRUE(QFile::setPermissions(folder(), denied));
+        auto window = openWindow();
+        QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+        chooseFolder(*window);
+        const bool told = waitFor([&] { return !messages.isEmpty(); }, 20000);
+        QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ASSERT_TRUE(told);
+        const QString text = messages.first().at(1).toString();
+        EXPECT_EQ(text, QStringLiteral("The folder %1 cannot be read: you have no permission to read it.")
+                            .arg(QDir::toNativeSeparators(folder())));
+        EXPECT_EQ(window->form()->trFileList->topLevelItemCount(), 0);
+        EXPECT_TRUE(filesWith(QStringLiteral("*.ttx")).isEmpty());
+    }
+}
+
 TEST_F(RecordingList, ChosenRowIsHandedToThePageWithPathChannelTimeAndPassword)
 {
     const QStringList open = addRecordings(QDate(2024, 1, 31), 2, 1);
@@ -601,6 +790,41 @@ TEST(FolderChannels, CountIsRoundedUpToASquareGrid)
     for (const auto &c : cases)
         EXPECT_EQ(filelist::gridForChannels(c.channels), c.grid) << c.channels;
     EXPECT_EQ(filelist::countChannelsFromTtx(QStringLiteral("/nonexistent/folder")), 0);
+}
+
+// A table or index name that names a channel the player cannot show does
+// not stretch the grid.
+TEST(FolderChannels, ChannelsBeyondThePlayersAreNotCounted)
+{
+    QTemporaryDir dir;
+    const struct {
+        QList<int> channels;
+        int grid;
+    } cases[] = {{{0, 1}, 4}, {{0, 1, 64}, 4}, {{0, 1, 200, 255}, 4}, {{0, 8}, 9}, {{0, 9}, 16}, {{0, 63}, 64}, {{255}, 4}};
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString ttxFolder = dir.filePath(QStringLiteral("ttx%1").arg(n));
+        const QString idxFolder = dir.filePath(QStringLiteral("idx%1").arg(n++));
+        ASSERT_TRUE(QDir().mkpath(ttxFolder));
+        ASSERT_TRUE(QDir().mkpath(idxFolder));
+        for (const int channel : c.channels) {
+            VORNE_STRUCTURE::ORVA_TTXFILE table;
+            table.clear();
+            table.date = 20240131;
+            table.channel = uint8_t(channel);
+            table.count = 1;
+            table.offsets = {400};
+            table.times = {120000};
+            const QString name = QStringLiteral("ch%1_20240131_120000.ttx").arg(channel);
+            ASSERT_TRUE(recformat::writeTimeTable(ttxFolder + QLatin1Char('/') + name, table));
+            if (channel < 100) {
+                QFile idx(idxFolder + QStringLiteral("/1200%1.idx").arg(channel, 4, 10, QLatin1Char('0')));
+                ASSERT_TRUE(idx.open(QIODevice::WriteOnly));
+            }
+        }
+        EXPECT_EQ(filelist::countChannelsFromTtx(ttxFolder), c.grid) << c.channels.size();
+        EXPECT_EQ(filelist::countChannelsFromIdx(idxFolder), c.grid) << c.channels.size();
+    }
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The folder scanner on its own thread, wired as the main window wires it.
 
 #include "BackupFileStatusPack.h"
+#include "BackupFileStatus_Vorne.h"
 #include "BuilderFixture.h"
 #include "ReadFileThread.h"
+#include "TimeTableBuild.h"
 #include "WaitFor.h"
 
 #include <QCoreApplication>
@@ -14,6 +16,7 @@
 #include <QtTest/QTest>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace buildertest;
 
@@ -30,6 +33,9 @@ signals:
     void signalEndOfReadFileList();
     void signalUnreadableItem(QString, QString);
     void signalTableError(QString, QString, QString);
+    void signalTableNotBuilt(QString);
+    void signalChannelOutOfRange(QString, int);
+    void signalFolderUnreadable(QString);
 };
 
 struct ScanResult {
@@ -39,6 +45,9 @@ struct ScanResult {
     int ends = 0;
     QStringList unreadable;   // "recording: reason"
     QStringList tableErrors;  // "recording table: reason"
+    QStringList notBuilt;     // recordings a cancelled build did not reach
+    QStringList badChannels;  // "recording: channel"
+    QStringList unreadableFolders;
 };
 
 class Scanner
@@ -54,6 +63,9 @@ public:
         QObject::connect(worker, &ReadFileThread::signalEndOfReadFileList, &relay, &Relay::signalEndOfReadFileList);
         QObject::connect(worker, &ReadFileThread::signalUnreadableItem, &relay, &Relay::signalUnreadableItem);
         QObject::connect(worker, &ReadFileThread::signalTableError, &relay, &Relay::signalTableError);
+        QObject::connect(worker, &ReadFileThread::signalTableNotBuilt, &relay, &Relay::signalTableNotBuilt);
+        QObject::connect(worker, &ReadFileThread::signalChannelOutOfRange, &relay, &Relay::signalChannelOutOfRange);
+        QObject::connect(worker, &ReadFileThread::signalFolderUnreadable, &relay, &Relay::signalFolderUnreadable);
         QObject::connect(&thread, &QThread::started, worker, &ReadFileThread::slotCheckBackupFile);
         // The thread's last word, for the destructor: QThread::wait syncs
         // inside Qt, where ThreadSanitizer cannot see it.
@@ -82,6 +94,13 @@ public:
         QMetaObject::invokeMethod(worker, "slotReadFile", Qt::QueuedConnection, Q_ARG(bool, true));
         return collect();
     }
+    // The listing after a build that did not reach `notBuilt`.
+    ScanResult relistAfterBuild(const QStringList &notBuilt)
+    {
+        QMetaObject::invokeMethod(worker, "slotReadFileAfterBuild", Qt::QueuedConnection,
+                                  Q_ARG(QStringList, notBuilt));
+        return collect();
+    }
 
     ReadFileThread *worker;
     QThread thread;
@@ -97,6 +116,9 @@ private:
         QSignalSpy ends(&relay, &Relay::signalEndOfReadFileList);
         QSignalSpy unreadable(&relay, &Relay::signalUnreadableItem);
         QSignalSpy tableErrors(&relay, &Relay::signalTableError);
+        QSignalSpy notBuilt(&relay, &Relay::signalTableNotBuilt);
+        QSignalSpy badChannels(&relay, &Relay::signalChannelOutOfRange);
+        QSignalSpy unreadableFolders(&relay, &Relay::signalFolderUnreadable);
         testsupport::waitFor([&] { return !ends.isEmpty() || !checks.isEmpty(); }, std::chrono::seconds(20));
         // Anything sent after the first end would show here.
         QTest::qWait(20);
@@ -112,6 +134,12 @@ private:
             r.unreadable.append(u.at(0).toString() + ": " + u.at(1).toString());
         for (const QList<QVariant> &t : tableErrors)
             r.tableErrors.append(t.at(0).toString() + " " + t.at(1).toString() + ": " + t.at(2).toString());
+        for (const QList<QVariant> &n : notBuilt)
+            r.notBuilt.append(n.at(0).toString());
+        for (const QList<QVariant> &b : badChannels)
+            r.badChannels.append(b.at(0).toString() + ": " + QString::number(b.at(1).toInt()));
+        for (const QList<QVariant> &f : unreadableFolders)
+            r.unreadableFolders.append(f.at(0).toString());
         return r;
     }
 };
@@ -534,6 +562,217 @@ TEST(FolderScanner, RecorderDayAndHourFolders)
     writeFile(dir.filePath("20240131/12000003.idx"), "");
     Scanner scanner(dir.filePath("20240131"), 2);
     EXPECT_EQ(scanner.run().labels, QStringList({"[CH:04] 2024/01/31 (12:00:00)"}));
+}
+
+// A cancelled build names what it did not reach as not built, never as a
+// recording without key frames; the follow-up listing asks for no build of
+// them, and a build run again makes them all.
+TEST(FolderScanner, ACancelledBuildNamesWhatItDidNotReachAsNotBuilt)
+{
+    QTemporaryDir dir;
+    recgen::FolderSpec fs = backupSpec(3, 4);
+    fs.ttxVersion = -1;
+    const recgen::Manifest m = writeBackup(dir.path(), fs);
+    ASSERT_EQ(m.files.size(), 12);
+    Scanner scanner(dir.path());
+    ScanResult r = scanner.run();
+    ASSERT_EQ(r.checks, QList<int>({12}));
+
+    // Cancelled on the building thread once four recordings are handled.
+    BackupFileStatusPack pack;
+    int handled = 0;
+    QObject::connect(&pack, &BackupFileStatusPack::signalTTXProgress, &pack, [&] {
+        if (++handled == 4)
+            pack.cancel();
+    }, Qt::DirectConnection);
+    pack.setIndexJob(dir.path(), 1, nullptr);
+    pack.start();
+    pack.destroy();
+    const QStringList notReached = pack.notReached();
+    EXPECT_EQ(handled, 4);
+    ASSERT_EQ(notReached.size(), 8);
+
+    r = scanner.relistAfterBuild(notReached);
+    EXPECT_EQ(r.labels.size(), 4);
+    EXPECT_TRUE(r.unreadable.isEmpty()) << r.unreadable.join('\n').toStdString();
+    QStringList named = r.notBuilt;
+    named.sort();
+    QStringList expected = notReached;
+    expected.sort();
+    EXPECT_EQ(named, expected);
+    EXPECT_EQ(r.ends, 1);
+
+    // The listing that follows a cancelled build of the button lists at
+    // once, the unreached ones named the same way.
+    {
+        Scanner after(dir.path());
+        after.worker->notBuilt = notReached;
+        const ScanResult a = after.run();
+        EXPECT_TRUE(a.checks.isEmpty());
+        EXPECT_EQ(a.labels.size(), 4);
+        EXPECT_EQ(a.notBuilt.size(), 8);
+        EXPECT_TRUE(a.unreadable.isEmpty());
+    }
+
+    // Built again: every recording gets its table and its row.
+    pack.setIndexJob(dir.path(), 1, nullptr);
+    EXPECT_TRUE(pack.notReached().isEmpty());
+    pack.start();
+    pack.destroy();
+    EXPECT_TRUE(pack.notReached().isEmpty());
+    Scanner again(dir.path());
+    r = again.run();
+    EXPECT_TRUE(r.checks.isEmpty());
+    EXPECT_EQ(r.labels.size(), 12);
+    EXPECT_TRUE(r.notBuilt.isEmpty());
+    EXPECT_TRUE(r.unreadable.isEmpty());
+}
+
+// One recording whose scan the cancel cuts short: not built, not "no key
+// frame"; a recording the build did try and found no key frame in still
+// says so.
+TEST(FolderScanner, ARecordingCancelledWithinItsScanIsNotBuilt)
+{
+    QTemporaryDir dir;
+    recgen::FolderSpec fs = backupSpec(2, 1);
+    fs.ttxVersion = -1;
+    fs.base.durationMs = 20000;
+    const recgen::Manifest m = writeBackup(dir.path(), fs);
+    QByteArray bytes = readFile(m.files[0].path);
+    recgen::CorruptSpec c;
+    c.kind = recgen::Corruption::NoKeyFlags;
+    ASSERT_TRUE(recgen::corrupt(bytes, m.files[0], c));
+    writeFile(m.files[0].path, bytes);
+
+    BackupFileStatus_Vorne builder;
+    // The cancel comes as the second recording's scan begins (the check
+    // of its folder runs right before the scan).
+    int checks = 0;
+    builder.setWritableCheck([&](const QString &) {
+        if (++checks == 2)
+            builder.cancel();
+        return true;
+    });
+    EXPECT_FALSE(builder.makeIndexFolder(dir.path()));
+    EXPECT_EQ(builder.notReached(), QStringList({fileName(m.files[1].path)}));
+    EXPECT_FALSE(QFile::exists(m.files[1].ttxPath));
+
+    // Listed after the build (from the scanner's own thread, or afresh as
+    // the button's build does): what the build tried is reported as before.
+    Scanner scanner(dir.path());
+    const ScanResult first = scanner.run();
+    ASSERT_EQ(first.checks, QList<int>({2}));
+    const ScanResult r = scanner.relistAfterBuild(builder.notReached());
+    Scanner afresh(dir.path());
+    afresh.worker->notBuilt = builder.notReached();
+    for (const ScanResult &listed : {r, afresh.run()}) {
+        EXPECT_TRUE(listed.checks.isEmpty());
+        EXPECT_EQ(listed.notBuilt, QStringList({fileName(m.files[1].path)}));
+        EXPECT_EQ(listed.unreadable, QStringList({fileName(m.files[0].path) + ": no key frame found"}));
+        EXPECT_EQ(listed.ends, 1);
+    }
+}
+
+// The header's channel byte: 0..63 are listed; any other is named with its
+// channel, gets no table, and asks for no build.
+TEST(FolderScanner, AHeaderChannelThePlayerCannotShowIsNamedNotListed)
+{
+    // Offset of the channel byte: the FILE record comes first in the header.
+    constexpr int channelByte = 40 + 46;
+    for (const int channel : {0, 63, 64, 200, 255}) {
+        SCOPED_TRACE(channel);
+        const bool shown = channel < 64;
+        for (const bool withTable : {false, true}) {
+            SCOPED_TRACE(withTable ? "beside its table" : "without a table");
+            QTemporaryDir dir;
+            recgen::FileSpec spec = smallSpec();
+            spec.durationMs = 1000;
+            spec.startTime = QTime(9, 5, 3);
+            spec.cameraName = "Gate";
+            spec.channel = shown ? channel : 7;
+            const QString path = dir.filePath("ch01_20240131_090503.ssf");
+            recgen::Manifest m;
+            ASSERT_TRUE(recgen::writeRecording(path, spec, m));
+            if (withTable)
+                writeFile(dir.filePath("ch01_20240131_090503.ttx"), recgen::timeTableBytes(m.files[0], spec));
+            if (!shown) {
+                QByteArray bytes = readFile(path);
+                ASSERT_EQ(int(uint8_t(bytes[channelByte])), 7);
+                bytes[channelByte] = char(channel);
+                writeFile(path, bytes);
+            }
+
+            Scanner scanner(dir.path());
+            ScanResult r = scanner.run();
+            if (!withTable && shown) {
+                ASSERT_EQ(r.checks, QList<int>({1}));
+                BackupFileStatusPack pack;
+                pack.setIndexJob(dir.path(), 1, nullptr);
+                pack.start();
+                pack.destroy();
+                r = scanner.relist();
+            }
+            EXPECT_TRUE(r.checks.isEmpty());
+            EXPECT_TRUE(r.unreadable.isEmpty()) << r.unreadable.join('\n').toStdString();
+            EXPECT_EQ(r.ends, 1);
+            if (shown) {
+                EXPECT_TRUE(r.badChannels.isEmpty());
+                EXPECT_EQ(r.labels, QStringList({QStringLiteral("[CH:%1] Gate (09:05:03)").arg(channel + 1)}));
+                continue;
+            }
+            EXPECT_TRUE(r.labels.isEmpty());
+            EXPECT_EQ(r.badChannels, QStringList({"ch01_20240131_090503.ssf: " + QString::number(channel)}));
+            // The build refuses it, with the reason the probe tells.
+            EXPECT_TRUE(ttxbuild::buildRefusal(path, true, true).startsWith(QStringLiteral("channel %1 ").arg(channel + 1)));
+            if (!withTable) {
+                BackupFileStatus_Vorne builder;
+                EXPECT_FALSE(builder.buildTimeTable(path));
+                EXPECT_FALSE(QFile::exists(dir.filePath("ch01_20240131_090503.ttx")));
+            }
+        }
+    }
+}
+
+// A recorder folder names no channel beyond the player's in its .idx names.
+TEST(FolderScanner, RecorderIndexNamesBeyondThePlayersChannelsAreNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("20240131"));
+    for (const char *name : {"12000000.idx", "12000063.idx", "12000064.idx", "12000099.idx"})
+        writeFile(dir.filePath(QStringLiteral("20240131/") + name), "");
+    Scanner scanner(dir.filePath("20240131"), 2);
+    const ScanResult r = scanner.run();
+    EXPECT_EQ(r.labels, QStringList({"[CH:01] 2024/01/31 (12:00:00)", "[CH:64] 2024/01/31 (12:00:00)"}));
+    EXPECT_EQ(r.badChannels, QStringList({"12000064.idx: 64", "12000099.idx: 99"}));
+}
+
+// A folder the user may not read is named, and nothing of it is listed.
+TEST(FolderScanner, AFolderThatCannotBeReadIsNamed)
+{
+    QTemporaryDir dir;
+    writeBackup(dir.path(), backupSpec(2, 1));
+    {
+        Scanner scanner(dir.path());
+        scanner.worker->folderReadableCheck = [](const QString &) { return false; };
+        const ScanResult r = scanner.run();
+        EXPECT_EQ(r.unreadableFolders, QStringList({dir.path()}));
+        EXPECT_TRUE(r.items.isEmpty());
+        EXPECT_TRUE(r.checks.isEmpty());
+        EXPECT_EQ(r.ends, 1);
+    }
+    // The check itself, as a user without root's rights meets it.
+    ReadFileThread worker;
+    ASSERT_TRUE(worker.folderReadableCheck);
+    EXPECT_TRUE(worker.folderReadableCheck(dir.path()));
+    EXPECT_TRUE(worker.folderReadableCheck(dir.filePath("missing")));
+    if (::geteuid() != 0) {
+        for (const QFile::Permissions p : {QFile::Permissions(QFile::ExeOwner | QFile::ExeUser),
+                                           QFile::Permissions(QFile::ReadOwner | QFile::ReadUser)}) {
+            ASSERT_TRUE(QFile::setPermissions(dir.path(), p));
+            EXPECT_FALSE(worker.folderReadableCheck(dir.path())) << int(p);
+        }
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
 }
 
 TEST(FolderScanner, StopFlagEndsTheListing)
