@@ -130,7 +130,8 @@ TEST_F(WindowMessages, MessageBoxAndWaitDialogSitCentredAtTheirOwnSize)
         ASSERT_NE(box, nullptr);
         ASSERT_TRUE(box->isVisible());
         EXPECT_EQ(box->size(), QSize(470, 160));
-        expectCentredOn(box->geometry(), window->geometry(), "message box");
+        // Never partly off the screen: OK stays in reach.
+        expectCentredOnScreenPart(box, window->geometry(), "message box");
         // As the user sees it: the window around the box.
         QImage seen = window->grab().toImage();
         QPainter(&seen).drawPixmap(box->geometry().topLeft() - window->geometry().topLeft(), box->grab());
