@@ -243,7 +243,9 @@ TEST_F(MessageBoxTest, ALongListScrollsInsideABoxThatFitsTheScreen)
 {
     QStringList lines;
     for (int i = 0; i < 1045; ++i)
-        lines << QStringLiteral("ch%1_20240131_%2.ssf").arg(i % 16 + 1, 2, 10, QLatin1Char('0')).arg(i, 6, 10, QLatin1Char('0'));
+        lines << QStringLiteral("ch%1_20240131_%2.ssf")
+                     .arg(i % 16 + 1, 2, 10, QLatin1Char('0'))
+                     .arg(i, 6, 10, QLatin1Char('0'));
     const QString text = QStringLiteral("These recordings have no time table yet:\n") + lines.join(QLatin1Char('\n'));
     const struct {
         const char *name;
@@ -277,7 +279,8 @@ TEST_F(MessageBoxTest, ALongListScrollsInsideABoxThatFitsTheScreen)
         EXPECT_TRUE(scroll->verticalScrollBar()->isVisible());
         EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
         EXPECT_EQ(scroll->verticalScrollBar()->value(), 0);
-        const QImage image = dialogtest::saveScreenshot(&box, QStringLiteral("message_box_long_list_%1").arg(QLatin1String(screen.name)));
+        const QImage image = dialogtest::saveScreenshot(
+            &box, QStringLiteral("message_box_long_list_%1").arg(QLatin1String(screen.name)));
         EXPECT_EQ(image.size(), box.size());
         EXPECT_GT(dialogtest::distinctColours(image), 8);
 

@@ -359,7 +359,8 @@ TEST_F(RecordingList, ACancelledBuildNamesWhatItDidNotReachAsNotBuilt)
     const QString text = messages.first().at(1).toString();
     EXPECT_FALSE(text.contains(QStringLiteral("no key frame"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("cannot be played"))) << text.toStdString();
-    const int heading = text.indexOf(QStringLiteral("The build was cancelled: these recordings have no time table yet:"));
+    const int heading =
+        text.indexOf(QStringLiteral("The build was cancelled: these recordings have no time table yet:"));
     ASSERT_GE(heading, 0) << text.toStdString();
     int unreached = 0;
     for (const QString &name : names) {
@@ -800,7 +801,8 @@ TEST(FolderChannels, ChannelsBeyondThePlayersAreNotCounted)
     const struct {
         QList<int> channels;
         int grid;
-    } cases[] = {{{0, 1}, 4}, {{0, 1, 64}, 4}, {{0, 1, 200, 255}, 4}, {{0, 8}, 9}, {{0, 9}, 16}, {{0, 63}, 64}, {{255}, 4}};
+    } cases[] = {{{0, 1}, 4},  {{0, 1, 64}, 4},  {{0, 1, 200, 255}, 4}, {{0, 8}, 9},
+                 {{0, 9}, 16}, {{0, 63}, 64},    {{255}, 4}};
     int n = 0;
     for (const auto &c : cases) {
         const QString ttxFolder = dir.filePath(QStringLiteral("ttx%1").arg(n));

@@ -723,7 +723,8 @@ TEST(FolderScanner, AHeaderChannelThePlayerCannotShowIsNamedNotListed)
             EXPECT_TRUE(r.labels.isEmpty());
             EXPECT_EQ(r.badChannels, QStringList({"ch01_20240131_090503.ssf: " + QString::number(channel)}));
             // The build refuses it, with the reason the probe tells.
-            EXPECT_TRUE(ttxbuild::buildRefusal(path, true, true).startsWith(QStringLiteral("channel %1 ").arg(channel + 1)));
+            EXPECT_TRUE(ttxbuild::buildRefusal(path, true, true)
+                            .startsWith(QStringLiteral("channel %1 ").arg(channel + 1)));
             if (!withTable) {
                 BackupFileStatus_Vorne builder;
                 EXPECT_FALSE(builder.buildTimeTable(path));
