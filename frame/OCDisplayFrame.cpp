@@ -9,6 +9,7 @@
 #include "NDWidget.h"
 #include "OCCell.h"
 #include "OCDisplayLayout.h"
+#include "RecordFormat.h"
 #include "SiteRecords.h"
 #include "TileKind.h"
 #include "TileWords.h"
@@ -577,6 +578,18 @@ void OCDisplayFrame::openFileChannel(qulonglong siteId, QPoint dropPoint, QStrin
     computeDisplayArea(false, QSize());
     if (seekIfShown(path, gotoTime)) {
         emit signalLoadingDialogClose();
+        return;
+    }
+    // A channel beyond the player's would open a tile that never shows a
+    // picture (its bit would name another channel).
+    if (channel < 0 || channel >= recformat::CHANNEL_COUNT) {
+        emit signalLoadingDialogClose();
+        emit signalAutoCloseMessage(tr("Player"),
+                                    tr("%1 cannot be played: channel %2, beyond the %3 channels the player shows.")
+                                        .arg(QFileInfo(path).fileName())
+                                        .arg(channel + 1)
+                                        .arg(recformat::CHANNEL_COUNT),
+                                    10, QString());
         return;
     }
     ISite *site = makeSiteFor(1, false);

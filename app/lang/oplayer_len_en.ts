@@ -106,6 +106,14 @@
         <translation>Supports up to %1 channels only.</translation>
     </message>
     <message>
+        <source>Player</source>
+        <translation>Player</translation>
+    </message>
+    <message>
+        <source>%1 cannot be played: channel %2, beyond the %3 channels the player shows.</source>
+        <translation>%1 cannot be played: channel %2, beyond the %3 channels the player shows.</translation>
+    </message>
+    <message>
         <source>No Record</source>
         <translation>No Record</translation>
     </message>

@@ -106,6 +106,14 @@
         <translation>Sono supportati al massimo %1 canali.</translation>
     </message>
     <message>
+        <source>Player</source>
+        <translation>Lettore</translation>
+    </message>
+    <message>
+        <source>%1 cannot be played: channel %2, beyond the %3 channels the player shows.</source>
+        <translation>Impossibile riprodurre %1: canale %2, oltre i %3 canali che il lettore mostra.</translation>
+    </message>
+    <message>
         <source>No Record</source>
         <translation>Nessuna registrazione</translation>
     </message>
@@ -1187,7 +1195,7 @@
     </message>
     <message>
         <source>channel %1, beyond the %2 channels the player shows</source>
-        <translation>canale %1, oltre i %2 canali che il player mostra</translation>
+        <translation>canale %1, oltre i %2 canali che il lettore mostra</translation>
     </message>
     <message>
         <source>The folder %1 cannot be read: you have no permission to read it.</source>

@@ -106,6 +106,14 @@
         <translation>最大 %1 チャンネルまで対応しています。</translation>
     </message>
     <message>
+        <source>Player</source>
+        <translation>プレーヤー</translation>
+    </message>
+    <message>
+        <source>%1 cannot be played: channel %2, beyond the %3 channels the player shows.</source>
+        <translation>%1 は再生できません: チャンネル %2、プレーヤーが表示できる %3 チャンネルの範囲外です。</translation>
+    </message>
+    <message>
         <source>No Record</source>
         <translation>録画なし</translation>
     </message>

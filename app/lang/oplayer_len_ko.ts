@@ -106,6 +106,14 @@
         <translation>최대 %1 채널까지만 지원합니다.</translation>
     </message>
     <message>
+        <source>Player</source>
+        <translation>플레이어</translation>
+    </message>
+    <message>
+        <source>%1 cannot be played: channel %2, beyond the %3 channels the player shows.</source>
+        <translation>%1 파일은 재생할 수 없습니다: 채널 %2, 플레이어가 보여 주는 %3개 채널의 범위를 벗어납니다.</translation>
+    </message>
+    <message>
         <source>No Record</source>
         <translation>녹화 없음</translation>
     </message>

@@ -701,6 +701,43 @@ TEST_F(DisplayFrameTest, ChannelCountsOutsideTheRangeAndTheChannelLimitOpenNothi
     EXPECT_EQ(closed.size(), 4);
 }
 
+// One channel of a recording: 0..63 open a tile on that channel; any other
+// is told and opens nothing (its bit would name another channel).
+TEST_F(DisplayFrameTest, OneChannelBeyondThePlayersIsToldAndOpensNothing)
+{
+    QSignalSpy closed(frame, &OCDisplayFrame::signalLoadingDialogClose);
+    QSignalSpy messages(frame, &OCDisplayFrame::signalAutoCloseMessage);
+    const struct {
+        int channel;
+        bool opens;
+    } cases[] = {{0, true}, {63, true}, {64, false}, {200, false}, {255, false}, {-1, false}};
+    int path = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.channel);
+        const size_t sitesBefore = sites.size();
+        const int tilesBefore = frame->widgets().size();
+        messages.clear();
+        closed.clear();
+        frame->openFileChannel(1, QPoint(-1, -1), QStringLiteral("/r/ch%1.ssf").arg(++path), QDateTime(), c.channel,
+                               QString(), QStringLiteral("ssf"));
+        EXPECT_EQ(closed.size(), 1);
+        if (c.opens) {
+            ASSERT_EQ(sites.size(), sitesBefore + 1);
+            EXPECT_EQ(frame->widgets().size(), tilesBefore + 1);
+            EXPECT_EQ(opened[int(sitesBefore)], quint64(1) << c.channel);
+            EXPECT_TRUE(messages.isEmpty());
+        } else {
+            EXPECT_EQ(sites.size(), sitesBefore);
+            EXPECT_EQ(frame->widgets().size(), tilesBefore);
+            ASSERT_EQ(messages.size(), 1);
+            EXPECT_EQ(messages[0][1].toString(),
+                      QStringLiteral("ch%1.ssf cannot be played: channel %2, beyond the 64 channels the player shows.")
+                          .arg(path)
+                          .arg(c.channel + 1));
+        }
+    }
+}
+
 // A generated four-channel folder through the real file site: every tile
 // paints decoded pictures.
 namespace {
