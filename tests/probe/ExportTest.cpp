@@ -561,7 +561,7 @@ TEST_P(ProbeExportFolderCopies, AviHoldsTheChannelsTimeOnce)
     }
     named.sort();
     leftOut.sort();
-    EXPECT_EQ(named, leftOut);
+    EXPECT_EQ(named.join('\n').toStdString(), leftOut.join('\n').toStdString());
     EXPECT_EQ(run.single("file").value("path").toString(), QFileInfo(out).absoluteFilePath());
 
     const Probed probed = ffprobe(out);

@@ -917,7 +917,7 @@ protected:
         }
         told.sort();
         expected.sort();
-        EXPECT_EQ(told, expected);
+        EXPECT_EQ(told.join('\n').toStdString(), expected.join('\n').toStdString());
     }
 
     QTemporaryDir dir;
