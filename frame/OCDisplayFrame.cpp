@@ -5,6 +5,7 @@
 #include "CDBManager.h"
 #include "Configuration.h"
 #include "DateHelpers.h"
+#include "FileLeftOut.h"
 #include "GridArrange.h"
 #include "NDWidget.h"
 #include "OCCell.h"
@@ -48,6 +49,7 @@ constexpr int kStatusFileCutShort = 19;
 constexpr int kStatusFileRemoved = 20;
 constexpr int kStatusFileUnreadable = 21;
 constexpr int kStatusFileReadable = 22;
+constexpr int kStatusFileLeftOut = 23;
 // How long a tile's notice of damaged data stands over its mode text.
 constexpr int kNoticeMs = 10000;
 // How long releasing sites waits for them to close before leaving them to
@@ -1074,14 +1076,18 @@ void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int cod
             Qt::QueuedConnection);
         return;
     }
-    if (code >= kStatusFileCutShort && code <= kStatusFileReadable) {
-        const QString path = text ? QString::fromUtf8(text) : QString();
+    if ((code >= kStatusFileCutShort && code <= kStatusFileReadable) || code == kStatusFileLeftOut) {
+        FileLeftOut file;
+        if (code != kStatusFileLeftOut)
+            file.path = text ? QString::fromUtf8(text) : QString();
+        else if (!FileLeftOut::parse(text, &file))
+            return;
         QPointer<OCDisplayFrame> self(this);
         QMetaObject::invokeMethod(
             this,
-            [self, siteKey, channelMask, code, path] {
+            [self, siteKey, channelMask, code, file] {
                 if (self)
-                    self->tellFileTrouble(siteKey, channelMask, code, path);
+                    self->tellFileTrouble(siteKey, channelMask, code, file.path, file.kept);
             },
             Qt::QueuedConnection);
         return;
@@ -1140,17 +1146,20 @@ void OCDisplayFrame::tellSkippedData(quint64 siteKey, quint64 channelMask, const
     }
 }
 
-void OCDisplayFrame::tellFileTrouble(quint64 siteKey, quint64 channelMask, int code, const QString &path)
+void OCDisplayFrame::tellFileTrouble(quint64 siteKey, quint64 channelMask, int code, const QString &path,
+                                     const QString &kept)
 {
     ISite *site = findSite(siteKey, 2);
     if (!site)
         return;
     const QString name = QFileInfo(path).fileName();
-    const auto say = [name, code] {
+    const QString keptName = QFileInfo(kept).fileName();
+    const auto say = [name, keptName, code] {
         switch (code) {
         case kStatusFileCutShort: return tr("%1 was cut short: the recording ends here").arg(name);
         case kStatusFileRemoved: return tr("%1 was removed").arg(name);
         case kStatusFileUnreadable: return tr("%1 cannot be read: trying again").arg(name);
+        case kStatusFileLeftOut: return tr("%1 left out: %2 plays its time").arg(name, keptName);
         default: return QString();
         }
     };

@@ -338,8 +338,11 @@ private:
     void tellSkippedData(quint64 siteKey, quint64 channelMask, const SkippedData &stretch);
     // The tiles of the site's channels in the mask tell what became of the
     // recording at path (a source status: cut short, removed, cannot be
-    // read); readable again takes a "cannot be read" notice back.
-    void tellFileTrouble(quint64 siteKey, quint64 channelMask, int code, const QString &path);
+    // read, left out for another file that plays its time); readable again
+    // takes a "cannot be read" notice back.
+    // kept: for a file left out, the file that plays its time.
+    void tellFileTrouble(quint64 siteKey, quint64 channelMask, int code, const QString &path,
+                         const QString &kept = QString());
     // Sites stopping and closing off the GUI thread (closing joins their
     // threads); the page waits for them before it goes.
     std::vector<std::future<void>> siteClosers;

@@ -35,6 +35,12 @@ enum MediaSourceStatus : int {
     SOURCE_STATUS_FILE_UNREADABLE = 21,
     // Its reads succeed again: the channel goes on at the receiver's time.
     SOURCE_STATUS_FILE_READABLE = 22,
+    // A recording left out because another file of its channel plays its
+    // time (a copy under another name): chained after it, the channel would
+    // go back in time. Told once per file by the open worker, before 15.
+    // Text: FileLeftOut's (its path and the path of the file that plays its
+    // time); the mask is the channel alone.
+    SOURCE_STATUS_FILE_LEFT_OUT = 23,
 };
 
 // Fifth argument of the status callback: the number the source was created

@@ -1,6 +1,7 @@
 #include "MediaSource_SSFFile.h"
 
 #include "MediaSource_SSFFileLocks.h"
+#include "FileLeftOut.h"
 #include "SSFFolderScan.h"
 
 #include <QDir>
@@ -135,10 +136,22 @@ void MediaSource_SSFFile::prepareReadersAndStart()
             if (!slot.removed)
                 readers.push_back(slot.reader);
     }
+    // A single file opened with its channel's other files is the one kept
+    // for its time.
+    const QFileInfo target(m_info.path);
+    const QString named = target.isDir() ? QString() : target.absoluteFilePath();
     for (const std::shared_ptr<SSFChannelReader> &reader : readers) {
         if (!m_active)
             return;
         reader->sortFiles();
+        for (const SSFChannelReader::LeftOut &file : reader->leaveOutOverlaps(named)) {
+            qWarning("Ch.%d: %s left out: %s plays its time", reader->channel + 1, qUtf8Printable(file.path),
+                     qUtf8Printable(file.kept));
+            if (m_info.statusCallback)
+                m_info.statusCallback(m_info.sourceId, quint64(1) << (reader->channel % 64),
+                                      SOURCE_STATUS_FILE_LEFT_OUT, FileLeftOut{file.path, file.kept}.toText().constData(),
+                                      m_sourceKind, quint64(reinterpret_cast<quintptr>(m_info.owner)));
+        }
         reader->updateRecordRange();
     }
     std::lock_guard<std::mutex> threads(m_threadMutex);

@@ -243,7 +243,11 @@ SSFChannelReader::Time SSFChannelReader::fileStartTime(const QString &path)
         if (day >= 20000102) {
             bool ok = false;
             const int hhmmss = QFileInfo(path).fileName().left(6).toInt(&ok);
-            return ok ? makeTime(day, hhmmss) : Time(boost::posix_time::not_a_date_time);
+            // A name that holds no time (a copy's "copy of ...") is placed
+            // by its index, as a file outside a day folder.
+            const Time named = ok ? makeTime(day, hhmmss) : Time(boost::posix_time::not_a_date_time);
+            if (!named.is_special())
+                return named;
         }
     }
     QVector<Entry> entries;
@@ -402,6 +406,7 @@ bool SSFChannelReader::openFile(int index)
     // The previous file's table must never serve this one, nor its search.
     m_search = Search();
     m_stall = Stall();
+    m_chainFloor = ChainFloor();
     m_toldChange = false;
     m_endsInsideUnit = false;
     m_lastUnitTime = -1;
@@ -559,12 +564,16 @@ QByteArray SSFChannelReader::takePayload(qint64 size)
 // the list is over: the reader then has no file and no time.
 bool SSFChannelReader::advanceFile()
 {
+    const ChainFloor floor = leaveForNextFile();
     closeCurrentFile();
     if (!stepFile() || !openCurrentFile()) {
         m_file.close();
         m_currentTime = Time(boost::posix_time::not_a_date_time);
         return false;
     }
+    // A file its side file does not place goes last as it is.
+    if (!m_files[m_currentIndex].start.is_special())
+        m_chainFloor = floor;
     return true;
 }
 
@@ -584,6 +593,10 @@ void SSFChannelReader::readNextUnit()
     for (;;) {
         switch (step) {
         case Step::Done:
+            // A unit of a time the file before this one played already.
+            if (passOverAtChain())
+                break;
+            return;
         case Step::Searching:
             return;
         case Step::Again:

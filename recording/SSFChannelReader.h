@@ -56,6 +56,15 @@ public:
     // Start of the first and end of the last file that have a readable
     // side file.
     void updateRecordRange();
+    // After sortFiles: files whose time overlaps another file of the list
+    // (a copy under another name) leave the list, so that the channel never
+    // plays a time twice (SSFChannelReaderChain.cpp). Returns each file left
+    // out with the file kept for its time.
+    struct LeftOut {
+        QString path;
+        QString kept;
+    };
+    QVector<LeftOut> leaveOutOverlaps(const QString &preferred = QString());
     Time recordStart();
     Time recordEnd();
     QStringList recordingFiles();
@@ -169,6 +178,20 @@ private:
     };
 
     bool recorderLayout() const { return m_info.layoutMode == 2; }
+    // Forward from one file to the next (SSFChannelReaderChain.cpp): the
+    // time of the last unit played before it and the file that played it.
+    // The next file's units up to that time are passed over, and once one
+    // was, its pictures up to a key frame after it; a file with nothing
+    // after that time is told left out.
+    struct ChainFloor {
+        Time time{boost::posix_time::not_a_date_time};
+        QString from;
+        bool passed = false;
+    };
+    ChainFloor m_chainFloor;
+    QStringList m_toldLeftOut;
+    ChainFloor leaveForNextFile();
+    bool passOverAtChain();
     void computeKeys();
     Time fileStartTime(const QString &path);
     Time fileEndTime(const QString &path);

@@ -86,6 +86,10 @@
         <translation>%1 cannot be read: trying again</translation>
     </message>
     <message>
+        <source>%1 left out: %2 plays its time</source>
+        <translation>%1 left out: %2 plays its time</translation>
+    </message>
+    <message>
         <source>Damaged data skipped from %1 to %2</source>
         <translation>Damaged data skipped from %1 to %2</translation>
     </message>

@@ -86,6 +86,10 @@
         <translation>%1 non può essere letto: nuovo tentativo in corso</translation>
     </message>
     <message>
+        <source>%1 left out: %2 plays its time</source>
+        <translation>%1 escluso: il suo tempo viene riprodotto da %2</translation>
+    </message>
+    <message>
         <source>Damaged data skipped from %1 to %2</source>
         <translation>Dati danneggiati saltati da %1 a %2</translation>
     </message>

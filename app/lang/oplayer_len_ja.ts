@@ -86,6 +86,10 @@
         <translation>%1 を読み込めません: 再試行中</translation>
     </message>
     <message>
+        <source>%1 left out: %2 plays its time</source>
+        <translation>%1 は除外されました: その時間は %2 で再生されます</translation>
+    </message>
+    <message>
         <source>Damaged data skipped from %1 to %2</source>
         <translation>%1 から %2 までの破損データをスキップしました</translation>
     </message>

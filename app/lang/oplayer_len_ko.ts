@@ -86,6 +86,10 @@
         <translation>%1 파일을 읽을 수 없습니다: 다시 시도하는 중</translation>
     </message>
     <message>
+        <source>%1 left out: %2 plays its time</source>
+        <translation>%1 파일은 제외되었습니다: 같은 시간은 %2 파일로 재생됩니다</translation>
+    </message>
+    <message>
         <source>Damaged data skipped from %1 to %2</source>
         <translation>%1부터 %2까지 손상된 데이터를 건너뜀</translation>
     </message>

@@ -373,6 +373,42 @@ TEST_F(DisplayFrameTest, ARecordingCutShortRemovedOrUnreadableIsToldInItsTilesSt
     EXPECT_EQ(messages.size(), 0);
 }
 
+// A recording the source left out because another file of its channel
+// plays its time (a copy) is told in its tile's status text with both names,
+// in every language; the timeline is not told of a change.
+TEST_F(DisplayFrameTest, ARecordingLeftOutForAnotherOfItsTimeIsToldInItsTilesStatusText)
+{
+    frame->openFileChannel(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), 2, QString(), QString());
+    ASSERT_EQ(sites.size(), 1u);
+    IDPWidget *tile = frame->widgets().first();
+    QSignalSpy messages(frame, &OCDisplayFrame::signalAutoCloseMessage);
+    QSignalSpy changed(frame, &OCDisplayFrame::signalRecordingChanged);
+    const SITEINFO &info = sites[0]->info;
+    const auto report = [&](quint64 mask, const QByteArray &text) {
+        std::thread([&] { info.statusCallback(info.siteKey, mask, SOURCE_STATUS_FILE_LEFT_OUT, text.constData(), 16, 0); })
+            .join();
+        QCoreApplication::processEvents();
+    };
+    const QByteArray text = "/r/a/10000002_copy.ssf\n/r/a/10000002.ssf";
+    tile->setBottomText(0, QStringLiteral("PLAY"));
+    report(quint64(1) << 1, text);
+    report(quint64(1) << 2, "malformed");
+    EXPECT_EQ(tile->getBottomText(0), QStringLiteral("PLAY"));
+    report(quint64(1) << 2, text);
+    EXPECT_EQ(tile->getBottomText(0), QStringLiteral("10000002_copy.ssf left out: 10000002.ssf plays its time"));
+    for (const char *code : {"ko", "ja", "it"}) {
+        SCOPED_TRACE(code);
+        frametest::Language language;
+        ASSERT_TRUE(language.use(code));
+        const QString want = language.translator->translate("OCDisplayFrame", "%1 left out: %2 plays its time")
+                                 .arg(QStringLiteral("10000002_copy.ssf"), QStringLiteral("10000002.ssf"));
+        EXPECT_NE(want, QStringLiteral("10000002_copy.ssf left out: 10000002.ssf plays its time"));
+        EXPECT_EQ(tile->getBottomText(0), want);
+    }
+    EXPECT_EQ(changed.size(), 0);
+    EXPECT_EQ(messages.size(), 0);
+}
+
 // A damaged stretch the source skipped is told in the status text of the
 // tile of its channel, once however often play passes it (forward and
 // back give slightly other ends); a new stretch is told again.

@@ -8,6 +8,9 @@
 #include "MediaSourceCodes.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <map>
@@ -139,6 +142,47 @@ TEST(FileSite, PlaysAFolderToItsEndAndReportsTheOpen)
     expectMonotonic(pictures, true);
     EXPECT_TRUE(rec.hasStatus(SOURCE_STATUS_OPEN_FINISHED));
     ASSERT_TRUE(waitFor([&] { return site->allChannelsFinished(); }));
+}
+
+// A folder holding a byte copy of a recording under another name, in both
+// layouts: the page gets each picture once and in time order, never the
+// copy's pictures after the recording's, and is told the copy was left out.
+TEST(FileSite, AFolderWithACopyShowsEachPictureOnce)
+{
+    for (const recgen::Layout layout : {recgen::Layout::Backup, recgen::Layout::Recorder}) {
+        const bool recorder = layout == recgen::Layout::Recorder;
+        SCOPED_TRACE(recorder ? "recorder" : "backup");
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        recgen::FolderSpec spec;
+        spec.layout = layout;
+        spec.base.video.width = 64;
+        spec.base.video.height = 64;
+        spec.base.video.fps = kFps;
+        spec.base.video.gop = kGop;
+        spec.base.durationMs = kDurationMs;
+        recgen::Manifest manifest;
+        ASSERT_TRUE(recgen::writeFolder(dir.filePath("rec"), spec, manifest));
+        const recgen::FileInfo &file = manifest.files[0];
+        const QFileInfo recording(file.path);
+        const QString copy = recording.path() + "/" + recording.completeBaseName() + "_copy";
+        ASSERT_TRUE(QFile::copy(file.path, copy + ".ssf"));
+        ASSERT_TRUE(recorder ? QFile::copy(file.idxPath, copy + ".idx") : QFile::copy(file.ttxPath, copy + ".ttx"));
+
+        Recorder rec;
+        // Starting late keeps the test short.
+        SitePtr site = openSite(recorder ? recording.path() : dir.filePath("rec"), 1, rec, kDate, 120002, {},
+                                [&](SITEINFO &info) { info.layoutMode = recorder ? 2 : 0; });
+        ASSERT_TRUE(site);
+        ASSERT_TRUE(waitFor([&] { return !rec.pictures(0).empty() && rec.pictures(0).back().time == at(120003, 950); }));
+        ASSERT_TRUE(waitFor([&] { return site->allChannelsFinished(); }));
+        settle(rec);
+        const std::vector<Picture> pictures = rec.pictures(0);
+        EXPECT_EQ(pictures.front().time, at(120002));
+        EXPECT_EQ(pictures.size(), size_t(2 * kFps)) << describe(pictures);
+        expectMonotonic(pictures, true);
+        EXPECT_EQ(rec.statusTexts(SOURCE_STATUS_FILE_LEFT_OUT).size(), 1u);
+    }
 }
 
 // ---------------------------------------------------------------- pause, resume

@@ -481,6 +481,116 @@ TEST_F(ProbeExport, ARecordingExportsAloneBesideItsCopies)
     EXPECT_EQ(ffprobe(out).frames, file.videoUnits);
 }
 
+// probe export of a folder (a backup folder, a recorder's day folder) where
+// a recording of the channel has copies beside it, or a recording that
+// starts inside it: the AVI holds the channel's time once, each picture the
+// reference decode of its time, as long as the recording; the files left
+// out are named. Two consecutive recordings still make one AVI.
+struct FolderCopies {
+    const char *name;
+    recgen::Layout layout;
+    bool byteCopies;
+    bool startsInside;
+};
+
+void PrintTo(const FolderCopies &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class ProbeExportFolderCopies : public ::testing::TestWithParam<FolderCopies> {};
+
+TEST_P(ProbeExportFolderCopies, AviHoldsTheChannelsTimeOnce)
+{
+    const FolderCopies c = GetParam();
+    const bool recorder = c.layout == recgen::Layout::Recorder;
+    constexpr int w = 160, h = 120, fps = 10;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    recgen::FolderSpec spec;
+    spec.layout = c.layout;
+    spec.filesPerChannel = 2;   // 12:00:00 and 12:00:02, 2 s each
+    spec.base = smallSpec(0, 2000, w, h, fps);
+    spec.base.video.fps = fps;
+    recgen::Manifest manifest;
+    QString error;
+    ASSERT_TRUE(recgen::writeFolder(dir.filePath("rec"), spec, manifest, &error)) << error.toStdString();
+    ASSERT_EQ(manifest.files.size(), 2);
+    const recgen::FileInfo first = manifest.files[0];
+    const QByteArray clean = manifest.files[0].elementary + manifest.files[1].elementary;
+    const int pictures = manifest.files[0].videoUnits + manifest.files[1].videoUnits;
+    ASSERT_EQ(pictures, 40);
+    const QFileInfo recording(first.path);
+    const QString day = recording.path();
+    const QString ext = recorder ? QStringLiteral(".idx") : QStringLiteral(".ttx");
+    QStringList leftOut;
+    if (c.byteCopies) {
+        for (const QString &suffix : {QStringLiteral(" (2)"), QStringLiteral("_copy")}) {
+            const QString base = day + QLatin1Char('/') + recording.completeBaseName() + suffix;
+            ASSERT_TRUE(QFile::copy(first.path, base + QStringLiteral(".ssf")));
+            ASSERT_TRUE(QFile::copy(recorder ? first.idxPath : first.ttxPath, base + ext));
+            leftOut << QFileInfo(base + QStringLiteral(".ssf")).absoluteFilePath();
+        }
+    }
+    if (c.startsInside) {
+        // 12:00:01 to 12:00:01.9, other pictures of the same channel.
+        recgen::FileSpec inside = smallSpec(0, 1000, w, h, fps);
+        inside.video.fps = fps;
+        inside.startTime = QTime(12, 0, 1);
+        const QString path = day + (recorder ? QStringLiteral("/12000100.ssf") : QStringLiteral("/CH01_20240131_120001.ssf"));
+        ASSERT_TRUE(recgen::writeRecording(path, inside, manifest));
+        const QByteArray table = recorder ? recgen::indexFileBytes(manifest.files.last(), inside)
+                                          : recgen::timeTableBytes(manifest.files.last(), inside);
+        ASSERT_TRUE(writeFile(path.left(path.size() - 4) + ext, table));
+        leftOut << QFileInfo(path).absoluteFilePath();
+    }
+
+    const QString out = dir.filePath("ch0.avi");
+    const ProbeRun run = runProbe({"export", recorder ? day : dir.filePath("rec"), "--channel", "0", "--avi", out,
+                                   "--layout", recorder ? "recorder" : "backup"});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.constData();
+    const QJsonObject summary = run.single("summary");
+    EXPECT_EQ(summary.value("pictures").toInt(), pictures);
+    EXPECT_TRUE(summary.value("completed").toBool());
+    EXPECT_EQ(summary.value("first").toObject().value("time").toInt(), 120000);
+    EXPECT_EQ(summary.value("last").toObject().value("time").toInt(), 120003);
+    QStringList named;
+    for (const QJsonValue &v : summary.value("left_out").toArray()) {
+        EXPECT_EQ(QFileInfo(v.toObject().value("kept").toString()).absoluteFilePath(), recording.absoluteFilePath());
+        named << QFileInfo(v.toObject().value("path").toString()).absoluteFilePath();
+    }
+    named.sort();
+    leftOut.sort();
+    EXPECT_EQ(named.join('\n').toStdString(), leftOut.join('\n').toStdString());
+    EXPECT_EQ(run.single("file").value("path").toString(), QFileInfo(out).absoluteFilePath());
+
+    const Probed probed = ffprobe(out);
+    EXPECT_EQ(probed.frames, pictures);
+    EXPECT_EQ(probed.rate, "10/1");
+    EXPECT_NEAR(probed.duration, 4.0, 0.05);
+    const QString es = dir.filePath("clean.h264");
+    ASSERT_TRUE(writeFile(es, clean));
+    const auto want = decodedGray({"-f", "h264", "-i", es}, w, h);
+    const auto got = decodedGray({"-i", out}, w, h);
+    ASSERT_EQ(want.size(), size_t(pictures));
+    ASSERT_EQ(got.size(), size_t(pictures));
+    std::vector<size_t> other;
+    for (size_t k = 0; k < got.size(); ++k)
+        if (psnr(got[k], want[k]) < 30.0)
+            other.push_back(k);
+    EXPECT_EQ(other, std::vector<size_t>()) << "first at " << psnr(got[other.empty() ? 0 : other[0]], want[other.empty() ? 0 : other[0]]) << " dB";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LayoutsAndCopies, ProbeExportFolderCopies,
+    ::testing::Values(FolderCopies{"BackupConsecutive", recgen::Layout::Backup, false, false},
+                      FolderCopies{"BackupByteCopies", recgen::Layout::Backup, true, false},
+                      FolderCopies{"BackupStartsInside", recgen::Layout::Backup, false, true},
+                      FolderCopies{"RecorderConsecutive", recgen::Layout::Recorder, false, false},
+                      FolderCopies{"RecorderByteCopies", recgen::Layout::Recorder, true, false},
+                      FolderCopies{"RecorderStartsInside", recgen::Layout::Recorder, false, true}),
+    [](const ::testing::TestParamInfo<FolderCopies> &info) { return std::string(info.param.name); });
+
 TEST_F(ProbeExport, BadArgumentsWriteNothing)
 {
     const QList<QStringList> cases = {

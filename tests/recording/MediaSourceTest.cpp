@@ -2,9 +2,11 @@
 // directions, flow control, pause, repositioning notifications, the open
 // worker's statuses and folder layouts.
 
+#include "FileLeftOut.h"
 #include "MediaSourceTestSupport.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -801,6 +803,244 @@ TEST_F(MediaSource, OnlyNamedFileReadsThatRecordingAloneBesideItsCopies)
         EXPECT_EQ(QFileInfo(QString::fromUtf8(finished[0])).absoluteFilePath(), recording.absoluteFilePath());
     }
 }
+
+// Two recordings of a channel that cover the same time are never chained
+// one after the other: the channel would go back in time at the second. A
+// copy under another name, a recording that starts inside another and a
+// shorter one of the same start are left out, each told once; consecutive
+// recordings still chain. Played forward, sought into the time both cover
+// and played in reverse, in both layouts, every unit comes once and the
+// channel's time never goes back.
+namespace {
+
+// EndOverlap: a recording inside the first file's last key-frame interval,
+// which the side files alone do not show.
+enum class Extra { None, ByteCopies, StartsInside, ShorterSameStart, EndOverlap };
+
+struct OnceCase {
+    const char *name;
+    recgen::Layout layout;
+    Extra extra;
+};
+
+void PrintTo(const OnceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class MediaSourceOnce : public ::testing::TestWithParam<OnceCase>
+{
+protected:
+    void SetUp() override
+    {
+        av_log_set_level(AV_LOG_ERROR);
+        ASSERT_TRUE(dir.isValid());
+        const OnceCase c = GetParam();
+        recorder = c.layout == recgen::Layout::Recorder;
+        const QString folder = dir.filePath(QStringLiteral("rec"));
+        recgen::FolderSpec spec;
+        spec.layout = c.layout;
+        spec.channels = 1;
+        spec.filesPerChannel = 2;   // 12:00:00 and 12:00:03, 3 s each
+        spec.base = smallSpec(0, 10, 3000);
+        ASSERT_TRUE(recgen::writeFolder(folder, spec, m));
+        ASSERT_EQ(m.files.size(), 2);
+        original = QFileInfo(m.files[0].path).absoluteFilePath();
+        const QFileInfo first(original);
+        day = first.path();
+        open = recorder ? day : folder;
+        const QString side = recorder ? m.files[0].idxPath : m.files[0].ttxPath;
+        const QString ext = recorder ? QStringLiteral(".idx") : QStringLiteral(".ttx");
+        const QString base = day + QLatin1Char('/') + first.completeBaseName();
+        // A generated recording of channel 0 with its side file.
+        const auto add = [&](const QString &path, const recgen::FileSpec &other) {
+            ASSERT_TRUE(recgen::writeRecording(path, other, m));
+            const QByteArray table = recorder ? recgen::indexFileBytes(m.files.last(), other)
+                                              : recgen::timeTableBytes(m.files.last(), other);
+            QFile f(path.left(path.size() - 4) + ext);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(table) == table.size());
+            leftOut << QFileInfo(path).absoluteFilePath();
+        };
+        switch (c.extra) {
+        case Extra::None:
+            break;
+        case Extra::ByteCopies:
+            // Names that sort before and after the original's.
+            for (const QString &suffix : {QStringLiteral(" (2)"), QStringLiteral("_copy")}) {
+                ASSERT_TRUE(QFile::copy(original, base + suffix + QStringLiteral(".ssf")));
+                ASSERT_TRUE(QFile::copy(side, base + suffix + ext));
+                leftOut << QFileInfo(base + suffix + QStringLiteral(".ssf")).absoluteFilePath();
+            }
+            break;
+        case Extra::StartsInside:
+            // 12:00:01 to 12:00:02.9: inside the first file, ending before the second.
+            add(recorder ? day + QStringLiteral("/12000100.ssf") : day + QLatin1Char('/') + backupName(0, QTime(12, 0, 1)),
+                smallSpec(0, 10, 2000, QTime(12, 0, 1)));
+            break;
+        case Extra::ShorterSameStart:
+            // Its name sorts first: it is still not the one that plays.
+            add(base + QStringLiteral("-cut.ssf"), smallSpec(0, 10, 1000));
+            break;
+        case Extra::EndOverlap:
+            // 12:00:02 to 12:00:02.9, the first file's last second.
+            add(recorder ? day + QStringLiteral("/12000200.ssf") : day + QLatin1Char('/') + backupName(0, QTime(12, 0, 2)),
+                smallSpec(0, 10, 1000, QTime(12, 0, 2)));
+            break;
+        }
+        for (int k = 0; k < 2; ++k)
+            for (int index : m.files[k].unitIndexes) {
+                const recgen::UnitInfo &u = m.units[index];
+                if (u.video)
+                    want.push_back(Unit{0, u.date, u.time, u.millisecond, u.key, u.payload});
+            }
+        sortForward(want);
+        ASSERT_EQ(want.size(), 60u);
+    }
+
+    // Each file left out told once, with the file that plays its time:
+    // before the open is finished when the side files show it, else when
+    // the channel comes to it.
+    void expectToldOnce(Recorder &rec, const QString &kept, QStringList expected)
+    {
+        QStringList told;
+        bool finished = false;
+        for (const Status &x : rec.statuses()) {
+            finished = finished || x.code == SOURCE_STATUS_OPEN_FINISHED;
+            if (x.code != SOURCE_STATUS_FILE_LEFT_OUT)
+                continue;
+            EXPECT_TRUE(!finished || GetParam().extra == Extra::EndOverlap) << "told after the open finished";
+            EXPECT_EQ(x.mask, 1u);
+            FileLeftOut file;
+            ASSERT_TRUE(FileLeftOut::parse(x.text.constData(), &file)) << x.text.constData();
+            EXPECT_EQ(QFileInfo(file.kept).absoluteFilePath(), kept);
+            told << QFileInfo(file.path).absoluteFilePath();
+        }
+        told.sort();
+        expected.sort();
+        EXPECT_EQ(told.join('\n').toStdString(), expected.join('\n').toStdString());
+    }
+
+    QTemporaryDir dir;
+    recgen::Manifest m;
+    bool recorder = false;
+    QString original;   // channel 0's first recording
+    QString day;        // its folder
+    QString open;       // what a user opens: the backup folder, the recorder's day folder
+    QStringList leftOut;
+    std::vector<Unit> want;   // the two consecutive recordings, once
+};
+
+// Strictly later, unit after unit (earlier in reverse).
+bool neverBack(const std::vector<Unit> &units, bool reverse)
+{
+    for (size_t i = 1; i < units.size(); ++i) {
+        const bool back = reverse ? !(units[i].key3() < units[i - 1].key3()) : !(units[i - 1].key3() < units[i].key3());
+        if (back) {
+            ADD_FAILURE() << "time goes back at " << i << ": " << units[i - 1] << " then " << units[i];
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+TEST_P(MediaSourceOnce, AChannelPlaysEachTimeOnceInEveryDirection)
+{
+    Recorder rec;
+    SourcePtr source = makeSource();
+    const MEDIASOURCEINFO info = rec.info(open, 1, recorder ? 2 : 0);
+    ASSERT_TRUE(source->open(&info));
+    ASSERT_TRUE(waitIdle(*source, rec));
+    EXPECT_TRUE(neverBack(rec.units(), false));
+    EXPECT_TRUE(sameOrder(rec.units(), want));
+    expectToldOnce(rec, original, leftOut);
+    int date = 0, time = 0;
+    ASSERT_TRUE(source->getEndTime(&date, &time));
+    EXPECT_EQ(time, 120005);
+
+    // Sought into the time the files left out cover: from the key frame of
+    // that second of the file that plays it.
+    rec.clear();
+    source->seekTo(2024, 1, 31, 12, 0, 1);
+    ASSERT_TRUE(waitIdle(*source, rec));
+    std::vector<Unit> fromTarget;
+    for (const Unit &u : want)
+        if (u.time >= 120001)
+            fromTarget.push_back(u);
+    EXPECT_TRUE(neverBack(rec.units(), false));
+    EXPECT_TRUE(sameOrder(rec.units(), fromTarget));
+
+    // In reverse from the end: each key frame once, latest first.
+    rec.clear();
+    source->playReverse(0, 2024, 1, 31, 12, 0, 5);
+    ASSERT_TRUE(waitIdle(*source, rec));
+    std::vector<Unit> keys;
+    for (auto it = want.rbegin(); it != want.rend(); ++it)
+        if (it->key)
+            keys.push_back(*it);
+    EXPECT_TRUE(neverBack(rec.units(), true));
+    if (GetParam().extra == Extra::EndOverlap) {
+        // Backwards the second recording of 12:00:02 comes first and plays that second.
+        EXPECT_EQ(rec.units().size(), keys.size());
+    } else {
+        EXPECT_TRUE(sameOrder(rec.units(), keys));
+    }
+
+    // Nothing more is told for them while it plays.
+    rec.clear();
+    expectToldOnce(rec, original, leftOut);
+}
+
+// A single recording opened with its channel's other files: the file named
+// is the one that plays its time, the others that cover it are left out.
+TEST_P(MediaSourceOnce, TheFileOpenedIsTheOneThatPlaysItsTime)
+{
+    const Extra extra = GetParam().extra;
+    const QString named = leftOut.isEmpty() ? QFileInfo(m.files[1].path).absoluteFilePath() : leftOut.last();
+    Recorder rec;
+    SourcePtr source = makeSource();
+    const MEDIASOURCEINFO info = rec.info(named, 1, recorder ? 2 : 0);
+    ASSERT_TRUE(source->open(&info));
+    ASSERT_TRUE(waitIdle(*source, rec));
+    EXPECT_TRUE(neverBack(rec.units(), false));
+    if (extra == Extra::None) {
+        // Consecutive recordings: both play.
+        EXPECT_TRUE(sameOrder(rec.units(), want));
+        expectToldOnce(rec, QString(), {});
+        return;
+    }
+    if (extra == Extra::EndOverlap) {
+        // Met only as the channel comes to it: the file before it plays its time.
+        EXPECT_TRUE(sameOrder(rec.units(), want));
+        expectToldOnce(rec, original, leftOut);
+        return;
+    }
+    QStringList others = leftOut;
+    others.removeAll(named);
+    others << original;
+    expectToldOnce(rec, named, others);
+    std::vector<QByteArray> finished;
+    for (const Status &x : rec.statuses())
+        if (x.code == SOURCE_STATUS_FILE_FINISHED)
+            finished.push_back(x.text);
+    ASSERT_FALSE(finished.empty());
+    EXPECT_EQ(QFileInfo(QString::fromUtf8(finished[0])).absoluteFilePath(), named);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LayoutsAndCopies, MediaSourceOnce,
+    ::testing::Values(OnceCase{"BackupConsecutive", recgen::Layout::Backup, Extra::None},
+                      OnceCase{"BackupByteCopies", recgen::Layout::Backup, Extra::ByteCopies},
+                      OnceCase{"BackupStartsInside", recgen::Layout::Backup, Extra::StartsInside},
+                      OnceCase{"BackupShorterSameStart", recgen::Layout::Backup, Extra::ShorterSameStart},
+                      OnceCase{"BackupEndOverlap", recgen::Layout::Backup, Extra::EndOverlap},
+                      OnceCase{"RecorderConsecutive", recgen::Layout::Recorder, Extra::None},
+                      OnceCase{"RecorderByteCopies", recgen::Layout::Recorder, Extra::ByteCopies},
+                      OnceCase{"RecorderStartsInside", recgen::Layout::Recorder, Extra::StartsInside},
+                      OnceCase{"RecorderShorterSameStart", recgen::Layout::Recorder, Extra::ShorterSameStart},
+                      OnceCase{"RecorderEndOverlap", recgen::Layout::Recorder, Extra::EndOverlap}),
+    [](const ::testing::TestParamInfo<OnceCase> &info) { return std::string(info.param.name); });
 
 TEST_F(MediaSource, RecorderDayFolderOpensByTheChannelInTheFileNames)
 {

@@ -16,11 +16,14 @@
 // with the pictures decoded and their first and last time, and "damaged":
 // each stretch of damaged data skipped ({"from", "to", "path", "text"},
 // times "yyyy-MM-dd hh:mm:ss.zzz" or null for the file's start or end; the
-// file holds the last picture before it over its time). "completed" is
+// file holds the last picture before it over its time), and "left_out":
+// each recording of the channel left out because another file plays its
+// time ({"path", "kept"}: a copy under another name). "completed" is
 // true for a finished export that wrote a file and a picture and left no
 // recording out for its password; any other export is an error (exit 1).
 
 #include "ExportCommand.h"
+#include "FileLeftOut.h"
 #include "Probe.h"
 
 #include "ISite.h"
@@ -140,6 +143,7 @@ int exportCommand(const QStringList &args)
     PasswordRefusals refusals(mask);
     std::mutex skippedLock;
     QJsonArray skipped;
+    QJsonArray leftOut;
 
     SITEINFO info;
     info.siteAddress = o.path;
@@ -187,6 +191,11 @@ int exportCommand(const QStringList &args)
                                        {"to", timeValue(stretch.to)},
                                        {"path", stretch.path},
                                        {"text", stretch.describe()}});
+        }
+        FileLeftOut file;
+        if (code == SOURCE_STATUS_FILE_LEFT_OUT && FileLeftOut::parse(text, &file)) {
+            std::lock_guard<std::mutex> lock(skippedLock);
+            leftOut.append(QJsonObject{{"path", file.path}, {"kept", file.kept}});
         }
         if (code == SOURCE_STATUS_OPEN_FINISHED)
             openFinished = true;
@@ -258,6 +267,7 @@ int exportCommand(const QStringList &args)
     {
         std::lock_guard<std::mutex> skippedGuard(skippedLock);
         summary["damaged"] = skipped;
+        summary["left_out"] = leftOut;
     }
     printLine(summary);
     // A writer that got no picture reports a failed finish too: say why.
