@@ -1016,15 +1016,16 @@ void OCDisplayFrame::changeEvent(QEvent *event)
     // Before the tiles hear of it (children follow their parent): a notice
     // still shown is said again in the new language.
     if (event->type() == QEvent::LanguageChange) {
+        const qint64 at = now();
         for (auto it = tileNotices.begin(); it != tileNotices.end();) {
-            if (it->second.until.hasExpired()) {
+            if (!it->second.lasts(at)) {
                 it = tileNotices.erase(it);
                 continue;
             }
             const bool shown = it->first->getBottomText(0) == it->second.text;
             it->second.text = it->second.say();
             if (shown)
-                it->first->setBottomText(0, it->second.text);
+                it->first->setNotice(it->second.text, it->second.leftMs(at), it->second.name);
             ++it;
         }
     }
@@ -1122,7 +1123,7 @@ void OCDisplayFrame::tellSkippedData(quint64 siteKey, quint64 channelMask, const
         told.emplace_back(channel, stretch);
         for (IDPWidget *tile : widgetsShowing(site, channel, 2)) {
             tile->setNotice(text, kNoticeMs);
-            tileNotices[tile] = TileNotice{say, text, QDeadlineTimer(kNoticeMs)};
+            tileNotices[tile] = TileNotice{say, text, QString(), now() + kNoticeMs};
         }
     }
 }
@@ -1155,8 +1156,11 @@ void OCDisplayFrame::tellFileTrouble(quint64 siteKey, quint64 channelMask, int c
                 tile->setNotice(QString(), 0);
                 continue;
             }
-            tile->setNotice(text, kNoticeMs);
-            tileNotices[tile] = TileNotice{say, text, QDeadlineTimer(kNoticeMs)};
+            // Reads that fail are told for as long as they fail: "No Data"
+            // would say the recording has nothing there.
+            const int ms = code == kStatusFileUnreadable ? -1 : kNoticeMs;
+            tile->setNotice(text, ms, name);
+            tileNotices[tile] = TileNotice{say, text, name, ms < 0 ? -1 : now() + ms};
         }
     }
 }
@@ -1166,7 +1170,11 @@ QString OCDisplayFrame::noticeOr(IDPWidget *tile, const QString &text)
     const auto it = tileNotices.find(tile);
     if (it == tileNotices.end())
         return text;
-    if (it->second.until.hasExpired()) {
+    // A notice that stands until it is ended ("cannot be read") ends with
+    // the channel's next picture: its reads go on.
+    if (!it->second.lasts(now()) || it->second.untilMs < 0) {
+        if (it->second.untilMs < 0)
+            tile->setNotice(QString(), 0);
         tileNotices.erase(it);
         return text;
     }

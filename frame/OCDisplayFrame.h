@@ -453,10 +453,14 @@ private:
     struct TileNotice {
         std::function<QString()> say;
         QString text;
-        QDeadlineTimer until;
+        QString name;        // the file's name in it, which may be shortened
+        qint64 untilMs = 0;  // of now(); -1 until it is ended
+        bool lasts(qint64 nowMs) const { return untilMs < 0 || nowMs < untilMs; }
+        int leftMs(qint64 nowMs) const { return untilMs < 0 ? -1 : int(qMax<qint64>(1, untilMs - nowMs)); }
     };
     std::map<IDPWidget *, TileNotice> tileNotices;
-    // The tile's notice while it lasts, else text.
+    // The tile's notice while it lasts, else text. Called for a picture the
+    // tile shows.
     QString noticeOr(IDPWidget *tile, const QString &text);
     OCDisplayLayout *displayLayout = nullptr;
     mutable QRecursiveMutex widgetMutex;
