@@ -1500,11 +1500,36 @@ QString OCDisplayFrame::captureFileName(const QString &folder, int date, int tim
     return name;
 }
 
+void OCDisplayFrame::claimCapture(ISite *site, int channel, CaptureTaker take)
+{
+    dropCaptureClaim(site, channel);
+    captureClaims.emplace_back(site, channel, std::move(take));
+}
+
+void OCDisplayFrame::dropCaptureClaim(ISite *site, int channel)
+{
+    captureClaims.erase(std::remove_if(captureClaims.begin(), captureClaims.end(),
+                                       [&](const auto &claim) {
+                                           return std::get<0>(claim) == site && std::get<1>(claim) == channel;
+                                       }),
+                        captureClaims.end());
+}
+
 void OCDisplayFrame::slotReceiveCapture(PUSHVIDEO *video)
 {
     if (!video || !video->pixels)
         return;
     const QImage image(video->pixels, video->width, video->height, video->width * 4, QImage::Format_RGBA8888);
+    // Asked for by a print: it takes the picture, no file is written.
+    for (auto it = captureClaims.begin(); it != captureClaims.end(); ++it) {
+        if (std::get<0>(*it) != video->site || std::get<1>(*it) != video->channel)
+            continue;
+        const CaptureTaker take = std::move(std::get<2>(*it));
+        captureClaims.erase(it);
+        if (take)
+            take(image.copy(), *video);
+        return;
+    }
     // kb_marlo hands a capture of a site to its upload dialog: no file, no message.
     if (video->site && g_configuration.editionString().contains(QLatin1String("kb_marlo"))) {
         const bool open = liveSites.contains(video->site);

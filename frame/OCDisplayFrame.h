@@ -33,6 +33,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <tuple>
 #include <future>
 #include <map>
 #include <memory>
@@ -284,6 +285,15 @@ public slots:
 
     void slotReceiveVideo(PUSHVIDEO *_video);
     void slotReceiveCapture(PUSHVIDEO *_video);
+public:
+    // The next full-size capture of the site's channel goes to `take`
+    // (a print) instead of a file; dropCaptureClaim gives up waiting.
+    using CaptureTaker = std::function<void(const QImage &picture, const PUSHVIDEO &record)>;
+    void claimCapture(ISite *site, int channel, CaptureTaker take);
+    void dropCaptureClaim(ISite *site, int channel);
+private:
+    std::vector<std::tuple<ISite *, int, CaptureTaker>> captureClaims;
+public slots:
     // The render tick: every tile paints what arrived since the last one.
     void rotateOneStep();
 
