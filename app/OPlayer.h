@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QList>
+#include <QImage>
 #include <QMainWindow>
 #include <QModelIndex>
 #include <QPoint>
@@ -460,6 +461,14 @@ private:
     // per failed export: reasons are ExportFailure values, paths the files'.
     QString exportFailureText(int fileType, const QList<int> &reasons, const QStringList &paths) const;
     QString printFile;
+    // What the print holds, frozen at the press: the recording's picture at
+    // its own size with its camera, date and time; null for a tile without
+    // one (then the tile as it shows).
+    QImage printImage;
+    // The full-size picture the site captures of what the tile shows, with
+    // its stamp; date and time are those of the picture. Null when none
+    // comes.
+    QImage pressedPicture(OCDisplayFrame *page, IDPWidget *tile, int &date, int &time);
 };
 
 // Variant folder of the chrome pictures (":/ORVA/images/" + it): edition

@@ -1,11 +1,15 @@
-// Printing a tile: Qt's print preview of the tile's picture with its title
-// and time texts. Without a printer the preview's printer writes a PDF into
-// the capture folder.
+// Printing a tile: Qt's print preview of the picture the tile showed at the
+// press, as the site captures it at the recording's own size, stamped with
+// the camera, date and time; a tile without such a picture prints as it
+// shows. Without a printer the preview's printer writes a PDF into the
+// capture folder.
 
 #include "OPlayer.h"
 
+#include <QEventLoop>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -14,26 +18,72 @@
 
 #include "CaptureFiles.h"
 #include "Configuration.h"
+#include "ExportOverlay.h"
+#include "ISite.h"
+#include "SiteRecords.h"
 #include "IDPWidget.h"
 #include "NDWidget.h"
 #include "OCDisplayFrame.h"
 #include "WidgetRender.h"
+
+namespace {
+// How long a print waits for the site's picture before it prints the tile
+// as it shows.
+constexpr int kPressedPictureWaitMs = 3000;
+} // namespace
+
+QImage OPlayer::pressedPicture(OCDisplayFrame *page, IDPWidget *tile, int &date, int &time)
+{
+    ISite *site = tile ? tile->getSite(0) : nullptr;
+    if (!page || !site || (!tile->isPlayback() && tile->isEndOfData()))
+        return QImage();
+    const int channel = tile->getChannel(0);
+    QImage picture;
+    std::string camera;
+    QEventLoop wait;
+    page->claimCapture(site, channel, [&](const QImage &image, const PUSHVIDEO &record) {
+        picture = image.convertToFormat(QImage::Format_RGBA8888);
+        date = record.date;
+        time = record.time;
+        camera = record.cameraName;
+        wait.quit();
+    });
+    notePaintedPicture(tile, 0);
+    if (site->requestCapture(channel)) {
+        QTimer::singleShot(kPressedPictureWaitMs, &wait, &QEventLoop::quit);
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    page->dropCaptureClaim(site, channel);
+    if (picture.isNull())
+        return picture;
+    // A capture carries no camera name: the tile's title is the recording's.
+    if (camera.empty())
+        camera = tile->getTopText(1).toStdString();
+    // The stamp of an export: camera, channel, date and time, whole at any size.
+    const std::string name = exportStampName(QStringLiteral(" [CH:%1]").arg(channel + 1).toStdString(), camera);
+    drawExportOverlay(picture.bits(), picture.width(), picture.height(), name, date, time);
+    return picture;
+}
 
 void OPlayer::slotPrintClicked(QWidget *_frame, IDPWidget *_dpWidget)
 {
     printWidget = dynamic_cast<QWidget *>(_dpWidget);
     // A tile still sliding into its cell (a page just opened or rearranged)
     // would be printed at its passing size, at first none at all.
-    if (auto *page = qobject_cast<OCDisplayFrame *>(_frame))
+    auto *page = qobject_cast<OCDisplayFrame *>(_frame);
+    if (page)
         page->finishSlides();
+    // The picture of the press, whatever the tile shows while the preview
+    // is open.
+    int date = 0, time = 0;
+    printImage = pressedPicture(page, _dpWidget, date, time);
+    if (printImage.isNull() && _dpWidget)
+        _dpWidget->getFrameDateAndTime(date, time, 0);
     try {
         auto printer = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
         printFile.clear();
         if (QPrinterInfo::availablePrinters().isEmpty()) {
             const QString folder = g_configuration.capturepath;
-            int date = 0, time = 0;
-            if (_dpWidget)
-                _dpWidget->getFrameDateAndTime(date, time, 0);
             // Without a folder the preview asks for the file name itself.
             if (makeCaptureFolder(folder))
                 printFile = uniqueCapturePath(
@@ -73,7 +123,22 @@ void OPlayer::slotChannelPrint()
 
 void OPlayer::printPreview(QPrinter *printer)
 {
-    if (!printer || !printer->isValid() || !printWidget || printWidget->width() <= 0 || printWidget->height() <= 0)
+    if (!printer || !printer->isValid())
+        return;
+    if (!printImage.isNull()) {
+        // The picture of the press at its own size, on the page with its
+        // aspect kept.
+        QPainter painter;
+        if (!painter.begin(printer))
+            return;
+        const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
+        const QSize size = printImage.size().scaled(page.size(), Qt::KeepAspectRatio);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRect(QPoint(0, 0), size), printImage);
+        painter.end();
+        return;
+    }
+    if (!printWidget || printWidget->width() <= 0 || printWidget->height() <= 0)
         return;
     // A tile's picture and texts, none of its controls nor its selection
     // border; any other widget as it shows.

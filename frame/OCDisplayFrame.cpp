@@ -1031,15 +1031,16 @@ void OCDisplayFrame::changeEvent(QEvent *event)
     // Before the tiles hear of it (children follow their parent): a notice
     // still shown is said again in the new language.
     if (event->type() == QEvent::LanguageChange) {
+        const qint64 at = now();
         for (auto it = tileNotices.begin(); it != tileNotices.end();) {
-            if (it->second.until.hasExpired()) {
+            if (!it->second.lasts(at)) {
                 it = tileNotices.erase(it);
                 continue;
             }
             const bool shown = it->first->getBottomText(0) == it->second.text;
             it->second.text = it->second.say();
             if (shown)
-                it->first->setBottomText(0, it->second.text);
+                it->first->setNotice(it->second.text, it->second.leftMs(at), it->second.name);
             ++it;
         }
     }
@@ -1141,7 +1142,7 @@ void OCDisplayFrame::tellSkippedData(quint64 siteKey, quint64 channelMask, const
         told.emplace_back(channel, stretch);
         for (IDPWidget *tile : widgetsShowing(site, channel, 2)) {
             tile->setNotice(text, kNoticeMs);
-            tileNotices[tile] = TileNotice{say, text, QDeadlineTimer(kNoticeMs)};
+            tileNotices[tile] = TileNotice{say, text, QString(), now() + kNoticeMs};
         }
     }
 }
@@ -1177,8 +1178,11 @@ void OCDisplayFrame::tellFileTrouble(quint64 siteKey, quint64 channelMask, int c
                 tile->setNotice(QString(), 0);
                 continue;
             }
-            tile->setNotice(text, kNoticeMs);
-            tileNotices[tile] = TileNotice{say, text, QDeadlineTimer(kNoticeMs)};
+            // Reads that fail are told for as long as they fail: "No Data"
+            // would say the recording has nothing there.
+            const int ms = code == kStatusFileUnreadable ? -1 : kNoticeMs;
+            tile->setNotice(text, ms, name);
+            tileNotices[tile] = TileNotice{say, text, name, ms < 0 ? -1 : now() + ms};
         }
     }
 }
@@ -1188,7 +1192,11 @@ QString OCDisplayFrame::noticeOr(IDPWidget *tile, const QString &text)
     const auto it = tileNotices.find(tile);
     if (it == tileNotices.end())
         return text;
-    if (it->second.until.hasExpired()) {
+    // A notice that stands until it is ended ("cannot be read") ends with
+    // the channel's next picture: its reads go on.
+    if (!it->second.lasts(now()) || it->second.untilMs < 0) {
+        if (it->second.untilMs < 0)
+            tile->setNotice(QString(), 0);
         tileNotices.erase(it);
         return text;
     }
@@ -1514,11 +1522,36 @@ QString OCDisplayFrame::captureFileName(const QString &folder, int date, int tim
     return name;
 }
 
+void OCDisplayFrame::claimCapture(ISite *site, int channel, CaptureTaker take)
+{
+    dropCaptureClaim(site, channel);
+    captureClaims.emplace_back(site, channel, std::move(take));
+}
+
+void OCDisplayFrame::dropCaptureClaim(ISite *site, int channel)
+{
+    captureClaims.erase(std::remove_if(captureClaims.begin(), captureClaims.end(),
+                                       [&](const auto &claim) {
+                                           return std::get<0>(claim) == site && std::get<1>(claim) == channel;
+                                       }),
+                        captureClaims.end());
+}
+
 void OCDisplayFrame::slotReceiveCapture(PUSHVIDEO *video)
 {
     if (!video || !video->pixels)
         return;
     const QImage image(video->pixels, video->width, video->height, video->width * 4, QImage::Format_RGBA8888);
+    // Asked for by a print: it takes the picture, no file is written.
+    for (auto it = captureClaims.begin(); it != captureClaims.end(); ++it) {
+        if (std::get<0>(*it) != video->site || std::get<1>(*it) != video->channel)
+            continue;
+        const CaptureTaker take = std::move(std::get<2>(*it));
+        captureClaims.erase(it);
+        if (take)
+            take(image.copy(), *video);
+        return;
+    }
     // kb_marlo hands a capture of a site to its upload dialog: no file, no message.
     if (video->site && g_configuration.editionString().contains(QLatin1String("kb_marlo"))) {
         const bool open = liveSites.contains(video->site);

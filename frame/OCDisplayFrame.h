@@ -33,6 +33,7 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <tuple>
 #include <future>
 #include <map>
 #include <memory>
@@ -284,6 +285,15 @@ public slots:
 
     void slotReceiveVideo(PUSHVIDEO *_video);
     void slotReceiveCapture(PUSHVIDEO *_video);
+public:
+    // The next full-size capture of the site's channel goes to `take`
+    // (a print) instead of a file; dropCaptureClaim gives up waiting.
+    using CaptureTaker = std::function<void(const QImage &picture, const PUSHVIDEO &record)>;
+    void claimCapture(ISite *site, int channel, CaptureTaker take);
+    void dropCaptureClaim(ISite *site, int channel);
+private:
+    std::vector<std::tuple<ISite *, int, CaptureTaker>> captureClaims;
+public slots:
     // The render tick: every tile paints what arrived since the last one.
     void rotateOneStep();
 
@@ -456,10 +466,14 @@ private:
     struct TileNotice {
         std::function<QString()> say;
         QString text;
-        QDeadlineTimer until;
+        QString name;        // the file's name in it, which may be shortened
+        qint64 untilMs = 0;  // of now(); -1 until it is ended
+        bool lasts(qint64 nowMs) const { return untilMs < 0 || nowMs < untilMs; }
+        int leftMs(qint64 nowMs) const { return untilMs < 0 ? -1 : int(qMax<qint64>(1, untilMs - nowMs)); }
     };
     std::map<IDPWidget *, TileNotice> tileNotices;
-    // The tile's notice while it lasts, else text.
+    // The tile's notice while it lasts, else text. Called for a picture the
+    // tile shows.
     QString noticeOr(IDPWidget *tile, const QString &text);
     OCDisplayLayout *displayLayout = nullptr;
     mutable QRecursiveMutex widgetMutex;

@@ -29,15 +29,41 @@ QFont overlayFont()
     return QFont("Tahoma", 20);
 }
 
-// The shadow, then the text, with the baseline's start at (100, 100) of the
-// picture; origin is the picture's point the painter's (0, 0) stands for.
-void paintOverlay(QPainter &painter, const QString &text, const QPoint &origin)
+constexpr int kSmallestPoints = 6;
+
+// Measured as painted: on an image, at its resolution.
+QFontMetrics imageMetrics(const QFont &font)
 {
-    painter.setFont(overlayFont());
+    static const QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    return QFontMetrics(font, &device);
+}
+
+// Every line and its shadow one pixel lower right.
+QRect linesBounds(const QFontMetrics &metrics, const QStringList &lines, QPoint origin, int step)
+{
+    QRect bounds;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRect glyphs = metrics.boundingRect(lines[i]).translated(origin + QPoint(0, i * step));
+        bounds |= glyphs.united(glyphs.translated(1, 1));
+        // The advance too: a glyph's ink may end before its pen does.
+        bounds |= QRect(origin.x(), origin.y() + i * step - metrics.ascent(),
+                        metrics.horizontalAdvance(lines[i]) + 1, metrics.height());
+    }
+    return bounds;
+}
+
+// The shadow, then the text of every line.
+void paintOverlay(QPainter &painter, const ExportStampLayout &layout, const QPoint &origin)
+{
+    painter.setFont(layout.font);
+    const auto draw = [&](int offset) {
+        for (int i = 0; i < layout.lines.size(); ++i)
+            painter.drawText(layout.origin + QPoint(offset, offset + i * layout.lineStep) - origin, layout.lines[i]);
+    };
     painter.setPen(QColor(0, 0, 0, 200));
-    painter.drawText(101 - origin.x(), 101 - origin.y(), text);
+    draw(1);
     painter.setPen(QColor(255, 255, 0, 200));
-    painter.drawText(100 - origin.x(), 100 - origin.y(), text);
+    draw(0);
 }
 
 } // namespace
@@ -54,13 +80,79 @@ std::string exportOverlayText(const std::string &channelName, int date, int time
     return QString("%1 (%2)").arg(QString::fromStdString(channelName), stamp).toStdString();
 }
 
+std::string exportStampName(const std::string &channelName, const std::string &cameraName)
+{
+    const QString channel = QString::fromStdString(channelName).trimmed();
+    const QString camera = QString::fromStdString(cameraName).trimmed();
+    if (camera.isEmpty() || channel.startsWith(camera))
+        return channelName;
+    return QString("%1 %2").arg(camera, channel).trimmed().toStdString();
+}
+
+ExportStampLayout exportStampLayout(const QString &text, int width, int height)
+{
+    ExportStampLayout layout;
+    layout.font = overlayFont();
+    layout.lines = QStringList{text};
+    layout.origin = QPoint(100, 100);
+    if (width <= 0 || height <= 0 || text.isEmpty())
+        return layout;
+    const QRect picture(0, 0, width, height);
+    {
+        const QFontMetrics metrics = imageMetrics(layout.font);
+        layout.lineStep = metrics.lineSpacing();
+        layout.bounds = linesBounds(metrics, layout.lines, layout.origin, layout.lineStep);
+        if (picture.contains(layout.bounds))
+            return layout;
+    }
+    // Nearer the corner, then smaller and on two lines: the name, then the
+    // date and time.
+    const int margin = qBound(2, qMin(width, height) / 24, 100);
+    const int split = text.lastIndexOf(QLatin1String(" ("));
+    const QStringList twoLines = split > 0 ? QStringList{text.left(split), text.mid(split + 1)} : QStringList();
+    for (int points = layout.font.pointSize(); points >= kSmallestPoints; --points) {
+        QFont font = overlayFont();
+        font.setPointSize(points);
+        const QFontMetrics metrics = imageMetrics(font);
+        for (const QStringList &lines : {QStringList{text}, twoLines}) {
+            if (lines.isEmpty())
+                continue;
+            const QPoint origin(margin, margin + metrics.ascent());
+            const QRect bounds = linesBounds(metrics, lines, origin, metrics.lineSpacing());
+            if (!picture.contains(bounds))
+                continue;
+            layout.font = font;
+            layout.lines = lines;
+            layout.origin = origin;
+            layout.lineStep = metrics.lineSpacing();
+            layout.bounds = bounds;
+            return layout;
+        }
+    }
+    // A name too long for the picture: it is shortened, the time never.
+    QFont font = overlayFont();
+    font.setPointSize(kSmallestPoints);
+    const QFontMetrics metrics = imageMetrics(font);
+    layout.font = font;
+    layout.lineStep = metrics.lineSpacing();
+    layout.origin = QPoint(qMin(margin, 2), qMin(margin, 2) + metrics.ascent());
+    const QString when = split > 0 ? text.mid(split + 1) : text;
+    const QString name = split > 0 ? text.left(split) : QString();
+    const int room = width - layout.origin.x() - 2;
+    layout.lines = name.isEmpty() ? QStringList{when}
+                                  : QStringList{metrics.elidedText(name, Qt::ElideRight, room), when};
+    layout.bounds = linesBounds(metrics, layout.lines, layout.origin, layout.lineStep);
+    return layout;
+}
+
 void drawExportOverlay(uint8_t *rgba, int width, int height, const std::string &channelName, int date, int time)
 {
     if (rgba == nullptr || width <= 0 || height <= 0 || !canDrawText())
         return;
     QImage picture(rgba, width, height, width * 4, QImage::Format_RGBA8888);
     QPainter painter(&picture);
-    paintOverlay(painter, QString::fromStdString(exportOverlayText(channelName, date, time)), QPoint(0, 0));
+    const QString text = QString::fromStdString(exportOverlayText(channelName, date, time));
+    paintOverlay(painter, exportStampLayout(text, width, height), QPoint(0, 0));
 }
 
 void drawExportOverlayYuv(AVFrame *picture, const std::string &text)
@@ -68,11 +160,10 @@ void drawExportOverlayYuv(AVFrame *picture, const std::string &text)
     if (picture == nullptr || picture->format != AV_PIX_FMT_YUV420P || picture->width <= 0 || picture->height <= 0
         || !canDrawText())
         return;
-    const QString line = QString::fromStdString(text);
+    const ExportStampLayout layout = exportStampLayout(QString::fromStdString(text), picture->width, picture->height);
     // Only the text's rectangle (both draws, a pixel of antialiasing around)
     // is painted and blended; even corners keep the chroma blocks whole.
-    const QRect glyphs = QFontMetrics(overlayFont()).boundingRect(line);
-    QRect area = glyphs.translated(100, 100).united(glyphs.translated(101, 101)).adjusted(-2, -2, 2, 2);
+    QRect area = layout.bounds.adjusted(-2, -2, 2, 2);
     area = area.intersected(QRect(0, 0, picture->width & ~1, picture->height & ~1));
     if (area.isEmpty())
         return;
@@ -86,7 +177,7 @@ void drawExportOverlayYuv(AVFrame *picture, const std::string &text)
     layer.fill(Qt::transparent);
     {
         QPainter painter(&layer);
-        paintOverlay(painter, line, QPoint(left, top));
+        paintOverlay(painter, layout, QPoint(left, top));
     }
     // Premultiplied colour over the picture, BT.601 limited range as the
     // decoders and the encoder use: out = in * (1 - a) + colour.

@@ -579,7 +579,8 @@ void VideoExportTap::write(const READVSTREAM &packet, const QByteArray &payload,
         frame.picture = stream.decoded;
         if (!first) {
             std::lock_guard<std::mutex> nameGuard(nameLock);
-            overlayText = exportOverlayText(channelName, packet.date, packet.time);
+            overlayText = exportOverlayText(exportStampName(channelName, packet.cameraName.toStdString()),
+                                            packet.date, packet.time);
             frame.overlay = &overlayText;
         }
     } else if (first) {
@@ -591,7 +592,7 @@ void VideoExportTap::write(const READVSTREAM &packet, const QByteArray &payload,
         std::string name;
         {
             std::lock_guard<std::mutex> nameGuard(nameLock);
-            name = channelName;
+            name = exportStampName(channelName, packet.cameraName.toStdString());
         }
         drawExportOverlay(overlayPicture.data(), stream.width, stream.height, name, packet.date, packet.time);
         frame.data = overlayPicture.data();

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTextLayout>
 
 int barFontPoints(int sizeClass)
 {
@@ -89,4 +90,116 @@ QString elideTitleText(const QFontMetrics &metrics, const QString &text, int roo
             return candidate;
     }
     return QString();
+}
+
+namespace {
+
+// The text laid out in `most` lines of `room` pixels at most, broken where
+// the script allows (between words, between CJK characters); empty when it
+// takes more or a word does not fit.
+QStringList wrapped(const QFont &font, const QString &text, int room, int most)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(room);
+        if (lines.size() == most) {
+            lines.clear();
+            break;
+        }
+        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+    }
+    layout.endLayout();
+    const QFontMetrics metrics(font);
+    for (const QString &line : qAsConst(lines))
+        if (barTextRoom(metrics, line) > room)
+            return {};
+    return lines;
+}
+
+// The text with the name shortened in its middle so that one line of it
+// fits `room` in `lineCount` lines; empty when the shortened
+// name would keep fewer than `keep` characters of its own.
+QStringList withShortName(const QFont &font, const QString &text, const QString &name, int room, int lineCount,
+                          int keep)
+{
+    const int at = name.isEmpty() ? -1 : text.indexOf(name);
+    if (at < 0)
+        return {};
+    const QFontMetrics metrics(font);
+    const QString ellipsis(QChar(0x2026));
+    const auto fitted = [&](int kept) -> QStringList {
+        const int head = (kept + 1) / 2;
+        const QString shortName = name.left(head) + ellipsis + name.right(kept - head);
+        const QString candidate = text.left(at) + shortName + text.mid(at + name.size());
+        if (lineCount > 1)
+            return wrapped(font, candidate, room, lineCount);
+        if (barTextRoom(metrics, candidate) <= room)
+            return {candidate};
+        return {};
+    };
+    // The most of the name that fits: fewer characters never take more room.
+    if (keep > name.size() - 1 || fitted(keep).isEmpty())
+        return {};
+    int low = keep, high = name.size() - 1;
+    while (low < high) {
+        const int middle = (low + high + 1) / 2;
+        if (fitted(middle).isEmpty())
+            high = middle - 1;
+        else
+            low = middle;
+    }
+    return fitted(low);
+    return {};
+}
+
+} // namespace
+
+NoticeFit fitNoticeText(const QFont &font, const QString &text, const QString &name, int room)
+{
+    NoticeFit fit;
+    fit.font = font;
+    if (text.isEmpty())
+        return fit;
+    // A name shortened to fewer characters tells nothing: a smaller font
+    // that keeps more of it is taken first.
+    const int readableName = 8;
+    const int largest = font.pointSize() > 0 ? font.pointSize() : kNoticeSmallestPoints;
+    // Two lines at most while a font down to the smallest takes it; up to four
+    // only on the smallest tiles.
+    for (int most : {2, 4}) {
+        for (int points = largest; points >= kNoticeSmallestPoints; --points) {
+            QFont f = font;
+            f.setPointSize(points);
+            const QFontMetrics metrics(f);
+            fit.font = f;
+            if (barTextRoom(metrics, text) <= room) {
+                fit.lines = QStringList{text};
+                return fit;
+            }
+            fit.lines = withShortName(f, text, name, room, 1, readableName);
+            if (!fit.lines.isEmpty())
+                return fit;
+            for (int lineCount = 2; lineCount <= most; ++lineCount) {
+                fit.lines = wrapped(f, text, room, lineCount);
+                if (!fit.lines.isEmpty())
+                    return fit;
+                fit.lines = withShortName(f, text, name, room, lineCount, readableName);
+                if (!fit.lines.isEmpty())
+                    return fit;
+            }
+        }
+    }
+    // The smallest font: the name down to its ellipsis, then the cut.
+    for (int lineCount : {1, 2, 3, 4}) {
+        fit.lines = withShortName(fit.font, text, name, room, lineCount, 0);
+        if (!fit.lines.isEmpty())
+            return fit;
+    }
+    fit.lines = QStringList{QFontMetrics(fit.font).elidedText(text, Qt::ElideRight, qMax(0, room))};
+    return fit;
 }

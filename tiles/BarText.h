@@ -3,6 +3,7 @@
 
 #include <QFont>
 #include <QString>
+#include <QStringList>
 
 class QFontMetrics;
 
@@ -32,3 +33,17 @@ QString fitDateTimeText(const QFontMetrics &metrics, const QString &text, int ro
 // number it ends with kept whole ("CAM 01" -> "CA…01", "…01") since that is
 // what tells the tiles apart; else cut at the right ("CA…"); else nothing.
 QString elideTitleText(const QFontMetrics &metrics, const QString &text, int room);
+
+// A tile's notice (a recording cut short, removed, unreadable, damaged data
+// skipped) as it fits `room` pixels: what happened is never cut. In order,
+// at the bar's font and then at smaller ones down to kNoticeSmallestPoints:
+// whole on one line; `name` (the file's name within the text) shortened in
+// its middle; whole on two lines; two lines with the name shortened; and
+// only when no font takes it so, on up to four lines. Only when not even that
+// fits is the text cut at the right.
+struct NoticeFit {
+    QFont font;
+    QStringList lines; // top line first; empty for an empty text
+};
+constexpr int kNoticeSmallestPoints = 6;
+NoticeFit fitNoticeText(const QFont &font, const QString &text, const QString &name, int room);

@@ -176,9 +176,11 @@ public:
     virtual bool isBottomItemVisible(int item) = 0;
     virtual void setBottomText(int item, QString text) = 0;
     // A notice in the mode text, which the tile's own "No Data" or
-    // "Waiting for frames.." does not write over for `ms`; an empty text
-    // ends the one shown.
-    virtual void setNotice(const QString &text, int ms) = 0;
+    // "Waiting for frames.." does not write over for `ms` (a negative `ms`:
+    // until it is ended); an empty text ends the one shown. It stands ahead
+    // of the bar's other texts; `name`, the file's name within it, may be
+    // shortened to fit.
+    virtual void setNotice(const QString &text, int ms, const QString &name = QString()) = 0;
     virtual QString getBottomText(int item) = 0;
     virtual void setBarColor(QColor color) = 0;
     virtual void setBottomBarColor(QColor color) = 0;

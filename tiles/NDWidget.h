@@ -138,7 +138,7 @@ public:
     void setBottomItemVisible(int item, bool visible) override;
     bool isBottomItemVisible(int item) override;
     void setBottomText(int item, QString text) override;
-    void setNotice(const QString &text, int ms) override;
+    void setNotice(const QString &text, int ms, const QString &name = QString()) override;
     QString getBottomText(int item) override;
     void setBarColor(QColor color) override;
     void setBottomBarColor(QColor color) override;
@@ -364,8 +364,10 @@ private:
     bool m_suspended = true;
     bool m_shown = false;
     bool m_endOfData = false;
-    // While it lasts, the notice stands in the mode text (setNotice).
-    QDeadlineTimer m_noticeUntil;
+    // While it lasts, the notice stands in the mode text (setNotice): until
+    // this time of the tile's clock, -1 until it is ended.
+    qint64 m_noticeUntilMs = 0;
+    bool noticeLasts() const;
     int m_playback = 0;
     bool m_selected = false;
     bool m_eventState = false;

@@ -105,13 +105,18 @@ QImage NDWidget::printPicture()
 
 void NDWidget::paintBars(QPainter &painter)
 {
+    // A notice tells more than the title: where they would meet, the
+    // title gives way.
+    const bool noticeFirst = m_topBar && m_bottomBar && m_bottomBar->showsNotice()
+                             && m_bottomBar->noticeTop() < m_topBar->textBottom();
     if (m_topBar) {
         m_topBar->paintBackground(&painter);
-        m_topBar->paintTexts(&painter);
+        if (!noticeFirst)
+            m_topBar->paintTexts(&painter);
     }
     if (m_bottomBar) {
         m_bottomBar->paintBackground(&painter);
-        m_bottomBar->paintTexts(&painter, m_topBar ? m_topBar->textBottom() : 0);
+        m_bottomBar->paintTexts(&painter, m_topBar && !noticeFirst ? m_topBar->textBottom() : 0);
     }
 }
 

@@ -459,7 +459,7 @@ bool NDWidget::noPictureStep()
                        && (mode == PLAY_MODE_PAUSE || mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD);
     const TileLogic::NoPictureText shown = m_logic.noPictureTick(m_noVideo, isPlayback(), m_endOfData || still);
     // A notice says why there are no pictures: it stands while it lasts.
-    const bool notice = !m_noticeUntil.hasExpired();
+    const bool notice = noticeLasts();
     switch (shown) {
     case TileLogic::NoPictureText::Nothing:
         return false;
@@ -477,11 +477,20 @@ bool NDWidget::noPictureStep()
     return true;
 }
 
-void NDWidget::setNotice(const QString &text, int ms)
+void NDWidget::setNotice(const QString &text, int ms, const QString &name)
 {
-    m_noticeUntil = QDeadlineTimer(text.isEmpty() ? 0 : ms);
-    if (!text.isEmpty())
-        setBottomText(OCScreenBottomMenu::Mode, text);
+    if (text.isEmpty())
+        m_noticeUntilMs = 0;
+    else
+        m_noticeUntilMs = ms < 0 ? -1 : m_logic.now() + ms;
+    if (m_bottomBar)
+        m_bottomBar->setNotice(text, name);
+    update();
+}
+
+bool NDWidget::noticeLasts() const
+{
+    return m_noticeUntilMs < 0 || (m_noticeUntilMs > 0 && m_logic.now() < m_noticeUntilMs);
 }
 
 void NDWidget::repaintAfterTick()
@@ -500,7 +509,8 @@ void NDWidget::setNoVideo(bool on)
         m_noVideo = true;
         setBottomText(OCScreenBottomMenu::DateTime, QString());
         setBottomText(OCScreenBottomMenu::Resolution, QString());
-        if (isPlayback())
+        // Not over a notice: it says why there is no picture.
+        if (isPlayback() && !noticeLasts())
             setBottomText(OCScreenBottomMenu::Mode, tr("No Data"));
     }
     if (m_noVideo && !(m_suspended && !on)) {

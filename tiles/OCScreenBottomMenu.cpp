@@ -5,6 +5,8 @@
 #include "TileWords.h"
 
 #include <QDateTime>
+
+#include <climits>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -45,6 +47,8 @@ void OCScreenBottomMenu::setText(int item, const QString &text)
     if (item < Mode || item > Resolution)
         return;
     m_texts[item] = text;
+    if (item == Mode && m_notice && text != m_noticeText)
+        m_notice = false;
     if (item == DateTime && m_rects[DateTime].width() >= kDateTimeSettledWidth)
         return;
     // The date and the resolution are never fixed words.
@@ -65,6 +69,26 @@ void OCScreenBottomMenu::changeEvent(QEvent *event)
             m_tile->update();
     }
     QWidget::changeEvent(event);
+}
+
+void OCScreenBottomMenu::setNotice(const QString &text, const QString &name)
+{
+    m_notice = !text.isEmpty();
+    m_noticeText = text;
+    m_noticeName = name;
+    if (m_notice)
+        setText(Mode, text);
+}
+
+bool OCScreenBottomMenu::showsNotice() const
+{
+    return m_notice && m_texts[Mode] == m_noticeText;
+}
+
+int OCScreenBottomMenu::noticeTop() const
+{
+    const Plan p = plan();
+    return p.noticeLines.isEmpty() ? INT_MAX : p.noticeRect.top();
 }
 
 QString OCScreenBottomMenu::getText(int item) const
@@ -150,6 +174,15 @@ void OCScreenBottomMenu::paintBackground(QPainter *painter, const QColor &colour
     painter->fillRect(QRect(m_tileRect.left(), m_tileRect.height() - m_barHeight, m_tileRect.width(),
                             m_barHeight),
                       colour.isValid() ? colour : m_backgroundColor);
+    // A notice on two lines: its upper line on a band of its own.
+    if (showsNotice()) {
+        const Plan p = plan();
+        const int above = m_tileRect.height() - m_barHeight - p.noticeRect.top();
+        if (above > 0)
+            painter->fillRect(QRect(p.noticeRect.left() - m_margin, p.noticeRect.top(),
+                                    p.noticeRect.width() + 2 * m_margin, above),
+                              colour.isValid() ? colour : m_backgroundColor);
+    }
 }
 
 OCScreenBottomMenu::Plan OCScreenBottomMenu::planChain(const QRect &tile, int givenWay) const
@@ -219,9 +252,60 @@ OCScreenBottomMenu::Plan OCScreenBottomMenu::planChain(const QRect &tile, int gi
     return plan;
 }
 
+NoticeFit OCScreenBottomMenu::fittedNotice(int room) const
+{
+    const QString key = m_texts[Mode] + QChar(0) + m_noticeName;
+    if (room != m_fitRoom || key != m_fitText || m_textFont != m_fitFont) {
+        m_fit = fitNoticeText(m_textFont, m_texts[Mode], m_noticeName, room);
+        m_fitRoom = room;
+        m_fitText = key;
+        m_fitFont = m_textFont;
+    }
+    return m_fit;
+}
+
+OCScreenBottomMenu::Plan OCScreenBottomMenu::planNotice(const QRect &tile) const
+{
+    // The notice first, at the right where the mode text stands; the
+    // marks (D-ZOOM, REC, PTZ) and then the date take what room is left,
+    // the resolution none.
+    Plan plan;
+    const int m = m_margin;
+    const int width = tile.width();
+    const NoticeFit fit = fittedNotice(width - 2 * m);
+    plan.noticeLines = fit.lines;
+    plan.noticeFont = fit.font;
+    const QFontMetrics noticeMetrics(fit.font);
+    int noticeWidth = 0;
+    for (const QString &line : fit.lines)
+        noticeWidth = qMax(noticeWidth, barTextRoom(noticeMetrics, line));
+    const int lineHeight = m_barHeight - kBorderInset;
+    const int top = tile.height() - m_barHeight - (fit.lines.size() - 1) * lineHeight;
+    plan.noticeRect = QRect(width - m - noticeWidth, top, noticeWidth, tile.height() - top);
+    const QFontMetrics metrics(m_textFont);
+    int x = plan.noticeRect.left() - m;
+    for (int item : {int(DZoom), int(Rec), int(Ptz)}) {
+        if (!m_visible[item] || m_texts[item].isEmpty())
+            continue;
+        const int w = barTextWidth(metrics, m_texts[item]) + m;
+        if (x - w < m)
+            break;
+        plan.drawn[item] = true;
+        plan.rects[item] = QRect(x - w, tile.height() - m_barHeight, w, m_barHeight);
+        x -= w;
+    }
+    if (m_visible[DateTime]) {
+        plan.dateRect = QRect(m, tile.height() - m_barHeight, qMax(0, x - 2 * m), m_barHeight);
+        plan.dateTime = fitDateTimeText(metrics, m_texts[DateTime], plan.dateRect.width());
+    }
+    return plan;
+}
+
 OCScreenBottomMenu::Plan OCScreenBottomMenu::plan() const
 {
     const QRect tile = m_tile ? m_tile->rect() : m_tileRect;
+    if (showsNotice() && tile.width() > 0)
+        return planNotice(tile);
     const Plan whole = planChain(tile, 0);
     if (!m_visible[DateTime] || tile.width() == 0)
         return whole;
@@ -268,7 +352,20 @@ void OCScreenBottomMenu::paintTexts(QPainter *painter, int topLimit)
     const auto centred = [&](const QRect &r, const QString &text) {
         painter->drawText(QPoint(r.left() + (r.width() - metrics.horizontalAdvance(text)) / 2, baseline), text);
     };
-    if (p.joined)
+    if (!p.noticeLines.isEmpty()) {
+        // Lines right-aligned, the last on the bar's baseline, each above
+        // it one band higher.
+        painter->save();
+        painter->setFont(p.noticeFont);
+        const QFontMetrics noticeMetrics(p.noticeFont);
+        const int step = m_barHeight - kBorderInset;
+        for (int i = 0; i < p.noticeLines.size(); ++i) {
+            const QString &line = p.noticeLines[i];
+            const int y = baseline - (p.noticeLines.size() - 1 - i) * step;
+            painter->drawText(QPoint(p.noticeRect.right() + 1 - barTextRoom(noticeMetrics, line), y), line);
+        }
+        painter->restore();
+    } else if (p.joined)
         centred(m_joinedRect, m_texts[Resolution] + QLatin1Char(' ') + m_texts[Mode]);
     else if (p.modeShown)
         centred(p.modeRect, p.modeText);

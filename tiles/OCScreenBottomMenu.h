@@ -9,7 +9,10 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
+
+#include "BarText.h"
 
 class QPainter;
 
@@ -35,6 +38,19 @@ public:
     // script, in the band above the border (kBorderInset).
     int textBaseline() const;
     QString getText(int item) const;
+    // A notice in the mode text: it stands ahead of every other text of the
+    // bar, which give way to it; `name` (the file's name within it) may be
+    // shortened, what happened never. Any other mode text set afterwards
+    // ends it, and so does an empty text.
+    void setNotice(const QString &text, const QString &name);
+    bool showsNotice() const;
+    // The notice's lines as paintTexts draws them at the tile's width (top
+    // line first; empty without a notice), and their font.
+    QStringList shownNotice() const { return plan().noticeLines; }
+    QFont shownNoticeFont() const { return plan().noticeFont; }
+    // Where the notice's top line starts in the tile; INT_MAX without one.
+    // A tile too short for it and the top bar's texts shows the notice.
+    int noticeTop() const;
     void setItemVisible(int item, bool visible);
     bool isItemVisible(int item) const;
     void setBackgroundColor(const QColor &color);
@@ -81,10 +97,14 @@ private:
         QRect rects[6];         // by item, where each chained item is drawn
         QRect dateRect;
         QString dateTime;
+        QStringList noticeLines; // the notice, ahead of the mode text
+        QFont noticeFont;
+        QRect noticeRect;        // both lines; above the band for two
     };
     Plan plan() const;
     // givenWay: 0 every item, 1 without the resolution, 2 without the mode too.
     Plan planChain(const QRect &tile, int givenWay) const;
+    Plan planNotice(const QRect &tile) const;
 
     QWidget *m_tile = nullptr;
     QRect m_tileRect;
@@ -100,4 +120,14 @@ private:
     QString m_texts[6];
     int m_words[6] = {-1, -1, -1, -1, -1, -1}; // tilewords::Word shown, by item
     QString m_codes[6];                         // the code that word carries, by item
+    bool m_notice = false;
+    QString m_noticeText;
+    QString m_noticeName;
+    // The notice's fit for the last width and font: paints come with every
+    // picture, the fit only changes with them.
+    NoticeFit fittedNotice(int room) const;
+    mutable NoticeFit m_fit;
+    mutable QString m_fitText;
+    mutable int m_fitRoom = -1;
+    mutable QFont m_fitFont;
 };

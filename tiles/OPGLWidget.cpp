@@ -217,13 +217,18 @@ void OPGLWidget::setBottomBarColor(QColor color)
 void OPGLWidget::paintBars(QPainter &painter)
 {
     const QColor band = m_barColorSet ? m_surface->barColor() : QColor();
+    // As the painter tile: where a notice and the title would meet, the
+    // title gives way.
+    const bool noticeFirst = topBar() && bottomBar() && bottomBar()->showsNotice()
+                             && bottomBar()->noticeTop() < topBar()->textBottom();
     if (OCScreenMenu *top = topBar()) {
         top->paintBackground(&painter, band);
-        top->paintTexts(&painter);
+        if (!noticeFirst)
+            top->paintTexts(&painter);
     }
     if (OCScreenBottomMenu *bottom = bottomBar()) {
         bottom->paintBackground(&painter, band);
-        bottom->paintTexts(&painter, topBar() ? topBar()->textBottom() : 0);
+        bottom->paintTexts(&painter, topBar() && !noticeFirst ? topBar()->textBottom() : 0);
     }
 }
 

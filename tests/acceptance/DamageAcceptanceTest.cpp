@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QPrintPreviewWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -20,7 +21,9 @@
 
 #include "ConversionSource.h"
 #include "DateHelpers.h"
+#include "DialogTestSupport.h"
 #include "IDPWidget.h"
+#include "NDWidget.h"
 #include "OCDisplayFrame.h"
 #include "OCScreenBottomMenu.h"
 #include "OCTimeTableGraphicsView.h"
@@ -340,5 +343,95 @@ TEST_F(Damage, TileTellsTheDamagedStretchItPlaysOver)
     EXPECT_FALSE(tile->getSite(0)->isExporting(tile->getChannel(0)));
     EXPECT_FALSE(tile->isBottomItemVisible(OCScreenBottomMenu::Rec)) << "the tile still claims to record";
     screenshot(QStringLiteral("03_cut_short_told"));
+    closeThroughDialog();
+}
+
+// A page of four tiles: a print while it plays holds the picture of the
+// press at the recording's size (pdfimages reads the PDF back), and a file
+// cut short under a playing channel is told on that tile's bar, with what
+// happened whole, while the others play on.
+TEST_F(Damage, FourTilesPrintWhilePlayingAndTellAFileCutShort)
+{
+    GeneratedFolder folder;
+    QString error;
+    ASSERT_TRUE(generateFolder(m_work.path() + QStringLiteral("/four"), 4, 10, folder, &error, true))
+        << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("damage_four")));
+    ASSERT_NO_FATAL_FAILURE(chooseFolder(folder.path));
+    ASSERT_TRUE(waitFor([&] { return rowCount() == 4 && listingDone(); }, 30000)) << rowCount();
+    ASSERT_NO_FATAL_FAILURE(openRow(folder.manifest.files.first().path, true));
+    ASSERT_TRUE(waitFor([&] { return page() && page()->widgets().size() == 4; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return pictureTime().isValid(); }, 20000));
+    screenshot(QStringLiteral("01_four_playing"));
+
+    // Print while playing, without a printer: the PDF in the capture folder.
+    if (testsupport::haveProgram(QStringLiteral("pdfimages"))) {
+        bool printed = false;
+        QDateTime pressed;
+        dialogtest::whenTopLevelShows(
+            "QPrintPreviewDialog",
+            [&](QWidget *dialog) {
+                auto *preview = dialog->findChild<QPrintPreviewWidget *>();
+                if (!preview || preview->pageCount() < 1)
+                    return false;
+                // The tile plays on behind the preview.
+                waitFor([&] { return pictureTime() >= pressed.addSecs(2); }, 20000);
+                dialogtest::saveScreenshot(dialog, m_run + QStringLiteral("_02_print_preview"),
+                                           QStringLiteral("acceptance"));
+                preview->print();
+                printed = true;
+                static_cast<QDialog *>(dialog)->reject();
+                return true;
+            },
+            [&] {
+                // The display menu's "Print" on the selected tile.
+                QAction *print = nullptr;
+                for (QAction *a : window()->findChildren<QAction *>())
+                    if (a->text() == QLatin1String("Print"))
+                        print = a;
+                pressed = pictureTime();
+                if (print)
+                    print->trigger();
+            });
+        ASSERT_TRUE(printed);
+        const QString pdf = window()->lastPrintFile();
+        ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
+        EXPECT_TRUE(QFileInfo(pdf).fileName().startsWith(pressed.toString(QStringLiteral("yyyyMMdd_Hmmss")))
+                    || QFileInfo(pdf).fileName().startsWith(pressed.addSecs(-1).toString(QStringLiteral("yyyyMMdd_Hmmss"))))
+            << pdf.toStdString() << " pressed at " << pressed.toString(Qt::ISODate).toStdString();
+        const testsupport::ProcessResult list =
+            testsupport::runProcess(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        ASSERT_EQ(list.exitCode, 0);
+        const QStringList rows = QString::fromUtf8(list.standardOutput).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_GE(rows.size(), 3) << list.standardOutput.constData();
+        const QStringList columns = rows[2].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        ASSERT_GE(columns.size(), 5);
+        EXPECT_EQ(columns[3].toInt(), 320) << rows[2].toStdString();
+        EXPECT_EQ(columns[4].toInt(), 240) << rows[2].toStdString();
+    }
+
+    // Channel 2's file cut to half under the playing page.
+    IDPWidget *cutTile = nullptr;
+    for (IDPWidget *tile : page()->widgets())
+        if (tile->getChannel(0) == 1)
+            cutTile = tile;
+    ASSERT_NE(cutTile, nullptr);
+    const recgen::FileInfo *file = nullptr;
+    for (const recgen::FileInfo &f : folder.manifest.files)
+        if (f.channel == 1)
+            file = &f;
+    ASSERT_NE(file, nullptr);
+    {
+        QFile ssf(file->path);
+        ASSERT_TRUE(ssf.resize(file->size / 2));
+    }
+    auto *bar = dynamic_cast<NDWidget *>(cutTile) ? dynamic_cast<NDWidget *>(cutTile)->bottomBar() : nullptr;
+    ASSERT_NE(bar, nullptr);
+    const QString cut = QFileInfo(file->path).fileName() + QStringLiteral(" was cut short: the recording ends here");
+    QString text;
+    ASSERT_TRUE(waitFor([&] { return (text = cutTile->getBottomText(0)) == cut; }, 30000)) << text.toStdString();
+    const QString shown = bar->shownNotice().join(QLatin1Char(' '));
+    EXPECT_TRUE(shown.contains(QStringLiteral("was cut short: the recording ends here"))) << shown.toStdString();
+    screenshot(QStringLiteral("03_four_cut_short_told"));
     closeThroughDialog();
 }

@@ -269,16 +269,29 @@ protected:
         page.save(shots + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
-    // Prints the tile through the preview into a PDF and reads the page back.
-    void printTile(bool openGL, PrintedTile &out)
+    // Prints the tile through the preview into a PDF and reads the page back,
+    // with the size of the PDF's image (pdfimages).
+    void printTile(bool openGL, QImage &pageImage, QSize &imageSize)
     {
-        withPlayingTile(openGL, [&](OPlayer &window, NDWidget *widget) {
-            QImage pageImage;
+        withPlayingTile(openGL, [&](OPlayer &window, NDWidget *) {
             ASSERT_NO_FATAL_FAILURE(printThroughPreview(
                 window, [&] { window.slotChannelPrint(); },
                 openGL ? QStringLiteral("printed_opengl_tile") : QStringLiteral("printed_painter_tile"), pageImage));
-            measure(pageImage, widget->size(), widget->topBar()->geometry(), out);
+            ASSERT_NO_FATAL_FAILURE(imageSize = pdfImageSize(window.lastPrintFile()));
         });
+    }
+
+    // Width and height of the first image in a PDF, as pdfimages lists it.
+    static QSize pdfImageSize(const QString &pdf)
+    {
+        const testsupport::ProcessResult list =
+            testsupport::runProcess(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        EXPECT_EQ(list.exitCode, 0) << list.standardError.constData();
+        const QStringList rows = QString::fromUtf8(list.standardOutput).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (rows.size() < 3)
+            return QSize();
+        const QStringList columns = rows[2].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        return columns.size() >= 5 ? QSize(columns[3].toInt(), columns[4].toInt()) : QSize();
     }
 
     // The still the capture saves when no picture comes from the site: the
@@ -334,12 +347,26 @@ protected:
 
 } // namespace
 
-TEST_F(PrintedTiles, AnOpenGLTilePrintsTheSameBarsAndBorderAsAPainterTile)
+// Either kind of tile prints the recording's picture at its own size
+// (320x240), on the page with its own aspect, not the tile as it shows.
+TEST_F(PrintedTiles, APainterAndAnOpenGLTilePrintTheRecordingsPictureAtItsSize)
 {
-    PrintedTile painter, openGL;
-    ASSERT_NO_FATAL_FAILURE(printTile(false, painter));
-    ASSERT_NO_FATAL_FAILURE(printTile(true, openGL));
-    expectSameTile(painter, openGL);
+    if (!testsupport::haveProgram(QStringLiteral("pdfimages")))
+        GTEST_SKIP() << "pdfimages (poppler-utils) is not installed";
+    for (const bool openGL : {false, true}) {
+        SCOPED_TRACE(openGL ? "OpenGL tile" : "painter tile");
+        QImage page;
+        QSize image;
+        ASSERT_NO_FATAL_FAILURE(printTile(openGL, page, image));
+        EXPECT_EQ(image, QSize(320, 240));
+        const QRect ink = inkOnPage(page);
+        ASSERT_FALSE(ink.isEmpty());
+        EXPECT_NEAR(double(ink.width()) / ink.height(), 320.0 / 240.0, 0.02);
+        // The picture made it onto the page (not black, not paper).
+        const QColor picture = medianColour(page, ink.adjusted(ink.width() / 4, ink.height() / 2, -ink.width() / 4, 0));
+        EXPECT_GT(std::max({picture.red(), picture.green(), picture.blue()}), 40) << picture.name().toStdString();
+        EXPECT_LT(std::min({picture.red(), picture.green(), picture.blue()}), 250) << picture.name().toStdString();
+    }
 }
 
 // The capture's PNG fallback draws the tile the same way (seen failing: the
@@ -354,7 +381,7 @@ TEST_F(PrintedTiles, AnOpenGLTileSnapshotHasTheSameBarsAndBorderAsAPainterTile)
 
 // The print button sits in the row that shows while the pointer is on the
 // tile, over a tile that shows its playback bar and its selection border
-// then: the page holds the picture with its title and time texts, none of
+// then: the page holds the recording's picture with its stamp, none of
 // those. Printed once so and once from a plain, unselected tile of the same
 // paused picture, the pages agree where the controls and the border were.
 // The preview wears the window's skin and opens over the window's middle.
@@ -470,4 +497,86 @@ TEST_F(PrintedTiles, APrintHoldsThePictureAndTextsWithoutControlsOrSelectionBord
         if (HasFatalFailure())
             return;
     }
+}
+
+// A print while the tile plays holds the picture of the press, not the one
+// the tile shows when the page is printed: the recording's picture at its
+// own size (320x240 here, whatever the tile's size), stamped with the
+// camera, date and time, in a file named by the picture's time. The PDF's
+// image is read back with pdfimages. Seen failing: the PDF held the tile's
+// later picture, scaled up from the tile on screen.
+TEST_F(PrintedTiles, APrintWhilePlayingHoldsThePictureOfThePressAtTheRecordingsSize)
+{
+    if (!testsupport::haveProgram(QStringLiteral("pdfimages")))
+        GTEST_SKIP() << "pdfimages (poppler-utils) is not installed";
+    withPlayingTile(false, [&](OPlayer &window, NDWidget *widget) {
+        int pressDate = 0, pressTime = 0, laterDate = 0, laterTime = 0;
+        QImage atPress, later;
+        QImage page;
+        ASSERT_NO_FATAL_FAILURE(printThroughPreview(
+            window,
+            [&] {
+                ASSERT_TRUE(widget->getFrameDateAndTime(pressDate, pressTime, 0));
+                atPress = widget->picture(0);
+                window.slotChannelPrint();
+            },
+            QStringLiteral("printed_while_playing"), page,
+            [&](QWidget *dialog) {
+                // The tile plays on behind the preview.
+                EXPECT_TRUE(waitFor(
+                    [&] {
+                        widget->getFrameDateAndTime(laterDate, laterTime, 0);
+                        return laterTime >= pressTime + 3;
+                    },
+                    20000))
+                    << "the tile did not play on";
+                later = widget->picture(0);
+                saveScreenshot(dialog, QStringLiteral("print_preview_while_playing"), QStringLiteral("stills"));
+            }));
+        ASSERT_FALSE(atPress.isNull());
+        ASSERT_FALSE(later.isNull());
+        // Named by the picture of the press.
+        const QString pdf = window.lastPrintFile();
+        EXPECT_TRUE(QFileInfo(pdf).fileName().startsWith(QStringLiteral("%1_%2_ch01").arg(pressDate).arg(pressTime)))
+            << pdf.toStdString() << " pressed at " << pressTime;
+
+        // The page's image at the recording's size.
+        const testsupport::ProcessResult list =
+            testsupport::runProcess(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+        ASSERT_EQ(list.exitCode, 0) << list.standardError.constData();
+        const QStringList rows = QString::fromUtf8(list.standardOutput).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_GE(rows.size(), 3) << list.standardOutput.constData();
+        const QStringList columns = rows[2].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        ASSERT_GE(columns.size(), 5);
+        EXPECT_EQ(columns[3].toInt(), 320) << rows[2].toStdString();
+        EXPECT_EQ(columns[4].toInt(), 240) << rows[2].toStdString();
+        const QString prefix = m_dir.path() + QStringLiteral("/pressed");
+        const testsupport::ProcessResult extract =
+            testsupport::runProcess(QStringLiteral("pdfimages"), {QStringLiteral("-png"), pdf, prefix});
+        ASSERT_EQ(extract.exitCode, 0) << extract.standardError.constData();
+        const QImage printed = QImage(prefix + QStringLiteral("-000.png")).convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(printed.size(), QSize(320, 240));
+        printed.save(testsupport::binaryDir() + QStringLiteral("/screenshots/stills/printed_while_playing_image.png"));
+
+        // The picture of the press, not the later one: compared below the
+        // stamp, each scaled to the printed size.
+        const QRect below(0, 120, 320, 120);
+        const auto distance = [&](const QImage &shown) {
+            const QImage scaled = shown.scaled(320, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                      .convertToFormat(QImage::Format_RGB32);
+            return 1.0 - differingShare(printed, scaled, below);
+        };
+        const double pressMatch = distance(atPress), laterMatch = distance(later);
+        EXPECT_GT(pressMatch, 0.9) << "the print is not the picture of the press";
+        EXPECT_GT(pressMatch, laterMatch + 0.05) << "press " << pressMatch << ", later " << laterMatch;
+        // The stamp is on it: yellow ink in its upper part.
+        int yellow = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 320; ++x) {
+                const QColor c = printed.pixelColor(x, y);
+                if (c.red() > 180 && c.green() > 180 && c.blue() < 90)
+                    ++yellow;
+            }
+        EXPECT_GT(yellow, 50) << "no stamp";
+    });
 }

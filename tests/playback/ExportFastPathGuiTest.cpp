@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFontMetrics>
+#include <QImage>
 #include <QRegularExpression>
 
 namespace {
@@ -125,4 +128,70 @@ TEST(AviFromDecodedPictures, MatchesTheRgbaPathInFramesAndQuality)
             EXPECT_NEAR(drawn, withOverlay, withOverlay / 4);
         }
     }
+}
+
+// A small export read back by ffmpeg: the stamp's last line ends with the
+// time's seconds inside the picture (seen failing at 320x240: the stamp
+// ended at "CAM 01 [CH:1] (").
+TEST(AviFromDecodedPictures, ASmallPicturesStampHoldsTheDateAndTime)
+{
+    constexpr int w = 320, h = 240;
+    QTemporaryDir dir;
+    const auto source = exporttest::makeStream(dir, "small", recgen::VideoCodec::H264, w, h, 3, kFps, 25);
+    ASSERT_EQ(source.frames.size(), 3u);
+    VCodecPtr decoder(openVideoDecoder(false, 0));
+    ASSERT_TRUE(decoder);
+    decoder->setOutputSize(w, h);
+    ExportPtr writer = makeExport(IExport::TYPE_AVI);
+    ASSERT_TRUE(writer);
+    EXPORTPARAMS params;
+    params.fps = kFps;
+    params.path = dir.filePath("small.avi").toStdString();
+    ASSERT_TRUE(writer->open(params));
+    const std::string text = exportOverlayText("CAM 01 [CH:1]", 20240131, 100005);
+    int pictures = 0;
+    for (const auto &unit : source.frames) {
+        VIDEOSTREAM stream;
+        stream.data = reinterpret_cast<const uint8_t *>(unit.data.constData());
+        stream.length = unit.data.size();
+        ASSERT_TRUE(decoder->decodeScaled(&stream));
+        if (!stream.gotPicture)
+            continue;
+        EXPORTFRAME frame;
+        frame.width = stream.width;
+        frame.height = stream.height;
+        frame.picture = decoder->lastFrame();
+        frame.overlay = pictures > 0 ? &text : nullptr;
+        ASSERT_TRUE(writer->writeFrame(frame));
+        ++pictures;
+    }
+    ASSERT_TRUE(writer->close());
+    const auto written = exporttest::decodeToRgba(dir.filePath("small.avi"), w, h);
+    const auto plain = exporttest::decodeToRgba(source.elementaryPath, w, h);
+    ASSERT_GE(written.size(), 2u);
+    ASSERT_GE(plain.size(), 2u);
+    const QImage shot(reinterpret_cast<const uchar *>(written[1].constData()), w, h, w * 4, QImage::Format_RGBA8888);
+    const QString shots = testsupport::binaryDir() + QStringLiteral("/screenshots/exports");
+    QDir().mkpath(shots);
+    shot.save(shots + QStringLiteral("/stamp_320x240.png"));
+
+    const ExportStampLayout layout = exportStampLayout(QString::fromStdString(text), w, h);
+    static const QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    const QFontMetrics metrics(layout.font, &device);
+    const int advance = metrics.horizontalAdvance(layout.lines.last());
+    const int seconds = metrics.horizontalAdvance(QStringLiteral("05)"));
+    const int baseline = layout.origin.y() + (layout.lines.size() - 1) * layout.lineStep;
+    const QRect end(layout.origin.x() + advance - seconds, baseline - metrics.ascent(), seconds, metrics.ascent());
+    ASSERT_TRUE(QRect(0, 0, w, h).contains(end));
+    const auto yellow = [&](const QByteArray &rgba) {
+        int count = 0;
+        for (int y = end.top(); y <= end.bottom(); ++y)
+            for (int x = end.left(); x <= end.right(); ++x) {
+                const auto *p = reinterpret_cast<const uint8_t *>(rgba.constData()) + (y * w + x) * 4;
+                if (p[0] > 170 && p[1] > 170 && p[2] < 100)
+                    ++count;
+            }
+        return count;
+    };
+    EXPECT_GT(yellow(written[1]), yellow(plain[1]) + 5) << "no time drawn where the stamp ends";
 }

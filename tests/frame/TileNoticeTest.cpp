@@ -1,0 +1,336 @@
+// A tile's notice (a recording cut short, removed, unreadable, damaged data
+// skipped) on pages of every size and in every language: it shows on every
+// tile, ahead of the date and the mode text, with what happened whole; and
+// "cannot be read" stands for as long as the reads fail.
+
+#include "FakeSite.h"
+#include "LanguageGuard.h"
+#include "MediaSourceCodes.h"
+#include "NDWidget.h"
+#include "OCDisplayFrame.h"
+#include "OCScreenBottomMenu.h"
+#include "SiteRecords.h"
+#include "TestSupport.h"
+#include "TileKind.h"
+#include "WaitFor.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFontMetrics>
+#include <QImage>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+namespace {
+
+class NoticeSite : public FakeSite
+{
+public:
+    using FakeSite::FakeSite;
+    void open(const SITEINFO *in) override { info = *in; }
+    SITEINFO *getSiteInfo() override { return &info; }
+};
+
+const char kPath[] = "/r/a/ch01_20240131_100000.ssf";
+const char kName[] = "ch01_20240131_100000.ssf";
+
+struct Notice {
+    const char *what;
+    int code;
+    const char *source;  // the page's text, %1 the file's name or %1 %2 the times
+};
+
+const Notice kNotices[] = {
+    {"cut short", SOURCE_STATUS_FILE_CUT_SHORT, "%1 was cut short: the recording ends here"},
+    {"removed", SOURCE_STATUS_FILE_REMOVED, "%1 was removed"},
+    {"cannot be read", SOURCE_STATUS_FILE_UNREADABLE, "%1 cannot be read: trying again"},
+    {"damaged", SOURCE_STATUS_DATA_SKIPPED, "Damaged data skipped from %1 to %2"},
+};
+
+QString squeezed(QString text)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.remove(blanks);
+}
+
+class TileNotice : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame = new OCDisplayFrame;
+        frame->setAttribute(Qt::WA_DeleteOnClose, false);
+        frame->clock = [this] { return clockMs; };
+        frame->makeFileSite = [this](ISite **out) {
+            auto *site = new NoticeSite(&destroyed);
+            sites.push_back(site);
+            *out = site;
+            return true;
+        };
+    }
+    void TearDown() override { delete frame; }
+
+    // A page of `count` tiles in a page area of `size`, each tile playing.
+    QList<IDPWidget *> openPage(int count, QSize size)
+    {
+        frame->resize(size);
+        frame->show();
+        frame->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), count, QString(), QString());
+        EXPECT_TRUE(testsupport::waitFor([&] { return !frame->isOpening(); }));
+        frame->finishSlides();
+        QCoreApplication::processEvents();
+        const QList<IDPWidget *> tiles = frame->widgets();
+        for (IDPWidget *tile : tiles) {
+            if (auto *nd = dynamic_cast<NDWidget *>(tile))
+                nd->logic().setClock([this] { return clockMs; });
+            tile->setBottomText(OCScreenBottomMenu::Resolution, QStringLiteral("320 x 240"));
+            tile->setBottomText(OCScreenBottomMenu::DateTime, QStringLiteral("2024-01-31 10:00:05"));
+            tile->setBottomText(OCScreenBottomMenu::Mode, QStringLiteral("PLAY"));
+        }
+        return tiles;
+    }
+
+    void report(int code, quint64 mask)
+    {
+        const SITEINFO &info = sites.back()->info;
+        // Each stretch is told once: a new one each time.
+        if (code == SOURCE_STATUS_DATA_SKIPPED)
+            ++skipRound;
+        const QByteArray text = code == SOURCE_STATUS_DATA_SKIPPED
+                                    ? ("2024-01-31 " + skipFrom() + "00\n2024-01-31 " + skipTo() + "00\n").toLatin1()
+                                          + kPath
+                                    : QByteArray(kPath);
+        std::thread([&] { info.statusCallback(info.siteKey, mask, code, text.constData(), 16, 0); }).join();
+        QCoreApplication::processEvents();
+    }
+
+    // The last damaged stretch told, as the page writes its ends.
+    QString skipFrom() const { return QStringLiteral("10:%1:%2.0").arg(skipRound / 30, 2, 10, QLatin1Char('0')).arg(skipRound % 30 * 2, 2, 10, QLatin1Char('0')); }
+    QString skipTo() const { return QStringLiteral("10:%1:%2.0").arg(skipRound / 30, 2, 10, QLatin1Char('0')).arg(skipRound % 30 * 2 + 1, 2, 10, QLatin1Char('0')); }
+    int skipRound = 0;
+
+    OCDisplayFrame *frame = nullptr;
+    std::vector<NoticeSite *> sites;
+    std::atomic<int> destroyed{0};
+    qint64 clockMs = 1'000'000;
+};
+
+// What a notice's lines must hold: what happened whole (every character of
+// the text but the file's name, in order), and the name whole or shortened
+// around an ellipsis.
+void expectWhole(const QStringList &lines, const QString &expected, const QString &name)
+{
+    const QString shown = squeezed(lines.join(QString()));
+    const int at = expected.indexOf(name);
+    if (at < 0) {
+        EXPECT_EQ(shown, squeezed(expected));
+        return;
+    }
+    const QString before = squeezed(expected.left(at));
+    const QString after = squeezed(expected.mid(at + name.size()));
+    ASSERT_TRUE(shown.startsWith(before)) << shown.toStdString();
+    ASSERT_TRUE(shown.endsWith(after)) << shown.toStdString() << " lacks " << after.toStdString();
+    const QString shownName = shown.mid(before.size(), shown.size() - before.size() - after.size());
+    if (shownName == name)
+        return;
+    const int cut = shownName.indexOf(QChar(0x2026));
+    ASSERT_GE(cut, 0) << "name shown as " << shownName.toStdString();
+    EXPECT_TRUE(name.startsWith(shownName.left(cut)));
+    EXPECT_TRUE(name.endsWith(shownName.mid(cut + 1)));
+}
+
+} // namespace
+
+// Every page size, every language, every notice: each tile's bar draws the
+// notice with what happened whole, inside the tile; the date shows only
+// where room is left beside it. Seen failing: on four tiles the mode text
+// gave way to the date and the notice was not drawn at all; on one tile
+// without a picture it was cut ("...was cut short: the r...").
+TEST_F(TileNotice, EveryTileOfEveryPageShowsWhatHappenedWholeInEveryLanguage)
+{
+    const struct {
+        int tiles;
+        QSize page;
+    } pages[] = {
+        {1, QSize(1200, 700)}, {4, QSize(1200, 700)}, {9, QSize(1200, 700)},
+        {16, QSize(1200, 700)}, {64, QSize(1200, 700)}, {4, QSize(640, 400)},
+    };
+    frametest::Language language;
+    // OpenGL tiles share the bar with painter tiles: the largest pages are
+    // left to the painter run, each OpenGL tile being costly to make.
+    const bool openGL = qEnvironmentVariableIntValue("OPLAYER_TEST_OPENGL_TILES") == 1;
+    for (const auto &page : pages) {
+        if (openGL && page.tiles > 4)
+            continue;
+        SCOPED_TRACE(std::to_string(page.tiles) + " tiles");
+        const QList<IDPWidget *> tiles = openPage(page.tiles, page.page);
+        ASSERT_EQ(tiles.size(), page.tiles);
+        const quint64 all = page.tiles == 64 ? ~quint64(0) : (quint64(1) << page.tiles) - 1;
+        for (const char *code : {"en", "ko", "ja", "it"}) {
+            SCOPED_TRACE(code);
+            ASSERT_TRUE(language.use(std::string(code) == "en" ? nullptr : code));
+            for (const Notice &notice : kNotices) {
+                SCOPED_TRACE(notice.what);
+                for (IDPWidget *tile : tiles)
+                    tile->setBottomText(OCScreenBottomMenu::Mode, QStringLiteral("PLAY"));
+                report(notice.code, all);
+                const QString expected =
+                    notice.code == SOURCE_STATUS_DATA_SKIPPED
+                        ? language.expected("OCDisplayFrame", notice.source).arg(skipFrom(), skipTo())
+                        : language.expected("OCDisplayFrame", notice.source, QString::fromLatin1(kName));
+                const QList<IDPWidget *> &shownTiles = tiles;
+                for (int i = 0; i < shownTiles.size(); ++i) {
+                    SCOPED_TRACE(i);
+                    auto *tile = dynamic_cast<NDWidget *>(shownTiles[i]);
+                    ASSERT_NE(tile, nullptr);
+                    OCScreenBottomMenu *bar = tile->bottomBar();
+                    ASSERT_NE(bar, nullptr);
+                    ASSERT_EQ(tile->getBottomText(OCScreenBottomMenu::Mode), expected);
+                    ASSERT_TRUE(bar->showsNotice());
+                    const QStringList lines = bar->shownNotice();
+                    ASSERT_FALSE(lines.isEmpty()) << "nothing drawn on a tile " << tile->width() << " wide";
+                    ASSERT_NO_FATAL_FAILURE(expectWhole(lines, expected, QString::fromLatin1(kName)));
+                    const QFontMetrics metrics(bar->shownNoticeFont());
+                    for (const QString &line : lines)
+                        EXPECT_LE(metrics.horizontalAdvance(line), tile->width() - 2 * 7) << line.toStdString();
+                    // The date, where it shows, is whole beside the notice.
+                    const QString date = bar->shownDateTime();
+                    EXPECT_TRUE(date.isEmpty() || date == QStringLiteral("2024-01-31 10:00:05")
+                                || date == QStringLiteral("10:00:05"))
+                        << date.toStdString();
+                }
+                if (page.tiles == 4 && std::string(code) != "it" && notice.code != SOURCE_STATUS_FILE_REMOVED) {
+                    const QString shots = testsupport::binaryDir() + QStringLiteral("/screenshots/notices");
+                    QDir().mkpath(shots);
+                    frame->grab().save(shots + QStringLiteral("/%1x%2_%3_%4.png")
+                                                   .arg(page.page.width())
+                                                   .arg(page.page.height())
+                                                   .arg(QLatin1String(code))
+                                                   .arg(notice.code));
+                }
+            }
+        }
+        ASSERT_TRUE(language.use(nullptr));
+        for (IDPWidget *tile : frame->widgets())
+            frame->closeWidget(tile, true);
+        QCoreApplication::processEvents();
+    }
+}
+
+// The notice is drawn in the bar's text colour at the right of the bar, as
+// a look at the pixels of four tiles tells (the bar's state aside).
+TEST_F(TileNotice, TheNoticeIsPaintedOnEachOfFourTiles)
+{
+    const QList<IDPWidget *> tiles = openPage(4, QSize(1200, 700));
+    ASSERT_EQ(tiles.size(), 4);
+    report(SOURCE_STATUS_FILE_UNREADABLE, 0xf);
+    for (IDPWidget *shown : tiles) {
+        auto *tile = dynamic_cast<NDWidget *>(shown);
+        ASSERT_NE(tile, nullptr);
+        OCScreenBottomMenu *bar = tile->bottomBar();
+        // Drawn as printed: an OpenGL tile's bars are painted over its picture.
+        const QImage image = tile->printPicture();
+        const QColor ink = bar->textColor();
+        const QFontMetrics metrics(bar->shownNoticeFont());
+        const int noticeWidth = metrics.horizontalAdvance(bar->shownNotice().value(0));
+        ASSERT_GT(noticeWidth, 0);
+        // The notice's left and right quarters both carry ink of the text colour.
+        const QRect band(0, image.height() - bar->barHeight(), image.width(), bar->barHeight());
+        for (const QRect &part : {QRect(image.width() - 7 - noticeWidth, band.top(), noticeWidth / 4, band.height()),
+                                  QRect(image.width() - 7 - noticeWidth / 4, band.top(), noticeWidth / 4,
+                                        band.height())}) {
+            int inked = 0;
+            for (int y = part.top(); y <= part.bottom(); ++y)
+                for (int x = qMax(0, part.left()); x <= qMin(image.width() - 1, part.right()); ++x) {
+                    const QColor c = image.pixelColor(x, y);
+                    if (qAbs(c.red() - ink.red()) < 40 && qAbs(c.green() - ink.green()) < 40
+                        && qAbs(c.blue() - ink.blue()) < 60)
+                        ++inked;
+                }
+            EXPECT_GT(inked, 5) << "no notice painted in " << part.x() << "," << part.width();
+        }
+    }
+}
+
+// "cannot be read" stands while the reads fail, however long: neither its
+// time running out nor the tile's own "No Data" takes it away; readable
+// again, or the channel's next picture, ends it. A notice that tells a
+// change ("cut short") lasts its while and then gives way.
+TEST_F(TileNotice, CannotBeReadStandsUntilTheReadsSucceed)
+{
+    const QList<IDPWidget *> tiles = openPage(4, QSize(1200, 700));
+    ASSERT_EQ(tiles.size(), 4);
+    NoticeSite *site = sites.back();
+    // Every tile has had a picture: without one for a while it says "No Data".
+    std::vector<quint8> pixels(64 * 48 * 4, 90);
+    for (int channel = 0; channel < 4; ++channel) {
+        PUSHVIDEO v;
+        v.site = site;
+        v.channel = channel;
+        v.pixels = pixels.data();
+        v.width = 64;
+        v.height = 48;
+        v.byteSize = 64 * 48 * 4;
+        v.sourceWidth = 64;
+        v.sourceHeight = 48;
+        v.date = 20240131;
+        v.time = 100005;
+        site->info.videoCallback(&v, false);
+    }
+    QCoreApplication::processEvents();
+    frame->rotateOneStep();
+    const auto stand = [&](int seconds) {
+        for (int s = 0; s < seconds; ++s) {
+            clockMs += 1000;
+            for (int i = 0; i < 40; ++i)
+                frame->rotateOneStep();
+        }
+    };
+    const QString unreadable = QStringLiteral("%1 cannot be read: trying again").arg(QLatin1String(kName));
+    const QString cut = QStringLiteral("%1 was cut short: the recording ends here").arg(QLatin1String(kName));
+    report(SOURCE_STATUS_FILE_UNREADABLE, 0x1);
+    report(SOURCE_STATUS_FILE_CUT_SHORT, 0x2);
+    stand(20);
+    EXPECT_EQ(tiles[0]->getBottomText(OCScreenBottomMenu::Mode), unreadable);
+    EXPECT_EQ(tiles[1]->getBottomText(OCScreenBottomMenu::Mode), QStringLiteral("No Data"));
+    stand(50);
+    EXPECT_EQ(tiles[0]->getBottomText(OCScreenBottomMenu::Mode), unreadable);
+    EXPECT_TRUE(dynamic_cast<NDWidget *>(tiles[0])->bottomBar()->showsNotice());
+    // Readable again: the notice ends, the tile's own texts come back.
+    report(SOURCE_STATUS_FILE_READABLE, 0x1);
+    stand(20);
+    EXPECT_EQ(tiles[0]->getBottomText(OCScreenBottomMenu::Mode), QStringLiteral("No Data"));
+    // Or a picture of the channel comes: its reads go on.
+    report(SOURCE_STATUS_FILE_UNREADABLE, 0x4);
+    stand(12);
+    EXPECT_EQ(tiles[2]->getBottomText(OCScreenBottomMenu::Mode), unreadable);
+    PUSHVIDEO v;
+    v.site = site;
+    v.channel = 2;
+    v.pixels = pixels.data();
+    v.width = 64;
+    v.height = 48;
+    v.byteSize = 64 * 48 * 4;
+    v.sourceWidth = 64;
+    v.sourceHeight = 48;
+    v.date = 20240131;
+    v.time = 100020;
+    site->info.videoCallback(&v, false);
+    QCoreApplication::processEvents();
+    frame->rotateOneStep();
+    QCoreApplication::processEvents();
+    EXPECT_NE(tiles[2]->getBottomText(OCScreenBottomMenu::Mode), unreadable);
+    EXPECT_FALSE(dynamic_cast<NDWidget *>(tiles[2])->bottomBar()->showsNotice());
+    (void)cut;
+}
