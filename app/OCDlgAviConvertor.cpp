@@ -406,15 +406,19 @@ void OCDlgAviConvertor::onSiteStatus(quint64 siteKey, quint64, int code, const c
             // written, which may come after the reader left the file.
             if (conversion->key != siteKey || !sameFile(conversion->path, stretch.path))
                 continue;
-            // A start the reader could not read is told by the reader and
-            // again by the export's lead: it is one stretch.
-            auto held = conversion->skipped.end();
-            if (!stretch.from.isValid())
-                held = std::find_if(conversion->skipped.begin(), conversion->skipped.end(),
-                                    [](const SkippedData &s) { return !s.from.isValid(); });
-            if (held == conversion->skipped.end())
+            // Damage the reader skipped and the pictures the decoder then
+            // could not decode whole are told apart, and a start the reader
+            // could not read again by the export's lead: stretches that
+            // share time are one.
+            auto held = std::find_if(conversion->skipped.begin(), conversion->skipped.end(),
+                                     [&](const SkippedData &s) { return s.overlaps(stretch); });
+            if (held == conversion->skipped.end()) {
                 conversion->skipped.push_back(stretch);
-            else if (held->to.isValid() && (!stretch.to.isValid() || stretch.to > held->to))
+                continue;
+            }
+            if (held->from.isValid() && (!stretch.from.isValid() || stretch.from < held->from))
+                held->from = stretch.from;
+            if (held->to.isValid() && (!stretch.to.isValid() || stretch.to > held->to))
                 held->to = stretch.to;
         }
         return;

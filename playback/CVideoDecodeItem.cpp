@@ -171,7 +171,8 @@ bool CVideoDecodeItem::hasSeenStep() const
 bool CVideoDecodeItem::isDrained() const
 {
     std::lock_guard<std::mutex> lock(queueLock);
-    return idle && queue.empty();
+    // A stretch the data ended in is told before the conversion ends.
+    return idle && queue.empty() && !(stretchUntold.load() && noMoreDataIn == generation);
 }
 
 quint64 CVideoDecodeItem::queuedMark() const
@@ -410,6 +411,7 @@ void CVideoDecodeItem::join()
     }
     exportTap.close();
     decodeStep.close();
+    standInFrame.reset();
     {
         std::lock_guard<std::mutex> shownGuard(shownLock);
         shown.clear();
@@ -490,6 +492,7 @@ void CVideoDecodeItem::runDecode()
         if (taken != seenGeneration) {
             seenGeneration = taken;
             pacer.restart();
+            endStretchForNewRun();
         }
         if (decodedForCapture && decodedForCapture != packet)
             decodedForCapture.reset();
@@ -567,6 +570,14 @@ void CVideoDecodeItem::runDecode()
                                 : unseen ? false
                                          : decodeStep.decode(*packet, payload, width, height, alreadyDecoded,
                                                              exportTap.hasWriter(), &stream, temperatures);
+        // The decoder's word on the packet (none on a copy or a thermal
+        // picture, nor on a packet it took without a picture yet).
+        bool whole = true;
+        if (!copyOnly && !VideoDecodeStep::isThermal(*packet)
+            && (unseen || gotPicture || decodeStep.lastDecodeDamaged()))
+            whole = noteDecoded(*packet, time, decodeStep.lastDecodeDamaged(), !hidden);
+        if (unseen)
+            lastUnseenWhole = whole;
         const int openedWidth = decodeStep.takeOpenedWidth();
         if (openedWidth >= 0)
             lastWidth = openedWidth;
@@ -579,9 +590,10 @@ void CVideoDecodeItem::runDecode()
         if (lowWater)
             lowWater(channel);
 
-        if (!gotPicture || hidden) {
+        if (!gotPicture || hidden || !whole) {
             // Decoded (or dropped) without the writer: a copy of the stream
-            // must not go on from pictures that refer to it.
+            // must not go on from pictures that refer to it. A picture not
+            // decoded whole is neither shown nor written.
             if (!unseen)
                 exportTap.skipped(taken, time);
             continue;
@@ -630,6 +642,12 @@ bool CVideoDecodeItem::takeHead(PacketPtr *packet, quint64 *taken, bool *hidden,
             lock.unlock();
             fireEndOfData();
             lock.lock();
+            // The channel ends inside pictures that were not whole.
+            if (stretchOpen && noMoreDataIn == generation && queue.empty()) {
+                lock.unlock();
+                endStretchAtEndOfData();
+                lock.lock();
+            }
             // The channel ends before a paused seek's target: its last
             // picture is shown there (presentLastUnseen), then it waits.
             if (noMoreDataIn == generation && seekPictureDue && lastUnseen && lastUnseenTaken == generation
@@ -651,6 +669,12 @@ void CVideoDecodeItem::presentLastUnseen()
 {
     if (!lastUnseen)
         return;
+    // A picture not decoded whole is not shown, not even as the last one.
+    if (!lastUnseenWhole) {
+        lastUnseen.reset();
+        lastUnseenPayload.clear();
+        return;
+    }
     const quint64 taken = lastUnseenTaken;
     bool stale = false;
     {
@@ -762,7 +786,30 @@ void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &paylo
     const bool reverse = filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE;
     if (!batch)
         keepShown(packet, stream, width, height, reverse, taken);
-    const bool exportFailed = exportTap.feed(packet, payload, stream, time, reverse, taken);
+    // The first picture after pictures that were not whole: the time since
+    // the last one written was lost, as after damaged data the reader skipped.
+    const READVSTREAM *fed = &packet;
+    READVSTREAM marked;
+    if (afterLost && !reverse && !packet.afterDamage) {
+        marked = packet;
+        marked.afterDamage = 1;
+        fed = &marked;
+    }
+    afterLost = false;
+    const bool exportFailed = exportTap.feed(*fed, payload, stream, time, reverse, taken);
+    if (batch && stream.decoded && exportTap.hasWriter() && !exportTap.isCopyOnly()) {
+        if (!standInFrame)
+            standInFrame.reset(av_frame_alloc());
+        if (standInFrame) {
+            av_frame_unref(standInFrame.get());
+            if (av_frame_ref(standInFrame.get(), stream.decoded) < 0)
+                standInFrame.reset();
+        }
+        standInPacket = packet;
+        standInWidth = stream.width;
+        standInHeight = stream.height;
+        standInRun = taken;
+    }
     Time lostTo;
     if (batch && exportTap.takeLostStart(&lostTo))
         tellLostStart(lostTo);
@@ -784,18 +831,111 @@ void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &paylo
 
 void CVideoDecodeItem::tellLostStart(const Time &to)
 {
-    if (!siteInfo.statusCallback)
+    tellDamaged(kNoTime, to);
+}
+
+void CVideoDecodeItem::tellDamaged(const Time &from, const Time &to)
+{
+    if (!siteInfo.statusCallback || !(filePlayback.load() || exportTap.mode() == 1))
         return;
-    // Told as the reader tells damaged data it went past: the recording
-    // is the one the conversion names.
+    const auto recorded = [](const Time &t) {
+        if (t.is_special())
+            return QDateTime();
+        const auto day = t.date();
+        return recordedTime(QDate(int(day.year()), int(day.month()), int(day.day())),
+                            QTime::fromMSecsSinceStartOfDay(int(t.time_of_day().total_milliseconds())));
+    };
+    // Told as the reader tells damaged data it went past: the recording is
+    // the one the site names.
     SkippedData stretch;
-    const auto day = to.date();
-    stretch.to = recordedTime(QDate(int(day.year()), int(day.month()), int(day.day())),
-                              QTime::fromMSecsSinceStartOfDay(int(to.time_of_day().total_milliseconds())));
+    stretch.from = recorded(from);
+    stretch.to = recorded(to);
     stretch.path = QFileInfo(siteInfo.siteAddress).absoluteFilePath();
     const QByteArray text = stretch.toText();
     siteInfo.statusCallback(siteInfo.siteKey, quint64(1) << (channel % 64), SOURCE_STATUS_DATA_SKIPPED,
                             text.constData(), SOURCE_KIND_FILE, quint64(reinterpret_cast<quintptr>(siteInfo.owner)));
+}
+
+bool CVideoDecodeItem::noteDecoded(const READVSTREAM &packet, const Time &time, bool damaged, bool shown)
+{
+    // After damaged data the reader went past, a picture that is no key
+    // frame refers to pictures that were lost.
+    const bool lostReference = packet.afterDamage && !packet.isKeyFrame;
+    const bool whole = !damaged && !lostReference && (packet.isKeyFrame || !chainBroken);
+    const bool reverse = filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE;
+    if (whole) {
+        chainBroken = false;
+        if (stretchOpen) {
+            stretchOpen = false;
+            stretchUntold.store(false);
+            // Told in time order whatever the play direction.
+            if (stretchReverse)
+                tellDamaged(time, stretchFrom);
+            else
+                tellDamaged(stretchFrom, time);
+            afterLost = shown && !stretchReverse;
+        }
+        lastWhole = time;
+        return true;
+    }
+    chainBroken = true;
+    if (!stretchOpen) {
+        stretchOpen = true;
+        stretchUntold.store(true);
+        stretchReverse = reverse;
+        // From the last whole picture; none before it in the file's first
+        // second: from the file's start.
+        if (!lastWhole.is_not_a_date_time())
+            stretchFrom = lastWhole;
+        else
+            stretchFrom = !reverse && packet.unitTime < 1000 ? kNoTime : time;
+    }
+    stretchLastLost = time;
+    return false;
+}
+
+void CVideoDecodeItem::endStretchForNewRun()
+{
+    lastWhole = kNoTime;
+    afterLost = false;
+    if (!stretchOpen)
+        return;
+    stretchOpen = false;
+    stretchUntold.store(false);
+    if (stretchReverse)
+        tellDamaged(stretchLastLost, stretchFrom.is_not_a_date_time() ? stretchLastLost : stretchFrom);
+    else
+        tellDamaged(stretchFrom, stretchLastLost);
+}
+
+void CVideoDecodeItem::endStretchAtEndOfData()
+{
+    if (!stretchOpen)
+        return;
+    stretchOpen = false;
+    if (stretchReverse)
+        tellDamaged(kNoTime, stretchFrom);
+    else
+        tellDamaged(stretchFrom, kNoTime);
+    standInToEnd();
+    stretchUntold.store(false);
+}
+
+void CVideoDecodeItem::standInToEnd()
+{
+    if (exportTap.mode() != 1 || !exportTap.hasWriter() || exportTap.isCopyOnly() || !standInFrame
+        || stretchReverse || stretchLastLost.is_special())
+        return;
+    VIDEOSTREAM stream;
+    stream.decoded = standInFrame.get();
+    stream.width = standInWidth;
+    stream.height = standInHeight;
+    stream.gotPicture = 1;
+    READVSTREAM packet = standInPacket;
+    packet.afterDamage = 1;
+    if (exportTap.feed(packet, QByteArray(), stream, stretchLastLost, false, standInRun)
+        && siteInfo.exportFailedCallback)
+        siteInfo.exportFailedCallback(site, channel);
 }
 
 bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)

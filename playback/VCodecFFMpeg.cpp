@@ -235,12 +235,20 @@ bool VCodecFFMpeg::decodePacket(VIDEOSTREAM *stream, bool convert)
     if (!codec || !context || !decoded || !scratch || !stream || !transferReady())
         return false;
     clearPicture(stream);
+    stream->damaged = 0;
     stream->result = sendPacket(context.get(), stream);
-    if (stream->result < 0)
+    // Refused: what the packet held is lost (a packet the decoder still
+    // holds, EAGAIN, never happens with one picture per packet).
+    if (stream->result < 0) {
+        stream->damaged = 1;
         return true;
+    }
     // One packet normally completes one picture; should it complete more,
     // the record describes the last.
     while (receivePicture(context.get(), scratch.get(), decoded.get())) {
+        // Only the decoder knows whether a picture was decoded whole.
+        if (decoded->decode_error_flags != 0 || (decoded->flags & AV_FRAME_FLAG_CORRUPT) != 0)
+            stream->damaged = 1;
         if (transfer) {
             av_frame_unref(transfer.get());
             // The copy comes back in the device's own layout (NV12, P010, ...);

@@ -131,6 +131,7 @@ bool VideoDecodeStep::capture(const READVSTREAM &packet, const QByteArray &paylo
         stream->length = payload.size();
         stream->hevc = codecKindOf(packet) == 1 ? 1 : 0;
         codec->decodeScaled(stream);
+        lastDamaged = stream->damaged != 0;
     }
     return stream->gotPicture && stream->width > 0 && stream->height > 0;
 }
@@ -184,6 +185,7 @@ bool VideoDecodeStep::decode(const READVSTREAM &packet, const QByteArray &payloa
         stream->length = payload.size();
         stream->hevc = codecKindOf(packet) == 1 ? 1 : 0;
         codec->decodeScaled(stream);
+        lastDamaged = stream->damaged != 0;
     }
     if (stream->gotPicture)
         stream->decoded = codec->lastFrame();
@@ -202,4 +204,5 @@ void VideoDecodeStep::decodeUnseen(const READVSTREAM &packet, const QByteArray &
     stream.length = payload.size();
     stream.hevc = codecKindOf(packet) == 1 ? 1 : 0;
     codec->decodeUnseen(&stream);
+    lastDamaged = stream.damaged != 0;
 }

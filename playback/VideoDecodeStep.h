@@ -78,6 +78,10 @@ public:
     // after it: no RGBA picture is made (nothing to do when alreadyDecoded).
     // Thermal packets need no decoder; pass them to decode.
     void decodeUnseen(const READVSTREAM &packet, const QByteArray &payload, bool alreadyDecoded);
+    // The decoder's word on the last packet it decoded (capture, decode or
+    // decodeUnseen; a reuse of that decode keeps it): it refused the packet,
+    // or the picture it gave was concealed or flagged corrupt.
+    bool lastDecodeDamaged() const { return lastDamaged; }
     // The source width of the packet the decoder was last made for, once
     // after it was made; -1 when none was made since the last call.
     int takeOpenedWidth();
@@ -104,5 +108,6 @@ private:
     VCodecPtr codec;
     int codecKind = -1; // of the open decoder
     int openedWidth = -1;
+    bool lastDamaged = false;
     std::unique_ptr<OCThermalImaging> thermal;
 };

@@ -22,6 +22,10 @@ struct VIDEOSTREAM {
     int height = 0;     // 0 when no picture resulted
     int gotPicture = 0; // non-zero when a picture resulted
     int result = 0;     // the decoder's return value
+    // The decoder did not decode the packet whole: it refused it, or a
+    // picture it gave was concealed or flagged corrupt (AVFrame
+    // decode_error_flags, AV_FRAME_FLAG_CORRUPT).
+    int damaged = 0;
     int pixelFormat = 0; // always AV_PIX_FMT_RGBA once a picture resulted
     int byteSize = 0;   // width * height * 4
     // The decoder's picture the RGBA came from, in its own format and size

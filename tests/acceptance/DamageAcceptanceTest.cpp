@@ -3,6 +3,8 @@
 // conversion leaves no AVI behind, and a tile that plays over damage tells
 // the user the stretch that was skipped.
 
+#include <cstdlib>
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -144,7 +146,8 @@ bool skippedStretch(const QString &row, double *from, double *to)
 // of pictures at the recording's rate (the last picture before the damage
 // stands over the lost stretch, so every later one keeps its time), and the
 // row says which stretch was skipped. Then, in the same run, a recording
-// damaged at its start and two copies of it beside it.
+// damaged at its start and two copies of it beside it, and one whose key
+// frame in the middle is noise.
 TEST_F(Damage, ConversionOverDamagedDataKeepsTimeAndNamesTheStretch)
 {
     if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
@@ -217,6 +220,45 @@ TEST_F(Damage, ConversionOverDamagedDataKeepsTimeAndNamesTheStretch)
                                         "default=noprint_wrappers=1:nokey=1", copyAvi});
         EXPECT_NEAR(length.standardOutput.trimmed().toDouble(), 3.0, 0.15) << copyAvi.toStdString();
     }
+
+    // In the same run: a 6 s recording whose key frame at 3 s is noise (its
+    // length and head whole: only the decoder sees it). The pictures of
+    // that second are not written: the last whole one (2.9 s) stands over
+    // them, the AVI keeps its 6 s, and the row names the stretch.
+    GeneratedFolder keyNoise;
+    ASSERT_TRUE(generateFolder(m_work.path() + QStringLiteral("/keynoise"), 1, 6, keyNoise, &error, true))
+        << error.toStdString();
+    const recgen::FileInfo &noisy = keyNoise.manifest.files.first();
+    const std::vector<const recgen::UnitInfo *> pictures = keyNoise.manifest.videoUnitsOf(noisy);
+    ASSERT_EQ(pictures.size(), 60u);
+    const recgen::UnitInfo &key = *pictures[30];
+    ASSERT_TRUE(key.key);
+    ASSERT_TRUE(damageAt(noisy, key.offset + key.length - key.payload.size(), key.payload.size(), &error))
+        << error.toStdString();
+    QStringList noiseRows;
+    ASSERT_NO_FATAL_FAILURE(convertFolder(keyNoise.path, QStringLiteral("key_frame_noise"), noiseRows));
+    ASSERT_EQ(noiseRows.size(), 1);
+    EXPECT_EQ(noiseRows.first().simplified().toStdString(),
+              "Convert Success damaged data skipped from 09:30:02.9 to 09:30:04.0");
+    const QString noiseAvi = conversionOutputPath(noisy.path);
+    EXPECT_EQ(testsupport::probeVideo(noiseAvi).frames, 60) << noiseAvi.toStdString();
+    // Grey pictures of the AVI: the repeats are encoded anew, so near, not equal.
+    const testsupport::ProcessResult grey = testsupport::runProcess(
+        QStringLiteral("ffmpeg"),
+        {"-v", "error", "-nostdin", "-i", noiseAvi, "-pix_fmt", "gray", "-f", "rawvideo", "-"});
+    const int pictureBytes = noisy.width * noisy.height;
+    ASSERT_EQ(grey.standardOutput.size(), 60 * pictureBytes);
+    const auto apart = [&](int a, int b) {
+        const uchar *p = reinterpret_cast<const uchar *>(grey.standardOutput.constData());
+        qint64 sum = 0;
+        for (int i = 0; i < pictureBytes; ++i)
+            sum += std::abs(int(p[a * pictureBytes + i]) - int(p[b * pictureBytes + i]));
+        return double(sum) / pictureBytes;
+    };
+    // Each slot of the lost second is the picture of 2.9 s, not one of its
+    // own time: nearer 2.9 s than the picture of 4.0 s, as 3.9 s would not be.
+    for (int slot = 30; slot < 40; ++slot)
+        EXPECT_LT(2 * apart(slot, 29), apart(slot, 40)) << "slot " << slot;
     closeThroughDialog();
 }
 

@@ -1069,17 +1069,20 @@ TEST_F(DecodeWorkerTest, ProtectedKeyFramesAreDecipheredOnTheWorkersCopy)
     READVSTREAM *plain = makePacket(units[0], frameTime(1), true);
     plain->protectionType = CVideoDecodeItem::kProtectedKeyFrame;
     worker->enqueue(plain);
-    // Too short to hold an enciphered prefix: passed on as it is, no picture.
+    // Too short to hold an enciphered prefix: passed on as it is, no picture
+    // (nor any built on it before the next key frame).
     READVSTREAM *tiny = makePacket(QByteArray(20, '\x33'), frameTime(2), true);
     tiny->protectionType = CVideoDecodeItem::kProtectedKeyFrame;
     worker->enqueue(tiny);
-    worker->enqueue(makePacket(units[1], frameTime(3), false));
-    ASSERT_TRUE(recorder.waitCount(3));
+    worker->enqueue(makePacket(units[0], frameTime(3), true));
+    worker->enqueue(makePacket(units[1], frameTime(4), false));
+    ASSERT_TRUE(recorder.waitCount(4));
     const auto shots = recorder.all();
-    ASSERT_EQ(shots.size(), 3u);
+    ASSERT_EQ(shots.size(), 4u);
     EXPECT_GT(psnr(shots[0].rgba, full[0]), 45.0);
     EXPECT_GT(psnr(shots[1].rgba, full[0]), 45.0);
-    EXPECT_GT(psnr(shots[2].rgba, full[1]), 45.0);
+    EXPECT_GT(psnr(shots[2].rgba, full[0]), 45.0);
+    EXPECT_GT(psnr(shots[3].rgba, full[1]), 45.0);
 }
 
 struct SizeCase {

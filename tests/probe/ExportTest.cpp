@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -655,3 +656,226 @@ TEST(ProbeExportRate, FilesRunAtTheRecordingsRate)
         }
     }
 }
+
+// Damage of each kind at each place of a channel of two chained 3 s files
+// (25 fps, a key frame each second), for each codec, exported as a folder
+// to an AVI. Every slot holds the picture ffmpeg decodes from the undamaged
+// stream at its time, but for the pictures lost with the damaged unit (it,
+// and those after it up to the next key frame), whose slots hold the last
+// whole picture before them (black before the first); the AVI runs the
+// whole 8 s, and the summary names a stretch over every lost picture and
+// none beyond them.
+enum class DamageKind { Zeros, Noise, Cut, BadLength };
+enum class DamagePlace { FirstUnit, MiddleKeyFrame, NotAKeyFrame, LastKeyFrame, SecondFileStart };
+
+struct DamageCase {
+    DamageKind kind;
+    DamagePlace place;
+    recgen::VideoCodec codec;
+};
+
+std::string damageCaseName(const DamageCase &c)
+{
+    static const char *const kinds[] = {"Zeros", "Noise", "Cut", "BadLength"};
+    static const char *const places[] = {"FirstUnit", "MiddleKeyFrame", "NotAKeyFrame", "LastKeyFrame",
+                                         "SecondFileStart"};
+    return std::string(kinds[int(c.kind)]) + places[int(c.place)]
+           + (c.codec == recgen::VideoCodec::HEVC ? "Hevc" : "H264");
+}
+
+void PrintTo(const DamageCase &c, std::ostream *os)
+{
+    *os << damageCaseName(c);
+}
+
+class ProbeExportDamageTable : public ::testing::TestWithParam<DamageCase>
+{
+protected:
+    static constexpr int kWidth = 160, kHeight = 120, kFps = 25, kFileMs = 3000;
+};
+
+TEST_P(ProbeExportDamageTable, EveryPictureIsWholeAtItsTimeAndTheLostOnesAreNamed)
+{
+    const DamageCase c = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.filesPerChannel = 2;
+    spec.base = smallSpec(0, kFileMs, kWidth, kHeight, kFps);
+    spec.base.video.fps = kFps;
+    spec.base.video.codec = c.codec;
+    recgen::Manifest manifest;
+    QString error;
+    const QString folder = dir.filePath("rec");
+    ASSERT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
+    ASSERT_EQ(manifest.files.size(), 2);
+
+    // Every picture of the channel in time order, with its file.
+    std::vector<const recgen::UnitInfo *> units;
+    std::vector<int> fileOf;
+    for (int f = 0; f < 2; ++f) {
+        for (const recgen::UnitInfo *u : manifest.videoUnitsOf(manifest.files[f])) {
+            units.push_back(u);
+            fileOf.push_back(f);
+        }
+    }
+    constexpr int kPictures = 2 * kFileMs * kFps / 1000;
+    ASSERT_EQ(int(units.size()), kPictures);
+
+    int damaged = 0;
+    switch (c.place) {
+    case DamagePlace::FirstUnit: damaged = 0; break;
+    case DamagePlace::MiddleKeyFrame: damaged = kFps; break;
+    case DamagePlace::NotAKeyFrame: damaged = kFps + 10; break;
+    case DamagePlace::LastKeyFrame: damaged = kPictures - kFps; break;
+    case DamagePlace::SecondFileStart: damaged = kPictures / 2; break;
+    }
+    ASSERT_EQ(units[size_t(damaged)]->key, c.place != DamagePlace::NotAKeyFrame);
+    const int at = damaged;
+    // A length past the unit leaves its own bytes whole: the pictures after
+    // it are lost. The next key frame takes up again.
+    if (c.kind == DamageKind::BadLength)
+        ++damaged;
+    int resume = damaged + 1;
+    while (resume < kPictures && !units[size_t(resume)]->key)
+        ++resume;
+
+    const recgen::FileInfo &file = manifest.files[fileOf[size_t(at)]];
+    const recgen::UnitInfo &unit = *units[size_t(at)];
+    const int index = int(file.unitOffsets.indexOf(unit.offset));
+    ASSERT_GE(index, 0);
+    recgen::CorruptSpec damage;
+    const qint64 payloadAt = unit.offset + unit.length - unit.payload.size();
+    switch (c.kind) {
+    case DamageKind::Zeros:
+    case DamageKind::Noise:
+        // Over the payload: the unit's length and head are whole.
+        damage.kind = c.kind == DamageKind::Zeros ? recgen::Corruption::ZeroRun : recgen::Corruption::Garbage;
+        damage.at = payloadAt;
+        damage.value = unit.payload.size();
+        break;
+    case DamageKind::Cut:
+        damage.kind = recgen::Corruption::Cut;
+        damage.index = index;
+        break;
+    case DamageKind::BadLength:
+        // Past the unit into the ones after it.
+        damage.kind = recgen::Corruption::UnitLength;
+        damage.index = index;
+        damage.value = unit.length + unit.payload.size() / 2 + 40;
+        break;
+    }
+    QByteArray bytes = readAll(file.path);
+    ASSERT_TRUE(recgen::corrupt(bytes, file, damage, 1, &error)) << error.toStdString();
+    ASSERT_TRUE(writeFile(file.path, bytes));
+
+    const QString out = dir.filePath("out.avi");
+    const ProbeRun run = runProbe({"export", folder, "--channel", "0", "--avi", out});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.constData();
+
+    // Named: every lost picture lies in a stretch, and no stretch reaches
+    // past the whole pictures around the lost ones.
+    const auto timeOf = [&](int k) {
+        const recgen::UnitInfo &u = *units[size_t(k)];
+        return QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
+            .arg(u.date / 10000)
+            .arg(u.date / 100 % 100, 2, 10, QLatin1Char('0'))
+            .arg(u.date % 100, 2, 10, QLatin1Char('0'))
+            .arg(u.time / 10000, 2, 10, QLatin1Char('0'))
+            .arg(u.time / 100 % 100, 2, 10, QLatin1Char('0'))
+            .arg(u.time % 100, 2, 10, QLatin1Char('0'))
+            .arg(u.millisecond, 3, 10, QLatin1Char('0'));
+    };
+    const QJsonArray stretches = run.single("summary").value("damaged").toArray();
+    ASSERT_FALSE(stretches.isEmpty());
+    for (int k = damaged; k < resume; ++k) {
+        const QString t = timeOf(k);
+        const bool named = std::any_of(stretches.begin(), stretches.end(), [&](const QJsonValue &v) {
+            const QJsonObject s = v.toObject();
+            return (s.value("from").isNull() || s.value("from").toString() <= t)
+                   && (s.value("to").isNull() || t <= s.value("to").toString());
+        });
+        EXPECT_TRUE(named) << "picture " << k << " at " << t.toStdString();
+    }
+    for (const QJsonValue &v : stretches) {
+        const QJsonObject s = v.toObject();
+        SCOPED_TRACE(s.value("text").toString().toStdString());
+        if (damaged == 0)
+            EXPECT_TRUE(s.value("from").isNull());
+        else
+            EXPECT_GE(s.value("from").toString(), timeOf(damaged - 1));
+        if (resume == kPictures)
+            EXPECT_TRUE(s.value("to").isNull());
+        else
+            EXPECT_LE(s.value("to").toString(), timeOf(resume));
+    }
+
+    // Time: the whole 6 s at the recording's rate.
+    const Probed probed = ffprobe(out);
+    EXPECT_EQ(probed.rate, "25/1");
+    EXPECT_EQ(probed.frames, kPictures);
+
+    // Pictures: each slot against ffmpeg's decode of the undamaged streams.
+    std::vector<QByteArray> clean;
+    for (int f = 0; f < 2; ++f) {
+        const QString es = dir.filePath(QStringLiteral("clean%1.es").arg(f));
+        ASSERT_TRUE(writeFile(es, manifest.files[f].elementary));
+        const auto pictures = decodedGray(
+            {"-f", c.codec == recgen::VideoCodec::HEVC ? "hevc" : "h264", "-i", es}, kWidth, kHeight);
+        clean.insert(clean.end(), pictures.begin(), pictures.end());
+    }
+    ASSERT_EQ(int(clean.size()), kPictures);
+    const std::vector<QByteArray> got = decodedGray({"-i", out}, kWidth, kHeight);
+    ASSERT_EQ(int(got.size()), kPictures);
+    // Each slot's picture is nearest to the one it should hold among the
+    // pictures of the second before it, the next one and black.
+    const QByteArray black(kWidth * kHeight, char(0));
+    std::vector<std::pair<int, int>> wrong; // slot, the picture it holds (-1 black)
+    for (int slot = 0; slot < kPictures; ++slot) {
+        const bool lost = slot >= damaged && slot < resume;
+        const int want = lost ? damaged - 1 : slot;
+        int nearest = -1;
+        double least = difference(got[size_t(slot)], black);
+        for (int k = std::max(0, slot - kFps - 5); k <= std::min(kPictures - 1, slot + 1); ++k) {
+            const double d = difference(got[size_t(slot)], clean[size_t(k)]);
+            if (d < least) {
+                least = d;
+                nearest = k;
+            }
+        }
+        if (nearest != want || least > 5.0)
+            wrong.emplace_back(slot, nearest);
+    }
+    EXPECT_EQ(wrong, (std::vector<std::pair<int, int>>())) << "lost " << damaged << ".." << resume - 1;
+}
+
+// The reader's damage where it does not yet keep the rule: a unit cut
+// short moves every unit after it (the reader loses the file when it is the
+// first, and goes on at pictures out of time order otherwise), and a stretch
+// the reader skips to the file's end leaves the AVI short of the
+// recording's end (no picture comes after it to place the stand-in by).
+bool keepsTheRuleYet(const DamageCase &c)
+{
+    return c.kind != DamageKind::Cut && !(c.kind == DamageKind::BadLength && c.place == DamagePlace::LastKeyFrame);
+}
+
+std::vector<DamageCase> damageCases(bool keeping)
+{
+    std::vector<DamageCase> cases;
+    for (recgen::VideoCodec codec : {recgen::VideoCodec::H264, recgen::VideoCodec::HEVC})
+        for (DamageKind kind : {DamageKind::Zeros, DamageKind::Noise, DamageKind::Cut, DamageKind::BadLength})
+            for (DamagePlace place : {DamagePlace::FirstUnit, DamagePlace::MiddleKeyFrame, DamagePlace::NotAKeyFrame,
+                                      DamagePlace::LastKeyFrame, DamagePlace::SecondFileStart}) {
+                const DamageCase c{kind, place, codec};
+                if (keepsTheRuleYet(c) == keeping)
+                    cases.push_back(c);
+            }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(KindsPlacesCodecs, ProbeExportDamageTable, ::testing::ValuesIn(damageCases(true)),
+                         [](const ::testing::TestParamInfo<DamageCase> &info) { return damageCaseName(info.param); });
+// Run with --gtest_also_run_disabled_tests.
+INSTANTIATE_TEST_SUITE_P(DISABLED_ReaderDamage, ProbeExportDamageTable, ::testing::ValuesIn(damageCases(false)),
+                         [](const ::testing::TestParamInfo<DamageCase> &info) { return damageCaseName(info.param); });

@@ -41,12 +41,14 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
 #include <tuple>
+#include <vector>
 
 namespace probe {
 
@@ -108,6 +110,29 @@ struct PictureCount {
     std::atomic<bool> released{false};  // the export is stopped after the limit
 };
 
+// Adds a stretch to the list, as one with a stretch it shares time with
+// (a channel's files never do), under the path told first.
+void mergeStretch(std::vector<SkippedData> *list, SkippedData stretch)
+{
+    for (auto it = list->begin(); it != list->end();) {
+        if (!it->overlaps(stretch)) {
+            ++it;
+            continue;
+        }
+        stretch.path = it->path;
+        // An invalid start or end is the file's own: it reaches furthest.
+        if (stretch.from.isValid() && (!it->from.isValid() || it->from < stretch.from))
+            stretch.from = it->from;
+        if (stretch.to.isValid() && (!it->to.isValid() || it->to > stretch.to))
+            stretch.to = it->to;
+        it = list->erase(it);
+    }
+    list->push_back(stretch);
+    std::sort(list->begin(), list->end(), [](const SkippedData &a, const SkippedData &b) {
+        return !a.from.isValid() ? b.from.isValid() : b.from.isValid() && a.from < b.from;
+    });
+}
+
 QSet<QString> filesIn(const QString &folder)
 {
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
@@ -142,7 +167,9 @@ int exportCommand(const QStringList &args)
     const quint64 mask = quint64(1) << o.channel;
     PasswordRefusals refusals(mask);
     std::mutex skippedLock;
-    QJsonArray skipped;
+    // Stretches told of one file that share time are one stretch: the
+    // reader tells what it skipped, the decoder the pictures built on it.
+    std::vector<SkippedData> skipped;
     QJsonArray leftOut;
 
     SITEINFO info;
@@ -183,14 +210,8 @@ int exportCommand(const QStringList &args)
         refusals.onStatus(code, text);
         SkippedData stretch;
         if (code == SOURCE_STATUS_DATA_SKIPPED && SkippedData::parse(text, &stretch)) {
-            const auto timeValue = [](const QDateTime &t) {
-                return t.isValid() ? QJsonValue(t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))) : QJsonValue();
-            };
             std::lock_guard<std::mutex> lock(skippedLock);
-            skipped.append(QJsonObject{{"from", timeValue(stretch.from)},
-                                       {"to", timeValue(stretch.to)},
-                                       {"path", stretch.path},
-                                       {"text", stretch.describe()}});
+            mergeStretch(&skipped, stretch);
         }
         FileLeftOut file;
         if (code == SOURCE_STATUS_FILE_LEFT_OUT && FileLeftOut::parse(text, &file)) {
@@ -265,8 +286,17 @@ int exportCommand(const QStringList &args)
         summary["last"] = stampObject(count.last);
     }
     {
+        const auto timeValue = [](const QDateTime &t) {
+            return t.isValid() ? QJsonValue(t.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))) : QJsonValue();
+        };
+        QJsonArray damaged;
         std::lock_guard<std::mutex> skippedGuard(skippedLock);
-        summary["damaged"] = skipped;
+        for (const SkippedData &stretch : skipped)
+            damaged.append(QJsonObject{{"from", timeValue(stretch.from)},
+                                       {"to", timeValue(stretch.to)},
+                                       {"path", stretch.path},
+                                       {"text", stretch.describe()}});
+        summary["damaged"] = damaged;
         summary["left_out"] = leftOut;
     }
     printLine(summary);

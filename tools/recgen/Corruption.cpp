@@ -181,6 +181,19 @@ bool corrupt(QByteArray &bytes, const FileInfo &file, const CorruptSpec &spec, i
         putU32(bytes, at, quint32(partEnd - 1 - at));
         return true;
     }
+    case Corruption::Cut: {
+        if (spec.index < 0 || spec.index >= file.unitOffsets.size())
+            return fail(error, "no such unit");
+        const qint64 at = file.unitOffsets[spec.index];
+        const bool old = file.version < kCurrentVersion;
+        if (at + 4 > bytes.size())
+            return fail(error, "unit outside the file");
+        const qint64 length = old ? qint64(quint8(bytes[int(at)]) | quint8(bytes[int(at) + 1]) << 8) : qint64(getU32(bytes, int(at)));
+        if (length < 2 || at + length > bytes.size())
+            return fail(error, "unit already damaged");
+        bytes.remove(int(at + length / 2), int(length - length / 2));
+        return true;
+    }
     case Corruption::Garbage:
     case Corruption::ZeroRun: {
         qint64 from = spec.at;
@@ -262,6 +275,11 @@ bool parseCorruption(const QString &text, CorruptSpec &out, QString *error)
         ok = text == "name" || text == "second";
     } else if ((kind == "block-overrun" || kind == "extra-overrun") && parts.size() == 2) {
         out.kind = kind == "block-overrun" ? Corruption::BlockOverrun : Corruption::ExtraOverrun;
+        ok = number(1, idx);
+        out.index = int(idx);
+    }
+    else if (kind == "cut" && parts.size() == 2) {
+        out.kind = Corruption::Cut;
         ok = number(1, idx);
         out.index = int(idx);
     }

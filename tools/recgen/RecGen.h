@@ -229,6 +229,8 @@ enum class Corruption {
     Garbage,          // `value` pseudo-random bytes (the same for the same spot) written
                       // from unit `index`'s offset, or from `at` when set
     ZeroRun,          // `value` zero bytes written from unit `index`'s offset, or from `at`
+    Cut,              // the last half of unit `index`'s bytes removed, its length left as it
+                      // was: the unit is cut short and the units after it move up
 };
 
 struct CorruptSpec {
@@ -247,7 +249,7 @@ bool corrupt(QByteArray &bytes, const FileInfo &file, const CorruptSpec &spec,
 // "unknown-tag:auth", "unit-length:I:N", "end-marker:I", "ttx-count:N",
 // "idx-count:N", "rdx-size:N", "start-date:YYYYMMDD", "no-key-flags",
 // "text-overrun:name|second", "block-overrun:I", "extra-overrun:I",
-// "garbage:I:N", "zero-run:I:N" (I: a unit, or @OFFSET for a file offset).
+// "garbage:I:N", "zero-run:I:N" (I: a unit, or @OFFSET for a file offset), "cut:I".
 bool parseCorruption(const QString &text, CorruptSpec &out, QString *error = nullptr);
 
 // Date helpers of the format (calendar arithmetic, no time zone).
