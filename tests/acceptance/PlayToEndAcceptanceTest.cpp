@@ -5,7 +5,9 @@
 // stall: the test names each tile's time and text and keeps a screenshot.
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTest>
 
 #include "Configuration.h"
@@ -29,6 +31,9 @@ struct PlayCase {
     int secondsPerFile;
     int staggerMs;   // channel c starts c times this late
     int gapSeconds;  // between a channel's files
+    // The folder goes away for this long (as storage that is unmounted) once
+    // play is a second into the first files, and comes back.
+    int awayMs = 0;
 };
 
 class PlayToEnd : public PlayerRun, public ::testing::WithParamInterface<PlayCase>
@@ -146,7 +151,23 @@ TEST_P(PlayToEnd, EveryTileComesToItsLastPicture)
     sinceProgress.start();
     QString before;
     bool stalled = false;
+    const QString away = m_folder.path + QStringLiteral("-away");
+    QElapsedTimer sinceAway;
+    const int firstSecond = m_folder.manifest.files.front().startTime;
     for (;;) {
+        if (c.awayMs > 0 && !sinceAway.isValid()) {
+            int latest = -1;
+            for (IDPWidget *tile : page()->widgets())
+                latest = qMax(latest, paintedSecond(tile));
+            if (latest > firstSecond) {
+                ASSERT_TRUE(QDir().rename(m_folder.path, away));
+                sinceAway.start();
+            }
+        } else if (c.awayMs > 0 && QFileInfo::exists(away) && sinceAway.elapsed() > c.awayMs) {
+            screenshot(QStringLiteral("folder-away"));
+            ASSERT_TRUE(QDir().rename(away, m_folder.path));
+            sinceProgress.restart();
+        }
         bool all = true;
         QString now;
         for (IDPWidget *tile : page()->widgets()) {
@@ -188,5 +209,6 @@ INSTANTIATE_TEST_SUITE_P(
     Pages, PlayToEnd,
     ::testing::Values(PlayCase{"Sixteen640x360ThreeFilesEach", 16, 640, 360, 30, 3, 4, 0, 0},
                       PlayCase{"SixteenStaggeredWithHoles", 16, 640, 360, 30, 3, 3, 37, 2},
-                      PlayCase{"Four1080p", 4, 1920, 1080, 30, 1, 8, 0, 0}),
+                      PlayCase{"Four1080p", 4, 1920, 1080, 30, 1, 8, 0, 0},
+                      PlayCase{"FourWhileTheFolderGoesAwayAndBack", 4, 320, 240, 25, 3, 4, 0, 0, 5000}),
     [](const ::testing::TestParamInfo<PlayCase> &info) { return std::string(info.param.name); });
