@@ -1,8 +1,10 @@
 // Playing a page of channels from the open to the end in the real window:
 // every tile comes to show its channel's last picture, also with the
 // recordings split into several files per channel, channels starting apart
-// and holes between the files. A stretch in which no tile's time moves is a
-// stall: the test names each tile's time and text and keeps a screenshot.
+// and holes between the files, and with the folder going away for a while
+// (storage unmounted) and coming back. A stretch in which no tile's time
+// moves is a stall: the test names each tile's time and text and keeps a
+// screenshot.
 
 #include <QApplication>
 #include <QDir>
@@ -207,8 +209,7 @@ TEST_P(PlayToEnd, EveryTileComesToItsLastPicture)
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, PlayToEnd,
-    ::testing::Values(PlayCase{"Sixteen640x360ThreeFilesEach", 16, 640, 360, 30, 3, 4, 0, 0},
+    ::testing::Values(PlayCase{"Sixteen640x360ThreeFilesEach", 16, 640, 360, 30, 3, 4, 0, 0, 4000},
                       PlayCase{"SixteenStaggeredWithHoles", 16, 640, 360, 30, 3, 3, 37, 2},
-                      PlayCase{"Four1080p", 4, 1920, 1080, 30, 1, 8, 0, 0},
-                      PlayCase{"FourWhileTheFolderGoesAwayAndBack", 4, 320, 240, 25, 3, 4, 0, 0, 5000}),
+                      PlayCase{"Four1080p", 4, 1920, 1080, 30, 1, 8, 0, 0}),
     [](const ::testing::TestParamInfo<PlayCase> &info) { return std::string(info.param.name); });

@@ -293,3 +293,35 @@ TEST_F(ScriptedSiteTest, PicturesBeforeThePagesTimeAfterAStandAreNotShown)
         site->close();
     }
 }
+
+// Every channel of the page stands (its storage gone, told unreadable): the
+// play time goes on with the clock, as the play button still says playing.
+TEST_F(ScriptedSiteTest, ThePlayTimeGoesOnWhileEveryChannelStands)
+{
+    for (int channels : {1, 4}) {
+        SCOPED_TRACE(channels);
+        const int count = 10;
+        std::vector<ScriptedMediaSource::Status> statuses;
+        for (int channel = 0; channel < channels; ++channel)
+            statuses.push_back({SOURCE_STATUS_FILE_UNREADABLE, "/nowhere/rec/CH01_b.ssf", size_t(count * channels),
+                                quint64(1) << channel});
+        rec.clear();
+        SitePtr site = open(script(channels, count, 50), statuses, channels);
+        ASSERT_TRUE(site);
+        ASSERT_TRUE(waitFor([&] { return rec.hasStatus(SOURCE_STATUS_FILE_UNREADABLE); }));
+        const Time last = at(120000) + pt::milliseconds(50 * (count - 1));
+        const auto playTime = [&] {
+            int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+            return site->getPlayTime(&y, &mo, &d, &h, &mi, &s) ? h * 10000 + mi * 100 + s : -1;
+        };
+        // Two seconds past the last picture shown.
+        EXPECT_TRUE(waitFor([&] { return playTime() >= 120002; })) << playTime();
+        for (int channel = 0; channel < channels; ++channel) {
+            const auto pictures = rec.pictures(channel);
+            ASSERT_FALSE(pictures.empty());
+            EXPECT_EQ(pictures.back().time, last);
+        }
+        site->stop();
+        site->close();
+    }
+}
