@@ -33,8 +33,9 @@ struct PlayCase {
     int secondsPerFile;
     int staggerMs;   // channel c starts c times this late
     int gapSeconds;  // between a channel's files
-    // The folder goes away for this long (as storage that is unmounted) once
-    // play is a second into the first files, and comes back.
+    // The folder goes away (as storage that is unmounted) once play is a
+    // second into the first files, and comes back once a tile tells it
+    // cannot read on, or after this long.
     int awayMs = 0;
 };
 
@@ -165,10 +166,17 @@ TEST_P(PlayToEnd, EveryTileComesToItsLastPicture)
                 ASSERT_TRUE(QDir().rename(m_folder.path, away));
                 sinceAway.start();
             }
-        } else if (c.awayMs > 0 && QFileInfo::exists(away) && sinceAway.elapsed() > c.awayMs) {
-            screenshot(QStringLiteral("folder-away"));
-            ASSERT_TRUE(QDir().rename(away, m_folder.path));
-            sinceProgress.restart();
+        } else if (c.awayMs > 0 && QFileInfo::exists(away)) {
+            // Away until a tile tells it cannot read its next file (or for
+            // awayMs more on a machine too slow to come to it).
+            bool told = false;
+            for (IDPWidget *tile : page()->widgets())
+                told = told || tile->getBottomText(0).contains(QLatin1String("cannot be read"));
+            if (told || sinceAway.elapsed() > c.awayMs) {
+                screenshot(QStringLiteral("folder-away"));
+                ASSERT_TRUE(QDir().rename(away, m_folder.path));
+                sinceProgress.restart();
+            }
         }
         bool all = true;
         QString now;
@@ -209,7 +217,7 @@ TEST_P(PlayToEnd, EveryTileComesToItsLastPicture)
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, PlayToEnd,
-    ::testing::Values(PlayCase{"Sixteen640x360ThreeFilesEach", 16, 640, 360, 30, 3, 4, 0, 0, 4000},
+    ::testing::Values(PlayCase{"Sixteen640x360ThreeFilesEach", 16, 640, 360, 30, 3, 4, 0, 0, 12000},
                       PlayCase{"SixteenStaggeredWithHoles", 16, 640, 360, 30, 3, 3, 37, 2},
                       PlayCase{"Four1080p", 4, 1920, 1080, 30, 1, 8, 0, 0}),
     [](const ::testing::TestParamInfo<PlayCase> &info) { return std::string(info.param.name); });
