@@ -243,9 +243,11 @@ TEST_F(ScriptedSiteTest, ATroubleNoticeIsToldWhenPlayReachesItNotWhenTheReaderMe
         for (int code : c.codes)
             statuses.push_back({code, "/nowhere/rec/CH01_a.ssf", size_t(count * c.channels), quint64(1) << channel});
         rec.clear();
-        SitePtr site = open(script(c.channels, count, 50), statuses, c.channels);
+        // Delivered once the site is ready, all at once: the queue holds them.
+        SitePtr site = open(script(c.channels, count, 50), statuses, c.channels,
+                            [&](SITEINFO &) { source->holdDelivery(true); });
         ASSERT_TRUE(site);
-        // Delivered at once: the queue holds all of them.
+        source->holdDelivery(false);
         ASSERT_TRUE(waitFor([&] { return source->atEnd(); }));
         ASSERT_TRUE(waitFor([&] { return rec.hasStatus(c.codes.back()); }));
         for (int code : c.codes) {
@@ -306,8 +308,10 @@ TEST_F(ScriptedSiteTest, ThePlayTimeGoesOnWhileEveryChannelStands)
             statuses.push_back({SOURCE_STATUS_FILE_UNREADABLE, "/nowhere/rec/CH01_b.ssf", size_t(count * channels),
                                 quint64(1) << channel});
         rec.clear();
-        SitePtr site = open(script(channels, count, 50), statuses, channels);
+        SitePtr site = open(script(channels, count, 50), statuses, channels,
+                            [&](SITEINFO &) { source->holdDelivery(true); });
         ASSERT_TRUE(site);
+        source->holdDelivery(false);
         ASSERT_TRUE(waitFor([&] { return rec.hasStatus(SOURCE_STATUS_FILE_UNREADABLE); }));
         const Time last = at(120000) + pt::milliseconds(50 * (count - 1));
         const auto playTime = [&] {
