@@ -322,7 +322,8 @@ private:
     // Stops the folder scanner (stop flag, quit, wait) and deletes it.
     void stopFileList();
     // The list follows its folder: watched while listed; when it is moved
-    // or deleted the list is emptied with a message.
+    // or deleted the list is emptied with a message, and listed again when
+    // it is back at its path (storage mounted again).
     void watchListedFolder(const QString &path);
     void listedFolderChanged(const QString &path);
     void listedFolderGone();
@@ -434,6 +435,8 @@ private:
     ReadFileThread *fileListWorker = nullptr;
     QFileSystemWatcher *listedFolderWatcher = nullptr;
     QString listedFolder;
+    QStringList listedFilters;
+    QString goneFolder;   // listed, gone, watched for through its parent
     QThread *fileListThread = nullptr;
     bool configOpen = false;
     QIcon playIcon;

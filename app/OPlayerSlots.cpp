@@ -82,6 +82,8 @@ void OPlayer::slotFillFileList(QString _path, QStringList _filters)
     connect(fileListWorker, &ReadFileThread::signalChannelOutOfRange, this, &OPlayer::slotChannelOutOfRange);
     connect(fileListWorker, &ReadFileThread::signalFolderUnreadable, this, &OPlayer::slotFolderUnreadable);
 
+    goneFolder.clear();
+    listedFilters = _filters;
     watchListedFolder(_path);
     fileListWorker->folder = _path;
     // Right after a cancelled build its folder is listed without asking
@@ -118,6 +120,12 @@ void OPlayer::watchListedFolder(const QString &path)
 
 void OPlayer::listedFolderChanged(const QString &)
 {
+    if (listedFolder.isEmpty() && !goneFolder.isEmpty() && QFileInfo(goneFolder).isDir()) {
+        const QString back = goneFolder;
+        goneFolder.clear();
+        emit signalFillFileList(back, listedFilters);
+        return;
+    }
     // Files come and go (the builder writes tables): only the folder's own
     // end matters here.
     if (listedFolder.isEmpty() || QFileInfo(listedFolder).isDir())
@@ -131,6 +139,12 @@ void OPlayer::listedFolderGone()
     listedFolder.clear();
     if (listedFolderWatcher && !listedFolderWatcher->directories().isEmpty())
         listedFolderWatcher->removePaths(listedFolderWatcher->directories());
+    // Its parent tells when it is back.
+    const QString parent = QFileInfo(gone).absolutePath();
+    if (listedFolderWatcher && parent != gone && QFileInfo(parent).isDir()) {
+        goneFolder = gone;
+        listedFolderWatcher->addPath(parent);
+    }
     // A build over the folder has nothing left to build.
     if (indexThread && backupPack.folder() == gone)
         backupPack.cancel();

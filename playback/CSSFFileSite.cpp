@@ -138,6 +138,13 @@ void CSSFFileSite::open(const SITEINFO *info)
                 outer(id, mask, code, text, kind, owner);
         };
     }
+    if (m_convertMode != 1) {
+        holdNoticesBefore(m_sourceInfo.statusCallback);
+    } else {
+        std::lock_guard<std::mutex> lock(m_noticeLock);
+        m_heldNotices.clear();
+        m_noticeOuter.clear();
+    }
     {
         // A recording that ends under a running export ends the export (on
         // the clock thread: the source calls back under its own locks).

@@ -42,6 +42,9 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+#include <QByteArray>
 
 class CVideoDecodeItem;
 class READASTREAM;
@@ -333,6 +336,40 @@ private:
     void noteSourceEnded(int code, quint64 channelMask);
     // Clock thread: ends the exports of those channels.
     void endExportsOfEndedSources();
+
+    // A notice of trouble in a channel's recording (cut short, removed,
+    // cannot be read, readable again) is told when play reaches it: the
+    // reader runs ahead of play by the pictures queued for the channel, and
+    // the notice waits until they have been handed on (CSSFFileSiteNotices.cpp).
+    struct HeldNotice {
+        quint64 serial = 0;
+        quint64 id = 0;
+        quint64 mask = 0;
+        int code = 0;
+        QByteArray text;
+        int kind = 0;
+        quint64 owner = 0;
+        int channel = 0;
+        quint64 mark = 0;
+    };
+    // Wraps the status callback so (not for a conversion: its row tells the
+    // file's end).
+    void holdNoticesBefore(SourceStatusCallback outer);
+    // Source threads: false when the notice is to be told now.
+    bool holdNotice(quint64 id, quint64 mask, int code, const char *text, int kind, quint64 owner);
+    // Clock thread: tells the held notices play has reached, in order per channel.
+    void tellReachedNotices();
+    // A repositioning: trouble play did not reach is told again when it
+    // does; a channel readable again is told so at once.
+    void dropHeldNotices();
+    std::mutex m_noticeLock;
+    std::vector<HeldNotice> m_heldNotices;   // guarded by m_noticeLock
+    SourceStatusCallback m_noticeOuter;      // guarded by m_noticeLock
+    quint64 m_noticeSerial = 0;              // guarded by m_noticeLock
+    // Channels told unreadable and not since readable: while they stand,
+    // the play position follows the clock when no picture keeps up with it.
+    std::atomic<quint64> m_standing{0};
+    Position followStanding(const Position &presented);
     // Per channel, the picture the screen shows (VideoExportTap::pictureKey):
     // written by the window's thread without a lock, read by the worker.
     std::array<std::atomic<qint64>, kChannelCount> m_onScreen{};

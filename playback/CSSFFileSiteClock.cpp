@@ -55,6 +55,7 @@ void CSSFFileSite::stopClock()
 void CSSFFileSite::clockPass()
 {
     endExportsOfEndedSources();
+    tellReachedNotices();
     const int mode = m_playMode.load();
     if (mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD) {
         // The clock stands still while stepping; an emptied clock goes to
@@ -142,6 +143,7 @@ void CSSFFileSite::leaveOldPosition(bool reverse, const Time &from, bool fromPre
                                     quint64 newPlace)
 {
     m_sourceMoving.store(true);
+    dropHeldNotices();
     // Once nothing new can arrive: the workers' last pictures are final.
     setPresentBounds(reverse, from, fromPresented, fromExclusive, newPlace);
     flushDecodeItems();

@@ -68,8 +68,8 @@ bool CSSFFileSite::publishPosition(const Position &position, int *year, int *mon
 bool CSSFFileSite::currentPosition(Position *out)
 {
     const int mode = m_playMode.load();
-    const Position presented = presentedPosition(
-        mode == PLAY_MODE_FORWARD || mode == PLAY_MODE_STEP_FORWARD ? Pick::Latest : Pick::Earliest);
+    const Position presented = followStanding(presentedPosition(
+        mode == PLAY_MODE_FORWARD || mode == PLAY_MODE_STEP_FORWARD ? Pick::Latest : Pick::Earliest));
     if (!presented.time.is_not_a_date_time()) {
         *out = presented;
         return true;
@@ -118,7 +118,8 @@ void CSSFFileSite::readersCover(bool reverse, Position *at)
 
 bool CSSFFileSite::getPlayTime(int *year, int *month, int *day, int *hour, int *minute, int *second)
 {
-    const Position p = presentedPosition(m_playMode.load() == PLAY_MODE_FORWARD ? Pick::Latest : Pick::Earliest);
+    const Position p =
+        followStanding(presentedPosition(m_playMode.load() == PLAY_MODE_FORWARD ? Pick::Latest : Pick::Earliest));
     return publishPosition(p, year, month, day, hour, minute, second, nullptr, nullptr);
 }
 
@@ -161,8 +162,8 @@ bool CSSFFileSite::getPlayPosition(int *year, int *month, int *day, int *hour, i
                                    int *millisecond, int *unitTime)
 {
     const int mode = m_playMode.load();
-    const Position p = presentedPosition(
-        mode == PLAY_MODE_FORWARD || mode == PLAY_MODE_STEP_FORWARD ? Pick::Latest : Pick::Earliest);
+    const Position p = followStanding(presentedPosition(
+        mode == PLAY_MODE_FORWARD || mode == PLAY_MODE_STEP_FORWARD ? Pick::Latest : Pick::Earliest));
     return publishPosition(p, year, month, day, hour, minute, second, millisecond, unitTime);
 }
 

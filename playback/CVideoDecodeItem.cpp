@@ -661,6 +661,17 @@ bool CVideoDecodeItem::takeHead(PacketPtr *packet, quint64 *taken, bool *hidden,
     *packet = queue.front();
     *taken = generation;
     *takenPlace = place;
+    // The channel went on at the page's time after a stand: the pictures
+    // before it lead up to it, as after a seek, without holding the clock.
+    if ((*packet)->showFromDate != 0) {
+        const Time from = packetTime((*packet)->showFromDate, (*packet)->showFromTime, 0);
+        if (!from.is_not_a_date_time()) {
+            const int mode = playMode.load();
+            presentBound = from;
+            boundInclusive = true;
+            boundReverse = mode == PLAY_MODE_REVERSE || mode == PLAY_MODE_STEP_BACKWARD;
+        }
+    }
     *hidden = isBeforeBound(packetTime((*packet)->date, (*packet)->time, (*packet)->millisecond));
     return true;
 }

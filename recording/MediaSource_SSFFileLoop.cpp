@@ -31,12 +31,17 @@ bool MediaSource_SSFFile::retryStalled(std::vector<std::shared_ptr<SSFChannelRea
     for (const std::shared_ptr<SSFChannelReader> &reader : stalled) {
         if (!m_running)
             break;
-        if (!reader->retryStalled())
+        int date = 0, time = 0;
+        const auto pageTime = [&] {
+            if (!m_info.playTimeCallback || !m_info.playTimeCallback(&date, &time))
+                date = time = 0;
+            return date != 0;
+        };
+        // A file that does not come back is left once the page is past it.
+        if (!reader->retryStalled() && !(pageTime() && reader->passedBy(date, time)))
             continue;
         // The page went on meanwhile: the channel joins it there.
-        int date = 0, time = 0;
-        if (!m_info.playTimeCallback || !m_info.playTimeCallback(&date, &time))
-            date = time = 0;
+        pageTime();
         SourceLock lock(*this);
         Walk walk(*this);
         for (Slot &slot : m_slots) {

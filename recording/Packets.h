@@ -47,6 +47,11 @@ public:
     // normal speed forward: the time since the picture before it was lost,
     // and an export keeps it as time, not as a jump.
     uint8_t afterDamage = 0;
+    // yyyymmdd hhmmss (0: none) on the first packet after the reader went on
+    // at the page's time after a stand: the pictures before that time only
+    // lead up to it, not shown and not exported.
+    int32_t showFromDate = 0;
+    int32_t showFromTime = 0;
 };
 
 class READASTREAM

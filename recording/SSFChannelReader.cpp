@@ -416,11 +416,18 @@ bool SSFChannelReader::openFile(int index)
 
     const QString path = m_files[index].path;
     if (!m_file.open(path)) {
-        // Found by the scan, gone now.
-        if (!QFileInfo::exists(path))
-            reportStatus(SOURCE_STATUS_FILE_REMOVED, path.toUtf8(), quint64(1) << (channel % 64));
-        reportStatus(SOURCE_STATUS_FILE_FINISHED, path.toUtf8());
-        return false;
+        // A conversion is of this one file: there is nothing to wait for.
+        if (m_info.onlyNamedFile) {
+            if (!QFileInfo::exists(path))
+                reportStatus(SOURCE_STATUS_FILE_REMOVED, path.toUtf8(), quint64(1) << (channel % 64));
+            reportStatus(SOURCE_STATUS_FILE_FINISHED, path.toUtf8());
+            return false;
+        }
+        // Found by the scan, not there now: gone with the storage it lies on
+        // (unmounted, a share that dropped) or refused for a moment. The
+        // channel stands at it as for reads that fail, and tries again.
+        beginStall(true, true);
+        return true;
     }
     if (!readHeader()) {
         // The storage does not answer: the header is there and is read
@@ -517,7 +524,8 @@ SSFChannelReader::Time SSFChannelReader::currentTime()
 bool SSFChannelReader::isFinished()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    return !m_file.isOpen();
+    // Standing at a file that cannot be opened, the channel is not over.
+    return !m_file.isOpen() && !m_stall.on;
 }
 
 READVSTREAM *SSFChannelReader::currentVideo()
@@ -629,6 +637,12 @@ void SSFChannelReader::tellChangedFile()
     const QString path = m_file.path();
     int code = 0;
     if (!QFileInfo::exists(path)) {
+        // Gone with its folder or storage, it was still read whole (its
+        // data stay readable while it is open): the next file stands until
+        // the storage is back, and only what the channel cannot reach is
+        // told.
+        if (!goneFromItsFolder(path))
+            return;
         code = SOURCE_STATUS_FILE_REMOVED;
     } else {
         const qint64 size = m_file.currentSize();
@@ -654,12 +668,23 @@ void SSFChannelReader::waitOutside()
     m_file.setWaitOnError(false);
 }
 
-void SSFChannelReader::beginStall(bool atOpen)
+bool SSFChannelReader::goneFromItsFolder(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return false;
+    const QDir folder = QFileInfo(path).absoluteDir();
+    return folder.exists() && !folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+void SSFChannelReader::beginStall(bool atOpen, bool unopened)
 {
     const auto now = std::chrono::steady_clock::now();
     m_stall = Stall();
     m_stall.on = true;
     m_stall.atOpen = atOpen;
+    m_stall.unopened = unopened;
+    if (unopened)
+        m_stall.gone = goneFromItsFolder(m_file.path());
     if (atOpen) {
         m_stall.goOn = m_seekTarget;
         m_stall.lastWhenPast = m_seekLastWhenPast;
@@ -680,8 +705,15 @@ void SSFChannelReader::reportStall()
     m_stall.told = true;
     m_stall.nextTry = std::chrono::steady_clock::now() + std::chrono::milliseconds(STALL_RETRY_MS);
     const QString path = m_file.path();
-    qWarning("Ch.%d: %s%s cannot be read: trying again every %d ms", channel + 1,
-             m_stall.atOpen ? "the header of " : "", qUtf8Printable(path), STALL_RETRY_MS);
+    if (m_stall.unopened && m_stall.gone) {
+        qWarning("Ch.%d: %s was removed: looking for it again every %d ms", channel + 1, qUtf8Printable(path),
+                 STALL_RETRY_MS);
+        reportStatus(SOURCE_STATUS_FILE_REMOVED, path.toUtf8(), quint64(1) << (channel % 64));
+        return;
+    }
+    qWarning("Ch.%d: %s%s cannot be %s: trying again every %d ms", channel + 1,
+             m_stall.atOpen && !m_stall.unopened ? "the header of " : "", qUtf8Printable(path),
+             m_stall.unopened ? "opened" : "read", STALL_RETRY_MS);
     reportStatus(SOURCE_STATUS_FILE_UNREADABLE, path.toUtf8(), quint64(1) << (channel % 64));
 }
 
@@ -703,6 +735,8 @@ bool SSFChannelReader::isStalled()
 bool SSFChannelReader::retryStalled()
 {
     quint64 serial;
+    bool unopened = false;
+    QString path;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (!m_stall.on)
@@ -715,15 +749,62 @@ bool SSFChannelReader::retryStalled()
         m_stall.nextTry =
             now + std::chrono::milliseconds(m_stall.told ? STALL_RETRY_MS : SSFile::READ_RETRY_STEP_MS);
         serial = m_stall.serial;
+        unopened = m_stall.unopened;
+        if (unopened)
+            path = m_file.path();
     }
     // Without the reader's lock: a control call that repositions the reader
     // does not wait for a read that may hang.
-    const bool readable = m_file.readsAgain();
+    bool gone = false;
+    bool readable = false;
+    if (unopened) {
+        readable = m_file.opensAgain(path);
+        gone = !readable && goneFromItsFolder(path);
+    } else {
+        readable = m_file.readsAgain();
+    }
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!m_stall.on || m_stall.serial != serial)
         return false;
     m_stall.readable = readable;
+    if (unopened)
+        m_stall.gone = gone;
     return readable;
+}
+
+bool SSFChannelReader::passedBy(int yyyymmdd, int hhmmss)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_stall.on || !m_stall.unopened)
+        return false;
+    if (m_stall.readable)
+        return true;
+    const Time page = makeTime(yyyymmdd, hhmmss);
+    if (page.is_special() || m_currentIndex < 0 || m_currentIndex >= m_files.size())
+        return false;
+    const FileItem &file = m_files[m_currentIndex];
+    // Whole seconds: the page's second after the file's last key frame.
+    const bool past = m_direction == Forward ? !file.end.is_special() && file.end < page
+                      : m_direction == Reverse ? !file.start.is_special() && page < file.start
+                                               : false;
+    if (!past)
+        return false;
+    m_stall.readable = true;
+    m_stall.passed = true;
+    return true;
+}
+
+void SSFChannelReader::showFrom(const Time &page)
+{
+    m_showFrom = page;
+    // The packet the repositioning read already.
+    if (m_currentVideo && !page.is_special()) {
+        const auto day = page.date();
+        const auto clock = page.time_of_day();
+        m_currentVideo->showFromDate = int(day.year()) * 10000 + int(day.month()) * 100 + int(day.day());
+        m_currentVideo->showFromTime = int(clock.hours()) * 10000 + int(clock.minutes()) * 100 + int(clock.seconds());
+        m_showFrom = Time(boost::posix_time::not_a_date_time);
+    }
 }
 
 void SSFChannelReader::resumeAt(int yyyymmdd, int hhmmss)
@@ -732,6 +813,23 @@ void SSFChannelReader::resumeAt(int yyyymmdd, int hhmmss)
     if (!m_stall.on || !m_stall.readable)
         return;
     const QString path = m_file.path();
+    // The page went past a file that did not come back: it is told gone
+    // (once), and the channel joins the page in the file after it.
+    if (m_stall.passed) {
+        // Missing when play reached it and still when play went past it:
+        // removed, whatever was told while the channel waited for it.
+        const bool missing = !QFileInfo::exists(path);
+        if (missing && !(m_stall.told && m_stall.gone)) {
+            m_stall.gone = true;
+            reportStall();
+        } else if (!missing && !m_stall.told) {
+            reportStall();
+        }
+        m_stall = Stall();
+        seekToTime(yyyymmdd, hhmmss);
+        showFrom(makeTime(yyyymmdd, hhmmss));
+        return;
+    }
     const Stall stall = m_stall;
     m_stall = Stall();
     if (stall.told) {
@@ -751,9 +849,15 @@ void SSFChannelReader::resumeAt(int yyyymmdd, int hhmmss)
             entry = m_direction == Reverse ? m_files[m_currentIndex].end : m_files[m_currentIndex].start;
         if (!entry.is_special() && (m_direction == Reverse ? entry < page : page < entry))
             atPage = false;
+    } else if (atPage && !m_currentTime.is_special()) {
+        // The reader runs ahead of the page: a page not yet where it stood
+        // would take it back over pictures already handed on.
+        if (m_direction == Reverse ? !(page < m_currentTime) : !(m_currentTime < page))
+            atPage = false;
     }
     if (atPage) {
         seekToTime(yyyymmdd, hhmmss);
+        showFrom(page);
     } else if (stall.atOpen && !stall.goOn.is_special() && moving) {
         const auto day = stall.goOn.date();
         const auto clock = stall.goOn.time_of_day();
@@ -1104,6 +1208,10 @@ void SSFChannelReader::handleUnit(const VORNE::REPLY_DATA &unit)
         packet->recordingUnitsPerSecond = m_recordingRate;
         packet->afterDamage = m_markNextVideo ? 1 : 0;
         m_markNextVideo = false;
+        if (!m_showFrom.is_special()) {
+            m_currentVideo = packet;
+            showFrom(m_showFrom);
+        }
         if (timed) {
             m_currentTime = unitTime;
         } else {
@@ -1152,6 +1260,7 @@ void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss, bool lastWhenPast)
     m_currentTime = Time(boost::posix_time::not_a_date_time);
     deleteVideo();
     m_markNextVideo = false;
+    m_showFrom = Time(boost::posix_time::not_a_date_time);
     m_search = Search();
     m_stall = Stall();
     if (m_file.handle())

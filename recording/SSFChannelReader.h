@@ -71,11 +71,13 @@ public:
 
     // ---- playback ----
     void selectFirstFile();
-    // Opens the current file; a file that cannot be opened (missing,
-    // damaged header, another password) is reported and the next one in
-    // the play direction is tried. False when none opened. A file whose
-    // header cannot be read for a read error counts as opened: the reader
-    // stands there (isStalled).
+    // Opens the current file; a file found damaged (its header) or
+    // protected by another password is reported and the next one in the
+    // play direction is tried. False when none opened. A file that cannot
+    // be opened (gone, refused) or whose header cannot be read for a read
+    // error counts as opened: the reader stands there (isStalled). (A
+    // conversion passes over a file that cannot be opened: it waits for
+    // nothing.)
     bool openCurrentFile();
     // Reports status 17 when a file was open; returns the path it closed.
     QString closeCurrentFile();
@@ -102,13 +104,22 @@ public:
     bool isStalled();
     static constexpr int STALL_RETRY_MS = 1000;
     // Called without the media source's lock: when a retry is due (every
-    // STALL_RETRY_MS), one read of the file where the reader stands. True
-    // once a read succeeded; the reader then waits for resumeAt.
+    // STALL_RETRY_MS), one read of the file where the reader stands (or an
+    // open of a file that could not be opened). True once it succeeded; the
+    // reader then waits for resumeAt.
     bool retryStalled();
+    // Called without the media source's lock, with the page's time: a
+    // stand at a file that cannot be opened ends once the page has gone
+    // past that file's pictures. True then; the reader waits for resumeAt,
+    // which tells the file gone (if not yet told) and joins the page.
+    bool passedBy(int yyyymmdd, int hhmmss);
     // After retryStalled succeeded: reports SOURCE_STATUS_FILE_READABLE and
     // goes on at yyyymmdd hhmmss in the play direction, or where it stood
-    // when yyyymmdd is 0. A stand not yet reported (see waitOutside) goes
-    // on where it stood without a report: nothing was given up there.
+    // when yyyymmdd is 0 or the page has not come as far. A stand not yet
+    // reported (see waitOutside) goes on where it stood without a report:
+    // nothing was given up there. Going on at the page's time, the first
+    // packet carries that time (READVSTREAM::showFromDate): the pictures
+    // before it only lead up to it.
     void resumeAt(int yyyymmdd, int hhmmss);
 
     // Before playback: a read error is not waited for under the reader's
@@ -264,6 +275,12 @@ private:
         bool atOpen = false;
         Time goOn{boost::posix_time::not_a_date_time};
         bool lastWhenPast = false;
+        // The file could not be opened at all; `gone`: it is missing while
+        // its folder answers (the file alone has gone, told removed);
+        // `passed`: the page went past it (passedBy).
+        bool unopened = false;
+        bool gone = false;
+        bool passed = false;
         quint64 serial = 0;   // of this stall, so a retry outlived by a reposition is dropped
         std::chrono::steady_clock::time_point since;
         std::chrono::steady_clock::time_point nextTry;
@@ -271,8 +288,14 @@ private:
     Stall m_stall;
     quint64 m_stallSerial = 0;
     std::atomic<bool> m_waitOutside{false};
-    void beginStall(bool atOpen);
+    void beginStall(bool atOpen, bool unopened = false);
     void reportStall();
+    // path is missing while its folder is there and holds something: the
+    // file alone has gone, not the storage it lies on.
+    static bool goneFromItsFolder(const QString &path);
+    // The first video packet read from now on carries it (see resumeAt).
+    Time m_showFrom{boost::posix_time::not_a_date_time};
+    void showFrom(const Time &page);
     // After a stand at a file's opening: that file again, from where the
     // play direction enters it.
     void reopenCurrentFile();

@@ -25,7 +25,7 @@ bool SSFile::open(const QString &path)
     m_path = path;
     auto file = std::make_unique<QFile>(path);
     // Unbuffered: this class does its own buffering.
-    if (!file->open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!systemOpen(*file))
         return false;
     m_file = std::move(file);
     m_fd = m_file->handle();
@@ -82,6 +82,17 @@ bool SSFile::readsAgain()
     m_failing = false;
     m_gaveUp = false;
     return true;
+}
+
+bool SSFile::systemOpen(QFile &file)
+{
+    return file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+bool SSFile::opensAgain(const QString &path)
+{
+    QFile file(path);
+    return systemOpen(file);
 }
 
 QFile *SSFile::handle()

@@ -68,6 +68,9 @@ public:
     // One read of the system at the position, past the buffer: true when
     // it succeeds (which ends the spell of errors).
     bool readsAgain();
+    // Whether path opens now, without touching the open file: a file that
+    // could not be opened (gone with its storage, refused) tried again.
+    bool opensAgain(const QString &path);
 
     // Copies up to length bytes into buffer; returns the count (0 when no
     // file is open or at the end, -1 for a negative length). A count below
@@ -95,6 +98,8 @@ public:
     std::unique_lock<std::recursive_mutex> hold() { return std::unique_lock<std::recursive_mutex>(m_mutex); }
 
 protected:
+    // Opens file read-only for open and opensAgain.
+    virtual bool systemOpen(QFile &file);
     // One read of the system at a file offset: length bytes into `to`, then
     // up to spareLength more into `spare`. The count read, 0 at the end of
     // the file, -1 for a read error.

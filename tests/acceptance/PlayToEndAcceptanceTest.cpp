@@ -1,11 +1,15 @@
 // Playing a page of channels from the open to the end in the real window:
 // every tile comes to show its channel's last picture, also with the
 // recordings split into several files per channel, channels starting apart
-// and holes between the files. A stretch in which no tile's time moves is a
-// stall: the test names each tile's time and text and keeps a screenshot.
+// and holes between the files, and with the folder going away for a while
+// (storage unmounted) and coming back. A stretch in which no tile's time
+// moves is a stall: the test names each tile's time and text and keeps a
+// screenshot.
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QTest>
 
 #include "Configuration.h"
@@ -29,6 +33,10 @@ struct PlayCase {
     int secondsPerFile;
     int staggerMs;   // channel c starts c times this late
     int gapSeconds;  // between a channel's files
+    // The folder goes away (as storage that is unmounted) once play is a
+    // second into the first files, and comes back once a tile tells it
+    // cannot read on, or after this long.
+    int awayMs = 0;
 };
 
 class PlayToEnd : public PlayerRun, public ::testing::WithParamInterface<PlayCase>
@@ -146,7 +154,30 @@ TEST_P(PlayToEnd, EveryTileComesToItsLastPicture)
     sinceProgress.start();
     QString before;
     bool stalled = false;
+    const QString away = m_folder.path + QStringLiteral("-away");
+    QElapsedTimer sinceAway;
+    const int firstSecond = m_folder.manifest.files.front().startTime;
     for (;;) {
+        if (c.awayMs > 0 && !sinceAway.isValid()) {
+            int latest = -1;
+            for (IDPWidget *tile : page()->widgets())
+                latest = qMax(latest, paintedSecond(tile));
+            if (latest > firstSecond) {
+                ASSERT_TRUE(QDir().rename(m_folder.path, away));
+                sinceAway.start();
+            }
+        } else if (c.awayMs > 0 && QFileInfo::exists(away)) {
+            // Away until a tile tells it cannot read its next file (or for
+            // awayMs more on a machine too slow to come to it).
+            bool told = false;
+            for (IDPWidget *tile : page()->widgets())
+                told = told || tile->getBottomText(0).contains(QLatin1String("cannot be read"));
+            if (told || sinceAway.elapsed() > c.awayMs) {
+                screenshot(QStringLiteral("folder-away"));
+                ASSERT_TRUE(QDir().rename(away, m_folder.path));
+                sinceProgress.restart();
+            }
+        }
         bool all = true;
         QString now;
         for (IDPWidget *tile : page()->widgets()) {
@@ -186,7 +217,7 @@ TEST_P(PlayToEnd, EveryTileComesToItsLastPicture)
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, PlayToEnd,
-    ::testing::Values(PlayCase{"Sixteen640x360ThreeFilesEach", 16, 640, 360, 30, 3, 4, 0, 0},
+    ::testing::Values(PlayCase{"Sixteen640x360ThreeFilesEach", 16, 640, 360, 30, 3, 4, 0, 0, 12000},
                       PlayCase{"SixteenStaggeredWithHoles", 16, 640, 360, 30, 3, 3, 37, 2},
                       PlayCase{"Four1080p", 4, 1920, 1080, 30, 1, 8, 0, 0}),
     [](const ::testing::TestParamInfo<PlayCase> &info) { return std::string(info.param.name); });

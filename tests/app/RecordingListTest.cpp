@@ -294,7 +294,10 @@ TEST_F(RecordingList, AFolderOrRecordingThatGoesAwayIsReportedAndNotOpened)
             << messages.first().at(1).toString().toStdString();
         EXPECT_TRUE(fake->calls.isEmpty());
         if (!deleteIt) {
-            ASSERT_TRUE(QDir(folder() + QStringLiteral("_moved")).removeRecursively());
+            // Back at its path (storage mounted again): listed again.
+            ASSERT_TRUE(QDir().rename(folder() + QStringLiteral("_moved"), folder()));
+            EXPECT_TRUE(waitFor([&] { return ui->trFileList->topLevelItemCount() == 2; }, 10000));
+            ASSERT_TRUE(QDir(folder()).removeRecursively());
         }
     }
 

@@ -219,3 +219,113 @@ TEST_F(ScriptedSiteTest, AnExportThatRunsIntoARecordingCutShortEndsEarlyAndSaysS
         EXPECT_EQ(told.load(), 1);
     }
 }
+
+// The reader runs ahead of play by the pictures queued for the channel: a
+// notice of trouble it meets (a file cut short, removed, unreadable, and
+// readable again) is told once those pictures have been shown, not before,
+// in order, for one channel or the last of several.
+TEST_F(ScriptedSiteTest, ATroubleNoticeIsToldWhenPlayReachesItNotWhenTheReaderMeetsIt)
+{
+    const struct {
+        std::vector<int> codes;
+        int channels;
+    } cases[] = {
+        {{SOURCE_STATUS_FILE_CUT_SHORT}, 1},
+        {{SOURCE_STATUS_FILE_REMOVED}, 3},
+        {{SOURCE_STATUS_FILE_UNREADABLE, SOURCE_STATUS_FILE_READABLE}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.codes.front());
+        SCOPED_TRACE(c.channels);
+        const int count = 20;
+        const int channel = c.channels - 1;
+        std::vector<ScriptedMediaSource::Status> statuses;
+        for (int code : c.codes)
+            statuses.push_back({code, "/nowhere/rec/CH01_a.ssf", size_t(count * c.channels), quint64(1) << channel});
+        rec.clear();
+        // Delivered once the site is ready, all at once: the queue holds them.
+        SitePtr site = open(script(c.channels, count, 50), statuses, c.channels,
+                            [&](SITEINFO &) { source->holdDelivery(true); });
+        ASSERT_TRUE(site);
+        source->holdDelivery(false);
+        ASSERT_TRUE(waitFor([&] { return source->atEnd(); }));
+        ASSERT_TRUE(waitFor([&] { return rec.hasStatus(c.codes.back()); }));
+        for (int code : c.codes) {
+            SCOPED_TRACE(code);
+            EXPECT_EQ(rec.picturesAfterStatus(code, channel), 0);
+        }
+        EXPECT_GT(rec.count(channel), 0u);
+        if (c.codes.size() == 2)
+            EXPECT_EQ(rec.statusTexts(c.codes.back()).size(), 1u);
+        site->stop();
+        site->close();
+    }
+}
+
+// After a stand the reader goes on at the page's time from the key frame
+// before it, its first packet naming that time: the pictures before it are
+// decoded, not shown; those from it on are.
+TEST_F(ScriptedSiteTest, PicturesBeforeThePagesTimeAfterAStandAreNotShown)
+{
+    for (int channels : {1, 4}) {
+        SCOPED_TRACE(channels);
+        // 12:00:00.00-0.45, then (the stand) 12:00:00.50 on, going on at 12:00:01.
+        std::vector<ScriptedMediaSource::Unit> units = script(channels, 30, 50);
+        for (ScriptedMediaSource::Unit &unit : units)
+            if (unit.time == at(120000) + pt::milliseconds(500))
+                unit.showFrom = at(120001);
+        rec.clear();
+        SitePtr site = open(units, {}, channels);
+        ASSERT_TRUE(site);
+        ASSERT_TRUE(waitFor([&] { return source->atEnd(); }));
+        for (int channel = 0; channel < channels; ++channel)
+            ASSERT_TRUE(waitFor([&] {
+                const auto p = rec.pictures(channel);
+                return !p.empty() && p.back().time == at(120001) + pt::milliseconds(450);
+            }));
+        for (int channel = 0; channel < channels; ++channel) {
+            const auto pictures = rec.pictures(channel);
+            EXPECT_TRUE(inOrder(pictures)) << describe(pictures);
+            for (const Picture &p : pictures)
+                EXPECT_FALSE(!(p.time < at(120000) + pt::milliseconds(500)) && p.time < at(120001))
+                    << describe(pictures);
+            EXPECT_EQ(pictures.front().time, at(120000));
+        }
+        site->stop();
+        site->close();
+    }
+}
+
+// Every channel of the page stands (its storage gone, told unreadable): the
+// play time goes on with the clock, as the play button still says playing.
+TEST_F(ScriptedSiteTest, ThePlayTimeGoesOnWhileEveryChannelStands)
+{
+    for (int channels : {1, 4}) {
+        SCOPED_TRACE(channels);
+        const int count = 10;
+        std::vector<ScriptedMediaSource::Status> statuses;
+        for (int channel = 0; channel < channels; ++channel)
+            statuses.push_back({SOURCE_STATUS_FILE_UNREADABLE, "/nowhere/rec/CH01_b.ssf", size_t(count * channels),
+                                quint64(1) << channel});
+        rec.clear();
+        SitePtr site = open(script(channels, count, 50), statuses, channels,
+                            [&](SITEINFO &) { source->holdDelivery(true); });
+        ASSERT_TRUE(site);
+        source->holdDelivery(false);
+        ASSERT_TRUE(waitFor([&] { return rec.hasStatus(SOURCE_STATUS_FILE_UNREADABLE); }));
+        const Time last = at(120000) + pt::milliseconds(50 * (count - 1));
+        const auto playTime = [&] {
+            int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+            return site->getPlayTime(&y, &mo, &d, &h, &mi, &s) ? h * 10000 + mi * 100 + s : -1;
+        };
+        // Two seconds past the last picture shown.
+        EXPECT_TRUE(waitFor([&] { return playTime() >= 120002; })) << playTime();
+        for (int channel = 0; channel < channels; ++channel) {
+            const auto pictures = rec.pictures(channel);
+            ASSERT_FALSE(pictures.empty());
+            EXPECT_EQ(pictures.back().time, last);
+        }
+        site->stop();
+        site->close();
+    }
+}

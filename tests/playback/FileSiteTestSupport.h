@@ -136,6 +136,7 @@ public:
         };
         info.statusCallback = [this](quint64, quint64, int code, const char *text, int, quint64) {
             std::lock_guard<std::mutex> lock(m_mutex);
+            m_picturesAtStatus.push_back(m_pictures.size());
             m_statuses.push_back(code);
             m_texts.push_back(text ? QByteArray(text) : QByteArray());
         };
@@ -180,8 +181,36 @@ public:
         return out;
     }
 
+    // Forgets everything recorded (a test's next case).
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pictures.clear();
+        m_picturesAtStatus.clear();
+        m_statuses.clear();
+        m_texts.clear();
+        m_phase = 0;
+    }
+
+    // Pictures of the channel that came after the first report with that
+    // code; -1 when there was none.
+    int picturesAfterStatus(int code, int channel)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (size_t k = 0; k < m_statuses.size(); ++k) {
+            if (m_statuses[k] != code)
+                continue;
+            int after = 0;
+            for (size_t i = m_picturesAtStatus[k]; i < m_pictures.size(); ++i)
+                after += m_pictures[i].channel == channel && !m_pictures[i].capture ? 1 : 0;
+            return after;
+        }
+        return -1;
+    }
+
 private:
     std::mutex m_mutex;
+    std::vector<size_t> m_picturesAtStatus;
     int m_phase = 0;
     std::vector<Picture> m_pictures;
     std::vector<int> m_statuses;

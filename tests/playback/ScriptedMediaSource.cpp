@@ -130,7 +130,8 @@ void ScriptedMediaSource::run()
         }
         if (status) {
             if (info.statusCallback)
-                info.statusCallback(info.sourceId, info.channelMask, status->code, status->text.c_str(), 0,
+                info.statusCallback(info.sourceId, status->mask != 0 ? status->mask : info.channelMask, status->code,
+                                    status->text.c_str(), 0,
                                 reinterpret_cast<quint64>(info.owner));
             continue;
         }
@@ -149,6 +150,12 @@ void ScriptedMediaSource::run()
         packet.flags = 2 | (unit->key ? 1 : 0);
         packet.isKeyFrame = unit->key ? 1 : 0;
         packet.unitsPerSecond = 20;
+        if (!unit->showFrom.is_not_a_date_time()) {
+            const auto fromDay = unit->showFrom.date();
+            const auto from = unit->showFrom.time_of_day();
+            packet.showFromDate = int(fromDay.year()) * 10000 + int(fromDay.month()) * 100 + int(fromDay.day());
+            packet.showFromTime = int(from.hours()) * 10000 + int(from.minutes()) * 100 + int(from.seconds());
+        }
         if (info.videoFrameCallback)
             info.videoFrameCallback(&packet);
         ++deliveredCount;

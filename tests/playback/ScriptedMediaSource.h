@@ -34,12 +34,16 @@ public:
         QByteArray payload; // one H.264 access unit
         int width = 320;
         int height = 240;
+        // Set: the unit is the first after a stand, going on at this time.
+        Time showFrom{boost::date_time::not_a_date_time};
     };
     struct Status {
         int code = 0;
         std::string text;
         // Sent before the unit with this index (the script's end: after all).
         size_t beforeUnit = 0;
+        // The channels it is of; 0: the source's.
+        quint64 mask = 0;
     };
 
     ScriptedMediaSource(std::vector<Unit> units, std::vector<Status> statuses, int channels);

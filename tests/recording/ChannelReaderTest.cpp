@@ -53,6 +53,7 @@ struct Delivered {
     int channel = 0;
     QByteArray camera;
     bool afterDamage = false;
+    int showFromDate = 0, showFromTime = 0;
     int unitsPerSecond = 0;
     int recordingUnitsPerSecond = 0;
 };
@@ -102,6 +103,8 @@ Delivered take(const READVSTREAM &p)
     d.channel = p.channel;
     d.camera = p.cameraName;
     d.afterDamage = p.afterDamage != 0;
+    d.showFromDate = p.showFromDate;
+    d.showFromTime = p.showFromTime;
     d.unitsPerSecond = p.unitsPerSecond;
     d.recordingUnitsPerSecond = p.recordingUnitsPerSecond;
     EXPECT_EQ(p.length, uint32_t(p.data.size()));
@@ -127,7 +130,7 @@ std::vector<Delivered> drain(SSFChannelReader &reader, size_t limit = 100000)
     for (int guard = 0; guard < 200000 && out.size() < limit; ++guard) {
         if (READVSTREAM *p = reader.currentVideo())
             out.push_back(take(*p));
-        if (reader.isFinished())
+        if (reader.isFinished() || reader.isStalled())
             break;
         reader.readNextUnit();
     }
@@ -1190,8 +1193,9 @@ TEST_F(ChannelReaderBadFiles, InvalidStartDateGivesTodayButKeepsTheChannelInTime
 TEST_F(ChannelReaderBadFiles, MissingOrDamagedFilesArePassedOver)
 {
     struct Case { const char *name; std::function<void()> spoil; };
+    // (A file that cannot be opened is not passed over: the channel stands
+    // there, see AFileThatCannotBeOpened... below.)
     const Case cases[] = {
-        {"missing", [&] { ASSERT_TRUE(QFile::remove(paths[1])); }},
         {"header cut", [&] { rewrite(1, {recgen::Corruption::Truncate, 60}); }},
         {"container size", [&] { rewrite(1, {recgen::Corruption::ContainerSize, 0x7FFFFFF0}); }},
         {"record size", [&] { rewrite(1, {recgen::Corruption::RecordSize, 3, recgen::TagVideo}); }},
@@ -1831,10 +1835,18 @@ class FailingFile : public SSFile
 {
 public:
     std::atomic<bool> failing{false};
+    // Opens fail while set (a file refused, a share that does not answer).
+    std::atomic<bool> refusing{false};
     QString only;
     std::atomic<int> failedReads{0};
 
 protected:
+    bool systemOpen(QFile &file) override
+    {
+        if (refusing.load() && (only.isEmpty() || file.fileName() == only))
+            return false;
+        return SSFile::systemOpen(file);
+    }
     qint64 systemRead(char *to, qint64 length, char *spare, qint64 spareLength, qint64 offset) override
     {
         if (failing.load() && (only.isEmpty() || path() == only)) {
@@ -1905,7 +1917,16 @@ TEST_F(ChannelReaderChangedFiles, AFileCutShortOrRemovedWhilePlayingIsReportedWi
             QFile f(paths[c.file]);
             ASSERT_TRUE(f.resize(m.files[c.file].size * 8 / 10));
         }
-        const auto after = drain(*reader);
+        auto after = drain(*reader);
+        if (c.removed && c.file == 1) {
+            // Not there when the channel comes to it: it stands there until
+            // the page is past the file, told removed once.
+            ASSERT_TRUE(reader->isStalled());
+            ASSERT_TRUE(reader->passedBy(20240131, 120004));
+            reader->resumeAt(20240131, 120004);
+            for (const Delivered &d : drain(*reader))
+                after.push_back(d);
+        }
         // The other files play on.
         EXPECT_GE(after.size(), size_t(m.files[2].videoUnits));
         EXPECT_EQ(told(h, c.removed ? SOURCE_STATUS_FILE_REMOVED : SOURCE_STATUS_FILE_CUT_SHORT),
@@ -2066,5 +2087,132 @@ TEST_F(ChannelReaderChangedFiles, AReadErrorNotWaitedForInPlaceThatPassesGoesOnW
         EXPECT_TRUE(told(h, SOURCE_STATUS_FILE_UNREADABLE).empty());
         EXPECT_TRUE(told(h, SOURCE_STATUS_FILE_READABLE).empty());
         EXPECT_TRUE(h.texts(SOURCE_STATUS_DATA_SKIPPED).empty());
+    }
+}
+
+namespace {
+
+// How the file the channel comes to next (b, 12:00:02-:04) cannot be opened.
+struct UnopenedCase {
+    const char *name;
+    enum Kind { Refused, Removed, FolderAway } kind;
+    int page;   // the page's time when the file opens again (or when the page is past it)
+    bool back;  // else it stays gone until the page is past it
+};
+const UnopenedCase unopenedCases[] = {
+    {"refused, the page at its start", UnopenedCase::Refused, 120002, true},
+    {"refused, the page in its middle", UnopenedCase::Refused, 120003, true},
+    {"removed and back, the page in its middle", UnopenedCase::Removed, 120003, true},
+    {"its folder away and back, the page at its start", UnopenedCase::FolderAway, 120002, true},
+    {"its folder away and back, the page in its middle", UnopenedCase::FolderAway, 120003, true},
+    {"removed for good, the page past it", UnopenedCase::Removed, 120004, false},
+};
+
+} // namespace
+
+// A file the channel comes to cannot be opened: refused, removed, or gone
+// with its whole folder (as storage that is unmounted). The channel stands
+// there, tells that file alone (not the ones it has not reached), and once
+// the file opens goes on at the page's time, its first packet telling the
+// page's time so that the pictures before it only lead up to it. A file
+// that stays gone is told removed when the page is past it, and the channel
+// joins the page in the file after it.
+TEST_F(ChannelReaderChangedFiles, AFileThatCannotBeOpenedStandsToldAloneAndGoesOnAtThePagesTime)
+{
+    const QString away = dir.path() + "-away";
+    for (const UnopenedCase &c : unopenedCases) {
+        SCOPED_TRACE(c.name);
+        m = recgen::Manifest();
+        writeAll();
+        Harness h;
+        auto file = std::make_unique<FailingFile>();
+        FailingFile &failing = *file;
+        reader.reset(new SSFChannelReader(2, h.info, std::move(file)));
+        for (int i = 0; i < 3; ++i)
+            reader->addRecordingFile(paths[i]);
+        reader->sortFiles();
+        start(*reader);
+        ASSERT_EQ(drain(*reader, 10).size(), 10u);
+
+        QByteArray kept;
+        switch (c.kind) {
+        case UnopenedCase::Refused:
+            failing.only = paths[1];
+            failing.refusing = true;
+            break;
+        case UnopenedCase::Removed: {
+            QFile f(paths[1]);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            kept = f.readAll();
+            f.close();
+            ASSERT_TRUE(QFile::remove(paths[1]));
+            break;
+        }
+        case UnopenedCase::FolderAway:
+            // The open file stays readable, as on a lazily unmounted disk.
+            ASSERT_TRUE(QDir().rename(dir.path(), away));
+            break;
+        }
+        const auto restore = [&] {
+            if (c.kind == UnopenedCase::Refused)
+                failing.refusing = false;
+            if (c.kind == UnopenedCase::Removed) {
+                QFile f(paths[1]);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                ASSERT_EQ(f.write(kept), kept.size());
+            }
+            if (c.kind == UnopenedCase::FolderAway)
+                ASSERT_TRUE(QDir().rename(away, dir.path()));
+        };
+
+        // The open file plays to its end; the channel stands at the next.
+        const auto before = drain(*reader);
+        EXPECT_EQ(before.size(), size_t(m.files[0].videoUnits) - 10);
+        ASSERT_TRUE(reader->isStalled());
+        EXPECT_FALSE(reader->isFinished());
+        EXPECT_EQ(reader->currentVideo(), nullptr);
+        const int told = c.kind == UnopenedCase::Removed ? SOURCE_STATUS_FILE_REMOVED : SOURCE_STATUS_FILE_UNREADABLE;
+        EXPECT_EQ(h.texts(told), std::vector<QByteArray>{paths[1].toUtf8()});
+        // Only the file reached: not the open one, not the one after.
+        for (const Status &s : h.statuses) {
+            if (s.code == SOURCE_STATUS_FILE_FINISHED)
+                EXPECT_EQ(s.text, paths[0].toUtf8());
+            else
+                EXPECT_EQ(s.text, paths[1].toUtf8()) << s.code;
+        }
+        EXPECT_FALSE(reader->passedBy(20240131, 120003)) << "the page is still in the file";
+
+        if (c.back) {
+            EXPECT_FALSE(reader->retryStalled());
+            restore();
+            ASSERT_TRUE(testsupport::waitFor([&] { return reader->retryStalled(); }));
+        } else {
+            ASSERT_TRUE(reader->passedBy(20240131, c.page));
+        }
+        reader->resumeAt(20240131, c.page);
+        EXPECT_FALSE(reader->isStalled());
+        EXPECT_EQ(h.texts(SOURCE_STATUS_FILE_READABLE),
+                  c.back ? std::vector<QByteArray>{paths[1].toUtf8()} : std::vector<QByteArray>{});
+        EXPECT_EQ(h.texts(told).size(), 1u);
+        const auto rest = drain(*reader);
+        ASSERT_FALSE(rest.empty());
+        // From the key frame at or before the page's time, which the first
+        // packet names, to the channel's last picture.
+        EXPECT_TRUE(rest.front().key);
+        EXPECT_LE(rest.front().time, c.page);
+        EXPECT_EQ(rest.front().showFromDate, 20240131);
+        EXPECT_EQ(rest.front().showFromTime, c.page);
+        for (size_t i = 1; i < rest.size(); ++i)
+            EXPECT_EQ(rest[i].showFromDate, 0) << i;
+        const auto all = videoUnits(m, {0, 1, 2});
+        std::vector<const recgen::UnitInfo *> want;
+        for (const recgen::UnitInfo *u : all)
+            if (std::make_tuple(u->time, u->millisecond) >= std::make_tuple(rest.front().time, rest.front().millisecond))
+                want.push_back(u);
+        expectUnits(rest, want);
+        EXPECT_TRUE(reader->isFinished());
+        EXPECT_TRUE(h.texts(SOURCE_STATUS_DATA_SKIPPED).empty());
+        if (!c.back)
+            restore();
     }
 }

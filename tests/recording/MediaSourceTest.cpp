@@ -1281,3 +1281,95 @@ TEST_F(MediaSource, AChannelWhoseReadsFailStandsWhileTheOthersPlayAndGoesOnAtThe
         source->close();
     }
 }
+
+// The folder of the recordings goes away while the channels play (a stand-in
+// for storage that is unmounted: the open files stay readable) and comes
+// back. Each channel plays its open file to its end and stands at the next,
+// which alone is told, nothing removed and no channel finished; once the
+// folder is back every channel goes on at the page's time (from the key
+// frame before it) and plays on to its last picture.
+TEST_F(MediaSource, StorageThatGoesAwayAndComesBackIsTakenUpAgainAtThePagesTime)
+{
+    const struct {
+        int channels;
+        int page;  // the page's time when the folder is back: the second file's start, or its middle
+    } cases[] = {{1, 120003}, {4, 120002}, {4, 120003}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.channels);
+        SCOPED_TRACE(c.page);
+        const QString folder = dir.filePath(QStringLiteral("storage%1_%2").arg(c.channels).arg(c.page));
+        const QString away = folder + "-away";
+        QDir().mkpath(folder);
+        recgen::Manifest m;
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int k = 0; k < 3; ++k) {
+                const QTime start = QTime(12, 0, 2 * k);
+                ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(ch, start), smallSpec(ch, 10, 2000, start), m));
+            }
+        Recorder rec;
+        std::atomic<bool> moved{false};
+        std::atomic<int> page{0};
+        rec.beforeVideo = [&](const READVSTREAM &p) {
+            // In the middle of the first files.
+            if (p.time == 120001 && !moved.exchange(true))
+                EXPECT_TRUE(QDir().rename(folder, away));
+        };
+        SourcePtr source = makeSource();
+        ASSERT_TRUE(source);
+        MEDIASOURCEINFO info = rec.info(folder, (quint64(1) << c.channels) - 1);
+        info.playTimeCallback = [&](int *date, int *time) {
+            if (page.load() == 0)
+                return false;
+            *date = 20240131;
+            *time = page.load();
+            return true;
+        };
+        ASSERT_TRUE(source->open(&info));
+        const auto told = [&](int code) {
+            std::vector<Status> out;
+            for (const Status &s : rec.statuses())
+                if (s.code == code)
+                    out.push_back(s);
+            return out;
+        };
+        ASSERT_TRUE(waitFor([&] { return told(SOURCE_STATUS_FILE_UNREADABLE).size() == size_t(c.channels); }));
+        for (int ch = 0; ch < c.channels; ++ch)
+            EXPECT_FALSE(source->isChannelFinished(ch)) << ch;
+        EXPECT_FALSE(source->allChannelsFinished());
+        EXPECT_TRUE(told(SOURCE_STATUS_FILE_REMOVED).empty());
+        EXPECT_TRUE(told(SOURCE_STATUS_FILE_CUT_SHORT).empty());
+        quint64 toldMask = 0;
+        for (const Status &s : told(SOURCE_STATUS_FILE_UNREADABLE)) {
+            toldMask |= s.mask;
+            const int ch = qCountTrailingZeroBits(s.mask);
+            EXPECT_TRUE(s.text.endsWith(backupName(ch, QTime(12, 0, 2)).toUtf8())) << s.text.constData();
+        }
+        EXPECT_EQ(toldMask, (quint64(1) << c.channels) - 1);
+        const size_t before = rec.units().size();
+
+        page = c.page;
+        ASSERT_TRUE(QDir().rename(away, folder));
+        ASSERT_TRUE(waitFor([&] { return told(SOURCE_STATUS_FILE_READABLE).size() == size_t(c.channels); }));
+        ASSERT_TRUE(waitFor([&] { return source->allChannelsFinished(); }));
+        ASSERT_TRUE(waitIdle(*source, rec));
+        const auto units = rec.units();
+        const auto all = manifestUnits(m);
+        for (int ch = 0; ch < c.channels; ++ch) {
+            SCOPED_TRACE(ch);
+            std::vector<Unit> after;
+            for (size_t i = before; i < units.size(); ++i)
+                if (units[i].channel == ch)
+                    after.push_back(units[i]);
+            ASSERT_FALSE(after.empty());
+            EXPECT_TRUE(after.front().key);
+            EXPECT_LE(after.front().time, c.page);
+            std::vector<Unit> want;
+            for (const Unit &u : all)
+                if (u.channel == ch && u.key3() >= after.front().key3())
+                    want.push_back(u);
+            EXPECT_TRUE(sameOrder(after, want));
+        }
+        EXPECT_TRUE(told(SOURCE_STATUS_FILE_REMOVED).empty());
+        source->close();
+    }
+}

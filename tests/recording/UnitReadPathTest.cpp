@@ -175,8 +175,9 @@ TEST(UnitReadPath, RepositioningManyReadersCallsBackOnTheCallersThreadInReaderOr
     ASSERT_TRUE(mstest::waitFor([&] { return source->isPlaybackStarted(); }, std::chrono::seconds(30)));
     source->pause();
 
-    // The first file of every channel goes missing: the seek into it must
-    // report each one and move on to the channel's second file.
+    // The first file of every channel is damaged (its header cut): the seek
+    // into it must report each one and move on to the channel's second file.
+    // (A file that is missing is waited for instead.)
     for (int channel = 0; channel < 12; ++channel) {
         for (const recgen::FileInfo &f : m.files)
             if (f.channel == channel) {
@@ -185,7 +186,7 @@ TEST(UnitReadPath, RepositioningManyReadersCallsBackOnTheCallersThreadInReaderOr
             }
     }
     for (const QString &p : missing)
-        ASSERT_TRUE(QFile::rename(p, p + ".gone"));
+        ASSERT_TRUE(QFile(p).resize(60));
     {
         std::lock_guard<std::mutex> lock(mutex);
         caller = std::this_thread::get_id();
