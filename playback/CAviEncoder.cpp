@@ -5,10 +5,12 @@
 #include <QtGlobal>
 
 #include <algorithm>
+#include <cmath>
 
 extern "C" {
 #include <libavutil/error.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/rational.h>
 }
 
 namespace {
@@ -35,14 +37,15 @@ void CAviEncoder::init(int mode)
     inputMode = mode;
 }
 
-bool CAviEncoder::open(const std::string &name, const std::string &nameForFormat, int width, int height, int fps)
+bool CAviEncoder::open(const std::string &name, const std::string &nameForFormat, int width, int height,
+                       AVRational rate)
 {
     release();
     lastError = 0;
     if (width <= 0 || height <= 0)
         return false;
-    if (fps <= 0)
-        fps = 30;
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = AVRational{30, 1};
     fileName = name;
     encodeWidth = configuredSize(recordingWidth, width);
     encodeHeight = configuredSize(recordingHeight, height);
@@ -68,9 +71,9 @@ bool CAviEncoder::open(const std::string &name, const std::string &nameForFormat
     c->codec_type = AVMEDIA_TYPE_VIDEO;
     c->width = encodeWidth;
     c->height = encodeHeight;
-    c->time_base = AVRational{1, fps};
-    c->framerate = AVRational{fps, 1};
-    c->gop_size = fps;
+    c->time_base = av_inv_q(rate);
+    c->framerate = rate;
+    c->gop_size = std::max(1, int(std::lround(av_q2d(rate))));
     c->pix_fmt = AV_PIX_FMT_YUV420P;
     c->bit_rate = kBitRate;
     c->qmin = 10;

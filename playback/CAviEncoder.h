@@ -24,9 +24,11 @@ public:
 
     // inputMode 1: top-down RGBA, the only mode.
     void init(int inputMode);
-    // Writes to fileName; the container is the one nameForFormat asks for.
-    // False (nothing open) when the file, encoder or header fails.
-    bool open(const std::string &fileName, const std::string &nameForFormat, int width, int height, int fps);
+    // Writes to fileName; the container is the one nameForFormat asks for,
+    // at rate pictures a second (30000/1001 kept exact). False (nothing
+    // open) when the file, encoder or header fails.
+    bool open(const std::string &fileName, const std::string &nameForFormat, int width, int height,
+              AVRational rate);
     // False when nothing is open, the picture is unusable or a write failed.
     bool writePicture(int width, int height, const uint8_t *pixels);
     // The same from a decoder's picture in its own format and size, scaled

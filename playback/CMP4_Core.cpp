@@ -209,7 +209,10 @@ bool CMP4_Core::startFile(const EXPORTFRAME &frame)
     std::memcpy(par->extradata, extradata.data(), extradata.size());
     par->extradata_size = int(extradata.size());
     stream->time_base = kMillisecond;
-    stream->avg_frame_rate = AVRational{fps, 1};
+    // The recording's exact rate where known (30000/1001); the samples keep their own times.
+    stream->avg_frame_rate = frame.rateNumerator > 0 && frame.rateDenominator > 0
+                                 ? AVRational{frame.rateNumerator, frame.rateDenominator}
+                                 : AVRational{fps, 1};
 
     // "file:" keeps a colon in the name from selecting another protocol.
     const std::string url = "file:" + file.temporaryPath();

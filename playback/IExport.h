@@ -16,6 +16,7 @@
 #include "DestroySite.h"
 
 #include <cstdint>
+#include <climits>
 #include <string>
 
 struct AVFrame;
@@ -40,12 +41,22 @@ struct EXPORTFRAME
     // ms lost before this frame: the recording's data between the previous
     // frame and this one was damaged and skipped. An AVI, at a constant rate,
     // repeats its last picture over that time so that this one keeps its
-    // place; an MP4 keeps it through duration. On a file's first frame: the
-    // time lost since the recording's start, which an AVI fills with a
-    // blank picture.
+    // place (a frame with its time is placed by it alone); an MP4 keeps it
+    // through duration. On a file's first frame: the time lost since the
+    // recording's start, which an AVI fills with a blank picture.
     int lostMs = 0;
     int codec = 0;            // 0 H.264, 1 H.265
     int fps = 0;              // rate of the picture's recording (0: unknown); used by a writer opened without one
+    // The recording's exact rate as a fraction (30000/1001), which fps
+    // rounds; 0: not known, fps stands.
+    int rateNumerator = 0;
+    int rateDenominator = 0;
+    // The picture's recording time in ms (any fixed origin): an AVI places
+    // each picture at its own time at its constant rate, so the last one
+    // stands until the next one's time; a picture not later than the last
+    // one written is not written. kNoTime: the next frame of the file.
+    static constexpr int64_t kNoTime = INT64_MIN;
+    int64_t timeMs = kNoTime;
     const uint8_t *data = nullptr; // MP4: the compressed packet (Annex B); AVI: RGBA, top row first
     // AVI: the decoder's picture in its own format instead of data (width x
     // height); overlay the text drawn into the file's copy (null: none).

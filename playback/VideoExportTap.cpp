@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <utility>
 
 namespace pt = boost::posix_time;
@@ -39,6 +40,37 @@ int VideoExportTap::sourceRate(const READVSTREAM &packet)
     return packet.recordingUnitsPerSecond > 0 ? packet.recordingUnitsPerSecond : packet.unitsPerSecond;
 }
 
+void VideoExportTap::exactRate(const READVSTREAM &packet, int *numerator, int *denominator)
+{
+    if (packet.recordingRateNumerator > 0 && packet.recordingRateDenominator > 0) {
+        *numerator = packet.recordingRateNumerator;
+        *denominator = packet.recordingRateDenominator;
+    } else {
+        *numerator = *denominator = 0;
+    }
+}
+
+qint64 VideoExportTap::timeMs(const Time &time)
+{
+    static const Time origin(boost::gregorian::date(1970, 1, 1));
+    return time.is_special() ? EXPORTFRAME::kNoTime : (time - origin).total_milliseconds();
+}
+
+void VideoExportTap::pictureSize(const READVSTREAM *packet, const AVFrame *picture, int *width, int *height)
+{
+    // The recording declares one size for the whole file: a picture coded
+    // at another size (the camera's size changed within the file) keeps its
+    // own, so that the writer begins a file of that size rather than
+    // squeeze it. Within a macroblock of the declared size it is the same.
+    if (packet == nullptr || picture == nullptr || packet->width <= 0 || packet->height <= 0 || picture->width <= 0
+        || picture->height <= 0)
+        return;
+    if (std::abs(picture->width - packet->width) < 16 && std::abs(picture->height - packet->height) < 16)
+        return;
+    *width = evenOutputDimension(picture->width);
+    *height = evenOutputDimension(picture->height);
+}
+
 qint64 VideoExportTap::pictureKey(int date, int time, int millisecond)
 {
     if (date <= 0 || time < 0 || millisecond < 0)
@@ -60,13 +92,13 @@ bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate,
     ExportPtr made = makeExport(running.type);
     if (!made)
         return false;
-    // Nothing measured yet (an export right after open): 0 lets the writer
-    // take the rate of the recording from the first picture.
-    if (rate <= 0)
-        rate = std::max(0, measuredFps);
+    // Without a rate from the caller the writer takes the recording's own
+    // (exact) rate from the first picture; the rate measured stands in for
+    // a picture whose packet tells none.
+    fallbackFps = exportRate(std::max(0, measuredFps));
     EXPORTPARAMS params;
     params.path = path.toUtf8().toStdString();
-    params.fps = exportRate(rate);
+    params.fps = rate > 0 ? exportRate(rate) : 0;
     if (!made->open(params)) {
         keepFailure(made->failure());
         return false;
@@ -91,6 +123,7 @@ bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate,
             stream.decoded = next.frame;
             effectiveOutputSize(evenOutputDimension(next.width), evenOutputDimension(next.height), next.frame->width,
                                 next.frame->height, &stream.width, &stream.height);
+            pictureSize(next.packet, next.frame, &stream.width, &stream.height);
             stream.gotPicture = 1;
             if (holdsBack())
                 hold(*next.packet, QByteArray(), stream, next.time, next.reverse, next.run);
@@ -114,11 +147,18 @@ void VideoExportTap::writeShown(const ShownAtStart &shown)
     // The packet's size, as a picture decoded for a writer has it.
     effectiveOutputSize(evenOutputDimension(shown.width), evenOutputDimension(shown.height), shown.frame->width,
                         shown.frame->height, &frame.width, &frame.height);
-    frame.fps = exportRate(shown.packet ? sourceRate(*shown.packet) : 0);
+    pictureSize(shown.packet, shown.frame, &frame.width, &frame.height);
+    frame.fps = shown.packet ? exportRate(sourceRate(*shown.packet)) : 0;
+    if (frame.fps <= 0)
+        frame.fps = fallbackFps;
+    if (shown.packet)
+        exactRate(*shown.packet, &frame.rateNumerator, &frame.rateDenominator);
+    frame.timeMs = timeMs(shown.time);
     frame.picture = shown.frame;
     if (writer->writeFrame(frame)) {
         wroteAny = true;
         previousTime = shown.time;
+        lastWritten = shown.time;
         startedWith = shown.time;
         if (shown.packet) {
             writtenKeys.push_back(pictureKey(shown.packet->date, shown.packet->time, shown.packet->millisecond));
@@ -325,7 +365,7 @@ bool VideoExportTap::release()
         }
         writer.reset();
     }
-    previousTime = Time(boost::date_time::not_a_date_time);
+    previousTime = lastWritten = Time(boost::date_time::not_a_date_time);
     startedWith = Time(boost::date_time::not_a_date_time);
     leadPending = resumed = awaitingKey = wroteAny = false;
     lostFrom = lostStartTo = Time(boost::date_time::not_a_date_time);
@@ -427,10 +467,12 @@ bool VideoExportTap::resumeAt(const READVSTREAM &packet, const Time &time, bool 
     // the first picture shown goes to the last picture the file holds.
     int first = -1;
     if (afterRepositioning) {
+        // The picture keeps its own time: the lead-in's milliseconds come
+        // off the last picture's.
         const qint64 elapsed = previousTime.is_not_a_date_time() || time.is_not_a_date_time()
                                    ? 0
-                                   : (time - previousTime).total_milliseconds();
-        first = static_cast<int>(std::clamp<qint64>(elapsed, 0, INT_MAX));
+                                   : (time - previousTime).total_milliseconds() - qint64(lead.size());
+        first = static_cast<int>(std::clamp<qint64>(elapsed, 1, INT_MAX));
     }
     for (size_t k = 0; k < lead.size(); ++k) {
         const LeadPacket &kept = lead[k];
@@ -510,7 +552,13 @@ void VideoExportTap::feedLocked(const READVSTREAM &packet, const QByteArray &pay
     followRun(run);
     bool writable = writer != nullptr;
     int durationMs = -1;
-    if (writer && writer->type() == IExport::TYPE_MP4) {
+    if (writer && writer->type() == IExport::TYPE_MP4 && !lastWritten.is_not_a_date_time()
+        && !time.is_not_a_date_time() && time <= lastWritten) {
+        // Never back in time, never twice (played in reverse, gone back to,
+        // fed again): the copy goes on with a picture later than its last,
+        // with what leads to it.
+        writable = false;
+    } else if (writer && writer->type() == IExport::TYPE_MP4) {
         if (leadPending) {
             // The packets since the last key frame, shown or only decoded, go
             // first, so the copy holds this picture and every one after it.
@@ -545,6 +593,12 @@ void VideoExportTap::write(const READVSTREAM &packet, const QByteArray &payload,
     }
     frame.codec = VideoDecodeStep::codecKindOf(packet) == 1 ? 1 : 0;
     frame.fps = exportRate(sourceRate(packet));
+    if (frame.fps <= 0)
+        frame.fps = fallbackFps;
+    exactRate(packet, &frame.rateNumerator, &frame.rateDenominator);
+    // An AVI places the picture at its time; a picture of the reverse play
+    // lies before the last and is not written.
+    frame.timeMs = timeMs(time);
     if (!first && durationMs >= 0) {
         frame.duration = durationMs;
     } else if (!first && !time.is_not_a_date_time()) {
@@ -577,6 +631,7 @@ void VideoExportTap::write(const READVSTREAM &packet, const QByteArray &payload,
         // The decoder's own picture: the writer scales it once into its
         // encoder's picture and draws the overlay there.
         frame.picture = stream.decoded;
+        pictureSize(&packet, stream.decoded, &frame.width, &frame.height);
         if (!first) {
             std::lock_guard<std::mutex> nameGuard(nameLock);
             overlayText = exportOverlayText(exportStampName(channelName, packet.cameraName.toStdString()),
@@ -605,5 +660,14 @@ void VideoExportTap::write(const READVSTREAM &packet, const QByteArray &payload,
         if (int(writtenKeys.size()) > kWrittenKeys)
             writtenKeys.pop_front();
     }
-    previousTime = written ? time : Time(boost::date_time::not_a_date_time);
+    if (written) {
+        previousTime = time;
+        if (lastWritten.is_not_a_date_time() || time > lastWritten)
+            lastWritten = time;
+    } else if (mp4 || !writer->isOpen()) {
+        // A refused MP4 frame: the next one is the first again.
+        previousTime = Time(boost::date_time::not_a_date_time);
+    }
+    // An AVI that did not take a picture (not later than its last) goes on
+    // from its last.
 }

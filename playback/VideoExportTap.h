@@ -139,6 +139,14 @@ public:
     // The rate of the recording a packet comes from: its own where the
     // reader knows it, else the units counted in the last second.
     static int sourceRate(const READVSTREAM &packet);
+    // Its exact rate as a fraction; 0/0 when the reader cannot tell.
+    static void exactRate(const READVSTREAM &packet, int *numerator, int *denominator);
+    // A time as EXPORTFRAME::timeMs (kNoTime for not-a-time).
+    static qint64 timeMs(const Time &time);
+    // The size a writer gives a decoded picture: *width x *height (its
+    // packet's declared size) while the picture has the size the recording
+    // declares, else the picture's own.
+    static void pictureSize(const READVSTREAM *packet, const AVFrame *picture, int *width, int *height);
 
     // Packets kept for a lead-in at most: beyond, a stream without key
     // frames this close gets none.
@@ -222,6 +230,12 @@ private:
     // Time of the last frame the writer took; not-a-time before the first
     // and after a refused frame.
     Time previousTime{boost::date_time::not_a_date_time};
+    // The latest time written since the start: an MP4 copy writes nothing
+    // at or before it.
+    Time lastWritten{boost::date_time::not_a_date_time};
+    // The rate measured when the export started: for a picture whose
+    // packet tells none.
+    int fallbackFps = 0;
     std::vector<uint8_t> overlayPicture; // the AVI picture with its overlay (pictures not from a decoder)
     // The packets since the last key frame, shown or only decoded: an MP4
     // copy of the stream cannot begin between key frames, so it begins with

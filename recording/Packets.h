@@ -43,6 +43,11 @@ public:
     // play reads key frames only, which the count above follows); 0 when
     // the reader cannot tell.
     int32_t recordingUnitsPerSecond = 0;
+    // The same as an exact fraction (30000/1001 for 29.97, 25/1), from the
+    // units' times over a longer stretch of the file; 0/0 when the reader
+    // cannot tell.
+    int32_t recordingRateNumerator = 0;
+    int32_t recordingRateDenominator = 0;
     // 1 on the first picture after the reader went past damaged data at
     // normal speed forward: the time since the picture before it was lost,
     // and an export keeps it as time, not as a jump.

@@ -174,6 +174,12 @@ public:
     // when it is no valid date (year 1400..9999) and time of day.
     static Time makeTime(int yyyymmdd, int hhmmss, int millisecond = 0);
 
+    // The exact rate of units `intervals` apart over spanMs of unit times
+    // (whole milliseconds): a whole number of units a second or its NTSC
+    // kin (30000/1001 and the like), whichever lies nearest, when within
+    // 0.2 %; false (0/0) otherwise and for a stretch under a second.
+    static bool exactRate(int intervals, qint64 spanMs, int *numerator, int *denominator);
+
 private:
     struct FileItem {
         QString path;
@@ -256,6 +262,8 @@ private:
     // The unit time of the last unit read from the open file; -1 when none.
     qint64 m_lastUnitTime = -1;
     bool unitClock(uint32_t unitTime, recformat::ClockTime &clock, Time *time);
+    // The units per second of the open file's first whole second; also
+    // sets m_exactRate from a longer stretch of its units.
     int recordingUnitsPerSecond();
     void deleteVideo();
     // mask 0: the source's channel mask.
@@ -357,6 +365,10 @@ private:
     // unit. m_unitEnd: where the unit read last ends (-1: none, or it was
     // not whole).
     int m_recordingRate = 1;
+    // The open file's exact rate (READVSTREAM::recordingRateNumerator): 0/0
+    // when its units' times tell none.
+    int m_exactRateNumerator = 0;
+    int m_exactRateDenominator = 0;
     int m_rateSecond = -1;
     int m_rateCount = 0;
     bool m_rateWhole = false;

@@ -917,6 +917,8 @@ protected:
         ASSERT_TRUE(waitFor([&] { return ui()->wgBottomBar->y() == window()->height() - ui()->wgBottomBar->height(); },
                             10000));
     }
+
+    void recordAviAtX2ThenX1();
 };
 
 TEST_F(WindowControls, TimelineClickSeeksEveryTile)
@@ -964,8 +966,109 @@ TEST_F(WindowControls, ExportsFromAPausedAndAPlayingTileHoldThePicturesShown)
     ASSERT_TRUE(waitFor([&] { return pictureTime() >= atX4.addSecs(6); }, 15000));
     ASSERT_NO_FATAL_FAILURE(exportAndCheck(true, true, QStringLiteral("avi_paused_after_x4")));
     EXPECT_EQ(ui()->labelSpeed->text(), QStringLiteral("x1"));
+    ASSERT_NO_FATAL_FAILURE(recordAviAtX2ThenX1());
     closeThroughDialog();
     expectSourcesUnchanged();
+}
+
+// An AVI recorded from a tile playing at x2 (key frames only), then at x1:
+// the file keeps recording time, each key frame standing until the next
+// picture's time, at the recording's rate.
+void WindowControls::recordAviAtX2ThenX1()
+{
+    IDPWidget *tile = selectedTile();
+    ASSERT_NE(tile, nullptr);
+    auto *tileWidget = dynamic_cast<NDWidget *>(tile);
+    ASSERT_NE(tileWidget, nullptr);
+    const recgen::FileInfo *file = fileOf(tile->getChannel(0));
+    ASSERT_NE(file, nullptr);
+    QAction *stopAction = windowAction("Image recording (AVI)");
+    ASSERT_NE(stopAction, nullptr);
+    const QString captures = g_configuration.capturepath;
+    const QStringList before = QDir(captures).entryList({QStringLiteral("*.avi")}, QDir::Files);
+    QTest::mouseClick(ui()->pbPBFW, Qt::LeftButton);
+    ASSERT_EQ(ui()->labelSpeed->text(), QStringLiteral("x2"));
+    const QDateTime atX2 = pictureTime();
+    ASSERT_TRUE(waitFor([&] { return pictureTime() > atX2; }, 10000));
+    QMouseEvent hover(QEvent::MouseMove, QPointF(tileWidget->width() / 2, tileWidget->height() * 3 / 4), Qt::NoButton,
+                      Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(tileWidget, &hover);
+    auto *record = tileWidget->findChild<QPushButton *>(QStringLiteral("pbSubExportVideo"));
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(waitFor([&] { return record->isVisible(); }, 5000)) << "no playback bar on the tile";
+    const int startedAt = paintedUnit(tile);
+    QTest::mouseClick(record, Qt::LeftButton);
+    ASSERT_TRUE(tile->getSite(0)->isExporting(tile->getChannel(0)));
+    const QDateTime recording = pictureTime();
+    ASSERT_TRUE(waitFor([&] { return pictureTime() >= recording.addSecs(3); }, 15000));
+    screenshot(QStringLiteral("avi_x2_recording"));
+    QTest::mouseClick(ui()->pbPBRW, Qt::LeftButton);
+    ASSERT_EQ(ui()->labelSpeed->text(), QStringLiteral("x1"));
+    const int atX1 = shownUnit(tile);
+    EXPECT_TRUE(waitFor([&] { return shownUnit(tile) >= atX1 + 20; }, 15000));
+    QSignalSpy messages(window(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
+    const int lastShown = settledPicture(tile);
+    stopAction->trigger();
+    screenshot(QStringLiteral("avi_x2_then_x1_stopped"));
+    EXPECT_FALSE(tile->getSite(0)->isExporting(tile->getChannel(0)));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].at(1).toString(), QStringLiteral("Avi export success"));
+    const QStringList made = newFiles(captures, QStringLiteral("*.avi"), before);
+    ASSERT_EQ(made.size(), 1);
+    const QString path = captures + QLatin1Char('/') + made.first();
+
+    const testsupport::ProcessResult timing = testsupport::runProcess(
+        QStringLiteral("ffprobe"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"), QStringLiteral("-select_streams"),
+         QStringLiteral("v:0"), QStringLiteral("-show_entries"), QStringLiteral("stream=r_frame_rate,nb_read_frames"),
+         QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"), path});
+    EXPECT_TRUE(timing.standardOutput.contains("r_frame_rate=10/1")) << timing.standardOutput.constData();
+    QFile aviFile(path);
+    ASSERT_TRUE(aviFile.open(QIODevice::ReadOnly));
+    QString error;
+    const QVector<QImage> written =
+        testsupport::decodeWithFfmpeg(aviFile.readAll(), QStringLiteral("avi"), QSize(320, 240), &error);
+    const QVector<QImage> source =
+        testsupport::decodeWithFfmpeg(file->elementary, QStringLiteral("h264"), QSize(320, 240), &error);
+    ASSERT_GE(written.size(), 40) << error.toStdString();
+    ASSERT_FALSE(source.isEmpty()) << error.toStdString();
+    EXPECT_TRUE(timing.standardOutput.contains("nb_read_frames=" + QByteArray::number(written.size())));
+    // Above, below and left of the time overlay.
+    const auto db = [&](const QImage &a, const QImage &b) {
+        return (testsupport::psnr(a, b, QRect(0, 0, 320, 60)) + testsupport::psnr(a, b, QRect(0, 112, 320, 128))
+                + testsupport::psnr(a, b, QRect(0, 60, 95, 52))) / 3;
+    };
+    // Frame k shows the last picture played at or before the time k frames
+    // after the first: never a later one, never an earlier one than before.
+    const auto unitOf = [&](const QImage &picture, int around) {
+        int best = -1;
+        double bestDb = 0;
+        for (int i = qMax(0, around - 16); i < qMin(source.size(), around + 17); ++i) {
+            const double d = db(picture, source[i]);
+            if (d > bestDb) {
+                bestDb = d;
+                best = i;
+            }
+        }
+        return best;
+    };
+    const int first = unitOf(written[0], startedAt);
+    ASSERT_GE(first, 0);
+    QStringList wrong;
+    int previous = first;
+    for (int k = 0; k < written.size(); ++k) {
+        const int unit = unitOf(written[k], first + k);
+        if (unit > first + k || unit < previous)
+            wrong << QStringLiteral("frame %1 shows unit %2").arg(k).arg(unit);
+        previous = qMax(previous, unit);
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+    // As long as the recording it shows: the last picture, at x1, at its time.
+    EXPECT_EQ(first + written.size() - 1, lastShown) << "frames " << written.size() << " from unit " << first;
+    std::printf("avi_x2_then_x1: units %d-%d in %d pictures, the last shown %d\n", first, previous,
+                int(written.size()), lastShown);
+    QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
 }
 
 TEST_F(WindowControls, BatchConverterFromTheWindow)

@@ -192,22 +192,26 @@ TEST_F(ConverterTest, TheAviLastsAsLongAsTheRecordingAtItsRate)
     const struct {
         int seconds;
         int fps;
-    } cases[] = {{10, 12}, {10, 25}, {10, 30}, {60, 12}, {60, 25}, {60, 30}};
+        bool ntsc; // fps x 1000/1001: 29.97, an AVI at 30000/1001
+    } cases[] = {{10, 12, false}, {10, 25, false}, {10, 30, false}, {10, 30, true},
+                 {60, 12, false}, {60, 25, false}, {60, 30, false}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.seconds << " s at " << c.fps << " fps");
+        SCOPED_TRACE(testing::Message() << c.seconds << " s at " << c.fps << (c.ntsc ? "000/1001" : "") << " fps");
         QDir(folder()).removeRecursively();
         recgen::FolderSpec spec;
         spec.layout = recgen::Layout::Backup;
         spec.base.video.width = 96;
         spec.base.video.height = 64;
         spec.base.video.fps = c.fps;
+        spec.base.video.ntsc = c.ntsc;
         spec.base.video.gop = c.fps;
         spec.base.durationMs = c.seconds * 1000;
         recgen::Manifest manifest;
         QString error;
         ASSERT_TRUE(recgen::writeFolder(folder(), spec, manifest, &error)) << error.toStdString();
         ASSERT_EQ(manifest.files.size(), 1);
-        ASSERT_EQ(manifest.files[0].videoUnits, c.seconds * c.fps);
+        const int units = recgen::videoFrames(spec.base.video, spec.base.durationMs);
+        ASSERT_EQ(manifest.files[0].videoUnits, units);
 
         OCDlgAviConvertor dialog;
         ASSERT_TRUE(convertAll(dialog)) << statuses(dialog).join(", ").toStdString();
@@ -224,8 +228,9 @@ TEST_F(ConverterTest, TheAviLastsAsLongAsTheRecordingAtItsRate)
             if (eq > 0)
                 fields[QString::fromUtf8(line.left(eq))] = QString::fromUtf8(line.mid(eq + 1)).trimmed();
         }
-        EXPECT_EQ(fields.value(QStringLiteral("r_frame_rate")).toStdString(), std::to_string(c.fps) + "/1");
-        EXPECT_EQ(fields.value(QStringLiteral("nb_read_frames")).toInt(), c.seconds * c.fps);
+        EXPECT_EQ(fields.value(QStringLiteral("r_frame_rate")).toStdString(),
+                  c.ntsc ? std::to_string(c.fps * 1000) + "/1001" : std::to_string(c.fps) + "/1");
+        EXPECT_EQ(fields.value(QStringLiteral("nb_read_frames")).toInt(), units);
         EXPECT_NEAR(fields.value(QStringLiteral("duration")).toDouble(), double(c.seconds), 0.1);
     }
 }

@@ -1421,6 +1421,7 @@ struct AviFeedCase {
     const char *name;
     int fps;
     const char *rate;
+    int frames; // the 8 pictures 1/30 s apart, each at its time at that rate
 };
 
 class AviFeed : public ExportFeed, public ::testing::WithParamInterface<AviFeedCase>
@@ -1428,7 +1429,8 @@ class AviFeed : public ExportFeed, public ::testing::WithParamInterface<AviFeedC
 };
 
 // Playback with a small tile: the writer still gets every picture at the
-// stream's size, at the frame rate asked for (26 and more become 30).
+// stream's size, at the frame rate asked for (26 and more become 30); at 25
+// a second two of the pictures fall in one frame's time.
 TEST_P(AviFeed, WritesEveryPictureAtTheStreamsSize)
 {
     const auto units = streams->accessUnits("main.h264");
@@ -1445,7 +1447,7 @@ TEST_P(AviFeed, WritesEveryPictureAtTheStreamsSize)
     EXPECT_TRUE(worker->stopExport());
     EXPECT_FALSE(worker->isExporting());
     EXPECT_EQ(probeStream(path, "codec_name,width,height,r_frame_rate,nb_read_frames"),
-              QString("mpeg4,320,240,%1,8").arg(GetParam().rate));
+              QString("mpeg4,320,240,%1,%2").arg(GetParam().rate).arg(GetParam().frames));
     // Once the export has stopped, the tile's size again.
     const int before = int(recorder.count());
     feed(units, false, 8);
@@ -1454,8 +1456,9 @@ TEST_P(AviFeed, WritesEveryPictureAtTheStreamsSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, AviFeed,
-                         ::testing::Values(AviFeedCase{"asked", 25, "25/1"}, AviFeedCase{"above_25", 60, "30/1"},
-                                           AviFeedCase{"measured", 0, "30/1"}),
+                         ::testing::Values(AviFeedCase{"asked", 25, "25/1", 7},
+                                           AviFeedCase{"above_25", 60, "30/1", 8},
+                                           AviFeedCase{"measured", 0, "30/1", 8}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // Started on a channel that shows a picture (paused, or between two

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QSet>
 
+#include <algorithm>
+
 using namespace sitetest;
 
 namespace {
@@ -52,6 +54,19 @@ QList<qint64> sampleTimes(const QString &path)
     for (const QByteArray &line : r.standardOutput.split('\n'))
         if (!line.trimmed().isEmpty())
             times << line.trimmed().toLongLong();
+    return times;
+}
+
+// The same in seconds.
+QList<double> sampleSeconds(const QString &path)
+{
+    const auto r = testsupport::runProcess(
+        QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries", "packet=pts_time",
+                                    "-of", "csv=p=0", path});
+    QList<double> times;
+    for (const QByteArray &line : r.standardOutput.split('\n'))
+        if (!line.trimmed().isEmpty())
+            times << line.trimmed().toDouble();
     return times;
 }
 
@@ -145,6 +160,22 @@ TEST_P(ExportAcrossRepositioning, EveryPictureDecodesAsTheRecordingsOwn)
             foreign << QString::number(i);
     EXPECT_TRUE(foreign.isEmpty()) << "pictures not decoded as the recording's: "
                                    << foreign.join(QLatin1Char(' ')).toStdString();
+    // Never back in time, never twice: the pictures that last (not the
+    // millisecond lead-ins that make the next one decodable after a move)
+    // are of ever later units, whatever was played meanwhile in reverse.
+    const QList<double> seconds = sampleSeconds(path);
+    ASSERT_EQ(seconds.size(), pictures.size());
+    QStringList back;
+    int previousUnit = -1;
+    for (int i = 0; i < pictures.size(); ++i) {
+        if (i + 1 < seconds.size() && seconds[i + 1] - seconds[i] < 0.0015)
+            continue;
+        const int unit = units.indexOf(pictures[i]);
+        if (unit <= previousUnit)
+            back << QStringLiteral("%1:%2").arg(i).arg(unit);
+        previousUnit = std::max(previousUnit, unit);
+    }
+    EXPECT_TRUE(back.isEmpty()) << "sample:unit not after the one before: " << back.join(' ').toStdString();
     // Every picture shown while exporting is there (the first after the
     // start may have gone to the screen just before the writer came).
     const QSet<QString> held(pictures.begin(), pictures.end());

@@ -335,6 +335,138 @@ INSTANTIATE_TEST_SUITE_P(Sizes, AviExport,
                                            AviCase{-1, -1, 0, 0, "noRate", "320", "240", "30/1"}),
                          [](const auto &info) { return std::string(info.param.size); });
 
+// ---- AVI: each picture at its time ----------------------------------------------
+
+struct ClockRate {
+    const char *name;
+    int numerator, denominator;
+    const char *expected;
+};
+
+enum class Feed { Every, EveryOther, KeyFramesOnly, BackAndOn, Twice };
+
+struct ClockFeed {
+    const char *name;
+    Feed feed;
+};
+
+class AviClock : public ::testing::TestWithParam<std::tuple<ClockRate, ClockFeed>> {};
+
+// Source pictures at the rate's unit times (floor(i / rate) ms), fed as the
+// decode worker hands them on at another speed. Frame j of the file must
+// show the last picture fed whose time's slot is j or before, the file must
+// run at the exact rate, and it must last until the last picture's time.
+TEST_P(AviClock, EachPictureStandsFromItsTimeToTheNext)
+{
+    const ClockRate rate = std::get<0>(GetParam());
+    const Feed feed = std::get<1>(GetParam()).feed;
+    const std::vector<QByteArray> &source = pictures("h264");
+    ASSERT_EQ(source.size(), 40u);
+    const auto timeOf = [&](int i) { return int64_t(i) * 1000 * rate.denominator / rate.numerator; };
+    std::vector<int> fed;
+    switch (feed) {
+    case Feed::Every:
+        for (int i = 0; i < 40; ++i)
+            fed.push_back(i);
+        break;
+    case Feed::EveryOther:
+        for (int i = 0; i < 40; i += 2)
+            fed.push_back(i);
+        break;
+    case Feed::KeyFramesOnly:
+        for (int i = 0; i < 40; i += 10)
+            fed.push_back(i);
+        fed.push_back(39);
+        break;
+    case Feed::BackAndOn:
+        // Played on to 20, back to 10 (reverse, or a seek), on again.
+        for (int i = 0; i <= 20; ++i)
+            fed.push_back(i);
+        for (int i = 10; i < 40; ++i)
+            fed.push_back(i);
+        break;
+    case Feed::Twice:
+        for (int i = 0; i < 40; ++i) {
+            fed.push_back(i);
+            if (i % 7 == 3)
+                fed.push_back(i);
+        }
+        break;
+    }
+    QTemporaryDir out;
+    const QString path = out.filePath("clip.avi");
+    ExportPtr e = makeExport(IExport::TYPE_AVI);
+    ASSERT_TRUE(openExport(e.get(), path, 0));
+    const int64_t origin = 1700000000000; // any fixed origin
+    std::vector<int> expected;           // the source picture of each frame
+    for (int i : fed) {
+        EXPORTFRAME frame = pictureFrame("h264", i);
+        frame.rateNumerator = rate.numerator;
+        frame.rateDenominator = rate.denominator;
+        frame.fps = 30;
+        frame.timeMs = origin + timeOf(i);
+        const bool later = expected.empty() || i > expected.back();
+        EXPECT_EQ(e->writeFrame(frame), later) << i;
+        EXPECT_TRUE(e->isOpen());
+        if (!later)
+            continue;
+        // Slot i: pictures at exact unit times fall on their own slots.
+        while (int(expected.size()) < i - fed.front())
+            expected.push_back(expected.back());
+        expected.push_back(i);
+    }
+    ASSERT_TRUE(e->close());
+
+    const auto info = probe(path);
+    EXPECT_EQ(info["r_frame_rate"], rate.expected);
+    EXPECT_EQ(info["nb_read_frames"].toInt(), int(expected.size()));
+    const auto r = testsupport::runProcess("ffmpeg", {"-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt",
+                                                      "rgba", "-"});
+    const int size = 320 * 240 * 4;
+    ASSERT_EQ(r.standardOutput.size(), int(expected.size()) * size);
+    for (size_t j = 0; j < expected.size(); ++j)
+        EXPECT_GT(psnr(r.standardOutput.mid(int(j) * size, size), source[size_t(expected[j])]), 25.0)
+            << "frame " << j << " should show picture " << expected[j];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RatesAndFeeds, AviClock,
+    ::testing::Combine(::testing::Values(ClockRate{"25", 25, 1, "25/1"}, ClockRate{"29_97", 30000, 1001, "30000/1001"},
+                                         ClockRate{"15", 15, 1, "15/1"}, ClockRate{"12", 12, 1, "12/1"}),
+                       ::testing::Values(ClockFeed{"Every", Feed::Every}, ClockFeed{"EveryOther", Feed::EveryOther},
+                                         ClockFeed{"KeyFramesOnly", Feed::KeyFramesOnly},
+                                         ClockFeed{"BackAndOn", Feed::BackAndOn}, ClockFeed{"Twice", Feed::Twice})),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
+
+// A size change: the first file's last picture stands until the time of
+// the first picture of the next size, which begins the next file.
+TEST(AviClockSizes, TheLastPictureOfASizeStandsUntilTheNextSizesFirst)
+{
+    QTemporaryDir out;
+    const QString path = out.filePath("clip.avi");
+    ExportPtr e = makeExport(IExport::TYPE_AVI);
+    ASSERT_TRUE(openExport(e.get(), path, 25));
+    const int64_t origin = 1700000000000;
+    for (int i = 0; i < 5; ++i) {
+        EXPORTFRAME frame = pictureFrame("h264", i);
+        frame.timeMs = origin + i * 40;
+        ASSERT_TRUE(e->writeFrame(frame)) << i;
+    }
+    // The next size 200 ms after the last picture of the first.
+    for (int i = 0; i < 5; ++i) {
+        EXPORTFRAME frame = pictureFrame("small", i);
+        frame.timeMs = origin + 360 + i * 40;
+        ASSERT_TRUE(e->writeFrame(frame)) << i;
+    }
+    ASSERT_TRUE(e->close());
+    EXPECT_EQ(fileNames(out.path()), (QStringList{"clip(1).avi", "clip.avi"}));
+    EXPECT_EQ(probe(path)["nb_read_frames"], "9");
+    EXPECT_EQ(probe(out.filePath("clip(1).avi"))["nb_read_frames"], "5");
+    EXPECT_EQ(probe(out.filePath("clip(1).avi"))["width"], "160");
+}
+
 // ---- Both writers: names, failures ------------------------------------------------
 
 class BothWriters : public ::testing::TestWithParam<int> {};

@@ -205,6 +205,52 @@ TEST(ProbeExportDamage, AviKeepsTimeOverDamagedDataAndTheSummaryNamesIt)
     EXPECT_EQ(probed.rate, "25/1");
 }
 
+// A recording at 29.97 pictures a second gives an AVI at 30000/1001, one
+// picture per unit; a size change within the file gives a second AVI of the
+// new size that the output names.
+TEST(ProbeExportShape, AviKeepsTheExactRateAndEachSize)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.base = smallSpec(0, 3000, 160, 120, 15);
+    spec.base.video.fps = 30;
+    spec.base.video.ntsc = true;
+    spec.base.switchAtMs = 2000;
+    spec.base.switchWidth = 320;
+    spec.base.switchHeight = 180;
+    recgen::Manifest manifest;
+    QString error;
+    ASSERT_TRUE(recgen::writeFolder(dir.filePath("rec"), spec, manifest, &error)) << error.toStdString();
+    const recgen::FileInfo &file = manifest.files[0];
+    ASSERT_EQ(file.videoUnits, 90);
+
+    const QString out = dir.filePath("shape.avi");
+    const ProbeRun run = runProbe({"export", file.path, "--channel", "0", "--avi", out});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.constData();
+    const auto files = run.ofType("file");
+    ASSERT_EQ(files.size(), 2u) << run.standardOutput.constData();
+    const QString second = dir.filePath("shape(1).avi");
+    QStringList named{QFileInfo(files[0].value("path").toString()).absoluteFilePath(),
+                      QFileInfo(files[1].value("path").toString()).absoluteFilePath()};
+    named.sort();
+    QStringList expected{QFileInfo(out).absoluteFilePath(), QFileInfo(second).absoluteFilePath()};
+    expected.sort();
+    EXPECT_EQ(named.join(' ').toStdString(), expected.join(' ').toStdString());
+    // Units 0-59 before 2 s (unit 60 at 2002 ms), 60-89 after.
+    const Probed first = ffprobe(out);
+    EXPECT_EQ(first.rate, "30000/1001");
+    EXPECT_EQ(first.width, 160);
+    EXPECT_EQ(first.height, 120);
+    EXPECT_EQ(first.frames, 60);
+    const Probed next = ffprobe(second);
+    EXPECT_EQ(next.rate, "30000/1001");
+    EXPECT_EQ(next.width, 320);
+    EXPECT_EQ(next.height, 180);
+    EXPECT_EQ(next.frames, 30);
+}
+
 // Gray pictures of w x h decoded by ffmpeg.
 std::vector<QByteArray> decodedGray(const QStringList &input, int w, int h)
 {

@@ -56,6 +56,7 @@ struct Delivered {
     int showFromDate = 0, showFromTime = 0;
     int unitsPerSecond = 0;
     int recordingUnitsPerSecond = 0;
+    int rateNumerator = 0, rateDenominator = 0;
 };
 
 // Records what a reader reports, as a media source would see it.
@@ -107,6 +108,8 @@ Delivered take(const READVSTREAM &p)
     d.showFromTime = p.showFromTime;
     d.unitsPerSecond = p.unitsPerSecond;
     d.recordingUnitsPerSecond = p.recordingUnitsPerSecond;
+    d.rateNumerator = p.recordingRateNumerator;
+    d.rateDenominator = p.recordingRateDenominator;
     EXPECT_EQ(p.length, uint32_t(p.data.size()));
     return d;
 }
@@ -497,6 +500,76 @@ TEST_F(ChannelReader, HoppingDeliversExactlyTheKeyFramesBothWays)
         EXPECT_EQ(closed[2], m.files[0].path.toUtf8());
         EXPECT_TRUE(reader.isFinished());
         EXPECT_TRUE(reader.currentTime().is_not_a_date_time());
+    }
+}
+
+struct ExactRateCase {
+    const char *name;
+    int fps;
+    bool ntsc;
+    int numerator, denominator;
+};
+
+class ExactRate : public ChannelReader, public ::testing::WithParamInterface<ExactRateCase>
+{
+};
+
+// A whole second counts 30 units at 29.97 as at 30: every packet tells the
+// exact rate the units' times over the file give.
+TEST_P(ExactRate, PacketsTellTheRecordingsExactRate)
+{
+    const ExactRateCase c = GetParam();
+    recgen::Manifest m;
+    recgen::FileSpec spec = smallSpec(c.fps, c.fps, 3000);
+    spec.video.ntsc = c.ntsc;
+    ASSERT_TRUE(writeFile(dir.filePath("a.ssf"), spec, m));
+    Harness h;
+    SSFChannelReader reader(0, h.info);
+    addShuffled(reader, m);
+    reader.sortFiles();
+    start(reader);
+    const std::vector<Delivered> got = drain(reader);
+    ASSERT_EQ(got.size(), size_t(recgen::videoFrames(spec.video, 3000)));
+    for (const Delivered &d : got) {
+        EXPECT_EQ(d.rateNumerator, c.numerator) << d.time << "." << d.millisecond;
+        EXPECT_EQ(d.rateDenominator, c.denominator) << d.time << "." << d.millisecond;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ExactRate,
+                         ::testing::Values(ExactRateCase{"25", 25, false, 25, 1},
+                                           ExactRateCase{"30", 30, false, 30, 1},
+                                           ExactRateCase{"29_97", 30, true, 30000, 1001},
+                                           ExactRateCase{"23_976", 24, true, 24000, 1001},
+                                           ExactRateCase{"15", 15, false, 15, 1},
+                                           ExactRateCase{"12", 12, false, 12, 1}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// Units' times in whole milliseconds over a stretch: the nearest standard
+// rate within 0.2 %, else none.
+TEST(ExactRateFromTimes, TheNearestStandardRateOrNone)
+{
+    struct Case {
+        int intervals;
+        qint64 span;
+        int numerator, denominator;
+    };
+    for (const Case &c : {Case{299, 9976, 30000, 1001}, // 29.97 over 10 s
+                          Case{299, 9966, 30, 1},       // 30 over 10 s
+                          Case{89, 2969, 30000, 1001},  // 29.97 over 3 s
+                          Case{89, 2966, 30, 1},
+                          Case{249, 9960, 25, 1},
+                          Case{249, 9975, 25, 1},       // jitter of 15 ms
+                          Case{239, 9969, 24000, 1001},
+                          Case{119, 9916, 12, 1},
+                          Case{124, 9920, 0, 0},        // 12.5: no standard rate
+                          Case{29, 999, 0, 0},          // under a second
+                          Case{0, 5000, 0, 0}}) {
+        int numerator = -1, denominator = -1;
+        EXPECT_EQ(SSFChannelReader::exactRate(c.intervals, c.span, &numerator, &denominator), c.numerator > 0)
+            << c.intervals << " in " << c.span;
+        EXPECT_EQ(numerator, c.numerator) << c.intervals << " in " << c.span;
+        EXPECT_EQ(denominator, c.denominator) << c.intervals << " in " << c.span;
     }
 }
 

@@ -45,6 +45,7 @@ struct VideoOptions {
     int width = 320;
     int height = 240;
     int fps = 25;            // units per second; 30 gives 33/33/34 ms steps
+    bool ntsc = false;       // fps x 1000/1001 units a second (30: 29.97, 33/34 ms steps)
     int gop = 25;            // key frame every gop pictures
     int slices = 1;          // slices per picture
     bool accessUnitDelimiters = false;
@@ -88,7 +89,16 @@ struct FileSpec {
     // Pads the first unit (a key frame) with trailing zero bytes, which
     // Annex B allows, to this whole unit length (0: as encoded).
     int firstUnitLength = 0;
+    // Pictures at unit times from switchAtMs on have this size (a new key
+    // frame and parameter sets); the header keeps declaring the first (0: none).
+    int switchAtMs = 0;
+    int switchWidth = 0, switchHeight = 0;
 };
+
+// Video unit i's time since the first unit (floor(i * 1000 / rate) ms) and
+// the pictures a file of durationMs holds.
+qint64 videoUnitMs(const VideoOptions &video, int index);
+int videoFrames(const VideoOptions &video, int durationMs);
 
 struct KeyEntry {
     qint64 offset = 0;       // of the unit's length field

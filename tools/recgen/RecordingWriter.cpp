@@ -248,6 +248,19 @@ void averages(const QVector<PendingUnit> &units, const QVector<int> &hhmmss, qui
 
 } // namespace
 
+qint64 videoUnitMs(const VideoOptions &video, int index)
+{
+    const int fps = std::max(1, video.fps);
+    return video.ntsc ? qint64(index) * 1001 / fps : qint64(index) * 1000 / fps;
+}
+
+int videoFrames(const VideoOptions &video, int durationMs)
+{
+    const qint64 fps = std::max(1, video.fps);
+    const qint64 per = video.ntsc ? 1001 : 1000;
+    return int((qint64(durationMs) * fps + per - 1) / per);
+}
+
 int toDateInt(const QDate &d) { return d.year() * 10000 + d.month() * 100 + d.day(); }
 int toTimeInt(const QTime &t) { return t.hour() * 10000 + t.minute() * 100 + t.second(); }
 
@@ -267,18 +280,36 @@ bool writeRecording(const QString &path, const FileSpec &spec, Manifest &manifes
         return setError(error, "bad audio options"), false;
 
     // Video units at floor(i * 1000 / fps) ms: 30 fps gives 33, 33, 34 ms steps.
-    const int fps = std::max(1, spec.video.fps);
-    const int frames = int((qint64(spec.durationMs) * fps + 999) / 1000);
-    VideoEncoder encoder;
+    const int frames = videoFrames(spec.video, spec.durationMs);
+    // Pictures before the size switch, then the others at the new size.
+    int firstSize = frames;
+    if (spec.switchWidth > 0 && spec.switchHeight > 0 && spec.switchAtMs > 0)
+        while (firstSize > 0 && videoUnitMs(spec.video, firstSize - 1) >= spec.switchAtMs)
+            --firstSize;
     QVector<AccessUnit> aus;
-    if (!encoder.open(spec.video, spec.channel, error) || !encoder.encode(spec.firstFrame, frames, aus, error))
-        return false;
+    {
+        VideoEncoder encoder;
+        if (!encoder.open(spec.video, spec.channel, error)
+            || !encoder.encode(spec.firstFrame, firstSize, aus, error))
+            return false;
+    }
+    if (firstSize < frames) {
+        VideoOptions switched = spec.video;
+        switched.width = spec.switchWidth;
+        switched.height = spec.switchHeight;
+        VideoEncoder encoder;
+        QVector<AccessUnit> rest;
+        if (!encoder.open(switched, spec.channel, error)
+            || !encoder.encode(spec.firstFrame + firstSize, frames - firstSize, rest, error))
+            return false;
+        aus += rest;
+    }
 
     const QByteArray key = builtInKey();
     QVector<PendingUnit> units;
     for (int i = 0; i < frames; ++i) {
         PendingUnit u;
-        u.timeMs = quint32(spec.firstUnitMs + qint64(i) * 1000 / fps);
+        u.timeMs = quint32(spec.firstUnitMs + videoUnitMs(spec.video, i));
         u.video = true;
         u.key = aus[i].key;
         u.plain = aus[i].data;

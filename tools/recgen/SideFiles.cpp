@@ -121,7 +121,7 @@ bool writeFolder(const QString &folder, const FolderSpec &spec, Manifest &manife
         return false;
     }
     const QDateTime base(spec.base.startDate, spec.base.startTime, Qt::UTC);
-    const int frames = int((qint64(spec.base.durationMs) * std::max(1, spec.base.video.fps) + 999) / 1000);
+    const int frames = videoFrames(spec.base.video, spec.base.durationMs);
     // Day maps per day folder, per channel.
     QMap<int, QVector<QByteArray>> dayMaps;
     for (int ch = 0; ch < spec.channels; ++ch) {

@@ -66,7 +66,7 @@ int main(int argc, char **argv)
         {"codec", "h264 or hevc.", "codec", "h264"},
         {"seconds", "Length of each file in seconds.", "s", "4"},
         {"ms", "Length of each file in milliseconds (overrides --seconds).", "ms"},
-        {"fps", "Pictures per second.", "n", "25"},
+        {"fps", "Pictures per second: n, or n000/1001 for NTSC rates (30000/1001: 29.97).", "n", "25"},
         {"gop", "Key frame every n pictures.", "n", "25"},
         {"size", "Picture size WxH.", "size", "320x240"},
         {"slices", "Slices per picture.", "n", "1"},
@@ -91,6 +91,8 @@ int main(int argc, char **argv)
         {"layout", "backup, recorder or recorder-hours.", "layout", "backup"},
         {"no-rdx", "No .rdx day map in the recorder layouts."},
         {"switch-size", "Second and later files of a channel get this size.", "size"},
+        {"switch-within", "Pictures from this unit time on get another size in the same file, e.g. 10000:640x360.",
+         "ms:size"},
         {"switch-codec", "Second and later files of a channel use the other codec."},
         {"first-unit-ms", "Unit time of the first unit: units start this long after the file's whole second.", "ms", "0"},
         {"stagger-ms", "Folder mode: channel c's units start c times this long after its files' start.", "ms", "0"},
@@ -119,7 +121,22 @@ int main(int argc, char **argv)
     base.durationMs = parser.isSet("ms") ? parser.value("ms").toInt(&ok) : int(parser.value("seconds").toDouble(&ok) * 1000);
     if (!ok || base.durationMs <= 0)
         return failWith("bad length");
-    base.video.fps = parser.value("fps").toInt();
+    const QStringList rate = parser.value("fps").split('/');
+    if (rate.size() == 2 && rate[1] == "1001" && rate[0].toInt() % 1000 == 0) {
+        base.video.fps = rate[0].toInt() / 1000;
+        base.video.ntsc = true;
+    } else {
+        base.video.fps = rate.size() == 1 ? rate[0].toInt() : 0;
+    }
+    if (base.video.fps <= 0)
+        return failWith("bad rate " + parser.value("fps"));
+    if (parser.isSet("switch-within")) {
+        const QStringList parts = parser.value("switch-within").split(':');
+        if (parts.size() != 2 || parts[0].toInt() <= 0
+            || !parseSize(parts[1], base.switchWidth, base.switchHeight))
+            return failWith("bad switch-within " + parser.value("switch-within"));
+        base.switchAtMs = parts[0].toInt();
+    }
     base.video.gop = parser.value("gop").toInt();
     base.video.slices = parser.value("slices").toInt();
     base.video.accessUnitDelimiters = parser.isSet("aud");
