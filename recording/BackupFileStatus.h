@@ -35,6 +35,9 @@ signals:
     void signalMakeIndexFile();
     // One recording of the folder handled.
     void signalMakeIndexProgressValue(int _value);
+    // How far the scan of the recording at hand has come, 0..1000; told
+    // every few megabytes, so that a long scan is seen to move.
+    void signalMakeIndexScanProgress(int _permille);
 
 protected:
     std::atomic<bool> m_cancelled{false};

@@ -43,6 +43,8 @@ void BackupFileStatusPack::start()
     auto *builder = new BackupFileStatus_Vorne;
     builder->setSiteId(nullptr);
     connect(builder, &BackupFileStatus::signalMakeIndexProgressValue, this, &BackupFileStatusPack::signalTTXProgress);
+    connect(builder, &BackupFileStatus::signalMakeIndexScanProgress, this,
+            &BackupFileStatusPack::signalTTXScanProgress);
     {
         // Listed before the build so that cancel() reaches it.
         QMutexLocker lock(&m_mutex);

@@ -37,6 +37,8 @@ public:
 signals:
     // One recording handled.
     void signalTTXProgress(int _value);
+    // The scan of the recording at hand, 0..1000.
+    void signalTTXScanProgress(int _permille);
 
 public slots:
     void refreshCycle();
