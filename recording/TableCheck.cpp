@@ -138,6 +138,9 @@ QString indexFileMismatch(const VORNE_STRUCTURE::VORNE_IDXFILE &index, QIODevice
         ClockTime t;
         entries.append({qint64(index.entries[i].offset), index.entryClockTime(i, t) ? t.time : -1});
     }
+    // An index none of whose entries lies in the data places nothing.
+    if (entries.isEmpty() && !index.entries.isEmpty())
+        return QStringLiteral("the index file points past the end of its recording");
     return entriesMismatch(entries, 0, recording, fileSize, header, QStringLiteral("index file"));
 }
 
@@ -150,10 +153,8 @@ QString timeTableMismatch(const VORNE_STRUCTURE::ORVA_TTXFILE &table, const QStr
     return timeTableMismatch(table, file, file.size(), header);
 }
 
-bool loadCheckedTimeTable(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE &record)
+bool holdAgainstRecording(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE &record)
 {
-    if (!loadTimeTableFor(ssfPath, record))
-        return false;
     QFile file(ssfPath);
     VORNE_STRUCTURE::HEADERUNIT header;
     // A recording that cannot be read now keeps its table: the reader
@@ -171,6 +172,11 @@ bool loadCheckedTimeTable(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE 
     const bool found = ttxbuild::scanUnits(file, size, header, scanned) == ttxbuild::ScanResult::Ok;
     record = found ? scanned : VORNE_STRUCTURE::ORVA_TTXFILE();
     return found;
+}
+
+bool loadCheckedTimeTable(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE &record)
+{
+    return loadTimeTableFor(ssfPath, record) && holdAgainstRecording(ssfPath, record);
 }
 
 bool loadCheckedIndexFile(const QString &ssfPath, VORNE_STRUCTURE::VORNE_IDXFILE &record)

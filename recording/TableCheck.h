@@ -37,6 +37,9 @@ QString timeTableMismatch(const VORNE_STRUCTURE::ORVA_TTXFILE &table, const QStr
 // not belong to its recording is replaced by one made from a scan of the
 // recording (in memory only; nothing is written). False when there is
 // neither a side file nor, in place of a wrong one, a key frame to index.
+// The same for a table already read: record is replaced by the scan's
+// when it is not the recording's; false when the scan finds no key frame.
+bool holdAgainstRecording(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE &record);
 bool loadCheckedTimeTable(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE &record);
 bool loadCheckedIndexFile(const QString &ssfPath, VORNE_STRUCTURE::VORNE_IDXFILE &record);
 
