@@ -185,7 +185,7 @@ void OPlayer::slotEndCheckBackupFile(int _fileCount)
 {
     if (_fileCount <= 0)
         return;
-    ui.progTTX->setMaximum(_fileCount);
+    ui.progTTX->setMaximum(_fileCount * kTableProgressSteps);
     ui.progTTX->setValue(0);
     slotCreateInxFile(true);
 }
@@ -214,7 +214,7 @@ void OPlayer::reportListingProblems()
         unreadableItems.clear();
         problemRecordings.clear();
         indexFolder = fileListWorker->folder;
-        ui.progTTX->setMaximum(1);
+        ui.progTTX->setMaximum(kTableProgressSteps);
         ui.progTTX->setValue(0);
         slotCreateInxFile(true);
         return;
@@ -290,7 +290,14 @@ void OPlayer::runIndexCreation()
 
 void OPlayer::slotProgressTTX(int)
 {
-    ui.progTTX->setValue(ui.progTTX->value() + 1);
+    ui.progTTX->setValue((ui.progTTX->value() / kTableProgressSteps + 1) * kTableProgressSteps);
+}
+
+void OPlayer::slotProgressTTXScan(int _permille)
+{
+    // Within the recording at hand; its end is told by slotProgressTTX.
+    const int part = qBound(0, _permille * kTableProgressSteps / 1000, kTableProgressSteps - 1);
+    ui.progTTX->setValue(ui.progTTX->value() / kTableProgressSteps * kTableProgressSteps + part);
 }
 
 void OPlayer::slotCancelInxFile()
