@@ -293,6 +293,7 @@ void OPlayer::connectFormSignals()
     // Made once: every index job reports through the same pack.
     connect(&backupPack, SIGNAL(signalTTXProgress(int)), this, SLOT(slotProgressTTX(int)));
     connect(&backupPack, SIGNAL(signalTTXScanProgress(int)), this, SLOT(slotProgressTTXScan(int)));
+    connect(&backupPack, SIGNAL(signalTTXReplaced(QString)), this, SLOT(slotTableReplaced(QString)));
     connect(this, SIGNAL(signalFinishedInxFile()), this, SLOT(slotCancelInxFile()), Qt::QueuedConnection);
 }
 

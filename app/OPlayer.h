@@ -101,6 +101,7 @@ public slots:
     void slotConvertCreateInxFile(QString _filePath);
     void slotProgressTTX(int _value);
     void slotProgressTTXScan(int _permille);
+    void slotTableReplaced(QString _recording);
     void slotCancelInxFile();
     void slotFileFormatSelected(int _index);
     void slotSSFPasswordClick(bool _checked);

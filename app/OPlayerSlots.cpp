@@ -293,6 +293,14 @@ void OPlayer::slotProgressTTX(int)
     ui.progTTX->setValue((ui.progTTX->value() / kTableProgressSteps + 1) * kTableProgressSteps);
 }
 
+void OPlayer::slotTableReplaced(QString _recording)
+{
+    // A build of the missing tables also mends the damaged ones it meets:
+    // the listing's message names them as for those it sent to be mended.
+    if (!rebuildingRecordings.contains(_recording))
+        rebuildingRecordings << _recording;
+}
+
 void OPlayer::slotProgressTTXScan(int _permille)
 {
     // Within the recording at hand; its end is told by slotProgressTTX.

@@ -45,6 +45,7 @@ void BackupFileStatusPack::start()
     connect(builder, &BackupFileStatus::signalMakeIndexProgressValue, this, &BackupFileStatusPack::signalTTXProgress);
     connect(builder, &BackupFileStatus::signalMakeIndexScanProgress, this,
             &BackupFileStatusPack::signalTTXScanProgress);
+    connect(builder, &BackupFileStatus::signalTableReplaced, this, &BackupFileStatusPack::signalTTXReplaced);
     {
         // Listed before the build so that cancel() reaches it.
         QMutexLocker lock(&m_mutex);

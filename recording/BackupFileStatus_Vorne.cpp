@@ -160,8 +160,12 @@ bool BackupFileStatus_Vorne::store(const QString &path, const QString &table,
         return false;
     // A table that exists here could not be used: it is kept beside the
     // new one, never overwritten.
-    if (!table.isEmpty())
-        return recformat::replaceTimeTable(joinPath(folderOf(path), table), record);
+    if (!table.isEmpty()) {
+        if (!recformat::replaceTimeTable(joinPath(folderOf(path), table), record))
+            return false;
+        emit signalTableReplaced(fileNameOf(path));
+        return true;
+    }
     return recformat::writeTimeTable(sidefiles::replaceExtension(path, kTtx), record);
 }
 
