@@ -213,7 +213,7 @@ bool BackupFileStatus_Vorne::recordFromIdx(const QString &path, const FolderName
         return false;
     // Another recording's index, or one that lies, gives a table that
     // lies: the scan makes it instead.
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return false;
     return recformat::timeTableMismatch(record, file, size, header).isEmpty();
 }

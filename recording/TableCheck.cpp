@@ -148,7 +148,8 @@ QString timeTableMismatch(const VORNE_STRUCTURE::ORVA_TTXFILE &table, const QStr
 {
     QFile file(ssfPath);
     VORNE_STRUCTURE::HEADERUNIT header;
-    if (ssfPath.isEmpty() || !file.open(QIODevice::ReadOnly) || !readHeaderUnit(file, header))
+    if (ssfPath.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
+        || !readHeaderUnit(file, header))
         return QString();
     return timeTableMismatch(table, file, file.size(), header);
 }
@@ -159,7 +160,7 @@ bool holdAgainstRecording(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE 
     VORNE_STRUCTURE::HEADERUNIT header;
     // A recording that cannot be read now keeps its table: the reader
     // waits for the storage with it.
-    if (!file.open(QIODevice::ReadOnly) || !readHeaderUnit(file, header))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !readHeaderUnit(file, header))
         return true;
     const qint64 size = file.size();
     const QString problem = timeTableMismatch(record, file, size, header);
@@ -185,7 +186,7 @@ bool loadCheckedIndexFile(const QString &ssfPath, VORNE_STRUCTURE::VORNE_IDXFILE
         return false;
     QFile file(ssfPath);
     VORNE_STRUCTURE::HEADERUNIT header;
-    if (!file.open(QIODevice::ReadOnly) || !readHeaderUnit(file, header))
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !readHeaderUnit(file, header))
         return true;
     const qint64 size = file.size();
     const QString problem = indexFileMismatch(record, file, size, header);

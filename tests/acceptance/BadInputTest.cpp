@@ -188,7 +188,8 @@ TEST_F(BadInput, DamagedRecordingsAreListedOrReportedAndNoFileChanges)
         EXPECT_TRUE(rebuilt.contains(QFileInfo(recording).fileName())) << message.toStdString();
     EXPECT_EQ(readAllOf(tableOf(ch01) + QStringLiteral(".bad")), pastTheEnd);
     EXPECT_EQ(readAllOf(tableOf(ch02) + QStringLiteral(".bad")), othersTable);
-    const std::pair<QString, QString> rows[] = {{table01, QStringLiteral("[CH:1]")}, {table02, QStringLiteral("[CH:2]")}};
+    const std::pair<QString, QString> rows[] = {{table01, QStringLiteral("[CH:1]")},
+                                                {table02, QStringLiteral("[CH:2]")}};
     for (const auto &expected : rows) {
         QTreeWidgetItem *row = filelist::findRow(ui()->trFileList, expected.first);
         ASSERT_NE(row, nullptr) << expected.first.toStdString();

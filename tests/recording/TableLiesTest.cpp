@@ -60,7 +60,8 @@ QVector<IndexLie> indexLies()
              putLe32(t, 30, 2024 - 1900 + 1);
              return t;
          }},
-        {"other times", [](QByteArray t) { return withIndexEntries(t, 4, [](int, int, qint32 ms) { return ms + 7200000; }); }},
+        {"other times",
+         [](QByteArray t) { return withIndexEntries(t, 4, [](int, int, qint32 ms) { return ms + 7200000; }); }},
     };
 }
 
