@@ -292,6 +292,8 @@ void OPlayer::connectFormSignals()
     connect(ui.pbFileMultiChannel, SIGNAL(released()), this, SLOT(slotFileChannelSelectClicked()));
     // Made once: every index job reports through the same pack.
     connect(&backupPack, SIGNAL(signalTTXProgress(int)), this, SLOT(slotProgressTTX(int)));
+    connect(&backupPack, SIGNAL(signalTTXScanProgress(int)), this, SLOT(slotProgressTTXScan(int)));
+    connect(&backupPack, SIGNAL(signalTTXReplaced(QString)), this, SLOT(slotTableReplaced(QString)));
     connect(this, SIGNAL(signalFinishedInxFile()), this, SLOT(slotCancelInxFile()), Qt::QueuedConnection);
 }
 

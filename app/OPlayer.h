@@ -51,6 +51,10 @@ public:
     // The time-table job; its progress signal comes from the building thread.
     BackupFileStatusPack &indexJob() { return backupPack; }
 
+    // Steps of the table-building progress bar per recording: a long scan
+    // moves the bar within its recording's share.
+    static constexpr int kTableProgressSteps = 100;
+
     // Re-places the floating bars, the go-to panel and the grips (every resize).
     void placeChrome();
     // Installs one more translator for `language` (the newest wins) and sets
@@ -99,6 +103,8 @@ public slots:
     void slotCreateInxFile();
     void slotConvertCreateInxFile(QString _filePath);
     void slotProgressTTX(int _value);
+    void slotProgressTTXScan(int _permille);
+    void slotTableReplaced(QString _recording);
     void slotCancelInxFile();
     void slotFileFormatSelected(int _index);
     void slotSSFPasswordClick(bool _checked);

@@ -234,7 +234,7 @@ void OPlayer::slotEndCheckBackupFile(int _fileCount)
 {
     if (_fileCount <= 0)
         return;
-    ui.progTTX->setMaximum(_fileCount);
+    ui.progTTX->setMaximum(_fileCount * kTableProgressSteps);
     ui.progTTX->setValue(0);
     slotCreateInxFile(true);
 }
@@ -264,7 +264,7 @@ void OPlayer::reportListingProblems()
         problemRecordings.clear();
         notBuiltItems.clear();
         indexFolder = fileListWorker->folder;
-        ui.progTTX->setMaximum(1);
+        ui.progTTX->setMaximum(kTableProgressSteps);
         ui.progTTX->setValue(0);
         slotCreateInxFile(true);
         return;
@@ -344,7 +344,22 @@ void OPlayer::runIndexCreation()
 
 void OPlayer::slotProgressTTX(int)
 {
-    ui.progTTX->setValue(ui.progTTX->value() + 1);
+    ui.progTTX->setValue((ui.progTTX->value() / kTableProgressSteps + 1) * kTableProgressSteps);
+}
+
+void OPlayer::slotTableReplaced(QString _recording)
+{
+    // A build of the missing tables also mends the damaged ones it meets:
+    // the listing's message names them as for those it sent to be mended.
+    if (!rebuildingRecordings.contains(_recording))
+        rebuildingRecordings << _recording;
+}
+
+void OPlayer::slotProgressTTXScan(int _permille)
+{
+    // Within the recording at hand; its end is told by slotProgressTTX.
+    const int part = qBound(0, _permille * kTableProgressSteps / 1000, kTableProgressSteps - 1);
+    ui.progTTX->setValue(ui.progTTX->value() / kTableProgressSteps * kTableProgressSteps + part);
 }
 
 void OPlayer::slotCancelInxFile()

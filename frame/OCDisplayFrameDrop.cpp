@@ -11,6 +11,7 @@
 #include "Configuration.h"
 #include "DateHelpers.h"
 #include "Editions.h"
+#include "TableCheck.h"
 #include "TimeTable.h"
 #include "UiHelpers.h"
 
@@ -289,9 +290,10 @@ void OCDisplayFrame::slotCreateFileItem(qulonglong id, QPoint pt, QString path, 
         return;
     }
     if (maxCam < 2) {
-        // A recording holds one channel: the one its time table names.
+        // A recording holds one channel: the one its time table names,
+        // when the table is the recording's own.
         VORNE_STRUCTURE::ORVA_TTXFILE table;
-        const int channel = isFile && recformat::loadTimeTableFor(recording, table) ? table.channel : 0;
+        const int channel = isFile && recformat::loadCheckedTimeTable(recording, table) ? table.channel : 0;
         openFileChannel(id, pt, recording, gotoTime, channel, QString(), QStringLiteral("ssf"));
     } else {
         openFileCameras(id, pt, recording, gotoTime, maxCam, QString(), QStringLiteral("ssf"));

@@ -39,6 +39,12 @@ signals:
     void signalMakeIndexFile();
     // One recording of the folder handled.
     void signalMakeIndexProgressValue(int _value);
+    // How far the scan of the recording at hand has come, 0..1000; told
+    // every few megabytes, so that a long scan is seen to move.
+    void signalMakeIndexScanProgress(int _permille);
+    // The damaged table of this recording (its file name) was made again;
+    // the old one is kept beside it.
+    void signalTableReplaced(QString _recording);
 
 protected:
     std::atomic<bool> m_cancelled{false};

@@ -54,6 +54,9 @@ void BackupFileStatusPack::start()
     // window) gets it queued, one on this thread at once.
     connect(builder, &BackupFileStatus::signalMakeIndexProgressValue, this, &BackupFileStatusPack::signalTTXProgress,
             Qt::DirectConnection);
+    connect(builder, &BackupFileStatus::signalMakeIndexScanProgress, this,
+            &BackupFileStatusPack::signalTTXScanProgress);
+    connect(builder, &BackupFileStatus::signalTableReplaced, this, &BackupFileStatusPack::signalTTXReplaced);
     {
         // Listed before the build so that cancel() reaches it.
         QMutexLocker lock(&m_mutex);

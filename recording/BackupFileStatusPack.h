@@ -40,6 +40,10 @@ public:
 signals:
     // One recording handled; sent on the thread that builds.
     void signalTTXProgress(int _value);
+    // The scan of the recording at hand, 0..1000.
+    void signalTTXScanProgress(int _permille);
+    // A damaged table was made again (the recording's file name).
+    void signalTTXReplaced(QString _recording);
 
 public slots:
     void refreshCycle();

@@ -2,6 +2,7 @@
 
 #include "FolderNames.h"
 #include "SideFiles.h"
+#include "TableCheck.h"
 #include "TimeTableBuild.h"
 
 #include <QDir>
@@ -169,8 +170,12 @@ bool BackupFileStatus_Vorne::store(const QString &path, const QString &table,
         return false;
     // A table that exists here could not be used: it is kept beside the
     // new one, never overwritten.
-    if (!table.isEmpty())
-        return recformat::replaceTimeTable(joinPath(folderOf(path), table), record);
+    if (!table.isEmpty()) {
+        if (!recformat::replaceTimeTable(joinPath(folderOf(path), table), record))
+            return false;
+        emit signalTableReplaced(fileNameOf(path));
+        return true;
+    }
     return recformat::writeTimeTable(sidefiles::replaceExtension(path, kTtx), record);
 }
 
@@ -185,7 +190,15 @@ bool BackupFileStatus_Vorne::recordFromScan(const QString &path, VORNE_STRUCTURE
     if (!recformat::readHeaderUnit(file, header) || header.file.channel >= recformat::CHANNEL_COUNT)
         return false;
     ttxbuild::fillHead(header, true, record);
-    return ttxbuild::scanUnits(file, size, header, record, &m_cancelled) == ttxbuild::ScanResult::Ok;
+    int told = -1;
+    const auto progress = [this, &told](qint64 done, qint64 total) {
+        const int permille = total > 0 ? int(done * 1000 / total) : 1000;
+        if (permille != told) {
+            told = permille;
+            emit signalMakeIndexScanProgress(permille);
+        }
+    };
+    return ttxbuild::scanUnits(file, size, header, record, &m_cancelled, progress) == ttxbuild::ScanResult::Ok;
 }
 
 bool BackupFileStatus_Vorne::recordFromIdx(const QString &path, const FolderNames &names,
@@ -207,5 +220,11 @@ bool BackupFileStatus_Vorne::recordFromIdx(const QString &path, const FolderName
     if (idxName.isEmpty() || !idxFile.open(QIODevice::ReadOnly) || !recformat::readIndexFile(idxFile, index))
         return false;
     ttxbuild::fillHead(header, false, record);
-    return ttxbuild::entriesFromIndex(index, header, size, record);
+    if (!ttxbuild::entriesFromIndex(index, header, size, record))
+        return false;
+    // Another recording's index, or one that lies, gives a table that
+    // lies: the scan makes it instead.
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    return recformat::timeTableMismatch(record, file, size, header).isEmpty();
 }

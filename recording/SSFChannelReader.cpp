@@ -4,6 +4,7 @@
 #include "MediaSourceCodes.h"
 #include "SkippedData.h"
 #include "SpeedTable.h"
+#include "TableCheck.h"
 #include "UnitSearch.h"
 
 #include <QDate>
@@ -191,19 +192,21 @@ SSFChannelReader::Time SSFChannelReader::recordEnd()
 // Entries of a file's side file with their times. A .ttx entry whose time
 // of day is below its predecessor's lies on the next day. Entries that
 // cannot be the recording's (out of order, outside its data or its span)
-// are left out: they would misplace the file or send a hop astray.
+// are left out: they would misplace the file or send a hop astray. A side
+// file that is not the recording's is replaced by the recording's own key
+// frames, looked for in it.
 bool SSFChannelReader::loadEntries(const QString &path, QVector<Entry> &entries)
 {
     entries.clear();
     if (recorderLayout()) {
         VORNE_STRUCTURE::VORNE_IDXFILE idx;
-        if (!recformat::loadIndexFileFor(path, idx))
+        if (!recformat::loadCheckedIndexFile(path, idx))
             return false;
         entriesOf(idx, QFileInfo(path).size(), entries);
         return true;
     }
     VORNE_STRUCTURE::ORVA_TTXFILE ttx;
-    if (!recformat::loadTimeTableFor(path, ttx))
+    if (!recformat::loadCheckedTimeTable(path, ttx))
         return false;
     entriesOf(ttx, entries);
     return true;
@@ -449,11 +452,11 @@ bool SSFChannelReader::openFile(int index)
 
     bool loaded = false;
     if (recorderLayout()) {
-        loaded = recformat::loadIndexFileFor(path, m_idx);
+        loaded = recformat::loadCheckedIndexFile(path, m_idx);
         if (!loaded)
             m_idx.clear();
     } else {
-        loaded = recformat::loadTimeTableFor(path, m_ttx);
+        loaded = recformat::loadCheckedTimeTable(path, m_ttx);
         if (!loaded)
             m_ttx.clear();
     }

@@ -3,6 +3,7 @@
 #include "MediaSourceCodes.h"
 #include "RecordFormat.h"
 #include "SideFiles.h"
+#include "TableCheck.h"
 #include "TimeTable.h"
 
 #include <QDir>
@@ -37,6 +38,9 @@ TableRead readTimeTableOf(const QString &recording, VORNE_STRUCTURE::ORVA_TTXFIL
         return TableRead::Damaged;
     const QByteArray bytes = file.read(recformat::MAX_SIDE_FILE_SIZE + 1);
     if (table.parse(bytes) < 0)
+        return TableRead::Damaged;
+    // Another recording's table would put this one on its channel.
+    if (!recformat::holdAgainstRecording(recording, table))
         return TableRead::Damaged;
     return TableRead::Ok;
 }

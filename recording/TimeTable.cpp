@@ -3,6 +3,7 @@
 #include "ByteCursor.h"
 #include "DateHelpers.h"
 #include "SideFiles.h"
+#include "TableCheck.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -341,6 +342,11 @@ QString timeTableProblem(const QString &ttxPath, VORNE_STRUCTURE::ORVA_TTXFILE *
         return QStringLiteral("the time table has no entries");
     if (table.entriesInSpan().isEmpty())
         return QStringLiteral("no entry of the time table lies within the recording");
+    // A table that parses may still be another recording's, or point
+    // elsewhere than its recording's key frames.
+    const QString mismatch = timeTableMismatch(table, sidefiles::findSideFile(ttxPath, QStringLiteral(".ssf")));
+    if (!mismatch.isEmpty())
+        return mismatch;
     if (record)
         *record = table;
     return QString();

@@ -170,8 +170,10 @@ bool loadIndexFileFor(const QString &ssfPath, VORNE_STRUCTURE::VORNE_IDXFILE &re
 
 // Why the time table at ttxPath cannot serve its recording, in words for a
 // list ("the time table is empty", ...); empty when it is usable: it parses,
-// has entries and at least one of them lies within the recording. A usable
-// table is left parsed in *record when given.
+// has entries, at least one of them lies within the recording and, when
+// the recording beside it can be read, it is that recording's (see
+// recformat::timeTableMismatch). A usable table is left parsed in *record
+// when given.
 QString timeTableProblem(const QString &ttxPath, VORNE_STRUCTURE::ORVA_TTXFILE *record = nullptr);
 
 // Writes a version 1 time table: to a temporary file in the target's

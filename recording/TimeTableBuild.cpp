@@ -106,6 +106,9 @@ private:
 };
 
 constexpr qint64 MAX_TABLE_OFFSET = std::numeric_limits<int32_t>::max();
+// How far a search past damage goes before the progress is told again.
+constexpr qint64 SEARCH_SLICE = 32 << 20;
+constexpr qint64 PROGRESS_STEP = 16 << 20;
 
 } // namespace
 
@@ -130,8 +133,32 @@ void fillHead(const VORNE_STRUCTURE::HEADERUNIT &header, bool convertName, VORNE
 }
 
 ScanResult scanUnits(QIODevice &file, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
-                     VORNE_STRUCTURE::ORVA_TTXFILE &record, const std::atomic<bool> *cancel)
+                     VORNE_STRUCTURE::ORVA_TTXFILE &record, const std::atomic<bool> *cancel,
+                     const ScanProgress &progress, QVector<uint32_t> *unitTimes)
 {
+    // Units past 2 GiB cannot be indexed: no search goes there.
+    const qint64 limit = qMin(fileSize, MAX_TABLE_OFFSET + 1);
+    qint64 told = 0;
+    const auto tell = [&](qint64 at) {
+        if (progress && at - told >= PROGRESS_STEP) {
+            told = at;
+            progress(qMin(at, limit), limit);
+        }
+    };
+    // The next whole unit after damage, looked for a slice at a time so
+    // that the progress moves through a long stretch of it.
+    const auto findNext = [&](qint64 from) -> qint64 {
+        while (from < limit) {
+            const qint64 until = qMin(limit, from + SEARCH_SLICE);
+            const qint64 next = recformat::findNextUnit(file, from, fileSize, header, recformat::UnitKind::Any,
+                                                        cancel, until);
+            if (next >= 0 || (cancel && cancel->load(std::memory_order_relaxed)))
+                return next;
+            from = until;
+            tell(from);
+        }
+        return -1;
+    };
     const bool oldLayout = header.usesOldUnitLayout();
     const int headSize = oldLayout ? 7 : 9;
     const int videoStream = header.video.streamNumber & 0x0F;
@@ -139,6 +166,7 @@ ScanResult scanUnits(QIODevice &file, qint64 fileSize, const VORNE_STRUCTURE::HE
     HeadReader reader(file);
     const UnitClock clock(header.file);
     QVector<int32_t> offsets, times;
+    QVector<uint32_t> entryUnitTimes;
     RecentValues gops, perSecond;
     uint8_t gopCounter = 0, secondCounter = 0;
     bool firstVideo = true;
@@ -164,7 +192,7 @@ ScanResult scanUnits(QIODevice &file, qint64 fileSize, const VORNE_STRUCTURE::HE
                                           : uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16
                                                 | uint32_t(head[3]) << 24;
         if (parsed != recformat::UnitHeadResult::Ok || pos + qint64(unit.len) > fileSize) {
-            const qint64 next = recformat::findNextUnit(file, pos + 1, fileSize, header, recformat::UnitKind::Any, cancel);
+            const qint64 next = findNext(pos + 1);
             if (next <= pos)
                 break;
             // Past the end marker only data that go on in time are the file's.
@@ -192,6 +220,7 @@ ScanResult scanUnits(QIODevice &file, qint64 fileSize, const VORNE_STRUCTURE::HE
                 if (uint32_t(offsets.size()) < recformat::MAX_TTX_ENTRIES) {
                     offsets.append(int32_t(pos));
                     times.append(t.time);
+                    entryUnitTimes.append(unit.unitTime);
                 }
                 gops.addCounter(gopCounter);
                 gopCounter = 0;
@@ -200,7 +229,10 @@ ScanResult scanUnits(QIODevice &file, qint64 fileSize, const VORNE_STRUCTURE::HE
             }
         }
         pos += unit.len;
+        tell(pos);
     }
+    if (progress)
+        progress(limit, limit);
     if (cancel && cancel->load())
         return ScanResult::Cancelled;
     if (offsets.isEmpty())
@@ -210,6 +242,8 @@ ScanResult scanUnits(QIODevice &file, qint64 fileSize, const VORNE_STRUCTURE::HE
     record.count = uint32_t(offsets.size());
     record.offsets = offsets;
     record.times = times;
+    if (unitTimes)
+        *unitTimes = entryUnitTimes;
     return ScanResult::Ok;
 }
 

@@ -8,7 +8,9 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVector>
 #include <atomic>
+#include <functional>
 
 class QIODevice;
 
@@ -41,9 +43,15 @@ enum class ScanResult { Ok, NoKeyFrame, Cancelled };
 // over to the next whole unit that the units after it confirm
 // (recformat::findNextUnit), so that a table reaches past it. Entries beyond the
 // 86400 a table may hold, and units past 2 GiB (table offsets are 32-bit),
-// are not indexed. cancel, when set, is polled during the scan.
+// are not indexed, nor looked for. cancel, when set, is polled during the
+// scan. progress, when set, is told the bytes passed over and the bytes to
+// scan (the file, at most 2 GiB) every few megabytes, also while damage
+// or a zero-filled stretch is passed over. unitTimes, when given, gets the
+// unit time of each entry.
+using ScanProgress = std::function<void(qint64 done, qint64 total)>;
 ScanResult scanUnits(QIODevice &file, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
-                     VORNE_STRUCTURE::ORVA_TTXFILE &record, const std::atomic<bool> *cancel = nullptr);
+                     VORNE_STRUCTURE::ORVA_TTXFILE &record, const std::atomic<bool> *cancel = nullptr,
+                     const ScanProgress &progress = {}, QVector<uint32_t> *unitTimes = nullptr);
 
 // Fills the entries and minute map of record from an index file: one entry
 // per index entry that VORNE_IDXFILE::orderedEntries keeps (inside the

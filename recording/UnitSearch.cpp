@@ -1,7 +1,11 @@
 #include "UnitSearch.h"
 
+#include <QFile>
 #include <QIODevice>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 #include <vector>
 
 namespace recformat {
@@ -12,6 +16,39 @@ namespace {
 constexpr int FOLLOWERS = 2;
 constexpr qint64 NEARBY_MS = 60000;
 constexpr qint64 WINDOW = 1 << 20;
+
+// Where data begin at or after pos in a file with holes: pos when it is
+// not in a hole (or nobody can tell), -1 when only a hole follows. A hole
+// reads as zeros, where no unit starts.
+qint64 nextData(QIODevice &device, qint64 pos)
+{
+    auto *file = qobject_cast<QFile *>(&device);
+    const int fd = file ? file->handle() : -1;
+    if (fd < 0)
+        return pos;
+    // The query moves the descriptor's offset; the device keeps its own
+    // idea of it, so it is put back.
+    const off_t saved = ::lseek(fd, 0, SEEK_CUR);
+    const off_t data = ::lseek(fd, off_t(pos), SEEK_DATA);
+    const int error = errno;
+    if (saved >= 0)
+        ::lseek(fd, saved, SEEK_SET);
+    if (data >= 0)
+        return qMax(pos, qint64(data));
+    return error == ENXIO ? -1 : pos;
+}
+
+// Index of the first non-zero byte of p[0, n), n when all are zero.
+size_t firstNonZero(const uint8_t *p, size_t n)
+{
+    static const uint8_t zeros[4096] = {};
+    size_t i = 0;
+    while (n - i >= sizeof zeros && std::memcmp(p + i, zeros, sizeof zeros) == 0)
+        i += sizeof zeros;
+    while (i < n && p[i] == 0)
+        ++i;
+    return i;
+}
 
 class Search
 {
@@ -109,6 +146,13 @@ qint64 findNextUnit(QIODevice &device, qint64 from, qint64 fileSize, const VORNE
     while (start + headSize <= fileSize && start < until) {
         if (cancel && cancel->load(std::memory_order_relaxed))
             return -1;
+        const qint64 data = nextData(device, start);
+        if (data < 0)
+            return -1;
+        if (data > start) {
+            start = data;
+            continue;
+        }
         const qint64 want = qMin<qint64>(qint64(window.size()), qMin<qint64>(fileSize, until + headSize) - start);
         if (!device.seek(start))
             return -1;
@@ -119,6 +163,16 @@ qint64 findNextUnit(QIODevice &device, qint64 from, qint64 fileSize, const VORNE
         const qint64 end = qMin(last, until - 1 - start);
         for (qint64 i = 0; i <= end; ++i) {
             const uint8_t *p = window.data() + i;
+            // A zero-filled stretch holds no unit: a length begins at most
+            // one byte (two in the 4-byte layout) before its end.
+            if (p[0] == 0 && p[1] == 0) {
+                const qint64 zeroEnd = i + qint64(firstNonZero(p, size_t(got - i)));
+                const qint64 candidate = zeroEnd - (oldLayout ? 1 : 2);
+                if (candidate > i) {
+                    i = candidate - 1;
+                    continue;
+                }
+            }
             const uint32_t length = oldLayout ? uint32_t(p[0]) | uint32_t(p[1]) << 8
                                               : uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16
                                                     | uint32_t(p[3]) << 24;

@@ -10,6 +10,8 @@
 // 3. Copies a short recording and its table LIST times (5000) into another
 //    folder and times its listing by the folder scanner (first listing, with
 //    the protection rewrite, and the next one).
+// 4. Times the table build of a 10 s recording whose size runs to 50 GB
+//    past its data (a sparse file).
 
 #include "BackupFileStatus_Vorne.h"
 #include "ReadFileThread.h"
@@ -234,5 +236,24 @@ int main(int argc, char **argv)
                    .arg(ms, 0, 'f', 1)
                    .arg(ms * 1000 / listCount, 0, 'f', 1);
     }
+
+    // --- a recording of 10 s whose size runs to 50 GB (a sparse file) ---
+    recgen::FileSpec head = small;
+    head.password.clear();
+    head.durationMs = 10000;
+    recgen::Manifest hm;
+    const QString sparsePath = temp.filePath("sparse.ssf");
+    if (!recgen::writeRecording(sparsePath, head, hm, &error))
+        fail(error);
+    {
+        QFile grow(sparsePath);
+        if (!grow.resize(qint64(50) << 30))
+            fail("cannot make the sparse recording");
+    }
+    timer.restart();
+    if (!builder.buildTimeTable(sparsePath))
+        fail("no table for the sparse recording");
+    out << QString("table of a 10 s recording sized 50 GB (sparse): %1 ms\n").arg(timer.nsecsElapsed() / 1e6, 0, 'f', 1);
+    QFile::remove(sparsePath);
     return 0;
 }

@@ -13,6 +13,9 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "BackupFileStatus_Vorne.h"
+#include "FileListRows.h"
+#include "IDPWidget.h"
 #include "OCDisplayFrame.h"
 #include "OCMsgBox.h"
 #include "OPlayer.h"
@@ -30,6 +33,36 @@ QString shownMessage(OPlayer *window)
         if (box->isVisible())
             return box->messageText();
     return QString();
+}
+
+QString tableOf(const QString &recording)
+{
+    return recording.left(recording.size() - 4) + QStringLiteral(".ttx");
+}
+
+QByteArray readAllOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeAllTo(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The table with every entry offset put past its recording's end.
+QByteArray offsetsPastTheEnd(QByteArray table)
+{
+    const int countAt = 1498 + quint8(table[6]);
+    quint32 count = 0;
+    for (int i = 0; i < 4; ++i)
+        count |= quint32(quint8(table[countAt + i])) << (8 * i);
+    for (quint32 e = 0; e < count; ++e)
+        for (int i = 0; i < 4; ++i)
+            table[countAt + 4 + 8 * int(e) + i] = char((0x7FFF0000u >> (8 * i)) & 0xFF);
+    return table;
 }
 
 // Root writes into any folder; for the read-only case this process gives up
@@ -106,7 +139,35 @@ TEST_F(BadInput, DamagedRecordingsAreListedOrReportedAndNoFileChanges)
     write(QStringLiteral("CH08_20240315_093000.ssf"), QByteArray());                  // zero length
     ASSERT_TRUE(QDir(path).mkdir(QStringLiteral("x.ssf")));                           // a folder
     write(QStringLiteral("x.ssf/inside.txt"), "kept");
-    const QMap<QString, QByteArray> before = hashFiles(path);
+    // Two tables that lie: CH01's points past its recording's end; CH02's is
+    // another recording's (channel 3, 2024-03-05 14:00).
+    const QString ch01 = folder.manifest.files[0].path;
+    const QString ch02 = folder.manifest.files[1].path;
+    ASSERT_EQ(folder.manifest.files[0].channel, 0);
+    ASSERT_EQ(folder.manifest.files[1].channel, 1);
+    BackupFileStatus_Vorne builder;
+    ASSERT_TRUE(builder.buildTimeTable(ch01));
+    const QByteArray pastTheEnd = offsetsPastTheEnd(readAllOf(tableOf(ch01)));
+    ASSERT_TRUE(writeAllTo(tableOf(ch01), pastTheEnd));
+    recgen::FileSpec otherSpec;
+    otherSpec.channel = 2;
+    otherSpec.startDate = QDate(2024, 3, 5);
+    otherSpec.startTime = QTime(14, 0, 0);
+    otherSpec.video.width = 320;
+    otherSpec.video.height = 240;
+    otherSpec.durationMs = 3000;
+    const QString otherPath = m_work.path() + QStringLiteral("/CH03_20240305_140000.ssf");
+    recgen::Manifest otherManifest;
+    ASSERT_TRUE(recgen::writeRecording(otherPath, otherSpec, otherManifest));
+    ASSERT_TRUE(builder.buildTimeTable(otherPath));
+    const QByteArray othersTable = readAllOf(tableOf(otherPath));
+    ASSERT_TRUE(writeAllTo(tableOf(ch02), othersTable));
+    QMap<QString, QByteArray> before = hashFiles(path);
+    // Those two are rebuilt, the lying ones kept beside them.
+    const QString table01 = QFileInfo(tableOf(ch01)).fileName();
+    const QString table02 = QFileInfo(tableOf(ch02)).fileName();
+    before.remove(table01);
+    before.remove(table02);
 
     ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("bad_damaged")));
     ASSERT_NO_FATAL_FAILURE(chooseFolder(path));
@@ -118,11 +179,58 @@ TEST_F(BadInput, DamagedRecordingsAreListedOrReportedAndNoFileChanges)
         EXPECT_TRUE(message.contains(QLatin1String(name))) << name << " in: " << message.toStdString();
     screenshot(QStringLiteral("listed"));
 
+    // The lying tables were made again and their recordings listed as
+    // themselves: their own channel, start and day, no row of channel 3.
+    const int unplayableAt = message.indexOf(QStringLiteral("cannot be played"));
+    const QString rebuilt = message.left(unplayableAt);
+    EXPECT_TRUE(rebuilt.contains(QStringLiteral("were made again"))) << message.toStdString();
+    for (const QString &recording : {ch01, ch02})
+        EXPECT_TRUE(rebuilt.contains(QFileInfo(recording).fileName())) << message.toStdString();
+    EXPECT_EQ(readAllOf(tableOf(ch01) + QStringLiteral(".bad")), pastTheEnd);
+    EXPECT_EQ(readAllOf(tableOf(ch02) + QStringLiteral(".bad")), othersTable);
+    const std::pair<QString, QString> rows[] = {{table01, QStringLiteral("[CH:1]")},
+                                                {table02, QStringLiteral("[CH:2]")}};
+    for (const auto &expected : rows) {
+        QTreeWidgetItem *row = filelist::findRow(ui()->trFileList, expected.first);
+        ASSERT_NE(row, nullptr) << expected.first.toStdString();
+        EXPECT_TRUE(row->text(0).startsWith(expected.second)) << row->text(0).toStdString();
+        EXPECT_TRUE(row->text(0).endsWith(QStringLiteral("(09:30:00)"))) << row->text(0).toStdString();
+        EXPECT_EQ(filelist::rowStart(row), QDateTime(QDate(2024, 3, 15), QTime(9, 30, 0)));
+    }
+    for (int i = 0; i < rowCount(); ++i)
+        EXPECT_FALSE(ui()->trFileList->topLevelItem(i)->text(0).startsWith(QStringLiteral("[CH:3]")));
+
+    // Each plays: a picture of its own day, and a click on the timeline
+    // shows the picture of the clicked second, never "cut short".
+    int step = 0;
+    for (const QString &recording : {ch01, ch02}) {
+        SCOPED_TRACE(recording.toStdString());
+        ASSERT_NO_FATAL_FAILURE(openRow(recording, false));
+        ASSERT_TRUE(waitFor([&] {
+            IDPWidget *tile = selectedTile();
+            return tile && showsAPicture(tile) && pictureTime().date() == QDate(2024, 3, 15);
+        }, 30000)) << pictureTime().toString(Qt::ISODate).toStdString();
+        if (!page()->isSelectedSitePaused())
+            QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return page()->isSelectedSitePaused(); }, 5000));
+        const QDateTime target(QDate(2024, 3, 15), QTime(9, 30, 1));
+        ASSERT_NO_FATAL_FAILURE(clickTimeline(target));
+        EXPECT_TRUE(waitFor([&] { return pictureTime() == target && showsAPicture(selectedTile()); }, 15000))
+            << pictureTime().toString(Qt::ISODate).toStdString();
+        EXPECT_FALSE(selectedTile()->getBottomText(0).contains(QFileInfo(recording).fileName()
+                                                               + QStringLiteral(" was cut short")))
+            << selectedTile()->getBottomText(0).toStdString();
+        screenshot(QStringLiteral("lying_table_%1_seek").arg(++step));
+    }
+
     openEveryRow();
     EXPECT_TRUE(waitFor([&] { return page()->widgets().size() >= 1; }, 20000));
     screenshot(QStringLiteral("opened"));
     closeThroughDialog();
-    expectUnchanged(before, hashFiles(path), true);
+    QMap<QString, QByteArray> after = hashFiles(path);
+    after.remove(table01 + QStringLiteral(".bad"));
+    after.remove(table02 + QStringLiteral(".bad"));
+    expectUnchanged(before, after, true);
 }
 
 TEST_F(BadInput, ReadOnlyFolderIsListedOrReportedAndNothingIsWritten)

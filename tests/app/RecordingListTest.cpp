@@ -126,8 +126,8 @@ TEST_F(RecordingList, FolderWithoutTablesIsBuiltWithProgressThenEveryRecordingIs
     ASSERT_TRUE(waitFor([&] { return ui->trFileList->topLevelItemCount() == 3 && ui->pbCreateInxFile->isEnabled(); }));
     saveScreenshot(window.get(), QStringLiteral("list_after_build"), QStringLiteral("main"));
 
-    EXPECT_EQ(highestProgress, 3);
-    EXPECT_EQ(ui->progTTX->maximum(), 3);
+    EXPECT_EQ(ui->progTTX->maximum(), 3 * OPlayer::kTableProgressSteps);
+    EXPECT_EQ(highestProgress, ui->progTTX->maximum());
     EXPECT_FALSE(ui->pbCancelInxFile->isEnabled());
     EXPECT_EQ(filesWith(QStringLiteral("*.ttx")).size(), 3);
     EXPECT_TRUE(messages.isEmpty());
@@ -833,3 +833,108 @@ TEST(FolderChannels, ChannelsBeyondThePlayersAreNotCounted)
 }
 
 } // namespace
+
+namespace {
+
+// The table with every entry offset put past any recording's end.
+QByteArray offsetsPastTheEnd(QByteArray table)
+{
+    const int countAt = 1498 + quint8(table[6]);
+    quint32 count = 0;
+    for (int i = 0; i < 4; ++i)
+        count |= quint32(quint8(table[countAt + i])) << (8 * i);
+    for (quint32 e = 0; e < count; ++e)
+        for (int i = 0; i < 4; ++i)
+            table[countAt + 4 + 8 * int(e) + i] = char((0x7FFF0000u >> (8 * i)) & 0xFF);
+    return table;
+}
+
+QByteArray readAllOf(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAllTo(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+} // namespace
+
+// Tables that parse but are not their recording's: one pointing past its
+// recording's end, one of another channel and day. Each is reported as
+// damaged, rebuilt with the lying one kept as .bad, and its recording is
+// listed under its own channel and time.
+TEST_F(RecordingList, ATableThatIsNotItsRecordingsIsRebuiltAndTheRecordingListedAsItself)
+{
+    const QStringList names = addRecordings(QDate(2024, 1, 31), 0, 2);
+    const QStringList other = addRecordings(QDate(2024, 3, 5), 2, 1);
+    ASSERT_EQ(names.size(), 2);
+    ASSERT_EQ(other.size(), 1);
+    const auto tableOf = [&](const QString &recording) {
+        return folder() + QLatin1Char('/') + QFileInfo(recording).completeBaseName() + QStringLiteral(".ttx");
+    };
+    {
+        auto window = openWindow();
+        chooseFolder(*window);
+        ASSERT_TRUE(waitFor([&] { return window->form()->trFileList->topLevelItemCount() == 3
+                                         && window->form()->pbCreateInxFile->isEnabled(); }));
+    }
+    const QByteArray pastTheEnd = offsetsPastTheEnd(readAllOf(tableOf(names[0])));
+    const QByteArray othersTable = readAllOf(tableOf(other[0]));
+    ASSERT_FALSE(othersTable.isEmpty());
+    ASSERT_TRUE(QFile::remove(folder() + QLatin1Char('/') + other[0]));
+    ASSERT_TRUE(QFile::remove(tableOf(other[0])));
+    writeAllTo(tableOf(names[0]), pastTheEnd);
+    writeAllTo(tableOf(names[1]), othersTable);
+
+    auto window = openWindow();
+    Ui_OPlayer *ui = window->form();
+    QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    chooseFolder(*window);
+    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
+    ASSERT_TRUE(waitFor([&] { return ui->pbCreateInxFile->isEnabled(); }, 5000));
+    saveScreenshot(window.get(), QStringLiteral("lying_tables_rebuilt"), QStringLiteral("main"));
+    const QString text = messages.first().at(1).toString();
+    EXPECT_TRUE(text.contains(QStringLiteral("were made again"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(names[0])) << text.toStdString();
+    EXPECT_TRUE(text.contains(names[1])) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("cannot be played"))) << text.toStdString();
+
+    ASSERT_EQ(ui->trFileList->topLevelItemCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        QTreeWidgetItem *row = ui->trFileList->topLevelItem(i);
+        EXPECT_TRUE(row->text(0).startsWith(QStringLiteral("[CH:1]"))) << row->text(0).toStdString();
+        EXPECT_EQ(row->data(0, filelist::ChannelRole).toInt(), 0);
+        EXPECT_EQ(filelist::rowStart(row).date(), QDate(2024, 1, 31));
+    }
+    EXPECT_EQ(readAllOf(tableOf(names[0]) + QStringLiteral(".bad")), pastTheEnd);
+    EXPECT_EQ(readAllOf(tableOf(names[1]) + QStringLiteral(".bad")), othersTable);
+    for (const QString &name : names)
+        EXPECT_TRUE(recformat::timeTableProblem(tableOf(name)).isEmpty()) << name.toStdString();
+}
+
+// A recording whose size runs far past its data (a sparse file): its table
+// is built without reading the hole, and the bar moves within it.
+TEST_F(RecordingList, TheProgressMovesWhileARecordingWithALongEmptyTailIsScanned)
+{
+    const QStringList names = addRecordings(QDate(2024, 1, 31), 0, 1);
+    ASSERT_EQ(names.size(), 1);
+    QFile recording(folder() + QLatin1Char('/') + names[0]);
+    ASSERT_TRUE(recording.resize(qint64(3) << 30));
+    auto window = openWindow();
+    Ui_OPlayer *ui = window->form();
+    std::vector<int> values;
+    QObject::connect(ui->progTTX, &QProgressBar::valueChanged, [&](int value) { values.push_back(value); });
+    chooseFolder(*window);
+    ASSERT_TRUE(waitFor([&] { return ui->trFileList->topLevelItemCount() == 1 && ui->pbCreateInxFile->isEnabled(); },
+                        60000));
+    EXPECT_EQ(ui->progTTX->value(), ui->progTTX->maximum());
+    const auto within = std::count_if(values.begin(), values.end(),
+                                      [&](int v) { return v > 0 && v < ui->progTTX->maximum(); });
+    EXPECT_GE(within, 2) << "the bar stood still during the scan";
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+}

@@ -195,10 +195,74 @@ inline void putI32(QByteArray &bytes, int at, qint32 value)
         bytes[at + i] = char((quint32(value) >> (8 * i)) & 0xFF);
 }
 
+// The table with every entry offset replaced by f(index, count, offset).
+inline QByteArray withOffsets(QByteArray t, const std::function<qint32(int, int, qint32)> &f)
+{
+    int at = 0;
+    const int count = int(ttxCountAt(t, at));
+    for (int i = 0; i < count; ++i) {
+        const int pos = at + 4 + 8 * i;
+        qint32 offset = 0;
+        for (int b = 0; b < 4; ++b)
+            offset |= qint32(quint32(quint8(t[pos + b])) << (8 * b));
+        putI32(t, pos, f(i, count, offset));
+    }
+    return t;
+}
+
+// The table as if its recording had begun hours later the same day: its
+// entry times and minute map moved, the offsets kept.
+inline QByteArray laterByHours(QByteArray t, int hours)
+{
+    int at = 0;
+    const int count = int(ttxCountAt(t, at));
+    const int mapAt = 1 + 4 + 1 + 1 + quint8(t[6]) + 1 + 32;
+    const QByteArray map = t.mid(mapAt, 1440);
+    for (int m = 0; m < 1440; ++m)
+        t[mapAt + m] = map[(m - 60 * hours + 1440) % 1440];
+    for (int i = 0; i < count; ++i) {
+        const int pos = at + 4 + 8 * i + 4;
+        qint32 time = 0;
+        for (int b = 0; b < 4; ++b)
+            time |= qint32(quint32(quint8(t[pos + b])) << (8 * b));
+        putI32(t, pos, time + 10000 * hours);
+    }
+    return t;
+}
+
+// Tables that parse but lie about their recording (channel 1, 2024-01-31,
+// well under 2 GB).
+inline QVector<TableDamage> tableLies()
+{
+    return {
+        {"every offset past the recording's end",
+         [](QByteArray t) { return withOffsets(t, [](int, int, qint32) { return qint32(0x7FFF0000); }); },
+         "the time table points past the end of its recording"},
+        {"the second half of the offsets past the end",
+         [](QByteArray t) {
+             return withOffsets(t, [](int i, int n, qint32 o) { return i >= n / 2 ? qint32(0x7FFF0000 + i) : o; });
+         },
+         "the time table points past the end of its recording"},
+        {"every offset inside the recording but beside its unit",
+         [](QByteArray t) { return withOffsets(t, [](int, int, qint32 o) { return o + 1; }); },
+         "the time table points where its recording has no key frame"},
+        {"another channel's", [](QByteArray t) { t[5] = char(2); return t; },
+         "the time table is of channel 3, its recording of channel 1"},
+        {"another day's",
+         [](QByteArray t) {
+             putI32(t, 1, 20240305);
+             return t;
+         },
+         "the time table is of 2024-03-05, its recording of 2024-01-31"},
+        {"another first time", [](QByteArray t) { return laterByHours(t, 5); },
+         "the times of the time table are not its recording's"},
+    };
+}
+
 // Damages to a version 1 table of at least two entries.
 inline QVector<TableDamage> tableDamages()
 {
-    return {
+    return QVector<TableDamage>{
         {"empty", [](QByteArray) { return QByteArray(); }, "the time table is empty"},
         {"cut inside the head", [](QByteArray t) { return t.left(700); }, "the time table is cut short"},
         {"cut inside the entries", [](QByteArray t) { return t.left(t.size() - 5); },
@@ -234,7 +298,7 @@ inline QVector<TableDamage> tableDamages()
          },
          "no entry of the time table lies within the recording"},
         {"not a table", [](QByteArray) { return QByteArray("not a table"); }, "the time table is cut short"},
-    };
+    } + tableLies();
 }
 
 inline QString ttxOf(const QString &ssf)

@@ -483,7 +483,8 @@ TEST(FolderScanner, DamagedTablesAreReportedWithTheirReason)
 {
     const QVector<TableDamage> damages = tableDamages();
     QTemporaryDir dir;
-    recgen::FolderSpec fs = backupSpec(damages.size() + 1, 1);
+    // One channel, so that a table of another channel is told by its own.
+    recgen::FolderSpec fs = backupSpec(1, damages.size() + 1);
     fs.base.durationMs = 3000;
     const recgen::Manifest m = writeBackup(dir.path(), fs);
     QStringList expected;

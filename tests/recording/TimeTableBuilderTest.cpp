@@ -8,6 +8,9 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 #include <QSignalSpy>
 
 using namespace buildertest;
@@ -721,3 +724,107 @@ TEST(ProtectionFlag, NeverZeroForAProtectedRecording)
 }
 
 } // namespace
+
+namespace {
+
+// Counts the bytes a scan reads from the file.
+class CountingFile : public QFile
+{
+public:
+    using QFile::QFile;
+    qint64 bytesRead = 0;
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = QFile::readData(data, maxSize);
+        bytesRead += qMax<qint64>(n, 0);
+        return n;
+    }
+};
+
+struct TailCase {
+    const char *name;
+    qint64 tail;    // bytes after the recording's units
+    bool sparse;    // a hole (no disk), else zeros written out
+    qint64 mostRead;  // bytes the scan may read at most
+};
+
+void PrintTo(const TailCase &c, std::ostream *os) { *os << c.name; }
+
+class ZeroTailTest : public ::testing::TestWithParam<TailCase>
+{
+};
+
+} // namespace
+
+// A short recording followed by a long stretch of nothing (a sparse file
+// whose size was set far past its data, or zeros written out): the table is
+// the one the units give, the hole is not read, and the progress moves
+// through the zeros.
+TEST_P(ZeroTailTest, TableOfTheUnitsWithoutReadingTheHole)
+{
+    const TailCase c = GetParam();
+    QTemporaryDir dir;
+    recgen::Manifest m;
+    const QString path = dir.filePath("rec.ssf");
+    ASSERT_TRUE(recgen::writeRecording(path, smallSpec(), m));
+    Expectation e;
+    e.name = "Cam";
+    const QByteArray expected = expectedScanTable(m, 0, e);
+    const qint64 units = QFileInfo(path).size();
+    {
+        QFile grow(path);
+        ASSERT_TRUE(grow.open(QIODevice::ReadWrite));
+        if (c.sparse) {
+            ASSERT_TRUE(grow.resize(units + c.tail));
+        } else {
+            ASSERT_TRUE(grow.seek(units));
+            const QByteArray zeros(1 << 20, '\0');
+            for (qint64 n = 0; n < c.tail; n += zeros.size())
+                ASSERT_EQ(grow.write(zeros), zeros.size());
+        }
+    }
+
+    CountingFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    VORNE_STRUCTURE::HEADERUNIT header;
+    ASSERT_TRUE(recformat::readHeaderUnit(file, header));
+    VORNE_STRUCTURE::ORVA_TTXFILE record;
+    ttxbuild::fillHead(header, true, record);
+    std::vector<std::pair<qint64, qint64>> told;
+    ASSERT_EQ(ttxbuild::scanUnits(file, file.size(), header, record, nullptr,
+                                  [&](qint64 done, qint64 total) { told.emplace_back(done, total); }),
+              ttxbuild::ScanResult::Ok);
+    EXPECT_EQ(record.toBytes().toHex(), expected.toHex());
+    EXPECT_LE(file.bytesRead, c.mostRead);
+    // Told more than once, never back, ending at the whole (at most 2 GiB).
+    const qint64 whole = qMin<qint64>(units + c.tail, qint64(1) << 31);
+    ASSERT_GE(told.size(), 2u);
+    for (size_t i = 0; i < told.size(); ++i) {
+        EXPECT_EQ(told[i].second, whole);
+        if (i > 0)
+            EXPECT_GE(told[i].first, told[i - 1].first);
+    }
+    EXPECT_EQ(told.back().first, whole);
+
+    // The builder tells the same as it goes, to the end.
+    BackupFileStatus_Vorne builder;
+    std::vector<int> permille;
+    QObject::connect(&builder, &BackupFileStatus::signalMakeIndexScanProgress,
+                     [&](int value) { permille.push_back(value); });
+    EXPECT_TRUE(builder.buildTimeTable(path));
+    EXPECT_EQ(readFile(dir.filePath("rec.ttx")).toHex(), expected.toHex());
+    ASSERT_GE(permille.size(), 2u);
+    EXPECT_EQ(permille.back(), 1000);
+    EXPECT_TRUE(std::is_sorted(permille.begin(), permille.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tails, ZeroTailTest,
+                         ::testing::Values(
+                             // Neither hole is read: only the units and a window past them.
+                             TailCase{"SparseThreeGigabytes", qint64(3) << 30, true, 8 << 20},
+                             TailCase{"SparseHundredMegabytes", 100 << 20, true, 8 << 20},
+                             // Written zeros must be read, once and no more.
+                             TailCase{"WrittenZeros", 40 << 20, false, 48 << 20}),
+                         [](const ::testing::TestParamInfo<TailCase> &info) { return std::string(info.param.name); });
