@@ -122,6 +122,10 @@ bool OCDisplayFrame::isSelectedSitePaused()
     ISite *site = firstSelectedSite();
     if (!site || isLive(site))
         return false;
+    // At the end of the data nothing plays whatever the mode: a press of the
+    // play button plays again, so it shows play.
+    if (firstSelected()->isEndOfData())
+        return true;
     int mode = PLAY_MODE_FORWARD;
     site->getPlayMode(&mode);
     return mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD || mode == PLAY_MODE_PAUSE;

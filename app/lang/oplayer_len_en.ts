@@ -1469,6 +1469,10 @@
         <source>Skin changes require redo.</source>
         <translation>Skin changes require redo.</translation>
     </message>
+    <message>
+        <source>Layout %1</source>
+        <translation>Layout %1</translation>
+    </message>
 </context>
 <context>
     <name>TimeoutMsg</name>

@@ -1469,6 +1469,10 @@
         <source>Skin changes require redo.</source>
         <translation>Il cambio di tema richiede un riavvio.</translation>
     </message>
+    <message>
+        <source>Layout %1</source>
+        <translation>Scheda %1</translation>
+    </message>
 </context>
 <context>
     <name>TimeoutMsg</name>

@@ -1469,6 +1469,10 @@
         <source>Skin changes require redo.</source>
         <translation>スキンの変更は再起動後に反映されます。</translation>
     </message>
+    <message>
+        <source>Layout %1</source>
+        <translation>レイアウト %1</translation>
+    </message>
 </context>
 <context>
     <name>TimeoutMsg</name>

@@ -1469,6 +1469,10 @@
         <source>Skin changes require redo.</source>
         <translation>스킨 변경은 다시 시작해야 적용됩니다.</translation>
     </message>
+    <message>
+        <source>Layout %1</source>
+        <translation>레이아웃 %1</translation>
+    </message>
 </context>
 <context>
     <name>TimeoutMsg</name>

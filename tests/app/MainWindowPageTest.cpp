@@ -17,9 +17,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QXmlStreamReader>
@@ -574,3 +577,98 @@ TEST_F(WindowOverPage, ReportsOfOneLabelOnOneDayGiveOneRow)
 }
 
 } // namespace
+
+// The play button shows what a press will do: at the end of the data every
+// tile stands with "No Data" and nothing plays, so it offers play, and a
+// press asks the site to play again.
+TEST_F(WindowOverPage, AtTheEndOfTheDataThePlayButtonOffersPlay)
+{
+    open();
+    FakeSite *site = sites[0];
+    site->playMode = PLAY_MODE_FORWARD;
+    // The window's tick refreshes the controls at most once in 900 ms.
+    const auto buttonSays = [&](const char *text) {
+        return waitFor([&] {
+            window->slotOneSecTimer();
+            return ui->pbPBPauseContinue->toolTip() == QLatin1String(text);
+        }, 10000);
+    };
+    for (IDPWidget *tile : tiles)
+        tile->setEndOfData(false);
+    EXPECT_TRUE(buttonSays("Pause")) << "playing";
+
+    for (IDPWidget *tile : tiles)
+        tile->setEndOfData(true);
+    EXPECT_TRUE(buttonSays("Play")) << "at the end of the data";
+    site->clearCalls();
+    ui->pbPBPauseContinue->click();
+    EXPECT_EQ(site->callCount("resume"), 1);
+    EXPECT_EQ(site->callCount("pause"), 0);
+
+    // Pictures again: playing, the button offers pause.
+    for (IDPWidget *tile : tiles)
+        tile->setEndOfData(false);
+    EXPECT_TRUE(buttonSays("Pause")) << "playing again";
+}
+
+// The pages the window names ("Layout N") are named in the current language
+// and follow a switch at once; a name given to a page stays. The tab strip
+// takes the room the top bar has: three pages read whole at every window
+// size, without scroll buttons, in every language.
+TEST_F(WindowOverPage, PageNamesFollowTheLanguageAndTheirTabsReadWhole)
+{
+    open();
+    window->slotCreateDisplay(QString());
+    window->slotCreateDisplay(QStringLiteral("Garage"));
+    QTabBar *tabs = ui->tabbar->tabBar();
+    ASSERT_EQ(tabs->count(), 3);
+    const struct {
+        const char *code;
+        int setting;
+    } languages[] = {{"ko", 1}, {"it", 3}, {"ja", 4}, {"en", 0}};
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.code);
+        window->applyLanguage(language.setting);
+        QCoreApplication::sendPostedEvents();
+        const QString pattern = tsText(language.code, "OPlayer", "Layout %1");
+        ASSERT_FALSE(pattern.isEmpty());
+        EXPECT_EQ(tabs->tabText(0).toStdString(), pattern.arg(1).toStdString());
+        EXPECT_EQ(tabs->tabText(1).toStdString(), pattern.arg(2).toStdString());
+        EXPECT_EQ(tabs->tabText(2), QStringLiteral("Garage")) << "a given name changed";
+        if (QLatin1String(language.code) != QLatin1String("en"))
+            EXPECT_NE(tabs->tabText(0), QStringLiteral("Layout 1"));
+
+        for (const QSize size : {QSize(890, 830), QSize(1300, 877), QSize(1920, 1080), QSize(2560, 1440)}) {
+            SCOPED_TRACE(size.width());
+            window->resize(size);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            if (size.width() == 890 || size.width() == 2560)
+                saveScreenshot(window.get(), QStringLiteral("tabs_%1_%2").arg(QLatin1String(language.code)).arg(size.width()),
+                               QStringLiteral("main"));
+            const QRect strip(ui->tabbar->mapTo(ui->wgTopBar, QPoint(0, 0)), ui->tabbar->size());
+            EXPECT_TRUE(ui->wgTopBar->rect().contains(strip));
+            // The strip leaves the bar's buttons whole.
+            EXPECT_LE(strip.right(), ui->pbTabAdd->mapTo(ui->wgTopBar, QPoint(0, 0)).x());
+            const bool whole = tabs->sizeHint().width() <= ui->tabbar->width();
+            // Only the smallest window may be too narrow for three tabs in
+            // a wide script; then the strip takes all the room but the
+            // window's drag strip.
+            if (size.width() > 890)
+                EXPECT_TRUE(whole) << "strip " << strip.width() << ", tabs need " << tabs->sizeHint().width();
+            if (!whole) {
+                EXPECT_LE(ui->wgMoveArea->width(), 60) << "room left unused beside cut tabs";
+                continue;
+            }
+            for (QToolButton *arrow : tabs->findChildren<QToolButton *>())
+                EXPECT_FALSE(arrow->isVisible()) << "scroll buttons over three tabs";
+            for (int i = 0; i < tabs->count(); ++i) {
+                const QRect tab = tabs->tabRect(i);
+                EXPECT_TRUE(tabs->rect().contains(tab)) << "tab " << i << " cut by the strip";
+                const int text = tabs->fontMetrics().horizontalAdvance(tabs->tabText(i));
+                QWidget *close = tabs->tabButton(i, QTabBar::RightSide);
+                EXPECT_GE(tab.width(), text + (close ? close->width() : 0)) << "tab " << i << " elided";
+            }
+        }
+    }
+}

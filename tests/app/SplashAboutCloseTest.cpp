@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include "EditionPictures.h"
 #include "OCDlgAbout.h"
 #include "OCDlgClose.h"
+#include "OCDlgConfig.h"
 #include "OCDlgLogin.h"
 #include "TestSupport.h"
 #include "TextCipher.h"
@@ -570,4 +572,71 @@ TEST_F(CloseDialogTest, Screenshot)
     const QImage image = dialogtest::saveScreenshot(&dialog, QStringLiteral("close"));
     EXPECT_EQ(image.size(), QSize(400, 153));
     EXPECT_GT(dialogtest::distinctColours(image), 8);
+}
+
+// The settings, about and close dialogs sit on the middle of the window at
+// every size: frameless, they have no frame for Qt's guess of one to fit.
+TEST_F(CloseDialogTest, DialogsSitOnTheMiddleOfTheWindowAtEverySize)
+{
+    for (const QSize size : {QSize(890, 830), QSize(1300, 877), QSize(1920, 1080), QSize(2560, 1440)}) {
+        SCOPED_TRACE(size.width());
+        window.setGeometry(QRect(QPoint(37, 21), size));
+        window.show();
+        QApplication::processEvents();
+        const QPoint middle = window.frameGeometry().center();
+        const auto check = [&](QDialog &dialog, const char *name) {
+            dialog.show();
+            QApplication::processEvents();
+            const QPoint centre = dialog.frameGeometry().center();
+            EXPECT_LE((centre - middle).manhattanLength(), 2)
+                << name << " at " << centre.x() << "," << centre.y() << ", the window's middle "
+                << middle.x() << "," << middle.y();
+            dialog.hide();
+        };
+        OCDlgConfig settings(&g_configuration, &window, kDialogFlags);
+        check(settings, "settings");
+        OCDlgAbout about(&window, kDialogFlags);
+        check(about, "about");
+        OCDlgClose close(&g_configuration, &window, kDialogFlags);
+        check(close, "close");
+    }
+}
+
+// The close question shows from the start, in every skin, that OK is what
+// Enter takes: its button wears the skin's accent, not the plain border.
+TEST_F(CloseDialogTest, OkShowsItIsTheDefaultFromTheStartInEverySkin)
+{
+    const QStringList files = QDir(QStringLiteral(OPLAYER_CSS_DIR)).entryList({QStringLiteral("*.css")});
+    ASSERT_GE(files.size(), 4);
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        QFile css(QStringLiteral(OPLAYER_CSS_DIR "/") + file);
+        ASSERT_TRUE(css.open(QIODevice::ReadOnly));
+        const QString sheet = QString::fromUtf8(css.readAll());
+        static const QRegularExpression accentRule(
+            QStringLiteral("QPushButton:!flat:focus \\{\\s*border: 2px solid (#[0-9a-f]{6})"));
+        static const QRegularExpression borderRule(
+            QStringLiteral("QPushButton:!flat \\{[^}]*border: 1px solid (#[0-9a-f]{6})"));
+        const QColor accent(accentRule.match(sheet).captured(1));
+        const QColor plain(borderRule.match(sheet).captured(1));
+        ASSERT_TRUE(accent.isValid());
+        ASSERT_TRUE(plain.isValid());
+        window.setStyleSheet(sheet);
+        window.show();
+        OCDlgClose dialog(&g_configuration, &window, kDialogFlags);
+        dialog.show();
+        dialog.activateWindow();
+        QApplication::processEvents();
+        auto *ok = child<QPushButton>(&dialog, "pbCloseOk");
+        const QImage shot = dialogtest::saveScreenshot(&dialog, QStringLiteral("close_default_") + file.section(QLatin1Char('.'), 0, 0));
+        const QPoint okAt = ok->mapTo(&dialog, QPoint(0, 0));
+        // The middle of the button's top edge, below the rounded corners.
+        const QColor edge = shot.pixelColor(okAt + QPoint(ok->width() / 2, 0));
+        const auto distance = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+        };
+        EXPECT_LT(distance(edge, accent), distance(edge, plain))
+            << "OK's edge " << edge.name().toStdString() << ", accent " << accent.name().toStdString();
+        window.setStyleSheet(QString());
+    }
 }
