@@ -375,6 +375,13 @@ void OCTimeTableGraphicsView::resizeEvent(QResizeEvent *event)
     rebuild(true);
 }
 
+void OCTimeTableGraphicsView::changeEvent(QEvent *event)
+{
+    QGraphicsView::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        rebuild(false);
+}
+
 void OCTimeTableGraphicsView::scrollContentsBy(int dx, int dy)
 {
     QGraphicsView::scrollContentsBy(dx, dy);

@@ -1496,4 +1496,23 @@
         <translation>OK</translation>
     </message>
 </context>
+<context>
+    <name>ScaleText</name>
+    <message>
+        <source>%1s</source>
+        <translation>%1s</translation>
+    </message>
+    <message>
+        <source>%1m</source>
+        <translation>%1m</translation>
+    </message>
+    <message>
+        <source>%1H</source>
+        <translation>%1H</translation>
+    </message>
+    <message>
+        <source>%1D</source>
+        <translation>%1D</translation>
+    </message>
+</context>
 </TS>

@@ -1496,4 +1496,23 @@
         <translation>OK</translation>
     </message>
 </context>
+<context>
+    <name>ScaleText</name>
+    <message>
+        <source>%1s</source>
+        <translation>%1sec</translation>
+    </message>
+    <message>
+        <source>%1m</source>
+        <translation>%1min</translation>
+    </message>
+    <message>
+        <source>%1H</source>
+        <translation>%1h</translation>
+    </message>
+    <message>
+        <source>%1D</source>
+        <translation>%1g</translation>
+    </message>
+</context>
 </TS>

@@ -1496,4 +1496,23 @@
         <translation>OK</translation>
     </message>
 </context>
+<context>
+    <name>ScaleText</name>
+    <message>
+        <source>%1s</source>
+        <translation>%1秒</translation>
+    </message>
+    <message>
+        <source>%1m</source>
+        <translation>%1分</translation>
+    </message>
+    <message>
+        <source>%1H</source>
+        <translation>%1時</translation>
+    </message>
+    <message>
+        <source>%1D</source>
+        <translation>%1日</translation>
+    </message>
+</context>
 </TS>

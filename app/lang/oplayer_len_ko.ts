@@ -1496,4 +1496,23 @@
         <translation>확인</translation>
     </message>
 </context>
+<context>
+    <name>ScaleText</name>
+    <message>
+        <source>%1s</source>
+        <translation>%1초</translation>
+    </message>
+    <message>
+        <source>%1m</source>
+        <translation>%1분</translation>
+    </message>
+    <message>
+        <source>%1H</source>
+        <translation>%1시</translation>
+    </message>
+    <message>
+        <source>%1D</source>
+        <translation>%1일</translation>
+    </message>
+</context>
 </TS>

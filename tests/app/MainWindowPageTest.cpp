@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QRegularExpression>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
@@ -43,6 +46,8 @@
 #include "OCScreenBottomMenu.h"
 #include "OCScreenMenu.h"
 #include "OCScreenMenuSub.h"
+#include "OCTimeTableGraphicsView.h"
+#include "ScaleText.h"
 #include "OPlayer.h"
 #include "SiteInfo.h"
 #include "SourceRecords.h"
@@ -671,4 +676,63 @@ TEST_F(WindowOverPage, PageNamesFollowTheLanguageAndTheirTabsReadWhole)
             }
         }
     }
+}
+
+// The timeline's units (10H, 1m, 40s, the hour of a date band) are written
+// in the interface language and follow a switch at once; the date under the
+// playback buttons is written as the timeline and the tiles write it.
+TEST_F(WindowOverPage, TimelineUnitsFollowTheLanguageAndTheDateIsWrittenAsOnTheTimeline)
+{
+    open();
+    const QDateTime at(QDate(2024, 1, 31), QTime(10, 0, 0));
+    const auto tick = [&](int level, const QDateTime &t) {
+        TIMETABLE_TICK s;
+        s.time = t;
+        s.level = level;
+        s.depth = 1;
+        return timeline::tickLabelText(s, nullptr);
+    };
+    const auto sceneTexts = [&] {
+        QStringList texts;
+        for (QGraphicsItem *item : ui->timetableView->scene()->items())
+            if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item))
+                texts << text->text();
+        return texts;
+    };
+    const struct {
+        const char *code;
+        int setting;
+    } languages[] = {{"ko", 1}, {"it", 3}, {"ja", 4}, {"en", 0}};
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.code);
+        window->applyLanguage(language.setting);
+        QCoreApplication::sendPostedEvents();
+        const auto unit = [&](const char *source) {
+            const QString text = tsText(language.code, "ScaleText", source);
+            EXPECT_FALSE(text.isEmpty()) << source;
+            return text;
+        };
+        EXPECT_EQ(tick(3, at).toStdString(), unit("%1H").arg(10).toStdString());
+        EXPECT_EQ(tick(4, at.addSecs(60)).toStdString(), unit("%1m").arg(1).toStdString());
+        EXPECT_EQ(tick(5, at.addSecs(40)).toStdString(), unit("%1s").arg(40).toStdString());
+        EXPECT_EQ(tick(2, at).toStdString(), unit("%1D").arg(31).toStdString());
+        EXPECT_EQ(timeline::dateBandText(at.addSecs(-3600), 3, 0, language.setting).toStdString(),
+                  (QStringLiteral("2024-01-31, [") + unit("%1H").arg(QStringLiteral("09")) + QLatin1Char(']')).toStdString());
+        if (QLatin1String(language.code) != QLatin1String("en")) {
+            EXPECT_NE(tick(3, at), QStringLiteral("10H"));
+            EXPECT_NE(tick(5, at.addSecs(40)), QStringLiteral("40s"));
+        }
+        // The scale on the window, drawn again at once.
+        const QString hourUnit = unit("%1H").arg(QString());
+        bool found = false;
+        for (const QString &text : sceneTexts())
+            found = found || (text.endsWith(hourUnit) && text.left(text.size() - hourUnit.size()).toInt() > 0);
+        EXPECT_TRUE(found) << "no hour label in the language: " << sceneTexts().join(QLatin1Char(' ')).toStdString();
+    }
+
+    // The date under the playback buttons.
+    g_configuration.dateFormat = 0;
+    window->slotOneSecTimer();
+    static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    EXPECT_TRUE(isoDate.match(ui->lbDate->text()).hasMatch()) << ui->lbDate->text().toStdString();
 }
