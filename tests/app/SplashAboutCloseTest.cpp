@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDir>
 #include <QCheckBox>
 #include <QFile>
@@ -578,19 +580,25 @@ TEST_F(CloseDialogTest, Screenshot)
 // every size: frameless, they have no frame for Qt's guess of one to fit.
 TEST_F(CloseDialogTest, DialogsSitOnTheMiddleOfTheWindowAtEverySize)
 {
-    for (const QSize size : {QSize(890, 830), QSize(1300, 877), QSize(1920, 1080), QSize(2560, 1440)}) {
+    // The headless screen is 800 x 600: the window sizes that fit it show
+    // the offset, the larger ones that the dialogs stay on the screen.
+    for (const QSize size : {QSize(500, 450), QSize(760, 560), QSize(890, 830), QSize(1920, 1080)}) {
         SCOPED_TRACE(size.width());
-        window.setGeometry(QRect(QPoint(37, 21), size));
+        window.setGeometry(QRect(QPoint(7, 5), size));
         window.show();
         QApplication::processEvents();
         const QPoint middle = window.frameGeometry().center();
         const auto check = [&](QDialog &dialog, const char *name) {
             dialog.show();
             QApplication::processEvents();
-            const QPoint centre = dialog.frameGeometry().center();
-            EXPECT_LE((centre - middle).manhattanLength(), 2)
-                << name << " at " << centre.x() << "," << centre.y() << ", the window's middle "
-                << middle.x() << "," << middle.y();
+            // The middle, kept on the (small, headless) screen as Qt keeps dialogs.
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            QRect expected(QPoint(0, 0), dialog.frameGeometry().size());
+            expected.moveCenter(middle);
+            expected.moveLeft(qMax(screen.left(), qMin(expected.left(), screen.right() + 1 - expected.width())));
+            expected.moveTop(qMax(screen.top(), qMin(expected.top(), screen.bottom() + 1 - expected.height())));
+            const QPoint off = dialog.frameGeometry().topLeft() - expected.topLeft();
+            EXPECT_LE(off.manhattanLength(), 2) << name << " off by " << off.x() << "," << off.y();
             dialog.hide();
         };
         OCDlgConfig settings(&g_configuration, &window, kDialogFlags);

@@ -355,11 +355,12 @@ TEST_F(TimelineWidget, ARecordingAcrossMidnightIsDrawnOnBothDaysAndShownWithTheC
     QVector<QPair<QDateTime, QDateTime>> runs;
     for (const TIMETABLE_RECORD *r : view->records(false))
         runs.append({r->start, r->end});
-    const QVector<QPair<QDateTime, QDateTime>> expected = {
-        {recorded(2024, 1, 31, 23, 59), recorded(2024, 1, 31, 23, 59, 59)},
-        {recorded(2024, 2, 1, 0, 0), recorded(2024, 2, 1, 0, 0, 59)},
-    };
-    EXPECT_EQ(runs, expected);
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[0], qMakePair(recorded(2024, 1, 31, 23, 59), recorded(2024, 1, 31, 23, 59, 59)));
+    // The second day's minute ends with the data, 20 seconds in.
+    EXPECT_EQ(runs[1].first, recorded(2024, 2, 1, 0, 0));
+    EXPECT_GE(runs[1].second, recorded(2024, 2, 1, 0, 0, 19));
+    EXPECT_LT(runs[1].second, recorded(2024, 2, 1, 0, 0, 20));
 
     // The view shows the recording, and the cursor on it.
     for (const QDateTime &t : {recorded(2024, 1, 31, 23, 59, 45), recorded(2024, 2, 1, 0, 0, 15)}) {
