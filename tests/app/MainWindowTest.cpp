@@ -624,12 +624,19 @@ TEST_F(MainWindow, CheckMarksAndTheirFocusReadInEverySkin)
             SCOPED_TRACE(button->text().toStdString());
             other->setFocus();
             QApplication::processEvents();
-            const QImage plain = dialog.grab().toImage();
             const QRect mark = indicator(button);
             ASSERT_FALSE(mark.isEmpty());
-            // The checked mark in the middle of the indicator.
-            const QRect middle(mark.center() - QPoint(1, 1), QSize(3, 3));
-            EXPECT_GE(strongestContrast(plain, middle, ground), 3.0) << "checked mark on " << ground.name().toStdString();
+            // The checked mark against the same indicator unchecked.
+            button->setChecked(false);
+            QApplication::processEvents();
+            const QImage unchecked = dialog.grab().toImage();
+            button->setChecked(true);
+            QApplication::processEvents();
+            const QImage plain = dialog.grab().toImage();
+            const QColor markColour = plain.pixelColor(mark.center());
+            const QColor emptyColour = unchecked.pixelColor(mark.center());
+            EXPECT_GE(contrast(markColour, emptyColour), 3.0)
+                << "checked mark " << markColour.name().toStdString() << " in " << emptyColour.name().toStdString();
 
             button->setFocus();
             QApplication::processEvents();

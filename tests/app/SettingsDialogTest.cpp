@@ -526,7 +526,8 @@ TEST_F(SettingsDialogTest, TheFolderDialogWearsTheSkinAndShowsWholePlaces)
             "QFileDialog",
             [&](QWidget *widget) {
                 auto *picker = static_cast<QFileDialog *>(widget);
-                picker->resize(900, 500);
+                // Wider than its columns: the header shows beyond its last section.
+                picker->resize(1800, 500);
                 QApplication::processEvents();
                 dialogtest::saveScreenshot(picker, QStringLiteral("folder_dialog_") + QString::fromLatin1(file).section(QLatin1Char('.'), 0, 0));
                 auto *list = picker->findChild<QTreeView *>(QStringLiteral("treeView"));
