@@ -210,6 +210,12 @@ private:
     qint64 m_lastWheelTime = 0;
     qint64 m_userMovedAt = 0;
     int m_zoomDirection = 0;
+    bool m_resizing = false; // scrolls of a resize are not the user's
+    struct {
+        int value = -1;
+        double width = 0;
+        double left = 0;
+    } m_resizedTo; // where the last resize put the left edge
     bool m_firstBand = true; // no date band drawn yet in this rebuild
     QHash<qint64, const TIMETABLE_TICK *> m_previousByTime; // during buildLabels
     std::function<qint64()> m_clock;

@@ -567,3 +567,65 @@ TEST_F(TimelineWidget, PlayingKeepsTheCursorInViewUnlessTheUserJustMovedTheScale
     widget->setPlayTime(t.addSecs(1));
     EXPECT_TRUE(view->isInView(t.addSecs(1)));
 }
+
+// Full screen hides the strip, gives it the screen's width and shows it
+// again; leaving does the same back. The zoom and the time at the left edge
+// come back with the size, and at any size in between the cursor shows the
+// play time inside the strip. Whole day and zoomed in.
+class TimelineWidgetSizes : public TimelineUiTest, public testing::WithParamInterface<int>
+{
+};
+
+TEST_P(TimelineWidgetSizes, TheViewAndTheCursorOutliveHiddenResizes)
+{
+    const int zoom = GetParam();
+    makeStrip(1300);
+    const QDateTime start = recorded(2024, 1, 31, 10);
+    view->showRange(start, start.addSecs(60), true);
+    if (zoom > 1)
+        view->zoomAt(zoom, QPoint(400, 80), false);
+    settle();
+    QDateTime first, last;
+    ASSERT_TRUE(view->tickSpan(first, last));
+    const QDateTime t = first.addSecs(first.secsTo(last) / 2);
+    ASSERT_TRUE(view->isInView(t));
+    clockMs += 60000;
+    widget->setPlayTime(t);
+    const double width = view->scene()->sceneRect().width();
+    QPoint tx(0, 0);
+    ASSERT_TRUE(view->timeToX(t, tx));
+    const int cursorX = widget->cursorLabel()->x();
+
+    const auto sizeTo = [&](int w, bool hidden) {
+        if (hidden)
+            widget->hide();
+        widget->resize(w, 175);
+        if (hidden)
+            widget->show();
+        QApplication::processEvents();
+        QMetaObject::invokeMethod(widget.get(), "slotResizeEndTimer");
+        QApplication::processEvents();
+        settle();
+    };
+    for (bool hidden : {true, false}) {
+        for (int w : {1920, 2560, 520, 1300}) {
+            SCOPED_TRACE(testing::Message() << "width " << w << (hidden ? " hidden" : " shown"));
+            sizeTo(w, hidden);
+            EXPECT_TRUE(view->isInView(t));
+            const QLabel *cursor = widget->cursorLabel();
+            EXPECT_GT(cursor->x(), 0);
+            EXPECT_LT(cursor->x(), widget->home().x() - 1);
+            QPoint p(0, 0);
+            ASSERT_TRUE(view->timeToX(t, p));
+            EXPECT_NEAR(cursor->x() + widget->cursorWidth() / 2, p.x() + view->x(), 2);
+        }
+        // Back at the first size: the same view as before.
+        EXPECT_NEAR(view->scene()->sceneRect().width(), width, 1.0);
+        QPoint p(0, 0);
+        ASSERT_TRUE(view->timeToX(t, p));
+        EXPECT_NEAR(p.x(), tx.x(), 2);
+        EXPECT_NEAR(widget->cursorLabel()->x(), cursorX, 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zoom, TimelineWidgetSizes, testing::Values(1, 16));
