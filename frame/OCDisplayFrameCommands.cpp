@@ -128,6 +128,10 @@ bool OCDisplayFrame::isSelectedSitePaused()
         return true;
     int mode = PLAY_MODE_FORWARD;
     site->getPlayMode(&mode);
+    // Played forward to the last unit of every channel: the tiles say
+    // "No Data" before any end event reaches them.
+    if (mode == PLAY_MODE_FORWARD && site->allChannelsFinished())
+        return true;
     return mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD || mode == PLAY_MODE_PAUSE;
 }
 
