@@ -367,14 +367,17 @@ void OCTimeTableGraphicsView::resizeEvent(QResizeEvent *event)
     const QRectF before = scene()->sceneRect();
     const double laidOut = m_baseRect.width();
     const bool known = laidOut > 0 && before.width() > 0;
-    const double spans = known ? before.width() / laidOut : 1.0;
+    double spans = known ? before.width() / laidOut : 1.0;
     double left = known ? (horizontalScrollBar()->value() - before.left()) / before.width() : 0.0;
-    // Unmoved since the last resize (the view may nudge its scroll bar by a
-    // pixel): its exact place, so that rounding to whole pixels does not
-    // creep over many resizes.
-    if (known && std::abs(horizontalScrollBar()->value() - m_resizedTo.value) <= 1
-        && before.width() == m_resizedTo.width)
-        left = m_resizedTo.left;
+    // Unzoomed since the last resize: the zoom it kept, which the closest
+    // zoom may have capped at that width; unmoved too (the view may nudge
+    // its scroll bar by a pixel): its exact place, so that rounding to whole
+    // pixels does not creep over many resizes.
+    if (known && before.width() == m_resizedTo.width) {
+        spans = m_resizedTo.spans;
+        if (std::abs(horizontalScrollBar()->value() - m_resizedTo.value) <= 1)
+            left = m_resizedTo.left;
+    }
     m_resizing = true;
     QGraphicsView::resizeEvent(event);
     applySizeProfile(m_profile);
@@ -393,7 +396,7 @@ void OCTimeTableGraphicsView::resizeEvent(QResizeEvent *event)
     m_storedSceneRect = sceneRect;
     if (known)
         horizontalScrollBar()->setValue(int(std::lround(sceneRect.left() + left * sceneRect.width())));
-    m_resizedTo = {horizontalScrollBar()->value(), sceneRect.width(), left};
+    m_resizedTo = {horizontalScrollBar()->value(), sceneRect.width(), left, spans};
     m_resizing = false;
     m_anchor = mapToScene(viewport()->rect().center());
     rebuild(true);

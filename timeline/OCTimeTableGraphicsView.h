@@ -215,7 +215,8 @@ private:
         int value = -1;
         double width = 0;
         double left = 0;
-    } m_resizedTo; // where the last resize put the left edge
+        double spans = 1;
+    } m_resizedTo; // where the last resize put the left edge, and the zoom it kept
     bool m_firstBand = true; // no date band drawn yet in this rebuild
     QHash<qint64, const TIMETABLE_TICK *> m_previousByTime; // during buildLabels
     std::function<qint64()> m_clock;

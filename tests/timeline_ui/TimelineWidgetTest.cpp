@@ -571,20 +571,33 @@ TEST_F(TimelineWidget, PlayingKeepsTheCursorInViewUnlessTheUserJustMovedTheScale
 // Full screen hides the strip, gives it the screen's width and shows it
 // again; leaving does the same back. The zoom and the time at the left edge
 // come back with the size, and at any size in between the cursor shows the
-// play time inside the strip. Whole day and zoomed in.
-class TimelineWidgetSizes : public TimelineUiTest, public testing::WithParamInterface<int>
+// play time inside the strip. A whole day and a minute, each as shown and
+// zoomed in (the minute as far as it goes, less than the screen's width).
+struct ViewCase {
+    int seconds; // 0: the whole day
+    int zoom;
+};
+
+class TimelineWidgetSizes : public TimelineUiTest, public testing::WithParamInterface<ViewCase>
 {
 };
 
 TEST_P(TimelineWidgetSizes, TheViewAndTheCursorOutliveHiddenResizes)
 {
-    const int zoom = GetParam();
-    makeStrip(1300);
+    const int zoom = GetParam().zoom;
+    const int seconds = GetParam().seconds;
+    const int base = seconds ? 1010 : 1300; // the minute's closest zoom is wider than 1010
+    makeStrip(base);
     const QDateTime start = recorded(2024, 1, 31, 10);
-    view->showRange(start, start.addSecs(60), true);
+    if (seconds == 0)
+        view->showRange(start, start.addSecs(60), true);
+    else
+        view->showRange(start, start.addSecs(seconds), false);
     if (zoom > 1)
         view->zoomAt(zoom, QPoint(400, 80), false);
     settle();
+    if (zoom > 1)
+        ASSERT_GT(view->scene()->sceneRect().width(), double(base));
     QDateTime first, last;
     ASSERT_TRUE(view->tickSpan(first, last));
     const QDateTime t = first.addSecs(first.secsTo(last) / 2);
@@ -608,7 +621,7 @@ TEST_P(TimelineWidgetSizes, TheViewAndTheCursorOutliveHiddenResizes)
         settle();
     };
     for (bool hidden : {true, false}) {
-        for (int w : {1920, 2560, 520, 1300}) {
+        for (int w : {1920, 2560, 520, base}) {
             SCOPED_TRACE(testing::Message() << "width " << w << (hidden ? " hidden" : " shown"));
             sizeTo(w, hidden);
             EXPECT_TRUE(view->isInView(t));
@@ -628,4 +641,5 @@ TEST_P(TimelineWidgetSizes, TheViewAndTheCursorOutliveHiddenResizes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Zoom, TimelineWidgetSizes, testing::Values(1, 16));
+INSTANTIATE_TEST_SUITE_P(Zoom, TimelineWidgetSizes,
+                         testing::Values(ViewCase{0, 1}, ViewCase{0, 16}, ViewCase{57, 1}, ViewCase{57, 16}));
