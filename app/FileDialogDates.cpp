@@ -3,7 +3,9 @@
 #include <QDateTime>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QListView>
 #include <QLocale>
+#include <QStyle>
 #include <QTreeView>
 
 QVariant LanguageDatesProxy::data(const QModelIndex &index, int role) const
@@ -28,6 +30,20 @@ void showDatesInLanguage(QFileDialog *dialog)
         const int wanted = view->fontMetrics().horizontalAdvance(longest) + 24;
         if (view->header()->sectionSize(3) < wanted)
             view->header()->resizeSection(3, wanted);
+    }
+    // The places on the left ("Computer", the home folder) whole: Qt's
+    // sidebar starts narrower than its names.
+    if (auto *places = dialog->findChild<QListView *>(QStringLiteral("sidebar"))) {
+        int widest = 0;
+        for (int row = 0; row < places->model()->rowCount(); ++row) {
+            const QString name = places->model()->index(row, 0).data().toString();
+            widest = qMax(widest, places->fontMetrics().horizontalAdvance(name));
+        }
+        const int icon = places->iconSize().isValid() ? places->iconSize().width() : 16;
+        const int frame = 2 * places->frameWidth();
+        // Icon, its gap, the text, the item's margins and a scroll bar's room.
+        const int wanted = frame + icon + 8 + widest + 16 + places->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        places->setMinimumWidth(qMax(places->minimumWidth(), wanted));
     }
 }
 

@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "Configuration.h"
+#include "DialogPlacement.h"
 #include "EditionPictures.h"
 
 namespace {
@@ -98,6 +99,12 @@ void OCDlgAbout::fillPage(const QString &extraText)
 {
     ui.teAbout->setOpenExternalLinks(true);
     ui.teAbout->setHtml(pageHtml(extraText));
+}
+
+void OCDlgAbout::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    centreOnParentWindow(this);
 }
 
 void OCDlgAbout::mousePressEvent(QMouseEvent *event)

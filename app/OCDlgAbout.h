@@ -32,6 +32,7 @@ public:
     QString pageHtml(const QString &extraText) const;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
 

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 
 #include "Configuration.h"
+#include "DialogPlacement.h"
 #include "EditionPictures.h"
 #include "UiHelpers.h"
 
@@ -38,6 +39,15 @@ void OCDlgClose::accept()
     QDialog::accept();
     if (QWidget *owner = parentWidget())
         owner->close();
+}
+
+void OCDlgClose::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    centreOnParentWindow(this);
+    // OK, the default, shows it from the start: the focus frame that marks
+    // it would otherwise wait for a Tab.
+    ui.pbCloseOk->setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void OCDlgClose::mousePressEvent(QMouseEvent *event)

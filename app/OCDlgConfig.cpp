@@ -1,5 +1,7 @@
 #include "OCDlgConfig.h"
 
+#include "DialogPlacement.h"
+
 #include <QFileDialog>
 #include <QIntValidator>
 #include <QMouseEvent>
@@ -257,7 +259,8 @@ void OCDlgConfig::slotMaskingToolClicked()
 
 void OCDlgConfig::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event); // centres the dialog over the window
+    QDialog::showEvent(event);
+    centreOnParentWindow(this);
     raise();
 }
 

@@ -57,6 +57,11 @@ public:
 
     // Re-places the floating bars, the go-to panel and the grips (every resize).
     void placeChrome();
+    // The tab strip as wide as its tabs, within the room the top bar leaves.
+    void fitTabStrip();
+    // A page named by the window ("Layout N") in the current language; a
+    // name the user gave stays.
+    void retranslatePageNames();
     // Installs one more translator for `language` (the newest wins) and sets
     // the calendar's locale; the form retranslates on the change event.
     void applyLanguage(int language);

@@ -398,6 +398,8 @@ void OPlayer::resizeEvent(QResizeEvent *event)
     resizeEndTimer.start(1000);
     placeChrome();
     QMainWindow::resizeEvent(event);
+    // The top bar has its new width once the layout ran.
+    QMetaObject::invokeMethod(this, [this] { fitTabStrip(); }, Qt::QueuedConnection);
 }
 
 void OPlayer::showEvent(QShowEvent *event)
@@ -411,6 +413,7 @@ void OPlayer::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::LanguageChange) {
         ui.retranslateUi(this);
+        retranslatePageNames();
         // The Recording mark is the window's word on the tile.
         for (OCDisplayFrame *frame : frameList)
             for (IDPWidget *tile : frame->widgets())

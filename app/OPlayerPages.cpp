@@ -6,6 +6,7 @@
 #include "OPlayer.h"
 
 #include <QSignalBlocker>
+#include <QTabBar>
 
 #include "Configuration.h"
 #include "OCDisplayFrame.h"
@@ -37,8 +38,13 @@ void OPlayer::slotCreateDisplay(QString _title)
             return;
         title.clear();
     }
-    if (title.isEmpty())
-        title = QStringLiteral("Layout %1").arg(ui.twDisplay->count() + 1);
+    // The window's own name carries its number, so that it follows the
+    // language later.
+    int number = 0;
+    if (title.isEmpty()) {
+        number = ui.twDisplay->count() + 1;
+        title = tr("Layout %1").arg(number);
+    }
 
     auto *frame = qobject_cast<OCDisplayFrame *>(createPage(ui.twDisplay));
     if (!frame)
@@ -98,10 +104,12 @@ void OPlayer::slotCreateDisplay(QString _title)
     {
         // The strip and the stack change together; the switch runs once below.
         const QSignalBlocker quiet(ui.tabbar);
-        ui.tabbar->addTab(new QWidget(ui.tabbar), title);
+        const int index = ui.tabbar->addTab(new QWidget(ui.tabbar), title);
+        ui.tabbar->tabBar()->setTabData(index, number > 0 ? QVariant(number) : QVariant());
         ui.twDisplay->addTab(frame, QString());
         ui.tabbar->setCurrentIndex(ui.tabbar->count() - 1);
     }
+    fitTabStrip();
     slotActivateTabHeader(ui.tabbar->count() - 1);
 }
 
@@ -156,6 +164,7 @@ void OPlayer::closePageAt(int index)
     const QSignalBlocker quietStack(ui.twDisplay);
     ui.tabbar->removeTab(index);
     ui.twDisplay->removeTab(index);
+    fitTabStrip();
     ui.tabbar->setCurrentIndex(0);
     ui.twDisplay->setCurrentIndex(0);
 }
@@ -327,6 +336,47 @@ void OPlayer::slotRemoveDisplay(QString _title)
 }
 
 void OPlayer::slotRemoveDisplay() { slotRemoveDisplay(QString()); }
+
+void OPlayer::retranslatePageNames()
+{
+    QTabBar *tabs = ui.tabbar->tabBar();
+    for (int i = 0; i < tabs->count(); ++i) {
+        const QVariant number = tabs->tabData(i);
+        if (number.isValid())
+            tabs->setTabText(i, tr("Layout %1").arg(number.toInt()));
+    }
+    fitTabStrip();
+}
+
+void OPlayer::fitTabStrip()
+{
+    // Qt's tab widget asks for no more than 200 pixels once it may scroll:
+    // its tabs were cut to "La…" however wide the window. The strip takes
+    // what its tabs need, up to what the bar's other parts leave over.
+    QLayout *bar = ui.wgTopBar->layout();
+    if (!bar)
+        return;
+    int others = 0, items = 0;
+    for (int i = 0; i < bar->count(); ++i) {
+        QWidget *part = bar->itemAt(i)->widget();
+        if (!part || part->isHidden())
+            continue;
+        ++items;
+        if (part != ui.tabbar && part != ui.wgMoveArea)
+            others += qMax(part->minimumWidth(), part->sizeHint().width());
+    }
+    const QMargins margins = bar->contentsMargins();
+    // A strip of the window stays free to drag it by.
+    const int dragRoom = 40;
+    const int room = ui.wgTopBar->width() - margins.left() - margins.right() - others
+                     - bar->spacing() * qMax(0, items - 1) - dragRoom;
+    const int need = ui.tabbar->tabBar()->sizeHint().width() + 2;
+    // The form's least width: a tab and the scroll buttons.
+    const int least = 210;
+    const int width = qMax(least, qMin(need, room));
+    ui.tabbar->setMinimumWidth(width);
+    ui.tabbar->setMaximumWidth(width);
+}
 
 void OPlayer::slotMovedTabHeader(int from, int to)
 {

@@ -24,6 +24,7 @@
 #include "DateHelpers.h"
 #include "FileListRows.h"
 #include "OCDlgAbout.h"
+#include "ScaleText.h"
 #include "OCDisplayFrame.h"
 #include "OCMsgBox.h"
 #include "OCTimeTableGraphicsView.h"
@@ -670,13 +671,10 @@ void OPlayer::showPosition()
                            .arg(time.hour(), 2, 10, QLatin1Char('0'))
                            .arg(time.minute(), 2, 10, QLatin1Char('0'))
                            .arg(time.second(), 2, 10, QLatin1Char('0')));
-    const QDate date = t.date();
-    QString dateText;
-    if (g_configuration.dateFormat == 0)
-        dateText = QStringLiteral("%1/%2/%3").arg(date.year()).arg(date.month()).arg(date.day());
-    else if (g_configuration.dateFormat == 1)
-        dateText = QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year());
-    ui.lbDate->setText(date.isValid() ? dateText : tr("No Date"));
+    // The date as the timeline's cursor and the tiles write it.
+    const QString dateText = timeline::cursorTimeText(t, g_configuration.dateFormat, g_configuration.language)
+                                 .section(QStringLiteral("\r\n"), 0, 0);
+    ui.lbDate->setText(t.date().isValid() && !dateText.isEmpty() ? dateText : tr("No Date"));
 }
 
 int OPlayer::positionTickInterval() const

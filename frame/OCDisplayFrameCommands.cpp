@@ -122,8 +122,16 @@ bool OCDisplayFrame::isSelectedSitePaused()
     ISite *site = firstSelectedSite();
     if (!site || isLive(site))
         return false;
+    // At the end of the data nothing plays whatever the mode: a press of the
+    // play button plays again, so it shows play.
+    if (firstSelected()->isEndOfData())
+        return true;
     int mode = PLAY_MODE_FORWARD;
     site->getPlayMode(&mode);
+    // Played forward to the last unit of every channel: the tiles say
+    // "No Data" before any end event reaches them.
+    if (mode == PLAY_MODE_FORWARD && site->allChannelsFinished())
+        return true;
     return mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD || mode == PLAY_MODE_PAUSE;
 }
 

@@ -137,6 +137,8 @@ NDWidget::NDWidget(QWidget *mainWindow, QWidget *frame, IDPWidget::DISPLAY_TYPE 
     connect(&m_showHideTimer, &QTimer::timeout, this, &NDWidget::slotShowHideTimer);
     connect(&m_playCheckTimer, &QTimer::timeout, this, &NDWidget::slotPlayCheckTimer);
     connect(&m_enterTimer, &QTimer::timeout, this, &NDWidget::slotEnterTimer);
+    m_hoverWatch.setInterval(250);
+    connect(&m_hoverWatch, &QTimer::timeout, this, &NDWidget::dropHoverIfCursorLeft);
     setStyleSheet(QStringLiteral("background-color:rgba(0,0,0,100%);"));
     // The paint fills every pixel: neither the tile's nor the page's
     // background is painted under it first, which on a full page costs as

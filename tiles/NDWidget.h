@@ -395,6 +395,9 @@ private:
     QPropertyAnimation *m_animation = nullptr;
 
     QTimer m_refreshTimer, m_showHideTimer, m_playCheckTimer, m_enterTimer;
+    // While hover bars show: the leave that should drop them does not always
+    // come (a popup menu opened and closed over the tile swallows it).
+    QTimer m_hoverWatch;
     // Made on first use; children of the tile.
     QPointer<DragRectWidget> m_areaEditor;
     QPointer<NSGridWidget> m_grid;

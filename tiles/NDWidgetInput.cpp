@@ -91,6 +91,7 @@ void NDWidget::mouseMoveEvent(QMouseEvent *event)
                 // The bar's own height even while it is hidden (and has no geometry yet).
                 m_playbackBar->setShown(true, m_playbackBar->sizeHint().height() * 3 < height());
                 m_playCheckTimer.start(1000);
+                m_hoverWatch.start();
                 slotPlayCheckTimer();
             }
         } else {
@@ -118,6 +119,7 @@ void NDWidget::slotEnterTimer()
         return;
     if (m_topBar)
         m_topBar->setButtonRowVisible(true);
+    m_hoverWatch.start();
     emit signalEnterEvent(this, nullptr);
 }
 
@@ -132,8 +134,11 @@ void NDWidget::dropHoverIfCursorLeft()
     // cursor costs a round trip to the display.
     const bool hovering = m_enterTimer.isActive() || (m_topBar && m_topBar->isButtonRowBuilt())
                           || (m_playbackBar && m_playbackBar->isVisible());
+    if (!hovering || m_logic.buttonRowPinned)
+        m_hoverWatch.stop();
     if (!hovering || m_logic.buttonRowPinned || cursorOverTile())
         return;
+    m_hoverWatch.stop();
     m_enterTimer.stop();
     m_playCheckTimer.stop();
     if (m_topBar && m_topBar->isButtonRowBuilt())
@@ -160,6 +165,7 @@ void NDWidget::leaveEvent(QEvent *event)
         m_playbackBar->setShown(false, false);
     m_enterTimer.stop();
     m_playCheckTimer.stop();
+    m_hoverWatch.stop();
     emit signalLeaveEvent(this, event);
     QWidget::leaveEvent(event);
 }

@@ -360,25 +360,59 @@ void OCTimeTableGraphicsView::emitParent(const char *signal)
 
 void OCTimeTableGraphicsView::resizeEvent(QResizeEvent *event)
 {
+    // What the view shows before the new width: how many widths of it the
+    // scene spans and where its left edge is in the scene. A hidden view
+    // (full screen) gets only its last size, so the width the scene was
+    // laid out for is the one to compare with, not the event's old size.
+    const QRectF before = scene()->sceneRect();
+    const double laidOut = m_baseRect.width();
+    const bool known = laidOut > 0 && before.width() > 0;
+    double spans = known ? before.width() / laidOut : 1.0;
+    double left = known ? (horizontalScrollBar()->value() - before.left()) / before.width() : 0.0;
+    // Unzoomed since the last resize: the zoom it kept, which the closest
+    // zoom may have capped at that width; unmoved too (the view may nudge
+    // its scroll bar by a pixel): its exact place, so that rounding to whole
+    // pixels does not creep over many resizes.
+    if (known && before.width() == m_resizedTo.width) {
+        spans = m_resizedTo.spans;
+        if (std::abs(horizontalScrollBar()->value() - m_resizedTo.value) <= 1)
+            left = m_resizedTo.left;
+    }
+    m_resizing = true;
     QGraphicsView::resizeEvent(event);
     applySizeProfile(m_profile);
-    if (event->size() == event->oldSize())
+    if (event->size() == event->oldSize()) {
+        m_resizing = false;
         return;
+    }
     const QRectF frame(0, 0, width(), height());
     // The stored height would leave the scene shorter than a taller view.
-    const QRectF sceneRect =
+    QRectF sceneRect =
         m_storedSceneRect.width() < frame.width() ? frame : QRectF(0, 0, m_storedSceneRect.width(), frame.height());
+    if (known)
+        sceneRect.setWidth(std::max(frame.width(), std::min(spans * frame.width(), maximumWidth())));
     scene()->setSceneRect(sceneRect);
     m_baseRect = frame;
     m_storedSceneRect = sceneRect;
+    if (known)
+        horizontalScrollBar()->setValue(int(std::lround(sceneRect.left() + left * sceneRect.width())));
+    m_resizedTo = {horizontalScrollBar()->value(), sceneRect.width(), left, spans};
+    m_resizing = false;
     m_anchor = mapToScene(viewport()->rect().center());
     rebuild(true);
+}
+
+void OCTimeTableGraphicsView::changeEvent(QEvent *event)
+{
+    QGraphicsView::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange)
+        rebuild(false);
 }
 
 void OCTimeTableGraphicsView::scrollContentsBy(int dx, int dy)
 {
     QGraphicsView::scrollContentsBy(dx, dy);
-    if (dx == 0 || m_zoomDirection != 0)
+    if (dx == 0 || m_zoomDirection != 0 || m_resizing)
         return;
     rebuild(true);
     m_storedSceneRect = scene()->sceneRect();

@@ -124,6 +124,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The scale's labels in the new language at once.
+    void changeEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -208,6 +210,13 @@ private:
     qint64 m_lastWheelTime = 0;
     qint64 m_userMovedAt = 0;
     int m_zoomDirection = 0;
+    bool m_resizing = false; // scrolls of a resize are not the user's
+    struct {
+        int value = -1;
+        double width = 0;
+        double left = 0;
+        double spans = 1;
+    } m_resizedTo; // where the last resize put the left edge, and the zoom it kept
     bool m_firstBand = true; // no date band drawn yet in this rebuild
     QHash<qint64, const TIMETABLE_TICK *> m_previousByTime; // during buildLabels
     std::function<qint64()> m_clock;

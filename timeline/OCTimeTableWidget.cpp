@@ -475,4 +475,11 @@ void OCTimeTableWidget::slotResizeEndTimer()
     m_liveLine->setGeometry(width() - rightMargin() + 1, topMargin(), 27, 85);
     m_liveLine->hide();
     parkCursor();
+    // The cursor goes back to the play time, brought into view if the new
+    // width left it out.
+    if (m_view && m_playTime.isValid() && m_holdCount == 0) {
+        if (!m_view->isInView(m_playTime))
+            m_view->scrollToTime(m_playTime, true);
+        setPlayTime();
+    }
 }

@@ -181,6 +181,10 @@ QVector<TimeTableDay> readFolderTimeTables(const QString &path, int channel)
         day.date = dateFromNumber(table.date);
         std::memcpy(day.map.data(), table.minuteMap, size_t(MINUTES_IN_DAY));
         splitAtMidnight(table, day);
+        // The recording's own end, from the last group the table lists.
+        const QString recording = sidefiles::findSideFile(tablePath, QStringLiteral(".ssf"));
+        if (recording.isEmpty() || readRecordingEnd(recording, day.dataEnd) != SourceStatus::Ok)
+            day.dataEnd = QDateTime();
         tables.append(day);
     }
     return tables;

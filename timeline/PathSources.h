@@ -66,6 +66,9 @@ struct TimeTableDay {
     // day's, and move from map to nextMap.
     bool crossesMidnight = false;
     MinuteMap nextMap{};
+    // Where the data of the table's recording end (its last whole unit);
+    // invalid when the recording cannot tell. The map marks whole minutes.
+    QDateTime dataEnd;
 };
 
 // The time tables of a folder (of the folder holding path, when path is a

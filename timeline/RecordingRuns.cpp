@@ -1,5 +1,7 @@
 #include "RecordingRuns.h"
 
+#include <algorithm>
+
 #include <QTime>
 
 namespace timeline {
@@ -100,6 +102,18 @@ QVector<TIMETABLE_RECORD> runsUntil(const QVector<TIMETABLE_RECORD> &runs, const
         kept.append(run);
     }
     return kept;
+}
+
+QVector<TIMETABLE_RECORD> endLastMinuteAt(QVector<TIMETABLE_RECORD> runs, const QDateTime &dataEnd)
+{
+    if (!dataEnd.isValid() || runs.isEmpty())
+        return runs;
+    auto last = std::max_element(runs.begin(), runs.end(),
+                                 [](const TIMETABLE_RECORD &a, const TIMETABLE_RECORD &b) { return a.end < b.end; });
+    const qint64 lastMinute = last->end.toSecsSinceEpoch() / 60;
+    if (dataEnd.toSecsSinceEpoch() / 60 == lastMinute && dataEnd < last->end && dataEnd >= last->start)
+        last->end = dataEnd;
+    return runs;
 }
 
 namespace {

@@ -32,6 +32,12 @@ QVector<TIMETABLE_RECORD> buildDayRuns(const QDate &day, const MinuteMap &map);
 // recording is gone) leaves none.
 QVector<TIMETABLE_RECORD> runsUntil(const QVector<TIMETABLE_RECORD> &runs, const QDateTime &end);
 
+// The runs with the last one ending at dataEnd when dataEnd falls in its
+// last minute: a minute map marks whole minutes, the data may stop within
+// one. A dataEnd in any other minute (invalid, or a table whose times and
+// map disagree) changes nothing.
+QVector<TIMETABLE_RECORD> endLastMinuteAt(QVector<TIMETABLE_RECORD> runs, const QDateTime &dataEnd);
+
 // The earliest start and the latest end over the runs; false when there are
 // none.
 bool recordSpan(const QVector<TIMETABLE_RECORD> &records, QDateTime &start, QDateTime &end);

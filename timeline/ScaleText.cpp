@@ -1,5 +1,6 @@
 #include "ScaleText.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 namespace timeline {
@@ -9,6 +10,17 @@ namespace {
 QString two(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// The units of the scale's numbers in the interface language.
+QString unit(const char *pattern, int n)
+{
+    return QCoreApplication::translate("ScaleText", pattern).arg(n);
+}
+
+QString hourUnit(const QDateTime &t)
+{
+    return QCoreApplication::translate("ScaleText", "%1H").arg(t.toString(QStringLiteral("hh")));
 }
 
 QString shortMonth(int month)
@@ -51,7 +63,7 @@ QString dateBandText(const QDateTime &t, int kind, int dateFormat, int language)
         case 1: return QStringLiteral("%1-%2").arg(y, two(d.month()));
         case 2: return QStringLiteral("%1-%2-%3").arg(y, two(d.month()), two(d.day()));
         case 3:
-            return QStringLiteral("%1-%2-%3, [%4H]").arg(y, two(d.month()), two(d.day()), t.toString(QStringLiteral("hh")));
+            return QStringLiteral("%1-%2-%3, [%4]").arg(y, two(d.month()), two(d.day()), hourUnit(t));
         case 4:
             return QStringLiteral("%1-%2-%3, [%4]").arg(y, two(d.month()), two(d.day()), t.toString(QStringLiteral("hh:mm")));
         default: return QString();
@@ -65,7 +77,7 @@ QString dateBandText(const QDateTime &t, int kind, int dateFormat, int language)
             return QStringLiteral("%1(%2)-%3").arg(two(d.month()), shortMonth(d.month()), y);
         case 2: return QStringLiteral("%1-%2-%3").arg(two(d.month()), two(d.day()), y);
         case 3:
-            return QStringLiteral("%1-%2-%3, [%4H]").arg(two(d.month()), two(d.day()), y, t.toString(QStringLiteral("hh")));
+            return QStringLiteral("%1-%2-%3, [%4]").arg(two(d.month()), two(d.day()), y, hourUnit(t));
         case 4:
             return QStringLiteral("%1-%2-%3, [%4]").arg(two(d.month()), two(d.day()), y, t.toString(QStringLiteral("hh:mm")));
         default: return QString();
@@ -82,28 +94,28 @@ QString tickLabelText(const TIMETABLE_TICK &tick, bool *odd)
     QString text;
     auto numbered = [&](const char *pattern, int n) {
         number = n;
-        text = QString::fromLatin1(pattern).arg(n);
+        text = unit(pattern, n);
     };
     auto month = [&] { text = QStringLiteral("%1 %2").arg(shortMonth(d.month())).arg(d.year()); };
 
     if (tick.depth >= 1) {
         switch (tick.level) {
-        case 5: numbered("%1s", c.second()); break;
-        case 4: numbered("%1m", c.minute()); break;
-        case 3: numbered("%1H", c.hour()); break;
-        case 2: numbered("%1D", d.day()); break;
+        case 5: numbered(QT_TRANSLATE_NOOP("ScaleText", "%1s"), c.second()); break;
+        case 4: numbered(QT_TRANSLATE_NOOP("ScaleText", "%1m"), c.minute()); break;
+        case 3: numbered(QT_TRANSLATE_NOOP("ScaleText", "%1H"), c.hour()); break;
+        case 2: numbered(QT_TRANSLATE_NOOP("ScaleText", "%1D"), d.day()); break;
         default: month(); break;
         }
     } else if (c.second() != 0) {
-        numbered("%1s", c.second());
+        numbered(QT_TRANSLATE_NOOP("ScaleText", "%1s"), c.second());
     } else if (c.minute() != 0) {
-        numbered("%1m", c.minute());
+        numbered(QT_TRANSLATE_NOOP("ScaleText", "%1m"), c.minute());
     } else if (c.hour() != 0) {
-        numbered("%1H", c.hour());
+        numbered(QT_TRANSLATE_NOOP("ScaleText", "%1H"), c.hour());
     } else if (d.day() == 1) {
         month();
     } else {
-        numbered("%1D", d.day());
+        numbered(QT_TRANSLATE_NOOP("ScaleText", "%1D"), d.day());
     }
     if (odd)
         *odd = number >= 0 && number % 2 == 1;

@@ -1,6 +1,7 @@
 #pragma once
 // Texts of the timeline: the cursor's time label, the date bands and the
-// tick labels. Month names and dates are always written the English (United
+// tick labels. The units of the numbers (10H, 1m, 40s) follow the interface
+// language. Month names and dates are always written the English (United
 // States) way, whatever the interface language.
 
 #include "TimelineTick.h"

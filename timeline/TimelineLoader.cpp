@@ -124,11 +124,15 @@ void TimelineLoader::loadRecordPath(const QString &path, int channel)
         // Several tables all add runs; the days shown are the last one's.
         start = timeline::dayStart(table.date);
         end = timeline::dayEnd(table.date);
-        addFileRuns(table.filePath, buildDayRuns(table.date, table.map));
+        // The last minute's bar ends where the data end, not at the minute's end.
+        const auto untilDataEnd = [&table](const QVector<TIMETABLE_RECORD> &runs) {
+            return endLastMinuteAt(runs, table.dataEnd);
+        };
+        addFileRuns(table.filePath, untilDataEnd(buildDayRuns(table.date, table.map)));
         if (table.crossesMidnight) {
             const QDate next = table.date.addDays(1);
             end = timeline::dayEnd(next);
-            addFileRuns(table.filePath, buildDayRuns(next, table.nextMap));
+            addFileRuns(table.filePath, untilDataEnd(buildDayRuns(next, table.nextMap)));
         }
     }
     if (!tables.isEmpty() && start.isValid() && end.isValid()) {

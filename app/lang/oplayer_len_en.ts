@@ -1493,6 +1493,10 @@
         <source>Skin changes require redo.</source>
         <translation>Skin changes require redo.</translation>
     </message>
+    <message>
+        <source>Layout %1</source>
+        <translation>Layout %1</translation>
+    </message>
 </context>
 <context>
     <name>TimeoutMsg</name>
@@ -1514,6 +1518,25 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>ScaleText</name>
+    <message>
+        <source>%1s</source>
+        <translation>%1s</translation>
+    </message>
+    <message>
+        <source>%1m</source>
+        <translation>%1m</translation>
+    </message>
+    <message>
+        <source>%1H</source>
+        <translation>%1H</translation>
+    </message>
+    <message>
+        <source>%1D</source>
+        <translation>%1D</translation>
     </message>
 </context>
 </TS>

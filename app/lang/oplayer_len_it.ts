@@ -1493,6 +1493,10 @@
         <source>Skin changes require redo.</source>
         <translation>Il cambio di tema richiede un riavvio.</translation>
     </message>
+    <message>
+        <source>Layout %1</source>
+        <translation>Scheda %1</translation>
+    </message>
 </context>
 <context>
     <name>TimeoutMsg</name>
@@ -1514,6 +1518,25 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>ScaleText</name>
+    <message>
+        <source>%1s</source>
+        <translation>%1sec</translation>
+    </message>
+    <message>
+        <source>%1m</source>
+        <translation>%1min</translation>
+    </message>
+    <message>
+        <source>%1H</source>
+        <translation>%1h</translation>
+    </message>
+    <message>
+        <source>%1D</source>
+        <translation>%1g</translation>
     </message>
 </context>
 </TS>

@@ -1493,6 +1493,10 @@
         <source>Skin changes require redo.</source>
         <translation>スキンの変更は再起動後に反映されます。</translation>
     </message>
+    <message>
+        <source>Layout %1</source>
+        <translation>レイアウト %1</translation>
+    </message>
 </context>
 <context>
     <name>TimeoutMsg</name>
@@ -1514,6 +1518,25 @@
     <message>
         <source>OK</source>
         <translation>OK</translation>
+    </message>
+</context>
+<context>
+    <name>ScaleText</name>
+    <message>
+        <source>%1s</source>
+        <translation>%1秒</translation>
+    </message>
+    <message>
+        <source>%1m</source>
+        <translation>%1分</translation>
+    </message>
+    <message>
+        <source>%1H</source>
+        <translation>%1時</translation>
+    </message>
+    <message>
+        <source>%1D</source>
+        <translation>%1日</translation>
     </message>
 </context>
 </TS>

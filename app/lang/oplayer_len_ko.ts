@@ -1493,6 +1493,10 @@
         <source>Skin changes require redo.</source>
         <translation>스킨 변경은 다시 시작해야 적용됩니다.</translation>
     </message>
+    <message>
+        <source>Layout %1</source>
+        <translation>레이아웃 %1</translation>
+    </message>
 </context>
 <context>
     <name>TimeoutMsg</name>
@@ -1514,6 +1518,25 @@
     <message>
         <source>OK</source>
         <translation>확인</translation>
+    </message>
+</context>
+<context>
+    <name>ScaleText</name>
+    <message>
+        <source>%1s</source>
+        <translation>%1초</translation>
+    </message>
+    <message>
+        <source>%1m</source>
+        <translation>%1분</translation>
+    </message>
+    <message>
+        <source>%1H</source>
+        <translation>%1시</translation>
+    </message>
+    <message>
+        <source>%1D</source>
+        <translation>%1일</translation>
     </message>
 </context>
 </TS>

@@ -13,13 +13,19 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGraphicsScene>
+#include <QGraphicsSimpleTextItem>
+#include <QRegularExpression>
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QXmlStreamReader>
@@ -40,6 +46,8 @@
 #include "OCScreenBottomMenu.h"
 #include "OCScreenMenu.h"
 #include "OCScreenMenuSub.h"
+#include "OCTimeTableGraphicsView.h"
+#include "ScaleText.h"
 #include "OPlayer.h"
 #include "SiteInfo.h"
 #include "SourceRecords.h"
@@ -574,3 +582,157 @@ TEST_F(WindowOverPage, ReportsOfOneLabelOnOneDayGiveOneRow)
 }
 
 } // namespace
+
+// The play button shows what a press will do: at the end of the data every
+// tile stands with "No Data" and nothing plays, so it offers play, and a
+// press asks the site to play again.
+TEST_F(WindowOverPage, AtTheEndOfTheDataThePlayButtonOffersPlay)
+{
+    open();
+    FakeSite *site = sites[0];
+    site->playMode = PLAY_MODE_FORWARD;
+    // The window's tick refreshes the controls at most once in 900 ms.
+    const auto buttonSays = [&](const char *text) {
+        return waitFor([&] {
+            window->slotOneSecTimer();
+            return ui->pbPBPauseContinue->toolTip() == QLatin1String(text);
+        }, 10000);
+    };
+    for (IDPWidget *tile : tiles)
+        tile->setEndOfData(false);
+    EXPECT_TRUE(buttonSays("Pause")) << "playing";
+
+    for (IDPWidget *tile : tiles)
+        tile->setEndOfData(true);
+    EXPECT_TRUE(buttonSays("Play")) << "at the end of the data";
+    site->clearCalls();
+    ui->pbPBPauseContinue->click();
+    EXPECT_EQ(site->callCount("resume"), 1);
+    EXPECT_EQ(site->callCount("pause"), 0);
+
+    // Pictures again: playing, the button offers pause.
+    for (IDPWidget *tile : tiles)
+        tile->setEndOfData(false);
+    EXPECT_TRUE(buttonSays("Pause")) << "playing again";
+}
+
+// The pages the window names ("Layout N") are named in the current language
+// and follow a switch at once; a name given to a page stays. The tab strip
+// takes the room the top bar has: three pages read whole at every window
+// size, without scroll buttons, in every language.
+TEST_F(WindowOverPage, PageNamesFollowTheLanguageAndTheirTabsReadWhole)
+{
+    open();
+    window->slotCreateDisplay(QString());
+    window->slotCreateDisplay(QStringLiteral("Garage"));
+    QTabBar *tabs = ui->tabbar->tabBar();
+    ASSERT_EQ(tabs->count(), 3);
+    const struct {
+        const char *code;
+        int setting;
+    } languages[] = {{"ko", 1}, {"it", 3}, {"ja", 4}, {"en", 0}};
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.code);
+        window->applyLanguage(language.setting);
+        QCoreApplication::sendPostedEvents();
+        const QString pattern = tsText(language.code, "OPlayer", "Layout %1");
+        ASSERT_FALSE(pattern.isEmpty());
+        EXPECT_EQ(tabs->tabText(0).toStdString(), pattern.arg(1).toStdString());
+        EXPECT_EQ(tabs->tabText(1).toStdString(), pattern.arg(2).toStdString());
+        EXPECT_EQ(tabs->tabText(2), QStringLiteral("Garage")) << "a given name changed";
+        if (QLatin1String(language.code) != QLatin1String("en"))
+            EXPECT_NE(tabs->tabText(0), QStringLiteral("Layout 1"));
+
+        for (const QSize size : {QSize(890, 830), QSize(1300, 877), QSize(1920, 1080), QSize(2560, 1440)}) {
+            SCOPED_TRACE(size.width());
+            window->resize(size);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            if (size.width() == 890 || size.width() == 2560)
+                saveScreenshot(window.get(), QStringLiteral("tabs_%1_%2").arg(QLatin1String(language.code)).arg(size.width()),
+                               QStringLiteral("main"));
+            const QRect strip(ui->tabbar->mapTo(ui->wgTopBar, QPoint(0, 0)), ui->tabbar->size());
+            EXPECT_TRUE(ui->wgTopBar->rect().contains(strip));
+            // The strip leaves the bar's buttons whole.
+            EXPECT_LE(strip.right(), ui->pbTabAdd->mapTo(ui->wgTopBar, QPoint(0, 0)).x());
+            const bool whole = tabs->sizeHint().width() <= ui->tabbar->width();
+            // Only the smallest window may be too narrow for three tabs in
+            // a wide script; then the strip takes all the room but the
+            // window's drag strip.
+            if (size.width() > 890)
+                EXPECT_TRUE(whole) << "strip " << strip.width() << ", tabs need " << tabs->sizeHint().width();
+            if (!whole) {
+                EXPECT_LE(ui->wgMoveArea->width(), 60) << "room left unused beside cut tabs";
+                continue;
+            }
+            for (QToolButton *arrow : tabs->findChildren<QToolButton *>())
+                EXPECT_FALSE(arrow->isVisible()) << "scroll buttons over three tabs";
+            for (int i = 0; i < tabs->count(); ++i) {
+                const QRect tab = tabs->tabRect(i);
+                EXPECT_TRUE(tabs->rect().contains(tab)) << "tab " << i << " cut by the strip";
+                const int text = tabs->fontMetrics().horizontalAdvance(tabs->tabText(i));
+                QWidget *close = tabs->tabButton(i, QTabBar::RightSide);
+                EXPECT_GE(tab.width(), text + (close ? close->width() : 0)) << "tab " << i << " elided";
+            }
+        }
+    }
+}
+
+// The timeline's units (10H, 1m, 40s, the hour of a date band) are written
+// in the interface language and follow a switch at once; the date under the
+// playback buttons is written as the timeline and the tiles write it.
+TEST_F(WindowOverPage, TimelineUnitsFollowTheLanguageAndTheDateIsWrittenAsOnTheTimeline)
+{
+    open();
+    const QDateTime at(QDate(2024, 1, 31), QTime(10, 0, 0));
+    const auto tick = [&](int level, const QDateTime &t) {
+        TIMETABLE_TICK s;
+        s.time = t;
+        s.level = level;
+        s.depth = 1;
+        return timeline::tickLabelText(s, nullptr);
+    };
+    const auto sceneTexts = [&] {
+        QStringList texts;
+        for (QGraphicsItem *item : ui->timetableView->scene()->items())
+            if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item))
+                texts << text->text();
+        return texts;
+    };
+    const struct {
+        const char *code;
+        int setting;
+    } languages[] = {{"ko", 1}, {"it", 3}, {"ja", 4}, {"en", 0}};
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.code);
+        window->applyLanguage(language.setting);
+        QCoreApplication::sendPostedEvents();
+        const auto unit = [&](const char *source) {
+            const QString text = tsText(language.code, "ScaleText", source);
+            EXPECT_FALSE(text.isEmpty()) << source;
+            return text;
+        };
+        EXPECT_EQ(tick(3, at).toStdString(), unit("%1H").arg(10).toStdString());
+        EXPECT_EQ(tick(4, at.addSecs(60)).toStdString(), unit("%1m").arg(1).toStdString());
+        EXPECT_EQ(tick(5, at.addSecs(40)).toStdString(), unit("%1s").arg(40).toStdString());
+        EXPECT_EQ(tick(2, at).toStdString(), unit("%1D").arg(31).toStdString());
+        EXPECT_EQ(timeline::dateBandText(at.addSecs(-3600), 3, 0, language.setting).toStdString(),
+                  (QStringLiteral("2024-01-31, [") + unit("%1H").arg(QStringLiteral("09")) + QLatin1Char(']')).toStdString());
+        if (QLatin1String(language.code) != QLatin1String("en")) {
+            EXPECT_NE(tick(3, at), QStringLiteral("10H"));
+            EXPECT_NE(tick(5, at.addSecs(40)), QStringLiteral("40s"));
+        }
+        // The scale on the window, drawn again at once.
+        const QString hourUnit = unit("%1H").arg(QString());
+        bool found = false;
+        for (const QString &text : sceneTexts())
+            found = found || (text.endsWith(hourUnit) && text.left(text.size() - hourUnit.size()).toInt() > 0);
+        EXPECT_TRUE(found) << "no hour label in the language: " << sceneTexts().join(QLatin1Char(' ')).toStdString();
+    }
+
+    // The date under the playback buttons.
+    g_configuration.dateFormat = 0;
+    window->slotOneSecTimer();
+    static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    EXPECT_TRUE(isoDate.match(ui->lbDate->text()).hasMatch()) << ui->lbDate->text().toStdString();
+}

@@ -6,7 +6,13 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCheckBox>
+#include <QDialog>
+#include <QHBoxLayout>
+#include <QRadioButton>
+#include <QStyleOptionButton>
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -22,6 +28,7 @@
 #include <QTranslator>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "Configuration.h"
@@ -468,5 +475,186 @@ TEST_F(MainWindow, ThePasswordFieldLooksOffUntilTheLockIsPressedInEverySkin)
         QTest::keyClicks(ui->leSSFPassword, QStringLiteral("abc"));
         EXPECT_EQ(ui->leSSFPassword->text(), QStringLiteral("abc"));
         ui->leSSFPassword->clear();
+    }
+}
+
+namespace {
+
+// WCAG contrast ratio of two colours: 1 (none) to 21 (black on white).
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            v /= 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The most frequent colour of `rect`: the ground under texts and icons.
+QColor groundOf(const QImage &image, const QRect &rect)
+{
+    QHash<QRgb, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000u];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            best = it.key();
+        }
+    return QColor(best);
+}
+
+// The strongest contrast any pixel of `rect` makes with `ground`.
+double strongestContrast(const QImage &image, const QRect &rect, const QColor &ground)
+{
+    double best = 1;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            best = std::max(best, contrast(QColor(image.pixel(x, y)), ground));
+    return best;
+}
+
+struct SkinFile {
+    const char *file;
+    int skin;
+};
+const SkinFile kSkins[] = {{"style.css", 0}, {"style_light.css", 1}, {"style_gray.css", 2}, {"style_navy.css", 3}};
+
+QString skinSheet(const char *file)
+{
+    QFile css(QStringLiteral(OPLAYER_CSS_DIR "/") + QLatin1String(file));
+    return css.open(QIODevice::ReadOnly) ? QString::fromUtf8(css.readAll()) : QString();
+}
+
+} // namespace
+
+// In every skin the title bar's texts and icons and the product name under
+// it read against their ground (Blue-Sky drew white on near-white).
+TEST_F(MainWindow, TitleBarTextsAndIconsReadInEverySkin)
+{
+    for (const SkinFile &skin : kSkins) {
+        SCOPED_TRACE(skin.file);
+        const QString sheet = skinSheet(skin.file);
+        ASSERT_FALSE(sheet.isEmpty());
+        g_configuration.skin = skin.skin;
+        g_configuration.save();
+        auto window = build();
+        window->setStyleSheet(windowStyleSheet(sheet));
+        window->resize(1300, 877);
+        window->show();
+        QApplication::processEvents();
+        Ui_OPlayer *ui = window->form();
+        const QImage shot =
+            saveScreenshot(window.get(), QStringLiteral("title_skin_%1").arg(skin.skin), QStringLiteral("main"));
+        const auto inWindow = [&](QWidget *w) { return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size()); };
+
+        // The window's name: its ink against the bar under it.
+        const QRect title = inWindow(ui->labelTopLogo);
+        const QColor titleGround = groundOf(shot, title);
+        const QColor ink = ui->labelTopLogo->palette().color(QPalette::WindowText);
+        EXPECT_GE(contrast(ink, titleGround), 4.5)
+            << "title " << ink.name().toStdString() << " on " << titleGround.name().toStdString();
+        EXPECT_GE(strongestContrast(shot, title, titleGround), 4.5) << "no title text drawn";
+
+        // The icons at the top right.
+        int icons = 0;
+        for (QPushButton *button : ui->widget_4->findChildren<QPushButton *>()) {
+            if (!button->isVisible() || button->icon().isNull())
+                continue;
+            SCOPED_TRACE(button->objectName().toStdString());
+            ++icons;
+            const QRect at = inWindow(button);
+            const QColor ground = groundOf(shot, inWindow(ui->widget_4));
+            EXPECT_GE(strongestContrast(shot, at, ground), 3.0) << "on " << ground.name().toStdString();
+        }
+        EXPECT_GE(icons, 3);
+
+        // The product name in the logo strip, right of the emblem.
+        QRect logo = inWindow(ui->labelLogo);
+        const QColor logoGround = groundOf(shot, logo);
+        logo.setLeft(logo.left() + logo.width() / 3);
+        EXPECT_GE(strongestContrast(shot, logo, logoGround), 3.0) << "on " << logoGround.name().toStdString();
+    }
+}
+
+// In every skin a checked radio button's dot and a checked box read against
+// their ground, and the focus of either shows as a mark that reads too.
+TEST_F(MainWindow, CheckMarksAndTheirFocusReadInEverySkin)
+{
+    for (const SkinFile &skin : kSkins) {
+        SCOPED_TRACE(skin.file);
+        const QString sheet = skinSheet(skin.file);
+        ASSERT_FALSE(sheet.isEmpty());
+        static const QRegularExpression windowColour(
+            QStringLiteral("QMainWindow, QDialog \\{\\s*background-color: (#[0-9a-f]{6})"));
+        const QColor ground(windowColour.match(sheet).captured(1));
+        ASSERT_TRUE(ground.isValid());
+        QDialog dialog;
+        dialog.setStyleSheet(sheet);
+        auto *row = new QHBoxLayout(&dialog);
+        auto *radio = new QRadioButton(QStringLiteral("Radio"), &dialog);
+        auto *box = new QCheckBox(QStringLiteral("Box"), &dialog);
+        auto *other = new QPushButton(QStringLiteral("Other"), &dialog);
+        row->addWidget(radio);
+        row->addWidget(box);
+        row->addWidget(other);
+        radio->setChecked(true);
+        box->setChecked(true);
+        dialog.show();
+        dialog.activateWindow();
+        QApplication::setActiveWindow(&dialog);
+        QApplication::processEvents();
+
+        const auto indicator = [&](QAbstractButton *button) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            const QStyle::SubElement element = qobject_cast<QRadioButton *>(button) ? QStyle::SE_RadioButtonIndicator
+                                                                                     : QStyle::SE_CheckBoxIndicator;
+            const QRect inButton = button->style()->subElementRect(element, &option, button);
+            return inButton.translated(button->mapTo(&dialog, QPoint(0, 0)));
+        };
+        for (QAbstractButton *button : {static_cast<QAbstractButton *>(radio), static_cast<QAbstractButton *>(box)}) {
+            SCOPED_TRACE(button->text().toStdString());
+            other->setFocus();
+            QApplication::processEvents();
+            const QRect mark = indicator(button);
+            ASSERT_FALSE(mark.isEmpty());
+            // The checked mark against the same indicator unchecked.
+            button->setChecked(false);
+            QApplication::processEvents();
+            const QImage unchecked = dialog.grab().toImage();
+            button->setChecked(true);
+            QApplication::processEvents();
+            const QImage plain = dialog.grab().toImage();
+            const QColor markColour = plain.pixelColor(mark.center());
+            const QColor emptyColour = unchecked.pixelColor(mark.center());
+            EXPECT_GE(contrast(markColour, emptyColour), 3.0)
+                << "checked mark " << markColour.name().toStdString() << " in " << emptyColour.name().toStdString();
+
+            button->setFocus();
+            QApplication::processEvents();
+            ASSERT_TRUE(button->hasFocus());
+            const QImage focused = dialog.grab().toImage();
+            saveScreenshot(&dialog, QStringLiteral("marks_skin_%1_%2").arg(skin.skin).arg(button->text()), QStringLiteral("main"));
+            // What the focus changed around the mark, against the ground.
+            int changed = 0;
+            double strongest = 1;
+            const QRect around = mark.adjusted(-3, -3, 3, 3);
+            for (int y = around.top(); y <= around.bottom(); ++y)
+                for (int x = around.left(); x <= around.right(); ++x)
+                    if (plain.pixel(x, y) != focused.pixel(x, y)) {
+                        ++changed;
+                        strongest = std::max(strongest, contrast(QColor(focused.pixel(x, y)), ground));
+                    }
+            EXPECT_GE(changed, 8) << "the focus changes nothing at the mark";
+            EXPECT_GE(strongest, 3.0) << "a faint focus";
+        }
     }
 }

@@ -591,7 +591,9 @@ TEST_F(PlayingWindow, ARecordingAcrossMidnightShowsOnItsDaysWithTheCursor)
     QDateTime start, end;
     ASSERT_TRUE(waitFor([&] { return ui->timetableView->recordSpan(start, end); }, 5000));
     EXPECT_EQ(start, QDateTime(kDay, QTime(23, 59)));
-    EXPECT_EQ(end, QDateTime(kDay.addDays(1), QTime(0, 0, 59)));
+    // The last minute's bar ends with the data, 20 seconds in.
+    EXPECT_GE(end, QDateTime(kDay.addDays(1), QTime(0, 0, 19)));
+    EXPECT_LT(end, QDateTime(kDay.addDays(1), QTime(0, 0, 20)));
     shown->gotoTime(QDateTime(kDay.addDays(1), QTime(0, 0, 10)));
     ASSERT_TRUE(waitFor([&] { return pictured(shown, kDay.addDays(1)) == 1; }, 5000));
     // The strip parks its cursor at its right end once its size settles

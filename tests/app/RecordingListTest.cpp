@@ -775,7 +775,7 @@ TEST_F(RecordingList, PlaybackBarDrivesTheSelectedTileOfTheRealPage)
     g_configuration.dateFormat = 0;
     window->slotOneSecTimer();
     g_configuration.dateFormat = dateFormat;
-    EXPECT_EQ(ui->lbDate->text(), QStringLiteral("2024/1/31"));
+    EXPECT_EQ(ui->lbDate->text(), QStringLiteral("2024-01-31")) << "written as the timeline and the tiles write it";
     EXPECT_EQ(ui->lbTime->text(), pictureTime().toString(QStringLiteral("hh:mm:ss")));
     // Stepped, the tiles stand still: the bar says pause.
     EXPECT_EQ(ui->labelSpeed->text(), QStringLiteral("x0"));

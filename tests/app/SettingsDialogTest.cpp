@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QListView>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -502,5 +505,54 @@ TEST_F(SettingsDialogTest, EveryControlTabReachesShowsTheFocusInEverySkin)
         EXPECT_GE(checked, 10);
         for (const char *kind : {"QPushButton", "QComboBox", "QTabBar", "QLineEdit", "QCheckBox"})
             EXPECT_TRUE(kinds.contains(QLatin1String(kind))) << "Tab never reached a " << kind;
+    }
+}
+
+// The folder dialog wears the skin whole: no light block beside the last
+// header section on a dark list, and the places on the left ("Computer",
+// the home folder) read whole.
+TEST_F(SettingsDialogTest, TheFolderDialogWearsTheSkinAndShowsWholePlaces)
+{
+    for (const char *file : {"style.css", "style_gray.css", "style_navy.css"}) {
+        SCOPED_TRACE(file);
+        QFile css(QStringLiteral(OPLAYER_CSS_DIR "/") + QLatin1String(file));
+        ASSERT_TRUE(css.open(QIODevice::ReadOnly));
+        QWidget host;
+        host.setStyleSheet(QString::fromUtf8(css.readAll()));
+        OCDlgConfig dialog(&g_configuration, &host, Qt::Window | Qt::FramelessWindowHint);
+        dialog.show();
+        bool looked = false;
+        dialogtest::whenTopLevelShows(
+            "QFileDialog",
+            [&](QWidget *widget) {
+                auto *picker = static_cast<QFileDialog *>(widget);
+                // Wider than its columns: the header shows beyond its last section.
+                picker->resize(1800, 500);
+                QApplication::processEvents();
+                dialogtest::saveScreenshot(picker, QStringLiteral("folder_dialog_") + QString::fromLatin1(file).section(QLatin1Char('.'), 0, 0));
+                auto *list = picker->findChild<QTreeView *>(QStringLiteral("treeView"));
+                auto *places = picker->findChild<QListView *>(QStringLiteral("sidebar"));
+                if (list && places) {
+                    looked = true;
+                    const QImage header = list->header()->grab().toImage();
+                    int light = 0;
+                    for (int x = 0; x < header.width(); ++x) {
+                        const QColor c = header.pixelColor(x, header.height() / 2);
+                        light += c.red() > 225 && c.green() > 225 && c.blue() > 225;
+                    }
+                    EXPECT_LT(light, header.width() / 20) << "a light block in the header of a dark list";
+                    const int room = places->viewport()->width();
+                    for (int row = 0; row < places->model()->rowCount(); ++row) {
+                        const QModelIndex index = places->model()->index(row, 0);
+                        const QString name = index.data().toString();
+                        EXPECT_GE(room, places->fontMetrics().horizontalAdvance(name) + places->iconSize().width())
+                            << "\"" << name.toStdString() << "\" cut";
+                    }
+                }
+                picker->reject();
+                return true;
+            },
+            [&] { child<QPushButton>(&dialog, "pbFilePath")->click(); });
+        EXPECT_TRUE(looked);
     }
 }

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QDir>
 #include <QCheckBox>
 #include <QFile>
 #include <QLabel>
@@ -21,6 +24,7 @@
 #include "EditionPictures.h"
 #include "OCDlgAbout.h"
 #include "OCDlgClose.h"
+#include "OCDlgConfig.h"
 #include "OCDlgLogin.h"
 #include "TestSupport.h"
 #include "TextCipher.h"
@@ -570,4 +574,77 @@ TEST_F(CloseDialogTest, Screenshot)
     const QImage image = dialogtest::saveScreenshot(&dialog, QStringLiteral("close"));
     EXPECT_EQ(image.size(), QSize(400, 153));
     EXPECT_GT(dialogtest::distinctColours(image), 8);
+}
+
+// The settings, about and close dialogs sit on the middle of the window at
+// every size: frameless, they have no frame for Qt's guess of one to fit.
+TEST_F(CloseDialogTest, DialogsSitOnTheMiddleOfTheWindowAtEverySize)
+{
+    // The headless screen is 800 x 600: the window sizes that fit it show
+    // the offset, the larger ones that the dialogs stay on the screen.
+    for (const QSize size : {QSize(500, 450), QSize(760, 560), QSize(890, 830), QSize(1920, 1080)}) {
+        SCOPED_TRACE(size.width());
+        window.setGeometry(QRect(QPoint(7, 5), size));
+        window.show();
+        QApplication::processEvents();
+        const QPoint middle = window.frameGeometry().center();
+        const auto check = [&](QDialog &dialog, const char *name) {
+            dialog.show();
+            QApplication::processEvents();
+            // The middle, kept on the (small, headless) screen as Qt keeps dialogs.
+            const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+            QRect expected(QPoint(0, 0), dialog.frameGeometry().size());
+            expected.moveCenter(middle);
+            expected.moveLeft(qMax(screen.left(), qMin(expected.left(), screen.right() + 1 - expected.width())));
+            expected.moveTop(qMax(screen.top(), qMin(expected.top(), screen.bottom() + 1 - expected.height())));
+            const QPoint off = dialog.frameGeometry().topLeft() - expected.topLeft();
+            EXPECT_LE(off.manhattanLength(), 2) << name << " off by " << off.x() << "," << off.y();
+            dialog.hide();
+        };
+        OCDlgConfig settings(&g_configuration, &window, kDialogFlags);
+        check(settings, "settings");
+        OCDlgAbout about(&window, kDialogFlags);
+        check(about, "about");
+        OCDlgClose close(&g_configuration, &window, kDialogFlags);
+        check(close, "close");
+    }
+}
+
+// The close question shows from the start, in every skin, that OK is what
+// Enter takes: its button wears the skin's accent, not the plain border.
+TEST_F(CloseDialogTest, OkShowsItIsTheDefaultFromTheStartInEverySkin)
+{
+    const QStringList files = QDir(QStringLiteral(OPLAYER_CSS_DIR)).entryList({QStringLiteral("*.css")});
+    ASSERT_GE(files.size(), 4);
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        QFile css(QStringLiteral(OPLAYER_CSS_DIR "/") + file);
+        ASSERT_TRUE(css.open(QIODevice::ReadOnly));
+        const QString sheet = QString::fromUtf8(css.readAll());
+        static const QRegularExpression accentRule(
+            QStringLiteral("QPushButton:!flat:focus \\{\\s*border: 2px solid (#[0-9a-f]{6})"));
+        static const QRegularExpression borderRule(
+            QStringLiteral("QPushButton:!flat \\{[^}]*border: 1px solid (#[0-9a-f]{6})"));
+        const QColor accent(accentRule.match(sheet).captured(1));
+        const QColor plain(borderRule.match(sheet).captured(1));
+        ASSERT_TRUE(accent.isValid());
+        ASSERT_TRUE(plain.isValid());
+        window.setStyleSheet(sheet);
+        window.show();
+        OCDlgClose dialog(&g_configuration, &window, kDialogFlags);
+        dialog.show();
+        dialog.activateWindow();
+        QApplication::processEvents();
+        auto *ok = child<QPushButton>(&dialog, "pbCloseOk");
+        const QImage shot = dialogtest::saveScreenshot(&dialog, QStringLiteral("close_default_") + file.section(QLatin1Char('.'), 0, 0));
+        const QPoint okAt = ok->mapTo(&dialog, QPoint(0, 0));
+        // The middle of the button's top edge, below the rounded corners.
+        const QColor edge = shot.pixelColor(okAt + QPoint(ok->width() / 2, 0));
+        const auto distance = [](const QColor &a, const QColor &b) {
+            return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue());
+        };
+        EXPECT_LT(distance(edge, accent), distance(edge, plain))
+            << "OK's edge " << edge.name().toStdString() << ", accent " << accent.name().toStdString();
+        window.setStyleSheet(QString());
+    }
 }

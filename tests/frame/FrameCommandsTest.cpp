@@ -521,18 +521,21 @@ TEST(FrameCommands, TimeQueriesFollowWhatTheSitesAnswer)
         EXPECT_EQ(commandsOf(page.b()), Calls{});
     }
 
+    // Played forward past every channel's last unit, a press plays again:
+    // the button offers play.
     const struct {
         int mode;
+        bool finished;
         bool paused;
-    } modes[] = {{PLAY_MODE_FORWARD, false},
-                 {PLAY_MODE_REVERSE, false},
-                 {PLAY_MODE_STEP_FORWARD, true},
-                 {PLAY_MODE_STEP_BACKWARD, true},
-                 {PLAY_MODE_PAUSE, true}};
+    } modes[] = {{PLAY_MODE_FORWARD, false, false},     {PLAY_MODE_REVERSE, false, false},
+                 {PLAY_MODE_STEP_FORWARD, false, true}, {PLAY_MODE_STEP_BACKWARD, false, true},
+                 {PLAY_MODE_PAUSE, false, true},        {PLAY_MODE_FORWARD, true, true},
+                 {PLAY_MODE_REVERSE, true, false},      {PLAY_MODE_PAUSE, true, true}};
     for (const auto &m : modes) {
-        SCOPED_TRACE(m.mode);
+        SCOPED_TRACE(testing::Message() << m.mode << (m.finished ? " finished" : ""));
         TwoRecordings page;
         page.a()->playMode = m.mode;
+        page.a()->finished = m.finished;
         page.b()->playMode = PLAY_MODE_PAUSE;
         EXPECT_EQ(page.frame->isSelectedSitePaused(), m.paused);
     }

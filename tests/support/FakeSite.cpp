@@ -509,7 +509,7 @@ void FakeSite::restartRecDateSession() { record("restartRecDateSession"); }
 bool FakeSite::allChannelsFinished()
 {
     record("allChannelsFinished");
-    return false;
+    return finished;
 }
 
 SITEINFO *FakeSite::getSiteInfo()

@@ -171,6 +171,7 @@ public:
     // The month table takeTimeTableData hands out (none, month 0, unless set).
     TIMETABLEDATA timeTable;
     int playMode = PLAY_MODE_FORWARD;
+    bool finished = false; // what allChannelsFinished answers
     int speedIndex = SPEED_INDEX_NORMAL;
 
 private:

@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEnterEvent>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
 #include <QPropertyAnimation>
 #include <QTest>
 #include <QWheelEvent>
@@ -440,4 +443,72 @@ TEST_F(TileInput, HoverBarsGoWithTheCursorNotWithAMovedTile)
     second->slotEnterTimer();
     second->setGeometry(330, 0, 200, 160);
     EXPECT_TRUE(second->topBar()->isButtonRowBuilt());
+}
+
+namespace {
+// Eats the leave events of the tiles it watches, as a popup menu can.
+class LeaveSwallower : public QObject
+{
+protected:
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::Leave; }
+};
+} // namespace
+
+// A popup menu opened over a tile (the page's context menu, the narrow
+// tile's drop-down) takes the pointer while it shows; closed with Esc, the
+// tile may get no leave when the pointer then goes to another tile or off
+// the page. Its bars, which cover the title, must still go with the pointer.
+TEST_F(TileInput, HoverBarsGoAfterAMenuOverTheTile)
+{
+    struct Case {
+        const char *name;
+        QSize size;
+        bool dropDown;
+    };
+    for (const Case &c : {Case{"context menu", QSize(320, 240), false},
+                          Case{"narrow tile's drop-down", QSize(115, 70), true}}) {
+        SCOPED_TRACE(c.name);
+        NDWidget *tile = makeTile(QRect(QPoint(0, 0), c.size));
+        NDWidget *other = makeTile(QRect(QPoint(c.size.width() + 10, 0), c.size));
+        ASSERT_NE(tile->topBar(), nullptr);
+        QCursor::setPos(tile->mapToGlobal(tile->rect().center()));
+        QApplication::processEvents();
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(tile->mapToGlobal(QPoint(10, 10))));
+        QApplication::sendEvent(tile, &enter);
+        tile->slotEnterTimer();
+        ASSERT_TRUE(tile->topBar()->isButtonRowBuilt());
+
+        // The menu, closed with Esc as soon as it shows.
+        QTimer::singleShot(0, [] {
+            if (QWidget *popup = QApplication::activePopupWidget())
+                QTest::keyClick(popup, Qt::Key_Escape);
+        });
+        if (c.dropDown) {
+            auto *dropDown = tile->findChild<QPushButton *>(QStringLiteral("pbMenuDropDown"));
+            ASSERT_NE(dropDown, nullptr);
+            ASSERT_FALSE(dropDown->isHidden());
+            dropDown->showMenu();
+        } else {
+            QMenu menu;
+            menu.addAction(QStringLiteral("Close"));
+            menu.exec(tile->mapToGlobal(tile->rect().center()));
+        }
+        EXPECT_TRUE(tile->topBar()->isButtonRowBuilt()) << "bars dropped while the pointer is still over the tile";
+
+        // To the other tile, then off the page: no leave reaches the tiles.
+        LeaveSwallower swallow;
+        tile->installEventFilter(&swallow);
+        other->installEventFilter(&swallow);
+        QCursor::setPos(other->mapToGlobal(other->rect().center()));
+        EXPECT_TRUE(testsupport::waitFor([&] { return !tile->topBar()->isButtonRowBuilt(); }, std::chrono::seconds(10)))
+            << "the bars stayed after the pointer went to another tile";
+        QApplication::sendEvent(other, &enter);
+        other->slotEnterTimer();
+        ASSERT_TRUE(other->topBar()->isButtonRowBuilt());
+        QCursor::setPos(QPoint(2000, 2000));
+        EXPECT_TRUE(testsupport::waitFor([&] { return !other->topBar()->isButtonRowBuilt(); }, std::chrono::seconds(10)))
+            << "the bars stayed after the pointer left the page";
+        delete tile;
+        delete other;
+    }
 }

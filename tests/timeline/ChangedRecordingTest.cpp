@@ -183,7 +183,10 @@ using Runs = QVector<QPair<QDateTime, QDateTime>>;
 TEST_F(ChangedRecording, CutShortEndsTheRecordingsRunWhereItsDataNowEnd)
 {
     const recgen::FileInfo &first = *fileOf(rec->manifest, 0, 0);
-    const Runs whole{{at(120000), at(120059)}, {at(120200), at(120259)}};
+    const recgen::FileInfo &second = *fileOf(rec->manifest, 0, 1);
+    // Each run ends where its recording's data end, not at its minute's end.
+    const QDateTime secondEnd = lastWholeUnit(rec->manifest, second, second.size);
+    const Runs whole{{at(120000), lastWholeUnit(rec->manifest, first, first.size)}, {at(120200), secondEnd}};
     loader.loadRecordPath(first.path, 0);
     ASSERT_EQ(runs(), whole);
 
@@ -200,7 +203,7 @@ TEST_F(ChangedRecording, CutShortEndsTheRecordingsRunWhereItsDataNowEnd)
     loader.recordingChanged(first.path, 0, false);
     // The cut recording's run ends at its last whole unit; the channel's
     // other recording keeps its run.
-    EXPECT_EQ(runs(), Runs({{at(120000), end}, {at(120200), at(120259)}}));
+    EXPECT_EQ(runs(), Runs({{at(120000), end}, {at(120200), secondEnd}}));
     // The scale stays where the user had it: the same range, not whole days.
     ASSERT_EQ(view.shown.size(), 1);
     EXPECT_FALSE(view.shown[0].wholeDays);
@@ -215,7 +218,7 @@ TEST_F(ChangedRecording, CutShortEndsTheRecordingsRunWhereItsDataNowEnd)
     loader.loadRecordPath(first.path, 1);
     EXPECT_EQ(runs(), whole);
     loader.loadRecordPath(first.path, 0);
-    EXPECT_EQ(runs(), Runs({{at(120000), end}, {at(120200), at(120259)}}));
+    EXPECT_EQ(runs(), Runs({{at(120000), end}, {at(120200), secondEnd}}));
 }
 
 TEST_F(ChangedRecording, RemovedOrEmptiedRecordingLeavesTheTimeline)
@@ -229,7 +232,7 @@ TEST_F(ChangedRecording, RemovedOrEmptiedRecordingLeavesTheTimeline)
     ASSERT_TRUE(QFile::remove(second.path));
     ASSERT_TRUE(QFile::exists(second.ttxPath));
     loader.recordingChanged(second.path, 0, true);
-    EXPECT_EQ(runs(), Runs({{at(120000), at(120059)}}));
+    EXPECT_EQ(runs(), Runs({{at(120000), lastWholeUnit(rec->manifest, first, first.size)}}));
 
     // Cut into its first unit: nothing whole is left to show.
     ASSERT_TRUE(cutTo(first.path, first.dataOffset + 5));
@@ -254,5 +257,44 @@ TEST_F(ChangedRecording, AnotherChannelsRecordingIsRememberedUntilItsChannelIsSh
     EXPECT_EQ(runs(), shown);
 
     loader.loadRecordPath(other.path, 1);
-    EXPECT_EQ(runs(), Runs({{at(120000), at(120059)}, {at(120200), lastWholeUnit(rec->manifest, other, cut)}}));
+    const recgen::FileInfo &otherFirst = *fileOf(rec->manifest, 1, 0);
+    EXPECT_EQ(runs(), Runs({{at(120000), lastWholeUnit(rec->manifest, otherFirst, otherFirst.size)},
+                            {at(120200), lastWholeUnit(rec->manifest, other, cut)}}));
+}
+
+// A recording of 30, 20 or 8 seconds within one minute: its bar ends where
+// its data end (the table lists the last group, the recording has the
+// time), so that a click past the data is not on the bar.
+TEST(RecordingBars, TheLastMinutesBarEndsWhereTheDataEnd)
+{
+    for (const int seconds : {30, 20, 8}) {
+        SCOPED_TRACE(seconds);
+        QTemporaryDir dir;
+        recgen::FolderSpec spec;
+        spec.layout = recgen::Layout::Backup;
+        spec.channels = 1;
+        spec.filesPerChannel = 1;
+        spec.base.video.width = 64;
+        spec.base.video.height = 64;
+        spec.base.video.fps = 10;
+        spec.base.video.gop = 10;
+        spec.base.durationMs = seconds * 1000;
+        spec.base.startDate = QDate(2024, 1, 31);
+        spec.base.startTime = QTime(10, 0, 0);
+        recgen::Manifest manifest;
+        QString error;
+        ASSERT_TRUE(recgen::writeFolder(dir.path() + QStringLiteral("/rec"), spec, manifest, &error))
+            << error.toStdString();
+        const recgen::FileInfo &file = *fileOf(manifest, 0, 0);
+        TimelineLoader loader;
+        FakeView view(&loader);
+        loader.setView(&view);
+        loader.loadRecordPath(file.path, 0);
+        ASSERT_EQ(view.selected.size(), 1);
+        const QDateTime end = view.selected[0].end;
+        EXPECT_EQ(view.selected[0].start, at(100000));
+        EXPECT_EQ(end, lastWholeUnit(manifest, file, file.size));
+        EXPECT_LT(end, at(100000).addSecs(seconds)) << "the bar runs past the data";
+        EXPECT_GE(end, at(100000).addSecs(seconds - 1)) << "the bar stops short of the data";
+    }
 }

@@ -191,3 +191,32 @@ TEST(RecordingRuns, SpanIsTheEarliestStartAndTheLatestEnd)
     EXPECT_EQ(end, runs[1].end);
     EXPECT_FALSE(recordSpan(QVector<TIMETABLE_RECORD>(), start, end));
 }
+
+// A minute map marks whole minutes: the last run ends where the data end
+// when they end within its last minute, and a data end elsewhere changes
+// nothing.
+TEST(RecordingRuns, TheLastMinuteEndsWhereTheDataEnd)
+{
+    MinuteMap map{};
+    map[600] = map[601] = 1; // 10:00 and 10:01
+    map[700] = 2;            // 11:40
+    const QDate day(2024, 5, 6);
+    const struct Case {
+        int dataEnd; // hhmmss, -1 none
+        int lastEnd;
+    } cases[] = {
+        {114029, 114029}, {114000, 114000}, {114059, 114059}, {-1, 114059},
+        {100130, 114059}, // within another run's minute
+        {114130, 114059}, // past the map's last minute
+        {113959, 114059},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dataEnd);
+        const QDateTime end = c.dataEnd < 0 ? QDateTime() : recorded(20240506, c.dataEnd);
+        const QVector<TIMETABLE_RECORD> runs = endLastMinuteAt(buildDayRuns(day, map), end);
+        ASSERT_EQ(runs.size(), 2);
+        EXPECT_EQ(runs[0].end, recorded(20240506, 100159)) << "an earlier run moved";
+        EXPECT_EQ(runs[1].start, recorded(20240506, 114000));
+        EXPECT_EQ(runs[1].end, recorded(20240506, c.lastEnd));
+    }
+}

@@ -355,11 +355,12 @@ TEST_F(TimelineWidget, ARecordingAcrossMidnightIsDrawnOnBothDaysAndShownWithTheC
     QVector<QPair<QDateTime, QDateTime>> runs;
     for (const TIMETABLE_RECORD *r : view->records(false))
         runs.append({r->start, r->end});
-    const QVector<QPair<QDateTime, QDateTime>> expected = {
-        {recorded(2024, 1, 31, 23, 59), recorded(2024, 1, 31, 23, 59, 59)},
-        {recorded(2024, 2, 1, 0, 0), recorded(2024, 2, 1, 0, 0, 59)},
-    };
-    EXPECT_EQ(runs, expected);
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[0], qMakePair(recorded(2024, 1, 31, 23, 59), recorded(2024, 1, 31, 23, 59, 59)));
+    // The second day's minute ends with the data, 20 seconds in.
+    EXPECT_EQ(runs[1].first, recorded(2024, 2, 1, 0, 0));
+    EXPECT_GE(runs[1].second, recorded(2024, 2, 1, 0, 0, 19));
+    EXPECT_LT(runs[1].second, recorded(2024, 2, 1, 0, 0, 20));
 
     // The view shows the recording, and the cursor on it.
     for (const QDateTime &t : {recorded(2024, 1, 31, 23, 59, 45), recorded(2024, 2, 1, 0, 0, 15)}) {
@@ -566,3 +567,79 @@ TEST_F(TimelineWidget, PlayingKeepsTheCursorInViewUnlessTheUserJustMovedTheScale
     widget->setPlayTime(t.addSecs(1));
     EXPECT_TRUE(view->isInView(t.addSecs(1)));
 }
+
+// Full screen hides the strip, gives it the screen's width and shows it
+// again; leaving does the same back. The zoom and the time at the left edge
+// come back with the size, and at any size in between the cursor shows the
+// play time inside the strip. A whole day and a minute, each as shown and
+// zoomed in (the minute as far as it goes, less than the screen's width).
+struct ViewCase {
+    int seconds; // 0: the whole day
+    int zoom;
+};
+
+class TimelineWidgetSizes : public TimelineUiTest, public testing::WithParamInterface<ViewCase>
+{
+};
+
+TEST_P(TimelineWidgetSizes, TheViewAndTheCursorOutliveHiddenResizes)
+{
+    const int zoom = GetParam().zoom;
+    const int seconds = GetParam().seconds;
+    const int base = seconds ? 1010 : 1300; // the minute's closest zoom is wider than 1010
+    makeStrip(base);
+    const QDateTime start = recorded(2024, 1, 31, 10);
+    if (seconds == 0)
+        view->showRange(start, start.addSecs(60), true);
+    else
+        view->showRange(start, start.addSecs(seconds), false);
+    if (zoom > 1)
+        view->zoomAt(zoom, QPoint(400, 80), false);
+    settle();
+    if (zoom > 1)
+        ASSERT_GT(view->scene()->sceneRect().width(), double(base));
+    QDateTime first, last;
+    ASSERT_TRUE(view->tickSpan(first, last));
+    const QDateTime t = first.addSecs(first.secsTo(last) / 2);
+    ASSERT_TRUE(view->isInView(t));
+    clockMs += 60000;
+    widget->setPlayTime(t);
+    const double width = view->scene()->sceneRect().width();
+    QPoint tx(0, 0);
+    ASSERT_TRUE(view->timeToX(t, tx));
+    const int cursorX = widget->cursorLabel()->x();
+
+    const auto sizeTo = [&](int w, bool hidden) {
+        if (hidden)
+            widget->hide();
+        widget->resize(w, 175);
+        if (hidden)
+            widget->show();
+        QApplication::processEvents();
+        QMetaObject::invokeMethod(widget.get(), "slotResizeEndTimer");
+        QApplication::processEvents();
+        settle();
+    };
+    for (bool hidden : {true, false}) {
+        for (int w : {1920, 2560, 520, base}) {
+            SCOPED_TRACE(testing::Message() << "width " << w << (hidden ? " hidden" : " shown"));
+            sizeTo(w, hidden);
+            EXPECT_TRUE(view->isInView(t));
+            const QLabel *cursor = widget->cursorLabel();
+            EXPECT_GT(cursor->x(), 0);
+            EXPECT_LT(cursor->x(), widget->home().x() - 1);
+            QPoint p(0, 0);
+            ASSERT_TRUE(view->timeToX(t, p));
+            EXPECT_NEAR(cursor->x() + widget->cursorWidth() / 2, p.x() + view->x(), 2);
+        }
+        // Back at the first size: the same view as before.
+        EXPECT_NEAR(view->scene()->sceneRect().width(), width, 1.0);
+        QPoint p(0, 0);
+        ASSERT_TRUE(view->timeToX(t, p));
+        EXPECT_NEAR(p.x(), tx.x(), 2);
+        EXPECT_NEAR(widget->cursorLabel()->x(), cursorX, 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Zoom, TimelineWidgetSizes,
+                         testing::Values(ViewCase{0, 1}, ViewCase{0, 16}, ViewCase{57, 1}, ViewCase{57, 16}));
