@@ -423,6 +423,24 @@ void OCDlgAviConvertor::onSiteStatus(quint64 siteKey, quint64, int code, const c
         }
         return;
     }
+    // A recording whose table and data place no picture (a header alone) is
+    // never opened: nothing will come, so its conversion ends here.
+    if (sourceKind == SOURCE_KIND_FILE && code == SOURCE_STATUS_NO_TIMETABLE) {
+        QStringList ended;
+        {
+            std::lock_guard<std::mutex> lock(m_listLock);
+            for (const ConversionPtr &conversion : siteList) {
+                if (conversion->key == siteKey && !conversion->fileEnded) {
+                    conversion->fileEnded = true;
+                    finishedFiles.append(conversion->path);
+                    ended << conversion->path;
+                }
+            }
+        }
+        for (const QString &path : ended)
+            emit signalConvertingComplite(path);
+        return;
+    }
     if (sourceKind != SOURCE_KIND_FILE || code != SOURCE_STATUS_FILE_FINISHED || text == nullptr)
         return;
     const QString path = QString::fromUtf8(text);
