@@ -129,9 +129,16 @@ bool OCDisplayFrame::isSelectedSitePaused()
     int mode = PLAY_MODE_FORWARD;
     site->getPlayMode(&mode);
     // Played forward to the last unit of every channel: the tiles say
-    // "No Data" before any end event reaches them.
-    if (mode == PLAY_MODE_FORWARD && site->allChannelsFinished())
-        return true;
+    // "No Data" before any end event reaches them. The readers finish a few
+    // seconds ahead of play, so the clock must have come to the end too.
+    if (mode == PLAY_MODE_FORWARD && site->allChannelsFinished()) {
+        int endDate = 0, endTime = 0, y = 0, mo = 0, d = 0, h = 0, mi = 0, sec = 0;
+        if (site->getRecordEndTime(&endDate, &endTime) && site->getPlayTime(&y, &mo, &d, &h, &mi, &sec)) {
+            const int playDate = y * 10000 + mo * 100 + d, playTime = h * 10000 + mi * 100 + sec;
+            if (playDate > endDate || (playDate == endDate && playTime >= endTime))
+                return true;
+        }
+    }
     return mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD || mode == PLAY_MODE_PAUSE;
 }
 

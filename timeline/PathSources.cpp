@@ -278,7 +278,9 @@ bool lastUnitFrom(QFile &file, qint64 pos, qint64 size, const VORNE_STRUCTURE::H
         recformat::ClockTime t;
         if (!recformat::unitClockTime(header.file, unit.unitTime, t))
             break;
-        const QDateTime at = toDateTime(t.date, t.time);
+        // To the millisecond: a bar that ends at the unit's whole second
+        // leaves most of the last second's pictures outside it.
+        const QDateTime at = toDateTime(t.date, t.time).addMSecs(t.millisecond);
         if (!at.isValid())
             break;
         end = at;

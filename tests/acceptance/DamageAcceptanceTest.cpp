@@ -3,6 +3,7 @@
 // conversion leaves no AVI behind, and a tile that plays over damage tells
 // the user the stretch that was skipped.
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <QAction>
@@ -318,17 +319,21 @@ TEST_F(Damage, TileTellsTheDamagedStretchItPlaysOver)
     IDPWidget *tile = page()->widgets().first();
     ASSERT_TRUE(waitFor([&] { return pictureTime().isValid(); }, 20000));
     // The timeline, shown under the page, draws the recording's minute from
-    // its time table.
+    // its time table, to where its data end.
     if (!window()->slotBottomBarVisible())
         QTest::mouseClick(ui()->pbShowHideBottomBar, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return ui()->wgBottomBar->y() == window()->height() - ui()->wgBottomBar->height(); },
                         10000));
     OCTimeTableGraphicsView *timeline = ui()->timetableView;
     const QDateTime minute(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC);
-    QDateTime first, last;
+    QDateTime first, last, recorded;
+    for (int i : file.unitIndexes) {
+        const recgen::UnitInfo &u = folder.manifest.units[i];
+        recorded = std::max(recorded, toDateTime(u.date, u.time).addMSecs(u.millisecond));
+    }
     ASSERT_TRUE(waitFor([&] {
-        return timeline->recordSpan(first, last) && first == minute && last == minute.addSecs(59);
-    }, 10000)) << first.toString(Qt::ISODate).toStdString() << " - " << last.toString(Qt::ISODate).toStdString();
+        return timeline->recordSpan(first, last) && first == minute && last == recorded;
+    }, 10000)) << first.toString(Qt::ISODateWithMs).toStdString() << " - " << last.toString(Qt::ISODateWithMs).toStdString();
     screenshot(QStringLiteral("01_playing"));
 
     static const QRegularExpression told(QStringLiteral(
@@ -364,8 +369,9 @@ TEST_F(Damage, TileTellsTheDamagedStretchItPlaysOver)
     QDateTime dataEnd;
     for (int i : file.unitIndexes) {
         const recgen::UnitInfo &u = folder.manifest.units[i];
-        if (u.offset + u.length <= file.size * 80 / 100 && toDateTime(u.date, u.time) > dataEnd)
-            dataEnd = toDateTime(u.date, u.time);
+        const QDateTime at = toDateTime(u.date, u.time).addMSecs(u.millisecond);
+        if (u.offset + u.length <= file.size * 80 / 100 && at > dataEnd)
+            dataEnd = at;
     }
     ASSERT_TRUE(dataEnd.isValid());
     ASSERT_TRUE(waitFor([&] { return timeline->recordSpan(first, last) && last == dataEnd; }, 10000))

@@ -181,7 +181,7 @@ void PlayerRun::clickTimeline(const QDateTime &t)
     QDateTime first, last;
     ASSERT_TRUE(dialogtest::waitFor(
         [&] { return ui()->timetableView->recordSpan(first, last) && first <= t && t <= last; }, 10000))
-        << first.toString(Qt::ISODate).toStdString() << " - " << last.toString(Qt::ISODate).toStdString();
+        << first.toString(Qt::ISODateWithMs).toStdString() << " - " << last.toString(Qt::ISODateWithMs).toStdString();
     QPoint inView;
     ASSERT_TRUE(ui()->timetableView->timeToX(t, inView)) << t.toString(Qt::ISODate).toStdString();
     QPoint at = ui()->timetableView->viewport()->mapTo(ui()->wgTimeTable, inView);

@@ -522,20 +522,25 @@ TEST(FrameCommands, TimeQueriesFollowWhatTheSitesAnswer)
     }
 
     // Played forward past every channel's last unit, a press plays again:
-    // the button offers play.
+    // the button offers play. The readers finish seconds before the clock
+    // comes to the end: until it does, the button still offers pause.
     const struct {
         int mode;
         bool finished;
+        int clock; // hhmmss of the play time; the recording ends at 10:00:30
         bool paused;
-    } modes[] = {{PLAY_MODE_FORWARD, false, false},     {PLAY_MODE_REVERSE, false, false},
-                 {PLAY_MODE_STEP_FORWARD, false, true}, {PLAY_MODE_STEP_BACKWARD, false, true},
-                 {PLAY_MODE_PAUSE, false, true},        {PLAY_MODE_FORWARD, true, true},
-                 {PLAY_MODE_REVERSE, true, false},      {PLAY_MODE_PAUSE, true, true}};
+    } modes[] = {{PLAY_MODE_FORWARD, false, 100030, false},     {PLAY_MODE_REVERSE, false, 100030, false},
+                 {PLAY_MODE_STEP_FORWARD, false, 100030, true}, {PLAY_MODE_STEP_BACKWARD, false, 100030, true},
+                 {PLAY_MODE_PAUSE, false, 100030, true},        {PLAY_MODE_FORWARD, true, 100030, true},
+                 {PLAY_MODE_FORWARD, true, 100027, false},      {PLAY_MODE_REVERSE, true, 100030, false},
+                 {PLAY_MODE_PAUSE, true, 100030, true}};
     for (const auto &m : modes) {
-        SCOPED_TRACE(testing::Message() << m.mode << (m.finished ? " finished" : ""));
+        SCOPED_TRACE(testing::Message() << m.mode << (m.finished ? " finished" : "") << " at " << m.clock);
         TwoRecordings page;
         page.a()->playMode = m.mode;
         page.a()->finished = m.finished;
+        page.a()->recordEnd = {true, 20240131, 100030};
+        page.a()->playTime = {true, 20240131, m.clock};
         page.b()->playMode = PLAY_MODE_PAUSE;
         EXPECT_EQ(page.frame->isSelectedSitePaused(), m.paused);
     }

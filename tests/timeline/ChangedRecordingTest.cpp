@@ -71,7 +71,7 @@ QDateTime lastWholeUnit(const recgen::Manifest &m, const recgen::FileInfo &file,
     for (int i : file.unitIndexes) {
         const recgen::UnitInfo &u = m.units[i];
         if (u.offset + u.length <= size) {
-            const QDateTime at = toDateTime(u.date, u.time);
+            const QDateTime at = toDateTime(u.date, u.time).addMSecs(u.millisecond);
             if (!last.isValid() || at > last)
                 last = at;
         }
