@@ -244,6 +244,10 @@ private:
     Step readStep(Skip &skip);
     Step goPastDamage(qint64 at, int direction, int speed, Skip &skip, bool endMarker);
     bool runsIntoDamage(const QByteArray &payload);
+    // Where a whole unit begins inside the unit just read (its payload from
+    // payloadAt, its length to unitEnd) when no unit follows it; -1 else.
+    // The file stays at unitEnd.
+    qint64 unitOverlapped(qint64 payloadAt, qint64 unitEnd);
     Step searchOn(Skip &skip);
     void reportSkip(Skip &skip, qint64 resumedAt);
     // The search for a whole key frame past damage, while it lasts: the
