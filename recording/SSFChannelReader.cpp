@@ -620,6 +620,8 @@ void SSFChannelReader::readNextUnit()
             beginStall(false);
             return;
         case Step::Leave:
+            if (skip.from >= 0 && m_direction == Forward && m_speedIndex == SPEED_INDEX_NORMAL)
+                m_lostTail = lastVideoTimeFrom(skip.from);
             reportSkip(skip, -1);
             tellChangedFile();
             // A paused reader stays where it is.
@@ -1061,6 +1063,44 @@ qint64 SSFChannelReader::unitOverlapped(qint64 payloadAt, qint64 unitEnd)
     return goesOn ? inner : -1;
 }
 
+SSFChannelReader::Time SSFChannelReader::lastVideoTimeFrom(qint64 from)
+{
+    QFile *file = m_file.handle();
+    if (file == nullptr)
+        return Time(boost::posix_time::not_a_date_time);
+    const qint64 size = file->size();
+    const bool oldLayout = m_header.usesOldUnitLayout();
+    qint64 last = -1;
+    qint64 pos = recformat::findNextUnit(*file, from + 1, size, m_header, recformat::UnitKind::Any);
+    // Bounded: a file of damage is searched a few times, not at every byte.
+    for (int k = 0, searches = 0; pos >= 0 && pos < size && k < 100000; ++k) {
+        uint8_t bytes[9] = {};
+        recformat::UnitHead head;
+        if (!file->seek(pos) || file->read(reinterpret_cast<char *>(bytes), sizeof bytes) < (oldLayout ? 7 : 9)
+            || recformat::parseUnitHead(bytes, sizeof bytes, oldLayout, head) != recformat::UnitHeadResult::Ok
+            || pos + qint64(head.len) > size) {
+            if (++searches > 4)
+                break;
+            pos = recformat::findNextUnit(*file, pos + 1, size, m_header, recformat::UnitKind::Any);
+            continue;
+        }
+        if ((head.flags & 0x0F) == (m_header.video.streamNumber & 0x0F))
+            last = qMax<qint64>(last, head.unitTime);
+        pos += qint64(head.len);
+    }
+    recformat::ClockTime clock;
+    Time time(boost::posix_time::not_a_date_time);
+    if (last < 0 || !unitClock(uint32_t(last), clock, &time))
+        return Time(boost::posix_time::not_a_date_time);
+    return time;
+}
+
+SSFChannelReader::Time SSFChannelReader::lostTailTime()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_lostTail;
+}
+
 SSFChannelReader::Step SSFChannelReader::goPastDamage(qint64 at, int direction, int speed, Skip &skip, bool endMarker)
 {
     QFile *file = m_file.handle();
@@ -1232,6 +1272,8 @@ void SSFChannelReader::handleUnit(const VORNE::REPLY_DATA &unit)
 {
     m_lastUnitTime = unit.unitTime;
     const int stream = unit.streamNumber();
+    if (stream == m_header.video.streamNumber)
+        m_lostTail = Time(boost::posix_time::not_a_date_time);
     recformat::ClockTime clock;
     Time unitTime;
     const bool timed = unitClock(unit.unitTime, clock, &unitTime);
