@@ -419,8 +419,12 @@ void CSSFFileSite::onEndOfData(int channel)
     if (src && src->isChannelFinished(channel)) {
         src->finishChannel(channel);
         // A paused seek past the channel's end shows its last picture.
-        if (CVideoDecodeItem *item = isChannel(channel) ? worker(channel) : nullptr)
-            item->noMoreData();
+        if (CVideoDecodeItem *item = isChannel(channel) ? worker(channel) : nullptr) {
+            int date = 0, time = 0, millisecond = 0;
+            item->noMoreData(src->getLostTailTime(channel, &date, &time, &millisecond)
+                                 ? CVideoDecodeItem::packetTime(date, time, millisecond)
+                                 : Time(boost::date_time::not_a_date_time));
+        }
     }
 }
 

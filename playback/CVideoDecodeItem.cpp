@@ -231,10 +231,11 @@ bool CVideoDecodeItem::isAwaitingSeekPicture() const
     return seekPictureDue && !(idle && queue.empty());
 }
 
-void CVideoDecodeItem::noMoreData()
+void CVideoDecodeItem::noMoreData(const Time &lostTail)
 {
     std::lock_guard<std::mutex> lock(queueLock);
     noMoreDataIn = endOfDataIn;
+    noMoreDataLostTail = lostTail;
 }
 
 bool CVideoDecodeItem::isBeforeBound(const Time &time) const
@@ -648,6 +649,15 @@ bool CVideoDecodeItem::takeHead(PacketPtr *packet, quint64 *taken, bool *hidden,
                 endStretchAtEndOfData();
                 lock.lock();
             }
+            // The reader lost the pictures at the end of the channel's last
+            // file (told by the reader): the export keeps their time.
+            if (noMoreDataIn == generation && queue.empty() && !noMoreDataLostTail.is_special()) {
+                const Time tail = noMoreDataLostTail;
+                noMoreDataLostTail = Time(boost::date_time::not_a_date_time);
+                lock.unlock();
+                standInUpTo(tail);
+                lock.lock();
+            }
             // The channel ends before a paused seek's target: its last
             // picture is shown there (presentLastUnseen), then it waits.
             if (noMoreDataIn == generation && seekPictureDue && lastUnseen && lastUnseenTaken == generation
@@ -934,8 +944,15 @@ void CVideoDecodeItem::endStretchAtEndOfData()
 
 void CVideoDecodeItem::standInToEnd()
 {
+    if (stretchReverse)
+        return;
+    standInUpTo(stretchLastLost);
+}
+
+void CVideoDecodeItem::standInUpTo(const Time &time)
+{
     if (exportTap.mode() != 1 || !exportTap.hasWriter() || exportTap.isCopyOnly() || !standInFrame
-        || stretchReverse || stretchLastLost.is_special())
+        || time.is_special())
         return;
     VIDEOSTREAM stream;
     stream.decoded = standInFrame.get();
@@ -944,7 +961,7 @@ void CVideoDecodeItem::standInToEnd()
     stream.gotPicture = 1;
     READVSTREAM packet = standInPacket;
     packet.afterDamage = 1;
-    if (exportTap.feed(packet, QByteArray(), stream, stretchLastLost, false, standInRun)
+    if (exportTap.feed(packet, QByteArray(), stream, time, false, standInRun)
         && siteInfo.exportFailedCallback)
         siteInfo.exportFailedCallback(site, channel);
 }

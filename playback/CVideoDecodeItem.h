@@ -176,7 +176,10 @@ public:
     // data): a seek's picture still due while paused or stepping is then
     // the last picture decoded on the way to the target, the channel's last
     // before it (a channel that ends before the target).
-    void noMoreData();
+    // lostTail: the channel's last file ended in lost pictures up to that
+    // time (not-a-time: it did not); a conversion's AVI stands its last
+    // picture in up to there.
+    void noMoreData(const Time &lostTail = Time(boost::date_time::not_a_date_time));
     // The thread is handing on a picture taken before the last flush or
     // reset (false when asked from that thread itself, which cannot wait).
     bool isPresentingStale() const;
@@ -290,6 +293,7 @@ private:
     // A conversion's AVI ends where its recording does: the last picture
     // written stands in up to the last picture lost.
     void standInToEnd();
+    void standInUpTo(const Time &time);
     void fireEndOfData();
     // Presents the last picture decoded unseen since the seek, when
     // noMoreData came for the present generation (see noMoreData).
@@ -332,6 +336,7 @@ private:
     // noMoreData came in this generation (all ones: not since the last
     // end of data was fired), and the generation that firing saw.
     quint64 noMoreDataIn = ~quint64(0);
+    Time noMoreDataLostTail{boost::date_time::not_a_date_time};
     quint64 endOfDataIn = ~quint64(0);
     ChannelCallback endOfDataCallback;
     ChannelCallback lowWaterCallback;

@@ -64,6 +64,14 @@ public:
 
     // True when the channel's reader has no open file.
     virtual bool isChannelFinished(int channel) = 0;
+    // When the channel's last file was left past damage that ran to its end
+    // (nothing read after it): the time of that file's last picture, where
+    // the lost stretch ends. False otherwise.
+    virtual bool getLostTailTime(int channel, int *yyyymmdd, int *hhmmss, int *millisecond)
+    {
+        (void)channel, (void)yyyymmdd, (void)hhmmss, (void)millisecond;
+        return false;
+    }
     virtual void finishChannel(int channel) = 0;
     // A MediaSourceDirection value.
     virtual void getDirection(int *direction) = 0;

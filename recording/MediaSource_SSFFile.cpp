@@ -421,6 +421,23 @@ bool MediaSource_SSFFile::isChannelFinished(int channel)
     return slot == nullptr || slot->reader->isFinished();
 }
 
+bool MediaSource_SSFFile::getLostTailTime(int channel, int *yyyymmdd, int *hhmmss, int *millisecond)
+{
+    SourceLock lock(*this);
+    const Slot *slot = firstSlotOf(channel);
+    if (slot == nullptr)
+        return false;
+    const SSFChannelReader::Time t = slot->reader->lostTailTime();
+    if (t.is_special())
+        return false;
+    const auto day = t.date();
+    const auto time = t.time_of_day();
+    *yyyymmdd = int(day.year()) * 10000 + int(day.month()) * 100 + int(day.day());
+    *hhmmss = int(time.hours()) * 10000 + int(time.minutes()) * 100 + int(time.seconds());
+    *millisecond = int(time.total_milliseconds() % 1000);
+    return true;
+}
+
 bool MediaSource_SSFFile::allChannelsFinished()
 {
     SourceLock lock(*this);

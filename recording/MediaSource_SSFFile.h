@@ -54,6 +54,7 @@ public:
     void seekPaused(int year, int month, int day, int hour, int minute, int second) override;
 
     bool isChannelFinished(int channel) override;
+    bool getLostTailTime(int channel, int *yyyymmdd, int *hhmmss, int *millisecond) override;
     void finishChannel(int channel) override;
     void getDirection(int *direction) override;
     void getSpeedIndex(int *speedIndex) override;

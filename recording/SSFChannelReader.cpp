@@ -620,6 +620,8 @@ void SSFChannelReader::readNextUnit()
             beginStall(false);
             return;
         case Step::Leave:
+            if (skip.from >= 0 && m_direction == Forward && m_speedIndex == SPEED_INDEX_NORMAL)
+                m_lostTail = lastVideoTimeFrom(skip.from);
             reportSkip(skip, -1);
             tellChangedFile();
             // A paused reader stays where it is.
@@ -955,7 +957,11 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
                                    ? takePayload(payloadSize)
                                    : QByteArray(int(payloadSize), Qt::Uninitialized);
                 bool whole = m_file.read(unit.payload.data(), payloadSize, readAhead) == payloadSize;
-                cut = whole && unit.streamNumber() == m_header.video.streamNumber && runsIntoDamage(unit.payload);
+                // A length that runs over the units after it (a unit cut
+                // short, or a length too large) cannot tell how much of
+                // its bytes are the picture's: it is not taken whole.
+                cut = whole && unit.streamNumber() == m_header.video.streamNumber
+                      && (runsIntoDamage(unit.payload) || unitOverlapped(unitStart + offset, unitEnd) > 0);
                 if (cut) {
                     // Its picture would be decoded half from older ones:
                     // the stretch begins with this unit, at its own time.
@@ -968,6 +974,10 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
                     if (skip.from < 0) {
                         skip.from = unitStart;
                         skip.after = timed && direction != Reverse ? unitTime : m_currentTime;
+                        // The channel's very first unit: the stretch begins
+                        // with the recording.
+                        if (direction != Reverse && m_currentIndex == 0 && unitStart == m_header.dataOffset())
+                            skip.after = Time(boost::posix_time::not_a_date_time);
                     }
                 }
                 noteUnitStart(unitStart);
@@ -1015,6 +1025,82 @@ bool SSFChannelReader::runsIntoDamage(const QByteArray &payload)
            && (length < recformat::MIN_UNIT_SIZE || length > recformat::MAX_UNIT_SIZE);
 }
 
+qint64 SSFChannelReader::unitOverlapped(qint64 payloadAt, qint64 unitEnd)
+{
+    const char *next = m_file.peek(4, false);
+    if (next == nullptr)
+        return -1;
+    const uint32_t length = le32(reinterpret_cast<const uint8_t *>(next));
+    if (length == recformat::DATA_END_MARKER || (length >= recformat::MIN_UNIT_SIZE && length <= recformat::MAX_UNIT_SIZE))
+        return -1;
+    QFile *file = m_file.handle();
+    if (file == nullptr)
+        return -1;
+    const qint64 size = file->size();
+    const qint64 inner =
+        recformat::findNextUnit(*file, payloadAt + 1, size, m_header, recformat::UnitKind::Any, nullptr, unitEnd);
+    // Only units that go on past the unit's end: a unit followed by zeros
+    // (its length sound) ends where it says.
+    bool goesOn = false;
+    const bool oldLayout = m_header.usesOldUnitLayout();
+    qint64 pos = inner;
+    for (int k = 0; inner > payloadAt && k < 256 && pos < size; ++k) {
+        uint8_t bytes[9] = {};
+        recformat::UnitHead head;
+        if (!file->seek(pos) || file->read(reinterpret_cast<char *>(bytes), sizeof bytes) < (oldLayout ? 7 : 9)
+            || recformat::parseUnitHead(bytes, sizeof bytes, oldLayout, head) != recformat::UnitHeadResult::Ok
+            || pos + qint64(head.len) > size)
+            break;
+        if (pos > unitEnd) {
+            goesOn = true;
+            break;
+        }
+        pos += qint64(head.len);
+        if (pos == size)
+            goesOn = true;
+    }
+    m_file.seek(unitEnd);
+    return goesOn ? inner : -1;
+}
+
+SSFChannelReader::Time SSFChannelReader::lastVideoTimeFrom(qint64 from)
+{
+    QFile *file = m_file.handle();
+    if (file == nullptr)
+        return Time(boost::posix_time::not_a_date_time);
+    const qint64 size = file->size();
+    const bool oldLayout = m_header.usesOldUnitLayout();
+    qint64 last = -1;
+    qint64 pos = recformat::findNextUnit(*file, from + 1, size, m_header, recformat::UnitKind::Any);
+    // Bounded: a file of damage is searched a few times, not at every byte.
+    for (int k = 0, searches = 0; pos >= 0 && pos < size && k < 100000; ++k) {
+        uint8_t bytes[9] = {};
+        recformat::UnitHead head;
+        if (!file->seek(pos) || file->read(reinterpret_cast<char *>(bytes), sizeof bytes) < (oldLayout ? 7 : 9)
+            || recformat::parseUnitHead(bytes, sizeof bytes, oldLayout, head) != recformat::UnitHeadResult::Ok
+            || pos + qint64(head.len) > size) {
+            if (++searches > 4)
+                break;
+            pos = recformat::findNextUnit(*file, pos + 1, size, m_header, recformat::UnitKind::Any);
+            continue;
+        }
+        if ((head.flags & 0x0F) == (m_header.video.streamNumber & 0x0F))
+            last = qMax<qint64>(last, head.unitTime);
+        pos += qint64(head.len);
+    }
+    recformat::ClockTime clock;
+    Time time(boost::posix_time::not_a_date_time);
+    if (last < 0 || !unitClock(uint32_t(last), clock, &time))
+        return Time(boost::posix_time::not_a_date_time);
+    return time;
+}
+
+SSFChannelReader::Time SSFChannelReader::lostTailTime()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_lostTail;
+}
+
 SSFChannelReader::Step SSFChannelReader::goPastDamage(qint64 at, int direction, int speed, Skip &skip, bool endMarker)
 {
     QFile *file = m_file.handle();
@@ -1042,6 +1128,15 @@ SSFChannelReader::Step SSFChannelReader::goPastDamage(qint64 at, int direction, 
     for (int i = 0; i < m_entries.size(); ++i)
         if (m_entries[i].offset > at && (next < 0 || m_entries[i].offset < m_entries[next].offset))
             next = i;
+    // A table made before a unit was cut short points past the units that
+    // moved up: an entry is gone to only where a whole key frame starts.
+    if (next >= 0) {
+        const qint64 offset = m_entries[next].offset;
+        if (recformat::findNextUnit(*file, offset, size, m_header, recformat::UnitKind::VideoKeyFrame, nullptr,
+                                    offset + 1)
+            != offset)
+            next = -1;
+    }
     if (next >= 0) {
         if (!m_file.seek(m_entries[next].offset))
             return Step::Leave;
@@ -1050,7 +1145,7 @@ SSFChannelReader::Step SSFChannelReader::goPastDamage(qint64 at, int direction, 
             m_entryIndex = next + 1;
         return Step::Again;
     }
-    // Past the table's last entry (or without one): the next key frame
+    // Past the table's last entry (or without one that holds): the next key frame
     // whose unit and the units after it are whole, searched a slice at a
     // time.
     m_search = Search();
@@ -1177,6 +1272,8 @@ void SSFChannelReader::handleUnit(const VORNE::REPLY_DATA &unit)
 {
     m_lastUnitTime = unit.unitTime;
     const int stream = unit.streamNumber();
+    if (stream == m_header.video.streamNumber)
+        m_lostTail = Time(boost::posix_time::not_a_date_time);
     recformat::ClockTime clock;
     Time unitTime;
     const bool timed = unitClock(unit.unitTime, clock, &unitTime);

@@ -134,6 +134,10 @@ public:
 
     Time currentTime();
     bool isFinished();
+    // The time of the last picture of the file read last, when the reader
+    // left it past damage that ran to its end and nothing was read after
+    // (not_a_date_time otherwise): a lost stretch ends there.
+    Time lostTailTime();
     // The video packet read last, owned by the reader until its next read.
     READVSTREAM *currentVideo();
 
@@ -244,6 +248,14 @@ private:
     Step readStep(Skip &skip);
     Step goPastDamage(qint64 at, int direction, int speed, Skip &skip, bool endMarker);
     bool runsIntoDamage(const QByteArray &payload);
+    // Where a whole unit begins inside the unit just read (its payload from
+    // payloadAt, its length to unitEnd) when no unit follows it; -1 else.
+    // The file stays at unitEnd.
+    qint64 unitOverlapped(qint64 payloadAt, qint64 unitEnd);
+    // The time of the last video unit of the open file at or after `from`,
+    // going past damage; not_a_date_time when there is none.
+    Time lastVideoTimeFrom(qint64 from);
+    Time m_lostTail{boost::posix_time::not_a_date_time};
     Step searchOn(Skip &skip);
     void reportSkip(Skip &skip, qint64 resumedAt);
     // The search for a whole key frame past damage, while it lasts: the

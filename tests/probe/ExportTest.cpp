@@ -779,10 +779,9 @@ TEST_P(ProbeExportDamageTable, EveryPictureIsWholeAtItsTimeAndTheLostOnesAreName
     }
     ASSERT_EQ(units[size_t(damaged)]->key, c.place != DamagePlace::NotAKeyFrame);
     const int at = damaged;
-    // A length past the unit leaves its own bytes whole: the pictures after
-    // it are lost. The next key frame takes up again.
-    if (c.kind == DamageKind::BadLength)
-        ++damaged;
+    // A length past the unit looks like a unit cut short: neither tells
+    // how much of its bytes are its picture's, so it is lost with the
+    // pictures after it. The next key frame takes up again.
     int resume = damaged + 1;
     while (resume < kPictures && !units[size_t(resume)]->key)
         ++resume;
@@ -896,32 +895,16 @@ TEST_P(ProbeExportDamageTable, EveryPictureIsWholeAtItsTimeAndTheLostOnesAreName
     EXPECT_EQ(wrong, (std::vector<std::pair<int, int>>())) << "lost " << damaged << ".." << resume - 1;
 }
 
-// The reader's damage where it does not yet keep the rule: a unit cut
-// short moves every unit after it (the reader loses the file when it is the
-// first, and goes on at pictures out of time order otherwise), and a stretch
-// the reader skips to the file's end leaves the AVI short of the
-// recording's end (no picture comes after it to place the stand-in by).
-bool keepsTheRuleYet(const DamageCase &c)
-{
-    return c.kind != DamageKind::Cut && !(c.kind == DamageKind::BadLength && c.place == DamagePlace::LastKeyFrame);
-}
-
-std::vector<DamageCase> damageCases(bool keeping)
+std::vector<DamageCase> damageCases()
 {
     std::vector<DamageCase> cases;
     for (recgen::VideoCodec codec : {recgen::VideoCodec::H264, recgen::VideoCodec::HEVC})
         for (DamageKind kind : {DamageKind::Zeros, DamageKind::Noise, DamageKind::Cut, DamageKind::BadLength})
             for (DamagePlace place : {DamagePlace::FirstUnit, DamagePlace::MiddleKeyFrame, DamagePlace::NotAKeyFrame,
-                                      DamagePlace::LastKeyFrame, DamagePlace::SecondFileStart}) {
-                const DamageCase c{kind, place, codec};
-                if (keepsTheRuleYet(c) == keeping)
-                    cases.push_back(c);
-            }
+                                      DamagePlace::LastKeyFrame, DamagePlace::SecondFileStart})
+                cases.push_back(DamageCase{kind, place, codec});
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(KindsPlacesCodecs, ProbeExportDamageTable, ::testing::ValuesIn(damageCases(true)),
-                         [](const ::testing::TestParamInfo<DamageCase> &info) { return damageCaseName(info.param); });
-// Run with --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_ReaderDamage, ProbeExportDamageTable, ::testing::ValuesIn(damageCases(false)),
+INSTANTIATE_TEST_SUITE_P(KindsPlacesCodecs, ProbeExportDamageTable, ::testing::ValuesIn(damageCases()),
                          [](const ::testing::TestParamInfo<DamageCase> &info) { return damageCaseName(info.param); });
