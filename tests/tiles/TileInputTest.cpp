@@ -460,6 +460,10 @@ protected:
 // the page. Its bars, which cover the title, must still go with the pointer.
 TEST_F(TileInput, HoverBarsGoAfterAMenuOverTheTile)
 {
+    // The pointer is placed with QCursor::setPos: only the offscreen
+    // platform takes that as where the pointer is for these unmapped tiles.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+        GTEST_SKIP() << "the pointer is placed only on the offscreen platform";
     struct Case {
         const char *name;
         QSize size;
