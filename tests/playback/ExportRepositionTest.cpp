@@ -177,7 +177,9 @@ TEST_P(ExportAcrossRepositioning, EveryPictureDecodesAsTheRecordingsOwn)
     }
     EXPECT_TRUE(back.isEmpty()) << "sample:unit not after the one before: " << back.join(' ').toStdString();
     // Every picture shown while exporting is there (the first after the
-    // start may have gone to the screen just before the writer came).
+    // start may have gone to the screen just before the writer came), but
+    // for those at or before a later one already shown: the file never goes
+    // back, so a step back or reverse play shows what it does not take.
     const QSet<QString> held(pictures.begin(), pictures.end());
     std::vector<Picture> shown;
     for (const Picture &p : rec.pictures(0, exporting))
@@ -185,8 +187,12 @@ TEST_P(ExportAcrossRepositioning, EveryPictureDecodesAsTheRecordingsOwn)
             shown.push_back(p);
     ASSERT_GT(shown.size(), 20u);
     QStringList missing;
+    int latest = shown.empty() ? -1 : unitOf(shown[0].time);
     for (size_t i = 1; i < shown.size(); ++i) {
         const int unit = unitOf(shown[i].time);
+        if (unit >= 0 && unit <= latest)
+            continue;
+        latest = std::max(latest, unit);
         if (unit < 0 || unit >= units.size() || !held.contains(units[unit]))
             missing << QString::number(unit);
     }
