@@ -34,6 +34,8 @@
 #include "PlayerRun.h"
 #include "TestSupport.h"
 
+namespace acceptance_test {
+
 using namespace acceptance;
 using dialogtest::waitFor;
 
@@ -1227,3 +1229,5 @@ TEST_F(Acceptance, OpeningFromTheListShowsTheRecordingsFirstPicture)
     closeThroughDialog();
     expectSourcesUnchanged();
 }
+
+} // namespace acceptance_test

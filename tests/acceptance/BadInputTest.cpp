@@ -21,6 +21,8 @@
 #include "OPlayer.h"
 #include "PlayerRun.h"
 
+namespace bad_input_test {
+
 using namespace acceptance;
 using dialogtest::waitFor;
 
@@ -290,3 +292,5 @@ TEST_F(BadInput, MissingFolderLeavesAnEmptyListAndTheWindowWorks)
     screenshot(QStringLiteral("after"));
     closeThroughDialog();
 }
+
+} // namespace bad_input_test

@@ -35,6 +35,8 @@
 #include "PlayerRun.h"
 #include "TestSupport.h"
 
+namespace damage_acceptance_test {
+
 using namespace acceptance;
 using dialogtest::waitFor;
 
@@ -483,3 +485,5 @@ TEST_F(Damage, FourTilesPrintWhilePlayingAndTellAFileCutShort)
     screenshot(QStringLiteral("03_four_cut_short_told"));
     closeThroughDialog();
 }
+
+} // namespace damage_acceptance_test

@@ -20,6 +20,8 @@
 #include "PlayerRun.h"
 #include "TestSupport.h"
 
+namespace export_seek_acceptance_test {
+
 using namespace acceptance;
 using dialogtest::waitFor;
 
@@ -206,3 +208,5 @@ TEST_F(ExportSeek, Mp4ExportAcrossASeekATurnAndAStepHoldsOnlyTheRecordingsPictur
 }
 
 } // namespace
+
+} // namespace export_seek_acceptance_test

@@ -35,6 +35,8 @@
 #include "PlayerRun.h"
 #include "TestSupport.h"
 
+namespace full_target_acceptance_test {
+
 using namespace acceptance;
 using dialogtest::waitFor;
 
@@ -251,3 +253,5 @@ TEST_F(FullTarget, AnExportThatFillsTheTargetStopsAndSaysWhyAndWhere)
     screenshotOfScreen(QStringLiteral("03_kept_elsewhere"));
     closeThroughDialog();
 }
+
+} // namespace full_target_acceptance_test

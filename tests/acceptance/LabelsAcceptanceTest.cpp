@@ -18,6 +18,8 @@
 #include "OPlayer.h"
 #include "PlayerRun.h"
 
+namespace labels_acceptance_test {
+
 using namespace acceptance;
 using dialogtest::waitFor;
 
@@ -225,3 +227,5 @@ TEST_F(Labels, TheBarsClockAndTheCursorKeepUpWithThePictureAtX1AndX4)
         EXPECT_EQ(outOfView, 0) << "the cursor left the visible scale";
     }
 }
+
+} // namespace labels_acceptance_test

@@ -24,6 +24,8 @@
 #include "OPlayer.h"
 #include "PlayerRun.h"
 
+namespace page_work_test {
+
 using namespace acceptance;
 using dialogtest::waitFor;
 
@@ -273,3 +275,5 @@ TEST_F(PageWork, StepSeekTabSwitchDragSwapAndPasswordOnAPausedPage)
     screenshot(QStringLiteral("08_right_password"));
     closeThroughDialog();
 }
+
+} // namespace page_work_test

@@ -20,6 +20,8 @@
 #include "PictureCompare.h"
 #include "PlayerRun.h"
 
+namespace play_to_end_acceptance_test {
+
 using namespace acceptance;
 using dialogtest::waitFor;
 
@@ -221,3 +223,5 @@ INSTANTIATE_TEST_SUITE_P(
                       PlayCase{"SixteenStaggeredWithHoles", 16, 640, 360, 30, 3, 3, 37, 2},
                       PlayCase{"Four1080p", 4, 1920, 1080, 30, 1, 8, 0, 0}),
     [](const ::testing::TestParamInfo<PlayCase> &info) { return std::string(info.param.name); });
+
+} // namespace play_to_end_acceptance_test

@@ -16,6 +16,8 @@
 #include "OPlayer.h"
 #include "PlayerRun.h"
 
+namespace seek_acceptance_test {
+
 using namespace acceptance;
 using dialogtest::waitFor;
 
@@ -275,3 +277,5 @@ TEST_F(SeekAcceptance, AClickInTheLastHalfSecondOfAFileStaysInThatFile)
     }
     closeThroughDialog();
 }
+
+} // namespace seek_acceptance_test

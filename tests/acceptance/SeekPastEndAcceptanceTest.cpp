@@ -19,6 +19,8 @@
 #include "OPlayer.h"
 #include "PlayerRun.h"
 
+namespace seek_past_end_acceptance_test {
+
 using namespace acceptance;
 using dialogtest::waitFor;
 
@@ -248,3 +250,5 @@ TEST_F(SeekPastEnd, AChannelThatHasEndedShowsNothingOfThePlaceLeft)
     screenshot(QStringLiteral("05_last_record_while_playing"));
     closeThroughDialog();
 }
+
+} // namespace seek_past_end_acceptance_test

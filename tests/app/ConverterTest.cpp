@@ -25,6 +25,8 @@
 #include "RecGen.h"
 #include "TestSupport.h"
 
+namespace converter_test {
+
 using dialogtest::SettingsHomeTest;
 using dialogtest::child;
 using dialogtest::waitFor;
@@ -694,3 +696,5 @@ TEST_F(ConverterTest, RecordingsWithoutATimeTableAreNotListed)
 }
 
 } // namespace
+
+} // namespace converter_test

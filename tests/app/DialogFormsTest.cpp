@@ -24,6 +24,8 @@
 #include "OCMsgBox.h"
 #include "TestSupport.h"
 
+namespace dialog_forms_test {
+
 using dialogtest::SettingsHomeTest;
 
 namespace {
@@ -116,3 +118,5 @@ TEST_F(DialogFormsTest, EveryWidgetAndLayoutOfEachFormIsOnItsDialog)
         }
     }
 }
+
+} // namespace dialog_forms_test

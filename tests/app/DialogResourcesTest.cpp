@@ -8,6 +8,8 @@
 
 #include "DialogTestSupport.h"
 
+namespace dialog_resources_test {
+
 TEST(DialogPictures, EveryNamedPictureLoadsAtItsSize)
 {
     if (!dialogtest::picturesAvailable())
@@ -52,3 +54,5 @@ TEST(DialogPictures, EveryNamedPictureLoadsAtItsSize)
         }
     }
 }
+
+} // namespace dialog_resources_test

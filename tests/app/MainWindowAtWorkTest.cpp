@@ -29,6 +29,8 @@
 #include "OPlayer.h"
 #include "RecordingFolderFixture.h"
 
+namespace main_window_at_work_test {
+
 using namespace dialogtest;
 using namespace apptest;
 
@@ -558,3 +560,5 @@ TEST_F(MainWindowAtWork, AProtectedRecordingAsksForItsPasswordAndRefusesAWrongOn
 }
 
 } // namespace
+
+} // namespace main_window_at_work_test

@@ -53,6 +53,8 @@
 #include "SourceRecords.h"
 #include "TestSupport.h"
 
+namespace main_window_page_test {
+
 using namespace dialogtest;
 
 namespace {
@@ -736,3 +738,5 @@ TEST_F(WindowOverPage, TimelineUnitsFollowTheLanguageAndTheDateIsWrittenAsOnTheT
     static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     EXPECT_TRUE(isoDate.match(ui->lbDate->text()).hasMatch()) << ui->lbDate->text().toStdString();
 }
+
+} // namespace main_window_page_test

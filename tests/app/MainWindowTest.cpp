@@ -39,6 +39,8 @@
 #include "StartupRules.h"
 #include "TestSupport.h"
 
+namespace main_window_test {
+
 using namespace dialogtest;
 
 namespace {
@@ -658,3 +660,5 @@ TEST_F(MainWindow, CheckMarksAndTheirFocusReadInEverySkin)
         }
     }
 }
+
+} // namespace main_window_test

@@ -21,6 +21,8 @@
 #include "OCDlgCaptureMasking.h"
 #include "OCDlgConfig.h"
 
+namespace masking_dialog_test {
+
 using dialogtest::SettingsHomeTest;
 using dialogtest::child;
 
@@ -332,3 +334,5 @@ TEST_F(MaskingDialogTest, DraggingTheTitleAreaMovesTheDialog)
 }
 
 } // namespace
+
+} // namespace masking_dialog_test

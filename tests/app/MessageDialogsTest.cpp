@@ -17,6 +17,8 @@
 #include "DialogTestSupport.h"
 #include "OCMsgBox.h"
 
+namespace message_dialogs_test {
+
 using dialogtest::SettingsHomeTest;
 using dialogtest::child;
 
@@ -400,3 +402,5 @@ TEST_F(WaitDialogTest, Screenshot)
         GTEST_SKIP() << "the generated pictures are not part of this build";
     EXPECT_GT(dialogtest::distinctColours(image), 8);
 }
+
+} // namespace message_dialogs_test

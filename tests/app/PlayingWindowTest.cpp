@@ -38,6 +38,8 @@
 #include "RecordingFolderFixture.h"
 #include "TestSupport.h"
 
+namespace playing_window_test {
+
 using namespace dialogtest;
 using namespace apptest;
 
@@ -754,3 +756,5 @@ TEST_F(PlayingWindow, ANewUserReachesTheSamplesFromTheRootOfTheDriveTree)
     EXPECT_TRUE(waitFor([&] { return pictureTime(tile) >= first.addSecs(2); }, 10000)) << "not playing";
     shot("samples_playing");
 }
+
+} // namespace playing_window_test

@@ -44,6 +44,8 @@
 #include "TestSupport.h"
 #include "TileKind.h"
 
+namespace print_tiles_test {
+
 using namespace dialogtest;
 
 namespace {
@@ -580,3 +582,5 @@ TEST_F(PrintedTiles, APrintWhilePlayingHoldsThePictureOfThePressAtTheRecordingsS
         EXPECT_GT(yellow, 50) << "no stamp";
     });
 }
+
+} // namespace print_tiles_test

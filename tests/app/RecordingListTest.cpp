@@ -38,6 +38,8 @@
 
 #include <unistd.h>
 
+namespace recording_list_test {
+
 using namespace dialogtest;
 using namespace apptest;
 
@@ -938,3 +940,5 @@ TEST_F(RecordingList, TheProgressMovesWhileARecordingWithALongEmptyTailIsScanned
     EXPECT_GE(within, 2) << "the bar stood still during the scan";
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
 }
+
+} // namespace recording_list_test

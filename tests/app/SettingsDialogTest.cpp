@@ -27,6 +27,8 @@
 #include "DialogTestSupport.h"
 #include "OCDlgConfig.h"
 
+namespace settings_dialog_test {
+
 using dialogtest::IniValues;
 using dialogtest::SettingsHomeTest;
 using dialogtest::child;
@@ -556,3 +558,5 @@ TEST_F(SettingsDialogTest, TheFolderDialogWearsTheSkinAndShowsWholePlaces)
         EXPECT_TRUE(looked);
     }
 }
+
+} // namespace settings_dialog_test

@@ -33,6 +33,7 @@ extern "C" {
 #include <libavutil/avutil.h>
 }
 
+namespace splash_about_close_test {
 using dialogtest::SettingsHomeTest;
 using dialogtest::child;
 using dialogtest::whenTopLevelShows;
@@ -648,3 +649,5 @@ TEST_F(CloseDialogTest, OkShowsItIsTheDefaultFromTheStartInEverySkin)
         window.setStyleSheet(QString());
     }
 }
+
+} // namespace splash_about_close_test

@@ -24,6 +24,8 @@
 #include "StartupRules.h"
 #include "TextCipher.h"
 
+namespace startup_test {
+
 using namespace dialogtest;
 
 namespace {
@@ -373,3 +375,5 @@ TEST_F(PlayerRestart, SkinDisplayModeAndLanguageChosenInTheSettingsLastAcrossSta
         EXPECT_EQ(values.value("APPLICATION/FIRST_LOGIN"), "true");
     }
 }
+
+} // namespace startup_test

@@ -38,6 +38,8 @@
 #include "RecGen.h"
 #include "TestSupport.h"
 
+namespace stills_export_test {
+
 using namespace dialogtest;
 
 namespace {
@@ -903,3 +905,5 @@ TEST_F(StillsExport, StillsAndAnExportWhilePlayingAreThePicturesOnTheTile)
     // Every picture between, once.
     EXPECT_EQ(count, stopped - started + 1);
 }
+
+} // namespace stills_export_test

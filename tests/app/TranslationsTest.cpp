@@ -13,6 +13,8 @@
 
 #include "TestSupport.h"
 
+namespace translations_test {
+
 namespace {
 
 struct Entry {
@@ -100,3 +102,5 @@ TEST(Translations, BuiltFilesLoadAndTranslate)
         EXPECT_EQ(translator.translate("OPlayer", "Add Tab"), QString::fromUtf8(c.expected)) << c.file;
     }
 }
+
+} // namespace translations_test

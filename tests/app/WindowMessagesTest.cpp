@@ -31,6 +31,8 @@
 #include "TestSupport.h"
 #include "UiHelpers.h"
 
+namespace window_messages_test {
+
 using namespace dialogtest;
 
 namespace {
@@ -370,3 +372,5 @@ TEST_F(WindowMessages, ToolTipsShowWhileAnotherWindowIsActive)
     EXPECT_EQ(QToolTip::text(), QStringLiteral("Configuration"));
     QToolTip::hideText();
 }
+
+} // namespace window_messages_test

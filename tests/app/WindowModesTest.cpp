@@ -15,6 +15,8 @@
 #include "DialogTestSupport.h"
 #include "OPlayer.h"
 
+namespace window_modes_test {
+
 using namespace dialogtest;
 
 namespace {
@@ -173,3 +175,5 @@ TEST_F(WindowModes, TimelineFillsTheBottomBarAfterAnySequenceOfSizes)
         EXPECT_GE(rightInWindow(window.get(), ui->wgTimeTable), window->width() - ui->horizontalWidget_2->width());
     }
 }
+
+} // namespace window_modes_test

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace blowfish_test {
+
 namespace {
 
 QByteArray hex(const char *text)
@@ -213,3 +215,5 @@ TEST(Blowfish, FollowsTheKeySettingAcrossThreads)
         w.join();
     EXPECT_EQ(wrong.load(), 0);
 }
+
+} // namespace blowfish_test

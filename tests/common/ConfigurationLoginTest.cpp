@@ -5,6 +5,8 @@
 #include "ConfigurationKeys.h"
 #include "TextCipher.h"
 
+namespace configuration_login_test {
+
 namespace {
 
 QString underFallbackKey(const QString &plain)
@@ -73,3 +75,5 @@ TEST(LastLogin, KbMarloEditionKeepsTheStoredOutcome)
     config.lastEl1 = encryptText(QStringLiteral("operator"));
     EXPECT_TRUE(config.isLastLoginAdmin());
 }
+
+} // namespace configuration_login_test

@@ -24,6 +24,8 @@ void PrintTo(const QString &text, std::ostream *out)
     *out << '"' << text.toStdString() << '"';
 }
 
+namespace configuration_test {
+
 namespace {
 
 QString keyScript()
@@ -754,3 +756,5 @@ TEST_F(AnalysisListTest, ResetKeepsListsAndClearsPositions)
     EXPECT_EQ(m_config.detectObjIndexList, (QList<int>{4, 5}));
     EXPECT_EQ(m_config.aiClassNames.size(), 3);
 }
+
+} // namespace configuration_test

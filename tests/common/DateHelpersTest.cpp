@@ -3,6 +3,8 @@
 #include "DateHelpers.h"
 #include "TestSupport.h"
 
+namespace date_helpers_test {
+
 struct DateCase {
     int date;
     int time;
@@ -78,3 +80,5 @@ TEST(DateHelpers, RecordedTimesKeepTheirFieldsInEveryZone)
         }
     }
 }
+
+} // namespace date_helpers_test

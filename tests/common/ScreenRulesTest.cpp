@@ -2,6 +2,8 @@
 
 #include "ScreenRules.h"
 
+namespace screen_rules_test {
+
 namespace {
 
 // Two screens side by side, the second shorter, plus a small one that
@@ -79,3 +81,5 @@ TEST(ScreenRules, RectOnScreen)
         EXPECT_EQ(isRectOnAnyScreen(c.rect, c.screens), c.expected);
     }
 }
+
+} // namespace screen_rules_test

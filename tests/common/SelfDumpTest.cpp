@@ -23,6 +23,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace self_dump_test {
+
 namespace {
 
 struct Child {
@@ -369,3 +371,5 @@ TEST(SelfDump, LongPrefixIsCutAndStaysInTheFolder)
     EXPECT_TRUE(valueOf(record, QStringLiteral("DumpPath")).startsWith(folder + '/' + cut + QStringLiteral("(1.1.4.74)_")));
     EXPECT_EQ(valueOf(record, QStringLiteral("SuccessWriteDump")), QStringLiteral("no"));
 }
+
+} // namespace self_dump_test

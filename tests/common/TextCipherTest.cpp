@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace text_cipher_test {
+
 namespace {
 
 constexpr quint64 kOtherKey = 0x0123456789ABCDEFULL;
@@ -368,3 +370,5 @@ TEST(TextCipher, ReadsTheEditionFile)
         EXPECT_EQ(readEditionCodeFile(path, c.current), c.expected);
     }
 }
+
+} // namespace text_cipher_test

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+namespace utility_test {
+
 TEST(Utility, FFmpegKindMakesAUtilityThatFindsTheVideoDecoders)
 {
     IUtility *utility = nullptr;
@@ -27,3 +29,5 @@ TEST(Utility, UnknownKindFailsAndLeavesOutAlone)
     }
     EXPECT_FALSE(createUtility(nullptr, 0));
 }
+
+} // namespace utility_test

@@ -8,6 +8,8 @@
 
 #include <type_traits>
 
+namespace cpp_sqlite3_test {
+
 using dbtest::DatabaseTest;
 
 namespace {
@@ -228,3 +230,5 @@ TEST_F(CppSQLite3Test, WaitsForALockAnotherProgramHolds)
               QStringList({QStringLiteral("theirs"), QStringLiteral("ours")}));
     EXPECT_EQ(CppSQLite3DB().busyTimeout(), 60000);
 }
+
+} // namespace cpp_sqlite3_test

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace log_databases_test {
+
 using dbtest::DatabaseTest;
 
 namespace {
@@ -292,3 +294,5 @@ TEST_F(LogDatabasesTest, NewerFilesAreLeftAlone)
     meta.open(file);
     EXPECT_EQ(dbtest::readFile(file), before);
 }
+
+} // namespace log_databases_test

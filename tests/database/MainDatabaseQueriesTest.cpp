@@ -2,6 +2,8 @@
 #include "DatabaseTestSupport.h"
 #include "common/TextCipher.h"
 
+namespace main_database_queries_test {
+
 using dbtest::DatabaseTest;
 
 TEST(ParseSelectedChannels, Cases)
@@ -250,3 +252,5 @@ TEST_F(MainDatabaseQueriesTest, SavedLayoutsAndSiteInformation)
     EXPECT_EQ(info.location, QByteArray("hall"));
     EXPECT_FALSE(manager.selectSiteInfo(2, info));
 }
+
+} // namespace main_database_queries_test

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <thread>
 
+namespace main_database_schema_test {
+
 using dbtest::DatabaseTest;
 
 namespace {
@@ -362,3 +364,5 @@ TEST_F(MainDatabaseSchemaTest, AMissingFolderFailsQuietly)
     EXPECT_FALSE(manager.selectChannel(1, channel));
     EXPECT_EQ(manager.insertChannel(channel), -1);
 }
+
+} // namespace main_database_schema_test

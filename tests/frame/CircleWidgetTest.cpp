@@ -13,6 +13,8 @@
 #include "FakeGridHost.h"
 #include "TestSupport.h"
 
+namespace circle_widget_test {
+
 namespace {
 
 struct Ring {
@@ -240,3 +242,5 @@ TEST(CircleWidget, PaintsRingsAroundItsTile)
     EXPECT_EQ(image.pixelColor(centre), QColor(Qt::black));  // the tile shows through
     EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::black));
 }
+
+} // namespace circle_widget_test

@@ -32,6 +32,8 @@
 #include <thread>
 #include <vector>
 
+namespace display_frame_device_test {
+
 namespace {
 
 // A fake device site that keeps its open channels, as the real one does.
@@ -450,7 +452,6 @@ TEST_F(DisplayFrameDeviceTest, AThermalReadingsEventIsBuiltOnlyForTheTileShowing
     EXPECT_EQ(frame->thermalEvent(tiles[2], v), nullptr);
 }
 
-
 TEST_F(DisplayFrameDeviceTest, DeviceTextsAndTheInformationPanelFollowALanguageSwitchAtOnce)
 {
     g_configuration.enableReconnect = true;
@@ -556,3 +557,5 @@ TEST_F(DisplayFrameDeviceTest, DeviceTextsAndTheInformationPanelFollowALanguageS
     ASSERT_EQ(tiles[3]->getSite(0), nullptr);
     followEachLanguage(refused, "refused");
 }
+
+} // namespace display_frame_device_test

@@ -41,6 +41,8 @@
 #include <thread>
 #include <vector>
 
+namespace display_frame_test {
+
 namespace {
 
 // A fake site that reports itself empty once its channels are closed.
@@ -1330,3 +1332,5 @@ TEST(DisplayFrameRealSite, OpeningShowsTheRecordingsFirstPictureFirst)
         EXPECT_GT(best, 28.0);
     }
 }
+
+} // namespace display_frame_test

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+namespace frame_commands_test {
+
 namespace {
 
 using Calls = std::vector<std::pair<std::string, std::vector<qint64>>>;
@@ -686,3 +688,5 @@ TEST(FrameCommandsRealSite, ASeekThroughThePageBringsEverySelectedTileToTheTarge
         frame.close();
     }
 }
+
+} // namespace frame_commands_test

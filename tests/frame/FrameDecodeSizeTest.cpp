@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace frame_decode_size_test {
+
 namespace {
 
 struct OpenPage {
@@ -134,3 +136,5 @@ TEST(FrameDecodeSize, TilesSlidingInAskForTheirCellsSizeOnly)
         }
     }
 }
+
+} // namespace frame_decode_size_test

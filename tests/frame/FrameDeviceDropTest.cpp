@@ -27,6 +27,8 @@
 #include <tuple>
 #include <vector>
 
+namespace frame_device_drop_test {
+
 namespace {
 
 // A fake device site that keeps its open channels, as the real one does.
@@ -453,3 +455,5 @@ TEST(FrameDeviceDrop, AFavoriteSceneOfTwoChannelsShowsBothInOneTile)
     EXPECT_EQ(tile->getChannel(1), 2);
     EXPECT_EQ(tile->getTopText(0), QStringLiteral("Gate"));
 }
+
+} // namespace frame_device_drop_test

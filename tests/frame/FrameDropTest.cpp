@@ -28,6 +28,8 @@
 #include <memory>
 #include <vector>
 
+namespace frame_drop_test {
+
 namespace {
 
 // A page whose drops count as its own tile drags while `internal` is set
@@ -407,3 +409,4 @@ TEST(FrameDrop, SlidingTilesLeaveNoCopyWhereTheyNoLongerAre)
     }
 }
 
+} // namespace frame_drop_test

@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+namespace frame_events_test {
+
 namespace {
 
 QString sqlite(const QString &file, const QString &query)
@@ -246,3 +248,5 @@ TEST(FrameEvents, ANewPageMakesTheMonthsLogAndTheDaysMetadataAndAiFilesWithoutAR
     ASSERT_TRUE(QFileInfo::exists(ai)) << ai.toStdString();
     EXPECT_EQ(sqlite(ai, QStringLiteral("select count(*) from smart_detection;")), QStringLiteral("0"));
 }
+
+} // namespace frame_events_test

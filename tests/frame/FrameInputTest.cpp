@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace frame_input_test {
+
 namespace {
 
 // A page that records the drags it would start instead of running QDrag's
@@ -600,3 +602,5 @@ TEST(FrameWheel, TheEndOfAResizeSwitchesTheMainStreamThresholdOnAWideScreen)
     EXPECT_FALSE(p.page->isLargeScreen());
     EXPECT_EQ(p.tiles[2]->minimumTileHeight, 480);
 }
+
+} // namespace frame_input_test

@@ -24,6 +24,8 @@
 #include <set>
 #include <vector>
 
+namespace frame_layout_ops_test {
+
 namespace {
 
 // A page of `count` tiles, one per channel of one recording, shown at
@@ -648,3 +650,5 @@ TEST(FrameLayoutSequences, RandomPageOperationsKeepEveryTileReachable)
         }
     }
 }
+
+} // namespace frame_layout_ops_test

@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+namespace frame_pictures_sound_test {
+
 namespace {
 
 struct OnePage {
@@ -542,3 +544,5 @@ TEST(PageSoundDevices, AnOutputThatFailedOnceIsMadeAgainForLaterSound)
         },
         std::chrono::seconds(20)));
 }
+
+} // namespace frame_pictures_sound_test

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+namespace frame_relayout_test {
+
 namespace {
 
 // A fake site that stays open while a tile still shows one of its channels.
@@ -212,3 +214,5 @@ TEST(FrameRelayout, ClosingTheMaximisedTileBringsTheOthersBack)
     for (IDPWidget *tile : p.page->widgets())
         EXPECT_FALSE(tile->isSuspended());
 }
+
+} // namespace frame_relayout_test

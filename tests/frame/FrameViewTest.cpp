@@ -24,6 +24,8 @@
 #include <memory>
 #include <vector>
 
+namespace frame_view_test {
+
 namespace {
 
 // Writes the cache file with Python's struct module.
@@ -235,5 +237,7 @@ TEST(FrameView, AZoomedGridIsClippedToTheRoomTheBarsLeave)
         EXPECT_EQ(shot.pixel(outside), qRgb(0, 0, 255)) << outside.x() << "," << outside.y();
     p.page->setParent(nullptr);
 }
+
+} // namespace frame_view_test
 
 #include "FrameViewTest.moc"

@@ -13,6 +13,8 @@
 #include "OCDisplayLayout.h"
 #include "OCRowItem.h"
 
+namespace grid_alarm_test {
+
 namespace {
 
 struct AlarmPage {
@@ -196,3 +198,5 @@ TEST(GridAlarm, RingsGoWithTheirCells)
     runDeferredDeletes();
     EXPECT_TRUE(last.isNull());
 }
+
+} // namespace grid_alarm_test

@@ -8,6 +8,8 @@
 #include "GridFixture.h"
 #include "OCCell.h"
 
+namespace grid_edit_test {
+
 namespace {
 
 struct ZoneCase {
@@ -343,3 +345,5 @@ TEST(GridSpans, ATileOutsideTheGridIsRefused)
     TileGrid empty;
     EXPECT_FALSE(empty.layout.resizeSpan(empty.t('A'), QPoint(10, 10)));
 }
+
+} // namespace grid_edit_test

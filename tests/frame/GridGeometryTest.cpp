@@ -12,6 +12,8 @@
 #include "OCCell.h"
 #include "OCDisplayLayout.h"
 
+namespace grid_geometry_test {
+
 using namespace gridgeometry;
 
 namespace {
@@ -336,3 +338,5 @@ TEST(GridGeometry, RelayoutTableForAutoArrangedTiles)
         EXPECT_NEAR(top - 3, c.window.height() - 7 - 1 - bottom, 2);
     }
 }
+
+} // namespace grid_geometry_test

@@ -11,6 +11,8 @@
 #include "LayoutHistory.h"
 #include "OCCell.h"
 
+namespace grid_history_test {
+
 namespace {
 
 QPropertyAnimation *animationOf(QAnimationGroup &group, TileGrid &g, char tile)
@@ -327,3 +329,5 @@ TEST(GridScreenModes, PageTurnsOfTenTilesInFourTilePagesAndNoTurns)
     EXPECT_EQ(gridarrange::pageTurnIndex(corner.layout, corner.tiles, 2), -1);
     EXPECT_EQ(gridarrange::pageTurnIndex(corner.layout, corner.tiles, 1), 5 - 4);
 }
+
+} // namespace grid_history_test

@@ -14,6 +14,8 @@
 #include "OCCell.h"
 #include "OCDisplayLayout.h"
 
+namespace grid_invariant_test {
+
 namespace {
 
 enum class OpKind {
@@ -365,3 +367,5 @@ TEST(GridInvariants, CheckerSeesEachBrokenInvariant)
     layout.getCell(1, 2)->cover = nullptr;
     EXPECT_EQ(checkGridInvariants(layout, gone), QString());
 }
+
+} // namespace grid_invariant_test

@@ -10,6 +10,8 @@
 #include "OCCell.h"
 #include "OCDisplayLayout.h"
 
+namespace grid_model_test {
+
 using Grid = TileGrid;
 
 TEST(GridModel, RowsAndColumnsGrow)
@@ -309,3 +311,5 @@ TEST(GridModel, ClearAndPanAnchor)
     EXPECT_EQ(g.layout.getColumnCount(), 0);
     EXPECT_TRUE(g.layout.putWidget(g.t('A'), 0, 0, nullptr) == false);
 }
+
+} // namespace grid_model_test

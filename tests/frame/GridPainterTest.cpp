@@ -10,6 +10,8 @@
 #include "OCDisplayLayout.h"
 #include "TestSupport.h"
 
+namespace grid_painter_test {
+
 namespace {
 
 // 1000 x 600 page, a 3 x 3 grid of 266.7 x 200 cells (ratio 0.75, CELL_SPACE 10),
@@ -146,3 +148,5 @@ TEST(GridPainter, CellsOfTheSameSite)
     g.layout.paintSameSiteCells(&painter, FakeGridHost::id(g.tiles[1]));
     EXPECT_TRUE(isBlack(g.image.pixelColor(g.centreOf(0, 1))));
 }
+
+} // namespace grid_painter_test

@@ -14,6 +14,8 @@
 
 #include <cstdio>
 
+namespace open_gltiles_environment {
+
 namespace {
 
 bool openGLTilesWanted()
@@ -53,3 +55,5 @@ public:
 ::testing::Environment *const environment = ::testing::AddGlobalTestEnvironment(new OpenGLTiles);
 
 } // namespace
+
+} // namespace open_gltiles_environment

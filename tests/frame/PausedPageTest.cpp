@@ -24,6 +24,8 @@
 #include <chrono>
 #include <memory>
 
+namespace paused_page_test {
+
 using namespace std::chrono_literals;
 
 namespace {
@@ -253,3 +255,5 @@ TEST_F(PausedPage, TwoSwappedTilesBothShowInTheirNewCells)
         }
     }
 }
+
+} // namespace paused_page_test

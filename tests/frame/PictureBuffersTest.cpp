@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace picture_buffers_test {
+
 TEST(PictureBuffers, AGivenBufferServesTheNextTakeOfItsSizeOnly)
 {
     PictureBuffers buffers;
@@ -111,3 +113,5 @@ TEST(PictureBuffers, TakersAndAGiverOnOtherThreads)
     // At most one past the bound: each taker gives back after its take.
     EXPECT_LE(buffers.spareCount(), 8 + 4);
 }
+
+} // namespace picture_buffers_test

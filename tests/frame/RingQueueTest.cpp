@@ -10,6 +10,8 @@
 #include <memory>
 #include <random>
 
+namespace ring_queue_test {
+
 TEST(RingQueue, KeepsItsOrderThroughWrapsAndGrowthAsADequeDoes)
 {
     // Pushes and pops at random against a deque: the queue grows while its
@@ -51,3 +53,5 @@ TEST(RingQueue, APoppedSlotLetsGoOfWhatItHeld)
     EXPECT_EQ(held.use_count(), 1);
     EXPECT_EQ(*ring.front(), 2);
 }
+
+} // namespace ring_queue_test

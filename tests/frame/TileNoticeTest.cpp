@@ -32,6 +32,8 @@ inline void PrintTo(const QString &text, std::ostream *out)
 }
 QT_END_NAMESPACE
 
+namespace tile_notice_test {
+
 namespace {
 
 class NoticeSite : public FakeSite
@@ -334,3 +336,5 @@ TEST_F(TileNotice, CannotBeReadStandsUntilTheReadsSucceed)
     EXPECT_FALSE(dynamic_cast<NDWidget *>(tiles[2])->bottomBar()->showsNotice());
     (void)cut;
 }
+
+} // namespace tile_notice_test

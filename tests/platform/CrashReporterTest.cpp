@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace crash_reporter_test {
+
 namespace {
 
 void makeFile(const QString &path, qint64 size)
@@ -79,3 +81,5 @@ TEST(CrashDumpPruning, KeptNameIsSparedAndRoundsAreBounded)
     EXPECT_EQ(platform::pruneCrashDumps((folder + QStringLiteral("/missing")).toLocal8Bit().constData(),
                                         "cam", 0, nullptr), 0);
 }
+
+} // namespace crash_reporter_test

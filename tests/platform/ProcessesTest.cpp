@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace processes_test {
+
 TEST(Processes, FindsItsOwnProcessByExecutableName)
 {
     const std::string path = platform::executablePath();
@@ -42,3 +44,5 @@ TEST(Files, CreateFolderPathMakesPrivateParents)
     EXPECT_FALSE(platform::createFolderPath(base + "/file/sub", 0700));
     EXPECT_FALSE(platform::createFolderPath("", 0700));
 }
+
+} // namespace processes_test

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <thread>
 
+namespace thread_priority_test {
+
 TEST(ThreadPriority, NormalIsAlwaysAllowedAndResetsNiceness)
 {
     // Going back to normal (niceness 0 from 0 or above) needs no privilege.
@@ -49,3 +51,5 @@ TEST(ThreadPriority, AWorkerStepsBelowTheMainThreadWithoutAPrivilege)
     }
     EXPECT_EQ(niceOfThisThread(), main);  // the caller's level is its own
 }
+
+} // namespace thread_priority_test

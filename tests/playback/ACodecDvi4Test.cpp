@@ -6,6 +6,8 @@
 
 #include <random>
 
+namespace acodec_dvi4_test {
+
 using namespace acodectest;
 
 namespace {
@@ -133,3 +135,5 @@ TEST(ACodecDvi4, EncoderCodesOnlyWholeSamplePairs)
         EXPECT_EQ(encoder.encode(randomBytes(c.inputBytes, 4)).size(), c.outputBytes);
     }
 }
+
+} // namespace acodec_dvi4_test

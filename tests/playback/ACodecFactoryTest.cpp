@@ -10,6 +10,8 @@
 
 #include <typeinfo>
 
+namespace acodec_factory_test {
+
 TEST(ACodecFactory, EachTypeMakesItsCodecWithSixteenBitOutput)
 {
     const struct {
@@ -69,3 +71,5 @@ TEST(ACodecFactory, MissingInputGivesNoOutputForEveryCodec)
         destroyACodec(&codec);
     }
 }
+
+} // namespace acodec_factory_test

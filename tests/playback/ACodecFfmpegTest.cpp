@@ -2,6 +2,8 @@
 
 #include "ACodecTestHelpers.h"
 
+namespace acodec_ffmpeg_test {
+
 using namespace acodectest;
 
 namespace {
@@ -77,3 +79,5 @@ TEST(ACodecFfmpeg, SuccessivePacketsDecodeIndependently)
     codec->close();
     destroyACodec(&codec);
 }
+
+} // namespace acodec_ffmpeg_test

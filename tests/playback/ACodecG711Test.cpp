@@ -2,6 +2,8 @@
 
 #include "ACodecTestHelpers.h"
 
+namespace acodec_g711_test {
+
 using namespace acodectest;
 
 namespace {
@@ -130,3 +132,5 @@ TEST(ACodecG711, TableCodecRefusesBeforeOpenAndAfterClose)
     EXPECT_EQ(frame.outputLength, 0);
     destroyACodec(&codec);
 }
+
+} // namespace acodec_g711_test

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <random>
 
+namespace acodec_g723_test {
+
 using namespace acodectest;
 
 namespace {
@@ -175,3 +177,5 @@ TEST(ACodecG723, ToneSurvivesARoundTripThroughFfmpegsEncoder)
     EXPECT_GT(roundTrip, 20.0);
     EXPECT_GT(againstFfmpeg, 23.0);
 }
+
+} // namespace acodec_g723_test

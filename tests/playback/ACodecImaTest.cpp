@@ -6,6 +6,8 @@
 
 #include <random>
 
+namespace acodec_ima_test {
+
 using namespace acodectest;
 
 namespace {
@@ -123,3 +125,5 @@ TEST(ACodecIma, StepIndexAboveTheTableIsTakenAsTheLast)
         EXPECT_EQ(decodeOnce(2, block).samples, at88.samples) << index;
     }
 }
+
+} // namespace acodec_ima_test

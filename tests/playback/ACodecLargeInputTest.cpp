@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace acodec_large_input_test {
+
 using namespace acodectest;
 
 namespace {
@@ -73,3 +75,5 @@ TEST_P(ACodecLargeInput, OversizedAndOddLengthsStayWithinBounds)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCodec, ACodecLargeInput, testing::Range(0, 6));
+
+} // namespace acodec_large_input_test

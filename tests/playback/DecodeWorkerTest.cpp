@@ -43,6 +43,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+namespace decode_worker_test {
 namespace {
 
 using boost::posix_time::milliseconds;
@@ -1743,3 +1744,5 @@ TEST_F(ExportFeed, AConversionKeepsThePacketsThatCameBeforeItsExport)
     ASSERT_EQ(info.size(), 1);
     EXPECT_EQ(info[0].toInt(), 8);
 }
+
+} // namespace decode_worker_test

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace engine_handles_test {
+
 namespace {
 
 // Logs close and destruction, in order.
@@ -72,3 +74,5 @@ TEST(EngineHandles, FactoriesMakeTheKindsTheyKnowAndNullForOthers)
     for (int kind : {-1, 0, MEDIA_SOURCE_SSF_FILE + 1})
         EXPECT_FALSE(makeMediaSource(kind, SOURCE_KIND_FILE)) << kind;
 }
+
+} // namespace engine_handles_test

@@ -17,6 +17,8 @@
 #include <QImage>
 #include <QRegularExpression>
 
+namespace export_fast_path_gui_test {
+
 namespace {
 
 constexpr int kWidth = 640, kHeight = 360, kFps = 25;
@@ -195,3 +197,5 @@ TEST(AviFromDecodedPictures, ASmallPicturesStampHoldsTheDateAndTime)
     };
     EXPECT_GT(yellow(written[1]), yellow(plain[1]) + 5) << "no time drawn where the stamp ends";
 }
+
+} // namespace export_fast_path_gui_test

@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace export_overlay_gui_test {
+
 namespace {
 
 // What the stamp is measured on: an image, as it is drawn.
@@ -156,3 +158,5 @@ TEST(ExportOverlay, TheDrawnStampEndsWithTheTimeInsideThePicture)
         EXPECT_EQ(outside, 0);
     }
 }
+
+} // namespace export_overlay_gui_test

@@ -17,7 +17,11 @@
 
 #include <algorithm>
 
+namespace export_reposition_test {
+
 using namespace sitetest;
+// Not the engine's handle of the same name.
+using sitetest::SitePtr;
 
 namespace {
 
@@ -254,3 +258,5 @@ INSTANTIATE_TEST_SUITE_P(Codecs, ExportAcrossRepositioning,
                          });
 
 } // namespace
+
+} // namespace export_reposition_test

@@ -18,7 +18,11 @@
 #include <algorithm>
 #include <cmath>
 
+namespace export_time_test {
+
 using namespace sitetest;
+// Not the engine's handle of the same name.
+using sitetest::SitePtr;
 
 namespace {
 
@@ -375,3 +379,5 @@ INSTANTIATE_TEST_SUITE_P(Codecs, SizeChangeWithinAFile,
                          [](const auto &info) { return std::string(codecName(info.param)); });
 
 } // namespace
+
+} // namespace export_time_test

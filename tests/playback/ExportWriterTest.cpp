@@ -32,13 +32,14 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-using namespace exporttest;
-
 // Readable failure messages.
 inline void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';
 }
+
+namespace export_writer_test {
+using namespace exporttest;
 
 namespace {
 
@@ -843,3 +844,5 @@ TEST(ExportFailures, TheReasonComesFromTheErrorOrElseFromTheTargetAsItIs)
     EXPECT_EQ(ExportFile::errnoOf(AVERROR_EOF), 0);
     EXPECT_EQ(ExportFile::errnoOf(0), 0);
 }
+
+} // namespace export_writer_test

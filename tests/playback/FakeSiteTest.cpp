@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace fake_site_test {
+
 namespace {
 
 // What the callbacks received, read by the test thread once the fake is idle.
@@ -207,3 +209,5 @@ TEST(FakeSite, FiresNothingBeforeOpenNorOnceStopHasReturned)
     EXPECT_EQ(received.count.load(), atStop);
     EXPECT_EQ(site.callCount("stop"), 1);
 }
+
+} // namespace fake_site_test

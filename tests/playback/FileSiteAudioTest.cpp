@@ -9,7 +9,11 @@
 
 #include <map>
 
+namespace file_site_audio_test {
+
 using namespace sitetest;
+// Not the engine's handle of the same name.
+using sitetest::SitePtr;
 using namespace audiotest;
 using recgen::AudioCodec;
 
@@ -195,3 +199,5 @@ TEST(FileSiteSound, ASeekEmptiesTheQueueAndTheSoundFollowsTheNewPosition)
     ASSERT_FALSE(reference.isEmpty());
     EXPECT_TRUE(joinedPcm(std::vector<Block>(blocks.begin() + 1, blocks.end())) == reference);
 }
+
+} // namespace file_site_audio_test

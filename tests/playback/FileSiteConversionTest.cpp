@@ -9,7 +9,11 @@
 
 #include <QFile>
 
+namespace file_site_conversion_test {
+
 using namespace sitetest;
+// Not the engine's handle of the same name.
+using sitetest::SitePtr;
 
 namespace {
 
@@ -132,3 +136,5 @@ INSTANTIATE_TEST_SUITE_P(Openings, ConversionSite,
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace file_site_conversion_test

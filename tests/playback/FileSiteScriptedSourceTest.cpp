@@ -19,9 +19,12 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+namespace file_site_scripted_source_test {
 namespace {
 
 using namespace sitetest;
+// Not the engine's handle of the same name.
+using sitetest::SitePtr;
 namespace pt = boost::posix_time;
 
 class ScriptedSiteTest : public ::testing::Test
@@ -331,3 +334,5 @@ TEST_F(ScriptedSiteTest, ThePlayTimeGoesOnWhileEveryChannelStands)
         site->close();
     }
 }
+
+} // namespace file_site_scripted_source_test

@@ -16,10 +16,13 @@
 #include <map>
 #include <tuple>
 
+namespace file_site_test {
+
 using namespace sitetest;
+// Not the engine's handle of the same name.
+using sitetest::SitePtr;
 
 namespace {
-
 
 // Every picture of the channel comes strictly later (forward) or strictly
 // earlier (reverse) than the one before.
@@ -59,7 +62,6 @@ std::vector<Picture> sincePhase(Recorder &rec, int channel, int phase)
         ++first;
     return std::vector<Picture>(all.begin() + std::ptrdiff_t(first), all.end());
 }
-
 
 std::string describeChannels(Recorder &rec, int channels)
 {
@@ -778,3 +780,5 @@ TEST(FileSite, AfterStopNoPictureComesAndQueriesFail)
     int date = 0, time = 0;
     EXPECT_FALSE(site->getPlayDateTime(&date, &time));
 }
+
+} // namespace file_site_test

@@ -15,7 +15,11 @@
 
 #include <tuple>
 
+namespace paused_seek_test {
+
 using namespace sitetest;
+// Not the engine's handle of the same name.
+using sitetest::SitePtr;
 
 namespace {
 
@@ -417,3 +421,5 @@ TEST(SeekPastAChannelsEnd, WhilePlayingLeavesThatChannelWithoutAPicture)
     for (int c : {1, 3})
         EXPECT_EQ(rec.count(c, phase), 0u) << c << ": " << describe(rec.pictures(c, phase));
 }
+
+} // namespace paused_seek_test

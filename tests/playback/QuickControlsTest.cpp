@@ -8,7 +8,11 @@
 
 #include <vector>
 
+namespace quick_controls_test {
+
 using namespace sitetest;
+// Not the engine's handle of the same name.
+using sitetest::SitePtr;
 
 namespace {
 
@@ -160,3 +164,5 @@ TEST_P(QuickStepsBack, EachStepMovesOneBack)
 
 INSTANTIATE_TEST_SUITE_P(Folders, QuickStepsBack, ::testing::Values(kH264One, kH264Four),
                          [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace quick_controls_test

@@ -15,7 +15,11 @@
 #include <cstdlib>
 #include <tuple>
 
+namespace reposition_test {
+
 using namespace sitetest;
+// Not the engine's handle of the same name.
+using sitetest::SitePtr;
 
 namespace {
 
@@ -819,3 +823,5 @@ INSTANTIATE_TEST_SUITE_P(From, SpeedAfterAStep,
                                            StepSpeedCase{"PlayBack", SPEED_INDEX_NORMAL, true},
                                            StepSpeedCase{"ReverseBack", SPEED_INDEX_NORMAL - 2, true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace reposition_test

@@ -15,6 +15,8 @@
 #include <future>
 #include <thread>
 
+namespace site_audio_path_test {
+
 using namespace audiotest;
 using recgen::AudioCodec;
 
@@ -464,3 +466,5 @@ TEST(SiteAudioPath, CodecsAreKeptWhileRunningAndFreedByJoin)
     EXPECT_EQ(path.codecsCreated(), 2);
     path.join();
 }
+
+} // namespace site_audio_path_test

@@ -4,6 +4,8 @@
 #include "FakeSite.h"
 #include "ISite.h"
 
+namespace site_contract_test {
+
 namespace {
 
 struct Calls {
@@ -211,3 +213,5 @@ TEST(EventData, CopyNeverOwnsThePayload)
     }
     delete original;  // frees the block once; the copies' destructors must not
 }
+
+} // namespace site_contract_test

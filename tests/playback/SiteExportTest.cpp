@@ -17,7 +17,11 @@
 
 #include <sys/resource.h>
 
+namespace site_export_test {
+
 using namespace sitetest;
+// Not the engine's handle of the same name.
+using sitetest::SitePtr;
 
 namespace {
 
@@ -303,3 +307,5 @@ TEST(SiteExport, AnExportWhoseWriteFailsEndsTellsWhoStartedItOnceAndSaysWhy)
     site->stop();
     site->close();
 }
+
+} // namespace site_export_test

@@ -10,6 +10,8 @@
 
 #include <atomic>
 
+namespace site_playback_clock_test {
+
 namespace {
 
 namespace pt = boost::posix_time;
@@ -75,3 +77,5 @@ TEST(SitePlaybackClock, PassesRunOnOneThreadUntilStop)
 }
 
 } // namespace
+
+} // namespace site_playback_clock_test

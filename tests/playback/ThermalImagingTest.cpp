@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace thermal_imaging_test {
+
 namespace {
 
 constexpr int kPixels = OCThermalImaging::kFrameWidth * OCThermalImaging::kFrameHeight;
@@ -205,3 +207,5 @@ TEST(ThermalImaging, ShortPayloadOrSmallBufferIsRefused)
 }
 
 } // namespace
+
+} // namespace thermal_imaging_test

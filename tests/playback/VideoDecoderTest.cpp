@@ -23,6 +23,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+namespace video_decoder_test {
 namespace {
 
 using videotest::psnr;
@@ -427,3 +428,5 @@ TEST_F(VideoDecoderTest, CloseReturnsToUnopenedAndReopens)
 }
 
 } // namespace
+
+} // namespace video_decoder_test

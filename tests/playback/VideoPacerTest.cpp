@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace video_pacer_test {
+
 namespace {
 
 using Time = VideoPacer::Time;
@@ -350,3 +352,5 @@ TEST(VideoPacer, LiveRateIsTheMeanOfTheLastTenKeyFrameRates)
 }
 
 } // namespace
+
+} // namespace video_pacer_test

@@ -12,6 +12,8 @@
 #include <atomic>
 #include <thread>
 
+namespace wait_for_test {
+
 TEST(WaitFor, SeesAnotherThreadsWork)
 {
     std::atomic<bool> done{false};
@@ -40,3 +42,5 @@ TEST(WaitFor, GivesUpAtTheDeadline)
     EXPECT_FALSE(testsupport::waitFor([&] { return ++checks < 0; }, std::chrono::milliseconds(20)));
     EXPECT_GE(checks, 2);
 }
+
+} // namespace wait_for_test

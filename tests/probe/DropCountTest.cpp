@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace drop_count_test {
+
 TEST(ProbeDropCounter, CountsThePicturesMissingBetweenPresentedTimes)
 {
     struct Case {
@@ -42,3 +44,5 @@ TEST(ProbeDropCounter, CountsThePicturesMissingBetweenPresentedTimes)
         EXPECT_EQ(counter.drops(), c.drops);
     }
 }
+
+} // namespace drop_count_test

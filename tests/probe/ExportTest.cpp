@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace export_test {
+
 using namespace probetest;
 
 namespace {
@@ -908,3 +910,5 @@ std::vector<DamageCase> damageCases()
 
 INSTANTIATE_TEST_SUITE_P(KindsPlacesCodecs, ProbeExportDamageTable, ::testing::ValuesIn(damageCases()),
                          [](const ::testing::TestParamInfo<DamageCase> &info) { return damageCaseName(info.param); });
+
+} // namespace export_test

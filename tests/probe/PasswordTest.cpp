@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace password_test {
+
 using namespace probetest;
 
 namespace {
@@ -148,3 +150,5 @@ TEST_F(ProbeProtected, ExportOfARefusedChannelIsAnErrorAndWritesNothing)
     EXPECT_EQ(summary.value("files").toInt(), 1);
     EXPECT_EQ(summary.value("pictures").toInt(), 15);
 }
+
+} // namespace password_test

@@ -9,6 +9,8 @@
 
 #include <map>
 
+namespace play_control_test {
+
 using namespace generated;
 
 namespace {
@@ -198,3 +200,5 @@ TEST(ProbePlay, RefusesBadArguments)
     const PlayRun missing = runPlay({oneChannel().path + "/nothing-here"});
     EXPECT_EQ(missing.exitCode, 1);
 }
+
+} // namespace play_control_test

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace play_test {
+
 using namespace probetest;
 
 namespace {
@@ -87,3 +89,5 @@ TEST(ProbePlayAgainstFfmpeg, FrameMd5MatchesTheDecodeOfTheSourceStreams)
     for (const QJsonObject &channel : play.ofType("channel"))
         EXPECT_EQ(channel.value("drops").toInt(-1), 0);
 }
+
+} // namespace play_test

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 
+namespace scan_build_tables_test {
+
 using namespace probetest;
 
 namespace {
@@ -471,3 +473,5 @@ TEST(ProbeScan, RecorderIndexEntriesOutOfOrderAreLeftOut)
     EXPECT_EQ(item.value("entries_dropped").toInt(), 2);
     EXPECT_EQ(item.value("end").toObject().value("time").toInt(), file.keyEntries[3].hhmmss);
 }
+
+} // namespace scan_build_tables_test

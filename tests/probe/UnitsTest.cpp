@@ -18,6 +18,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+namespace units_test {
 using namespace mstest;
 
 namespace {
@@ -259,3 +260,5 @@ TEST(ProbeCommandLine, ErrorsGoToStandardErrorWithNonZeroExit)
         EXPECT_FALSE(r.standardError.isEmpty());
     }
 }
+
+} // namespace units_test

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QJsonArray>
 
+namespace cli_test {
+
 using namespace recgentest;
 using testsupport::runProcess;
 
@@ -75,3 +77,5 @@ TEST(RecgenProgram, BadArgumentsFailWithAMessage)
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("a.ssf")));
 }
+
+} // namespace cli_test

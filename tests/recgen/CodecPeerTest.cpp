@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace codec_peer_test {
+
 using namespace recgen;
 using testsupport::runPython;
 
@@ -129,3 +131,5 @@ print(out.hex())
     }
     EXPECT_EQ(ours.toHex(), pythonHexOut(script, pcmBytes(samples)).toHex());
 }
+
+} // namespace codec_peer_test

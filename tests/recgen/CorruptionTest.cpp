@@ -1,6 +1,8 @@
 #include "ByteWriter.h"
 #include "RecordingFixture.h"
 
+namespace corruption_test {
+
 using namespace recgen;
 using namespace recgentest;
 
@@ -248,3 +250,5 @@ TEST(Corruption, RunsChangeExactlyTheirSpan)
     for (const char *text : {"garbage:1", "zero-run:@x:4", "garbage:@4"})
         EXPECT_FALSE(parseCorruption(text, s)) << text;
 }
+
+} // namespace corruption_test

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QJsonArray>
 
+namespace recording_writer_test {
+
 using namespace recgen;
 using namespace recgentest;
 
@@ -368,3 +370,5 @@ TEST(RecordingWriter, FirstUnitPaddedToExactLengthStillDecodes)
     Manifest m;
     EXPECT_FALSE(writeRecording(dir.filePath("a.ssf"), tooSmall, m));
 }
+
+} // namespace recording_writer_test

@@ -5,6 +5,8 @@
 #include <QJsonArray>
 #include <QTextCodec>
 
+namespace side_files_test {
+
 using namespace recgen;
 using namespace recgentest;
 
@@ -306,3 +308,5 @@ TEST(Folders, RecorderLayoutsWithDayMap)
         EXPECT_EQ(m.extraFiles, QStringList{day + "/20240131.rdx"});
     }
 }
+
+} // namespace side_files_test

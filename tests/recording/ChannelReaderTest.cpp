@@ -32,6 +32,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+namespace channel_reader_test {
 namespace {
 
 struct Status {
@@ -1341,7 +1342,6 @@ TEST_F(ChannelReaderBadFiles, FileWithoutTableSortsLastAndIsReadUnitByUnit)
 
 namespace {
 
-
 enum class Where { FirstUnit, Middle, NearEnd };
 enum class Kind { RandomBytes, BadLength, ZeroRun, EndMarker };
 
@@ -2289,3 +2289,5 @@ TEST_F(ChannelReaderChangedFiles, AFileThatCannotBeOpenedStandsToldAloneAndGoesO
             restore();
     }
 }
+
+} // namespace channel_reader_test

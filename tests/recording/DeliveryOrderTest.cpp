@@ -19,6 +19,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+namespace delivery_order_test {
 using namespace mstest;
 
 namespace {
@@ -164,3 +165,5 @@ TEST_F(DeliveryOrder, ReverseEveryKeyFrameIsTheWalksPickWhileChannelsAreHeldAndR
     EXPECT_GT(check.checked, CHANNELS);
     EXPECT_EQ(check.mismatches, 0);
 }
+
+} // namespace delivery_order_test

@@ -18,6 +18,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace folder_scanner_test {
+
 using namespace buildertest;
 
 namespace {
@@ -801,5 +803,7 @@ TEST(FolderScanner, StopFlagEndsTheListing)
 }
 
 } // namespace
+
+} // namespace folder_scanner_test
 
 #include "FolderScannerTest.moc"

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace media_source_contract_test {
+
 namespace {
 
 struct Calls {
@@ -168,3 +170,5 @@ TEST(DestroySite, DeletesAMediaSourceThroughTheInterface)
     EXPECT_EQ(destroyed, 1);
     EXPECT_TRUE(destroySite(static_cast<IMediaSource **>(nullptr)));
 }
+
+} // namespace media_source_contract_test

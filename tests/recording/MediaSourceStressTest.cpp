@@ -15,6 +15,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+namespace media_source_stress_test {
 using namespace mstest;
 
 TEST(MediaSourceStress, ControlFromManyThreadsDuringScanAndPlayback)
@@ -118,3 +119,5 @@ TEST(MediaSourceStress, ControlFromManyThreadsDuringScanAndPlayback)
         EXPECT_EQ(delivered.load(), after);
     }
 }
+
+} // namespace media_source_stress_test

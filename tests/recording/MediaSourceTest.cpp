@@ -18,6 +18,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+namespace media_source_test {
 using namespace mstest;
 
 namespace {
@@ -1373,3 +1374,5 @@ TEST_F(MediaSource, StorageThatGoesAwayAndComesBackIsTakenUpAgainAtThePagesTime)
         source->close();
     }
 }
+
+} // namespace media_source_test

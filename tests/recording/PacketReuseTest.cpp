@@ -20,6 +20,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+namespace packet_reuse_test {
 TEST(PacketReuse, KeptPacketsKeepTheirBytesAndPacketsLetGoServeAgain)
 {
     av_log_set_level(AV_LOG_ERROR);
@@ -85,3 +86,5 @@ TEST(PacketReuse, KeptPacketsKeepTheirBytesAndPacketsLetGoServeAgain)
     // a key frame's may be too small or far too large).
     EXPECT_GT(servedAgain, 0);
 }
+
+} // namespace packet_reuse_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace password_test {
+
 namespace {
 
 // Enciphers each 32-byte field (given in hex, one a line) with Blowfish ECB
@@ -100,3 +102,5 @@ TEST(Password, FieldTakenFromTheAuthRecord)
     EXPECT_TRUE(recformat::passwordMatches(h.auth.passwordField, QStringLiteral("gate-7")));
     EXPECT_FALSE(recformat::passwordMatches(h.auth.passwordField, QStringLiteral("gate-8")));
 }
+
+} // namespace password_test

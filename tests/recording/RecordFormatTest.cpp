@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+namespace record_format_test {
+
 using namespace fixtures;
 using VORNE_STRUCTURE::HEADERUNIT;
 
@@ -529,3 +531,5 @@ TEST(Packets, PacketHeaderWritesNetworkOrder)
     EXPECT_EQ(std::memcmp(out, expected, 12), 0);
     EXPECT_EQ(p.write(out, 11), -1);
 }
+
+} // namespace record_format_test

@@ -17,6 +17,8 @@
 #include <cstring>
 #include <functional>
 
+namespace round_trip_test {
+
 using VORNE_STRUCTURE::HEADERUNIT;
 using VORNE_STRUCTURE::ORVA_TTXFILE;
 using VORNE_STRUCTURE::VORNE_IDXFILE;
@@ -521,3 +523,5 @@ TEST(GeneratedCorruptions, TextsAndUnitPartsRunningPastTheirRecordAreRefused)
         EXPECT_EQ(recformat::parseDataUnit(r, exact.data() + at, exact.size() - at), -1);
     }
 }
+
+} // namespace round_trip_test

@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+namespace ssfile_test {
+
 namespace {
 
 QByteArray randomBytes(int size, uint32_t seed)
@@ -220,3 +222,5 @@ TEST(SSFile, AReadErrorThatLastsIsWaitedForOnce)
     ASSERT_EQ(file.read(buffer.data(), 100, true), 100);
     EXPECT_EQ(QByteArray(buffer.data(), 100), content.mid(300000, 100));
 }
+
+} // namespace ssfile_test

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace side_files_test {
+
 TEST(SideFiles, ExtensionsOnTheNameOnly)
 {
     struct Case {
@@ -53,3 +55,5 @@ TEST(SideFiles, ExactNameFirstThenAnyCase)
     EXPECT_EQ(sidefiles::sideFileForWriting(d + "/TWO.SSF", ".ttx"), d + "/Two.Ttx");
     EXPECT_EQ(sidefiles::sideFileForWriting(d + "/Five.SSF", ".ttx"), d + "/Five.ttx");
 }
+
+} // namespace side_files_test

@@ -4,6 +4,8 @@
 
 #include <climits>
 
+namespace speed_table_test {
+
 TEST(SpeedTable, EveryIndexGivesItsSpeed)
 {
     const int32_t expected[SPEED_INDEX_COUNT] = {-64, -32, -16, -8, -4, -2, -1, 0, 1, 2, 4, 8, 16, 32, 64};
@@ -44,3 +46,5 @@ TEST(SpeedTable, ClampLimitsToTheTable)
         EXPECT_EQ(clampSpeedIndex(c.in), c.out);
     }
 }
+
+} // namespace speed_table_test

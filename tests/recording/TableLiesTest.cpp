@@ -14,6 +14,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+namespace table_lies_test {
 using namespace mstest;
 
 namespace {
@@ -165,3 +166,5 @@ TEST_F(TableLies, ARecorderRecordingPlaysRightWhateverItsIndexFileSays)
         expectPlaysRight(folder, 2, m);
     }
 }
+
+} // namespace table_lies_test

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <QSignalSpy>
 
+namespace time_table_builder_test {
+
 using namespace buildertest;
 
 namespace {
@@ -828,3 +830,5 @@ INSTANTIATE_TEST_SUITE_P(Tails, ZeroTailTest,
                              // Written zeros must be read, once and no more.
                              TailCase{"WrittenZeros", 40 << 20, false, 48 << 20}),
                          [](const ::testing::TestParamInfo<TailCase> &info) { return std::string(info.param.name); });
+
+} // namespace time_table_builder_test

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <vector>
 
+namespace time_table_test {
+
 using namespace fixtures;
 using VORNE_STRUCTURE::ORVA_TTXFILE;
 using VORNE_STRUCTURE::TtxParseError;
@@ -463,3 +465,5 @@ TEST(SideFileLoaders, FindTablesBesideTheRecording)
     QFile unopened(folder + "/A.ttx");
     EXPECT_FALSE(recformat::readTimeTable(unopened, t));
 }
+
+} // namespace time_table_test

@@ -23,6 +23,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+namespace unit_read_path_test {
 namespace {
 
 std::vector<const recgen::UnitInfo *> videoOf(const recgen::Manifest &m, bool keysOnly)
@@ -218,3 +219,5 @@ TEST(UnitReadPath, RepositioningManyReadersCallsBackOnTheCallersThreadInReaderOr
         },
         std::chrono::seconds(30)));
 }
+
+} // namespace unit_read_path_test

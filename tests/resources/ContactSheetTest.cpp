@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QPainter>
 
+namespace contact_sheet_test {
+
 // One grid image of every picture, for a person to look at: each picture
 // enlarged to its cell on the dark skin's background, its real size on the
 // light skin's background in the corner, and its name below.
@@ -60,3 +62,5 @@ TEST(ContactSheet, ShowsEveryPicture)
     ASSERT_TRUE(sheet.save(fileName));
     EXPECT_EQ(QImage(fileName).size(), sheet.size());
 }
+
+} // namespace contact_sheet_test

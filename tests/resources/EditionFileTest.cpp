@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace edition_file_test {
+
 namespace {
 
 testsupport::ProcessResult makeEditionFile(const QStringList &arguments)
@@ -99,3 +101,5 @@ TEST(EditionFile, RefusesBadArgumentsWithoutWriting)
         EXPECT_FALSE(QFile::exists(file));
     }
 }
+
+} // namespace edition_file_test

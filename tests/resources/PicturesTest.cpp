@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+namespace pictures_test {
+
 namespace {
 
 // Pixels a viewer would see (alpha at least half).
@@ -333,3 +335,5 @@ TEST_F(Pictures, ButtonsOfDifferentMeaningsHaveDifferentShapes)
         }
     }
 }
+
+} // namespace pictures_test

@@ -2,6 +2,8 @@
 
 #include "ResourceFixture.h"
 
+namespace resource_list_test {
+
 TEST(ResourceList, TheListReadsCleanly)
 {
     const ResourceList &list = resourcetest::resourceList();
@@ -59,3 +61,5 @@ TEST(ResourceList, RefusesMalformedLines)
     }
     EXPECT_TRUE(parseResourceList(":/A/x.png 16x16\n:/A/y.png 17\n").error.startsWith(QLatin1String("line 2:")));
 }
+
+} // namespace resource_list_test

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+namespace shader_test {
+
 namespace {
 
 const QString kShaders = QStringLiteral(":/SHADERS/Resources/shaders/");
@@ -104,3 +106,5 @@ TEST_F(Shaders, ABrokenStageIsRefused)
     out.close();
     EXPECT_NE(validate({path}).exitCode, 0);
 }
+
+} // namespace shader_test

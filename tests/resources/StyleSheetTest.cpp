@@ -20,6 +20,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+namespace style_sheet_test {
+
 namespace {
 
 QStringList g_warnings;
@@ -142,3 +144,5 @@ TEST(StyleSheets, EveryPictureTheyNameLoads)
     }
     EXPECT_GT(pictures, 0);
 }
+
+} // namespace style_sheet_test

@@ -17,6 +17,8 @@
 
 #include <memory>
 
+namespace area_editor_test {
+
 using overlaytest::OverlayTest;
 using overlaytest::sendMouse;
 
@@ -192,3 +194,5 @@ TEST_F(AreaEditor, CloseButtonPictureIgnoresTheDoubleSizeSet)
 }
 
 } // namespace
+
+} // namespace area_editor_test

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QPainter>
 
+namespace bottom_bar_test {
+
 using overlaytest::OverlayTest;
 
 namespace {
@@ -509,3 +511,5 @@ TEST_F(BottomBar, TextsSitOnOneBaselineAboveTheBorderInEveryScript)
         }
     }
 }
+
+} // namespace bottom_bar_test

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+namespace grid_selector_test {
+
 using overlaytest::OverlayTest;
 using overlaytest::sendMouse;
 
@@ -287,3 +289,5 @@ TEST(SelectAreaChanged, LengthAndCase)
 }
 
 } // namespace
+
+} // namespace grid_selector_test

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+namespace info_panel_test {
+
 using overlaytest::OverlayTest;
 
 namespace {
@@ -253,3 +255,5 @@ TEST_F(InfoPanel, ButtonPicturesFollowEditionSkinAndIconSize)
             << c.close;
     }
 }
+
+} // namespace info_panel_test

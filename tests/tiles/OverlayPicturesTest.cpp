@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QRegularExpression>
 
+namespace overlay_pictures_test {
+
 using overlaytest::OverlayTest;
 
 namespace {
@@ -126,3 +128,5 @@ TEST_F(OverlayPictures, EveryNamedPictureIsBuiltInAtItsSize)
         }
     }
 }
+
+} // namespace overlay_pictures_test

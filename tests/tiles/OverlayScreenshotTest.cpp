@@ -22,6 +22,8 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+namespace overlay_screenshot_test {
+
 using overlaytest::OverlayTest;
 
 namespace {
@@ -218,3 +220,5 @@ TEST_F(OverlayScreenshot, PtzPad)
     expectInside(pad->geometry(), "PTZ pad");
     EXPECT_GT(pad->width(), 50);
 }
+
+} // namespace overlay_screenshot_test

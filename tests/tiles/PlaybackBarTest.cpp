@@ -11,6 +11,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+namespace playback_bar_test {
+
 using overlaytest::OverlayTest;
 
 namespace {
@@ -207,3 +209,5 @@ TEST_F(PlaybackBar, NarrowBarsShrinkOrDropIconsRatherThanOverlapThem)
             overlaytest::saveScreenshot(bar, QStringLiteral("playback_bar_415.png"));
     }
 }
+
+} // namespace playback_bar_test

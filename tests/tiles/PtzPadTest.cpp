@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 
+namespace ptz_pad_test {
+
 using overlaytest::OverlayTest;
 
 namespace {
@@ -271,3 +273,5 @@ TEST_F(PtzPad, PressBetweenTheButtonsStaysOnThePad)
     QApplication::sendEvent(&plain, &other);
     EXPECT_EQ(tile->pressesReceived, 1);
 }
+
+} // namespace ptz_pad_test

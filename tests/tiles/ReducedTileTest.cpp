@@ -13,6 +13,8 @@
 #include <QPointer>
 #include <QTemporaryDir>
 
+namespace reduced_tile_test {
+
 using namespace tiletest;
 using overlaytest::sendMouse;
 
@@ -307,3 +309,5 @@ TEST_F(ReducedTile, EveryRecordIsAnOrdinaryPictureAndEventsKeepOnlyTheirFlag)
     EXPECT_FALSE(tile->getEventState());
     destroyDPWidget(&out);
 }
+
+} // namespace reduced_tile_test

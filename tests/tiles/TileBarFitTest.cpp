@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+namespace tile_bar_fit_test {
+
 using namespace tiletest;
 
 namespace {
@@ -99,3 +101,5 @@ TEST_F(TileBarFit, EveryShownButtonIsWholeInsideTheTile)
         }
     }
 }
+
+} // namespace tile_bar_fit_test

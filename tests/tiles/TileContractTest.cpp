@@ -18,6 +18,8 @@
 
 #include <set>
 
+namespace tile_contract_test {
+
 using namespace tiletest;
 
 namespace {
@@ -381,3 +383,5 @@ TEST_F(TileContract, AnInformationPanelStaysPutWhileTheHoverBarsComeAndGo)
     EXPECT_EQ(panel->geometry(), before) << "moved when the bars went";
     ASSERT_NO_FATAL_FAILURE(expectPanelWhole(panel));
 }
+
+} // namespace tile_contract_test

@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
+namespace tile_input_test {
+
 using namespace tiletest;
 
 namespace {
@@ -516,3 +518,5 @@ TEST_F(TileInput, HoverBarsGoAfterAMenuOverTheTile)
         delete other;
     }
 }
+
+} // namespace tile_input_test

@@ -10,6 +10,8 @@
 
 #include <QFile>
 
+namespace tile_pictures_test {
+
 using namespace tiletest;
 
 namespace {
@@ -604,7 +606,6 @@ TEST(TilePictureConversion, AgreesWithQtsOwnAndLeavesSharedPicturesAlone)
     EXPECT_TRUE(tilepicture::fromRgba(nullptr, 4, 4).isNull());
 }
 
-
 // The site keeps the pictures it handed on until the tile reports one on
 // the screen (its stills and exports are of that picture): each tick tells
 // it the picture taken, to the millisecond, and a suspended tile the ones
@@ -655,3 +656,5 @@ TEST_F(TilePictures, TheSiteIsToldWhichPictureTheTileTookAndWhichAHiddenTileTurn
     EXPECT_EQ(push(120001, 750), -1);
     EXPECT_EQ(told().back(), (std::vector<qint64>{2, 20240131, 120001, 750}));
 }
+
+} // namespace tile_pictures_test

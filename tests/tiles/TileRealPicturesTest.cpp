@@ -26,6 +26,8 @@
 #include <memory>
 #include <mutex>
 
+namespace tile_real_pictures_test {
+
 using namespace tiletest;
 
 namespace {
@@ -336,5 +338,7 @@ TEST_F(TileRealPictures, TheTileRestsOnAWholePictureOverDamagedData)
     EXPECT_EQ(relay.last[0].time, units[19]->time);
     EXPECT_EQ(relay.last[0].millisecond, units[19]->millisecond);
 }
+
+} // namespace tile_real_pictures_test
 
 #include "TileRealPicturesTest.moc"

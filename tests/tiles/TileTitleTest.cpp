@@ -9,6 +9,8 @@
 #include <QFontMetrics>
 #include <QSet>
 
+namespace tile_title_test {
+
 using namespace tiletest;
 
 namespace {
@@ -142,3 +144,5 @@ TEST_F(TileTitles, TallEnoughTilesShowTitleAndStatusApart)
         EXPECT_FALSE(titleInk.intersects(statusInk));
     }
 }
+
+} // namespace tile_title_test

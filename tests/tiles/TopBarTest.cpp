@@ -19,6 +19,8 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+namespace top_bar_test {
+
 using overlaytest::OverlayTest;
 
 namespace {
@@ -438,3 +440,5 @@ TEST_F(TopBar, RowAndMenuShowTheirPictures)
                                           QStringLiteral(":/ORVA/images_2x/screenmenu/bt_vod_zoom_nor_16_2x.png"),
                                           QSize(48, 48)));
 }
+
+} // namespace top_bar_test

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+namespace changed_recording_test {
+
 using namespace timeline;
 using namespace timelinetest;
 
@@ -298,3 +300,5 @@ TEST(RecordingBars, TheLastMinutesBarEndsWhereTheDataEnd)
         EXPECT_GE(end, at(100000).addSecs(seconds - 1)) << "the bar stops short of the data";
     }
 }
+
+} // namespace changed_recording_test

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace path_loaders_test {
+
 using namespace timeline;
 using namespace timelinetest;
 
@@ -433,3 +435,5 @@ TEST_F(PathLoaders, CutFilesAreRefusedAtEveryLength)
         EXPECT_EQ(channel.present && channel.map[600] == 1, n >= 3848 + 1440) << n;
     }
 }
+
+} // namespace path_loaders_test

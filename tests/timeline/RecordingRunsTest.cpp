@@ -8,6 +8,8 @@
 #include <QJsonArray>
 #include <gtest/gtest.h>
 
+namespace recording_runs_test {
+
 using namespace timeline;
 using namespace timelinetest;
 
@@ -220,3 +222,5 @@ TEST(RecordingRuns, TheLastMinuteEndsWhereTheDataEnd)
         EXPECT_EQ(runs[1].end, recorded(20240506, c.lastEnd));
     }
 }
+
+} // namespace recording_runs_test

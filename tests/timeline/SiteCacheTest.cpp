@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+namespace site_cache_test {
+
 using namespace timeline;
 using namespace timelinetest;
 
@@ -285,3 +287,5 @@ TEST(SiteCache, SiteRowFromTheDatabase)
     EXPECT_FALSE(lookupCacheSite(db, 8, site));
     EXPECT_FALSE(lookupCacheSite(db, TimelineLoader::NO_SITE, site));
 }
+
+} // namespace site_cache_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace scale_text_test {
+
 using namespace timeline;
 
 namespace {
@@ -84,3 +86,5 @@ TEST(ScaleText, TickLabelsAndTheirOddness)
         EXPECT_EQ(odd, c.odd) << c.text;
     }
 }
+
+} // namespace scale_text_test

@@ -17,6 +17,8 @@
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
 
+namespace scale_view_test {
+
 using namespace timelineui;
 
 namespace {
@@ -546,3 +548,5 @@ TEST_F(ScaleView, LabelsAtTheEdgesShowWhole)
         EXPECT_EQ(cut, 0) << cutOnes.join(QStringLiteral("; ")).toStdString();
     }
 }
+
+} // namespace scale_view_test

@@ -24,6 +24,8 @@
 #include "RecGen.h"
 #endif
 
+namespace timeline_widget_test {
+
 using namespace timelineui;
 
 namespace {
@@ -643,3 +645,5 @@ TEST_P(TimelineWidgetSizes, TheViewAndTheCursorOutliveHiddenResizes)
 
 INSTANTIATE_TEST_SUITE_P(Zoom, TimelineWidgetSizes,
                          testing::Values(ViewCase{0, 1}, ViewCase{0, 16}, ViewCase{57, 1}, ViewCase{57, 16}));
+
+} // namespace timeline_widget_test
