@@ -12,6 +12,10 @@ JOBS=${JOBS:-$(nproc)}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$BUILD_DIR" -j "$JOBS"
 
+# Many tests wait on playback at its real pace: one more test than cores
+# keeps the cores busy meanwhile.
+CTEST_JOBS=${CTEST_JOBS:-$((JOBS + 1))}
+
 # Qt wants a private runtime folder; OpenGL tests want a display.
 runtime_dir=$(mktemp -d)
 chmod 700 "$runtime_dir"
@@ -22,8 +26,10 @@ source_dir=$(pwd)
 cd "$BUILD_DIR"
 rm -f Testing/Temporary/LastTestsFailed.log  # a summary of this run only
 status=0
-xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp" \
-  ctest --output-on-failure -j "$JOBS" "$@" || status=$?
+# -noreset: the server otherwise resets whenever its last client leaves, and a
+# test connecting at that moment is refused and aborts.
+xvfb-run -a -s "-screen 0 1920x1080x24 -nolisten tcp -noreset" \
+  ctest --output-on-failure -j "$CTEST_JOBS" "$@" || status=$?
 if ((status != 0)); then
   "$source_dir/tools/failure-summary.sh" .
 fi
