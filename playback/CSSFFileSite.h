@@ -239,6 +239,10 @@ private:
     void awaitWorkers(bool (*busy)(const CVideoDecodeItem &));
     // Before a step is worked out: every worker knows its next packet.
     void awaitNextPackets();
+    // After a step's repositioning: every worker with a picture on screen
+    // has its next packet from the new position (nothing is known of one
+    // the readers have not brought yet).
+    void awaitRepositionedPackets();
     void flushAudioQueue();
     void applyPlayMode();
     // While the clock moves to a step's place and until the step begins: no

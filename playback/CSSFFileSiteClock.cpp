@@ -187,6 +187,14 @@ void CSSFFileSite::awaitNextPackets()
             [](const CVideoDecodeItem &item) { return !item.isNextKnown() || !item.hasSeenStep(); });
 }
 
+void CSSFFileSite::awaitRepositionedPackets()
+{
+    if (!m_stopped.load())
+        awaitWorkers([](const CVideoDecodeItem &item) {
+            return !item.shownTime().is_not_a_date_time() && item.pendingTime().is_not_a_date_time();
+        });
+}
+
 void CSSFFileSite::holdStep()
 {
     forEachWorker([](CVideoDecodeItem *item) { item->holdForStep(); });
@@ -273,10 +281,11 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
     m_reverse.store(reverse ? 1 : 0);
     m_playMode.store(playMode);
     applyPlayMode();
-    // A step that repositions is a step too: the next one waits until every
-    // worker has taken it (see awaitNextPackets).
-    if (playMode == PLAY_MODE_STEP_FORWARD || playMode == PLAY_MODE_STEP_BACKWARD)
-        beginStep();
+    // A step that repositions chooses as every step does, by the pictures
+    // on screen: held until each channel knows its next picture, or the
+    // first worker to pace would set the clock and choose for all.
+    if (stepping)
+        holdStep();
     if (IMediaSource *src = source()) {
         const Fields f = known ? split(at.time) : Fields();
         if (reverse)
@@ -285,6 +294,13 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
             src->playForward(at.unitTime, f.year, f.month, f.day, f.hour, f.minute, f.second);
     }
     m_sourceMoving.store(false);
+    if (stepping) {
+        awaitRepositionedPackets();
+        stepClockToNext();
+        // A step too: the next one waits until every worker has taken it
+        // (see awaitNextPackets).
+        beginStep();
+    }
 }
 
 void CSSFFileSite::stepForward()

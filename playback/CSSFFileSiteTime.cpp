@@ -172,10 +172,12 @@ bool CSSFFileSite::getNextPosition(int *year, int *month, int *day, int *hour, i
 {
     // Stepping forward goes to the channel furthest behind, stepping back to
     // the one furthest ahead; a channel with nothing pending cannot step.
+    // By the picture each channel shows: one that has handed on nothing
+    // since a turn still shows the picture from before it.
     const int mode = m_playMode.load();
     const bool furthestAhead = mode == PLAY_MODE_FORWARD || mode == PLAY_MODE_STEP_BACKWARD;
     Position next;
-    Time chosenPresented = kNoTime;
+    Time chosenShown = kNoTime;
     if (!m_stopped.load()) {
         const quint64 mask = m_info.channelMask;
         for (int channel = 0; channel < kChannelCount; ++channel) {
@@ -185,15 +187,15 @@ bool CSSFFileSite::getNextPosition(int *year, int *month, int *day, int *hour, i
             const CVideoDecodeItem *item = worker(channel);
             if (item == nullptr)
                 continue;
-            const Time presented = item->presentedTime();
+            const Time shown = item->shownTime();
             const Time pending = item->pendingTime();
-            if (presented.is_not_a_date_time() || pending.is_not_a_date_time())
+            if (shown.is_not_a_date_time() || pending.is_not_a_date_time())
                 continue;
-            if (chosenPresented.is_not_a_date_time()
-                || (furthestAhead ? later(presented, chosenPresented) : later(chosenPresented, presented))) {
-                chosenPresented = presented;
+            if (chosenShown.is_not_a_date_time()
+                || (furthestAhead ? later(shown, chosenShown) : later(chosenShown, shown))) {
+                chosenShown = shown;
                 next.time = pending;
-                next.unitTime = item->presentedUnitTime();
+                next.unitTime = item->shownUnitTime();
             }
         }
     }

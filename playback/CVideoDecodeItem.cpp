@@ -159,7 +159,25 @@ bool CVideoDecodeItem::isPresentingStale() const
 bool CVideoDecodeItem::isNextKnown() const
 {
     std::lock_guard<std::mutex> lock(queueLock);
-    return presented.load().is_not_a_date_time() || (idle && queue.empty()) || !pending.load().is_not_a_date_time();
+    return shownLocked().is_not_a_date_time() || (idle && queue.empty()) || !pending.load().is_not_a_date_time();
+}
+
+CVideoDecodeItem::Time CVideoDecodeItem::shownLocked() const
+{
+    const Time last = presented.load();
+    return last.is_not_a_date_time() ? keptShown : last;
+}
+
+CVideoDecodeItem::Time CVideoDecodeItem::shownTime() const
+{
+    std::lock_guard<std::mutex> lock(queueLock);
+    return shownLocked();
+}
+
+int CVideoDecodeItem::shownUnitTime() const
+{
+    std::lock_guard<std::mutex> lock(queueLock);
+    return presented.load().is_not_a_date_time() ? keptShownUnit : presentedUnit.load();
 }
 
 bool CVideoDecodeItem::hasSeenStep() const
@@ -212,6 +230,15 @@ void CVideoDecodeItem::setPresentBound(const Time &from, bool reverse, bool afte
     boundInclusive = fromBound && !fromExclusive;
     boundReverse = reverse;
     seekPictureDue = !afterPresented;
+    // The picture on screen stays there until the new position shows one
+    // (a seek's new place does not go on from it).
+    if (!afterPresented) {
+        keptShown = kNoTime;
+        keptShownUnit = 0;
+    } else if (!presented.load().is_not_a_date_time()) {
+        keptShown = presented.load();
+        keptShownUnit = presentedUnit.load();
+    }
     // A seek: the old place's picture is not what the tile goes on to show.
     if (!afterPresented)
         forgetShown();

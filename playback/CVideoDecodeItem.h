@@ -144,6 +144,12 @@ public:
     // Time and unit time of the last picture handed on.
     Time presentedTime() const { return presented.load(); }
     int presentedUnitTime() const { return presentedUnit.load(); }
+    // The picture the channel shows: the last handed on, else the one a
+    // repositioning that keeps the picture (a speed or direction change)
+    // left on screen while nothing new was handed on since; not-a-time
+    // after a seek until the new place shows.
+    Time shownTime() const;
+    int shownUnitTime() const;
     // Forgets the presented picture; a picture decoded before the call does
     // not set the times afterwards.
     void resetPresented();
@@ -299,6 +305,7 @@ private:
     // noMoreData came for the present generation (see noMoreData).
     void presentLastUnseen();
     bool isCurrent(quint64 generation) const; // queueLock held
+    Time shownLocked() const;                   // queueLock held
     void flushLocked(std::deque<PacketPtr> *dropped); // queueLock held
     bool isBeforeBound(const Time &time) const; // queueLock held
 
@@ -326,6 +333,9 @@ private:
     bool boundInclusive = false;
     // A seek's bound, and nothing presented since (see setPresentBound).
     bool seekPictureDue = false;
+    // The picture left on screen by the last repositioning (see shownTime).
+    Time keptShown{boost::date_time::not_a_date_time};
+    int keptShownUnit = 0;
     quint64 place = 0;  // see setPlace
     // Packets queued so far, and of those the ones gone their way (handed
     // on, or dropped by a flush); a packet taken is gone once the thread

@@ -335,4 +335,114 @@ TEST_F(ScriptedSiteTest, ThePlayTimeGoesOnWhileEveryChannelStands)
     }
 }
 
+// Turned to reverse play while some channels showed a later picture than
+// the others, those show nothing until their next picture, far back. A step
+// back pressed meanwhile goes by the picture each channel shows: their
+// latest chooses, and every channel moves (the others' next lies after it),
+// as the steps after it choose. By the reverse button and by the speed
+// control, for two and for four channels.
+TEST_F(ScriptedSiteTest, AStepBackFromReversePlayGoesByThePicturesOnScreen)
+{
+    const struct {
+        int channels;
+        bool bySpeed;
+    } cases[] = {{2, false}, {4, false}, {2, true}, {4, true}};
+    const Time stood = at(120003, 100);
+    const Time movedTo = at(120002, 950);
+    // Both under 3 s from the clock while reverse play reaches the
+    // movers' picture (it follows the decoders from there): nothing shows
+    // for about 2 s, the time to press the step in.
+    const Time standersNext = at(120000, 700);
+    const Time moversNext = at(120000, 800);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.channels);
+        SCOPED_TRACE(c.bySpeed);
+        // Channels below `half` move on in reverse play at once, the others stand.
+        const int half = c.channels / 2;
+        std::vector<ScriptedMediaSource::Unit> units;
+        const auto add = [&](int from, int to, const Time &time) {
+            for (int channel = from; channel < to; ++channel) {
+                ScriptedMediaSource::Unit unit;
+                unit.channel = channel;
+                unit.time = time;
+                unit.payload = (*intra)[units.size() % intra->size()];
+                units.push_back(unit);
+            }
+        };
+        // Forward play: every channel at 03.000, the standers on to 03.100.
+        add(0, c.channels, at(120003));
+        add(half, c.channels, stood);
+        const size_t reverseFrom = units.size();
+        // What the readers bring in reverse: the movers' next picture, the
+        // standers' picture on screen again (not shown) ...
+        add(0, half, movedTo);
+        add(half, c.channels, stood);
+        // ... and, once the movers' picture has started the clock, the next
+        // ones (the standers' first: their picture lies further back).
+        const size_t nextFrom = units.size();
+        add(half, c.channels, standersNext);
+        add(0, half, moversNext);
+
+        bool stepped = false;
+        int phase = 0;
+        SitePtr site;
+        // A test thread that misses the two seconds starts again.
+        for (int attempt = 0; attempt < 3 && !stepped; ++attempt) {
+            site.reset();
+            rec.clear();
+            site = open(units, {}, c.channels, [&](SITEINFO &) { source->holdBefore(reverseFrom); });
+            ASSERT_TRUE(site);
+            ASSERT_TRUE(waitFor([&] {
+                for (int channel = 0; channel < c.channels; ++channel)
+                    if (rec.count(channel) < (channel < half ? 1u : 2u))
+                        return false;
+                return true;
+            })) << describe(rec.pictures());
+            const int turned = rec.mark();
+            if (c.bySpeed)
+                EXPECT_EQ(site->setSpeed(SPEED_INDEX_NORMAL - 2, false), 0);
+            else
+                site->playReverse();
+            source->holdBefore(nextFrom);
+            ASSERT_TRUE(waitFor([&] {
+                for (int channel = 0; channel < half; ++channel)
+                    if (rec.count(channel, turned) < 1)
+                        return false;
+                return true;
+            })) << describe(rec.pictures());
+            source->holdDelivery(false);
+            // In the workers' queues: a picture not read yet cannot be chosen.
+            ASSERT_TRUE(waitFor([&] { return source->delivered() == units.size(); }));
+            phase = rec.mark();
+            bool asPlanned = true;
+            for (int channel = 0; channel < c.channels; ++channel) {
+                const std::vector<Picture> shown = rec.pictures(channel, turned);
+                asPlanned = asPlanned
+                            && (channel < half ? shown.size() == 1 && shown[0].time == movedTo : shown.empty());
+            }
+            if (asPlanned) {
+                site->stepBackward();
+                stepped = true;
+            }
+        }
+        ASSERT_TRUE(stepped) << describe(rec.pictures());
+        ASSERT_TRUE(waitFor([&] {
+            for (int channel = 0; channel < c.channels; ++channel)
+                if (rec.count(channel, phase) < 1)
+                    return false;
+            return true;
+        })) << describe(rec.pictures());
+        settle(rec, 250);
+        for (int channel = 0; channel < c.channels; ++channel) {
+            SCOPED_TRACE(channel);
+            const std::vector<Picture> shown = rec.pictures(channel, phase);
+            ASSERT_EQ(shown.size(), 1u) << describe(rec.pictures(channel));
+            EXPECT_EQ(shown[0].time, channel < half ? moversNext : standersNext);
+        }
+        int mode = -1;
+        site->getPlayMode(&mode);
+        EXPECT_EQ(mode, PLAY_MODE_STEP_BACKWARD);
+    }
+}
+
 } // namespace file_site_scripted_source_test

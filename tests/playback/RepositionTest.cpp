@@ -429,12 +429,18 @@ const MixedGopFolder &mixedGopFolder()
 
 } // namespace
 
+class StepBackFromReversePlay : public ::testing::TestWithParam<bool>
+{
+};
+
 // A step back goes to the next picture of the channel furthest behind (the
 // latest on screen); every channel whose next picture is not more than a
 // step's tolerance before that shows it, the others stay. The first step
-// out of reverse play chooses by the same rule as the steps after it.
-TEST(StepBackFromReversePlay, ChoosesAsLaterStepsDo)
+// out of reverse play chooses by the same rule as the steps after it, also
+// after a pause (the readers then go back from where the pictures stand).
+TEST_P(StepBackFromReversePlay, ChoosesAsLaterStepsDo)
 {
+    const bool paused = GetParam();
     const MixedGopFolder &f = mixedGopFolder();
     // What a step back is to show, from the pictures before `phase`.
     struct Plan {
@@ -487,6 +493,11 @@ TEST(StepBackFromReversePlay, ChoosesAsLaterStepsDo)
         settle(rec, 100);
         first = plan(rec);
         if (first.last[0] == at(120002, 500) && first.last[2] > at(120002, 500) && nothingSince(rec, first.phase)) {
+            if (paused) {
+                site->pause();
+                if (!nothingSince(rec, first.phase))
+                    continue;
+            }
             site->stepBackward();
             stepped = true;
         }
@@ -517,6 +528,9 @@ TEST(StepBackFromReversePlay, ChoosesAsLaterStepsDo)
     site->getPlayMode(&mode);
     EXPECT_EQ(mode, PLAY_MODE_STEP_BACKWARD);
 }
+
+INSTANTIATE_TEST_SUITE_P(Straight, StepBackFromReversePlay, ::testing::Values(false, true),
+                         [](const auto &info) { return std::string(info.param ? "AfterPause" : "FromPlay"); });
 
 // ---------------------------------------------------------------- a step forward after a paused seek
 

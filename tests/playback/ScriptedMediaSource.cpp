@@ -50,6 +50,17 @@ void ScriptedMediaSource::holdDelivery(bool hold)
     {
         std::lock_guard<std::mutex> lock(stateLock);
         held = hold;
+        holdAt = size_t(-1);
+    }
+    stateChanged.notify_all();
+}
+
+void ScriptedMediaSource::holdBefore(size_t unit)
+{
+    {
+        std::lock_guard<std::mutex> lock(stateLock);
+        held = false;
+        holdAt = unit;
     }
     stateChanged.notify_all();
 }
@@ -87,7 +98,7 @@ void ScriptedMediaSource::close()
 
 bool ScriptedMediaSource::mayDeliver() const
 {
-    if (held)
+    if (held || next >= holdAt)
         return false;
     if (nextStatus < statuses.size() && statuses[nextStatus].beforeUnit <= next)
         return true;

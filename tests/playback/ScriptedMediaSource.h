@@ -58,6 +58,9 @@ public:
     bool atEnd() const;
     // Holds delivery (as if the reader were slow) until released.
     void holdDelivery(bool hold);
+    // Delivers up to the unit with this index and holds there until released
+    // (holdDelivery(false)) or held further on.
+    void holdBefore(size_t unit);
 
     bool open(const MEDIASOURCEINFO *info) override;
     bool start() override;
@@ -119,6 +122,7 @@ private:
     std::vector<bool> ready;    // per channel
     quint64 removed = 0;
     bool held = false;
+    size_t holdAt = size_t(-1);
     bool stopping = false;
 
     std::atomic<size_t> deliveredCount{0};
