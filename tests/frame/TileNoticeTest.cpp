@@ -152,6 +152,24 @@ void expectWhole(const QStringList &lines, const QString &expected, const QStrin
     EXPECT_TRUE(name.endsWith(shownName.mid(cut + 1)));
 }
 
+// A 64x48 picture of the channel at 2024-01-31 time, through the site's
+// picture callback as the engine hands it on.
+void pushPicture(NoticeSite *site, int channel, int time, std::vector<quint8> &pixels)
+{
+    PUSHVIDEO v;
+    v.site = site;
+    v.channel = channel;
+    v.pixels = pixels.data();
+    v.width = 64;
+    v.height = 48;
+    v.byteSize = 64 * 48 * 4;
+    v.sourceWidth = 64;
+    v.sourceHeight = 48;
+    v.date = 20240131;
+    v.time = time;
+    site->info.videoCallback(&v, false);
+}
+
 } // namespace
 
 // Every page size, every language, every notice: each tile's bar draws the
@@ -276,20 +294,8 @@ TEST_F(TileNotice, CannotBeReadStandsUntilTheReadsSucceed)
     NoticeSite *site = sites.back();
     // Every tile has had a picture: without one for a while it says "No Data".
     std::vector<quint8> pixels(64 * 48 * 4, 90);
-    for (int channel = 0; channel < 4; ++channel) {
-        PUSHVIDEO v;
-        v.site = site;
-        v.channel = channel;
-        v.pixels = pixels.data();
-        v.width = 64;
-        v.height = 48;
-        v.byteSize = 64 * 48 * 4;
-        v.sourceWidth = 64;
-        v.sourceHeight = 48;
-        v.date = 20240131;
-        v.time = 100005;
-        site->info.videoCallback(&v, false);
-    }
+    for (int channel = 0; channel < 4; ++channel)
+        pushPicture(site, channel, 100005, pixels);
     QCoreApplication::processEvents();
     frame->rotateOneStep();
     const auto stand = [&](int seconds) {
@@ -317,18 +323,7 @@ TEST_F(TileNotice, CannotBeReadStandsUntilTheReadsSucceed)
     report(SOURCE_STATUS_FILE_UNREADABLE, 0x4);
     stand(12);
     EXPECT_EQ(tiles[2]->getBottomText(OCScreenBottomMenu::Mode), unreadable);
-    PUSHVIDEO v;
-    v.site = site;
-    v.channel = 2;
-    v.pixels = pixels.data();
-    v.width = 64;
-    v.height = 48;
-    v.byteSize = 64 * 48 * 4;
-    v.sourceWidth = 64;
-    v.sourceHeight = 48;
-    v.date = 20240131;
-    v.time = 100020;
-    site->info.videoCallback(&v, false);
+    pushPicture(site, 2, 100020, pixels);
     QCoreApplication::processEvents();
     frame->rotateOneStep();
     QCoreApplication::processEvents();

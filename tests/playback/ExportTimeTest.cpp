@@ -134,31 +134,10 @@ int unitAt(const Recording &r, const Time &t)
     return int(it - r.times.begin()) - 1;
 }
 
-SitePtr openConversion(const QString &path, Recorder &rec)
-{
-    ISite *raw = nullptr;
-    if (!createSite(&raw, SITE_TYPE_FILE, 0, 0) || raw == nullptr)
-        return SitePtr();
-    SitePtr site(raw);
-    site->reset(0);
-    SITEINFO info;
-    info.siteAddress = path;
-    info.siteKind = SITE_KIND_FILE;
-    info.channelIndex = 0;
-    info.channelMask = 1;
-    info.cameraCount = 1;
-    info.convertMode = 1;
-    for (auto &b : info.streamType)
-        b = 1;
-    rec.bind(info);
-    site->open(&info);
-    return site;
-}
-
 void convert(const QString &folder, const QString &target)
 {
     Recorder rec;
-    SitePtr site = openConversion(folder, rec);
+    SitePtr site = openConversionSite(folder, rec);
     ASSERT_TRUE(site);
     site->startExport(target, 0, IExport::TYPE_AVI, 1, 0);
     ASSERT_TRUE(site->isExporting(0));

@@ -294,4 +294,29 @@ inline SitePtr openSite(const QString &path, quint64 mask, Recorder &rec, int st
     return site;
 }
 
+// Opens a file site on channel 0 of the folder as the batch converter does.
+// watched false: no picture callback, as for a conversion nobody watches.
+inline SitePtr openConversionSite(const QString &path, Recorder &rec, bool watched = true)
+{
+    ISite *raw = nullptr;
+    if (!createSite(&raw, SITE_TYPE_FILE, 0, 0) || raw == nullptr)
+        return SitePtr();
+    SitePtr site(raw);
+    site->reset(0);
+    SITEINFO info;
+    info.siteAddress = path;
+    info.siteKind = SITE_KIND_FILE;
+    info.channelIndex = 0;
+    info.channelMask = 1;
+    info.cameraCount = 1;
+    info.convertMode = 1;
+    for (auto &b : info.streamType)
+        b = 1;
+    rec.bind(info);
+    if (!watched)
+        info.videoCallback = VideoFrameCallback();
+    site->open(&info);
+    return site;
+}
+
 } // namespace sitetest

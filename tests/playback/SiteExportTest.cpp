@@ -25,30 +25,6 @@ using sitetest::SitePtr;
 
 namespace {
 
-// watched false: no picture callback, as for a conversion nobody watches.
-SitePtr openConversionSite(const QString &path, Recorder &rec, bool watched = true)
-{
-    ISite *raw = nullptr;
-    if (!createSite(&raw, SITE_TYPE_FILE, 0, 0) || raw == nullptr)
-        return SitePtr();
-    SitePtr site(raw);
-    site->reset(0);
-    SITEINFO info;
-    info.siteAddress = path;
-    info.siteKind = SITE_KIND_FILE;
-    info.channelIndex = 0;
-    info.channelMask = 1;
-    info.cameraCount = 1;
-    info.convertMode = 1;
-    for (auto &b : info.streamType)
-        b = 1;
-    rec.bind(info);
-    if (!watched)
-        info.videoCallback = VideoFrameCallback();
-    site->open(&info);
-    return site;
-}
-
 // Exports channel 0 of a conversion site opened on the folder until the
 // channel's data is over.
 void exportChannel(const QString &folder, const QString &target, int type, int fps)

@@ -1956,6 +1956,22 @@ protected:
             }
         return out;
     }
+    // Channel 2's reader over the three files, reading through a file whose
+    // opens and reads the caller makes fail; started. retryOutside: its
+    // retries wait outside the locks, as in the player.
+    FailingFile &startOnFailingFile(Harness &h, bool retryOutside = false)
+    {
+        auto file = std::make_unique<FailingFile>();
+        FailingFile &failing = *file;
+        reader.reset(new SSFChannelReader(2, h.info, std::move(file)));
+        if (retryOutside)
+            reader->waitOutside();
+        for (int i = 0; i < 3; ++i)
+            reader->addRecordingFile(paths[i]);
+        reader->sortFiles();
+        start(*reader);
+        return failing;
+    }
 };
 
 TEST_F(ChannelReaderChangedFiles, AFileCutShortOrRemovedWhilePlayingIsReportedWithItsPath)
@@ -2046,13 +2062,7 @@ TEST_F(ChannelReaderChangedFiles, AReadErrorThatOutlastsTheRetryStandsAndGoesOnA
             continue;
         SCOPED_TRACE(c.name);
         Harness h;
-        auto file = std::make_unique<FailingFile>();
-        FailingFile &failing = *file;
-        reader.reset(new SSFChannelReader(2, h.info, std::move(file)));
-        for (int i = 0; i < 3; ++i)
-            reader->addRecordingFile(paths[i]);
-        reader->sortFiles();
-        start(*reader);
+        FailingFile &failing = startOnFailingFile(h);
         ASSERT_EQ(drain(*reader, 10).size(), 10u);
         const SSFChannelReader::Time stoodAt = reader->currentTime();
 
@@ -2118,14 +2128,7 @@ TEST_F(ChannelReaderChangedFiles, AReadErrorNotWaitedForInPlaceThatPassesGoesOnW
     for (const FailingReadCase &c : failingReadCases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        auto file = std::make_unique<FailingFile>();
-        FailingFile &failing = *file;
-        reader.reset(new SSFChannelReader(2, h.info, std::move(file)));
-        reader->waitOutside();
-        for (int i = 0; i < 3; ++i)
-            reader->addRecordingFile(paths[i]);
-        reader->sortFiles();
-        start(*reader);
+        FailingFile &failing = startOnFailingFile(h, true);
         std::vector<Delivered> got = drain(*reader, 10);
         ASSERT_EQ(got.size(), 10u);
 
@@ -2198,13 +2201,7 @@ TEST_F(ChannelReaderChangedFiles, AFileThatCannotBeOpenedStandsToldAloneAndGoesO
         m = recgen::Manifest();
         writeAll();
         Harness h;
-        auto file = std::make_unique<FailingFile>();
-        FailingFile &failing = *file;
-        reader.reset(new SSFChannelReader(2, h.info, std::move(file)));
-        for (int i = 0; i < 3; ++i)
-            reader->addRecordingFile(paths[i]);
-        reader->sortFiles();
-        start(*reader);
+        FailingFile &failing = startOnFailingFile(h);
         ASSERT_EQ(drain(*reader, 10).size(), 10u);
 
         QByteArray kept;
