@@ -1237,14 +1237,7 @@ TEST_F(MediaSource, AChannelWhoseReadsFailStandsWhileTheOthersPlayAndGoesOnAtThe
         };
         ASSERT_TRUE(source->open(&info));
 
-        const auto told = [&](int code) {
-            std::vector<Status> out;
-            for (const Status &s : rec.statuses())
-                if (s.code == code)
-                    out.push_back(s);
-            return out;
-        };
-        ASSERT_TRUE(waitFor([&] { return !told(SOURCE_STATUS_FILE_UNREADABLE).empty(); }));
+        ASSERT_TRUE(waitFor([&] { return !rec.statuses(SOURCE_STATUS_FILE_UNREADABLE).empty(); }));
         // Channel 1 plays to its end meanwhile, though channel 0 stands earlier in time.
         ASSERT_TRUE(waitFor([&] { return size_t(channel1.load()) == all1; }));
         EXPECT_FALSE(source->isChannelFinished(0));
@@ -1259,12 +1252,12 @@ TEST_F(MediaSource, AChannelWhoseReadsFailStandsWhileTheOthersPlayAndGoesOnAtThe
         ASSERT_TRUE(waitFor([&] { return source->allChannelsFinished(); }));
         ASSERT_TRUE(waitIdle(*source, rec));
         EXPECT_GT(timeAsked.load(), 0);
-        const auto unreadable = told(SOURCE_STATUS_FILE_UNREADABLE);
+        const auto unreadable = rec.statuses(SOURCE_STATUS_FILE_UNREADABLE);
         ASSERT_EQ(unreadable.size(), 1u);
         EXPECT_EQ(unreadable[0].mask, 1u);
         EXPECT_TRUE(unreadable[0].text.endsWith(c.unreadable.toUtf8())) << unreadable[0].text.constData();
-        EXPECT_EQ(told(SOURCE_STATUS_FILE_READABLE).size(), 1u);
-        EXPECT_TRUE(told(SOURCE_STATUS_DATA_SKIPPED).empty());
+        EXPECT_EQ(rec.statuses(SOURCE_STATUS_FILE_READABLE).size(), 1u);
+        EXPECT_TRUE(rec.statuses(SOURCE_STATUS_DATA_SKIPPED).empty());
 
         // After the reads came back: channel 0 from the page's time (or the
         // file's start) to its end.
@@ -1326,21 +1319,14 @@ TEST_F(MediaSource, StorageThatGoesAwayAndComesBackIsTakenUpAgainAtThePagesTime)
             return true;
         };
         ASSERT_TRUE(source->open(&info));
-        const auto told = [&](int code) {
-            std::vector<Status> out;
-            for (const Status &s : rec.statuses())
-                if (s.code == code)
-                    out.push_back(s);
-            return out;
-        };
-        ASSERT_TRUE(waitFor([&] { return told(SOURCE_STATUS_FILE_UNREADABLE).size() == size_t(c.channels); }));
+        ASSERT_TRUE(waitFor([&] { return rec.statuses(SOURCE_STATUS_FILE_UNREADABLE).size() == size_t(c.channels); }));
         for (int ch = 0; ch < c.channels; ++ch)
             EXPECT_FALSE(source->isChannelFinished(ch)) << ch;
         EXPECT_FALSE(source->allChannelsFinished());
-        EXPECT_TRUE(told(SOURCE_STATUS_FILE_REMOVED).empty());
-        EXPECT_TRUE(told(SOURCE_STATUS_FILE_CUT_SHORT).empty());
+        EXPECT_TRUE(rec.statuses(SOURCE_STATUS_FILE_REMOVED).empty());
+        EXPECT_TRUE(rec.statuses(SOURCE_STATUS_FILE_CUT_SHORT).empty());
         quint64 toldMask = 0;
-        for (const Status &s : told(SOURCE_STATUS_FILE_UNREADABLE)) {
+        for (const Status &s : rec.statuses(SOURCE_STATUS_FILE_UNREADABLE)) {
             toldMask |= s.mask;
             const int ch = qCountTrailingZeroBits(s.mask);
             EXPECT_TRUE(s.text.endsWith(backupName(ch, QTime(12, 0, 2)).toUtf8())) << s.text.constData();
@@ -1350,7 +1336,7 @@ TEST_F(MediaSource, StorageThatGoesAwayAndComesBackIsTakenUpAgainAtThePagesTime)
 
         page = c.page;
         ASSERT_TRUE(QDir().rename(away, folder));
-        ASSERT_TRUE(waitFor([&] { return told(SOURCE_STATUS_FILE_READABLE).size() == size_t(c.channels); }));
+        ASSERT_TRUE(waitFor([&] { return rec.statuses(SOURCE_STATUS_FILE_READABLE).size() == size_t(c.channels); }));
         ASSERT_TRUE(waitFor([&] { return source->allChannelsFinished(); }));
         ASSERT_TRUE(waitIdle(*source, rec));
         const auto units = rec.units();
@@ -1370,7 +1356,7 @@ TEST_F(MediaSource, StorageThatGoesAwayAndComesBackIsTakenUpAgainAtThePagesTime)
                     want.push_back(u);
             EXPECT_TRUE(sameOrder(after, want));
         }
-        EXPECT_TRUE(told(SOURCE_STATUS_FILE_REMOVED).empty());
+        EXPECT_TRUE(rec.statuses(SOURCE_STATUS_FILE_REMOVED).empty());
         source->close();
     }
 }

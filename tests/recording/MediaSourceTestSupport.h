@@ -131,6 +131,15 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         return m_statuses;
     }
+    // Those with the code.
+    std::vector<Status> statuses(int code)
+    {
+        std::vector<Status> out;
+        for (const Status &s : statuses())
+            if (s.code == code)
+                out.push_back(s);
+        return out;
+    }
     std::vector<Note> notes()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
