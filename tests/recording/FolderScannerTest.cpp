@@ -24,6 +24,15 @@ using namespace buildertest;
 
 namespace {
 
+// Builds the folder's missing tables as the listing's build does, to its end.
+void buildTables(const QString &folder)
+{
+    BackupFileStatusPack pack;
+    pack.setIndexJob(folder, 1, nullptr);
+    pack.start();
+    pack.destroy();
+}
+
 // Receives the scanner's signals on the test's thread (queued), as the
 // main window does.
 class Relay : public QObject
@@ -467,10 +476,7 @@ TEST(FolderScanner, ARecordingTheBuildCannotServeIsNotOfferedAgain)
     Scanner scanner(dir.path());
     ScanResult r = scanner.run();
     ASSERT_EQ(r.checks, QList<int>({3}));
-    BackupFileStatusPack pack;
-    pack.setIndexJob(dir.path(), 1, nullptr);
-    pack.start();
-    pack.destroy();
+    buildTables(dir.path());
 
     // The listing after the build names the one that got no table.
     r = scanner.relist();
@@ -709,10 +715,7 @@ TEST(FolderScanner, AHeaderChannelThePlayerCannotShowIsNamedNotListed)
             ScanResult r = scanner.run();
             if (!withTable && shown) {
                 ASSERT_EQ(r.checks, QList<int>({1}));
-                BackupFileStatusPack pack;
-                pack.setIndexJob(dir.path(), 1, nullptr);
-                pack.start();
-                pack.destroy();
+                buildTables(dir.path());
                 r = scanner.relist();
             }
             EXPECT_TRUE(r.checks.isEmpty());
