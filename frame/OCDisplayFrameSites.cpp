@@ -4,6 +4,7 @@
 // queries and check every number that comes from it.
 
 #include "OCDisplayFrame.h"
+#include "OCDisplayFrameShared.h"
 
 #include "CDBManager.h"
 #include "Configuration.h"
@@ -23,22 +24,14 @@
 #include <cmath>
 #include <limits>
 
+using namespace displayframe;
+
 namespace {
 
-constexpr int kDeviceSiteKind = 1;
 
 bool validChannel(int channel)
 {
     return channel >= 0 && channel < 64;
-}
-
-void timeFields(const QDateTime &time, int &date, int &hms)
-{
-    date = hms = 0;
-    if (!time.isValid())
-        return;
-    date = time.date().year() * 10000 + time.date().month() * 100 + time.date().day();
-    hms = time.time().hour() * 10000 + time.time().minute() * 100 + time.time().second();
 }
 
 const CHANNEL_DB_ITEM *channelRow(const SITE_DB_ITEM &row, int channel)

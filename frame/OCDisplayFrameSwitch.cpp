@@ -4,6 +4,7 @@
 // record). Recorded files are never switched.
 
 #include "OCDisplayFrame.h"
+#include "OCDisplayFrameShared.h"
 
 #include "CDBManager.h"
 #include "Configuration.h"
@@ -14,20 +15,12 @@
 
 #include <QMutexLocker>
 
+using namespace displayframe;
+
 namespace {
 
 constexpr int kPermissionPlayback = 2;
 constexpr int kPermissionLive = 1;
-constexpr int kDeviceSiteKind = 1;
-
-void timeFields(const QDateTime &time, int &date, int &hms)
-{
-    date = hms = 0;
-    if (!time.isValid())
-        return;
-    date = time.date().year() * 10000 + time.date().month() * 100 + time.date().day();
-    hms = time.time().hour() * 10000 + time.time().minute() * 100 + time.time().second();
-}
 
 QString channelTitle(const SITEINFO &info, int channel)
 {

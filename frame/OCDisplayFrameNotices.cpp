@@ -1,0 +1,213 @@
+// The engine's reports (errors, skipped data, file trouble, failed exports) and the tile notices they raise.
+
+#include "OCDisplayFrame.h"
+#include "OCDisplayFrameShared.h"
+
+#include <QMetaObject>
+
+#include "CDBManager.h"
+#include "Configuration.h"
+#include "DateHelpers.h"
+#include "FileLeftOut.h"
+#include "GridArrange.h"
+#include "NDWidget.h"
+#include "OCCell.h"
+#include "OCDisplayLayout.h"
+#include "RecordFormat.h"
+#include "SiteRecords.h"
+#include "TileKind.h"
+#include "TileWords.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QMutexLocker>
+#include <QPainter>
+#include <QParallelAnimationGroup>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScopeGuard>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+#include <memory>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+using namespace displayframe;
+
+// ---- Site callbacks (site threads) ----
+
+void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int code, const char *text, int sourceKind,
+                                   quint64 owner)
+{
+    if (sourceKind != kSourceKindFile) {
+        deviceStatus(siteKey, channelMask, code, text, sourceKind, owner);
+        return;
+    }
+    if (code == kStatusDataSkipped) {
+        SkippedData stretch;
+        if (!SkippedData::parse(text, &stretch))
+            return;
+        QPointer<OCDisplayFrame> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self, siteKey, channelMask, stretch] {
+                if (self)
+                    self->tellSkippedData(siteKey, channelMask, stretch);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if ((code >= kStatusFileCutShort && code <= kStatusFileReadable) || code == kStatusFileLeftOut) {
+        FileLeftOut file;
+        if (code != kStatusFileLeftOut)
+            file.path = text ? QString::fromUtf8(text) : QString();
+        else if (!FileLeftOut::parse(text, &file))
+            return;
+        QPointer<OCDisplayFrame> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self, siteKey, channelMask, code, file] {
+                if (self)
+                    self->tellFileTrouble(siteKey, channelMask, code, file.path, file.kept);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    const QString detail = text ? QString::fromLatin1(text) : QString();
+    QString title, message;
+    const bool refused = code == kStatusPasswordMismatch;
+    if (refused) {
+        title = tr("File password");
+        message = tr("File password not matched.") + QStringLiteral("\r\n") + detail;
+    } else if (code == kStatusNoTimeTable) {
+        title = tr("Invalid file");
+        message = tr("Invalid file.") + QStringLiteral("\r\n") + detail;
+    } else {
+        return;
+    }
+    QPointer<OCDisplayFrame> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, title, message, refused, siteKey] {
+            if (!self)
+                return;
+            if (refused && !self->refusedSiteKeys.contains(siteKey))
+                self->refusedSiteKeys.append(siteKey);
+            emit self->signalAutoCloseMessage(title, message, 20, QString());
+        },
+        Qt::QueuedConnection);
+}
+
+void OCDisplayFrame::tellSkippedData(quint64 siteKey, quint64 channelMask, const SkippedData &stretch)
+{
+    ISite *site = findSite(siteKey, 2);
+    if (!site)
+        return;
+    const auto say = [stretch] {
+        const QString from =
+            stretch.from.isValid() ? SkippedData::clockText(stretch.from) : tr("the start of the file");
+        const QString to = stretch.to.isValid() ? SkippedData::clockText(stretch.to) : tr("the end of the file");
+        return tr("Damaged data skipped from %1 to %2").arg(from, to);
+    };
+    const QString text = say();
+    std::vector<std::pair<int, SkippedData>> &told = toldSkips[site];
+    for (int channel = 0; channel < 64; ++channel) {
+        if (!(channelMask & (quint64(1) << channel)))
+            continue;
+        const bool known = std::any_of(told.begin(), told.end(), [&](const std::pair<int, SkippedData> &entry) {
+            return entry.first == channel && entry.second.overlaps(stretch);
+        });
+        if (known)
+            continue;
+        told.emplace_back(channel, stretch);
+        for (IDPWidget *tile : widgetsShowing(site, channel, 2)) {
+            tile->setNotice(text, kNoticeMs);
+            tileNotices[tile] = TileNotice{say, text, QString(), now() + kNoticeMs};
+        }
+    }
+}
+
+void OCDisplayFrame::tellFileTrouble(quint64 siteKey, quint64 channelMask, int code, const QString &path,
+                                     const QString &kept)
+{
+    ISite *site = findSite(siteKey, 2);
+    if (!site)
+        return;
+    const QString name = QFileInfo(path).fileName();
+    const QString keptName = QFileInfo(kept).fileName();
+    const auto say = [name, keptName, code] {
+        switch (code) {
+        case kStatusFileCutShort: return tr("%1 was cut short: the recording ends here").arg(name);
+        case kStatusFileRemoved: return tr("%1 was removed").arg(name);
+        case kStatusFileUnreadable: return tr("%1 cannot be read: trying again").arg(name);
+        case kStatusFileLeftOut: return tr("%1 left out: %2 plays its time").arg(name, keptName);
+        default: return QString();
+        }
+    };
+    const QString text = say();
+    const bool changed = code == kStatusFileCutShort || code == kStatusFileRemoved;
+    for (int channel = 0; channel < 64; ++channel) {
+        if (!(channelMask & (quint64(1) << channel)))
+            continue;
+        if (changed)
+            emit signalRecordingChanged(path, channel, code == kStatusFileRemoved);
+        for (IDPWidget *tile : widgetsShowing(site, channel, 2)) {
+            if (text.isEmpty()) {
+                // Readable again: the next picture brings the mode text back.
+                tileNotices.erase(tile);
+                tile->setNotice(QString(), 0);
+                continue;
+            }
+            // Reads that fail are told for as long as they fail: "No Data"
+            // would say the recording has nothing there.
+            const int ms = code == kStatusFileUnreadable ? -1 : kNoticeMs;
+            tile->setNotice(text, ms, name);
+            tileNotices[tile] = TileNotice{say, text, name, ms < 0 ? -1 : now() + ms};
+        }
+    }
+}
+
+QString OCDisplayFrame::noticeOr(IDPWidget *tile, const QString &text)
+{
+    const auto it = tileNotices.find(tile);
+    if (it == tileNotices.end())
+        return text;
+    // A notice that stands until it is ended ("cannot be read") ends with
+    // the channel's next picture: its reads go on.
+    if (!it->second.lasts(now()) || it->second.untilMs < 0) {
+        if (it->second.untilMs < 0)
+            tile->setNotice(QString(), 0);
+        tileNotices.erase(it);
+        return text;
+    }
+    return it->second.text;
+}
+
+void OCDisplayFrame::callbackExportFailed(ISite *site, int channel)
+{
+    QPointer<OCDisplayFrame> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self, site, channel] {
+            // A site closed meanwhile has no tile left to tell.
+            if (!self || !self->liveSites.contains(site))
+                return;
+            const QList<IDPWidget *> tiles = self->widgetList;
+            for (IDPWidget *tile : tiles)
+                for (int entry = 0; entry < tile->getChannelCount(); ++entry)
+                    if (tile->getSite(entry) == site && tile->getChannel(entry) == channel) {
+                        emit self->signalExportFailed(tile);
+                        break;
+                    }
+        },
+        Qt::QueuedConnection);
+}
