@@ -107,7 +107,7 @@ TEST_F(SettingsDialogTest, OkWritesEveryShownValueAndNoOtherKey)
 
     OCDlgConfig dialog(&g_configuration);
     child<QComboBox>(&dialog, "cbSkin")->setCurrentIndex(3);
-    child<QComboBox>(&dialog, "cbLanguage")->setCurrentIndex(4);
+    child<QComboBox>(&dialog, "cbLanguage")->setCurrentIndex(3); // Japanese
     child<QRadioButton>(&dialog, "rbSpecHigh")->setChecked(true);
     child<QCheckBox>(&dialog, "cbAutoLogin")->setChecked(true);
     child<QCheckBox>(&dialog, "cbAutoClose")->setChecked(true);
@@ -240,12 +240,13 @@ TEST_F(SettingsDialogTest, ScreenRatioAndDisplayKindTable)
 
 TEST_F(SettingsDialogTest, ListChoicesShowTheStoredIndexAndKeepValuesTheyCannotShow)
 {
-    // Skins 0..3, languages 0..4, font sizes 0..5; OK with no change writes
-    // back what was stored, also where the list has no such entry.
+    // Skins 0..3, languages 0, 1, 3, 4 (list rows 0..3), font sizes 0..5; OK
+    // with no change writes back what was stored, also where the list has no
+    // such entry.
     const struct {
         int stored;
         int shownSkin, shownLanguage, shownFont;
-    } cases[] = {{0, 0, 0, 0}, {3, 3, 3, 3}, {4, -1, 4, 4}, {5, -1, -1, 5}, {9, -1, -1, -1}, {-1, -1, -1, -1}};
+    } cases[] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {3, 3, 2, 3}, {4, -1, 3, 4}, {5, -1, -1, 5}, {9, -1, -1, -1}, {-1, -1, -1, -1}};
     for (const auto &c : cases) {
         g_configuration.skin = c.stored;
         g_configuration.language = c.stored;
@@ -259,6 +260,25 @@ TEST_F(SettingsDialogTest, ListChoicesShowTheStoredIndexAndKeepValuesTheyCannotS
         EXPECT_EQ(g_configuration.language, c.stored);
         EXPECT_EQ(g_configuration.fontsize, c.stored);
     }
+}
+
+// The list offers only the languages the program ships; a stored Chinese,
+// once offered, shows and is written as the English start-up loads for it.
+TEST_F(SettingsDialogTest, LanguageListOffersTheShippedLanguagesOnly)
+{
+    g_configuration.language = 0;
+    OCDlgConfig dialog(&g_configuration);
+    auto *list = child<QComboBox>(&dialog, "cbLanguage");
+    QStringList offered;
+    for (int i = 0; i < list->count(); ++i)
+        offered << list->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"English", "Korean", "Italian", "Japanese"}));
+
+    g_configuration.language = 2;
+    OCDlgConfig stored(&g_configuration);
+    EXPECT_EQ(child<QComboBox>(&stored, "cbLanguage")->currentText(), QStringLiteral("English"));
+    stored.accept();
+    EXPECT_EQ(g_configuration.language, 0);
 }
 
 TEST_F(SettingsDialogTest, IntervalOutsideItsRangeIsRefusedWithTheNearestBound)
