@@ -8,6 +8,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QStyleOptionButton>
@@ -32,6 +33,10 @@
 #include <memory>
 
 #include "Configuration.h"
+#include "OCDlgAbout.h"
+#include "OCDlgClose.h"
+#include "OCDlgConfig.h"
+#include "OCMsgBox.h"
 #include "DialogTestSupport.h"
 #include "OCSizeGrip.h"
 #include "OPlayer.h"
@@ -583,6 +588,55 @@ TEST_F(MainWindow, TitleBarTextsAndIconsReadInEverySkin)
         const QColor logoGround = groundOf(shot, logo);
         logo.setLeft(logo.left() + logo.width() / 3);
         EXPECT_GE(strongestContrast(shot, logo, logoGround), 3.0) << "on " << logoGround.name().toStdString();
+    }
+}
+
+// In every skin a dialog stands out from the window under it: its edge,
+// all the way round, reads against the page's ground (in Blue-Sky a message
+// box had the page's ground and no edge at all).
+TEST_F(MainWindow, DialogsHaveAnEdgeThatReadsAgainstThePageInEverySkin)
+{
+    for (const SkinFile &skin : kSkins) {
+        SCOPED_TRACE(skin.file);
+        const QString sheet = skinSheet(skin.file);
+        ASSERT_FALSE(sheet.isEmpty());
+        static const QRegularExpression windowColour(
+            QStringLiteral("QMainWindow, QDialog \\{\\s*background-color: (#[0-9a-f]{6})"));
+        const QColor page(windowColour.match(sheet).captured(1));
+        ASSERT_TRUE(page.isValid());
+        // The dialogs as the window opens them: its style sheet reaches them.
+        QWidget window;
+        window.setStyleSheet(windowStyleSheet(sheet));
+        OCMsgBox message(&window);
+        message.showMessage(QStringLiteral("Player"), QStringLiteral("These recordings cannot be played."), -1,
+                            QString());
+        OCDlgAbout about(&window);
+        OCDlgClose close(&g_configuration, &window);
+        OCDlgConfig settings(&g_configuration, &window);
+        QFileDialog chooser(&window, QStringLiteral("Path"));
+        chooser.setOption(QFileDialog::DontUseNativeDialog, true);
+        const std::pair<const char *, QDialog *> dialogs[] = {
+            {"message", &message}, {"about", &about}, {"close", &close}, {"settings", &settings}, {"chooser", &chooser}};
+        for (const auto &d : dialogs) {
+            SCOPED_TRACE(d.first);
+            d.second->show();
+            QApplication::processEvents();
+            const QImage shot = saveScreenshot(d.second, QStringLiteral("edge_%1_skin_%2").arg(QLatin1String(d.first)).arg(skin.skin),
+                                               QStringLiteral("main"));
+            d.second->hide();
+            ASSERT_GT(shot.width(), 4);
+            // The weakest of the edge's pixels, each side sampled along its length.
+            double weakest = 21;
+            for (int i = 2; i < shot.width() - 2; i += 3) {
+                weakest = std::min(weakest, contrast(shot.pixelColor(i, 0), page));
+                weakest = std::min(weakest, contrast(shot.pixelColor(i, shot.height() - 1), page));
+            }
+            for (int i = 2; i < shot.height() - 2; i += 3) {
+                weakest = std::min(weakest, contrast(shot.pixelColor(0, i), page));
+                weakest = std::min(weakest, contrast(shot.pixelColor(shot.width() - 1, i), page));
+            }
+            EXPECT_GE(weakest, 3.0) << "page " << page.name().toStdString();
+        }
     }
 }
 
