@@ -33,6 +33,7 @@
 #include <memory>
 
 #include "Configuration.h"
+#include "EditionPictures.h"
 #include "OCDlgAbout.h"
 #include "OCDlgClose.h"
 #include "OCDlgConfig.h"
@@ -637,6 +638,35 @@ TEST_F(MainWindow, DialogsHaveAnEdgeThatReadsAgainstThePageInEverySkin)
             }
             EXPECT_GE(weakest, 3.0) << "page " << page.name().toStdString();
         }
+    }
+}
+
+// The product name of the About page's logo reads on the page's ground in
+// every skin (in Blue-Sky it was near-white on white).
+TEST_F(MainWindow, AboutLogoNameReadsOnItsGroundInEverySkin)
+{
+    ASSERT_TRUE(picturesAvailable());
+    const QImage logo(aboutLogoPicture(g_configuration.editionString()));
+    ASSERT_FALSE(logo.isNull());
+    for (const SkinFile &skin : kSkins) {
+        SCOPED_TRACE(skin.file);
+        QWidget window;
+        window.setStyleSheet(windowStyleSheet(skinSheet(skin.file)));
+        OCDlgAbout about(&window);
+        about.show();
+        QApplication::processEvents();
+        const QImage shot = saveScreenshot(&about, QStringLiteral("about_skin_%1").arg(skin.skin), QStringLiteral("main"));
+        auto *page = about.findChild<QWidget *>(QStringLiteral("teAbout"));
+        ASSERT_NE(page, nullptr);
+        const QColor ground =
+            groundOf(shot, QRect(page->mapTo(&about, QPoint(0, 0)), page->size()).adjusted(4, 4, -4, -4));
+        // The picture as the page shows it, on that ground; its name is
+        // right of the mark.
+        QImage onGround(logo.size(), QImage::Format_RGB32);
+        onGround.fill(ground);
+        QPainter(&onGround).drawImage(0, 0, logo);
+        const QRect name(logo.height(), 0, logo.width() - logo.height(), logo.height());
+        EXPECT_GE(strongestContrast(onGround, name, ground), 4.5) << "on " << ground.name().toStdString();
     }
 }
 
