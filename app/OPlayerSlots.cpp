@@ -595,12 +595,12 @@ QString playButtonStyle(bool pause)
     const QString kind = pause ? QStringLiteral("pause") : QStringLiteral("play");
     return QStringLiteral(
                "QPushButton{background:transparent;qproperty-icon: url();background-image: "
-               "url(:/ORVA/images/btn_play/bt_%1_nor_32.png);background-repeat: no-repeat;"
+               "url(%3bt_%1_nor_32.png);background-repeat: no-repeat;"
                "background-position: center;}QPushButton:hover{background:transparent;"
                "background-image: url(:/ORVA/%2);background-repeat: no-repeat;background-position: "
                "center;}QPushButton:pressed{background:transparent;border-image: "
                "url(:/ORVA/images/btn_play/bt_%1_press_32.png);}")
-        .arg(kind, playHoverImage(pause));
+        .arg(kind, playHoverImage(pause), playbackNormalFolder(g_configuration.skin));
 }
 
 // The picture time of the page: the first of its answers that succeeds.
@@ -641,7 +641,8 @@ void OPlayer::refreshPlaybackControls()
         const QString text = QStringLiteral("x%1").arg(0);
         ui.hsPBSpeed->setToolTip(text);
         ui.labelSpeed->setText(text);
-        ui.labelSpeed->setStyleSheet(QStringLiteral("QLabel{color:#5A5A5A;}"));
+        // Greyed as the skin greys what cannot be used.
+        ui.labelSpeed->setEnabled(false);
         lastSiteKind = 0;
         return;
     }
@@ -657,7 +658,7 @@ void OPlayer::refreshPlaybackControls()
     const QString text = QStringLiteral("x%1").arg(kSpeedTimes[index]);
     ui.hsPBSpeed->setToolTip(text);
     ui.labelSpeed->setText(text);
-    ui.labelSpeed->setStyleSheet(QStringLiteral("QLabel{color:#BBBBBB;}"));
+    ui.labelSpeed->setEnabled(true);
     const bool paused = currentFrame->isSelectedSitePaused();
     ui.pbPBPauseContinue->setIcon(paused ? playIcon : pauseIcon);
     ui.pbPBPauseContinue->setToolTip(paused ? tr("Play") : tr("Pause"));
