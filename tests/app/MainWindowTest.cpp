@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -637,6 +638,50 @@ TEST_F(MainWindow, DialogsHaveAnEdgeThatReadsAgainstThePageInEverySkin)
                 weakest = std::min(weakest, contrast(shot.pixelColor(shot.width() - 1, i), page));
             }
             EXPECT_GE(weakest, 3.0) << "page " << page.name().toStdString();
+        }
+    }
+}
+
+// The symbols of the dialogs' active buttons (OK, Cancel, the close box's
+// cross) stand out from the button's ground by 3:1 in every skin; in
+// Blue-Sky the white pictures were lost on the light buttons.
+TEST_F(MainWindow, DialogButtonSymbolsReadInEverySkin)
+{
+    ASSERT_TRUE(picturesAvailable());
+    for (const SkinFile &skin : kSkins) {
+        SCOPED_TRACE(skin.file);
+        QWidget window;
+        window.setStyleSheet(windowStyleSheet(skinSheet(skin.file)));
+        OCMsgBox message(&window);
+        message.showMessage(QStringLiteral("Player"), QStringLiteral("Message"), -1, QString());
+        OCDlgAbout about(&window);
+        OCDlgClose close(&g_configuration, &window);
+        OCDlgConfig settings(&g_configuration, &window);
+        const std::pair<const char *, QDialog *> dialogs[] = {
+            {"message", &message}, {"about", &about}, {"close", &close}, {"settings", &settings}};
+        for (const auto &d : dialogs) {
+            SCOPED_TRACE(d.first);
+            d.second->show();
+            QApplication::processEvents();
+            const QImage shot = d.second->grab().toImage();
+            int symbols = 0;
+            for (QAbstractButton *button : d.second->findChildren<QAbstractButton *>()) {
+                if (!button->isVisibleTo(d.second) || !button->isEnabled() || button->icon().isNull())
+                    continue;
+                SCOPED_TRACE(button->objectName().toStdString());
+                ++symbols;
+                // The picture as the button draws it, on the button's ground.
+                const QRect at(button->mapTo(d.second, QPoint(0, 0)), button->size());
+                const QColor ground = groundOf(shot, at);
+                const QPixmap picture = button->icon().pixmap(button->iconSize(), QIcon::Normal, QIcon::Off);
+                QImage onGround(picture.size(), QImage::Format_RGB32);
+                onGround.fill(ground);
+                QPainter(&onGround).drawPixmap(0, 0, picture);
+                EXPECT_GE(strongestContrast(onGround, onGround.rect(), ground), 3.0)
+                    << "on " << ground.name().toStdString();
+            }
+            EXPECT_GE(symbols, 1);
+            d.second->hide();
         }
     }
 }
