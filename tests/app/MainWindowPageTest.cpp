@@ -402,6 +402,22 @@ TEST_F(WindowOverPage, EveryTextOfOpenTilesAndDialogsFollowsEachLanguageAtOnce)
         }
         EXPECT_EQ(first->findChild<QPushButton *>(QStringLiteral("pbMenuCapture"))->toolTip().toStdString(),
                   expected("OCScreenMenu", "Capture"));
+        // The jump buttons write their length as the timeline writes seconds,
+        // on the picture, which leaves room for it.
+        const QString jump = QString::fromStdString(expected("ScaleText", "%1s")).arg(10);
+        for (const char *name : {"pbSubBack10sec", "pbSubFwd10sec"}) {
+            auto *button = first->findChild<OCScreenMenuSub *>()->findChild<QPushButton *>(QLatin1String(name));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->property("jumpText").toString().toStdString(), jump.toStdString()) << name;
+            const QString bare = QLatin1String(name) == QLatin1String("pbSubBack10sec")
+                                     ? QStringLiteral(":/ORVA/images/zv/btn_play/bt_rewind10s_nor_128.png")
+                                     : QStringLiteral(":/ORVA/images/zv/btn_play/bt_fast10s_nor_128.png");
+            const QImage drawn = button->icon().pixmap(128, 128).toImage().convertToFormat(QImage::Format_ARGB32);
+            EXPECT_NE(drawn, QImage(bare).convertToFormat(QImage::Format_ARGB32)) << name << ": no length written";
+            QDir().mkpath(testsupport::binaryDir() + QStringLiteral("/screenshots/main"));
+            drawn.save(testsupport::binaryDir()
+                       + QStringLiteral("/screenshots/main/%1_%2.png").arg(QLatin1String(name), QLatin1String(language.code)));
+        }
 
         // Words on tiles that get no new picture, and those a picture brings.
         EXPECT_EQ(tiles[0]->getBottomText(0).toStdString(), expected("NDWidget", "PAUSE"));
