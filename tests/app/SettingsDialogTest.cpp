@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QScrollBar>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,6 +24,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTranslator>
 
 #include "Configuration.h"
 #include "DialogTestSupport.h"
@@ -527,6 +530,56 @@ TEST_F(SettingsDialogTest, EveryControlTabReachesShowsTheFocusInEverySkin)
         EXPECT_GE(checked, 10);
         for (const char *kind : {"QPushButton", "QComboBox", "QTabBar", "QLineEdit", "QCheckBox"})
             EXPECT_TRUE(kinds.contains(QLatin1String(kind))) << "Tab never reached a " << kind;
+    }
+}
+
+// The skin, language and font lists open with every row in view, in every
+// skin and language: none scrolls a row out of sight.
+TEST_F(SettingsDialogTest, ListsOpenWithEveryRowInView)
+{
+    const QDir sheets(QStringLiteral(OPLAYER_BINARY_DIR "/app/css"));
+    for (const char *language : {"en", "ja", "ko", "it"}) {
+        SCOPED_TRACE(language);
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QStringLiteral("oplayer_len_") + QLatin1String(language),
+                                    QStringLiteral(OPLAYER_BINARY_DIR "/app/res/lang")));
+        QCoreApplication::installTranslator(&translator);
+        for (const char *file : {"style.css", "style_light.css", "style_gray.css", "style_navy.css"}) {
+            SCOPED_TRACE(file);
+            QFile css(sheets.filePath(QLatin1String(file)));
+            ASSERT_TRUE(css.open(QIODevice::ReadOnly));
+            QWidget host;
+            host.setStyleSheet(QString::fromUtf8(css.readAll()).split(QStringLiteral("/***Resolution***/")).value(0));
+            OCDlgConfig dialog(&g_configuration, &host, Qt::Window | Qt::FramelessWindowHint);
+            dialog.show();
+            QApplication::processEvents();
+            for (const char *name : {"cbSkin", "cbLanguage", "cbFontSize"}) {
+                SCOPED_TRACE(name);
+                auto *list = child<QComboBox>(&dialog, name);
+                QWidget *page = list;
+                while (page && !qobject_cast<QTabWidget *>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr))
+                    page = page->parentWidget();
+                if (page)
+                    child<QTabWidget>(&dialog, "tabWidget")->setCurrentWidget(page);
+                list->showPopup();
+                QApplication::processEvents();
+                QAbstractItemView *rows = list->view();
+                ASSERT_TRUE(rows->isVisible());
+                const int shown = qMin(list->count(), list->maxVisibleItems());
+                const QRect last = rows->visualRect(list->model()->index(shown - 1, 0));
+                const QRect first = rows->visualRect(list->model()->index(0, 0));
+                EXPECT_GE(first.top(), 0);
+                EXPECT_LE(last.bottom(), rows->viewport()->height() - 1)
+                    << "row " << shown << " at " << last.y() << "+" << last.height() << " of "
+                    << rows->viewport()->height();
+                if (list->count() <= list->maxVisibleItems())
+                    EXPECT_EQ(rows->verticalScrollBar()->maximum(), 0);
+                if (QLatin1String(file) == QLatin1String("style_light.css"))
+                    dialogtest::saveScreenshot(rows->window(), QStringLiteral("list_%1_%2").arg(QLatin1String(name), QLatin1String(language)));
+                list->hidePopup();
+            }
+        }
+        QCoreApplication::removeTranslator(&translator);
     }
 }
 
