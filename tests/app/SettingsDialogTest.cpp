@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLibraryInfo>
 #include <QListView>
 #include <QTreeView>
 #include <QLineEdit>
@@ -629,6 +630,53 @@ TEST_F(SettingsDialogTest, TheFolderDialogWearsTheSkinAndShowsWholePlaces)
             },
             [&] { child<QPushButton>(&dialog, "pbFilePath")->click(); });
         EXPECT_TRUE(looked);
+    }
+}
+
+// The folder chooser's column names read whole in every language the
+// program ships (Italian's "Dimensione" was cut).
+TEST_F(SettingsDialogTest, TheFolderDialogsColumnNamesReadWholeInEveryLanguage)
+{
+    for (const char *language : {"it", "ja", "ko", "en"}) {
+        SCOPED_TRACE(language);
+        QTranslator qt;
+        const bool translated = qt.load(QStringLiteral("qtbase_") + QLatin1String(language),
+                                        QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+        if (translated)
+            QCoreApplication::installTranslator(&qt);
+        QFile css(QStringLiteral(OPLAYER_CSS_DIR "/style_light.css"));
+        ASSERT_TRUE(css.open(QIODevice::ReadOnly));
+        QWidget host;
+        host.setStyleSheet(QString::fromUtf8(css.readAll()));
+        OCDlgConfig dialog(&g_configuration, &host, Qt::Window | Qt::FramelessWindowHint);
+        dialog.show();
+        bool looked = false;
+        dialogtest::whenTopLevelShows(
+            "QFileDialog",
+            [&](QWidget *widget) {
+                auto *picker = static_cast<QFileDialog *>(widget);
+                QApplication::processEvents();
+                auto *list = picker->findChild<QTreeView *>(QStringLiteral("treeView"));
+                if (list) {
+                    looked = true;
+                    QHeaderView *header = list->header();
+                    for (int i = 0; i < header->count(); ++i) {
+                        if (header->isSectionHidden(i))
+                            continue;
+                        const QString name = header->model()->headerData(i, Qt::Horizontal).toString();
+                        // The text, the section's padding (6 px a side) and the sort mark.
+                        EXPECT_GE(header->sectionSize(i), header->fontMetrics().horizontalAdvance(name) + 12)
+                            << "\"" << name.toStdString() << "\" cut";
+                    }
+                    dialogtest::saveScreenshot(picker, QStringLiteral("folder_dialog_columns_") + QLatin1String(language));
+                }
+                picker->reject();
+                return true;
+            },
+            [&] { child<QPushButton>(&dialog, "pbFilePath")->click(); });
+        EXPECT_TRUE(looked);
+        if (translated)
+            QCoreApplication::removeTranslator(&qt);
     }
 }
 
