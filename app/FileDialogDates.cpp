@@ -30,6 +30,17 @@ void showDatesInLanguage(QFileDialog *dialog)
         const int wanted = view->fontMetrics().horizontalAdvance(longest) + 24;
         if (view->header()->sectionSize(3) < wanted)
             view->header()->resizeSection(3, wanted);
+        // Every column's name whole ("Dimensione"): Qt sizes the columns for
+        // English names. Room for the text, the section's padding and the
+        // sort mark.
+        QHeaderView *header = view->header();
+        const int mark = header->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header);
+        for (int i = 0; i < header->count(); ++i) {
+            const QString name = header->model()->headerData(i, Qt::Horizontal).toString();
+            const int needed = header->fontMetrics().horizontalAdvance(name) + 2 * 6 + mark + 8;
+            if (header->sectionSize(i) < needed)
+                header->resizeSection(i, needed);
+        }
     }
     // The places on the left ("Computer", the home folder) whole: Qt's
     // sidebar starts narrower than its names.

@@ -89,7 +89,12 @@ void OCDlgConfig::fillFromSettings()
         ui.gbConfiguSkin->hide();
     }
     ui.cbSkin->setCurrentIndex(s.skin);
-    ui.cbLanguage->setCurrentIndex(s.language);
+    // The list offers the languages the program ships, each with its stored
+    // value; Chinese (2, offered once) shows as English, as start-up loads it.
+    static const int kLanguages[] = {0, 1, 3, 4};
+    for (int i = 0; i < ui.cbLanguage->count() && i < 4; ++i)
+        ui.cbLanguage->setItemData(i, kLanguages[i], Qt::UserRole);
+    ui.cbLanguage->setCurrentIndex(ui.cbLanguage->findData(s.language == 2 ? 0 : s.language, Qt::UserRole));
     ui.cbFontSize->setCurrentIndex(s.fontsize);
 
     setWindowTitle(tr("Configuration"));
@@ -154,7 +159,8 @@ void OCDlgConfig::accept()
     s.fastpath = ui.leFilePath->text();
     s.screenRatio = ui.cbScreenRatio->currentData(Qt::UserRole).toInt();
     s.skin = choiceValue(ui.cbSkin, s.skin);
-    s.language = choiceValue(ui.cbLanguage, s.language);
+    if (ui.cbLanguage->currentIndex() >= 0)
+        s.language = ui.cbLanguage->currentData(Qt::UserRole).toInt();
     s.fontsize = choiceValue(ui.cbFontSize, s.fontsize);
     s.showTextMode = ui.cbShowTextMode->isChecked();
     s.showTextPtz = ui.cbShowTextPtz->isChecked();

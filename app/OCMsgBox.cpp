@@ -105,6 +105,8 @@ void OCMsgBox::showMessage(const QString &title, const QString &message, int dur
                            const QString &functionName)
 {
     ++m_shownCount;
+    m_makeTitle = nullptr;
+    m_makeMessage = nullptr;
     ui.labelTopLogo->setText(title);
     m_message = message;
     ui.lbMsg->setText(m_message);
@@ -144,6 +146,15 @@ void OCMsgBox::showMessage(const QString &title, const QString &message, int dur
     // Over a dialog that is still open (the settings' masking tool reports
     // here), not under it.
     raise();
+}
+
+void OCMsgBox::remakeOnLanguageChange(const QString &message, std::function<QString()> makeTitle,
+                                      std::function<QString()> makeMessage)
+{
+    if (message != m_message)
+        return;
+    m_makeTitle = std::move(makeTitle);
+    m_makeMessage = std::move(makeMessage);
 }
 
 void OCMsgBox::slotOneSecTimer()
@@ -198,6 +209,13 @@ void OCMsgBox::changeEvent(QEvent *event)
         ui.cbDoNotShowMsg->setText(tr("Don't show this message again"));
         setWindowTitle(QCoreApplication::translate("ocmsgbox", "Message"));
         ui.pbOk->setText(QCoreApplication::translate("ocmsgbox", "OK"));
+        if (m_makeTitle && m_makeMessage) {
+            ui.labelTopLogo->setText(m_makeTitle());
+            m_message = m_makeMessage();
+            ui.lbMsg->setText(m_message);
+            if (isVisible())
+                fitToMessage();
+        }
     }
     QDialog::changeEvent(event);
 }

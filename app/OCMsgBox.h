@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QTimer>
 
+#include <functional>
+
 class QScrollArea;
 
 #include "ui_ocmsgbox.h"
@@ -24,6 +26,11 @@ public:
     // non-empty `functionName` is the caption of an extra button.
     void showMessage(const QString &title, const QString &message, int durationSec,
                      const QString &functionName);
+
+    // While the box still shows `message`, a language switch makes its
+    // title and message again with these. Any new message drops them.
+    void remakeOnLanguageChange(const QString &message, std::function<QString()> makeTitle,
+                                std::function<QString()> makeMessage);
 
     // Where the box must fit: by default the available geometry of the
     // main window's screen. A null rect goes back to that.
@@ -69,4 +76,6 @@ private:
     // Holds lbMsg: a long message scrolls inside the box.
     QScrollArea *m_messageArea = nullptr;
     QRect m_screenArea;
+    std::function<QString()> m_makeTitle;
+    std::function<QString()> m_makeMessage;
 };

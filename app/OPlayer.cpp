@@ -107,8 +107,10 @@ OPlayer::OPlayer(QWidget *parent) : QMainWindow(parent)
     if (!g_configuration.isProEdition())
         ui.wgRightBar->adjustSize();
 
-    playIcon = basePlayIcon();
-    pauseIcon = basePauseIcon();
+    playIcon = basePlayIcon(g_configuration.skin);
+    pauseIcon = basePauseIcon(g_configuration.skin);
+    setPlaybackBarIcons({ui.pbPBFirst, ui.pbPBLast, ui.pbPBRW, ui.pbPBBackFrame, ui.pbPBForwordFrame, ui.pbPBFW},
+                        g_configuration.skin);
 
     resetCalendarFormats();
 

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QIcon>
 #include <QList>
+#include <QPair>
 #include <QImage>
 #include <QMainWindow>
 #include <QModelIndex>
@@ -17,6 +18,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -347,6 +349,10 @@ private:
     // Shows what the last listing could not list; asks for a build when a
     // table the builder has not tried yet is damaged.
     void reportListingProblems();
+    // Shows a message made by `title` and `message` now, and made again in
+    // the new language if the language changes while it shows.
+    void raiseMessage(const std::function<QString()> &title, const std::function<QString()> &message,
+                      int durationSec, const QString &functionName = QString());
 
     Ui_OPlayer ui;
     QPoint dragOrigin;
@@ -421,9 +427,10 @@ private:
     // Set by the index thread when its job is over, before it reports.
     std::atomic<bool> indexDone{false};
     bool indexAutoFind = false;
-    // Problems reported by the current listing (file name and reason), and
-    // the tables of this folder a build has already been asked to mend.
-    QStringList unreadableItems;
+    // Problems reported by the current listing (file name and the engine's
+    // reason, translated where shown), and the tables of this folder a build
+    // has already been asked to mend.
+    QList<QPair<QString, QString>> unreadableItems;
     QStringList damagedTables;
     QStringList tablesSentToBuild;
     // The recordings of damagedTables (same order); those whose tables the

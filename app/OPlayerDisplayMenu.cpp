@@ -186,8 +186,6 @@ void OPlayer::slotConfig()
     if (dialog.exec() == QDialog::Accepted) {
         if (g_configuration.screenRatio != ratio)
             applyScreenRatio(g_configuration.screenRatio, true);
-        if (g_configuration.skin != skin)
-            emit signalAutoCloseMessage(tr("Skin changed."), tr("Skin changes require redo."), 10, QString());
         if (g_configuration.fontsize != fontSize)
             for (OCDisplayFrame *page : qAsConst(frameList))
                 page->setFontSizeClass(g_configuration.fontsize);
@@ -199,6 +197,9 @@ void OPlayer::slotConfig()
                 applyShowTextToFrames(now[i]);
         if (g_configuration.language != language)
             applyLanguage(g_configuration.language);
+        // In the language just chosen, which the line above installed.
+        if (g_configuration.skin != skin)
+            raiseMessage([] { return tr("Skin changed."); }, [] { return tr("Skin changes require redo."); }, 10);
         g_configuration.save();
     }
     configOpen = false;

@@ -22,6 +22,7 @@
 #include "CTimeoutMsg.h"
 #include "Configuration.h"
 #include "DateHelpers.h"
+#include "EngineReasons.h"
 #include "FileListRows.h"
 #include "OCDlgAbout.h"
 #include "ScaleText.h"
@@ -162,9 +163,9 @@ void OPlayer::listedFolderGone()
     problemRecordings.clear();
     notBuiltItems.clear();
     emit signalLoadingDialogClose();
-    emit signalAutoCloseMessage(tr("Player"),
-                                tr("The folder %1 is no longer there.").arg(QDir::toNativeSeparators(gone)), 5,
-                                QString());
+    const QString folder = QDir::toNativeSeparators(gone);
+    raiseMessage([] { return tr("Player"); }, [folder] { return tr("The folder %1 is no longer there.").arg(folder); },
+                 5);
 }
 
 void OPlayer::stopFileList()
@@ -197,7 +198,7 @@ void OPlayer::slotAddFileItem(QString _fileName, QString _filePath, int _channel
 void OPlayer::slotUnreadableItem(QString _fileName, QString _reason)
 {
     problemRecordings << _fileName;
-    unreadableItems << QStringLiteral("%1: %2").arg(_fileName, _reason);
+    unreadableItems << qMakePair(_fileName, _reason);
 }
 
 void OPlayer::slotTableError(QString _fileName, QString _tableName, QString _reason)
@@ -205,7 +206,7 @@ void OPlayer::slotTableError(QString _fileName, QString _tableName, QString _rea
     damagedTables << _tableName;
     damagedRecordings << _fileName;
     problemRecordings << _fileName;
-    unreadableItems << QStringLiteral("%1: %2").arg(_fileName, _reason);
+    unreadableItems << qMakePair(_fileName, _reason);
 }
 
 void OPlayer::slotTableNotBuilt(QString _fileName)
@@ -217,18 +218,19 @@ void OPlayer::slotTableNotBuilt(QString _fileName)
 void OPlayer::slotChannelOutOfRange(QString _fileName, int _channel)
 {
     problemRecordings << _fileName;
-    unreadableItems << QStringLiteral("%1: %2").arg(
-        _fileName, tr("channel %1, beyond the %2 channels the player shows")
-                       .arg(_channel + 1)
-                       .arg(recformat::CHANNEL_COUNT));
+    // In the engine's words, translated with its other reasons where shown.
+    unreadableItems << qMakePair(_fileName,
+                                 QStringLiteral("channel %1 in the recording header, beyond the %2 channels the player shows")
+                                     .arg(_channel + 1)
+                                     .arg(recformat::CHANNEL_COUNT));
 }
 
 void OPlayer::slotFolderUnreadable(QString _folder)
 {
-    emit signalAutoCloseMessage(
-        tr("Player"),
-        tr("The folder %1 cannot be read: you have no permission to read it.").arg(QDir::toNativeSeparators(_folder)),
-        10, QString());
+    const QString folder = QDir::toNativeSeparators(_folder);
+    raiseMessage([] { return tr("Player"); },
+                 [folder] { return tr("The folder %1 cannot be read: you have no permission to read it.").arg(folder); },
+                 10);
 }
 
 void OPlayer::slotEndCheckBackupFile(int _fileCount)
@@ -278,21 +280,40 @@ void OPlayer::reportListingProblems()
             rebuilt << recording;
     rebuildingRecordings.clear();
     problemRecordings.clear();
-    QStringList parts;
-    if (!rebuilt.isEmpty())
-        parts << tr("The damaged time tables of these recordings were made again:") + QLatin1Char('\n')
-                     + rebuilt.join(QLatin1Char('\n'));
-    if (!notBuiltItems.isEmpty())
-        parts << tr("The build was cancelled: these recordings have no time table yet:") + QLatin1Char('\n')
-                     + notBuiltItems.join(QLatin1Char('\n'));
-    if (!unreadableItems.isEmpty())
-        parts << tr("These recordings cannot be played:") + QLatin1Char('\n')
-                     + unreadableItems.join(QLatin1Char('\n'));
+    const QStringList notBuilt = notBuiltItems;
+    const QList<QPair<QString, QString>> unreadable = unreadableItems;
     unreadableItems.clear();
     notBuiltItems.clear();
-    if (parts.isEmpty())
+    if (rebuilt.isEmpty() && notBuilt.isEmpty() && unreadable.isEmpty())
         return;
-    emit signalAutoCloseMessage(tr("Player"), parts.join(QStringLiteral("\n\n")), 10, QString());
+    // Made from the names and the engine's reasons, so that a language
+    // switch while it shows writes it again.
+    const auto message = [rebuilt, notBuilt, unreadable] {
+        QStringList parts;
+        if (!rebuilt.isEmpty())
+            parts << tr("The damaged time tables of these recordings were made again:") + QLatin1Char('\n')
+                         + rebuilt.join(QLatin1Char('\n'));
+        if (!notBuilt.isEmpty())
+            parts << tr("The build was cancelled: these recordings have no time table yet:") + QLatin1Char('\n')
+                         + notBuilt.join(QLatin1Char('\n'));
+        if (!unreadable.isEmpty()) {
+            QStringList lines;
+            for (const auto &item : unreadable)
+                lines << QStringLiteral("%1: %2").arg(item.first, engineReasonText(item.second));
+            parts << tr("These recordings cannot be played:") + QLatin1Char('\n') + lines.join(QLatin1Char('\n'));
+        }
+        return parts.join(QStringLiteral("\n\n"));
+    };
+    raiseMessage([] { return tr("Player"); }, message, 10);
+}
+
+void OPlayer::raiseMessage(const std::function<QString()> &title, const std::function<QString()> &message,
+                           int durationSec, const QString &functionName)
+{
+    const QString text = message();
+    emit signalAutoCloseMessage(title(), text, durationSec, functionName);
+    if (msgBox)
+        msgBox->remakeOnLanguageChange(text, title, message);
 }
 
 void OPlayer::slotCreateInxFile(bool _autoFind)
@@ -574,12 +595,12 @@ QString playButtonStyle(bool pause)
     const QString kind = pause ? QStringLiteral("pause") : QStringLiteral("play");
     return QStringLiteral(
                "QPushButton{background:transparent;qproperty-icon: url();background-image: "
-               "url(:/ORVA/images/btn_play/bt_%1_nor_32.png);background-repeat: no-repeat;"
+               "url(%3bt_%1_nor_32.png);background-repeat: no-repeat;"
                "background-position: center;}QPushButton:hover{background:transparent;"
                "background-image: url(:/ORVA/%2);background-repeat: no-repeat;background-position: "
                "center;}QPushButton:pressed{background:transparent;border-image: "
                "url(:/ORVA/images/btn_play/bt_%1_press_32.png);}")
-        .arg(kind, playHoverImage(pause));
+        .arg(kind, playHoverImage(pause), playbackNormalFolder(g_configuration.skin));
 }
 
 // The picture time of the page: the first of its answers that succeeds.
@@ -620,7 +641,8 @@ void OPlayer::refreshPlaybackControls()
         const QString text = QStringLiteral("x%1").arg(0);
         ui.hsPBSpeed->setToolTip(text);
         ui.labelSpeed->setText(text);
-        ui.labelSpeed->setStyleSheet(QStringLiteral("QLabel{color:#5A5A5A;}"));
+        // Greyed as the skin greys what cannot be used.
+        ui.labelSpeed->setEnabled(false);
         lastSiteKind = 0;
         return;
     }
@@ -636,7 +658,7 @@ void OPlayer::refreshPlaybackControls()
     const QString text = QStringLiteral("x%1").arg(kSpeedTimes[index]);
     ui.hsPBSpeed->setToolTip(text);
     ui.labelSpeed->setText(text);
-    ui.labelSpeed->setStyleSheet(QStringLiteral("QLabel{color:#BBBBBB;}"));
+    ui.labelSpeed->setEnabled(true);
     const bool paused = currentFrame->isSelectedSitePaused();
     ui.pbPBPauseContinue->setIcon(paused ? playIcon : pauseIcon);
     ui.pbPBPauseContinue->setToolTip(paused ? tr("Play") : tr("Pause"));

@@ -1,8 +1,17 @@
 #include "PlaybackIcons.h"
 
+#include <QPushButton>
+
 namespace {
-const QString kPlayNormal = QStringLiteral(":/ORVA/images/btn_play/bt_play_nor_32.png");
-const QString kPauseNormal = QStringLiteral(":/ORVA/images/btn_play/bt_pause_nor_32.png");
+QString playNormal(int skin)
+{
+    return playbackNormalFolder(skin) + QStringLiteral("bt_play_nor_32.png");
+}
+
+QString pauseNormal(int skin)
+{
+    return playbackNormalFolder(skin) + QStringLiteral("bt_pause_nor_32.png");
+}
 
 QIcon iconSet(const QString &normal, const QString &selectedOff, const QString &activeOn,
               const QString &selectedOn)
@@ -30,29 +39,45 @@ QString playButtonFolder(const QString &edition, int skin)
     return QStringLiteral(":/ORVA/images/btn_play/");
 }
 
-QIcon basePlayIcon()
+QString playbackNormalFolder(int skin)
+{
+    return skin == 1 ? QStringLiteral(":/ORVA/images/light/btn_play/") : QStringLiteral(":/ORVA/images/btn_play/");
+}
+
+void setPlaybackBarIcons(QPushButton *const (&buttons)[6], int skin)
+{
+    static const char *const names[6] = {"bt_backplay_nor_32.png", "bt_nextplay_nor_32.png",
+                                         "bt_rewind_nor_32.png",   "bt_backframe_nor_32.png",
+                                         "bt_forwordframe_nor_32.png", "bt_fast_nor_32.png"};
+    const QString folder = playbackNormalFolder(skin);
+    for (int i = 0; i < 6; ++i)
+        if (buttons[i])
+            buttons[i]->setIcon(QIcon(folder + QLatin1String(names[i])));
+}
+
+QIcon basePlayIcon(int skin)
 {
     QIcon icon;
-    icon.addFile(kPlayNormal, QSize(), QIcon::Normal, QIcon::On);
+    icon.addFile(playNormal(skin), QSize(), QIcon::Normal, QIcon::On);
     return icon;
 }
 
-QIcon basePauseIcon()
+QIcon basePauseIcon(int skin)
 {
     QIcon icon;
-    icon.addFile(kPauseNormal, QSize(), QIcon::Normal, QIcon::On);
+    icon.addFile(pauseNormal(skin), QSize(), QIcon::Normal, QIcon::On);
     return icon;
 }
 
 QIcon pauseIconSet(const QString &edition, int skin)
 {
     const QString highlighted = playButtonFolder(edition, skin) + QStringLiteral("bt_pause_p_32.png");
-    return iconSet(kPauseNormal, kPauseNormal, highlighted, highlighted);
+    return iconSet(pauseNormal(skin), pauseNormal(skin), highlighted, highlighted);
 }
 
 QIcon playIconSet(const QString &edition, int skin)
 {
     const QString folder = playButtonFolder(edition, skin);
-    return iconSet(kPlayNormal, kPauseNormal, folder + QStringLiteral("bt_play_p_32.png"),
+    return iconSet(playNormal(skin), pauseNormal(skin), folder + QStringLiteral("bt_play_p_32.png"),
                    folder + QStringLiteral("bt_pause_p_32.png"));
 }

@@ -71,10 +71,14 @@ void applyFirstStartDefaults(CConfiguration &config, const QString &edition)
 
 int languageFromLocaleName(const QString &languageName, int current)
 {
-    static const char *const names[] = {"English", "Korean", "Chinese", "Italian", "Japan"};
-    for (int i = 0; i < 5; ++i) {
-        if (languageName.contains(QLatin1String(names[i])))
-            return i;
+    // Indexes as stored in the settings; 2 (Chinese) is not shipped.
+    static const struct {
+        const char *name;
+        int language;
+    } names[] = {{"English", 0}, {"Korean", 1}, {"Italian", 3}, {"Japan", 4}};
+    for (const auto &n : names) {
+        if (languageName.contains(QLatin1String(n.name)))
+            return n.language;
     }
     return current;
 }
@@ -91,8 +95,10 @@ QString translationFileName(int language)
 
 bool calendarLocale(int language, QLocale *locale)
 {
+    // 2 was Chinese, which the program does not ship: its texts load in
+    // English, and so do its dates.
     static const QLocale::Language languages[] = {QLocale::English, QLocale::Korean,
-                                                  QLocale::Chinese, QLocale::Italian,
+                                                  QLocale::English, QLocale::Italian,
                                                   QLocale::Japanese};
     if (language < 0 || language > 4)
         return false;

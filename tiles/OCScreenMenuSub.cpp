@@ -3,6 +3,7 @@
 #include "Configuration.h"
 #include "OverlayPictures.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLocale>
@@ -12,6 +13,8 @@
 #include <iterator>
 
 namespace {
+const char kBack10Icon[] = ":/ORVA/images/zv/btn_play/bt_rewind10s_nor_128.png";
+const char kFwd10Icon[] = ":/ORVA/images/zv/btn_play/bt_fast10s_nor_128.png";
 const char kPlayIcon[] = ":/ORVA/images/zv/btn_play/bt_play_nor_128.png";
 const char kPauseIcon[] = ":/ORVA/images/zv/btn_play/bt_pause_nor_128.png";
 } // namespace
@@ -76,13 +79,13 @@ void OCScreenMenuSub::setupUi()
     // own: the icon size rule shares the whole width among the buttons, and
     // spacers asking for more would squeeze each button below its picture.
     row->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_pbSubBack10sec = addButton("pbSubBack10sec", ":/ORVA/images/zv/btn_play/bt_rewind10s_nor_128.png", false);
+    m_pbSubBack10sec = addButton("pbSubBack10sec", kBack10Icon, false);
     m_pbSubBackFast = addButton("pbSubBackFast", ":/ORVA/images/zv/btn_play/bt_rewind_nor_128.png", false);
     m_pbSubBackFrame = addButton("pbSubBackFrame", ":/ORVA/images/zv/btn_play/bt_backframe_nor_128.png", false);
     m_pbSubPlay = addButton("pbSubPlay", kPlayIcon, false);
     m_pbSubFwdFrame = addButton("pbSubFwdFrame", ":/ORVA/images/zv/btn_play/bt_forwordframe_nor_128.png", false);
     m_pbSubFwdFast = addButton("pbSubFwdFast", ":/ORVA/images/zv/btn_play/bt_fast_nor_128.png", false);
-    m_pbSubFwd10sec = addButton("pbSubFwd10sec", ":/ORVA/images/zv/btn_play/bt_fast10s_nor_128.png", false);
+    m_pbSubFwd10sec = addButton("pbSubFwd10sec", kFwd10Icon, false);
     row->addItem(new QSpacerItem(0, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
     m_pbSubZoom = addButton("pbSubZoom", ":/ORVA/images/zv/btn_play/bt_zoom_128.png", true);
     m_pbSubExportImage = addButton("pbSubExportImage", ":/ORVA/images/zv/btn_play/ic_camera_gray_128.png", false);
@@ -106,6 +109,12 @@ void OCScreenMenuSub::retranslateUi()
         tip.first->setToolTip(tip.second);
         tip.first->setText(QString());
     }
+    // The jump's length in the timeline's words for seconds ("10 s", "10秒").
+    const QString jump = QCoreApplication::translate("ScaleText", "%1s").arg(10);
+    m_pbSubBack10sec->setIcon(overlayIconWithText(QLatin1String(kBack10Icon), jump));
+    m_pbSubFwd10sec->setIcon(overlayIconWithText(QLatin1String(kFwd10Icon), jump));
+    m_pbSubBack10sec->setProperty("jumpText", jump);
+    m_pbSubFwd10sec->setProperty("jumpText", jump);
 }
 
 namespace {

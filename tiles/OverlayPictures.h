@@ -17,3 +17,8 @@ QString overlayPicturePath(const QString &relative, bool doubleSize = true);
 // The picture at a resource path, or a null icon when there is no such
 // resource, so that a missing picture leaves its button bare.
 QIcon overlayIcon(const QString &resourcePath);
+
+// The picture at a resource path with `text` written in its lower part, in
+// the picture's own ink: the jump buttons' "10 s" in the chosen language.
+// The picture itself leaves that part empty.
+QIcon overlayIconWithText(const QString &resourcePath, const QString &text);

@@ -1539,4 +1539,119 @@
         <translation>%1D</translation>
     </message>
 </context>
+<context>
+    <name>EngineReason</name>
+    <message>
+        <source>recording not readable</source>
+        <translation>recording not readable</translation>
+    </message>
+    <message>
+        <source>recording is empty</source>
+        <translation>recording is empty</translation>
+    </message>
+    <message>
+        <source>recording too small</source>
+        <translation>recording too small</translation>
+    </message>
+    <message>
+        <source>damaged recording header</source>
+        <translation>damaged recording header</translation>
+    </message>
+    <message>
+        <source>invalid start date in the recording header</source>
+        <translation>invalid start date in the recording header</translation>
+    </message>
+    <message>
+        <source>channel %1, beyond the %2 channels the player shows</source>
+        <translation>channel %1, beyond the %2 channels the player shows</translation>
+    </message>
+    <message>
+        <source>read-only recording or folder</source>
+        <translation>read-only recording or folder</translation>
+    </message>
+    <message>
+        <source>no key frame found</source>
+        <translation>no key frame found</translation>
+    </message>
+    <message>
+        <source>no time table</source>
+        <translation>no time table</translation>
+    </message>
+    <message>
+        <source>the time table cannot be read</source>
+        <translation>the time table cannot be read</translation>
+    </message>
+    <message>
+        <source>the time table is empty</source>
+        <translation>the time table is empty</translation>
+    </message>
+    <message>
+        <source>the time table is too large to be one</source>
+        <translation>the time table is too large to be one</translation>
+    </message>
+    <message>
+        <source>the time table counts more entries than a table may hold</source>
+        <translation>the time table counts more entries than a table may hold</translation>
+    </message>
+    <message>
+        <source>the time table holds fewer entries than it counts</source>
+        <translation>the time table holds fewer entries than it counts</translation>
+    </message>
+    <message>
+        <source>the time table is cut short</source>
+        <translation>the time table is cut short</translation>
+    </message>
+    <message>
+        <source>the time table has no entries</source>
+        <translation>the time table has no entries</translation>
+    </message>
+    <message>
+        <source>no entry of the time table lies within the recording</source>
+        <translation>no entry of the time table lies within the recording</translation>
+    </message>
+    <message>
+        <source>the time table is of channel %1, its recording of channel %2</source>
+        <translation>the time table is of channel %1, its recording of channel %2</translation>
+    </message>
+    <message>
+        <source>the time table is of %1, its recording of %2</source>
+        <translation>the time table is of %1, its recording of %2</translation>
+    </message>
+    <message>
+        <source>the index file is of %1, its recording of %2</source>
+        <translation>the index file is of %1, its recording of %2</translation>
+    </message>
+    <message>
+        <source>the time table points past the end of its recording</source>
+        <translation>the time table points past the end of its recording</translation>
+    </message>
+    <message>
+        <source>the index file points past the end of its recording</source>
+        <translation>the index file points past the end of its recording</translation>
+    </message>
+    <message>
+        <source>the time table points into its recording's header</source>
+        <translation>the time table points into its recording's header</translation>
+    </message>
+    <message>
+        <source>the index file points into its recording's header</source>
+        <translation>the index file points into its recording's header</translation>
+    </message>
+    <message>
+        <source>the times of the time table are not its recording's</source>
+        <translation>the times of the time table are not its recording's</translation>
+    </message>
+    <message>
+        <source>the times of the index file are not its recording's</source>
+        <translation>the times of the index file are not its recording's</translation>
+    </message>
+    <message>
+        <source>the time table points where its recording has no key frame</source>
+        <translation>the time table points where its recording has no key frame</translation>
+    </message>
+    <message>
+        <source>the index file points where its recording has no key frame</source>
+        <translation>the index file points where its recording has no key frame</translation>
+    </message>
+</context>
 </TS>

@@ -1539,4 +1539,119 @@
         <translation>%1g</translation>
     </message>
 </context>
+<context>
+    <name>EngineReason</name>
+    <message>
+        <source>recording not readable</source>
+        <translation>la registrazione non può essere letta</translation>
+    </message>
+    <message>
+        <source>recording is empty</source>
+        <translation>la registrazione è vuota</translation>
+    </message>
+    <message>
+        <source>recording too small</source>
+        <translation>la registrazione è troppo piccola</translation>
+    </message>
+    <message>
+        <source>damaged recording header</source>
+        <translation>l'intestazione della registrazione è danneggiata</translation>
+    </message>
+    <message>
+        <source>invalid start date in the recording header</source>
+        <translation>la data di inizio nell'intestazione della registrazione non è valida</translation>
+    </message>
+    <message>
+        <source>channel %1, beyond the %2 channels the player shows</source>
+        <translation>canale %1, oltre i %2 canali mostrati dal lettore</translation>
+    </message>
+    <message>
+        <source>read-only recording or folder</source>
+        <translation>la registrazione o la sua cartella è di sola lettura</translation>
+    </message>
+    <message>
+        <source>no key frame found</source>
+        <translation>nessun fotogramma chiave trovato</translation>
+    </message>
+    <message>
+        <source>no time table</source>
+        <translation>manca la tabella dei tempi</translation>
+    </message>
+    <message>
+        <source>the time table cannot be read</source>
+        <translation>la tabella dei tempi non può essere letta</translation>
+    </message>
+    <message>
+        <source>the time table is empty</source>
+        <translation>la tabella dei tempi è vuota</translation>
+    </message>
+    <message>
+        <source>the time table is too large to be one</source>
+        <translation>la tabella dei tempi è troppo grande per esserlo</translation>
+    </message>
+    <message>
+        <source>the time table counts more entries than a table may hold</source>
+        <translation>la tabella dei tempi conta più voci di quante ne possa contenere</translation>
+    </message>
+    <message>
+        <source>the time table holds fewer entries than it counts</source>
+        <translation>la tabella dei tempi contiene meno voci di quelle dichiarate</translation>
+    </message>
+    <message>
+        <source>the time table is cut short</source>
+        <translation>la tabella dei tempi è troncata</translation>
+    </message>
+    <message>
+        <source>the time table has no entries</source>
+        <translation>la tabella dei tempi non ha voci</translation>
+    </message>
+    <message>
+        <source>no entry of the time table lies within the recording</source>
+        <translation>nessuna voce della tabella dei tempi cade nella registrazione</translation>
+    </message>
+    <message>
+        <source>the time table is of channel %1, its recording of channel %2</source>
+        <translation>la tabella dei tempi è del canale %1, la sua registrazione del canale %2</translation>
+    </message>
+    <message>
+        <source>the time table is of %1, its recording of %2</source>
+        <translation>la tabella dei tempi è del %1, la sua registrazione del %2</translation>
+    </message>
+    <message>
+        <source>the index file is of %1, its recording of %2</source>
+        <translation>il file indice è del %1, la sua registrazione del %2</translation>
+    </message>
+    <message>
+        <source>the time table points past the end of its recording</source>
+        <translation>la tabella dei tempi punta oltre la fine della registrazione</translation>
+    </message>
+    <message>
+        <source>the index file points past the end of its recording</source>
+        <translation>il file indice punta oltre la fine della registrazione</translation>
+    </message>
+    <message>
+        <source>the time table points into its recording's header</source>
+        <translation>la tabella dei tempi punta nell'intestazione della registrazione</translation>
+    </message>
+    <message>
+        <source>the index file points into its recording's header</source>
+        <translation>il file indice punta nell'intestazione della registrazione</translation>
+    </message>
+    <message>
+        <source>the times of the time table are not its recording's</source>
+        <translation>gli orari della tabella dei tempi non sono quelli della registrazione</translation>
+    </message>
+    <message>
+        <source>the times of the index file are not its recording's</source>
+        <translation>gli orari del file indice non sono quelli della registrazione</translation>
+    </message>
+    <message>
+        <source>the time table points where its recording has no key frame</source>
+        <translation>la tabella dei tempi punta dove la registrazione non ha fotogrammi chiave</translation>
+    </message>
+    <message>
+        <source>the index file points where its recording has no key frame</source>
+        <translation>il file indice punta dove la registrazione non ha fotogrammi chiave</translation>
+    </message>
+</context>
 </TS>

@@ -1539,4 +1539,119 @@
         <translation>%1日</translation>
     </message>
 </context>
+<context>
+    <name>EngineReason</name>
+    <message>
+        <source>recording not readable</source>
+        <translation>録画ファイルを読み込めません</translation>
+    </message>
+    <message>
+        <source>recording is empty</source>
+        <translation>録画ファイルが空です</translation>
+    </message>
+    <message>
+        <source>recording too small</source>
+        <translation>録画ファイルが小さすぎます</translation>
+    </message>
+    <message>
+        <source>damaged recording header</source>
+        <translation>録画ファイルのヘッダーが破損しています</translation>
+    </message>
+    <message>
+        <source>invalid start date in the recording header</source>
+        <translation>録画ファイルのヘッダーの開始日付が無効です</translation>
+    </message>
+    <message>
+        <source>channel %1, beyond the %2 channels the player shows</source>
+        <translation>チャンネル %1、プレーヤーが表示する %2 チャンネルを超えています</translation>
+    </message>
+    <message>
+        <source>read-only recording or folder</source>
+        <translation>録画ファイルまたはフォルダーが読み取り専用です</translation>
+    </message>
+    <message>
+        <source>no key frame found</source>
+        <translation>キーフレームが見つかりません</translation>
+    </message>
+    <message>
+        <source>no time table</source>
+        <translation>タイムテーブルがありません</translation>
+    </message>
+    <message>
+        <source>the time table cannot be read</source>
+        <translation>タイムテーブルを読み込めません</translation>
+    </message>
+    <message>
+        <source>the time table is empty</source>
+        <translation>タイムテーブルが空です</translation>
+    </message>
+    <message>
+        <source>the time table is too large to be one</source>
+        <translation>タイムテーブルとしては大きすぎます</translation>
+    </message>
+    <message>
+        <source>the time table counts more entries than a table may hold</source>
+        <translation>タイムテーブルの項目数が上限を超えています</translation>
+    </message>
+    <message>
+        <source>the time table holds fewer entries than it counts</source>
+        <translation>タイムテーブルの項目が記載数より少なくなっています</translation>
+    </message>
+    <message>
+        <source>the time table is cut short</source>
+        <translation>タイムテーブルが途中で切れています</translation>
+    </message>
+    <message>
+        <source>the time table has no entries</source>
+        <translation>タイムテーブルに項目がありません</translation>
+    </message>
+    <message>
+        <source>no entry of the time table lies within the recording</source>
+        <translation>タイムテーブルのどの項目も録画ファイル内にありません</translation>
+    </message>
+    <message>
+        <source>the time table is of channel %1, its recording of channel %2</source>
+        <translation>タイムテーブルはチャンネル %1、録画ファイルはチャンネル %2 のものです</translation>
+    </message>
+    <message>
+        <source>the time table is of %1, its recording of %2</source>
+        <translation>タイムテーブルは %1、録画ファイルは %2 のものです</translation>
+    </message>
+    <message>
+        <source>the index file is of %1, its recording of %2</source>
+        <translation>インデックスファイルは %1、録画ファイルは %2 のものです</translation>
+    </message>
+    <message>
+        <source>the time table points past the end of its recording</source>
+        <translation>タイムテーブルが録画ファイルの終わりより後を指しています</translation>
+    </message>
+    <message>
+        <source>the index file points past the end of its recording</source>
+        <translation>インデックスファイルが録画ファイルの終わりより後を指しています</translation>
+    </message>
+    <message>
+        <source>the time table points into its recording's header</source>
+        <translation>タイムテーブルが録画ファイルのヘッダーを指しています</translation>
+    </message>
+    <message>
+        <source>the index file points into its recording's header</source>
+        <translation>インデックスファイルが録画ファイルのヘッダーを指しています</translation>
+    </message>
+    <message>
+        <source>the times of the time table are not its recording's</source>
+        <translation>タイムテーブルの時刻が録画ファイルと一致しません</translation>
+    </message>
+    <message>
+        <source>the times of the index file are not its recording's</source>
+        <translation>インデックスファイルの時刻が録画ファイルと一致しません</translation>
+    </message>
+    <message>
+        <source>the time table points where its recording has no key frame</source>
+        <translation>タイムテーブルが録画ファイルのキーフレームのない位置を指しています</translation>
+    </message>
+    <message>
+        <source>the index file points where its recording has no key frame</source>
+        <translation>インデックスファイルが録画ファイルのキーフレームのない位置を指しています</translation>
+    </message>
+</context>
 </TS>

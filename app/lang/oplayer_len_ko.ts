@@ -1539,4 +1539,119 @@
         <translation>%1일</translation>
     </message>
 </context>
+<context>
+    <name>EngineReason</name>
+    <message>
+        <source>recording not readable</source>
+        <translation>녹화 파일을 읽을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>recording is empty</source>
+        <translation>녹화 파일이 비어 있습니다</translation>
+    </message>
+    <message>
+        <source>recording too small</source>
+        <translation>녹화 파일이 너무 작습니다</translation>
+    </message>
+    <message>
+        <source>damaged recording header</source>
+        <translation>녹화 파일의 헤더가 손상되었습니다</translation>
+    </message>
+    <message>
+        <source>invalid start date in the recording header</source>
+        <translation>녹화 파일 헤더의 시작 날짜가 잘못되었습니다</translation>
+    </message>
+    <message>
+        <source>channel %1, beyond the %2 channels the player shows</source>
+        <translation>채널 %1, 플레이어가 표시하는 %2개 채널을 넘습니다</translation>
+    </message>
+    <message>
+        <source>read-only recording or folder</source>
+        <translation>녹화 파일 또는 폴더가 읽기 전용입니다</translation>
+    </message>
+    <message>
+        <source>no key frame found</source>
+        <translation>키 프레임을 찾을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>no time table</source>
+        <translation>시간 테이블이 없습니다</translation>
+    </message>
+    <message>
+        <source>the time table cannot be read</source>
+        <translation>시간 테이블을 읽을 수 없습니다</translation>
+    </message>
+    <message>
+        <source>the time table is empty</source>
+        <translation>시간 테이블이 비어 있습니다</translation>
+    </message>
+    <message>
+        <source>the time table is too large to be one</source>
+        <translation>시간 테이블로 보기에는 너무 큽니다</translation>
+    </message>
+    <message>
+        <source>the time table counts more entries than a table may hold</source>
+        <translation>시간 테이블의 항목 수가 허용치를 넘습니다</translation>
+    </message>
+    <message>
+        <source>the time table holds fewer entries than it counts</source>
+        <translation>시간 테이블의 항목이 표시된 수보다 적습니다</translation>
+    </message>
+    <message>
+        <source>the time table is cut short</source>
+        <translation>시간 테이블이 잘려 있습니다</translation>
+    </message>
+    <message>
+        <source>the time table has no entries</source>
+        <translation>시간 테이블에 항목이 없습니다</translation>
+    </message>
+    <message>
+        <source>no entry of the time table lies within the recording</source>
+        <translation>시간 테이블의 어떤 항목도 녹화 파일 안에 있지 않습니다</translation>
+    </message>
+    <message>
+        <source>the time table is of channel %1, its recording of channel %2</source>
+        <translation>시간 테이블은 채널 %1, 녹화 파일은 채널 %2입니다</translation>
+    </message>
+    <message>
+        <source>the time table is of %1, its recording of %2</source>
+        <translation>시간 테이블은 %1, 녹화 파일은 %2의 것입니다</translation>
+    </message>
+    <message>
+        <source>the index file is of %1, its recording of %2</source>
+        <translation>인덱스 파일은 %1, 녹화 파일은 %2의 것입니다</translation>
+    </message>
+    <message>
+        <source>the time table points past the end of its recording</source>
+        <translation>시간 테이블이 녹화 파일의 끝 너머를 가리킵니다</translation>
+    </message>
+    <message>
+        <source>the index file points past the end of its recording</source>
+        <translation>인덱스 파일이 녹화 파일의 끝 너머를 가리킵니다</translation>
+    </message>
+    <message>
+        <source>the time table points into its recording's header</source>
+        <translation>시간 테이블이 녹화 파일의 헤더를 가리킵니다</translation>
+    </message>
+    <message>
+        <source>the index file points into its recording's header</source>
+        <translation>인덱스 파일이 녹화 파일의 헤더를 가리킵니다</translation>
+    </message>
+    <message>
+        <source>the times of the time table are not its recording's</source>
+        <translation>시간 테이블의 시각이 녹화 파일과 맞지 않습니다</translation>
+    </message>
+    <message>
+        <source>the times of the index file are not its recording's</source>
+        <translation>인덱스 파일의 시각이 녹화 파일과 맞지 않습니다</translation>
+    </message>
+    <message>
+        <source>the time table points where its recording has no key frame</source>
+        <translation>시간 테이블이 녹화 파일에 키 프레임이 없는 곳을 가리킵니다</translation>
+    </message>
+    <message>
+        <source>the index file points where its recording has no key frame</source>
+        <translation>인덱스 파일이 녹화 파일에 키 프레임이 없는 곳을 가리킵니다</translation>
+    </message>
+</context>
 </TS>

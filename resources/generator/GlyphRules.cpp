@@ -156,8 +156,9 @@ const GlyphRule *findGlyphRule(const QString &stem)
 
 namespace {
 
-// A thin dark rim under a light glyph keeps it readable on light skins; on
-// dark ones it disappears into the background.
+// A thin dark rim under a light glyph keeps it readable on light skins (a
+// symbol stands out by 3:1 from a light button or page); on dark ones it
+// disappears into the background.
 QImage withRim(const QImage &glyphImage, qreal width)
 {
     QImage shadow(glyphImage.size(), QImage::Format_ARGB32_Premultiplied);
@@ -169,7 +170,7 @@ QImage withRim(const QImage &glyphImage, qreal width)
         p.drawImage(QPointF(width * std::cos(a), width * std::sin(a)), glyphImage);
     }
     p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(shadow.rect(), QColor(0x10, 0x14, 0x1a, 110));
+    p.fillRect(shadow.rect(), QColor(0x10, 0x14, 0x1a, 230));
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.drawImage(0, 0, glyphImage);
     p.end();

@@ -1,5 +1,7 @@
 #include "Glyphs.h"
 
+#include <QPainterPath>
+
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPolygonF>
@@ -37,7 +39,8 @@ void chevron(QPainter &p, const QColor &color, QPointF c, qreal half, int degree
     p.restore();
 }
 
-void fittedText(QPainter &p, const QRectF &box, const QString &text, const QColor &color, int weight)
+void fittedText(QPainter &p, const QRectF &box, const QString &text, const QColor &color, int weight,
+                const QColor &outline)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setWeight(weight);
@@ -55,7 +58,16 @@ void fittedText(QPainter &p, const QRectF &box, const QString &text, const QColo
     // Centre the ink, not the line box: fonts differ in their ascent.
     const QRectF ink = QFontMetricsF(font).tightBoundingRect(text);
     const QPointF origin(box.center().x() - ink.center().x(), box.center().y() - ink.center().y());
-    p.drawText(origin, text);
+    if (outline.isValid()) {
+        // Letters edged in a dark ink read on a light ground and a dark one.
+        QPainterPath path;
+        path.addText(origin, font, text);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.strokePath(path, QPen(outline, qMax(2.0, font.pixelSize() / 10.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.fillPath(path, color);
+    } else {
+        p.drawText(origin, text);
+    }
     p.restore();
 }
 

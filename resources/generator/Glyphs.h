@@ -22,7 +22,8 @@ void fillPolygon(QPainter &p, const QColor &color, std::initializer_list<QPointF
 // Open chevron centred on `c`, pointing at `degrees` (0 up), arms `half` long.
 void chevron(QPainter &p, const QColor &color, QPointF c, qreal half, int degrees, qreal width = kStroke);
 // Bold centred text that fits `box`.
-void fittedText(QPainter &p, const QRectF &box, const QString &text, const QColor &color, int weight = 75);
+void fittedText(QPainter &p, const QRectF &box, const QString &text, const QColor &color, int weight = 75,
+                const QColor &outline = QColor());
 
 // Media (24 grid).
 void play(QPainter &p, const Look &l);

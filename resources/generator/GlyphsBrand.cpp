@@ -34,6 +34,7 @@ void emblem(QPainter &p, const QRectF &r, const Look &l, bool white)
 }
 
 const QColor kNameInk(0xee, 0xf1, 0xf5);
+const QColor kNameEdge(0x1f, 0x29, 0x33);
 
 } // namespace
 
@@ -42,7 +43,9 @@ void logoWide(QPainter &p, const QSizeF &s, const Look &l)
 {
     const qreal h = s.height();
     emblem(p, QRectF(h * 0.12, h * 0.12, h * 0.76, h * 0.76), l, false);
-    fittedText(p, QRectF(h * 1.05, h * 0.22, s.width() - h * 1.15, h * 0.56), l.product, kNameInk);
+    // Shown on the logo strip and on the About page, whose ground is white
+    // in the light skin: the light name is edged in a dark ink.
+    fittedText(p, QRectF(h * 1.05, h * 0.22, s.width() - h * 1.15, h * 0.56), l.product, kNameInk, 75, kNameEdge);
 }
 
 // The dialogs' logo: mark above the name.

@@ -22,10 +22,6 @@ void bar(QPainter &p, const QColor &c, qreal x)
     p.fillRect(QRectF(x, 6, 2.5, 12), c);
 }
 
-void tenSeconds(QPainter &p, const QColor &c)
-{
-    fittedText(p, QRectF(5, 15.5, 14, 6.5), QStringLiteral("10s"), c);
-}
 
 } // namespace
 
@@ -52,7 +48,8 @@ void fastForward(QPainter &p, const Look &l)
     rightTriangle(p, l.ink, 12, 21);
 }
 
-// A jump of ten seconds: the speed glyph, smaller, above "10s".
+// A jump of ten seconds: the speed glyph, smaller, raised over an empty
+// band where the tile writes the jump's length in the chosen language.
 static void tenSecondJump(QPainter &p, const Look &l, void (*arrows)(QPainter &, const Look &))
 {
     p.save();
@@ -62,7 +59,6 @@ static void tenSecondJump(QPainter &p, const Look &l, void (*arrows)(QPainter &,
     p.translate(-12, -12);
     arrows(p, l);
     p.restore();
-    tenSeconds(p, l.ink);
 }
 
 void rewind10s(QPainter &p, const Look &l)

@@ -30,6 +30,8 @@
 #include <QTreeWidget>
 #include <QXmlStreamReader>
 
+#include <QHash>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -51,6 +53,7 @@
 #include "OPlayer.h"
 #include "SiteInfo.h"
 #include "SourceRecords.h"
+#include "StartupRules.h"
 #include "TestSupport.h"
 
 namespace main_window_page_test {
@@ -399,6 +402,22 @@ TEST_F(WindowOverPage, EveryTextOfOpenTilesAndDialogsFollowsEachLanguageAtOnce)
         }
         EXPECT_EQ(first->findChild<QPushButton *>(QStringLiteral("pbMenuCapture"))->toolTip().toStdString(),
                   expected("OCScreenMenu", "Capture"));
+        // The jump buttons write their length as the timeline writes seconds,
+        // on the picture, which leaves room for it.
+        const QString jump = QString::fromStdString(expected("ScaleText", "%1s")).arg(10);
+        for (const char *name : {"pbSubBack10sec", "pbSubFwd10sec"}) {
+            auto *button = first->findChild<OCScreenMenuSub *>()->findChild<QPushButton *>(QLatin1String(name));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->property("jumpText").toString().toStdString(), jump.toStdString()) << name;
+            const QString bare = QLatin1String(name) == QLatin1String("pbSubBack10sec")
+                                     ? QStringLiteral(":/ORVA/images/zv/btn_play/bt_rewind10s_nor_128.png")
+                                     : QStringLiteral(":/ORVA/images/zv/btn_play/bt_fast10s_nor_128.png");
+            const QImage drawn = button->icon().pixmap(128, 128).toImage().convertToFormat(QImage::Format_ARGB32);
+            EXPECT_NE(drawn, QImage(bare).convertToFormat(QImage::Format_ARGB32)) << name << ": no length written";
+            QDir().mkpath(testsupport::binaryDir() + QStringLiteral("/screenshots/main"));
+            drawn.save(testsupport::binaryDir()
+                       + QStringLiteral("/screenshots/main/%1_%2.png").arg(QLatin1String(name), QLatin1String(language.code)));
+        }
 
         // Words on tiles that get no new picture, and those a picture brings.
         EXPECT_EQ(tiles[0]->getBottomText(0).toStdString(), expected("NDWidget", "PAUSE"));
@@ -588,6 +607,91 @@ TEST_F(WindowOverPage, ReportsOfOneLabelOnOneDayGiveOneRow)
 // The play button shows what a press will do: at the end of the data every
 // tile stands with "No Data" and nothing plays, so it offers play, and a
 // press asks the site to play again.
+namespace {
+
+// WCAG contrast ratio of two colours: 1 (none) to 21 (black on white).
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) {
+            v /= 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The most frequent colour of `rect`, and the strongest contrast any of its
+// pixels makes with it.
+std::pair<QColor, double> groundAndStrongest(const QImage &image, const QRect &rect)
+{
+    QHash<QRgb, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000u];
+    QRgb ground = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            ground = it.key();
+        }
+    double best = 1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, contrast(QColor(it.key()), QColor(ground)));
+    return {QColor(ground), best};
+}
+
+} // namespace
+
+// While a tile plays, the playback bar's buttons and its speed are usable
+// and look it in every skin: each symbol stands out from its ground by 3:1,
+// the speed's text by 4.5:1 (Blue-Sky drew them pale grey on near-white).
+TEST_F(WindowOverPage, PlaybackBarSymbolsAndSpeedReadWhilePlayingInEverySkin)
+{
+    const struct {
+        const char *file;
+        int skin;
+    } skins[] = {{"style.css", 0}, {"style_light.css", 1}, {"style_gray.css", 2}, {"style_navy.css", 3}};
+    for (const auto &skin : skins) {
+        SCOPED_TRACE(skin.file);
+        QFile css(QStringLiteral(OPLAYER_CSS_DIR "/") + QLatin1String(skin.file));
+        ASSERT_TRUE(css.open(QIODevice::ReadOnly));
+        // Saved: the window reads the settings as it starts.
+        g_configuration.skin = skin.skin;
+        ASSERT_TRUE(g_configuration.save());
+        ASSERT_NO_FATAL_FAILURE(open());
+        window->setStyleSheet(windowStyleSheet(QString::fromUtf8(css.readAll())));
+        window->resize(1300, 877);
+        ui->pbShowHideBottomBar->click();
+        sites[0]->playMode = PLAY_MODE_FORWARD;
+        for (IDPWidget *tile : tiles)
+            tile->setEndOfData(false);
+        ASSERT_TRUE(waitFor([&] {
+            window->slotOneSecTimer();
+            return ui->pbPBPauseContinue->toolTip() == QLatin1String("Pause") && ui->pbPBFW->isEnabled()
+                   && ui->wgBottomBar->geometry().bottom() < window->height();
+        }, 10000));
+        const QImage shot = saveScreenshot(window.get(), QStringLiteral("playback_bar_skin_%1").arg(skin.skin),
+                                           QStringLiteral("page"));
+        const auto inWindow = [&](QWidget *w) { return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size()); };
+        for (QPushButton *button : {ui->pbPBFirst, ui->pbPBLast, ui->pbPBRW, ui->pbPBBackFrame,
+                                    ui->pbPBPauseContinue, ui->pbPBForwordFrame, ui->pbPBFW}) {
+            SCOPED_TRACE(button->objectName().toStdString());
+            EXPECT_TRUE(button->isEnabled());
+            const auto seen = groundAndStrongest(shot, inWindow(button));
+            EXPECT_GE(seen.second, 3.0) << "on " << seen.first.name().toStdString();
+        }
+        EXPECT_EQ(ui->labelSpeed->text(), QStringLiteral("x1"));
+        const auto speed = groundAndStrongest(shot, inWindow(ui->labelSpeed));
+        EXPECT_GE(speed.second, 4.5) << "speed on " << speed.first.name().toStdString();
+        window.reset();
+        sites.clear();
+    }
+}
+
 TEST_F(WindowOverPage, AtTheEndOfTheDataThePlayButtonOffersPlay)
 {
     open();

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QRadioButton>
 #include <QStyleOptionButton>
@@ -32,6 +34,11 @@
 #include <memory>
 
 #include "Configuration.h"
+#include "EditionPictures.h"
+#include "OCDlgAbout.h"
+#include "OCDlgClose.h"
+#include "OCDlgConfig.h"
+#include "OCMsgBox.h"
 #include "DialogTestSupport.h"
 #include "OCSizeGrip.h"
 #include "OPlayer.h"
@@ -583,6 +590,128 @@ TEST_F(MainWindow, TitleBarTextsAndIconsReadInEverySkin)
         const QColor logoGround = groundOf(shot, logo);
         logo.setLeft(logo.left() + logo.width() / 3);
         EXPECT_GE(strongestContrast(shot, logo, logoGround), 3.0) << "on " << logoGround.name().toStdString();
+    }
+}
+
+// In every skin a dialog stands out from the window under it: its edge,
+// all the way round, reads against the page's ground (in Blue-Sky a message
+// box had the page's ground and no edge at all).
+TEST_F(MainWindow, DialogsHaveAnEdgeThatReadsAgainstThePageInEverySkin)
+{
+    for (const SkinFile &skin : kSkins) {
+        SCOPED_TRACE(skin.file);
+        const QString sheet = skinSheet(skin.file);
+        ASSERT_FALSE(sheet.isEmpty());
+        static const QRegularExpression windowColour(
+            QStringLiteral("QMainWindow, QDialog \\{\\s*background-color: (#[0-9a-f]{6})"));
+        const QColor page(windowColour.match(sheet).captured(1));
+        ASSERT_TRUE(page.isValid());
+        // The dialogs as the window opens them: its style sheet reaches them.
+        QWidget window;
+        window.setStyleSheet(windowStyleSheet(sheet));
+        OCMsgBox message(&window);
+        message.showMessage(QStringLiteral("Player"), QStringLiteral("These recordings cannot be played."), -1,
+                            QString());
+        OCDlgAbout about(&window);
+        OCDlgClose close(&g_configuration, &window);
+        OCDlgConfig settings(&g_configuration, &window);
+        QFileDialog chooser(&window, QStringLiteral("Path"));
+        chooser.setOption(QFileDialog::DontUseNativeDialog, true);
+        const std::pair<const char *, QDialog *> dialogs[] = {
+            {"message", &message}, {"about", &about}, {"close", &close}, {"settings", &settings}, {"chooser", &chooser}};
+        for (const auto &d : dialogs) {
+            SCOPED_TRACE(d.first);
+            d.second->show();
+            QApplication::processEvents();
+            const QImage shot = saveScreenshot(d.second, QStringLiteral("edge_%1_skin_%2").arg(QLatin1String(d.first)).arg(skin.skin),
+                                               QStringLiteral("main"));
+            d.second->hide();
+            ASSERT_GT(shot.width(), 4);
+            // The weakest of the edge's pixels, each side sampled along its length.
+            double weakest = 21;
+            for (int i = 2; i < shot.width() - 2; i += 3) {
+                weakest = std::min(weakest, contrast(shot.pixelColor(i, 0), page));
+                weakest = std::min(weakest, contrast(shot.pixelColor(i, shot.height() - 1), page));
+            }
+            for (int i = 2; i < shot.height() - 2; i += 3) {
+                weakest = std::min(weakest, contrast(shot.pixelColor(0, i), page));
+                weakest = std::min(weakest, contrast(shot.pixelColor(shot.width() - 1, i), page));
+            }
+            EXPECT_GE(weakest, 3.0) << "page " << page.name().toStdString();
+        }
+    }
+}
+
+// The symbols of the dialogs' active buttons (OK, Cancel, the close box's
+// cross) stand out from the button's ground by 3:1 in every skin; in
+// Blue-Sky the white pictures were lost on the light buttons.
+TEST_F(MainWindow, DialogButtonSymbolsReadInEverySkin)
+{
+    ASSERT_TRUE(picturesAvailable());
+    for (const SkinFile &skin : kSkins) {
+        SCOPED_TRACE(skin.file);
+        QWidget window;
+        window.setStyleSheet(windowStyleSheet(skinSheet(skin.file)));
+        OCMsgBox message(&window);
+        message.showMessage(QStringLiteral("Player"), QStringLiteral("Message"), -1, QString());
+        OCDlgAbout about(&window);
+        OCDlgClose close(&g_configuration, &window);
+        OCDlgConfig settings(&g_configuration, &window);
+        const std::pair<const char *, QDialog *> dialogs[] = {
+            {"message", &message}, {"about", &about}, {"close", &close}, {"settings", &settings}};
+        for (const auto &d : dialogs) {
+            SCOPED_TRACE(d.first);
+            d.second->show();
+            QApplication::processEvents();
+            const QImage shot = d.second->grab().toImage();
+            int symbols = 0;
+            for (QAbstractButton *button : d.second->findChildren<QAbstractButton *>()) {
+                if (!button->isVisibleTo(d.second) || !button->isEnabled() || button->icon().isNull())
+                    continue;
+                SCOPED_TRACE(button->objectName().toStdString());
+                ++symbols;
+                // The picture as the button draws it, on the button's ground.
+                const QRect at(button->mapTo(d.second, QPoint(0, 0)), button->size());
+                const QColor ground = groundOf(shot, at);
+                const QPixmap picture = button->icon().pixmap(button->iconSize(), QIcon::Normal, QIcon::Off);
+                QImage onGround(picture.size(), QImage::Format_RGB32);
+                onGround.fill(ground);
+                QPainter(&onGround).drawPixmap(0, 0, picture);
+                EXPECT_GE(strongestContrast(onGround, onGround.rect(), ground), 3.0)
+                    << "on " << ground.name().toStdString();
+            }
+            EXPECT_GE(symbols, 1);
+            d.second->hide();
+        }
+    }
+}
+
+// The product name of the About page's logo reads on the page's ground in
+// every skin (in Blue-Sky it was near-white on white).
+TEST_F(MainWindow, AboutLogoNameReadsOnItsGroundInEverySkin)
+{
+    ASSERT_TRUE(picturesAvailable());
+    const QImage logo(aboutLogoPicture(g_configuration.editionString()));
+    ASSERT_FALSE(logo.isNull());
+    for (const SkinFile &skin : kSkins) {
+        SCOPED_TRACE(skin.file);
+        QWidget window;
+        window.setStyleSheet(windowStyleSheet(skinSheet(skin.file)));
+        OCDlgAbout about(&window);
+        about.show();
+        QApplication::processEvents();
+        const QImage shot = saveScreenshot(&about, QStringLiteral("about_skin_%1").arg(skin.skin), QStringLiteral("main"));
+        auto *page = about.findChild<QWidget *>(QStringLiteral("teAbout"));
+        ASSERT_NE(page, nullptr);
+        const QColor ground =
+            groundOf(shot, QRect(page->mapTo(&about, QPoint(0, 0)), page->size()).adjusted(4, 4, -4, -4));
+        // The picture as the page shows it, on that ground; its name is
+        // right of the mark.
+        QImage onGround(logo.size(), QImage::Format_RGB32);
+        onGround.fill(ground);
+        QPainter(&onGround).drawImage(0, 0, logo);
+        const QRect name(logo.height(), 0, logo.width() - logo.height(), logo.height());
+        EXPECT_GE(strongestContrast(onGround, name, ground), 4.5) << "on " << ground.name().toStdString();
     }
 }
 

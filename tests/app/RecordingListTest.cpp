@@ -268,6 +268,62 @@ TEST_F(RecordingList, AnEmptyRecordingBesideItsTableIsNamedNotListed)
     EXPECT_EQ(rowFiles(*window), QStringList({QFileInfo(names[0]).completeBaseName() + QStringLiteral(".ttx")}));
 }
 
+// The reasons the engine gives come in the chosen language, and so does
+// the whole message; still open at a language switch, it turns too.
+TEST_F(RecordingList, TheReasonsARecordingCannotBePlayedAreInTheChosenLanguage)
+{
+    const QStringList names = addRecordings(QDate(2024, 1, 31), 0, 3);
+    {
+        auto window = openWindow();
+        chooseFolder(*window);
+        ASSERT_TRUE(waitFor([&] { return window->form()->trFileList->topLevelItemCount() == 3
+                                         && window->form()->pbCreateInxFile->isEnabled(); }));
+    }
+    // One recording emptied, one cut to a few bytes, each beside its table.
+    QFile emptied(folder() + QLatin1Char('/') + names[1]);
+    ASSERT_TRUE(emptied.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    emptied.close();
+    QFile cut(folder() + QLatin1Char('/') + names[2]);
+    ASSERT_TRUE(cut.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(cut.resize(100));
+    cut.close();
+
+    auto window = openWindow();
+    const struct {
+        int language;
+        const char *empty;
+        const char *small;
+    } cases[] = {
+        {3, "la registrazione è vuota", "la registrazione è troppo piccola"},
+        {4, "録画ファイルが空です", "録画ファイルが小さすぎます"},
+        {1, "녹화 파일이 비어 있습니다", "녹화 파일이 너무 작습니다"},
+    };
+    window->applyLanguage(3);
+    QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    chooseFolder(*window);
+    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }));
+    auto *box = window->findChild<OCMsgBox *>();
+    ASSERT_NE(box, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.language);
+        window->applyLanguage(c.language);
+        QApplication::processEvents(); // the switch reaches windows by posted events
+        const QString text = box->messageText();
+        EXPECT_TRUE(text.contains(QCoreApplication::translate("OPlayer", "These recordings cannot be played:")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(names[1] + QStringLiteral(": ") + QString::fromUtf8(c.empty))) << text.toStdString();
+        EXPECT_TRUE(text.contains(names[2] + QStringLiteral(": ") + QString::fromUtf8(c.small))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("recording"))) << text.toStdString();
+    }
+    saveScreenshot(box, QStringLiteral("unplayable_reasons_korean"), QStringLiteral("list"));
+    // The message as first raised: Italian, the language chosen then.
+    const QString first = messages.first().at(1).toString();
+    EXPECT_TRUE(first.contains(QStringLiteral("la registrazione è troppo piccola"))) << first.toStdString();
+    window->applyLanguage(0);
+    QApplication::processEvents();
+    EXPECT_TRUE(box->messageText().contains(names[2] + QStringLiteral(": recording too small")));
+}
+
 // The list follows its folder: moved or deleted while listed, the list
 // empties with a message; a recording gone since the listing says so when
 // opened, and the page is not touched.

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QScrollBar>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QLibraryInfo>
 #include <QListView>
 #include <QTreeView>
 #include <QLineEdit>
@@ -22,6 +25,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTranslator>
 
 #include "Configuration.h"
 #include "DialogTestSupport.h"
@@ -107,7 +111,7 @@ TEST_F(SettingsDialogTest, OkWritesEveryShownValueAndNoOtherKey)
 
     OCDlgConfig dialog(&g_configuration);
     child<QComboBox>(&dialog, "cbSkin")->setCurrentIndex(3);
-    child<QComboBox>(&dialog, "cbLanguage")->setCurrentIndex(4);
+    child<QComboBox>(&dialog, "cbLanguage")->setCurrentIndex(3); // Japanese
     child<QRadioButton>(&dialog, "rbSpecHigh")->setChecked(true);
     child<QCheckBox>(&dialog, "cbAutoLogin")->setChecked(true);
     child<QCheckBox>(&dialog, "cbAutoClose")->setChecked(true);
@@ -240,12 +244,13 @@ TEST_F(SettingsDialogTest, ScreenRatioAndDisplayKindTable)
 
 TEST_F(SettingsDialogTest, ListChoicesShowTheStoredIndexAndKeepValuesTheyCannotShow)
 {
-    // Skins 0..3, languages 0..4, font sizes 0..5; OK with no change writes
-    // back what was stored, also where the list has no such entry.
+    // Skins 0..3, languages 0, 1, 3, 4 (list rows 0..3), font sizes 0..5; OK
+    // with no change writes back what was stored, also where the list has no
+    // such entry.
     const struct {
         int stored;
         int shownSkin, shownLanguage, shownFont;
-    } cases[] = {{0, 0, 0, 0}, {3, 3, 3, 3}, {4, -1, 4, 4}, {5, -1, -1, 5}, {9, -1, -1, -1}, {-1, -1, -1, -1}};
+    } cases[] = {{0, 0, 0, 0}, {1, 1, 1, 1}, {3, 3, 2, 3}, {4, -1, 3, 4}, {5, -1, -1, 5}, {9, -1, -1, -1}, {-1, -1, -1, -1}};
     for (const auto &c : cases) {
         g_configuration.skin = c.stored;
         g_configuration.language = c.stored;
@@ -259,6 +264,25 @@ TEST_F(SettingsDialogTest, ListChoicesShowTheStoredIndexAndKeepValuesTheyCannotS
         EXPECT_EQ(g_configuration.language, c.stored);
         EXPECT_EQ(g_configuration.fontsize, c.stored);
     }
+}
+
+// The list offers only the languages the program ships; a stored Chinese,
+// once offered, shows and is written as the English start-up loads for it.
+TEST_F(SettingsDialogTest, LanguageListOffersTheShippedLanguagesOnly)
+{
+    g_configuration.language = 0;
+    OCDlgConfig dialog(&g_configuration);
+    auto *list = child<QComboBox>(&dialog, "cbLanguage");
+    QStringList offered;
+    for (int i = 0; i < list->count(); ++i)
+        offered << list->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"English", "Korean", "Italian", "Japanese"}));
+
+    g_configuration.language = 2;
+    OCDlgConfig stored(&g_configuration);
+    EXPECT_EQ(child<QComboBox>(&stored, "cbLanguage")->currentText(), QStringLiteral("English"));
+    stored.accept();
+    EXPECT_EQ(g_configuration.language, 0);
 }
 
 TEST_F(SettingsDialogTest, IntervalOutsideItsRangeIsRefusedWithTheNearestBound)
@@ -510,6 +534,56 @@ TEST_F(SettingsDialogTest, EveryControlTabReachesShowsTheFocusInEverySkin)
     }
 }
 
+// The skin, language and font lists open with every row in view, in every
+// skin and language: none scrolls a row out of sight.
+TEST_F(SettingsDialogTest, ListsOpenWithEveryRowInView)
+{
+    const QDir sheets(QStringLiteral(OPLAYER_BINARY_DIR "/app/css"));
+    for (const char *language : {"en", "ja", "ko", "it"}) {
+        SCOPED_TRACE(language);
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QStringLiteral("oplayer_len_") + QLatin1String(language),
+                                    QStringLiteral(OPLAYER_BINARY_DIR "/app/res/lang")));
+        QCoreApplication::installTranslator(&translator);
+        for (const char *file : {"style.css", "style_light.css", "style_gray.css", "style_navy.css"}) {
+            SCOPED_TRACE(file);
+            QFile css(sheets.filePath(QLatin1String(file)));
+            ASSERT_TRUE(css.open(QIODevice::ReadOnly));
+            QWidget host;
+            host.setStyleSheet(QString::fromUtf8(css.readAll()).split(QStringLiteral("/***Resolution***/")).value(0));
+            OCDlgConfig dialog(&g_configuration, &host, Qt::Window | Qt::FramelessWindowHint);
+            dialog.show();
+            QApplication::processEvents();
+            for (const char *name : {"cbSkin", "cbLanguage", "cbFontSize"}) {
+                SCOPED_TRACE(name);
+                auto *list = child<QComboBox>(&dialog, name);
+                QWidget *page = list;
+                while (page && !qobject_cast<QTabWidget *>(page->parentWidget() ? page->parentWidget()->parentWidget() : nullptr))
+                    page = page->parentWidget();
+                if (page)
+                    child<QTabWidget>(&dialog, "tabWidget")->setCurrentWidget(page);
+                list->showPopup();
+                QApplication::processEvents();
+                QAbstractItemView *rows = list->view();
+                ASSERT_TRUE(rows->isVisible());
+                const int shown = qMin(list->count(), list->maxVisibleItems());
+                const QRect last = rows->visualRect(list->model()->index(shown - 1, 0));
+                const QRect first = rows->visualRect(list->model()->index(0, 0));
+                EXPECT_GE(first.top(), 0);
+                EXPECT_LE(last.bottom(), rows->viewport()->height() - 1)
+                    << "row " << shown << " at " << last.y() << "+" << last.height() << " of "
+                    << rows->viewport()->height();
+                if (list->count() <= list->maxVisibleItems())
+                    EXPECT_EQ(rows->verticalScrollBar()->maximum(), 0);
+                if (QLatin1String(file) == QLatin1String("style_light.css"))
+                    dialogtest::saveScreenshot(rows->window(), QStringLiteral("list_%1_%2").arg(QLatin1String(name), QLatin1String(language)));
+                list->hidePopup();
+            }
+        }
+        QCoreApplication::removeTranslator(&translator);
+    }
+}
+
 // The folder dialog wears the skin whole: no light block beside the last
 // header section on a dark list, and the places on the left ("Computer",
 // the home folder) read whole.
@@ -556,6 +630,53 @@ TEST_F(SettingsDialogTest, TheFolderDialogWearsTheSkinAndShowsWholePlaces)
             },
             [&] { child<QPushButton>(&dialog, "pbFilePath")->click(); });
         EXPECT_TRUE(looked);
+    }
+}
+
+// The folder chooser's column names read whole in every language the
+// program ships (Italian's "Dimensione" was cut).
+TEST_F(SettingsDialogTest, TheFolderDialogsColumnNamesReadWholeInEveryLanguage)
+{
+    for (const char *language : {"it", "ja", "ko", "en"}) {
+        SCOPED_TRACE(language);
+        QTranslator qt;
+        const bool translated = qt.load(QStringLiteral("qtbase_") + QLatin1String(language),
+                                        QLibraryInfo::location(QLibraryInfo::TranslationsPath));
+        if (translated)
+            QCoreApplication::installTranslator(&qt);
+        QFile css(QStringLiteral(OPLAYER_CSS_DIR "/style_light.css"));
+        ASSERT_TRUE(css.open(QIODevice::ReadOnly));
+        QWidget host;
+        host.setStyleSheet(QString::fromUtf8(css.readAll()));
+        OCDlgConfig dialog(&g_configuration, &host, Qt::Window | Qt::FramelessWindowHint);
+        dialog.show();
+        bool looked = false;
+        dialogtest::whenTopLevelShows(
+            "QFileDialog",
+            [&](QWidget *widget) {
+                auto *picker = static_cast<QFileDialog *>(widget);
+                QApplication::processEvents();
+                auto *list = picker->findChild<QTreeView *>(QStringLiteral("treeView"));
+                if (list) {
+                    looked = true;
+                    QHeaderView *header = list->header();
+                    for (int i = 0; i < header->count(); ++i) {
+                        if (header->isSectionHidden(i))
+                            continue;
+                        const QString name = header->model()->headerData(i, Qt::Horizontal).toString();
+                        // The text, the section's padding (6 px a side) and the sort mark.
+                        EXPECT_GE(header->sectionSize(i), header->fontMetrics().horizontalAdvance(name) + 12)
+                            << "\"" << name.toStdString() << "\" cut";
+                    }
+                    dialogtest::saveScreenshot(picker, QStringLiteral("folder_dialog_columns_") + QLatin1String(language));
+                }
+                picker->reject();
+                return true;
+            },
+            [&] { child<QPushButton>(&dialog, "pbFilePath")->click(); });
+        EXPECT_TRUE(looked);
+        if (translated)
+            QCoreApplication::removeTranslator(&qt);
     }
 }
 

@@ -226,7 +226,9 @@ TEST_F(FirstStart, TheFirstStartStepsRunOncePerSettingsFile)
 TEST(Language, SystemNamesFilesAndCalendarLocales)
 {
     EXPECT_EQ(languageFromLocaleName(QStringLiteral("Korean"), 0), 1);
-    EXPECT_EQ(languageFromLocaleName(QStringLiteral("Chinese"), 0), 2);
+    // Chinese is not shipped: the language chosen before stays.
+    EXPECT_EQ(languageFromLocaleName(QStringLiteral("Chinese"), 0), 0);
+    EXPECT_EQ(languageFromLocaleName(QStringLiteral("Chinese"), 3), 3);
     EXPECT_EQ(languageFromLocaleName(QStringLiteral("Italian"), 0), 3);
     EXPECT_EQ(languageFromLocaleName(QStringLiteral("Japanese"), 0), 4);
     EXPECT_EQ(languageFromLocaleName(QStringLiteral("French"), 3), 3);
@@ -236,11 +238,13 @@ TEST(Language, SystemNamesFilesAndCalendarLocales)
     for (int language = 0; language < 7; ++language)
         EXPECT_EQ(translationFileName(language), QLatin1String(files[language])) << language;
 
-    QLocale locale(QLocale::English, QLocale::UnitedStates);
+    // A stored 2 (Chinese, once offered) loads English texts and dates.
+    QLocale locale(QLocale::Korean, QLocale::AnyCountry);
     EXPECT_TRUE(calendarLocale(2, &locale));
-    EXPECT_EQ(locale.language(), QLocale::Chinese);
+    EXPECT_EQ(locale.language(), QLocale::English);
+    locale = QLocale(QLocale::Korean, QLocale::AnyCountry);
     EXPECT_FALSE(calendarLocale(7, &locale));
-    EXPECT_EQ(locale.language(), QLocale::Chinese); // left alone
+    EXPECT_EQ(locale.language(), QLocale::Korean); // left alone
 }
 
 TEST(StyleSheet, FileByEditionAndSkinAndTheWindowsPart)
@@ -352,7 +356,7 @@ TEST_F(PlayerRestart, SkinDisplayModeAndLanguageChosenInTheSettingsLastAcrossSta
             chosen = true;
             child<QComboBox>(dialog, "cbSkin")->setCurrentIndex(2);     // Black-Red
             child<QRadioButton>(dialog, "rbSpecDefault")->setChecked(true);  // Basic Display
-            child<QComboBox>(dialog, "cbLanguage")->setCurrentIndex(3);  // Italian
+            child<QComboBox>(dialog, "cbLanguage")->setCurrentIndex(2);  // Italian
             child<QPushButton>(dialog, "pushButton")->click();           // OK
             return true;
         },

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QSignalSpy>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QDir>
@@ -287,6 +289,56 @@ TEST_F(WindowMessages, QuestionsAndTheSettingsDialogStandCentredOverTheWindow)
         },
         [&] { window->form()->pbConfig->click(); });
     EXPECT_TRUE(shown);
+}
+
+// Skin and language changed at once: the skin's message comes in the
+// language just chosen. A box still open when the language changes again
+// is written again in the new one.
+TEST_F(WindowMessages, SkinMessageAndAnOpenBoxSpeakTheLanguageJustChosen)
+{
+    g_configuration.skin = 0;
+    g_configuration.language = 0;
+    g_configuration.save();
+    QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    bool chosen = false;
+    whenTopLevelShows(
+        "OCDlgConfig",
+        [&](QWidget *dialog) {
+            chosen = true;
+            auto *skin = dialog->findChild<QComboBox *>(QStringLiteral("cbSkin"));
+            auto *language = dialog->findChild<QComboBox *>(QStringLiteral("cbLanguage"));
+            skin->setCurrentIndex(1);
+            language->setCurrentIndex(language->findText(QStringLiteral("Italian")));
+            static_cast<QDialog *>(dialog)->accept();
+            return true;
+        },
+        [&] { window->form()->pbConfig->click(); });
+    ASSERT_TRUE(chosen);
+    ASSERT_EQ(g_configuration.language, 3);
+    const QString italianTitle = QCoreApplication::translate("OPlayer", "Skin changed.");
+    ASSERT_NE(italianTitle, QStringLiteral("Skin changed.")) << "no Italian translation loaded";
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first().at(0).toString(), italianTitle);
+    EXPECT_EQ(messages.first().at(1).toString(), QCoreApplication::translate("OPlayer", "Skin changes require redo."));
+
+    OCMsgBox *box = messageBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    window->applyLanguage(4);
+    QApplication::processEvents(); // the switch reaches windows by posted events
+    const QString japanese = QCoreApplication::translate("OPlayer", "Skin changes require redo.");
+    EXPECT_NE(japanese, messages.first().at(1).toString());
+    EXPECT_EQ(box->messageText(), japanese);
+    EXPECT_EQ(box->findChild<QLabel *>(QStringLiteral("labelTopLogo"))->text(),
+              QCoreApplication::translate("OPlayer", "Skin changed."));
+    saveScreenshot(box, QStringLiteral("message_after_language_switch"), QStringLiteral("main"));
+
+    // A message shown later, without a way to make it again, is left as is.
+    box->showMessage(QStringLiteral("T"), QStringLiteral("plain"), -1, QString());
+    window->applyLanguage(0);
+    QApplication::processEvents();
+    EXPECT_EQ(box->messageText(), QStringLiteral("plain"));
+    box->hide();
 }
 
 // Qt's own buttons of a question (Yes, No) speak the chosen language, as the
