@@ -81,13 +81,14 @@ ConversionSource readConversionSource(const QString &recordingPath)
     out.status = ConversionSource::Status::InvalidTable;
     if (out.timeTablePath.isEmpty() || samePath(out.timeTablePath, recordingPath))
         return out;
-    // The listing's own check: a table that fails it is rebuilt there.
+    QFile table(out.timeTablePath);
+    if (!table.open(QIODevice::ReadOnly) || table.size() > recformat::MAX_SIDE_FILE_SIZE)
+        return out;
     VORNE_STRUCTURE::ORVA_TTXFILE ttx;
-    if (!recformat::timeTableProblem(out.timeTablePath, &ttx).isEmpty())
+    if (ttx.parse(table.readAll()) < 0 || ttx.count == 0 || ttx.times.isEmpty())
         return out;
     out.date = ttx.date;
-    // A damaged entry outside the recording is not its start.
-    out.firstTime = ttx.times[ttx.entriesInSpan().first()];
+    out.firstTime = ttx.times.first();
     out.cameraName = QString::fromUtf8(ttx.nameBytes());
     out.status = ConversionSource::Status::Ready;
     return out;

@@ -12,7 +12,7 @@ struct ConversionSource
         CannotOpen,     // the recording cannot be opened for reading
         InvalidFile,    // header cut short, container length out of range, malformed
         Encrypted,      // protected recording
-        InvalidTable,   // .ttx missing or unusable (recformat::timeTableProblem)
+        InvalidTable,   // .ttx missing, cut short, or a count of 0 or above 86400
         SameAsInput,    // the derived output would be the recording itself
     };
 

@@ -27,6 +27,8 @@ constexpr int kActivityMax = 100;
 
 // Room the list keeps beside a cell's text.
 constexpr int kRowTextMargin = 16;
+// Least width of the status column beside the names.
+constexpr int kStatusLeast = 64;
 
 // text broken at word boundaries into lines no wider than width.
 QString wrappedText(const QString &text, const QFont &font, int width)
@@ -81,6 +83,7 @@ OCDlgAviConvertor::OCDlgAviConvertor(QWidget *parent, Qt::WindowFlags flags) : Q
 
     ui.trDriveList->sortByColumn(0, Qt::AscendingOrder);
     ui.trFileList->sortByColumn(0, Qt::AscendingOrder);
+    ui.twSelectedList->setTextElideMode(Qt::ElideMiddle);
     connect(ui.trDriveList, &QTreeView::doubleClicked, this, &OCDlgAviConvertor::slotFolderListClicked);
     connect(this, &OCDlgAviConvertor::signalFillFileList, this, &OCDlgAviConvertor::slotFillFileList);
     connect(this, &OCDlgAviConvertor::signalItemStatusChange, this, &OCDlgAviConvertor::slotItemStatusChange);
@@ -223,8 +226,9 @@ void OCDlgAviConvertor::fitNameColumn()
     int widest = 0;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         widest = qMax(widest, metrics.horizontalAdvance(list->topLevelItem(i)->text(0)));
-    // The status keeps two fifths of the list.
-    const int most = qMax(list->width(), list->minimumWidth()) * 3 / 5;
+    // The status keeps room for a word or two; a name still too long keeps
+    // its channel and its time (the list elides in the middle).
+    const int most = qMax(list->viewport()->width(), list->minimumWidth()) - kStatusLeast;
     const int wanted = qMin(most, widest + kRowTextMargin);
     if (wanted > list->header()->sectionSize(0))
         list->header()->resizeSection(0, wanted);

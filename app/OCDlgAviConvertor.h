@@ -103,7 +103,7 @@ private:
 
     void initDriveTree();
     void addSelectedFile(const QString &name, const QString &path);
-    // Widens the name column to the longest name, up to three fifths of the list.
+    // Widens the name column to the longest name, up to all but the status's least room.
     void fitNameColumn();
     QTreeWidgetItem *selectedRowFor(const QString &path) const;
     void setRowStatus(const QString &path, const QString &text);

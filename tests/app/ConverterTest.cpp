@@ -720,9 +720,13 @@ TEST_F(ConverterTest, RecordingsOfTheSameNameInTwoFoldersAreBothListedAndConvert
         const QTreeWidgetItem *row = list->topLevelItem(i);
         paths << QFileInfo(row->data(0, Qt::UserRole).toString()).absoluteFilePath();
         tips << row->toolTip(0);
-        // The name whole in its column, its folder on the row's tip.
+        // The name in its column with its channel and its time (whole where
+        // the list has room), its folder on the row's tip.
         EXPECT_EQ(row->text(0), QFileInfo(paths.last()).fileName());
-        EXPECT_GE(list->header()->sectionSize(0), metrics.horizontalAdvance(row->text(0)));
+        EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
+        const QString shown = metrics.elidedText(row->text(0), Qt::ElideMiddle, list->header()->sectionSize(0) - 16);
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("CH01_2024"))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(row->text(0).right(10))) << shown.toStdString();
         EXPECT_EQ(tips.last(), QDir::toNativeSeparators(paths.last()));
     }
     EXPECT_TRUE(paths.contains(QFileInfo(file.path).absoluteFilePath()));
