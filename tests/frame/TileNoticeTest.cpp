@@ -372,6 +372,29 @@ TEST_F(TileNotice, ALanguageChangeSaysTheNoticeAgainInTheNewLanguage)
     }
 }
 
+// A pause, a play or a speed chosen on a tile that shows a notice leaves
+// the notice: what happened still shows. Seen failing: the mode text took
+// its place at once.
+TEST_F(TileNotice, APlayCommandLeavesTheNotice)
+{
+    const QList<IDPWidget *> tiles = openPage(4, QSize(1300, 877));
+    ASSERT_EQ(tiles.size(), 4);
+    const QString name = QString::fromLatin1(kName);
+    for (const Notice &notice : kNotices) {
+        SCOPED_TRACE(notice.what);
+        report(notice.code, 0xf);
+        const QString told = tiles[0]->getBottomText(OCScreenBottomMenu::Mode);
+        ASSERT_TRUE(dynamic_cast<NDWidget *>(tiles[0])->bottomBar()->showsNotice());
+        frame->selectWidget(tiles[0]);
+        frame->pauseSelected();
+        frame->resumeSelected();
+        frame->setSelectedPlaySpeed(9, false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tiles[0]->getBottomText(OCScreenBottomMenu::Mode), told);
+        EXPECT_TRUE(dynamic_cast<NDWidget *>(tiles[0])->bottomBar()->showsNotice());
+    }
+}
+
 // The notice is drawn in the bar's text colour at the right of the bar, as
 // a look at the pixels of four tiles tells (the bar's state aside).
 TEST_F(TileNotice, TheNoticeIsPaintedOnEachOfFourTiles)
