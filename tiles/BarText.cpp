@@ -168,16 +168,18 @@ NameParts nameParts(const QString &name)
 
 // The text with the name shortened so that it fits `count` lines: the
 // channel and time parts whole, the most of the middle that fits; empty
-// when not even that fits.
+// when not even that fits. A name without those parts (a recorder's
+// "10000002.ssf", whose digits are its time and channel) is shortened only
+// where `anyName` allows, in its middle.
 QStringList withShortName(const QFont &font, const QString &text, const QString &name, const LineRooms &rooms,
-                          int count)
+                          int count, bool anyName = false)
 {
     const int at = name.isEmpty() ? -1 : text.indexOf(name);
     if (at < 0)
         return {};
     const NameParts parts = nameParts(name);
-    // A name of no such parts keeps enough of itself to be told.
-    const int keep = parts.head.isEmpty() ? qMin(8, parts.middle.size() - 1) : 0;
+    if (parts.head.isEmpty() && !anyName)
+        return {};
     const QString ellipsis(QChar(0x2026));
     const auto fitted = [&](int kept) -> QStringList {
         const int head = (kept + 1) / 2;
@@ -186,9 +188,9 @@ QStringList withShortName(const QFont &font, const QString &text, const QString 
         return wrapped(font, text.left(at) + shortName + text.mid(at + name.size()), rooms, count);
     };
     // The most of the middle that fits: fewer characters never take more room.
-    if (keep > parts.middle.size() - 1 || fitted(keep).isEmpty())
+    if (parts.middle.isEmpty() || fitted(0).isEmpty())
         return {};
-    int low = keep, high = parts.middle.size() - 1;
+    int low = 0, high = parts.middle.size() - 1;
     while (low < high) {
         const int middle = (low + high + 1) / 2;
         if (fitted(middle).isEmpty())
@@ -230,9 +232,15 @@ NoticeFit fitNoticeText(const QFont &font, const QString &text, const QString &n
         }
     }
     // Not even the channel and the time fit beside what happened: the last
-    // line gets the whole width, then the text is cut at the right.
+    // line gets the whole width; then the name gives way in its middle;
+    // then the text is cut at the right.
     if (rooms.lastRoom < rooms.room)
         return fitNoticeText(font, text, name, room, room);
+    for (int count = 1; count <= 4; ++count) {
+        fit.lines = withShortName(fit.font, text, name, rooms, count, true);
+        if (!fit.lines.isEmpty())
+            return fit;
+    }
     fit.lines = QStringList{QFontMetrics(fit.font).elidedText(text, Qt::ElideRight, qMax(0, room))};
     return fit;
 }
