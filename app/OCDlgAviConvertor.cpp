@@ -321,21 +321,23 @@ bool OCDlgAviConvertor::startConversion(QTreeWidgetItem *row)
 void OCDlgAviConvertor::rebuildTable(const QString &path)
 {
     auto rebuild = std::make_unique<Rebuild>();
+    rebuild->id = m_nextRebuild++;
     rebuild->path = path;
     rebuild->builder = std::make_unique<BackupFileStatus_Vorne>();
     Rebuild *at = rebuild.get();
+    const quint64 id = rebuild->id;
     // The queued call dies with the dialog, whose end joins the worker.
-    rebuild->worker = std::thread([this, at] {
+    rebuild->worker = std::thread([this, at, id] {
         const bool made = at->builder->buildTimeTable(at->path);
-        QMetaObject::invokeMethod(this, [this, at, made] { tableRebuilt(at, made); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this, id, made] { tableRebuilt(id, made); }, Qt::QueuedConnection);
     });
     m_rebuilds.push_back(std::move(rebuild));
 }
 
-void OCDlgAviConvertor::tableRebuilt(Rebuild *rebuild, bool made)
+void OCDlgAviConvertor::tableRebuilt(quint64 id, bool made)
 {
     const auto it = std::find_if(m_rebuilds.begin(), m_rebuilds.end(),
-                                 [rebuild](const std::unique_ptr<Rebuild> &r) { return r.get() == rebuild; });
+                                 [id](const std::unique_ptr<Rebuild> &r) { return r->id == id; });
     // Stopped meanwhile: its row says so already.
     if (it == m_rebuilds.end())
         return;

@@ -95,6 +95,7 @@ private:
     // A time table being rebuilt before its conversion starts, off the GUI
     // thread, by the window's own builder.
     struct Rebuild {
+        quint64 id = 0; // told apart from a later one at the same address
         QString path;
         std::unique_ptr<BackupFileStatus_Vorne> builder;
         std::thread worker;
@@ -113,7 +114,7 @@ private:
     bool startConversion(QTreeWidgetItem *row);
     bool openConversion(QTreeWidgetItem *row, const ConversionSource &source, const QString &tableKeptAs);
     void rebuildTable(const QString &path);
-    void tableRebuilt(Rebuild *rebuild, bool made);
+    void tableRebuilt(quint64 id, bool made);
     void stopRebuilds();
     // Stops the export and releases the site; the conversion must already be
     // out of the list. keep: a whole conversion, whose AVI file is kept (true
@@ -147,4 +148,5 @@ private:
     QStringList finishedFiles;
     quint64 m_nextKey = 1;
     std::vector<std::unique_ptr<Rebuild>> m_rebuilds; // GUI thread
+    quint64 m_nextRebuild = 1;
 };
