@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "BackupFileStatus_Vorne.h"
 #include "Configuration.h"
 #include "ConversionSource.h"
 #include "Editions.h"
@@ -26,6 +27,8 @@ constexpr int kActivityMax = 100;
 
 // Room the list keeps beside a cell's text.
 constexpr int kRowTextMargin = 16;
+// Least width of the status column beside the names.
+constexpr int kStatusLeast = 64;
 
 // text broken at word boundaries into lines no wider than width.
 QString wrappedText(const QString &text, const QFont &font, int width)
@@ -80,6 +83,7 @@ OCDlgAviConvertor::OCDlgAviConvertor(QWidget *parent, Qt::WindowFlags flags) : Q
 
     ui.trDriveList->sortByColumn(0, Qt::AscendingOrder);
     ui.trFileList->sortByColumn(0, Qt::AscendingOrder);
+    ui.twSelectedList->setTextElideMode(Qt::ElideMiddle);
     connect(ui.trDriveList, &QTreeView::doubleClicked, this, &OCDlgAviConvertor::slotFolderListClicked);
     connect(this, &OCDlgAviConvertor::signalFillFileList, this, &OCDlgAviConvertor::slotFillFileList);
     connect(this, &OCDlgAviConvertor::signalItemStatusChange, this, &OCDlgAviConvertor::slotItemStatusChange);
@@ -158,11 +162,14 @@ void OCDlgAviConvertor::slotFillFileList(QString _path, QStringList)
 
 void OCDlgAviConvertor::slotAddFileItem(QString _fullPath, QString _itemName)
 {
-    if (!ui.trFileList->findItems(_itemName, Qt::MatchFixedString, 0).isEmpty())
-        return;
+    // Keyed by path: recorders name files alike in every folder.
+    for (int i = 0; i < ui.trFileList->topLevelItemCount(); ++i)
+        if (sameFile(ui.trFileList->topLevelItem(i)->data(0, Qt::UserRole).toString(), _fullPath))
+            return;
     auto *item = new QTreeWidgetItem(ui.trFileList);
     item->setText(0, _itemName);
     item->setData(0, Qt::UserRole, _fullPath);
+    item->setToolTip(0, QDir::toNativeSeparators(_fullPath));
 }
 
 void OCDlgAviConvertor::slotCreateConvertFile()
@@ -199,12 +206,32 @@ void OCDlgAviConvertor::slotSelectAllClicked()
 
 void OCDlgAviConvertor::addSelectedFile(const QString &name, const QString &path)
 {
-    if (!ui.twSelectedList->findItems(name, Qt::MatchFixedString, 0).isEmpty())
+    // A recording once, however often chosen; one of the same name from
+    // another folder is another recording.
+    if (selectedRowFor(path))
         return;
     auto *item = new QTreeWidgetItem(ui.twSelectedList);
     item->setText(0, name);
     item->setText(1, QStringLiteral(" - "));
     item->setData(0, Qt::UserRole, path);
+    // The name whole, its folder on the row's tip.
+    item->setToolTip(0, QDir::toNativeSeparators(path));
+    fitNameColumn();
+}
+
+void OCDlgAviConvertor::fitNameColumn()
+{
+    QTreeWidget *list = ui.twSelectedList;
+    const QFontMetrics metrics(list->font());
+    int widest = 0;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        widest = qMax(widest, metrics.horizontalAdvance(list->topLevelItem(i)->text(0)));
+    // The status keeps room for a word or two; a name still too long keeps
+    // its channel and its time (the list elides in the middle).
+    const int most = qMax(list->viewport()->width(), list->minimumWidth()) - kStatusLeast;
+    const int wanted = qMin(most, widest + kRowTextMargin);
+    if (wanted > list->header()->sectionSize(0))
+        list->header()->resizeSection(0, wanted);
 }
 
 void OCDlgAviConvertor::slotSelectedDelete()
@@ -280,10 +307,70 @@ bool OCDlgAviConvertor::startConversion(QTreeWidgetItem *row)
     const QString path = row->data(0, Qt::UserRole).toString();
     row->setText(1, tr("Converting..."));
     const ConversionSource source = readConversionSource(path);
+    if (source.status == ConversionSource::Status::InvalidTable) {
+        rebuildTable(path);
+        return true;
+    }
     if (source.status != ConversionSource::Status::Ready) {
         row->setText(1, statusText(source.status));
         return false;
     }
+    return openConversion(row, source, QString());
+}
+
+void OCDlgAviConvertor::rebuildTable(const QString &path)
+{
+    auto rebuild = std::make_unique<Rebuild>();
+    rebuild->id = m_nextRebuild++;
+    rebuild->path = path;
+    rebuild->builder = std::make_unique<BackupFileStatus_Vorne>();
+    Rebuild *at = rebuild.get();
+    const quint64 id = rebuild->id;
+    // The queued call dies with the dialog, whose end joins the worker.
+    rebuild->worker = std::thread([this, at, id] {
+        const bool made = at->builder->buildTimeTable(at->path);
+        QMetaObject::invokeMethod(this, [this, id, made] { tableRebuilt(id, made); }, Qt::QueuedConnection);
+    });
+    m_rebuilds.push_back(std::move(rebuild));
+}
+
+void OCDlgAviConvertor::tableRebuilt(quint64 id, bool made)
+{
+    const auto it = std::find_if(m_rebuilds.begin(), m_rebuilds.end(),
+                                 [id](const std::unique_ptr<Rebuild> &r) { return r->id == id; });
+    // Stopped meanwhile: its row says so already.
+    if (it == m_rebuilds.end())
+        return;
+    std::unique_ptr<Rebuild> done = std::move(*it);
+    m_rebuilds.erase(it);
+    done->worker.join();
+    QTreeWidgetItem *row = selectedRowFor(done->path);
+    const ConversionSource source =
+        made ? readConversionSource(done->path) : ConversionSource{ConversionSource::Status::InvalidTable};
+    bool started = false;
+    if (row && source.status == ConversionSource::Status::Ready)
+        started = openConversion(row, source, done->builder->keptAs());
+    else if (row)
+        row->setText(1, statusText(source.status));
+    // One of the batch ended here.
+    if (!started)
+        emit signalAviConvertProgressBar();
+}
+
+void OCDlgAviConvertor::stopRebuilds()
+{
+    std::vector<std::unique_ptr<Rebuild>> taken;
+    taken.swap(m_rebuilds);
+    for (const std::unique_ptr<Rebuild> &rebuild : taken)
+        rebuild->builder->cancel();
+    for (const std::unique_ptr<Rebuild> &rebuild : taken)
+        rebuild->worker.join();
+}
+
+bool OCDlgAviConvertor::openConversion(QTreeWidgetItem *row, const ConversionSource &source,
+                                       const QString &tableKeptAs)
+{
+    const QString path = source.recordingPath;
 
     ISite *site = nullptr;
     if (!createSite(&site, SITE_TYPE_FILE, 0, 0) || site == nullptr) {
@@ -295,6 +382,7 @@ bool OCDlgAviConvertor::startConversion(QTreeWidgetItem *row)
     conversion->path = path;
     conversion->channel = source.channel;
     conversion->channelMask = quint64(1) << (source.channel % 64);
+    conversion->tableKeptAs = tableKeptAs;
     {
         std::lock_guard<std::mutex> lock(m_listLock);
         conversion->key = m_nextKey++;
@@ -361,13 +449,15 @@ bool OCDlgAviConvertor::releaseConversion(const Conversion &conversion, bool kee
 void OCDlgAviConvertor::stopAll()
 {
     m_drainTimer.stop();
+    const bool rebuilding = !m_rebuilds.empty();
+    stopRebuilds();
     std::vector<ConversionPtr> taken;
     {
         std::lock_guard<std::mutex> lock(m_listLock);
         taken.swap(siteList);
         finishedFiles.clear();
     }
-    if (!taken.empty()) {
+    if (!taken.empty() || rebuilding) {
         // Rows that failed keep their reason.
         for (int i = 0; i < ui.twSelectedList->topLevelItemCount(); ++i) {
             QTreeWidgetItem *row = ui.twSelectedList->topLevelItem(i);
@@ -507,10 +597,10 @@ void OCDlgAviConvertor::finishConversion(const ConversionPtr &conversion)
         skipped = conversion->skipped;
     }
     if (QTreeWidgetItem *row = selectedRowFor(conversion->path)) {
-        if (kept && !skipped.empty()) {
+        if (kept && (!skipped.empty() || !conversion->tableKeptAs.isEmpty())) {
             // The stretches are read in the row itself, broken into lines
             // that fit the column: the row grows to hold them.
-            const QString text = successText(skipped);
+            const QString text = successText(skipped, conversion->tableKeptAs);
             const int width = ui.twSelectedList->header()->sectionSize(1) - kRowTextMargin;
             row->setText(1, wrappedText(text, ui.twSelectedList->font(), width));
             row->setToolTip(1, text);
@@ -525,9 +615,11 @@ void OCDlgAviConvertor::finishConversion(const ConversionPtr &conversion)
     ui.prograssAviConvert2->setValue(ui.prograssAviConvert2->maximum());
 }
 
-QString OCDlgAviConvertor::successText(const std::vector<SkippedData> &skipped)
+QString OCDlgAviConvertor::successText(const std::vector<SkippedData> &skipped, const QString &tableKeptAs)
 {
     QStringList parts{tr("Convert Success")};
+    if (!tableKeptAs.isEmpty())
+        parts << tr("time table rebuilt, the damaged one kept as %1").arg(QFileInfo(tableKeptAs).fileName());
     for (const SkippedData &stretch : skipped) {
         const QString from = stretch.from.isValid() ? SkippedData::clockText(stretch.from) : tr("the start of the file");
         const QString to = stretch.to.isValid() ? SkippedData::clockText(stretch.to) : tr("the end of the file");

@@ -20,11 +20,14 @@
 
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#include "ConversionSource.h"
 #include "SkippedData.h"
 #include "ui_OCDlgAviConvertor.h"
 
+class BackupFileStatus_Vorne;
 class ISite;
 class QFileSystemModel;
 class QTreeWidgetItem;
@@ -86,15 +89,33 @@ private:
         // holds the last picture before each over its time (a blank one
         // over a stretch at the file's start). Guarded by m_listLock.
         std::vector<SkippedData> skipped;
+        // Where a damaged time table rebuilt for it was kept; GUI thread.
+        QString tableKeptAs;
+    };
+    // A time table being rebuilt before its conversion starts, off the GUI
+    // thread, by the window's own builder.
+    struct Rebuild {
+        quint64 id = 0; // told apart from a later one at the same address
+        QString path;
+        std::unique_ptr<BackupFileStatus_Vorne> builder;
+        std::thread worker;
     };
     using ConversionPtr = std::shared_ptr<Conversion>;
 
     void initDriveTree();
     void addSelectedFile(const QString &name, const QString &path);
+    // Widens the name column to the longest name, up to all but the status's least room.
+    void fitNameColumn();
     QTreeWidgetItem *selectedRowFor(const QString &path) const;
     void setRowStatus(const QString &path, const QString &text);
     // Starts one conversion; false (the row tells why) when it did not start.
+    // A recording whose table cannot be used has it rebuilt first, as the
+    // listing of the window does (the old one kept as ".bad").
     bool startConversion(QTreeWidgetItem *row);
+    bool openConversion(QTreeWidgetItem *row, const ConversionSource &source, const QString &tableKeptAs);
+    void rebuildTable(const QString &path);
+    void tableRebuilt(quint64 id, bool made);
+    void stopRebuilds();
     // Stops the export and releases the site; the conversion must already be
     // out of the list. keep: a whole conversion, whose AVI file is kept (true
     // when it was); else the export's file is removed (a stopped conversion
@@ -102,7 +123,7 @@ private:
     static bool releaseConversion(const Conversion &conversion, bool keep);
     // The row's text for a kept conversion: success, naming each damaged
     // stretch skipped, a line each.
-    static QString successText(const std::vector<SkippedData> &skipped);
+    static QString successText(const std::vector<SkippedData> &skipped, const QString &tableKeptAs);
     void finishConversion(const ConversionPtr &conversion);
     // Completes every conversion whose site is done; polls again while one
     // whose end was reported is not done yet.
@@ -126,4 +147,6 @@ private:
     std::vector<ConversionPtr> siteList;
     QStringList finishedFiles;
     quint64 m_nextKey = 1;
+    std::vector<std::unique_ptr<Rebuild>> m_rebuilds; // GUI thread
+    quint64 m_nextRebuild = 1;
 };

@@ -30,7 +30,10 @@ void OCDisplayFrame::refreshModeText(ISite *site)
     for (IDPWidget *tile : qAsConst(widgetList)) {
         if (tile->getSite(0) != site)
             continue;
-        tile->setBottomText(0, text);
+        // A notice that lasts says more than the mode: it stays.
+        const auto notice = tileNotices.find(tile);
+        if (notice == tileNotices.end() || !notice->second.lasts(now()))
+            tile->setBottomText(0, text);
         tile->setPlayButtonState(text != tilewords::text(tilewords::Pause));
     }
 }

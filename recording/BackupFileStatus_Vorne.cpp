@@ -171,7 +171,7 @@ bool BackupFileStatus_Vorne::store(const QString &path, const QString &table,
     // A table that exists here could not be used: it is kept beside the
     // new one, never overwritten.
     if (!table.isEmpty()) {
-        if (!recformat::replaceTimeTable(joinPath(folderOf(path), table), record))
+        if (!recformat::replaceTimeTable(joinPath(folderOf(path), table), record, &m_keptAs))
             return false;
         emit signalTableReplaced(fileNameOf(path));
         return true;

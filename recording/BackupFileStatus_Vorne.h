@@ -39,6 +39,9 @@ public:
     // is built again; the damaged file is kept beside the new one with a
     // ".bad" suffix.
     bool buildTimeTable(const QString &path);
+    // Where the last table built in place of a damaged one kept the old
+    // one (its ".bad" path); empty when none was replaced.
+    QString keptAs() const { return m_keptAs; }
     // The table from the recording's .idx alone.
     bool buildTimeTableFromIdx(const QString &path);
 
@@ -58,4 +61,5 @@ private:
     std::atomic<quint8> m_counter8{0};
     std::atomic<BackupFileStatus *> m_siteId{nullptr};
     WritableCheck m_writable;
+    QString m_keptAs;
 };

@@ -94,58 +94,103 @@ QString elideTitleText(const QFontMetrics &metrics, const QString &text, int roo
 
 namespace {
 
-// The text laid out in `most` lines of `room` pixels at most, broken where
-// the script allows (between words, between CJK characters); empty when it
-// takes more or a word does not fit.
-QStringList wrapped(const QFont &font, const QString &text, int room, int most)
+// Widths of a notice's lines: every line `room`, the last `lastRoom` (it
+// shares the bar with the picture's time).
+struct LineRooms {
+    int room;
+    int lastRoom;
+    int of(int line, int count) const { return line == count - 1 ? lastRoom : room; }
+};
+
+bool linesFit(const QFont &font, const QStringList &lines, const LineRooms &rooms)
 {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    layout.setTextOption(option);
-    QStringList lines;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(room);
-        if (lines.size() == most) {
-            lines.clear();
-            break;
-        }
-        lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
-    }
-    layout.endLayout();
     const QFontMetrics metrics(font);
-    for (const QString &line : qAsConst(lines))
-        if (barTextRoom(metrics, line) > room)
-            return {};
-    return lines;
+    for (int i = 0; i < lines.size(); ++i)
+        if (barTextRoom(metrics, lines[i]) > rooms.of(i, lines.size()))
+            return false;
+    return !lines.isEmpty();
 }
 
-// The text with the name shortened in its middle so that one line of it
-// fits `room` in `lineCount` lines; empty when the shortened
-// name would keep fewer than `keep` characters of its own.
-QStringList withShortName(const QFont &font, const QString &text, const QString &name, int room, int lineCount,
-                          int keep)
+// The text laid out in `count` lines at most, broken where the script allows
+// (between words, between CJK characters); empty when it takes more or a
+// word does not fit. The upper lines at `room`, the last of `count` lines
+// narrower; where the text then ends on an upper line, every line at the
+// last line's room.
+QStringList wrapped(const QFont &font, const QString &text, const LineRooms &rooms, int count)
+{
+    if (count == 1)
+        return linesFit(font, {text}, rooms) ? QStringList{text} : QStringList();
+    const auto layOut = [&](const LineRooms &widths) {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        QStringList lines;
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            if (lines.size() == count) {
+                lines.clear();
+                break;
+            }
+            line.setLineWidth(widths.of(lines.size(), count));
+            lines.append(text.mid(line.textStart(), line.textLength()).trimmed());
+        }
+        layout.endLayout();
+        return linesFit(font, lines, rooms) ? lines : QStringList();
+    };
+    const QStringList lines = layOut(rooms);
+    if (!lines.isEmpty() || rooms.lastRoom == rooms.room)
+        return lines;
+    return layOut(LineRooms{rooms.lastRoom, rooms.lastRoom});
+}
+
+// What of a file's name tells the file: its channel ("ch01", up to the end
+// of its first run of digits) and its time (from its last run of digits to
+// the end, "100000.ssf"). What lies between (the date) may be shortened;
+// a name without both is shortened in its middle.
+struct NameParts {
+    QString head;
+    QString middle;
+    QString tail;
+};
+
+NameParts nameParts(const QString &name)
+{
+    static const QRegularExpression firstDigits(QStringLiteral("^\\D*\\d+"));
+    static const QRegularExpression lastDigits(QStringLiteral("\\d+\\D*$"));
+    const QRegularExpressionMatch head = firstDigits.match(name);
+    const QRegularExpressionMatch tail = lastDigits.match(name);
+    if (head.hasMatch() && tail.hasMatch() && tail.capturedStart() > head.capturedEnd())
+        return {name.left(head.capturedEnd()), name.mid(head.capturedEnd(), tail.capturedStart() - head.capturedEnd()),
+                name.mid(tail.capturedStart())};
+    return {QString(), name, QString()};
+}
+
+// The text with the name shortened so that it fits `count` lines: the
+// channel and time parts whole, the most of the middle that fits; empty
+// when not even that fits. A name without those parts (a recorder's
+// "10000002.ssf", whose digits are its time and channel) is shortened only
+// where `anyName` allows, in its middle.
+QStringList withShortName(const QFont &font, const QString &text, const QString &name, const LineRooms &rooms,
+                          int count, bool anyName = false)
 {
     const int at = name.isEmpty() ? -1 : text.indexOf(name);
     if (at < 0)
         return {};
-    const QFontMetrics metrics(font);
+    const NameParts parts = nameParts(name);
+    if (parts.head.isEmpty() && !anyName)
+        return {};
     const QString ellipsis(QChar(0x2026));
     const auto fitted = [&](int kept) -> QStringList {
         const int head = (kept + 1) / 2;
-        const QString shortName = name.left(head) + ellipsis + name.right(kept - head);
-        const QString candidate = text.left(at) + shortName + text.mid(at + name.size());
-        if (lineCount > 1)
-            return wrapped(font, candidate, room, lineCount);
-        if (barTextRoom(metrics, candidate) <= room)
-            return {candidate};
-        return {};
+        const QString shortName =
+            parts.head + parts.middle.left(head) + ellipsis + parts.middle.right(kept - head) + parts.tail;
+        return wrapped(font, text.left(at) + shortName + text.mid(at + name.size()), rooms, count);
     };
-    // The most of the name that fits: fewer characters never take more room.
-    if (keep > name.size() - 1 || fitted(keep).isEmpty())
+    // The most of the middle that fits: fewer characters never take more room.
+    if (parts.middle.isEmpty() || fitted(0).isEmpty())
         return {};
-    int low = keep, high = name.size() - 1;
+    int low = 0, high = parts.middle.size() - 1;
     while (low < high) {
         const int middle = (low + high + 1) / 2;
         if (fitted(middle).isEmpty())
@@ -154,49 +199,45 @@ QStringList withShortName(const QFont &font, const QString &text, const QString 
             low = middle;
     }
     return fitted(low);
-    return {};
 }
 
 } // namespace
 
-NoticeFit fitNoticeText(const QFont &font, const QString &text, const QString &name, int room)
+NoticeFit fitNoticeText(const QFont &font, const QString &text, const QString &name, int room, int lastRoom)
 {
     NoticeFit fit;
     fit.font = font;
     if (text.isEmpty())
         return fit;
-    // A name shortened to fewer characters tells nothing: a smaller font
-    // that keeps more of it is taken first.
-    const int readableName = 8;
+    const LineRooms rooms{room, lastRoom < 0 ? room : qMin(room, lastRoom)};
     const int largest = font.pointSize() > 0 ? font.pointSize() : kNoticeSmallestPoints;
-    // Two lines at most while a font down to the smallest takes it; up to four
-    // only on the smallest tiles.
+    // Whole on one line, else whole on two; else with the name's date
+    // shortened, on one line or two; else at a smaller font. Up to four
+    // lines only where no font takes it on two.
     for (int most : {2, 4}) {
         for (int points = largest; points >= kNoticeSmallestPoints; --points) {
             QFont f = font;
             f.setPointSize(points);
-            const QFontMetrics metrics(f);
             fit.font = f;
-            if (barTextRoom(metrics, text) <= room) {
-                fit.lines = QStringList{text};
-                return fit;
-            }
-            fit.lines = withShortName(f, text, name, room, 1, readableName);
-            if (!fit.lines.isEmpty())
-                return fit;
-            for (int lineCount = 2; lineCount <= most; ++lineCount) {
-                fit.lines = wrapped(f, text, room, lineCount);
+            for (int count = 1; count <= most; ++count) {
+                fit.lines = wrapped(f, text, rooms, count);
                 if (!fit.lines.isEmpty())
                     return fit;
-                fit.lines = withShortName(f, text, name, room, lineCount, readableName);
+            }
+            for (int count = 1; count <= most; ++count) {
+                fit.lines = withShortName(f, text, name, rooms, count);
                 if (!fit.lines.isEmpty())
                     return fit;
             }
         }
     }
-    // The smallest font: the name down to its ellipsis, then the cut.
-    for (int lineCount : {1, 2, 3, 4}) {
-        fit.lines = withShortName(fit.font, text, name, room, lineCount, 0);
+    // Not even the channel and the time fit beside what happened: the last
+    // line gets the whole width; then the name gives way in its middle;
+    // then the text is cut at the right.
+    if (rooms.lastRoom < rooms.room)
+        return fitNoticeText(font, text, name, room, room);
+    for (int count = 1; count <= 4; ++count) {
+        fit.lines = withShortName(fit.font, text, name, rooms, count, true);
         if (!fit.lines.isEmpty())
             return fit;
     }

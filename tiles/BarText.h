@@ -35,15 +35,17 @@ QString fitDateTimeText(const QFontMetrics &metrics, const QString &text, int ro
 QString elideTitleText(const QFontMetrics &metrics, const QString &text, int room);
 
 // A tile's notice (a recording cut short, removed, unreadable, damaged data
-// skipped) as it fits `room` pixels: what happened is never cut. In order,
-// at the bar's font and then at smaller ones down to kNoticeSmallestPoints:
-// whole on one line; `name` (the file's name within the text) shortened in
-// its middle; whole on two lines; two lines with the name shortened; and
-// only when no font takes it so, on up to four lines. Only when not even that
-// fits is the text cut at the right.
+// skipped) as it fits `room` pixels, its last line `lastRoom` (it shares the
+// bar with the picture's time; -1: `room`): what happened is never cut. In
+// order, at the bar's font and then at smaller ones down to
+// kNoticeSmallestPoints: whole on one line, whole on two; `name` (the
+// file's name within the text) shortened between its channel and its time
+// ("ch01_2024…_100000.ssf"), on one line or two; and only when no font takes
+// it so, on up to four lines. Only when not even that fits is the time's
+// room given up, and then the text cut at the right.
 struct NoticeFit {
     QFont font;
     QStringList lines; // top line first; empty for an empty text
 };
 constexpr int kNoticeSmallestPoints = 6;
-NoticeFit fitNoticeText(const QFont &font, const QString &text, const QString &name, int room);
+NoticeFit fitNoticeText(const QFont &font, const QString &text, const QString &name, int room, int lastRoom = -1);

@@ -252,12 +252,13 @@ OCScreenBottomMenu::Plan OCScreenBottomMenu::planChain(const QRect &tile, int gi
     return plan;
 }
 
-NoticeFit OCScreenBottomMenu::fittedNotice(int room) const
+NoticeFit OCScreenBottomMenu::fittedNotice(int room, int lastRoom) const
 {
     const QString key = m_texts[Mode] + QChar(0) + m_noticeName;
-    if (room != m_fitRoom || key != m_fitText || m_textFont != m_fitFont) {
-        m_fit = fitNoticeText(m_textFont, m_texts[Mode], m_noticeName, room);
+    if (room != m_fitRoom || lastRoom != m_fitLastRoom || key != m_fitText || m_textFont != m_fitFont) {
+        m_fit = fitNoticeText(m_textFont, m_texts[Mode], m_noticeName, room, lastRoom);
         m_fitRoom = room;
+        m_fitLastRoom = lastRoom;
         m_fitText = key;
         m_fitFont = m_textFont;
     }
@@ -266,29 +267,36 @@ NoticeFit OCScreenBottomMenu::fittedNotice(int room) const
 
 OCScreenBottomMenu::Plan OCScreenBottomMenu::planNotice(const QRect &tile) const
 {
-    // The notice first, at the right where the mode text stands; the
-    // marks (D-ZOOM, REC, PTZ) and then the date take what room is left,
-    // the resolution none.
+    // The notice first, at the right where the mode text stands, its last
+    // line beside the picture's time (which tells what the standing picture
+    // is); the marks (D-ZOOM, REC, PTZ) and then the date take what room is
+    // left, the resolution none.
     Plan plan;
     const int m = m_margin;
     const int width = tile.width();
-    const NoticeFit fit = fittedNotice(width - 2 * m);
+    const QFontMetrics metrics(m_textFont);
+    // Measured on a sample, so the notice does not jump with each picture.
+    // The date's room runs from a margin to two margins before the line.
+    const bool time = m_visible[DateTime] && m_texts[DateTime].contains(QLatin1Char(':'));
+    const int timeRoom = time ? barTextRoom(metrics, QLatin1String(kTimeSample)) + 2 * m : 0;
+    const NoticeFit fit = fittedNotice(width - 2 * m, width - 2 * m - timeRoom);
     plan.noticeLines = fit.lines;
     plan.noticeFont = fit.font;
     const QFontMetrics noticeMetrics(fit.font);
     int noticeWidth = 0;
     for (const QString &line : fit.lines)
         noticeWidth = qMax(noticeWidth, barTextRoom(noticeMetrics, line));
+    const int lastWidth = fit.lines.isEmpty() ? 0 : barTextRoom(noticeMetrics, fit.lines.last());
     const int lineHeight = m_barHeight - kBorderInset;
     const int top = tile.height() - m_barHeight - (fit.lines.size() - 1) * lineHeight;
     plan.noticeRect = QRect(width - m - noticeWidth, top, noticeWidth, tile.height() - top);
-    const QFontMetrics metrics(m_textFont);
-    int x = plan.noticeRect.left() - m;
+    int x = width - m - lastWidth - m;
     for (int item : {int(DZoom), int(Rec), int(Ptz)}) {
         if (!m_visible[item] || m_texts[item].isEmpty())
             continue;
         const int w = barTextWidth(metrics, m_texts[item]) + m;
-        if (x - w < m)
+        // The marks give way to the time.
+        if (x - w < qMax(m, timeRoom))
             break;
         plan.drawn[item] = true;
         plan.rects[item] = QRect(x - w, tile.height() - m_barHeight, w, m_barHeight);

@@ -125,9 +125,10 @@ private:
     QString m_noticeName;
     // The notice's fit for the last width and font: paints come with every
     // picture, the fit only changes with them.
-    NoticeFit fittedNotice(int room) const;
+    NoticeFit fittedNotice(int room, int lastRoom) const;
     mutable NoticeFit m_fit;
     mutable QString m_fitText;
     mutable int m_fitRoom = -1;
+    mutable int m_fitLastRoom = -1;
     mutable QFont m_fitFont;
 };

@@ -276,6 +276,10 @@
         <translation>damaged data skipped from %1 to %2</translation>
     </message>
     <message>
+        <source>time table rebuilt, the damaged one kept as %1</source>
+        <translation>time table rebuilt, the damaged one kept as %1</translation>
+    </message>
+    <message>
         <source>the start of the file</source>
         <translation>the start of the file</translation>
     </message>

@@ -276,6 +276,10 @@
         <translation>dati danneggiati saltati da %1 a %2</translation>
     </message>
     <message>
+        <source>time table rebuilt, the damaged one kept as %1</source>
+        <translation>tabella dei tempi ricostruita, quella danneggiata conservata come %1</translation>
+    </message>
+    <message>
         <source>the start of the file</source>
         <translation>inizio file</translation>
     </message>

@@ -276,6 +276,10 @@
         <translation>%1 から %2 までの破損データをスキップしました</translation>
     </message>
     <message>
+        <source>time table rebuilt, the damaged one kept as %1</source>
+        <translation>タイムテーブルを作り直しました。損傷したものは %1 として保存されています</translation>
+    </message>
+    <message>
         <source>the start of the file</source>
         <translation>ファイルの先頭</translation>
     </message>

@@ -276,6 +276,10 @@
         <translation>%1부터 %2까지 손상된 데이터를 건너뜀</translation>
     </message>
     <message>
+        <source>time table rebuilt, the damaged one kept as %1</source>
+        <translation>시간 테이블을 다시 만듦, 손상된 테이블은 %1(으)로 보관됨</translation>
+    </message>
+    <message>
         <source>the start of the file</source>
         <translation>파일 시작</translation>
     </message>

@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -24,6 +26,7 @@
 #include "OCDlgAviConvertor.h"
 #include "RecGen.h"
 #include "TestSupport.h"
+#include "TimeTable.h"
 
 namespace converter_test {
 
@@ -681,6 +684,122 @@ TEST_F(ConverterTest, AnEmptySelectionAsksForFilesAndLeavesTheButtonUnchecked)
     EXPECT_FALSE(button->isChecked());
     const QString deleteText = dialogtest::closeNextMessageBox([&] { child<QPushButton>(&dialog, "pbDelete")->click(); });
     EXPECT_EQ(deleteText, QStringLiteral("Select files to delete"));
+}
+
+// Recorders name their files alike in every folder: a recording of the same
+// name from a second folder is another recording. Both are listed, told
+// apart by their folder, and converted each beside itself. Seen failing:
+// Select All in the second folder added only its other files.
+TEST_F(ConverterTest, RecordingsOfTheSameNameInTwoFoldersAreBothListedAndConverted)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffprobe is missing";
+    recgen::Manifest manifest;
+    ASSERT_TRUE(makeFolder(2, manifest));
+    const QString second = m_dir.path() + QStringLiteral("/other");
+    ASSERT_TRUE(QDir().mkpath(second));
+    // Only the first recording, under the same name, in the second folder.
+    const recgen::FileInfo &file = manifest.files[0];
+    const QString name = QFileInfo(file.path).fileName();
+    ASSERT_TRUE(QFile::copy(file.path, second + QLatin1Char('/') + name));
+    ASSERT_TRUE(QFile::copy(file.ttxPath, second + QLatin1Char('/') + QFileInfo(file.ttxPath).fileName()));
+
+    OCDlgAviConvertor dialog;
+    dialog.show();
+    dialog.slotFillFileList(folder(), {});
+    dialog.slotSelectAllClicked();
+    dialog.slotFillFileList(second, {});
+    dialog.slotSelectAllClicked();
+    // Chosen again: still once.
+    dialog.slotSelectAllClicked();
+    auto *list = child<QTreeWidget>(&dialog, "twSelectedList");
+    ASSERT_EQ(list->topLevelItemCount(), 3);
+    QStringList paths, tips;
+    const QFontMetrics metrics(list->font());
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = list->topLevelItem(i);
+        paths << QFileInfo(row->data(0, Qt::UserRole).toString()).absoluteFilePath();
+        tips << row->toolTip(0);
+        // The name in its column with its channel and its time (whole where
+        // the list has room), its folder on the row's tip.
+        EXPECT_EQ(row->text(0), QFileInfo(paths.last()).fileName());
+        EXPECT_EQ(list->textElideMode(), Qt::ElideMiddle);
+        const QString shown = metrics.elidedText(row->text(0), Qt::ElideMiddle, list->header()->sectionSize(0) - 16);
+        EXPECT_TRUE(shown.startsWith(QStringLiteral("CH01_2024"))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(row->text(0).right(10))) << shown.toStdString();
+        EXPECT_EQ(tips.last(), QDir::toNativeSeparators(paths.last()));
+    }
+    EXPECT_TRUE(paths.contains(QFileInfo(file.path).absoluteFilePath()));
+    EXPECT_TRUE(paths.contains(QFileInfo(second + QLatin1Char('/') + name).absoluteFilePath()));
+    dialogtest::saveScreenshot(&dialog, QStringLiteral("converter_same_names"));
+
+    auto *button = child<QPushButton>(&dialog, "pbAviConvert");
+    button->click();
+    ASSERT_TRUE(waitFor([&] { return !button->isChecked(); })) << statuses(dialog).join(", ").toStdString();
+    EXPECT_EQ(statuses(dialog), repeated(3, QStringLiteral("Convert Success")));
+    for (const QString &recording : {file.path, second + QLatin1Char('/') + name}) {
+        const Probe p = probe(conversionOutputPath(recording));
+        EXPECT_EQ(p.frames, file.videoUnits) << recording.toStdString();
+    }
+}
+
+// A recording whose time table is garbage is converted as the window plays
+// it: the table is rebuilt from the recording, the damaged one kept as
+// ".bad" and named in the row, and the AVI holds every picture. Seen
+// failing: "Invalid or missing ttx file".
+TEST_F(ConverterTest, ARecordingWhoseTableIsGarbageHasItRebuiltAndIsConverted)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffprobe is missing";
+    recgen::Manifest manifest;
+    ASSERT_TRUE(makeFolder(1, manifest));
+    const recgen::FileInfo &file = manifest.files[0];
+    QByteArray table;
+    {
+        QFile f(file.ttxPath);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        table = f.readAll();
+    }
+    const struct {
+        const char *name;
+        recgen::CorruptSpec spec;
+    } cases[] = {
+        {"count 0", {recgen::Corruption::TtxCount, 0, 0, 0}},
+        {"count 86401", {recgen::Corruption::TtxCount, 86401, 0, 0}},
+        {"cut short", {recgen::Corruption::Truncate, 100, 0, 0}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray damaged = table;
+        ASSERT_TRUE(recgen::corrupt(damaged, file, c.spec, 1));
+        const QString dir = m_dir.path() + QStringLiteral("/garbage_") + QString::number(&c - cases);
+        ASSERT_TRUE(QDir().mkpath(dir));
+        const QString recording = dir + QLatin1Char('/') + QFileInfo(file.path).fileName();
+        const QString ttx = dir + QLatin1Char('/') + QFileInfo(file.ttxPath).fileName();
+        ASSERT_TRUE(QFile::copy(file.path, recording));
+        {
+            QFile f(ttx);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(damaged);
+        }
+        const QByteArray recordingBefore = sha256(recording);
+        OCDlgAviConvertor dialog;
+        dialog.show();
+        ASSERT_TRUE(convertAll(dialog, dir)) << statuses(dialog).join(", ").toStdString();
+        const QString kept = QFileInfo(ttx).fileName() + QStringLiteral(".bad");
+        // The row's whole text, as its tip holds it (the row wraps it to its column).
+        auto *list = child<QTreeWidget>(&dialog, "twSelectedList");
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        EXPECT_EQ(list->topLevelItem(0)->toolTip(1),
+                  QStringLiteral("Convert Success\ntime table rebuilt, the damaged one kept as %1").arg(kept))
+            << statuses(dialog).join(", ").toStdString();
+        QFile bad(dir + QLatin1Char('/') + kept);
+        ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+        EXPECT_EQ(bad.readAll(), damaged);
+        EXPECT_TRUE(recformat::timeTableProblem(ttx).isEmpty()) << recformat::timeTableProblem(ttx).toStdString();
+        EXPECT_EQ(sha256(recording), recordingBefore);
+        EXPECT_EQ(probe(conversionOutputPath(recording)).frames, file.videoUnits);
+    }
 }
 
 TEST_F(ConverterTest, RecordingsWithoutATimeTableAreNotListed)

@@ -34,6 +34,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "Configuration.h"
@@ -46,6 +47,8 @@
 #include "OCDlgConfig.h"
 #include "OCMsgBox.h"
 #include "OCScreenBottomMenu.h"
+#include "MediaSourceCodes.h"
+#include "NDWidget.h"
 #include "OCScreenMenu.h"
 #include "OCScreenMenuSub.h"
 #include "OCTimeTableGraphicsView.h"
@@ -450,6 +453,39 @@ TEST_F(WindowOverPage, EveryTextOfOpenTilesAndDialogsFollowsEachLanguageAtOnce)
                   QLocale(language.locale).toString(changed, QLocale::ShortFormat).toStdString());
         saveScreenshot(window.get(), QStringLiteral("tiles_in_%1").arg(QLatin1String(language.code)),
                        QStringLiteral("main"));
+    }
+}
+
+// A tile's notice stands through a language chosen in the window: said
+// again in that language, not dropped, on a playing and on a paused tile.
+TEST_F(WindowOverPage, ATilesNoticeIsSaidAgainInEachLanguageTheWindowTakes)
+{
+    open();
+    window->applyLanguage(0);
+    QCoreApplication::sendPostedEvents();
+    const QByteArray path = "/nowhere/a/ch01_20240131_100000.ssf";
+    const SITEINFO &info = sites[0]->info;
+    ASSERT_TRUE(bool(info.statusCallback));
+    std::thread([&] { info.statusCallback(info.siteKey, 0x3, SOURCE_STATUS_FILE_UNREADABLE, path.constData(), 16, 0); })
+        .join();
+    QCoreApplication::processEvents();
+    const char *source = "%1 cannot be read: trying again";
+    ASSERT_EQ(tiles[0]->getBottomText(0), QString::fromLatin1(source).arg("ch01_20240131_100000.ssf"));
+    const struct {
+        const char *code;
+        int setting;
+    } languages[] = {{"ko", 1}, {"ja", 4}, {"it", 3}, {"en", 0}};
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.code);
+        window->applyLanguage(language.setting);
+        QCoreApplication::processEvents();
+        QString expected = tsText(language.code, "OCDisplayFrame", source);
+        ASSERT_FALSE(expected.isEmpty());
+        expected = expected.arg(QStringLiteral("ch01_20240131_100000.ssf"));
+        for (IDPWidget *tile : tiles) {
+            EXPECT_EQ(tile->getBottomText(0).toStdString(), expected.toStdString());
+            EXPECT_TRUE(dynamic_cast<NDWidget *>(tile)->bottomBar()->showsNotice());
+        }
     }
 }
 

@@ -248,6 +248,153 @@ TEST_F(TileNotice, EveryTileOfEveryPageShowsWhatHappenedWholeInEveryLanguage)
     }
 }
 
+// The name as a notice shows it: the channel ("ch01") and the time
+// ("100000.ssf") whole, only the date between them shortened.
+void expectNameTold(const QStringList &lines, const QString &expected, const QString &name)
+{
+    const QString shown = squeezed(lines.join(QString()));
+    const int at = expected.indexOf(name);
+    ASSERT_GE(at, 0);
+    const QString before = squeezed(expected.left(at));
+    const QString after = squeezed(expected.mid(at + name.size()));
+    const QString shownName = shown.mid(before.size(), shown.size() - before.size() - after.size());
+    EXPECT_TRUE(shownName.startsWith(QStringLiteral("ch01"))) << shownName.toStdString();
+    EXPECT_TRUE(shownName.endsWith(QStringLiteral("100000.ssf"))) << shownName.toStdString();
+}
+
+// Pages of 1, 4, 9 and 16 tiles in the window sizes users have (890x830,
+// 1300x877, full screen), in every language, for every notice: what
+// happened whole, the file's channel and time whole, the time of the
+// standing picture beside it; the name whole on tiles with room for it on
+// two lines. Seen failing: "ch01_20240…00000.ssf cannot be read", "ch02_…0.ssf
+// は途中で切れてい…", the name shortened on one line of a full-screen tile,
+// and the time gone on every tile of 3x3 and 4x4 pages.
+TEST_F(TileNotice, ANoticeKeepsWhatHappenedTheFilesChannelAndTimeAndThePicturesTime)
+{
+    const QSize sizes[] = {QSize(890, 830), QSize(1300, 877), QSize(1920, 1080)};
+    frametest::Language language;
+    const bool openGL = qEnvironmentVariableIntValue("OPLAYER_TEST_OPENGL_TILES") == 1;
+    for (const QSize &size : sizes) {
+        for (int count : {1, 4, 9, 16}) {
+            if (openGL && count > 4)
+                continue;
+            SCOPED_TRACE(std::to_string(count) + " tiles at " + std::to_string(size.width()) + "x"
+                         + std::to_string(size.height()));
+            const QList<IDPWidget *> tiles = openPage(count, size);
+            ASSERT_EQ(tiles.size(), count);
+            for (const char *code : {"en", "ko", "ja", "it"}) {
+                SCOPED_TRACE(code);
+                ASSERT_TRUE(language.use(std::string(code) == "en" ? nullptr : code));
+                for (const Notice &notice : kNotices) {
+                    SCOPED_TRACE(notice.what);
+                    for (IDPWidget *tile : tiles)
+                        tile->setBottomText(OCScreenBottomMenu::Mode, QStringLiteral("PLAY"));
+                    report(notice.code, (quint64(1) << count) - 1);
+                    const bool named = notice.code != SOURCE_STATUS_DATA_SKIPPED;
+                    const QString name = QString::fromLatin1(kName);
+                    const QString expected =
+                        named ? language.expected("OCDisplayFrame", notice.source, name)
+                              : language.expected("OCDisplayFrame", notice.source).arg(skipFrom(), skipTo());
+                    for (IDPWidget *shown : tiles) {
+                        auto *tile = dynamic_cast<NDWidget *>(shown);
+                        ASSERT_NE(tile, nullptr);
+                        OCScreenBottomMenu *bar = tile->bottomBar();
+                        ASSERT_TRUE(bar->showsNotice());
+                        const QStringList lines = bar->shownNotice();
+                        ASSERT_NO_FATAL_FAILURE(expectWhole(lines, expected, name));
+                        if (named) {
+                            ASSERT_NO_FATAL_FAILURE(expectNameTold(lines, expected, name));
+                        }
+                        const QFontMetrics metrics(bar->shownNoticeFont());
+                        for (const QString &line : lines)
+                            EXPECT_LE(metrics.horizontalAdvance(line), tile->width() - 2 * 7) << line.toStdString();
+                        EXPECT_TRUE(bar->shownDateTime().endsWith(QStringLiteral("10:00:05")))
+                            << "time shown: " << bar->shownDateTime().toStdString() << " beside "
+                            << lines.join(QLatin1Char('|')).toStdString() << " on a tile " << tile->width() << " wide";
+                        // Where the text takes two lines of the tile at the bar's
+                        // font, the name is whole.
+                        if (named && count <= 4 && size.width() >= 1300) {
+                            EXPECT_EQ(bar->shownNoticeFont().pointSize(), bar->textFont().pointSize());
+                            EXPECT_TRUE(squeezed(lines.join(QString())).contains(name))
+                                << lines.join(QLatin1Char('|')).toStdString();
+                        }
+                    }
+                    if (std::string(code) != "it" && notice.code == SOURCE_STATUS_FILE_UNREADABLE
+                        && (count == 16 || size.width() == 890)) {
+                        const QString shots = testsupport::binaryDir() + QStringLiteral("/screenshots/notices");
+                        QDir().mkpath(shots);
+                        frame->grab().save(shots + QStringLiteral("/kept_%1x%2_%3tiles_%4.png")
+                                                       .arg(size.width())
+                                                       .arg(size.height())
+                                                       .arg(count)
+                                                       .arg(QLatin1String(code)));
+                    }
+                }
+            }
+            ASSERT_TRUE(language.use(nullptr));
+            for (IDPWidget *tile : frame->widgets())
+                frame->closeWidget(tile, true);
+            QCoreApplication::processEvents();
+        }
+    }
+}
+
+// A language chosen while a notice shows says the notice again in that
+// language, on every tile, for every kind; it is not dropped.
+TEST_F(TileNotice, ALanguageChangeSaysTheNoticeAgainInTheNewLanguage)
+{
+    const QList<IDPWidget *> tiles = openPage(4, QSize(1300, 877));
+    ASSERT_EQ(tiles.size(), 4);
+    frametest::Language language;
+    const QString name = QString::fromLatin1(kName);
+    for (const Notice &notice : kNotices) {
+        SCOPED_TRACE(notice.what);
+        ASSERT_TRUE(language.use(nullptr));
+        for (IDPWidget *tile : tiles)
+            tile->setBottomText(OCScreenBottomMenu::Mode, QStringLiteral("PLAY"));
+        report(notice.code, 0xf);
+        for (const char *code : {"ko", "ja", "it", "en"}) {
+            SCOPED_TRACE(code);
+            ASSERT_TRUE(language.use(std::string(code) == "en" ? nullptr : code));
+            QCoreApplication::processEvents();
+            const QString expected =
+                notice.code == SOURCE_STATUS_DATA_SKIPPED
+                    ? language.expected("OCDisplayFrame", notice.source).arg(skipFrom(), skipTo())
+                    : language.expected("OCDisplayFrame", notice.source, name);
+            for (IDPWidget *shown : tiles) {
+                auto *tile = dynamic_cast<NDWidget *>(shown);
+                ASSERT_NE(tile, nullptr);
+                EXPECT_EQ(tile->getBottomText(OCScreenBottomMenu::Mode), expected);
+                EXPECT_TRUE(tile->bottomBar()->showsNotice());
+                EXPECT_FALSE(tile->bottomBar()->shownNotice().isEmpty());
+            }
+        }
+    }
+}
+
+// A pause, a play or a speed chosen on a tile that shows a notice leaves
+// the notice: what happened still shows. Seen failing: the mode text took
+// its place at once.
+TEST_F(TileNotice, APlayCommandLeavesTheNotice)
+{
+    const QList<IDPWidget *> tiles = openPage(4, QSize(1300, 877));
+    ASSERT_EQ(tiles.size(), 4);
+    const QString name = QString::fromLatin1(kName);
+    for (const Notice &notice : kNotices) {
+        SCOPED_TRACE(notice.what);
+        report(notice.code, 0xf);
+        const QString told = tiles[0]->getBottomText(OCScreenBottomMenu::Mode);
+        ASSERT_TRUE(dynamic_cast<NDWidget *>(tiles[0])->bottomBar()->showsNotice());
+        frame->selectWidget(tiles[0]);
+        frame->pauseSelected();
+        frame->resumeSelected();
+        frame->setSelectedPlaySpeed(9, false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tiles[0]->getBottomText(OCScreenBottomMenu::Mode), told);
+        EXPECT_TRUE(dynamic_cast<NDWidget *>(tiles[0])->bottomBar()->showsNotice());
+    }
+}
+
 // The notice is drawn in the bar's text colour at the right of the bar, as
 // a look at the pixels of four tiles tells (the bar's state aside).
 TEST_F(TileNotice, TheNoticeIsPaintedOnEachOfFourTiles)

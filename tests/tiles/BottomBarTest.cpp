@@ -513,3 +513,63 @@ TEST_F(BottomBar, TextsSitOnOneBaselineAboveTheBorderInEveryScript)
 }
 
 } // namespace bottom_bar_test
+
+namespace bottom_bar_test {
+
+// A notice fitted to rooms from a small tile's to a full screen's, its last
+// line beside the picture's time: what happened whole and in order, the
+// name whole or shortened around one ellipsis with its channel and time
+// kept ("ch01", "100000.ssf"; a recorder's "10000002" whole), and each line
+// inside its room. Where the whole text fits two lines it is not shortened.
+TEST(BottomBarText, ANoticeKeepsWhatHappenedAndTheNamesChannelAndTime)
+{
+    const QFont font(QStringLiteral("Arial"), 13, 57);
+    const QFontMetrics timeMetrics(font);
+    const int timeRoom = timeMetrics.horizontalAdvance(QStringLiteral("00:00:00")) + 14;
+    const struct {
+        const char *name;
+        const char *kept[2]; // what of the name must show
+    } names[] = {
+        {"ch01_20240131_100000.ssf", {"ch01", "100000.ssf"}},
+        {"CH16_20240131_235959.ssf", {"CH16", "235959.ssf"}},
+        {"10000002.ssf", {"10000002", ".ssf"}},
+    };
+    const char *const texts[] = {"%1 cannot be read: trying again", "%1 was removed",
+                                 "%1 was cut short: the recording ends here"};
+    for (const auto &n : names) {
+        const QString name = QString::fromLatin1(n.name);
+        for (const char *pattern : texts) {
+            const QString text = QString::fromLatin1(pattern).arg(name);
+            const QString before = text.left(text.indexOf(name)).simplified();
+            const QString after = text.mid(text.indexOf(name) + name.size()).simplified();
+            for (int room = 150; room <= 900; room += 25) {
+                SCOPED_TRACE(text.toStdString() + " in " + std::to_string(room));
+                const int lastRoom = room - timeRoom;
+                const NoticeFit fit = fitNoticeText(font, text, name, room, lastRoom);
+                ASSERT_FALSE(fit.lines.isEmpty());
+                const QFontMetrics metrics(fit.font);
+                for (int i = 0; i < fit.lines.size(); ++i)
+                    EXPECT_LE(barTextRoom(metrics, fit.lines[i]), i + 1 == fit.lines.size() ? lastRoom : room)
+                        << fit.lines[i].toStdString();
+                const QString shown = fit.lines.join(QLatin1Char(' ')).simplified();
+                ASSERT_TRUE(shown.startsWith(before)) << shown.toStdString();
+                ASSERT_TRUE(shown.endsWith(after)) << shown.toStdString();
+                const QString shownName = shown.mid(before.size(), shown.size() - before.size() - after.size())
+                                              .remove(QLatin1Char(' '));
+                EXPECT_TRUE(shownName.startsWith(QLatin1String(n.kept[0]))) << shownName.toStdString();
+                EXPECT_TRUE(shownName.endsWith(QLatin1String(n.kept[1]))) << shownName.toStdString();
+                EXPECT_LE(shownName.count(QChar(0x2026)), 1);
+                // Two lines at the bar's font take it whole where they can.
+                const bool twoWhole = barTextRoom(timeMetrics, text) <= lastRoom
+                                      || (barTextRoom(timeMetrics, name) <= lastRoom
+                                          && barTextRoom(timeMetrics, text.left(text.indexOf(name) + name.size()))
+                                                 <= room
+                                          && barTextRoom(timeMetrics, after) <= lastRoom);
+                if (twoWhole)
+                    EXPECT_EQ(shownName, name) << fit.lines.join(QLatin1Char('|')).toStdString();
+            }
+        }
+    }
+}
+
+} // namespace bottom_bar_test
