@@ -50,6 +50,7 @@ constexpr int kStatusFileRemoved = 20;
 constexpr int kStatusFileUnreadable = 21;
 constexpr int kStatusFileReadable = 22;
 constexpr int kStatusFileLeftOut = 23;
+constexpr int kStatusFileChanged = 24;
 // How long a tile's notice of damaged data stands over its mode text.
 constexpr int kNoticeMs = 10000;
 // How long releasing sites waits for them to close before leaving them to
@@ -1077,7 +1078,7 @@ void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int cod
             Qt::QueuedConnection);
         return;
     }
-    if ((code >= kStatusFileCutShort && code <= kStatusFileReadable) || code == kStatusFileLeftOut) {
+    if (code >= kStatusFileCutShort && code <= kStatusFileChanged) {
         FileLeftOut file;
         if (code != kStatusFileLeftOut)
             file.path = text ? QString::fromUtf8(text) : QString();
@@ -1161,11 +1162,12 @@ void OCDisplayFrame::tellFileTrouble(quint64 siteKey, quint64 channelMask, int c
         case kStatusFileRemoved: return tr("%1 was removed").arg(name);
         case kStatusFileUnreadable: return tr("%1 cannot be read: trying again").arg(name);
         case kStatusFileLeftOut: return tr("%1 left out: %2 plays its time").arg(name, keptName);
+        case kStatusFileChanged: return tr("%1 was replaced: the recording ends here").arg(name);
         default: return QString();
         }
     };
     const QString text = say();
-    const bool changed = code == kStatusFileCutShort || code == kStatusFileRemoved;
+    const bool changed = code == kStatusFileCutShort || code == kStatusFileRemoved || code == kStatusFileChanged;
     for (int channel = 0; channel < 64; ++channel) {
         if (!(channelMask & (quint64(1) << channel)))
             continue;
