@@ -21,7 +21,7 @@ void SSFChannelReader::tellChangedFile()
         return;
     const QString path = m_file.path();
     int code = 0;
-    if (m_file.changed()) {
+    if (m_file.checkChanged()) {
         // Rewritten or replaced under its name: what it holds now is
         // another recording's, and none of it was given.
         code = SOURCE_STATUS_FILE_CHANGED;

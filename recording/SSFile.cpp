@@ -175,6 +175,12 @@ bool SSFile::keepHead(qint64 length)
     return false;
 }
 
+bool SSFile::checkChanged()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_file && !stillOwn();
+}
+
 bool SSFile::changed()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

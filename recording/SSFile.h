@@ -95,6 +95,9 @@ public:
     // it delivers nothing, and every read after it neither (the end of the
     // file for the caller). A file that grew is not changed.
     bool changed();
+    // Checks now, as after a read (a reader at the end of the data asks:
+    // the file may have been written over past what it read).
+    bool checkChanged();
 
     // Copies up to length bytes into buffer; returns the count (0 when no
     // file is open or at the end, -1 for a negative length). A count below

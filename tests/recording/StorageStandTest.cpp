@@ -284,24 +284,42 @@ const char *nameOf(Event e)
 
 // Storage events while 1 to 3 channels play, one or two in a row, at random
 // units: every channel reaches its last picture, only its own units come,
-// in order, and nothing is told removed, cut short or damaged.
-// STAND_SEED and STAND_COUNT choose other cases.
-TEST_F(StorageStand, RandomStorageEventsWhilePlayingEveryChannelReachesItsLastPicture)
+// and nothing is told removed, cut short or damaged. The cases wait for
+// stands to be told (seconds each), so the suite runs them in slices side by
+// side; STAND_SEED and STAND_COUNT choose others (a slice each).
+class StorageEvents : public StorageStand
+{
+protected:
+    void runSlice(unsigned slice, int defaultCount);
+    void runCase(unsigned caseSeed, int index);
+};
+
+void StorageEvents::runSlice(unsigned slice, int defaultCount)
 {
     const char *seedText = std::getenv("STAND_SEED");
     const char *countText = std::getenv("STAND_COUNT");
-    const unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : 6901u;
-    const int count = countText ? std::atoi(countText) : 12;
+    const unsigned seed = (seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : 6901u) + 7919u * slice;
+    const int count = countText ? std::atoi(countText) : defaultCount;
     std::mt19937 rng(seed);
-    for (int i = 0; i < count && !HasFailure(); ++i) {
-        const unsigned caseSeed = unsigned(rng());
+    for (int i = 0; i < count && !HasFailure(); ++i)
+        runCase(unsigned(rng()), i);
+}
+
+TEST_F(StorageEvents, RandomEventsEveryChannelReachesItsLastPictureSlice1) { runSlice(0, 6); }
+TEST_F(StorageEvents, RandomEventsEveryChannelReachesItsLastPictureSlice2) { runSlice(1, 6); }
+TEST_F(StorageEvents, RandomEventsEveryChannelReachesItsLastPictureSlice3) { runSlice(2, 6); }
+TEST_F(StorageEvents, RandomEventsEveryChannelReachesItsLastPictureSlice4) { runSlice(3, 6); }
+
+void StorageEvents::runCase(unsigned caseSeed, int i)
+{
+    {
         std::mt19937 r(caseSeed);
         const int channels = 1 + int(r() % 3);
         const int files = 2 + int(r() % 2);
         const int fps = (r() % 2) ? 10 : 25;
         std::vector<Event> events;
         const int eventCount = 1 + int(r() % 2);
-        for (int e = 0; e < eventCount; ++e)
+            for (int e = 0; e < eventCount; ++e)
             events.push_back(Event(r() % 4));
         std::ostringstream what;
         what << "case seed " << caseSeed << ": " << channels << " channels of " << files << " files at " << fps
@@ -310,7 +328,7 @@ TEST_F(StorageStand, RandomStorageEventsWhilePlayingEveryChannelReachesItsLastPi
             what << " " << nameOf(e) << ";";
         SCOPED_TRACE(what.str());
 
-        const QString folder = dir.filePath(QStringLiteral("events%1").arg(i));
+        const QString folder = dir.filePath(QStringLiteral("events%1_%2").arg(i).arg(caseSeed));
         const QString away = folder + "-away";
         QDir().mkpath(folder);
         recgen::Manifest m;
@@ -375,10 +393,13 @@ TEST_F(StorageStand, RandomStorageEventsWhilePlayingEveryChannelReachesItsLastPi
             if (!happened.load())
                 break;
             const size_t toldBefore = rec.statuses(SOURCE_STATUS_FILE_UNREADABLE).size();
-            // Every channel that stands is told within a generous while; a
-            // channel may also play its open file to its end meanwhile.
-            waitFor([&] { return rec.statuses(SOURCE_STATUS_FILE_UNREADABLE).size() > toldBefore; },
-                    std::chrono::seconds(5));
+            const bool reads = event == Event::ReadsFailForAMoment;
+            // A stand told (every channel may have played to the end of what
+            // it had read meanwhile), or for reads, one that failed.
+            waitFor([&] {
+                return rec.statuses(SOURCE_STATUS_FILE_UNREADABLE).size() > toldBefore
+                       || (reads && storage->failedReads.load() > 0) || source->allChannelsFinished();
+            });
             if (event == Event::FolderAwayWhileThePagePasses) {
                 const auto told = rec.statuses(SOURCE_STATUS_FILE_UNREADABLE);
                 if (told.size() > toldBefore) {
@@ -391,6 +412,7 @@ TEST_F(StorageStand, RandomStorageEventsWhilePlayingEveryChannelReachesItsLastPi
                 }
             }
             storage->down = false;
+            storage->failedReads = 0;
             if (QDir(away).exists())
                 ASSERT_TRUE(QDir().rename(away, folder));
             happened = false;
