@@ -127,6 +127,7 @@ bool SSFChannelReader::retryStalled()
 {
     quint64 serial;
     bool unopened = false;
+    bool told = false;
     QString path;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
@@ -141,6 +142,7 @@ bool SSFChannelReader::retryStalled()
             now + std::chrono::milliseconds(m_stall.told ? STALL_RETRY_MS : SSFile::READ_RETRY_STEP_MS);
         serial = m_stall.serial;
         unopened = m_stall.unopened;
+        told = m_stall.told;
         if (unopened)
             path = m_file.path();
     }
@@ -152,9 +154,10 @@ bool SSFChannelReader::retryStalled()
         readable = m_file.opensAgain(path);
         gone = !readable && goneFromItsFolder(path);
     } else {
-        // Not the handle that failed: it can stay dead after the storage
-        // came back.
-        readable = m_file.reopens();
+        // A stand that lasted is retried on the path, not only on the handle
+        // that failed: it can stay dead after the storage came back. A
+        // passing one reads the same handle again, every few milliseconds.
+        readable = m_file.readsAgain() || (told && m_file.reopens());
     }
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!m_stall.on || m_stall.serial != serial)
