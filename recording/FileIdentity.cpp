@@ -1,5 +1,7 @@
 #include "FileIdentity.h"
 
+#include <QCryptographicHash>
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #endif
@@ -60,10 +62,14 @@ FileIdentity::Check FileIdentity::keepHead(qint64 length, const ReadAt &read)
     const auto known = m_known.find(m_path);
     if (known != m_known.end()) {
         // Opened again: it must still begin as it did.
-        const Check c = compareHead(read, known->second);
-        if (c == Check::Same)
-            m_head = known->second;
-        return c;
+        QByteArray head(known->second.length, '\0');
+        const qint64 got = read(head.data(), head.size(), 0);
+        if (got < 0)
+            return Check::Unknown;
+        if (got < head.size() || QCryptographicHash::hash(head, QCryptographicHash::Sha1) != known->second.digest)
+            return Check::Changed;
+        m_head = head;
+        return Check::Same;
     }
     QByteArray head(int(length), '\0');
     const qint64 got = read(head.data(), length, 0);
@@ -71,7 +77,7 @@ FileIdentity::Check FileIdentity::keepHead(qint64 length, const ReadAt &read)
         return Check::Unknown;
     head.truncate(int(got));
     m_head = head;
-    m_known[m_path] = head;
+    m_known[m_path] = Known{head.size(), QCryptographicHash::hash(head, QCryptographicHash::Sha1)};
     return Check::Same;
 }
 

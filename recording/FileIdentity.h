@@ -62,5 +62,10 @@ private:
     QString m_path;
     FileStamp m_stamp;
     QByteArray m_head;
-    std::map<QString, QByteArray> m_known;
+    // Of every path kept: the length of its head and its digest.
+    struct Known {
+        int length = 0;
+        QByteArray digest;
+    };
+    std::map<QString, Known> m_known;
 };

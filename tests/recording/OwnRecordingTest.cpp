@@ -249,6 +249,50 @@ TEST_F(OwnRecording, AFileCutShortIsToldCutShortAndOneThatGrowsOrIsRenamedOverPl
     }
 }
 
+// A file replaced after the channel left it (a new file under its name) and
+// opened again by a seek back: it is not the recording the channel opened
+// there before, and is told so instead of played.
+TEST_F(OwnRecording, AFileReplacedWhileClosedIsToldWhenASeekOpensItAgain)
+{
+    const QString folder = dir.filePath(QStringLiteral("reopen"));
+    const QString spare = dir.filePath(QStringLiteral("reopen-spare"));
+    QDir().mkpath(folder);
+    QDir().mkpath(spare);
+    recgen::Manifest m;
+    const QString first = folder + "/" + backupName(0, QTime(12, 0, 0));
+    ASSERT_TRUE(writeBackupFile(first, smallSpec(0, 10, 2000), m));
+    ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(0, QTime(12, 0, 2)), smallSpec(0, 10, 2000, QTime(12, 0, 2)), m));
+    ASSERT_TRUE(writeBackupFile(spare + "/" + backupName(1, QTime(12, 0, 0)), smallSpec(1, 10, 2000), m));
+    std::set<UnitKey> mine = ownUnits(m, 0);
+    for (const UnitKey &k : ownUnits(m, 1))
+        mine.insert(k);
+    const QByteArray other = bytesOf(spare + "/" + backupName(1, QTime(12, 0, 0)));
+
+    Recorder rec;
+    std::atomic<bool> replaced{false};
+    rec.beforeVideo = [&](const READVSTREAM &p) {
+        if (p.time == 120002 && !replaced.load()) {
+            EXPECT_TRUE(replaceByRename(first, other));
+            replaced = true;
+        }
+    };
+    SourcePtr source = makeSource();
+    ASSERT_TRUE(source);
+    const MEDIASOURCEINFO info = rec.info(folder, 0x1);
+    ASSERT_TRUE(source->open(&info));
+    ASSERT_TRUE(waitFor([&] { return replaced.load(); }));
+    source->seekTo(2024, 1, 31, 12, 0, 0);
+    ASSERT_TRUE(waitFor([&] { return source->allChannelsFinished(); }));
+    ASSERT_TRUE(waitIdle(*source, rec));
+    source->close();
+    for (const Unit &u : rec.units())
+        EXPECT_EQ(mine.count(keyOf(u)), 1u) << "a unit not of channel 0's recording: " << u;
+    const auto told = rec.statuses(SOURCE_STATUS_FILE_CHANGED);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].text.endsWith(backupName(0, QTime(12, 0, 0)).toUtf8()));
+    EXPECT_TRUE(rec.statuses(SOURCE_STATUS_FILE_CUT_SHORT).empty());
+}
+
 // Random changes at random times from a seed: OWN_SEED and OWN_COUNT
 // choose others.
 TEST_F(OwnRecording, RandomChangesWhilePlayingNeverShowAnotherRecordingAndAreTold)
