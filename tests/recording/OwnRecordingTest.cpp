@@ -293,6 +293,35 @@ TEST_F(OwnRecording, AFileReplacedWhileClosedIsToldWhenASeekOpensItAgain)
     EXPECT_TRUE(rec.statuses(SOURCE_STATUS_FILE_CUT_SHORT).empty());
 }
 
+// A case from its seed: what changes, when, and the recording's make.
+Case caseFromSeed(unsigned caseSeed)
+{
+    std::mt19937 r(caseSeed);
+    Case c;
+    c.change = Change(r() % 5);
+    const int rates[] = {10, 12, 25, 30};
+    c.fps = rates[r() % 4];
+    c.gop = c.fps / int(1 + r() % 2);
+    c.durationMs = 2000 + int(r() % 3) * 1000;
+    c.width = (r() % 2) ? 640 : 320;
+    const int units = c.fps * c.durationMs / 1000;
+    c.atUnit = 1 + int(r() % unsigned(units / 2));
+    c.cutPercent = 40 + int(r() % 55);
+    // Grown: it grows well before the reader could come to its end.
+    if (c.change == Change::Grown)
+        c.atUnit = 1 + c.atUnit % qMax(1, units * c.cutPercent / 100 / 4);
+    return c;
+}
+
+// Seen failing: small units, read whole before another day's recording was
+// written over the file, and the change was not told at its end.
+TEST_F(OwnRecording, SeedReplacedAfterItWasReadWholeIsToldAtItsEnd)
+{
+    const Case c = caseFromSeed(710250895u);
+    ASSERT_EQ(int(c.change), int(Change::OtherDay));
+    run(c, 500);
+}
+
 // Random changes at random times from a seed: OWN_SEED and OWN_COUNT
 // choose others.
 TEST_F(OwnRecording, RandomChangesWhilePlayingNeverShowAnotherRecordingAndAreTold)
@@ -304,20 +333,7 @@ TEST_F(OwnRecording, RandomChangesWhilePlayingNeverShowAnotherRecordingAndAreTol
     std::mt19937 rng(seed);
     for (int i = 0; i < count; ++i) {
         const unsigned caseSeed = unsigned(rng());
-        std::mt19937 r(caseSeed);
-        Case c;
-        c.change = Change(r() % 5);
-        const int rates[] = {10, 12, 25, 30};
-        c.fps = rates[r() % 4];
-        c.gop = c.fps / int(1 + r() % 2);
-        c.durationMs = 2000 + int(r() % 3) * 1000;
-        c.width = (r() % 2) ? 640 : 320;
-        const int units = c.fps * c.durationMs / 1000;
-        c.atUnit = 1 + int(r() % unsigned(units / 2));
-        c.cutPercent = 40 + int(r() % 55);
-        // Grown: it grows well before the reader could come to its end.
-        if (c.change == Change::Grown)
-            c.atUnit = 1 + c.atUnit % qMax(1, units * c.cutPercent / 100 / 4);
+        const Case c = caseFromSeed(caseSeed);
         SCOPED_TRACE(testing::Message() << "case seed " << caseSeed << " (" << nameOf(c.change) << ", at unit "
                                         << c.atUnit << ", " << c.fps << " fps)");
         run(c, 1000 + i);
