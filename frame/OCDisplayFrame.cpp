@@ -1172,7 +1172,7 @@ void OCDisplayFrame::tellFileTrouble(quint64 siteKey, quint64 channelMask, int c
         if (!(channelMask & (quint64(1) << channel)))
             continue;
         if (changed)
-            emit signalRecordingChanged(path, channel, code == kStatusFileRemoved);
+            emit signalRecordingChanged(path, channel, code != kStatusFileCutShort);
         for (IDPWidget *tile : widgetsShowing(site, channel, 2)) {
             if (text.isEmpty()) {
                 // Readable again: the next picture brings the mode text back.
