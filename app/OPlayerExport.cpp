@@ -22,7 +22,7 @@ QString OPlayer::exportFailureText(int fileType, const QList<int> &reasons, cons
     const QString kind = fileType == 1 ? QStringLiteral("Avi") : QStringLiteral("Mp4");
     // An export the recording ended under kept its file up to there.
     const bool endedEarly = !reasons.isEmpty() && std::all_of(reasons.begin(), reasons.end(), [](int reason) {
-        return reason >= EXPORT_FAILURE_SOURCE_CUT_SHORT && reason <= EXPORT_FAILURE_SOURCE_UNREADABLE;
+        return reason >= EXPORT_FAILURE_SOURCE_CUT_SHORT && reason <= EXPORT_FAILURE_SOURCE_CHANGED;
     });
     QString text = endedEarly ? tr("%1 export ended early").arg(kind) : tr("%1 export failed").arg(kind);
     for (int i = 0; i < reasons.size(); ++i) {
@@ -31,6 +31,7 @@ QString OPlayer::exportFailureText(int fileType, const QList<int> &reasons, cons
         case EXPORT_FAILURE_SOURCE_CUT_SHORT: why = tr("The recording was cut short."); break;
         case EXPORT_FAILURE_SOURCE_REMOVED: why = tr("The recording was removed."); break;
         case EXPORT_FAILURE_SOURCE_UNREADABLE: why = tr("The recording cannot be read."); break;
+        case EXPORT_FAILURE_SOURCE_CHANGED: why = tr("The recording was replaced while it played."); break;
         case EXPORT_FAILURE_DISK_FULL: why = tr("The disk is full."); break;
         case EXPORT_FAILURE_NOT_WRITABLE: why = tr("The folder cannot be written."); break;
         case EXPORT_FAILURE_GONE: why = tr("The file or its folder was removed."); break;

@@ -247,8 +247,9 @@ signals:
     // An export started from the tile ended on its own (a write failed); the
     // site says why (ISite::takeExportFailure).
     void signalExportFailed(IDPWidget *_widget);
-    // A channel's recording at path was cut short or removed while it
-    // played; the timeline draws that recording to its new end.
+    // A channel's recording at path was cut short, removed or replaced
+    // while it played; the timeline draws that recording to its new end
+    // (_removed: it is gone, also when another recording took its name).
     void signalRecordingChanged(QString _path, int _channel, bool _removed);
     // Questions to the main window, answered by its slots of the same names
     // (connected directly by setMainWindow); false or empty while nothing answers.

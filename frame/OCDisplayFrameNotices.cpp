@@ -66,7 +66,7 @@ void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int cod
             Qt::QueuedConnection);
         return;
     }
-    if ((code >= kStatusFileCutShort && code <= kStatusFileReadable) || code == kStatusFileLeftOut) {
+    if (code >= kStatusFileCutShort && code <= kStatusFileChanged) {
         FileLeftOut file;
         if (code != kStatusFileLeftOut)
             file.path = text ? QString::fromUtf8(text) : QString();
@@ -150,16 +150,17 @@ void OCDisplayFrame::tellFileTrouble(quint64 siteKey, quint64 channelMask, int c
         case kStatusFileRemoved: return tr("%1 was removed").arg(name);
         case kStatusFileUnreadable: return tr("%1 cannot be read: trying again").arg(name);
         case kStatusFileLeftOut: return tr("%1 left out: %2 plays its time").arg(name, keptName);
+        case kStatusFileChanged: return tr("%1 was replaced: the recording ends here").arg(name);
         default: return QString();
         }
     };
     const QString text = say();
-    const bool changed = code == kStatusFileCutShort || code == kStatusFileRemoved;
+    const bool changed = code == kStatusFileCutShort || code == kStatusFileRemoved || code == kStatusFileChanged;
     for (int channel = 0; channel < 64; ++channel) {
         if (!(channelMask & (quint64(1) << channel)))
             continue;
         if (changed)
-            emit signalRecordingChanged(path, channel, code == kStatusFileRemoved);
+            emit signalRecordingChanged(path, channel, code != kStatusFileCutShort);
         for (IDPWidget *tile : widgetsShowing(site, channel, 2)) {
             if (text.isEmpty()) {
                 // Readable again: the next picture brings the mode text back.

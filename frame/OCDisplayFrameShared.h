@@ -19,6 +19,7 @@ constexpr int kStatusFileRemoved = 20;
 constexpr int kStatusFileUnreadable = 21;
 constexpr int kStatusFileReadable = 22;
 constexpr int kStatusFileLeftOut = 23;
+constexpr int kStatusFileChanged = 24;
 // How long a tile's notice of damaged data stands over its mode text.
 constexpr int kNoticeMs = 10000;
 // The kind a device site is made with.

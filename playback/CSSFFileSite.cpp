@@ -623,6 +623,7 @@ void CSSFFileSite::noteSourceEnded(int code, quint64 channelMask)
     case SOURCE_STATUS_FILE_CUT_SHORT: reason = EXPORT_FAILURE_SOURCE_CUT_SHORT; break;
     case SOURCE_STATUS_FILE_REMOVED: reason = EXPORT_FAILURE_SOURCE_REMOVED; break;
     case SOURCE_STATUS_FILE_UNREADABLE: reason = EXPORT_FAILURE_SOURCE_UNREADABLE; break;
+    case SOURCE_STATUS_FILE_CHANGED: reason = EXPORT_FAILURE_SOURCE_CHANGED; break;
     default: return;
     }
     for (int channel = 0; channel < kChannelCount; ++channel) {

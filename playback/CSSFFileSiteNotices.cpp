@@ -13,7 +13,8 @@ namespace {
 bool isTroubleNotice(int code)
 {
     return code == SOURCE_STATUS_FILE_CUT_SHORT || code == SOURCE_STATUS_FILE_REMOVED
-           || code == SOURCE_STATUS_FILE_UNREADABLE || code == SOURCE_STATUS_FILE_READABLE;
+           || code == SOURCE_STATUS_FILE_UNREADABLE || code == SOURCE_STATUS_FILE_READABLE
+           || code == SOURCE_STATUS_FILE_CHANGED;
 }
 
 // The one channel of a mask; -1 for none or several.
@@ -57,7 +58,8 @@ bool CSSFFileSite::holdNotice(quint64 id, quint64 mask, int code, const char *te
         return false;
     if (code == SOURCE_STATUS_FILE_UNREADABLE)
         m_standing.fetch_or(mask);
-    else if (code == SOURCE_STATUS_FILE_READABLE || code == SOURCE_STATUS_FILE_REMOVED)
+    else if (code == SOURCE_STATUS_FILE_READABLE || code == SOURCE_STATUS_FILE_REMOVED
+             || code == SOURCE_STATUS_FILE_CHANGED)
         m_standing.fetch_and(~mask);
     quint64 mark = 0;
     bool reached = true;

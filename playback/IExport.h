@@ -77,6 +77,7 @@ enum ExportFailure : int {
     EXPORT_FAILURE_SOURCE_CUT_SHORT = 7,   // the recording was cut short
     EXPORT_FAILURE_SOURCE_REMOVED = 8,     // the recording was removed
     EXPORT_FAILURE_SOURCE_UNREADABLE = 9,  // the recording cannot be read
+    EXPORT_FAILURE_SOURCE_CHANGED = 10,    // the recording was rewritten or replaced
 };
 
 class IExport

@@ -41,6 +41,11 @@ enum MediaSourceStatus : int {
     // Text: FileLeftOut's (its path and the path of the file that plays its
     // time); the mask is the channel alone.
     SOURCE_STATUS_FILE_LEFT_OUT = 23,
+    // A recording rewritten or replaced under its name while it was open
+    // (its header or first data are no longer what they were): none of the
+    // new bytes is delivered, and the channel leaves the file as at its
+    // end. Text: the file's path; the mask the reader's channel alone.
+    SOURCE_STATUS_FILE_CHANGED = 24,
 };
 
 // Fifth argument of the status callback: the number the source was created

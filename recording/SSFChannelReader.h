@@ -280,9 +280,14 @@ private:
     void deleteVideo();
     // mask 0: the source's channel mask.
     void reportStatus(int code, const QByteArray &text, quint64 mask = 0);
-    // At the end of the open file's data: a file cut short or removed under
-    // the reader is reported, once per opened file.
+    // At the end of the open file's data: a file cut short, removed,
+    // rewritten or replaced under the reader is reported, once per opened
+    // file (SSFChannelReaderStand.cpp).
     void tellChangedFile();
+    // After the header of the file just opened was read: keeps what the
+    // file is (SSFile::keepHead). False, told changed and closed, when it
+    // is not the recording this reader opened under that name before.
+    bool keepOwnHead();
     bool m_toldChange = false;
     bool m_endsInsideUnit = false;   // the open file ends inside a unit
     struct Stall {

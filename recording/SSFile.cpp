@@ -33,6 +33,9 @@ bool SSFile::open(const QString &path)
     m_openedSize = m_file->size();
     m_failing = false;
     m_gaveUp = false;
+    m_identity.opened(path, m_fd);
+    m_changed = false;
+    ++m_opens;
     if (!m_buffer)
         m_buffer.reset(new char[BUFFER_SIZE]);
     return true;
@@ -47,6 +50,9 @@ void SSFile::close()
     m_start = m_end = 0;
     m_filePos = 0;
     m_openedSize = -1;
+    m_identity.closed();
+    m_changed = false;
+    ++m_opens;
 }
 
 qint64 SSFile::currentSize()
@@ -93,6 +99,92 @@ bool SSFile::opensAgain(const QString &path)
 {
     QFile file(path);
     return systemOpen(file);
+}
+
+bool SSFile::reopens()
+{
+    QString path;
+    quint64 opens = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (!m_file)
+            return false;
+        path = m_path;
+        opens = m_opens;
+    }
+    auto file = std::make_unique<QFile>(path);
+    if (!systemOpen(*file))
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_file || m_opens != opens)
+        return false;
+    // The buffered bytes came through the old handle, before it failed:
+    // they stay the next bytes.
+    std::swap(m_file, file);
+    m_fd = m_file->handle();
+    file.reset();
+    char probe[16];
+    if (systemRead(probe, qint64(sizeof probe), nullptr, 0, m_filePos) < 0)
+        return false;
+    m_failing = false;
+    m_gaveUp = false;
+    // Storage mounted again may give the file another device: its head
+    // tells whether it is still the recording.
+    stillOwn();
+    return true;
+}
+
+qint64 SSFile::readAt(char *to, qint64 length, qint64 offset)
+{
+    qint64 got = 0;
+    while (got < length) {
+        const qint64 n = systemRead(to + got, length - got, nullptr, 0, offset + got);
+        if (n < 0)
+            return got > 0 ? got : -1;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+bool SSFile::stillOwn()
+{
+    if (m_changed)
+        return false;
+    const FileIdentity::Check c =
+        m_identity.check(m_fd, [this](char *to, qint64 length, qint64 offset) { return readAt(to, length, offset); });
+    if (c != FileIdentity::Check::Changed)
+        return true;
+    m_changed = true;
+    qWarning("%s was rewritten or replaced while it was open: its data end here for its reader", qUtf8Printable(m_path));
+    return false;
+}
+
+bool SSFile::keepHead(qint64 length)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_file)
+        return true;
+    const FileIdentity::Check c = m_identity.keepHead(
+        length, [this](char *to, qint64 n, qint64 offset) { return readAt(to, n, offset); });
+    if (c != FileIdentity::Check::Changed)
+        return true;
+    m_changed = true;
+    qWarning("%s is not the recording it was when it was opened before", qUtf8Printable(m_path));
+    return false;
+}
+
+bool SSFile::checkChanged()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_file && !stillOwn();
+}
+
+bool SSFile::changed()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_changed;
 }
 
 QFile *SSFile::handle()
@@ -179,6 +271,9 @@ qint64 SSFile::readFile(char *to, qint64 length, qint64 spare)
         if (n <= 0)
             break;   // the end, or a read error that lasted
         m_failing = false;
+        // Bytes of another recording now under this name are never given.
+        if (!stillOwn())
+            break;
         m_filePos += n;
         const qint64 mine = qMin(n, own);
         got += mine;
@@ -194,7 +289,7 @@ qint64 SSFile::readFile(char *to, qint64 length, qint64 spare)
 qint64 SSFile::read(char *buffer, qint64 length, bool readAhead)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (!m_file)
+    if (!m_file || m_changed)
         return 0;
     if (length < 0 || (length > 0 && !buffer))
         return -1;
@@ -236,7 +331,7 @@ void SSFile::fill(qint64 length)
 const char *SSFile::peek(qint64 length, bool readAhead)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (!m_file || length < 0 || length > BUFFER_SIZE)
+    if (!m_file || m_changed || length < 0 || length > BUFFER_SIZE)
         return nullptr;
     if (buffered() < length) {
         fill(readAhead ? BUFFER_SIZE : qMax(length, READ_AHEAD));

@@ -13,6 +13,8 @@
 // buffer is allocated when the first file opens and kept for every file the
 // object opens.
 
+#include "FileIdentity.h"
+
 #include <QFile>
 #include <QString>
 #include <atomic>
@@ -71,6 +73,31 @@ public:
     // Whether path opens now, without touching the open file: a file that
     // could not be opened (gone with its storage, refused) tried again.
     bool opensAgain(const QString &path);
+    // After reads failed: opens the path again without holding this
+    // object's lock (an open may hang on storage that does not answer),
+    // then puts the new handle in place of the one that failed, which can
+    // stay dead after its storage came back (unmounted and mounted again, a
+    // share reconnected), and reads once at the position. True when that
+    // read succeeds (which ends the spell of errors). False, the open file
+    // untouched, when the path does not open or another file was opened
+    // meanwhile.
+    bool reopens();
+
+    // The open file's first length bytes (its header and the start of its
+    // data) are kept as what it is. False when this object kept other
+    // bytes for the same path before: the file was replaced while it was
+    // closed (changed() is then set).
+    bool keepHead(qint64 length);
+    // The open file is no longer the recording it was when it was opened:
+    // rewritten or replaced under its name (another recording's header).
+    // Checked after every read of the system that delivers bytes whenever
+    // the file's size or times moved, and at a reopen; the read that shows
+    // it delivers nothing, and every read after it neither (the end of the
+    // file for the caller). A file that grew is not changed.
+    bool changed();
+    // Checks now, as after a read (a reader at the end of the data asks:
+    // the file may have been written over past what it read).
+    bool checkChanged();
 
     // Copies up to length bytes into buffer; returns the count (0 when no
     // file is open or at the end, -1 for a negative length). A count below
@@ -131,4 +158,13 @@ private:
     bool m_gaveUp = false;           // and has lasted READ_RETRY_MS
     std::atomic<bool> m_waitOnError{true};
     std::chrono::steady_clock::time_point m_failingSince;
+    // What the open file is (see changed()); m_opens counts opens and
+    // closes, so that a reopen outlived by another open is dropped.
+    FileIdentity m_identity;
+    bool m_changed = false;
+    quint64 m_opens = 0;
+    // Reads at an offset past the buffer, through systemRead.
+    qint64 readAt(char *to, qint64 length, qint64 offset);
+    // Whether bytes just read are still the recording's (see changed()).
+    bool stillOwn();
 };

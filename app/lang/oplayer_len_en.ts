@@ -78,6 +78,10 @@
         <translation>%1 was cut short: the recording ends here</translation>
     </message>
     <message>
+        <source>%1 was replaced: the recording ends here</source>
+        <translation>%1 was replaced: the recording ends here</translation>
+    </message>
+    <message>
         <source>%1 was removed</source>
         <translation>%1 was removed</translation>
     </message>
@@ -1096,6 +1100,10 @@
     <message>
         <source>The recording cannot be read.</source>
         <translation>The recording cannot be read.</translation>
+    </message>
+    <message>
+        <source>The recording was replaced while it played.</source>
+        <translation>The recording was replaced while it played.</translation>
     </message>
     <message>
         <source>Player Capture</source>

@@ -78,6 +78,10 @@
         <translation>%1 è stato troncato: la registrazione finisce qui</translation>
     </message>
     <message>
+        <source>%1 was replaced: the recording ends here</source>
+        <translation>%1 è stato sostituito: la registrazione finisce qui</translation>
+    </message>
+    <message>
         <source>%1 was removed</source>
         <translation>%1 è stato rimosso</translation>
     </message>
@@ -1096,6 +1100,10 @@
     <message>
         <source>The recording cannot be read.</source>
         <translation>La registrazione non può essere letta.</translation>
+    </message>
+    <message>
+        <source>The recording was replaced while it played.</source>
+        <translation>La registrazione è stata sostituita durante la riproduzione.</translation>
     </message>
     <message>
         <source>Player Capture</source>

@@ -78,6 +78,10 @@
         <translation>%1 は途中で切れています: 録画はここで終わります</translation>
     </message>
     <message>
+        <source>%1 was replaced: the recording ends here</source>
+        <translation>%1 は置き換えられました: 録画はここで終わります</translation>
+    </message>
+    <message>
         <source>%1 was removed</source>
         <translation>%1 は削除されました</translation>
     </message>
@@ -1096,6 +1100,10 @@
     <message>
         <source>The recording cannot be read.</source>
         <translation>録画ファイルを読み込めません。</translation>
+    </message>
+    <message>
+        <source>The recording was replaced while it played.</source>
+        <translation>再生中に録画ファイルが置き換えられました。</translation>
     </message>
     <message>
         <source>Player Capture</source>

@@ -78,6 +78,10 @@
         <translation>%1 파일이 잘렸습니다: 녹화가 여기서 끝납니다</translation>
     </message>
     <message>
+        <source>%1 was replaced: the recording ends here</source>
+        <translation>%1 파일이 바뀌었습니다: 녹화가 여기서 끝납니다</translation>
+    </message>
+    <message>
         <source>%1 was removed</source>
         <translation>%1 파일이 삭제되었습니다</translation>
     </message>
@@ -1096,6 +1100,10 @@
     <message>
         <source>The recording cannot be read.</source>
         <translation>녹화 파일을 읽을 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The recording was replaced while it played.</source>
+        <translation>재생 중에 녹화 파일이 바뀌었습니다.</translation>
     </message>
     <message>
         <source>Player Capture</source>

@@ -332,9 +332,11 @@ TEST_F(DisplayFrameTest, ARecordingCutShortRemovedOrUnreadableIsToldInItsTilesSt
         {SOURCE_STATUS_FILE_CUT_SHORT, "CH03_20240131_100000.ssf was cut short: the recording ends here"},
         {SOURCE_STATUS_FILE_REMOVED, "CH03_20240131_100000.ssf was removed"},
         {SOURCE_STATUS_FILE_UNREADABLE, "CH03_20240131_100000.ssf cannot be read: trying again"},
+        {SOURCE_STATUS_FILE_CHANGED, "CH03_20240131_100000.ssf was replaced: the recording ends here"},
     };
-    // The timeline hears of each recording cut short or removed, by path
-    // and channel; a file that cannot be read for a while is still whole.
+    // The timeline hears of each recording cut short, removed or replaced
+    // (gone as a removed one: what its name holds is another recording), by
+    // path and channel; a file that cannot be read for a while is still whole.
     QSignalSpy changed(frame, &OCDisplayFrame::signalRecordingChanged);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.code);
@@ -356,6 +358,7 @@ TEST_F(DisplayFrameTest, ARecordingCutShortRemovedOrUnreadableIsToldInItsTilesSt
                 EXPECT_TRUE(said.contains(QStringLiteral("CH03_20240131_100000.ssf"))) << said.toStdString();
                 const char *source = c.code == SOURCE_STATUS_FILE_CUT_SHORT ? "%1 was cut short: the recording ends here"
                                      : c.code == SOURCE_STATUS_FILE_REMOVED ? "%1 was removed"
+                                     : c.code == SOURCE_STATUS_FILE_CHANGED ? "%1 was replaced: the recording ends here"
                                                                             : "%1 cannot be read: trying again";
                 EXPECT_EQ(said, language.expected("OCDisplayFrame", source, QStringLiteral("CH03_20240131_100000.ssf")));
             }
@@ -369,7 +372,7 @@ TEST_F(DisplayFrameTest, ARecordingCutShortRemovedOrUnreadableIsToldInItsTilesSt
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(changed[i][0].toString(), QStringLiteral("/r/a/CH03_20240131_100000.ssf"));
             EXPECT_EQ(changed[i][1].toInt(), i + 1);
-            EXPECT_EQ(changed[i][2].toBool(), c.code == SOURCE_STATUS_FILE_REMOVED);
+            EXPECT_EQ(changed[i][2].toBool(), c.code != SOURCE_STATUS_FILE_CUT_SHORT);
         }
     }
     EXPECT_EQ(messages.size(), 0);

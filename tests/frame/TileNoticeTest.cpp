@@ -56,6 +56,7 @@ struct Notice {
 const Notice kNotices[] = {
     {"cut short", SOURCE_STATUS_FILE_CUT_SHORT, "%1 was cut short: the recording ends here"},
     {"removed", SOURCE_STATUS_FILE_REMOVED, "%1 was removed"},
+    {"replaced", SOURCE_STATUS_FILE_CHANGED, "%1 was replaced: the recording ends here"},
     {"cannot be read", SOURCE_STATUS_FILE_UNREADABLE, "%1 cannot be read: trying again"},
     {"damaged", SOURCE_STATUS_DATA_SKIPPED, "Damaged data skipped from %1 to %2"},
 };

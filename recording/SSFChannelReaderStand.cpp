@@ -1,0 +1,296 @@
+// A channel's stand: reads that fail, a file that cannot be opened, a file
+// or folder that has gone. The reader stands at the unit (or file) it could
+// not read and is retried outside every lock by opening the file again; a
+// recording that changed under the reader (cut short, removed, rewritten or
+// replaced) is told for what it is.
+
+#include "SSFChannelReader.h"
+
+#include "MediaSourceCodes.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+using Time = SSFChannelReader::Time;
+
+void SSFChannelReader::tellChangedFile()
+{
+    if (m_toldChange || !m_file.handle())
+        return;
+    const QString path = m_file.path();
+    int code = 0;
+    if (m_file.checkChanged()) {
+        // Rewritten or replaced under its name: what it holds now is
+        // another recording's, and none of it was given.
+        code = SOURCE_STATUS_FILE_CHANGED;
+    } else if (!QFileInfo::exists(path)) {
+        // Gone with its folder or storage, it was still read whole (its
+        // data stay readable while it is open): the next file stands until
+        // the storage is back, and only what the channel cannot reach is
+        // told.
+        if (!goneFromItsFolder(path))
+            return;
+        code = SOURCE_STATUS_FILE_REMOVED;
+    } else {
+        const qint64 size = m_file.currentSize();
+        qint64 lastEntry = -1;
+        for (const Entry &entry : m_entries)
+            lastEntry = qMax(lastEntry, entry.offset);
+        // Smaller than when it was opened, ending before what its side file
+        // lists or inside a unit: the rest of the recording is gone.
+        if (size >= 0 && (size < m_file.openedSize() || lastEntry >= size || m_endsInsideUnit))
+            code = SOURCE_STATUS_FILE_CUT_SHORT;
+    }
+    if (code == 0)
+        return;
+    m_toldChange = true;
+    qWarning("Ch.%d: %s was %s while it played", channel + 1, qUtf8Printable(path),
+             code == SOURCE_STATUS_FILE_REMOVED  ? "removed"
+             : code == SOURCE_STATUS_FILE_CHANGED ? "rewritten or replaced"
+                                                  : "cut short");
+    reportStatus(code, path.toUtf8(), quint64(1) << (channel % 64));
+}
+
+void SSFChannelReader::waitOutside()
+{
+    m_waitOutside = true;
+    m_file.setWaitOnError(false);
+}
+
+bool SSFChannelReader::goneFromItsFolder(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return false;
+    const QDir folder = QFileInfo(path).absoluteDir();
+    return folder.exists() && !folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
+void SSFChannelReader::beginStall(bool atOpen, bool unopened)
+{
+    const auto now = std::chrono::steady_clock::now();
+    m_stall = Stall();
+    m_stall.on = true;
+    m_stall.atOpen = atOpen;
+    m_stall.unopened = unopened;
+    if (unopened)
+        m_stall.gone = goneFromItsFolder(m_file.path());
+    if (atOpen) {
+        m_stall.goOn = m_seekTarget;
+        m_stall.lastWhenPast = m_seekLastWhenPast;
+    }
+    m_stall.serial = ++m_stallSerial;
+    m_stall.since = now;
+    if (m_waitOutside) {
+        // The wait a passing stall deserves is the retries', outside the
+        // locks; the stand is told when it outlasts it (tellStall).
+        m_stall.nextTry = now + std::chrono::milliseconds(SSFile::READ_RETRY_STEP_MS);
+        return;
+    }
+    reportStall();
+}
+
+void SSFChannelReader::reportStall()
+{
+    m_stall.told = true;
+    m_stall.nextTry = std::chrono::steady_clock::now() + std::chrono::milliseconds(STALL_RETRY_MS);
+    const QString path = m_file.path();
+    if (m_stall.unopened && m_stall.gone) {
+        qWarning("Ch.%d: %s was removed: looking for it again every %d ms", channel + 1, qUtf8Printable(path),
+                 STALL_RETRY_MS);
+        reportStatus(SOURCE_STATUS_FILE_REMOVED, path.toUtf8(), quint64(1) << (channel % 64));
+        return;
+    }
+    qWarning("Ch.%d: %s%s cannot be %s: trying again every %d ms", channel + 1,
+             m_stall.atOpen && !m_stall.unopened ? "the header of " : "", qUtf8Printable(path),
+             m_stall.unopened ? "opened" : "read", STALL_RETRY_MS);
+    reportStatus(SOURCE_STATUS_FILE_UNREADABLE, path.toUtf8(), quint64(1) << (channel % 64));
+}
+
+void SSFChannelReader::tellStall()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_stall.on || m_stall.told || m_stall.readable
+        || std::chrono::steady_clock::now() - m_stall.since < std::chrono::milliseconds(SSFile::READ_RETRY_MS))
+        return;
+    reportStall();
+}
+
+bool SSFChannelReader::isStalled()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_stall.on;
+}
+
+bool SSFChannelReader::retryStalled()
+{
+    quint64 serial;
+    bool unopened = false;
+    bool told = false;
+    QString path;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (!m_stall.on)
+            return false;
+        if (m_stall.readable)
+            return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now < m_stall.nextTry)
+            return false;
+        m_stall.nextTry =
+            now + std::chrono::milliseconds(m_stall.told ? STALL_RETRY_MS : SSFile::READ_RETRY_STEP_MS);
+        serial = m_stall.serial;
+        unopened = m_stall.unopened;
+        told = m_stall.told;
+        if (unopened)
+            path = m_file.path();
+    }
+    // Without the reader's lock: a control call that repositions the reader
+    // does not wait for a read that may hang.
+    bool gone = false;
+    bool readable = false;
+    if (unopened) {
+        readable = m_file.opensAgain(path);
+        gone = !readable && goneFromItsFolder(path);
+    } else {
+        // A stand that lasted is retried on the path, not only on the handle
+        // that failed: it can stay dead after the storage came back. A
+        // passing one reads the same handle again, every few milliseconds.
+        readable = m_file.readsAgain() || (told && m_file.reopens());
+    }
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_stall.on || m_stall.serial != serial)
+        return false;
+    m_stall.readable = readable;
+    if (unopened)
+        m_stall.gone = gone;
+    return readable;
+}
+
+bool SSFChannelReader::passedBy(int yyyymmdd, int hhmmss)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_stall.on || !m_stall.unopened)
+        return false;
+    if (m_stall.readable)
+        return true;
+    const Time page = makeTime(yyyymmdd, hhmmss);
+    if (page.is_special() || m_currentIndex < 0 || m_currentIndex >= m_files.size())
+        return false;
+    const FileItem &file = m_files[m_currentIndex];
+    // Whole seconds: the page's second after the file's last key frame.
+    const bool past = m_direction == Forward ? !file.end.is_special() && file.end < page
+                      : m_direction == Reverse ? !file.start.is_special() && page < file.start
+                                               : false;
+    if (!past)
+        return false;
+    m_stall.readable = true;
+    m_stall.passed = true;
+    return true;
+}
+
+void SSFChannelReader::showFrom(const Time &page)
+{
+    m_showFrom = page;
+    // The packet the repositioning read already.
+    if (m_currentVideo && !page.is_special()) {
+        const auto day = page.date();
+        const auto clock = page.time_of_day();
+        m_currentVideo->showFromDate = int(day.year()) * 10000 + int(day.month()) * 100 + int(day.day());
+        m_currentVideo->showFromTime = int(clock.hours()) * 10000 + int(clock.minutes()) * 100 + int(clock.seconds());
+        m_showFrom = Time(boost::posix_time::not_a_date_time);
+    }
+}
+
+void SSFChannelReader::resumeAt(int yyyymmdd, int hhmmss)
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (!m_stall.on || !m_stall.readable)
+        return;
+    const QString path = m_file.path();
+    // The page went past a file that did not come back: it is told gone
+    // (once), and the channel joins the page in the file after it.
+    if (m_stall.passed) {
+        // Missing from a folder that answers when play reached it and still
+        // when play went past it: removed, whatever was told while the
+        // channel waited for it. A folder or storage that does not answer
+        // removed nothing: that file cannot be read.
+        const bool missing = goneFromItsFolder(path);
+        if (missing && !(m_stall.told && m_stall.gone)) {
+            m_stall.gone = true;
+            reportStall();
+        } else if (!missing && !m_stall.told) {
+            m_stall.gone = false;
+            reportStall();
+        }
+        m_stall = Stall();
+        seekToTime(yyyymmdd, hhmmss);
+        showFrom(makeTime(yyyymmdd, hhmmss));
+        return;
+    }
+    const Stall stall = m_stall;
+    m_stall = Stall();
+    if (stall.told) {
+        qWarning("Ch.%d: %s can be read again", channel + 1, qUtf8Printable(path));
+        reportStatus(SOURCE_STATUS_FILE_READABLE, path.toUtf8(), quint64(1) << (channel % 64));
+    }
+    const bool moving = m_direction != Paused;
+    const Time page = makeTime(yyyymmdd, hhmmss);
+    // Only a stand that was given up on misses what the receiver played
+    // meanwhile; a passing one goes on where it stood.
+    bool atPage = stall.told && yyyymmdd != 0 && moving && !page.is_special();
+    if (atPage && stall.atOpen) {
+        // Standing at a file's opening, the channel had come as far as the
+        // file: a page not yet there would take it back into the last one.
+        Time entry = stall.goOn;
+        if (entry.is_special() && m_currentIndex >= 0 && m_currentIndex < m_files.size())
+            entry = m_direction == Reverse ? m_files[m_currentIndex].end : m_files[m_currentIndex].start;
+        if (!entry.is_special() && (m_direction == Reverse ? entry < page : page < entry))
+            atPage = false;
+    } else if (atPage && !m_currentTime.is_special()) {
+        // The reader runs ahead of the page: a page not yet where it stood
+        // would take it back over pictures already handed on.
+        if (m_direction == Reverse ? !(page < m_currentTime) : !(m_currentTime < page))
+            atPage = false;
+    }
+    if (atPage) {
+        seekToTime(yyyymmdd, hhmmss);
+        showFrom(page);
+    } else if (stall.atOpen && !stall.goOn.is_special() && moving) {
+        const auto day = stall.goOn.date();
+        const auto clock = stall.goOn.time_of_day();
+        seekToTime(int(day.year()) * 10000 + int(day.month()) * 100 + int(day.day()),
+                   int(clock.hours()) * 10000 + int(clock.minutes()) * 100 + int(clock.seconds()),
+                   stall.lastWhenPast);
+    } else if (stall.atOpen) {
+        reopenCurrentFile();
+    } else {
+        readNextUnit();
+    }
+}
+
+void SSFChannelReader::reopenCurrentFile()
+{
+    deleteVideo();
+    m_file.close();
+    if (!openCurrentFile()) {
+        m_file.close();
+        m_currentTime = Time(boost::posix_time::not_a_date_time);
+        return;
+    }
+    readNextUnit();
+}
+
+bool SSFChannelReader::keepOwnHead()
+{
+    // The header and the head of the first unit after it: what this file is.
+    constexpr qint64 FIRST_DATA = 256;
+    if (m_file.keepHead(qint64(m_header.dataOffset()) + FIRST_DATA))
+        return true;
+    tellChangedFile();
+    const QString path = m_file.path();
+    m_file.close();
+    reportStatus(SOURCE_STATUS_FILE_FINISHED, path.toUtf8());
+    return false;
+}
