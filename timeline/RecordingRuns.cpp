@@ -111,9 +111,30 @@ QVector<TIMETABLE_RECORD> endLastMinuteAt(QVector<TIMETABLE_RECORD> runs, const 
     auto last = std::max_element(runs.begin(), runs.end(),
                                  [](const TIMETABLE_RECORD &a, const TIMETABLE_RECORD &b) { return a.end < b.end; });
     const qint64 lastMinute = last->end.toSecsSinceEpoch() / 60;
-    if (dataEnd.toSecsSinceEpoch() / 60 == lastMinute && dataEnd < last->end && dataEnd >= last->start)
+    // Also past the minute's last whole second: a unit at :59.275 is still
+    // the minute's.
+    if (dataEnd.toSecsSinceEpoch() / 60 == lastMinute && dataEnd >= last->start)
         last->end = dataEnd;
     return runs;
+}
+
+QVector<TIMETABLE_RECORD> startFirstMinuteAt(QVector<TIMETABLE_RECORD> runs, const QDateTime &dataStart)
+{
+    if (!dataStart.isValid() || runs.isEmpty())
+        return runs;
+    auto first = std::min_element(runs.begin(), runs.end(), [](const TIMETABLE_RECORD &a, const TIMETABLE_RECORD &b) {
+        return a.start < b.start;
+    });
+    const qint64 firstMinute = first->start.toSecsSinceEpoch() / 60;
+    if (dataStart.toSecsSinceEpoch() / 60 == firstMinute && dataStart > first->start && dataStart <= first->end)
+        first->start = dataStart;
+    return runs;
+}
+
+QVector<TIMETABLE_RECORD> runsAtData(QVector<TIMETABLE_RECORD> runs, const QDateTime &dataStart,
+                                     const QDateTime &dataEnd)
+{
+    return endLastMinuteAt(startFirstMinuteAt(std::move(runs), dataStart), dataEnd);
 }
 
 namespace {

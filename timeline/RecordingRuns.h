@@ -38,6 +38,15 @@ QVector<TIMETABLE_RECORD> runsUntil(const QVector<TIMETABLE_RECORD> &runs, const
 // map disagree) changes nothing.
 QVector<TIMETABLE_RECORD> endLastMinuteAt(QVector<TIMETABLE_RECORD> runs, const QDateTime &dataEnd);
 
+// The same for the start: the first run begins at dataStart when dataStart
+// falls in its first minute.
+QVector<TIMETABLE_RECORD> startFirstMinuteAt(QVector<TIMETABLE_RECORD> runs, const QDateTime &dataStart);
+
+// A recording's runs as far as its data reach at both ends: its first
+// minute's bar from the first picture on, its last minute's to the last.
+QVector<TIMETABLE_RECORD> runsAtData(QVector<TIMETABLE_RECORD> runs, const QDateTime &dataStart,
+                                     const QDateTime &dataEnd);
+
 // The earliest start and the latest end over the runs; false when there are
 // none.
 bool recordSpan(const QVector<TIMETABLE_RECORD> &records, QDateTime &start, QDateTime &end);
