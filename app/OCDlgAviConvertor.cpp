@@ -17,6 +17,7 @@
 #include "SiteRecords.h"
 #include "TitleAreaDrag.h"
 #include "UiHelpers.h"
+#include "DialogKeys.h"
 
 namespace {
 
@@ -75,6 +76,7 @@ QString statusText(ConversionSource::Status status)
 OCDlgAviConvertor::OCDlgAviConvertor(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
     ui.setupUi(this);
+    setConfirmButton(this, ui.pbAviConvert);
     ui.wgMoveArea->installEventFilter(this);
     dragging = false;
 

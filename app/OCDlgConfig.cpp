@@ -9,6 +9,7 @@
 #include "Configuration.h"
 #include "FileDialogDates.h"
 #include "UiHelpers.h"
+#include "DialogKeys.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ OCDlgConfig::OCDlgConfig(CConfiguration *settings, QWidget *parent, Qt::WindowFl
     : QDialog(parent, flags), m_settings(settings)
 {
     ui.setupUi(this);
+    setConfirmButton(this, ui.pushButton);
     connect(ui.pbMaskingTool, &QPushButton::clicked, this, &OCDlgConfig::slotMaskingToolClicked);
     connect(ui.groupPath, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
             &OCDlgConfig::slotExportPath);

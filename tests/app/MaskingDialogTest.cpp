@@ -264,7 +264,7 @@ TEST_F(MaskingDialogTest, SaveProposesAPngBesideTheStillAndLeavesTheStillAlone)
     EXPECT_EQ(original.readAll(), stillBytes) << "the captured still was rewritten";
 }
 
-TEST_F(MaskingDialogTest, WithoutAPictureSaveIsOffAndPressesDoNothing)
+TEST_F(MaskingDialogTest, WithoutAPictureSaveIsOffDragsDoNothingAndEscCancels)
 {
     OCDlgCaptureMasking dialog;
     dialog.loadImageFile(QString());
@@ -276,10 +276,12 @@ TEST_F(MaskingDialogTest, WithoutAPictureSaveIsOffAndPressesDoNothing)
     drag(dialog, QPoint(10, 10), QPoint(200, 200));
     EXPECT_EQ(dialog.undoSteps(), 0);
     EXPECT_TRUE(dialog.maskedPicture().isNull());
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    EXPECT_TRUE(dialog.isVisible());
     const QImage shot = dialogtest::saveScreenshot(&dialog, QStringLiteral("masking_empty"));
     EXPECT_GT(dialogtest::distinctColours(shot), 4);
+    // Esc cancels, as Cancel does.
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 TEST_F(MaskingDialogTest, TheSettingsDialogOpensItEmptyFromItsMaskingTool)
