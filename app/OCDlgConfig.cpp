@@ -253,10 +253,13 @@ void OCDlgConfig::slotMaskingToolClicked()
     const MaskingToolRunner &runner = maskingToolRunner();
     if (!runner)
         return;
-    if (runner(this) == QDialog::Accepted) {
-        emit signalAutoCloseMessage(tr("Player Capture Masking"), tr("Masking image success"), 3,
-                                    QString());
-    }
+    const bool saved = runner(this) == QDialog::Accepted;
+    // The focus comes back to the button that opened the tool: the window
+    // system gives it to no widget of a frameless dialog by itself.
+    activateWindow();
+    ui.pbMaskingTool->setFocus(Qt::OtherFocusReason);
+    if (saved)
+        emit signalAutoCloseMessage(tr("Player Capture Masking"), tr("Masking image success"), 3, QString());
 }
 
 void OCDlgConfig::showEvent(QShowEvent *event)
