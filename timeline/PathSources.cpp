@@ -121,6 +121,43 @@ SourceStatus readRdxChannel(const RdxLocation &where, int channel, RdxChannel &o
     return SourceStatus::Ok;
 }
 
+QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel)
+{
+    QVector<DataSpan> spans;
+    if (channel < 0 || channel > 99)
+        return spans;
+    const QFileInfo rdx(where.filePath);
+    QStringList folders;
+    if (where.hour == RDX_WHOLE_DAY) {
+        folders << rdx.absolutePath();
+        const QFileInfoList hours = QDir(rdx.absolutePath()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo &hour : hours)
+            folders << hour.absoluteFilePath();
+    } else if (where.hour >= 0) {
+        // The hour folder is the one whose name gives the hour.
+        const QFileInfoList hours = QDir(rdx.absolutePath()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo &hour : hours)
+            if (hourFromName(hour.fileName()) == where.hour)
+                folders << hour.absoluteFilePath();
+    }
+    const QString suffix = QStringLiteral("%1.ssf").arg(channel, 2, 10, QLatin1Char('0'));
+    for (const QString &folder : folders) {
+        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+        for (const QFileInfo &file : files) {
+            const QString name = file.fileName();
+            bool digits = false;
+            name.left(6).toInt(&digits);
+            if (name.size() != 12 || !digits || !name.endsWith(suffix, Qt::CaseInsensitive))
+                continue;
+            DataSpan span;
+            if (readRecordingStart(file.absoluteFilePath(), span.start) == SourceStatus::Ok
+                && readRecordingEnd(file.absoluteFilePath(), span.end) == SourceStatus::Ok)
+                spans.append(span);
+        }
+    }
+    return spans;
+}
+
 namespace {
 
 // Moves the minutes of a recording that runs past midnight into the next

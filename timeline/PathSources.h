@@ -7,6 +7,7 @@
 // the file holds: these come off recorders and backup media and may be cut
 // or damaged anywhere.
 
+#include "RecordingRuns.h"
 #include "TimelineRecord.h"
 
 #include <QDate>
@@ -56,6 +57,12 @@ struct RdxChannel {
 // cannot be opened, holds less than its two leading fields, or ends inside
 // the map of a channel it claims to have.
 SourceStatus readRdxChannel(const RdxLocation &where, int channel, RdxChannel &out);
+
+// Where the data of one channel's recordings in a located .rdx's folder lie
+// (recorder names "hhmmsscc.ssf", cc the channel): in the folder itself and,
+// for a whole day, in its hour folders. Recordings whose data cannot be
+// read are left out.
+QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel);
 
 struct TimeTableDay {
     QString filePath;

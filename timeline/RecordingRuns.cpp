@@ -137,6 +137,59 @@ QVector<TIMETABLE_RECORD> runsAtData(QVector<TIMETABLE_RECORD> runs, const QDate
     return endLastMinuteAt(startFirstMinuteAt(std::move(runs), dataStart), dataEnd);
 }
 
+QVector<TIMETABLE_RECORD> runsWithinData(const QVector<TIMETABLE_RECORD> &runs, QVector<DataSpan> spans)
+{
+    spans.erase(std::remove_if(spans.begin(), spans.end(),
+                               [](const DataSpan &s) { return !s.start.isValid() || !s.end.isValid() || s.end < s.start; }),
+                spans.end());
+    if (spans.isEmpty())
+        return runs;
+    std::sort(spans.begin(), spans.end(), [](const DataSpan &a, const DataSpan &b) { return a.start < b.start; });
+    QVector<TIMETABLE_RECORD> out;
+    for (const TIMETABLE_RECORD &run : runs) {
+        const qint64 runStart = run.start.toMSecsSinceEpoch();
+        const qint64 runEnd = run.end.toMSecsSinceEpoch();
+        bool open = false;
+        TIMETABLE_RECORD bar;
+        bar.type = run.type;
+        qint64 barEnd = 0;
+        const auto add = [&](qint64 from, qint64 to) {
+            if (open && from - barEnd <= 1000) {
+                barEnd = std::max(barEnd, to);
+                return;
+            }
+            if (open) {
+                bar.end = QDateTime::fromMSecsSinceEpoch(barEnd, Qt::UTC);
+                out.append(bar);
+            }
+            open = true;
+            bar.start = QDateTime::fromMSecsSinceEpoch(from, Qt::UTC);
+            barEnd = to;
+        };
+        // Minute by minute: the run's minutes begin on whole minutes.
+        for (qint64 minute = runStart - runStart % 60000; minute <= runEnd; minute += 60000) {
+            const qint64 from = std::max(minute, runStart);
+            const qint64 to = std::min(minute + 59999, runEnd);
+            bool touched = false;
+            for (const DataSpan &s : spans) {
+                const qint64 a = std::max(from, s.start.toMSecsSinceEpoch());
+                const qint64 b = std::min(minute + 59999, s.end.toMSecsSinceEpoch());
+                if (a > b)
+                    continue;
+                touched = true;
+                add(a, b);
+            }
+            if (!touched)
+                add(from, to);
+        }
+        if (open) {
+            bar.end = QDateTime::fromMSecsSinceEpoch(barEnd, Qt::UTC);
+            out.append(bar);
+        }
+    }
+    return out;
+}
+
 namespace {
 
 template <class Get> bool spanOf(int count, Get get, QDateTime &start, QDateTime &end)

@@ -47,6 +47,20 @@ QVector<TIMETABLE_RECORD> startFirstMinuteAt(QVector<TIMETABLE_RECORD> runs, con
 QVector<TIMETABLE_RECORD> runsAtData(QVector<TIMETABLE_RECORD> runs, const QDateTime &dataStart,
                                      const QDateTime &dataEnd);
 
+// A stretch of recorded data: first and last picture.
+struct DataSpan {
+    QDateTime start;
+    QDateTime end;
+};
+
+// Runs of a map that several recordings share (a day folder's), cut to the
+// recordings' data: within each minute a bar covers only where one of spans
+// has data, so a run begins and ends at the data and a hole between
+// recordings is a hole, also inside one minute. A minute no span touches is
+// kept whole (a recording whose data could not be read). Pieces less than a
+// second apart stay one bar.
+QVector<TIMETABLE_RECORD> runsWithinData(const QVector<TIMETABLE_RECORD> &runs, QVector<DataSpan> spans);
+
 // The earliest start and the latest end over the runs; false when there are
 // none.
 bool recordSpan(const QVector<TIMETABLE_RECORD> &records, QDateTime &start, QDateTime &end);

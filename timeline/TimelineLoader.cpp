@@ -155,7 +155,9 @@ bool TimelineLoader::loadRdxFile(const QString &path, int channel)
     const QDateTime start = timeline::dayStart(where.date);
     const QDateTime end = timeline::dayEnd(where.date);
     if (data.present && start.isValid() && end.isValid()) {
-        addRuns(buildDayRuns(where.date, data.map), false);
+        // The day's map marks whole minutes for all recordings together:
+        // the bars are cut to where the channel's recordings have data.
+        addRuns(runsWithinData(buildDayRuns(where.date, data.map), readRdxChannelSpans(where, channel)), false);
         m_dayStart = start;
         m_dayEnd = end;
         showDayRange(PATH_MODE, channel, start, end);

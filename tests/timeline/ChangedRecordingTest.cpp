@@ -322,14 +322,17 @@ QDateTime firstKeyFrame(const recgen::Manifest &m, const recgen::FileInfo &file)
 
 // 10:00:00-10:00:45 and 10:01:45-10:02:30 (a hole of one minute that ends
 // inside a minute): each bar begins at its recording's first picture and
-// ends at its last, found through the time table or through the index.
+// ends at its last, found through the time table, the index or the day
+// folder's map (one map for both recordings).
 TEST(RecordingBars, EveryBarBeginsAndEndsAtItsData)
 {
-    for (const bool viaIndex : {false, true}) {
-        SCOPED_TRACE(viaIndex ? "index" : "time table");
+    enum Source { TimeTable, Index, DayMap };
+    for (const Source source : {TimeTable, Index, DayMap}) {
+        const bool viaIndex = source == Index;
+        SCOPED_TRACE(source == TimeTable ? "time table" : viaIndex ? "index" : "the day folder's map");
         QTemporaryDir dir;
         recgen::FolderSpec spec;
-        spec.layout = recgen::Layout::Backup;
+        spec.layout = source == DayMap ? recgen::Layout::Recorder : recgen::Layout::Backup;
         spec.channels = 1;
         spec.filesPerChannel = 2;
         spec.gapSeconds = 60;

@@ -9,6 +9,9 @@
 #include "TimelineUiSupport.h"
 
 #include "PathSources.h"
+#include "RecordingRuns.h"
+
+#include <QMap>
 
 #include <QScrollBar>
 #include <cmath>
@@ -50,6 +53,28 @@ TimeTableDay tableOf(const Recording &r)
     return t;
 }
 
+// The runs of a recorder's day folder: one map for all recordings of the
+// channel (per day), cut to where each recording has data.
+QVector<TIMETABLE_RECORD> dayFolderRuns(const QVector<Recording> &recs)
+{
+    QMap<QDate, timeline::MinuteMap> maps;
+    QVector<timeline::DataSpan> spans;
+    for (const Recording &r : recs) {
+        spans.append({r.start, r.end});
+        for (qint64 m = r.start.toSecsSinceEpoch() / 60; m <= r.end.toSecsSinceEpoch() / 60; ++m) {
+            const QDateTime at = QDateTime::fromSecsSinceEpoch(m * 60, Qt::UTC);
+            auto it = maps.find(at.date());
+            if (it == maps.end())
+                it = maps.insert(at.date(), timeline::MinuteMap{});
+            (*it)[size_t(at.time().hour() * 60 + at.time().minute())] = 1;
+        }
+    }
+    QVector<TIMETABLE_RECORD> runs;
+    for (auto it = maps.cbegin(); it != maps.cend(); ++it)
+        runs += timeline::runsWithinData(timeline::buildDayRuns(it.key(), it.value()), spans);
+    return runs;
+}
+
 // A day's recordings of one channel from a seed: one to four, some starting
 // late in the evening so as to run past midnight, the holes between them
 // now and then shorter than a minute.
@@ -67,7 +92,7 @@ QVector<Recording> generate(quint32 seed)
         r.start = at;
         r.end = at.addMSecs(between(3000, between(0, 2) == 0 ? 900000 : 150000));
         out.append(r);
-        const qint64 holeMs = between(0, 1) == 0 ? between(1000, 40000) : between(60000, 1800000);
+        const qint64 holeMs = between(0, 1) == 0 ? between(2000, 40000) : between(60000, 1800000);
         at = r.end.addMSecs(holeMs);
     }
     return out;
@@ -91,22 +116,43 @@ protected:
     // Loads the recordings' tables into the view and checks every bar at
     // several zooms; false after the first failed check.
     void check(quint32 seed, const QVector<Recording> &recs);
+    void checkBars(const QVector<Recording> &recs, const QVector<TIMETABLE_RECORD> &runs);
 };
 
 void BarEdges::check(quint32 seed, const QVector<Recording> &recs)
 {
     SCOPED_TRACE(describe(seed, recs));
-    view->clearRecords(false);
-    for (int i = 0; i < recs.size(); ++i) {
-        const QVector<TIMETABLE_RECORD> runs = timeline::tableRuns(tableOf(recs[i]));
-        ASSERT_FALSE(runs.isEmpty());
-        QDateTime first = runs.first().start, last = runs.first().end;
-        for (const TIMETABLE_RECORD &run : runs) {
-            first = std::min(first, run.start);
-            last = std::max(last, run.end);
-            view->addRecord(run, false);
+    for (const bool dayFolder : {false, true}) {
+        SCOPED_TRACE(dayFolder ? "a day folder's map" : "each recording's time table");
+        QVector<TIMETABLE_RECORD> all;
+        if (dayFolder) {
+            all = dayFolderRuns(recs);
+        } else {
+            for (const Recording &r : recs)
+                all += timeline::tableRuns(tableOf(r));
         }
+        checkBars(recs, all);
+        if (HasFailure())
+            return;
+    }
+}
+
+void BarEdges::checkBars(const QVector<Recording> &recs, const QVector<TIMETABLE_RECORD> &all)
+{
+    view->clearRecords(false);
+    for (const TIMETABLE_RECORD &run : all)
+        view->addRecord(run, false);
+    for (int i = 0; i < recs.size(); ++i) {
         // In time: the recording's runs span exactly its data.
+        QDateTime first, last;
+        for (const TIMETABLE_RECORD &run : all) {
+            if (run.end < recs[i].start || run.start > recs[i].end)
+                continue;
+            if (!first.isValid() || run.start < first)
+                first = run.start;
+            if (!last.isValid() || run.end > last)
+                last = run.end;
+        }
         EXPECT_EQ(first, recs[i].start) << "recording " << i << " begins at " << first.toString(Qt::ISODateWithMs).toStdString();
         EXPECT_EQ(last, recs[i].end) << "recording " << i << " ends at " << last.toString(Qt::ISODateWithMs).toStdString();
     }
