@@ -12,6 +12,7 @@ extern "C" {
 #include "Configuration.h"
 #include "DialogPlacement.h"
 #include "EditionPictures.h"
+#include "DialogKeys.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ LibraryVersions runningLibraryVersions()
 OCDlgAbout::OCDlgAbout(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
     ui.setupUi(this);
+    setConfirmButton(this, ui.btAbout);
     fillPage(QString());
 }
 

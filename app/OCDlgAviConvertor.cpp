@@ -18,6 +18,7 @@
 #include "SiteRecords.h"
 #include "TitleAreaDrag.h"
 #include "UiHelpers.h"
+#include "DialogKeys.h"
 
 namespace {
 
@@ -78,6 +79,7 @@ QString statusText(ConversionSource::Status status)
 OCDlgAviConvertor::OCDlgAviConvertor(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
     ui.setupUi(this);
+    setConfirmButton(this, ui.pbAviConvert);
     ui.wgMoveArea->installEventFilter(this);
     dragging = false;
 

@@ -13,6 +13,7 @@
 #include "TitleAreaDrag.h"
 #include "MaskingBlur.h"
 #include "UiHelpers.h"
+#include "DialogKeys.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ QString blankPictureStyle(const QString &edition)
 OCDlgCaptureMasking::OCDlgCaptureMasking(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
     ui.setupUi(this);
+    setConfirmButton(this, ui.pbMaskingSave);
     connect(ui.pbImportImage, &QPushButton::clicked, this, &OCDlgCaptureMasking::slotImportImageClicked);
     connect(ui.sbMaskingWidth, QOverload<int>::of(&QSpinBox::valueChanged), this,
             &OCDlgCaptureMasking::slotMaskingWidthChanged);
@@ -292,14 +294,6 @@ void OCDlgCaptureMasking::accept()
 }
 
 // ---------------------------------------------------------------- keys and moving
-
-void OCDlgCaptureMasking::keyPressEvent(QKeyEvent *event)
-{
-    // Frameless: the dialog closes through Save or Cancel only.
-    if (event->key() == Qt::Key_Escape)
-        return;
-    QDialog::keyPressEvent(event);
-}
 
 bool OCDlgCaptureMasking::eventFilter(QObject *watched, QEvent *event)
 {

@@ -6,19 +6,21 @@
 #include "DialogPlacement.h"
 #include "EditionPictures.h"
 #include "UiHelpers.h"
+#include "DialogKeys.h"
 
 OCDlgClose::OCDlgClose(CConfiguration *settings, QWidget *parent, Qt::WindowFlags flags)
     : QDialog(parent, flags), m_settings(settings)
 {
     ui.setupUi(this);
-    connect(ui.pbCloseOk, &QPushButton::clicked, this, &OCDlgClose::accept);
     // Enter is OK, Escape the small close button: that button takes no
     // focus and is never the default, or Enter would only cancel.
-    ui.pbCloseOk->setDefault(true);
-    ui.pbCloseCancel->setAutoDefault(false);
+    setConfirmButton(this, ui.pbCloseOk);
+    connect(ui.pbCloseOk, &QPushButton::clicked, this, &OCDlgClose::accept);
     ui.pbCloseCancel->setFocusPolicy(Qt::NoFocus);
     ui.cbAutoClose->setChecked(m_settings->closeAsk);
     ui.labelTopLogo->setText(g_productName.toUpper());
+    // Its name in a window list: the program's, whose closing it asks.
+    setWindowTitle(g_productName);
     const QString edition = m_settings->editionString();
     if (edition.contains(QLatin1String("pavix")))
         ui.lbCloseLogo->hide();

@@ -9,6 +9,7 @@
 #include "Configuration.h"
 #include "FileDialogDates.h"
 #include "UiHelpers.h"
+#include "DialogKeys.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ OCDlgConfig::OCDlgConfig(CConfiguration *settings, QWidget *parent, Qt::WindowFl
     : QDialog(parent, flags), m_settings(settings)
 {
     ui.setupUi(this);
+    setConfirmButton(this, ui.pushButton);
     connect(ui.pbMaskingTool, &QPushButton::clicked, this, &OCDlgConfig::slotMaskingToolClicked);
     connect(ui.groupPath, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
             &OCDlgConfig::slotExportPath);
@@ -257,10 +259,13 @@ void OCDlgConfig::slotMaskingToolClicked()
     const MaskingToolRunner &runner = maskingToolRunner();
     if (!runner)
         return;
-    if (runner(this) == QDialog::Accepted) {
-        emit signalAutoCloseMessage(tr("Player Capture Masking"), tr("Masking image success"), 3,
-                                    QString());
-    }
+    const bool saved = runner(this) == QDialog::Accepted;
+    // The focus comes back to the button that opened the tool: the window
+    // system gives it to no widget of a frameless dialog by itself.
+    activateWindow();
+    ui.pbMaskingTool->setFocus(Qt::OtherFocusReason);
+    if (saved)
+        emit signalAutoCloseMessage(tr("Player Capture Masking"), tr("Masking image success"), 3, QString());
 }
 
 void OCDlgConfig::showEvent(QShowEvent *event)

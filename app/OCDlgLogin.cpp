@@ -10,10 +10,12 @@
 #include "EditionPictures.h"
 #include "TextCipher.h"
 #include "UiHelpers.h"
+#include "DialogKeys.h"
 
 OCDlgLogin::OCDlgLogin(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
     ui.setupUi(this);
+    setConfirmButton(this, ui.okButton);
     m_splashTimer.setObjectName(QStringLiteral("splashTimer"));
     m_splashTimer.setSingleShot(true);
     const QString edition = g_configuration.editionString();

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 
 #include "Configuration.h"
+#include "DialogKeys.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ OCMsgBox::OCMsgBox(QWidget *parent)
     : QDialog(parent, Qt::FramelessWindowHint | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint)
 {
     ui.setupUi(this);
+    setConfirmButton(this, ui.pbOk);
     // The message sits in a plain scroll area: a list of hundreds of names
     // scrolls inside a box that stays on the screen, OK in view.
     m_messageArea = new QScrollArea(this);

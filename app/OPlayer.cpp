@@ -22,6 +22,7 @@
 #include "StartupRules.h"
 #include "UiHelpers.h"
 #include "platform/Platform.h"
+#include "TitleButtons.h"
 
 OPlayer::OPlayer(QWidget *parent) : QMainWindow(parent)
 {
@@ -264,6 +265,7 @@ void OPlayer::connectFormSignals()
     connect(ui.pbHelp, SIGNAL(clicked()), this, SLOT(slotHelp()));
     connect(ui.pbClose, SIGNAL(clicked()), this, SIGNAL(signalLoadingDialogOpen()));
     connect(ui.pbClose, SIGNAL(clicked()), this, SLOT(slotCloseDlg()), Qt::QueuedConnection);
+    settleTitleButtons({ui.pbConfig, ui.pbHelp, ui.pbMinimize, ui.pbMaximize, ui.pbClose});
 
     connect(actShowMode, SIGNAL(triggered()), this, SLOT(slotShowTextMode()));
     connect(actShowDateTime, SIGNAL(triggered()), this, SLOT(slotShowTextDateTime()));

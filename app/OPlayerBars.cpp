@@ -22,7 +22,7 @@ QIcon barIcon(const char *name, bool variant)
 }
 
 // The screen under `pos` (else the last one): whole or its available area,
-// one pixel taller so that no edge of the desktop shows below.
+// exactly.
 QRect screenRect(const QPoint &pos, bool full)
 {
     const QList<QScreen *> screens = QGuiApplication::screens();
@@ -35,9 +35,7 @@ QRect screenRect(const QPoint &pos, bool full)
     }
     if (!chosen)
         return QRect();
-    QRect r = full ? chosen->geometry() : chosen->availableGeometry();
-    r.setHeight(r.height() + 1);
-    return r;
+    return full ? chosen->geometry() : chosen->availableGeometry();
 }
 
 } // namespace

@@ -684,15 +684,22 @@ void OPlayer::slotOneSecTimer()
 
 void OPlayer::showPosition()
 {
-    QDateTime t = wallClockAsRecorded();
-    if (currentFrame && !pageTime(currentFrame, t))
-        currentFrame->getCurrentSeekTime(t);
+    // A recording's time, never the computer's clock: with no picture or
+    // seek time (a recording refused, nothing open) the start of the
+    // recording the timeline shows, else none.
+    QDateTime t;
+    if (!currentFrame || !(pageTime(currentFrame, t) || currentFrame->getCurrentSeekTime(t))) {
+        QDateTime end;
+        if (!ui.timetableView->recordSpan(t, end))
+            t = QDateTime();
+    }
     ui.wgTimeTable->setPlayTime(t);
     const QTime time = t.time();
-    ui.lbTime->setText(QStringLiteral("%1:%2:%3")
-                           .arg(time.hour(), 2, 10, QLatin1Char('0'))
-                           .arg(time.minute(), 2, 10, QLatin1Char('0'))
-                           .arg(time.second(), 2, 10, QLatin1Char('0')));
+    ui.lbTime->setText(!t.isValid() ? QString()
+                                    : QStringLiteral("%1:%2:%3")
+                                          .arg(time.hour(), 2, 10, QLatin1Char('0'))
+                                          .arg(time.minute(), 2, 10, QLatin1Char('0'))
+                                          .arg(time.second(), 2, 10, QLatin1Char('0')));
     // The date as the timeline's cursor and the tiles write it.
     const QString dateText = timeline::cursorTimeText(t, g_configuration.dateFormat, g_configuration.language)
                                  .section(QStringLiteral("\r\n"), 0, 0);

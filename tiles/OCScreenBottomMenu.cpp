@@ -4,7 +4,6 @@
 #include "Configuration.h"
 #include "TileWords.h"
 
-#include <QDateTime>
 
 #include <climits>
 #include <QEvent>
@@ -32,8 +31,10 @@ OCScreenBottomMenu::OCScreenBottomMenu(QWidget *tile)
     setItemVisible(Resolution, g_configuration.showTextResolution);
     setItemVisible(Rec, true);
 
-    m_texts[DateTime] = QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd hh:mm:ss"))
-                        + QStringLiteral("         ");
+    // No date until a picture brings its recorded time (a tile never shows
+    // the computer's clock), but a date's room, so that the first one does
+    // not move the bar.
+    m_texts[DateTime] = QString(19 + 9, QLatin1Char(' '));
     m_visible[Background] = g_configuration.showTextBackground;
 
     m_textFont = QFont(QStringLiteral("Tahoma"), 13, 57, false);

@@ -542,23 +542,34 @@ void OCTimeTableGraphicsView::zoomAt(double factor, const QPoint &pos, bool full
 
 // ---- time and x ----
 
-bool OCTimeTableGraphicsView::timeToX(const QDateTime &t, QPoint &point) const
+double OCTimeTableGraphicsView::sceneX(qint64 seconds) const
 {
-    if (!t.isValid())
-        return false;
-    const qint64 seconds = t.toSecsSinceEpoch();
+    // Between two ticks as the ticks lie (on whole columns), so that a bar's
+    // ends, the cursor and a click agree to the pixel; beyond the ticks at
+    // the scale's mean rate.
     for (int i = 0; i + 1 < m_ticks.size(); ++i) {
         const TIMETABLE_TICK *q = m_ticks.at(i);
         const TIMETABLE_TICK *r = m_ticks.at(i + 1);
-        if (q->seconds <= seconds && seconds < r->seconds) {
-            const double span = double(r->seconds - q->seconds);
-            // The pixel column holding the time, as a tick line is drawn.
-            const double x = std::floor((r->x - q->x) * double(seconds - q->seconds) / span + q->x);
-            point = mapFromScene(QPointF(x, point.y()));
-            return true;
-        }
+        if (q->seconds <= seconds && seconds < r->seconds)
+            return (r->x - q->x) * double(seconds - q->seconds) / double(r->seconds - q->seconds) + q->x;
     }
-    return false;
+    const TIMETABLE_TICK *F = m_ticks.first();
+    const TIMETABLE_TICK *L = m_ticks.last();
+    const double scale = (L->x - F->x) / double(L->seconds - F->seconds);
+    return seconds < F->seconds ? F->x + double(seconds - F->seconds) * scale
+                                : L->x + double(seconds - L->seconds) * scale;
+}
+
+bool OCTimeTableGraphicsView::timeToX(const QDateTime &t, QPoint &point) const
+{
+    if (!t.isValid() || m_ticks.size() < 2)
+        return false;
+    const qint64 seconds = t.toSecsSinceEpoch();
+    if (seconds < m_ticks.first()->seconds || seconds >= m_ticks.last()->seconds)
+        return false;
+    // The pixel column holding the time, as a tick line is drawn.
+    point = mapFromScene(QPointF(std::floor(sceneX(seconds)), point.y()));
+    return true;
 }
 
 bool OCTimeTableGraphicsView::xToTime(const QPoint &pos, QDateTime &t) const

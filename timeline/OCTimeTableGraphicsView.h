@@ -172,6 +172,8 @@ private:
     void drawBars();
     void drawOverviewBars();
     void drawBarList(const RecordList &list, double top, TimelineBarLayer *layer);
+    // Scene x of a time in seconds since the epoch; needs two ticks.
+    double sceneX(qint64 seconds) const;
     void emitParent(const char *signal);
 
     QRectF visibleRect() const;

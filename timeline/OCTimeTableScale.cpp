@@ -582,11 +582,10 @@ void OCTimeTableGraphicsView::drawBarList(const RecordList &list, double top, Ti
         const TIMETABLE_TICK *L = m_ticks.last();
         const double span = double(L->seconds - F->seconds);
         const QRectF VR = visibleRect();
-        const double scale = span > 0 ? (L->x - F->x) / span : 0;
         for (int i = 0; span > 0 && i < list.records.size(); ++i) {
             TIMETABLE_RECORD *r = list.records.at(i);
-            const double x0 = F->x + double(list.startSecs.at(i) - F->seconds) * scale;
-            const double x1 = L->x + double(list.endSecs.at(i) - L->seconds) * scale;
+            const double x0 = sceneX(list.startSecs.at(i));
+            const double x1 = sceneX(list.endSecs.at(i));
             const QRectF bar(x0, top, std::max(1.0, x1 - x0), m_barHeight);
             r->bar = bar;
             if (bar.right() < VR.left() || bar.left() > VR.right())

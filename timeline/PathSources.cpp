@@ -2,6 +2,7 @@
 
 #include "DateHelpers.h"
 #include "FolderNames.h"
+#include "RecordingRuns.h"
 #include "SideFiles.h"
 #include "TimeTable.h"
 #include "UnitSearch.h"
@@ -120,6 +121,43 @@ SourceStatus readRdxChannel(const RdxLocation &where, int channel, RdxChannel &o
     return SourceStatus::Ok;
 }
 
+QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel)
+{
+    QVector<DataSpan> spans;
+    if (channel < 0 || channel > 99)
+        return spans;
+    const QFileInfo rdx(where.filePath);
+    QStringList folders;
+    if (where.hour == RDX_WHOLE_DAY) {
+        folders << rdx.absolutePath();
+        const QFileInfoList hours = QDir(rdx.absolutePath()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo &hour : hours)
+            folders << hour.absoluteFilePath();
+    } else if (where.hour >= 0) {
+        // The hour folder is the one whose name gives the hour.
+        const QFileInfoList hours = QDir(rdx.absolutePath()).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        for (const QFileInfo &hour : hours)
+            if (hourFromName(hour.fileName()) == where.hour)
+                folders << hour.absoluteFilePath();
+    }
+    const QString suffix = QStringLiteral("%1.ssf").arg(channel, 2, 10, QLatin1Char('0'));
+    for (const QString &folder : folders) {
+        const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+        for (const QFileInfo &file : files) {
+            const QString name = file.fileName();
+            bool digits = false;
+            name.left(6).toInt(&digits);
+            if (name.size() != 12 || !digits || !name.endsWith(suffix, Qt::CaseInsensitive))
+                continue;
+            DataSpan span;
+            if (readRecordingStart(file.absoluteFilePath(), span.start) == SourceStatus::Ok
+                && readRecordingEnd(file.absoluteFilePath(), span.end) == SourceStatus::Ok)
+                spans.append(span);
+        }
+    }
+    return spans;
+}
+
 namespace {
 
 // Moves the minutes of a recording that runs past midnight into the next
@@ -185,9 +223,19 @@ QVector<TimeTableDay> readFolderTimeTables(const QString &path, int channel)
         const QString recording = sidefiles::findSideFile(tablePath, QStringLiteral(".ssf"));
         if (recording.isEmpty() || readRecordingEnd(recording, day.dataEnd) != SourceStatus::Ok)
             day.dataEnd = QDateTime();
+        if (recording.isEmpty() || readRecordingStart(recording, day.dataStart) != SourceStatus::Ok)
+            day.dataStart = QDateTime();
         tables.append(day);
     }
     return tables;
+}
+
+QVector<TIMETABLE_RECORD> tableRuns(const TimeTableDay &table)
+{
+    QVector<TIMETABLE_RECORD> runs = runsAtData(buildDayRuns(table.date, table.map), table.dataStart, table.dataEnd);
+    if (table.crossesMidnight)
+        runs += runsAtData(buildDayRuns(table.date.addDays(1), table.nextMap), table.dataStart, table.dataEnd);
+    return runs;
 }
 
 SourceStatus readIndexDays(const QString &recordingPath, IndexDays &out)
@@ -330,6 +378,74 @@ SourceStatus readRecordingEnd(const QString &recordingPath, QDateTime &end)
             return SourceStatus::Ok;
     }
     return lastUnitFrom(file, dataStart, size, header, false, end) ? SourceStatus::Ok : SourceStatus::Unreadable;
+}
+
+namespace {
+
+// The time of the unit at pos when it is a whole video key frame.
+bool keyFrameTimeAt(QFile &file, qint64 pos, qint64 size, const VORNE_STRUCTURE::HEADERUNIT &header, QDateTime &at)
+{
+    const bool oldLayout = header.usesOldUnitLayout();
+    const qint64 headSize = oldLayout ? 7 : 9;
+    uint8_t head[9] = {};
+    if (!file.seek(pos) || file.read(reinterpret_cast<char *>(head), headSize) < headSize)
+        return false;
+    recformat::UnitHead unit;
+    if (recformat::parseUnitHead(head, sizeof head, oldLayout, unit) != recformat::UnitHeadResult::Ok
+        || pos + qint64(unit.len) > size || (unit.flags & 0x0F) != (header.video.streamNumber & 0x0F)
+        || !(unit.flags & 0x80))
+        return false;
+    recformat::ClockTime t;
+    if (!recformat::unitClockTime(header.file, unit.unitTime, t))
+        return false;
+    at = toDateTime(t.date, t.time).addMSecs(t.millisecond);
+    return at.isValid();
+}
+
+} // namespace
+
+SourceStatus readRecordingStart(const QString &recordingPath, QDateTime &start)
+{
+    start = QDateTime();
+    QFile file(recordingPath);
+    if (!file.exists())
+        return SourceStatus::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return SourceStatus::Unreadable;
+    VORNE_STRUCTURE::HEADERUNIT header;
+    if (!recformat::readHeaderUnit(file, header))
+        return SourceStatus::Unreadable;
+    const qint64 size = file.size();
+    const qint64 dataStart = header.dataOffset();
+
+    // The listed key frames first, earliest first: the first one still
+    // whole is where the pictures begin.
+    QVector<qint64> starts;
+    VORNE_STRUCTURE::ORVA_TTXFILE table;
+    if (recformat::loadTimeTableFor(recordingPath, table)) {
+        for (int32_t offset : table.offsets)
+            if (offset >= dataStart && offset < size)
+                starts.append(offset);
+    }
+    VORNE_STRUCTURE::VORNE_IDXFILE index;
+    if (recformat::loadIndexFileFor(recordingPath, index)) {
+        for (const VORNE_STRUCTURE::IDX_ENTRY &entry : index.entries)
+            if (entry.offset >= dataStart && entry.offset < size)
+                starts.append(entry.offset);
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    // A key frame the walk finds before the first listed one counts too.
+    const qint64 listed = starts.isEmpty() ? size : starts.first();
+    const qint64 found = recformat::findNextUnit(file, dataStart, size, header, recformat::UnitKind::VideoKeyFrame,
+                                                 nullptr, listed);
+    if (found >= dataStart && found < listed && keyFrameTimeAt(file, found, size, header, start))
+        return SourceStatus::Ok;
+    for (qint64 pos : starts) {
+        if (keyFrameTimeAt(file, pos, size, header, start))
+            return SourceStatus::Ok;
+    }
+    return SourceStatus::Unreadable;
 }
 
 } // namespace timeline

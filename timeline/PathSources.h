@@ -7,6 +7,7 @@
 // the file holds: these come off recorders and backup media and may be cut
 // or damaged anywhere.
 
+#include "RecordingRuns.h"
 #include "TimelineRecord.h"
 
 #include <QDate>
@@ -57,6 +58,12 @@ struct RdxChannel {
 // the map of a channel it claims to have.
 SourceStatus readRdxChannel(const RdxLocation &where, int channel, RdxChannel &out);
 
+// Where the data of one channel's recordings in a located .rdx's folder lie
+// (recorder names "hhmmsscc.ssf", cc the channel): in the folder itself and,
+// for a whole day, in its hour folders. Recordings whose data cannot be
+// read are left out.
+QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel);
+
 struct TimeTableDay {
     QString filePath;
     QDate date; // invalid when the table's date is none
@@ -66,8 +73,10 @@ struct TimeTableDay {
     // day's, and move from map to nextMap.
     bool crossesMidnight = false;
     MinuteMap nextMap{};
-    // Where the data of the table's recording end (its last whole unit);
-    // invalid when the recording cannot tell. The map marks whole minutes.
+    // Where the data of the table's recording begin (its first whole key
+    // frame) and end (its last whole unit); invalid when the recording
+    // cannot tell. The map marks whole minutes.
+    QDateTime dataStart;
     QDateTime dataEnd;
 };
 
@@ -78,6 +87,11 @@ struct TimeTableDay {
 // past its end counts as damaged and is skipped, as are those that cannot
 // be read.
 QVector<TimeTableDay> readFolderTimeTables(const QString &path, int channel);
+
+// A table's runs on its day and, past midnight, the next one, beginning and
+// ending where its recording's data do (dataStart, dataEnd) inside the first
+// and last minutes the map marks.
+QVector<TIMETABLE_RECORD> tableRuns(const TimeTableDay &table);
 
 struct IndexDays {
     QString filePath;
@@ -101,5 +115,12 @@ SourceStatus readIndexDays(const QString &recordingPath, IndexDays &out);
 // it. Missing when there is no such file; Unreadable when its header cannot
 // be read or no whole unit is left.
 SourceStatus readRecordingEnd(const QString &recordingPath, QDateTime &end);
+
+// The recorded time (to the millisecond) of the first whole video key frame
+// a recording holds: the first one its time table or index lists that is
+// one in the file, else the first met from its data start. Missing when
+// there is no such file; Unreadable when its header cannot be read or no
+// key frame is found.
+SourceStatus readRecordingStart(const QString &recordingPath, QDateTime &start);
 
 } // namespace timeline

@@ -111,9 +111,83 @@ QVector<TIMETABLE_RECORD> endLastMinuteAt(QVector<TIMETABLE_RECORD> runs, const 
     auto last = std::max_element(runs.begin(), runs.end(),
                                  [](const TIMETABLE_RECORD &a, const TIMETABLE_RECORD &b) { return a.end < b.end; });
     const qint64 lastMinute = last->end.toSecsSinceEpoch() / 60;
-    if (dataEnd.toSecsSinceEpoch() / 60 == lastMinute && dataEnd < last->end && dataEnd >= last->start)
+    // Also past the minute's last whole second: a unit at :59.275 is still
+    // the minute's.
+    if (dataEnd.toSecsSinceEpoch() / 60 == lastMinute && dataEnd >= last->start)
         last->end = dataEnd;
     return runs;
+}
+
+QVector<TIMETABLE_RECORD> startFirstMinuteAt(QVector<TIMETABLE_RECORD> runs, const QDateTime &dataStart)
+{
+    if (!dataStart.isValid() || runs.isEmpty())
+        return runs;
+    auto first = std::min_element(runs.begin(), runs.end(), [](const TIMETABLE_RECORD &a, const TIMETABLE_RECORD &b) {
+        return a.start < b.start;
+    });
+    const qint64 firstMinute = first->start.toSecsSinceEpoch() / 60;
+    if (dataStart.toSecsSinceEpoch() / 60 == firstMinute && dataStart > first->start && dataStart <= first->end)
+        first->start = dataStart;
+    return runs;
+}
+
+QVector<TIMETABLE_RECORD> runsAtData(QVector<TIMETABLE_RECORD> runs, const QDateTime &dataStart,
+                                     const QDateTime &dataEnd)
+{
+    return endLastMinuteAt(startFirstMinuteAt(std::move(runs), dataStart), dataEnd);
+}
+
+QVector<TIMETABLE_RECORD> runsWithinData(const QVector<TIMETABLE_RECORD> &runs, QVector<DataSpan> spans)
+{
+    spans.erase(std::remove_if(spans.begin(), spans.end(),
+                               [](const DataSpan &s) { return !s.start.isValid() || !s.end.isValid() || s.end < s.start; }),
+                spans.end());
+    if (spans.isEmpty())
+        return runs;
+    std::sort(spans.begin(), spans.end(), [](const DataSpan &a, const DataSpan &b) { return a.start < b.start; });
+    QVector<TIMETABLE_RECORD> out;
+    for (const TIMETABLE_RECORD &run : runs) {
+        const qint64 runStart = run.start.toMSecsSinceEpoch();
+        const qint64 runEnd = run.end.toMSecsSinceEpoch();
+        bool open = false;
+        TIMETABLE_RECORD bar;
+        bar.type = run.type;
+        qint64 barEnd = 0;
+        const auto add = [&](qint64 from, qint64 to) {
+            if (open && from - barEnd <= 1000) {
+                barEnd = std::max(barEnd, to);
+                return;
+            }
+            if (open) {
+                bar.end = QDateTime::fromMSecsSinceEpoch(barEnd, Qt::UTC);
+                out.append(bar);
+            }
+            open = true;
+            bar.start = QDateTime::fromMSecsSinceEpoch(from, Qt::UTC);
+            barEnd = to;
+        };
+        // Minute by minute: the run's minutes begin on whole minutes.
+        for (qint64 minute = runStart - runStart % 60000; minute <= runEnd; minute += 60000) {
+            const qint64 from = std::max(minute, runStart);
+            const qint64 to = std::min(minute + 59999, runEnd);
+            bool touched = false;
+            for (const DataSpan &s : spans) {
+                const qint64 a = std::max(from, s.start.toMSecsSinceEpoch());
+                const qint64 b = std::min(minute + 59999, s.end.toMSecsSinceEpoch());
+                if (a > b)
+                    continue;
+                touched = true;
+                add(a, b);
+            }
+            if (!touched)
+                add(from, to);
+        }
+        if (open) {
+            bar.end = QDateTime::fromMSecsSinceEpoch(barEnd, Qt::UTC);
+            out.append(bar);
+        }
+    }
+    return out;
 }
 
 namespace {

@@ -38,6 +38,29 @@ QVector<TIMETABLE_RECORD> runsUntil(const QVector<TIMETABLE_RECORD> &runs, const
 // map disagree) changes nothing.
 QVector<TIMETABLE_RECORD> endLastMinuteAt(QVector<TIMETABLE_RECORD> runs, const QDateTime &dataEnd);
 
+// The same for the start: the first run begins at dataStart when dataStart
+// falls in its first minute.
+QVector<TIMETABLE_RECORD> startFirstMinuteAt(QVector<TIMETABLE_RECORD> runs, const QDateTime &dataStart);
+
+// A recording's runs as far as its data reach at both ends: its first
+// minute's bar from the first picture on, its last minute's to the last.
+QVector<TIMETABLE_RECORD> runsAtData(QVector<TIMETABLE_RECORD> runs, const QDateTime &dataStart,
+                                     const QDateTime &dataEnd);
+
+// A stretch of recorded data: first and last picture.
+struct DataSpan {
+    QDateTime start;
+    QDateTime end;
+};
+
+// Runs of a map that several recordings share (a day folder's), cut to the
+// recordings' data: within each minute a bar covers only where one of spans
+// has data, so a run begins and ends at the data and a hole between
+// recordings is a hole, also inside one minute. A minute no span touches is
+// kept whole (a recording whose data could not be read). Pieces less than a
+// second apart stay one bar.
+QVector<TIMETABLE_RECORD> runsWithinData(const QVector<TIMETABLE_RECORD> &runs, QVector<DataSpan> spans);
+
 // The earliest start and the latest end over the runs; false when there are
 // none.
 bool recordSpan(const QVector<TIMETABLE_RECORD> &records, QDateTime &start, QDateTime &end);

@@ -124,16 +124,9 @@ void TimelineLoader::loadRecordPath(const QString &path, int channel)
         // Several tables all add runs; the days shown are the last one's.
         start = timeline::dayStart(table.date);
         end = timeline::dayEnd(table.date);
-        // The last minute's bar ends where the data end, not at the minute's end.
-        const auto untilDataEnd = [&table](const QVector<TIMETABLE_RECORD> &runs) {
-            return endLastMinuteAt(runs, table.dataEnd);
-        };
-        addFileRuns(table.filePath, untilDataEnd(buildDayRuns(table.date, table.map)));
-        if (table.crossesMidnight) {
-            const QDate next = table.date.addDays(1);
-            end = timeline::dayEnd(next);
-            addFileRuns(table.filePath, untilDataEnd(buildDayRuns(next, table.nextMap)));
-        }
+        if (table.crossesMidnight)
+            end = timeline::dayEnd(table.date.addDays(1));
+        addFileRuns(table.filePath, tableRuns(table));
     }
     if (!tables.isEmpty() && start.isValid() && end.isValid()) {
         m_dayStart = start;
@@ -162,7 +155,9 @@ bool TimelineLoader::loadRdxFile(const QString &path, int channel)
     const QDateTime start = timeline::dayStart(where.date);
     const QDateTime end = timeline::dayEnd(where.date);
     if (data.present && start.isValid() && end.isValid()) {
-        addRuns(buildDayRuns(where.date, data.map), false);
+        // The day's map marks whole minutes for all recordings together:
+        // the bars are cut to where the channel's recordings have data.
+        addRuns(runsWithinData(buildDayRuns(where.date, data.map), readRdxChannelSpans(where, channel)), false);
         m_dayStart = start;
         m_dayEnd = end;
         showDayRange(PATH_MODE, channel, start, end);
@@ -188,12 +183,18 @@ bool TimelineLoader::loadIdxFile(const QString &path, int channel)
 
     // Entries after midnight have maps of their own days; the range covers
     // every day the recording touches.
+    // The bars begin and end where the recording's data do.
+    QDateTime dataStart, dataEnd;
+    if (readRecordingStart(path, dataStart) != SourceStatus::Ok)
+        dataStart = QDateTime();
+    if (readRecordingEnd(path, dataEnd) != SourceStatus::Ok)
+        dataEnd = QDateTime();
     QDate first = index.startDate;
     QDate last = index.startDate;
     for (auto it = index.maps.cbegin(); it != index.maps.cend(); ++it) {
         first = qMin(first, it.key());
         last = qMax(last, it.key());
-        addFileRuns(index.filePath, buildDayRuns(it.key(), it.value()));
+        addFileRuns(index.filePath, runsAtData(buildDayRuns(it.key(), it.value()), dataStart, dataEnd));
     }
     const QDateTime start = timeline::dayStart(first);
     const QDateTime end = timeline::dayEnd(last);

@@ -24,6 +24,7 @@
 #include "IDPWidget.h"
 #include "NDWidget.h"
 #include "OCDisplayFrame.h"
+#include "OCScreenBottomMenu.h"
 #include "OCTimeTableGraphicsView.h"
 #include "OCTimeTableWidget.h"
 #include "OPlayer.h"
@@ -549,6 +550,26 @@ TEST_F(MainWindowAtWork, AProtectedRecordingAsksForItsPasswordAndRefusesAWrongOn
     EXPECT_TRUE(waitFor([&] { return message->text().contains(QStringLiteral("File password not matched")); }, 10000))
         << message->text().toStdString();
     EXPECT_EQ(pictured(page), 0);
+    // The time shown is the recording's, never the computer's clock: the
+    // start of the recording the timeline shows, else none.
+    window->slotOneSecTimer();
+    QDateTime first, last;
+    const bool bars = ui->timetableView->recordSpan(first, last);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    if (bars) {
+        EXPECT_EQ(ui->wgTimeTable->playTime(), first);
+        EXPECT_EQ(ui->lbTime->text(), first.toString(QStringLiteral("hh:mm:ss")));
+        EXPECT_EQ(first.date(), kDay);
+    } else {
+        EXPECT_FALSE(ui->wgTimeTable->playTime().isValid());
+        EXPECT_TRUE(ui->lbTime->text().isEmpty()) << ui->lbTime->text().toStdString();
+    }
+    EXPECT_FALSE(ui->lbDate->text().contains(today)) << ui->lbDate->text().toStdString();
+    EXPECT_FALSE(ui->wgTimeTable->timeLabel()->text().contains(today))
+        << ui->wgTimeTable->timeLabel()->text().toStdString();
+    for (OCScreenBottomMenu *bar : page->findChildren<OCScreenBottomMenu *>())
+        EXPECT_TRUE(bar->getText(OCScreenBottomMenu::DateTime).trimmed().isEmpty())
+            << bar->getText(OCScreenBottomMenu::DateTime).toStdString();
     shot("password_refused");
     saveScreenshot(message->window(), QStringLiteral("password_refused_message"), QStringLiteral("main"));
 

@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
+#include <QApplication>
 
 #include "Configuration.h"
 #include "DialogTestSupport.h"
@@ -264,7 +266,7 @@ TEST_F(MaskingDialogTest, SaveProposesAPngBesideTheStillAndLeavesTheStillAlone)
     EXPECT_EQ(original.readAll(), stillBytes) << "the captured still was rewritten";
 }
 
-TEST_F(MaskingDialogTest, WithoutAPictureSaveIsOffAndPressesDoNothing)
+TEST_F(MaskingDialogTest, WithoutAPictureSaveIsOffDragsDoNothingAndEscCancels)
 {
     OCDlgCaptureMasking dialog;
     dialog.loadImageFile(QString());
@@ -276,10 +278,12 @@ TEST_F(MaskingDialogTest, WithoutAPictureSaveIsOffAndPressesDoNothing)
     drag(dialog, QPoint(10, 10), QPoint(200, 200));
     EXPECT_EQ(dialog.undoSteps(), 0);
     EXPECT_TRUE(dialog.maskedPicture().isNull());
-    QTest::keyClick(&dialog, Qt::Key_Escape);
-    EXPECT_TRUE(dialog.isVisible());
     const QImage shot = dialogtest::saveScreenshot(&dialog, QStringLiteral("masking_empty"));
     EXPECT_GT(dialogtest::distinctColours(shot), 4);
+    // Esc cancels, as Cancel does.
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 TEST_F(MaskingDialogTest, TheSettingsDialogOpensItEmptyFromItsMaskingTool)
@@ -303,6 +307,47 @@ TEST_F(MaskingDialogTest, TheSettingsDialogOpensItEmptyFromItsMaskingTool)
         },
         [&] { tool->click(); });
     EXPECT_TRUE(seen);
+}
+
+// Opened from the keyboard (Tab to the masking tool, Space), the masking
+// dialog gives the focus back to that button when it closes, by Esc as by
+// its buttons.
+TEST_F(MaskingDialogTest, TheFocusComesBackToTheMaskingToolWhenTheDialogCloses)
+{
+    installCaptureMaskingTool();
+    for (const bool byEsc : {true, false}) {
+        SCOPED_TRACE(byEsc ? "Esc" : "Cancel");
+        OCDlgConfig config(&g_configuration);
+        config.show();
+        QApplication::setActiveWindow(&config);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&config));
+        auto *tool = child<QPushButton>(&config, "pbMaskingTool");
+        auto *tabs = child<QTabWidget>(&config, "tabWidget");
+        for (int page = 0; page < tabs->count(); ++page)
+            if (tabs->widget(page)->isAncestorOf(tool))
+                tabs->setCurrentIndex(page);
+        tool->setFocus(Qt::TabFocusReason);
+        ASSERT_TRUE(tool->hasFocus());
+        bool seen = false;
+        dialogtest::whenTopLevelShows(
+            "OCDlgCaptureMasking",
+            [&](QWidget *widget) {
+                auto *masking = qobject_cast<OCDlgCaptureMasking *>(widget);
+                if (masking == nullptr || !masking->isActiveWindow())
+                    return false;
+                seen = true;
+                if (byEsc)
+                    QTest::keyClick(masking->focusWidget() ? masking->focusWidget() : masking, Qt::Key_Escape);
+                else
+                    child<QPushButton>(masking, "pushButton_2")->click();
+                return true;
+            },
+            [&] { QTest::keyClick(tool, Qt::Key_Space); });
+        ASSERT_TRUE(seen);
+        EXPECT_TRUE(dialogtest::waitFor([&] { return QApplication::focusWidget() == tool; }, 5000))
+            << "the focus is on "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "nothing");
+    }
 }
 
 } // namespace

@@ -592,8 +592,9 @@ TEST_F(PlayingWindow, ARecordingAcrossMidnightShowsOnItsDaysWithTheCursor)
     ASSERT_TRUE(waitFor([&] { return pictured(shown) == 1; }, 15000));
     QDateTime start, end;
     ASSERT_TRUE(waitFor([&] { return ui->timetableView->recordSpan(start, end); }, 5000));
-    EXPECT_EQ(start, QDateTime(kDay, QTime(23, 59)));
-    // The last minute's bar ends with the data, 20 seconds in.
+    // The first minute's bar begins with the data, 40 seconds in; the last
+    // minute's ends with them, 20 seconds in.
+    EXPECT_EQ(start, QDateTime(kDay, QTime(23, 59, 40)));
     EXPECT_GE(end, QDateTime(kDay.addDays(1), QTime(0, 0, 19)));
     EXPECT_LT(end, QDateTime(kDay.addDays(1), QTime(0, 0, 20)));
     shown->gotoTime(QDateTime(kDay.addDays(1), QTime(0, 0, 10)));
@@ -635,7 +636,9 @@ TEST_F(PlayingWindow, ASpringForwardNightPlaysAsRecordedWhateverTheMachinesZone)
     QDateTime start, end;
     ASSERT_TRUE(waitFor([&] { return ui->timetableView->recordSpan(start, end); }, 5000));
     EXPECT_EQ(start, recordedTime(day, QTime(1, 59, 0)));
-    EXPECT_EQ(end, recordedTime(day, QTime(2, 1, 59)));
+    // The last picture, within the last second.
+    EXPECT_GE(end, recordedTime(day, QTime(2, 1, 59)));
+    EXPECT_LT(end, recordedTime(day, QTime(2, 2, 0)));
     qint64 barSeconds = 0;
     for (const TIMETABLE_RECORD *r : ui->timetableView->records(false))
         barSeconds += r->start.secsTo(r->end) + 1;

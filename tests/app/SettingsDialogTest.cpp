@@ -584,6 +584,87 @@ TEST_F(SettingsDialogTest, ListsOpenWithEveryRowInView)
     }
 }
 
+// As the window opens the settings: its whole sheet on the window, the
+// dialog over it, Tab from where the dialog puts the focus first. Every stop
+// shows the focus, in every skin.
+TEST_F(SettingsDialogTest, TabFromTheDialogsFirstFocusShowsEveryStopInEverySkin)
+{
+    // The masking tool is there, as in the program.
+    OCDlgConfig::setMaskingToolRunner([](QWidget *) { return int(QDialog::Rejected); });
+    const QDir sheets(QStringLiteral(OPLAYER_BINARY_DIR "/app/css"));
+    const QStringList names = sheets.entryList({QStringLiteral("*.css")}, QDir::Files, QDir::Name);
+    ASSERT_GE(names.size(), 4);
+    for (const QString &sheet : names) {
+        SCOPED_TRACE(sheet.toStdString());
+        QFile file(sheets.filePath(sheet));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QWidget host;
+        host.setStyleSheet(QString::fromUtf8(file.readAll()));
+        host.resize(900, 700);
+        host.show();
+        OCDlgConfig dialog(&g_configuration, &host, Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QSet<QWidget *> seen;
+        for (int step = 0; step < 60; ++step) {
+            QWidget *focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr) << "no focus after " << step << " Tabs";
+            if (seen.contains(focused))
+                break;
+            seen.insert(focused);
+            const QString what = QString::fromLatin1(focused->metaObject()->className()) + QLatin1Char(' ')
+                                 + focused->objectName();
+            SCOPED_TRACE(what.toStdString() + " after " + std::to_string(step) + " Tabs");
+            const QImage withFocus = focused->grab().toImage();
+            focused->clearFocus();
+            QApplication::processEvents();
+            const QImage withoutFocus = focused->grab().toImage();
+            focused->setFocus(Qt::TabFocusReason);
+            QApplication::processEvents();
+            EXPECT_GE(differingPixels(withFocus, withoutFocus), 2 * focused->height()) << "the focus cannot be seen";
+            if (step == 2)
+                dialogtest::saveScreenshot(&dialog, QStringLiteral("settings_two_tabs_") + sheet.section(QLatin1Char('.'), 0, 0));
+            QTest::keyClick(focused, Qt::Key_Tab);
+        }
+        EXPECT_GE(seen.size(), 5);
+    }
+    OCDlgConfig::setMaskingToolRunner(nullptr);
+}
+
+// The default button (OK) wears the accent on its frame; its focus must
+// still be told from that: the focus frame is in another ink.
+TEST_F(SettingsDialogTest, TheDefaultButtonsFocusDiffersFromItsDefaultMark)
+{
+    const QDir sheets(QStringLiteral(OPLAYER_BINARY_DIR "/app/css"));
+    const QStringList names = sheets.entryList({QStringLiteral("*.css")}, QDir::Files, QDir::Name);
+    ASSERT_GE(names.size(), 4);
+    for (const QString &sheet : names) {
+        SCOPED_TRACE(sheet.toStdString());
+        QFile file(sheets.filePath(sheet));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QWidget host;
+        host.setStyleSheet(QString::fromUtf8(file.readAll()));
+        OCDlgConfig dialog(&g_configuration, &host, Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        auto *ok = child<QPushButton>(&dialog, "pushButton");
+        ASSERT_TRUE(ok->isDefault());
+        child<QWidget>(&dialog, "cbSkin")->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        const QImage marked = ok->grab().toImage();
+        ok->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        const QImage focused = ok->grab().toImage();
+        const int y = marked.height() / 2;
+        EXPECT_NE(marked.pixelColor(0, y).name().toStdString(), focused.pixelColor(0, y).name().toStdString())
+            << "the focus frame looks like the default mark";
+        if (sheet == QLatin1String("style.css"))
+            dialogtest::saveScreenshot(&dialog, QStringLiteral("settings_ok_focused"));
+    }
+}
+
 // The folder dialog wears the skin whole: no light block beside the last
 // header section on a dark list, and the places on the left ("Computer",
 // the home folder) read whole.

@@ -13,6 +13,15 @@
 
 #include "TestSupport.h"
 
+#include "Configuration.h"
+#include "OCDlgAbout.h"
+#include "OCDlgAviConvertor.h"
+#include "OCDlgCaptureMasking.h"
+#include "OCDlgClose.h"
+
+#include <QApplication>
+#include <memory>
+
 namespace translations_test {
 
 namespace {
@@ -100,6 +109,30 @@ TEST(Translations, BuiltFilesLoadAndTranslate)
         QTranslator translator;
         ASSERT_TRUE(translator.load(QLatin1String(c.file), folder)) << c.file;
         EXPECT_EQ(translator.translate("OPlayer", "Add Tab"), QString::fromUtf8(c.expected)) << c.file;
+    }
+}
+
+// In a window list the dialogs go by their own names in the chosen
+// language, not by the form's "Dialog".
+TEST(Translations, DialogsAreNamedInTheChosenLanguage)
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/res/lang");
+    struct Case {
+        const char *file, *converter, *about, *masking;
+    };
+    const Case cases[] = {{"oplayer_len_en", "AVI Convertor", "About", "Capture Masking"},
+                          {"oplayer_len_it", "Convertitore AVI", "Informazioni", "Mascheratura cattura"},
+                          {"oplayer_len_ja", "AVI 変換", "バージョン情報", "キャプチャ マスキング"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QLatin1String(c.file), folder));
+        QCoreApplication::installTranslator(&translator);
+        EXPECT_EQ(OCDlgAviConvertor().windowTitle(), QString::fromUtf8(c.converter));
+        EXPECT_EQ(OCDlgAbout().windowTitle(), QString::fromUtf8(c.about));
+        EXPECT_EQ(OCDlgCaptureMasking().windowTitle(), QString::fromUtf8(c.masking));
+        EXPECT_EQ(OCDlgClose(&g_configuration).windowTitle(), g_productName);
+        QCoreApplication::removeTranslator(&translator);
     }
 }
 

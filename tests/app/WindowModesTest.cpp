@@ -7,6 +7,10 @@
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QToolButton>
+#include <QCursor>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
 
 #include <functional>
 #include <memory>
@@ -38,10 +42,9 @@ protected:
 
     static QRect screenArea(bool full)
     {
+        // Exactly the screen's: not a pixel past its edge.
         QScreen *screen = QGuiApplication::primaryScreen();
-        QRect r = full ? screen->geometry() : screen->availableGeometry();
-        r.setHeight(r.height() + 1);
-        return r;
+        return full ? screen->geometry() : screen->availableGeometry();
     }
 };
 
@@ -174,6 +177,31 @@ TEST_F(WindowModes, TimelineFillsTheBottomBarAfterAnySequenceOfSizes)
         EXPECT_EQ(rightInWindow(window.get(), ui->timetableView), rightInWindow(window.get(), ui->wgTimeTable));
         EXPECT_GE(rightInWindow(window.get(), ui->wgTimeTable), window->width() - ui->horizontalWidget_2->width());
     }
+}
+
+// The gear and the maximise button, pressed with the mouse, keep neither
+// the focus frame nor the hover once their action is done and the pointer
+// is elsewhere (the settings were open meanwhile, the window moved).
+TEST_F(WindowModes, TitleButtonsKeepNoHighlightAfterTheirAction)
+{
+    auto window = build();
+    Ui_OPlayer *ui = window->form();
+    for (QPushButton *button : {ui->pbConfig, ui->pbMaximize}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        // Pressed where it stands; the pointer then is elsewhere.
+        button->setAttribute(Qt::WA_UnderMouse, true);
+        QCursor::setPos(window->geometry().bottomLeft() + QPoint(5, -5));
+        whenTopLevelShows(
+            "OCDlgConfig",
+            [](QWidget *dialog) {
+                static_cast<QDialog *>(dialog)->reject();
+                return true;
+            },
+            [&] { QTest::mouseClick(button, Qt::LeftButton); });
+        EXPECT_FALSE(button->hasFocus());
+        EXPECT_FALSE(button->testAttribute(Qt::WA_UnderMouse));
+    }
+    saveScreenshot(window.get(), QStringLiteral("title_buttons_after_use"), QStringLiteral("main"));
 }
 
 } // namespace window_modes_test

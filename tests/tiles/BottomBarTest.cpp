@@ -159,8 +159,9 @@ TEST_F(BottomBar, InitialItemsComeFromTheSettingsAndRecIsAlwaysShown)
     EXPECT_FALSE(bar->isItemVisible(7));
     EXPECT_FALSE(bar->isItemVisible(-1));
 
-    // The date and time starts as now with room after it.
-    EXPECT_TRUE(bar->getText(DateTime).endsWith(QStringLiteral("         ")));
+    // The date and time starts blank, never the computer's clock, in the
+    // room of a date.
+    EXPECT_TRUE(bar->getText(DateTime).trimmed().isEmpty()) << bar->getText(DateTime).toStdString();
     EXPECT_EQ(bar->getText(DateTime).size(), 19 + 9);
     EXPECT_EQ(bar->getText(6), QString());
     EXPECT_EQ(bar->textFont().family(), QStringLiteral("Tahoma"));

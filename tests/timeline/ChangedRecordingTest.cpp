@@ -186,9 +186,10 @@ TEST_F(ChangedRecording, CutShortEndsTheRecordingsRunWhereItsDataNowEnd)
 {
     const recgen::FileInfo &first = *fileOf(rec->manifest, 0, 0);
     const recgen::FileInfo &second = *fileOf(rec->manifest, 0, 1);
-    // Each run ends where its recording's data end, not at its minute's end.
+    // Each run begins and ends where its recording's data do, not at its
+    // minutes' bounds.
     const QDateTime secondEnd = lastWholeUnit(rec->manifest, second, second.size);
-    const Runs whole{{at(120000), lastWholeUnit(rec->manifest, first, first.size)}, {at(120200), secondEnd}};
+    const Runs whole{{at(120000), lastWholeUnit(rec->manifest, first, first.size)}, {at(120204), secondEnd}};
     loader.loadRecordPath(first.path, 0);
     ASSERT_EQ(runs(), whole);
 
@@ -205,7 +206,7 @@ TEST_F(ChangedRecording, CutShortEndsTheRecordingsRunWhereItsDataNowEnd)
     loader.recordingChanged(first.path, 0, false);
     // The cut recording's run ends at its last whole unit; the channel's
     // other recording keeps its run.
-    EXPECT_EQ(runs(), Runs({{at(120000), end}, {at(120200), secondEnd}}));
+    EXPECT_EQ(runs(), Runs({{at(120000), end}, {at(120204), secondEnd}}));
     // The scale stays where the user had it: the same range, not whole days.
     ASSERT_EQ(view.shown.size(), 1);
     EXPECT_FALSE(view.shown[0].wholeDays);
@@ -220,7 +221,7 @@ TEST_F(ChangedRecording, CutShortEndsTheRecordingsRunWhereItsDataNowEnd)
     loader.loadRecordPath(first.path, 1);
     EXPECT_EQ(runs(), whole);
     loader.loadRecordPath(first.path, 0);
-    EXPECT_EQ(runs(), Runs({{at(120000), end}, {at(120200), secondEnd}}));
+    EXPECT_EQ(runs(), Runs({{at(120000), end}, {at(120204), secondEnd}}));
 }
 
 TEST_F(ChangedRecording, RemovedOrEmptiedRecordingLeavesTheTimeline)
@@ -261,7 +262,7 @@ TEST_F(ChangedRecording, AnotherChannelsRecordingIsRememberedUntilItsChannelIsSh
     loader.loadRecordPath(other.path, 1);
     const recgen::FileInfo &otherFirst = *fileOf(rec->manifest, 1, 0);
     EXPECT_EQ(runs(), Runs({{at(120000), lastWholeUnit(rec->manifest, otherFirst, otherFirst.size)},
-                            {at(120200), lastWholeUnit(rec->manifest, other, cut)}}));
+                            {at(120204), lastWholeUnit(rec->manifest, other, cut)}}));
 }
 
 // A recording of 30, 20 or 8 seconds within one minute: its bar ends where
@@ -298,6 +299,73 @@ TEST(RecordingBars, TheLastMinutesBarEndsWhereTheDataEnd)
         EXPECT_EQ(end, lastWholeUnit(manifest, file, file.size));
         EXPECT_LT(end, at(100000).addSecs(seconds)) << "the bar runs past the data";
         EXPECT_GE(end, at(100000).addSecs(seconds - 1)) << "the bar stops short of the data";
+    }
+}
+
+
+namespace {
+
+// The time of the first video key frame the generator wrote into a file.
+QDateTime firstKeyFrame(const recgen::Manifest &m, const recgen::FileInfo &file)
+{
+    QDateTime first;
+    for (int i : file.unitIndexes) {
+        const recgen::UnitInfo &u = m.units[i];
+        const QDateTime t = toDateTime(u.date, u.time).addMSecs(u.millisecond);
+        if (u.key && (!first.isValid() || t < first))
+            first = t;
+    }
+    return first;
+}
+
+} // namespace
+
+// 10:00:00-10:00:45 and 10:01:45-10:02:30 (a hole of one minute that ends
+// inside a minute): each bar begins at its recording's first picture and
+// ends at its last, found through the time table, the index or the day
+// folder's map (one map for both recordings).
+TEST(RecordingBars, EveryBarBeginsAndEndsAtItsData)
+{
+    enum Source { TimeTable, Index, DayMap };
+    for (const Source source : {TimeTable, Index, DayMap}) {
+        const bool viaIndex = source == Index;
+        SCOPED_TRACE(source == TimeTable ? "time table" : viaIndex ? "index" : "the day folder's map");
+        QTemporaryDir dir;
+        recgen::FolderSpec spec;
+        spec.layout = source == DayMap ? recgen::Layout::Recorder : recgen::Layout::Backup;
+        spec.channels = 1;
+        spec.filesPerChannel = 2;
+        spec.gapSeconds = 60;
+        spec.ttxVersion = viaIndex ? -1 : 1;
+        spec.writeIdx = viaIndex;
+        spec.base.video.width = 64;
+        spec.base.video.height = 64;
+        spec.base.video.fps = 10;
+        spec.base.video.gop = 10;
+        spec.base.durationMs = 45000;
+        spec.base.startDate = QDate(2024, 1, 31);
+        spec.base.startTime = QTime(10, 0, 0);
+        recgen::Manifest manifest;
+        QString error;
+        ASSERT_TRUE(recgen::writeFolder(dir.path() + QStringLiteral("/rec"), spec, manifest, &error))
+            << error.toStdString();
+        Runs expected;
+        for (int k = 0; k < 2; ++k) {
+            const recgen::FileInfo &file = *fileOf(manifest, 0, k);
+            expected.append({firstKeyFrame(manifest, file), lastWholeUnit(manifest, file, file.size)});
+        }
+        ASSERT_EQ(expected[1].first, at(100145));
+        for (int k = 0; k < 2; ++k) {
+            TimelineLoader loader;
+            FakeView view(&loader);
+            loader.setView(&view);
+            loader.loadRecordPath(fileOf(manifest, 0, k)->path, 0);
+            Runs shown;
+            for (const TIMETABLE_RECORD &r : view.selected)
+                shown.append({r.start, r.end});
+            // By index only the opened recording's own bar is known.
+            EXPECT_EQ(shown, viaIndex ? Runs{expected[k]} : expected) << "opened " << k;
+        }
     }
 }
 

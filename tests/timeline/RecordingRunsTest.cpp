@@ -221,6 +221,39 @@ TEST(RecordingRuns, TheLastMinuteEndsWhereTheDataEnd)
         EXPECT_EQ(runs[1].start, recorded(20240506, 114000));
         EXPECT_EQ(runs[1].end, recorded(20240506, c.lastEnd));
     }
+    // A data end within the minute's last second, past its whole second.
+    const QDateTime late = recorded(20240506, 114059).addMSecs(275);
+    EXPECT_EQ(endLastMinuteAt(buildDayRuns(day, map), late)[1].end, late);
+}
+
+
+// The same at the start: the first run begins where the data begin when
+// they begin within its first minute; a data start elsewhere changes
+// nothing.
+TEST(RecordingRuns, TheFirstMinuteBeginsWhereTheDataBegin)
+{
+    MinuteMap map{};
+    map[600] = map[601] = 1; // 10:00 and 10:01
+    map[700] = 2;            // 11:40
+    const QDate day(2024, 5, 6);
+    const struct Case {
+        int dataStart; // hhmmss, -1 none
+        int firstStart;
+    } cases[] = {
+        {100045, 100045}, {100000, 100000}, {100059, 100059}, {-1, 100000},
+        {114010, 100000}, // within another run's minute
+        {95930, 100000},  // before the map's first minute
+        {100100, 100000}, // in the run's second minute
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.dataStart);
+        const QDateTime start = c.dataStart < 0 ? QDateTime() : recorded(20240506, c.dataStart);
+        const QVector<TIMETABLE_RECORD> runs = startFirstMinuteAt(buildDayRuns(day, map), start);
+        ASSERT_EQ(runs.size(), 2);
+        EXPECT_EQ(runs[0].start, recorded(20240506, c.firstStart));
+        EXPECT_EQ(runs[0].end, recorded(20240506, 100159));
+        EXPECT_EQ(runs[1].start, recorded(20240506, 114000)) << "a later run moved";
+    }
 }
 
 } // namespace recording_runs_test

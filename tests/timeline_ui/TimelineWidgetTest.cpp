@@ -358,7 +358,8 @@ TEST_F(TimelineWidget, ARecordingAcrossMidnightIsDrawnOnBothDaysAndShownWithTheC
     for (const TIMETABLE_RECORD *r : view->records(false))
         runs.append({r->start, r->end});
     ASSERT_EQ(runs.size(), 2);
-    EXPECT_EQ(runs[0], qMakePair(recorded(2024, 1, 31, 23, 59), recorded(2024, 1, 31, 23, 59, 59)));
+    // The first day's bar begins with the data, 40 seconds into the minute.
+    EXPECT_EQ(runs[0], qMakePair(recorded(2024, 1, 31, 23, 59, 40), recorded(2024, 1, 31, 23, 59, 59)));
     // The second day's minute ends with the data, 20 seconds in.
     EXPECT_EQ(runs[1].first, recorded(2024, 2, 1, 0, 0));
     EXPECT_GE(runs[1].second, recorded(2024, 2, 1, 0, 0, 19));

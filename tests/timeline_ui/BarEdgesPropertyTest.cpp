@@ -1,0 +1,247 @@
+// Property: every bar of the timeline begins and ends at its recording's
+// data, at every zoom, to the pixel. Recordings come from a seeded
+// generator (starts and ends anywhere inside a minute, holes inside one
+// minute, recordings over midnight); their tables go through the loaders'
+// table-to-runs rule into the scale view.
+//
+// BAR_EDGES_SEED and BAR_EDGES_CASES choose the seed and the number of cases.
+
+#include "TimelineUiSupport.h"
+
+#include "PathSources.h"
+#include "RecordingRuns.h"
+
+#include <QMap>
+
+#include <QScrollBar>
+#include <cmath>
+#include <random>
+#include <sstream>
+
+namespace bar_edges_property_test {
+
+using namespace timelineui;
+using timeline::TimeTableDay;
+
+namespace {
+
+struct Recording {
+    QDateTime start; // first picture
+    QDateTime end;   // last picture
+};
+
+// The table a recorder writes for a recording: every minute it touches
+// marked on its start's day, the minutes past midnight on the next.
+TimeTableDay tableOf(const Recording &r)
+{
+    TimeTableDay t;
+    t.date = r.start.date();
+    t.dataStart = r.start;
+    t.dataEnd = r.end;
+    const qint64 firstMinute = r.start.toSecsSinceEpoch() / 60;
+    const qint64 lastMinute = r.end.toSecsSinceEpoch() / 60;
+    for (qint64 m = firstMinute; m <= lastMinute; ++m) {
+        const QDateTime at = QDateTime::fromSecsSinceEpoch(m * 60, Qt::UTC);
+        const size_t index = size_t(at.time().hour() * 60 + at.time().minute());
+        if (at.date() == t.date) {
+            t.map[index] = 1;
+        } else {
+            t.crossesMidnight = true;
+            t.nextMap[index] = 1;
+        }
+    }
+    return t;
+}
+
+// The runs of a recorder's day folder: one map for all recordings of the
+// channel (per day), cut to where each recording has data.
+QVector<TIMETABLE_RECORD> dayFolderRuns(const QVector<Recording> &recs)
+{
+    QMap<QDate, timeline::MinuteMap> maps;
+    QVector<timeline::DataSpan> spans;
+    for (const Recording &r : recs) {
+        spans.append({r.start, r.end});
+        for (qint64 m = r.start.toSecsSinceEpoch() / 60; m <= r.end.toSecsSinceEpoch() / 60; ++m) {
+            const QDateTime at = QDateTime::fromSecsSinceEpoch(m * 60, Qt::UTC);
+            auto it = maps.find(at.date());
+            if (it == maps.end())
+                it = maps.insert(at.date(), timeline::MinuteMap{});
+            (*it)[size_t(at.time().hour() * 60 + at.time().minute())] = 1;
+        }
+    }
+    QVector<TIMETABLE_RECORD> runs;
+    for (auto it = maps.cbegin(); it != maps.cend(); ++it)
+        runs += timeline::runsWithinData(timeline::buildDayRuns(it.key(), it.value()), spans);
+    return runs;
+}
+
+// A day's recordings of one channel from a seed: one to four, some starting
+// late in the evening so as to run past midnight, the holes between them
+// now and then shorter than a minute.
+QVector<Recording> generate(quint32 seed)
+{
+    std::mt19937 rng(seed);
+    auto between = [&rng](qint64 lo, qint64 hi) { return std::uniform_int_distribution<qint64>(lo, hi)(rng); };
+    const QDateTime day = recorded(2024, 1, 31);
+    QDateTime at = between(0, 3) == 0 ? day.addSecs(23 * 3600 + between(0, 3500)) : day.addSecs(between(0, 80000));
+    at = at.addMSecs(between(0, 999));
+    QVector<Recording> out;
+    const int count = int(between(1, 4));
+    for (int i = 0; i < count; ++i) {
+        Recording r;
+        r.start = at;
+        r.end = at.addMSecs(between(3000, between(0, 2) == 0 ? 900000 : 150000));
+        out.append(r);
+        const qint64 holeMs = between(0, 1) == 0 ? between(2000, 40000) : between(60000, 1800000);
+        at = r.end.addMSecs(holeMs);
+    }
+    return out;
+}
+
+std::string describe(quint32 seed, const QVector<Recording> &recs)
+{
+    std::ostringstream s;
+    s << "seed " << seed << ":";
+    for (const Recording &r : recs)
+        s << " [" << r.start.toString(Qt::ISODateWithMs).toStdString() << " .. "
+          << r.end.toString(Qt::ISODateWithMs).toStdString() << "]";
+    return s.str();
+}
+
+} // namespace
+
+class BarEdges : public TimelineUiTest
+{
+protected:
+    // Loads the recordings' tables into the view and checks every bar at
+    // several zooms; false after the first failed check.
+    void check(quint32 seed, const QVector<Recording> &recs);
+    void checkBars(const QVector<Recording> &recs, const QVector<TIMETABLE_RECORD> &runs);
+};
+
+void BarEdges::check(quint32 seed, const QVector<Recording> &recs)
+{
+    SCOPED_TRACE(describe(seed, recs));
+    for (const bool dayFolder : {false, true}) {
+        SCOPED_TRACE(dayFolder ? "a day folder's map" : "each recording's time table");
+        QVector<TIMETABLE_RECORD> all;
+        if (dayFolder) {
+            all = dayFolderRuns(recs);
+        } else {
+            for (const Recording &r : recs)
+                all += timeline::tableRuns(tableOf(r));
+        }
+        checkBars(recs, all);
+        if (HasFailure())
+            return;
+    }
+}
+
+void BarEdges::checkBars(const QVector<Recording> &recs, const QVector<TIMETABLE_RECORD> &all)
+{
+    view->clearRecords(false);
+    for (const TIMETABLE_RECORD &run : all)
+        view->addRecord(run, false);
+    for (int i = 0; i < recs.size(); ++i) {
+        // In time: the recording's runs span exactly its data.
+        QDateTime first, last;
+        for (const TIMETABLE_RECORD &run : all) {
+            if (run.end < recs[i].start || run.start > recs[i].end)
+                continue;
+            if (!first.isValid() || run.start < first)
+                first = run.start;
+            if (!last.isValid() || run.end > last)
+                last = run.end;
+        }
+        EXPECT_EQ(first, recs[i].start) << "recording " << i << " begins at " << first.toString(Qt::ISODateWithMs).toStdString();
+        EXPECT_EQ(last, recs[i].end) << "recording " << i << " ends at " << last.toString(Qt::ISODateWithMs).toStdString();
+    }
+
+    // Zooms: the days, and a few widths around each recording's ends.
+    struct Range {
+        QDateTime from, to;
+        bool wholeDays;
+    };
+    QVector<Range> ranges{{recs.first().start, recs.last().end, true}};
+    for (const Recording &r : recs) {
+        for (const QDateTime &edge : {r.start, r.end}) {
+            for (qint64 half : {40, 600, 5400, 6 * 3600}) {
+                const QDateTime c = QDateTime::fromSecsSinceEpoch(edge.toSecsSinceEpoch(), Qt::UTC);
+                ranges.append({c.addSecs(-half), c.addSecs(half), false});
+            }
+        }
+    }
+    for (const Range &range : ranges) {
+        view->showRange(range.from, range.to, range.wholeDays);
+        settle();
+        const std::string where = range.from.toString(Qt::ISODate).toStdString() + " .. "
+                                  + range.to.toString(Qt::ISODate).toStdString();
+        const QList<TIMETABLE_RECORD *> &records = view->records(false);
+        for (const TIMETABLE_RECORD *run : records) {
+            // The recording the run comes from.
+            int owner = 0;
+            while (owner + 1 < recs.size() && recs[owner + 1].start <= run->start)
+                ++owner;
+            const Recording &rec = recs[owner];
+            // Scene to viewport without rounding: the columns the bar's
+            // edges fall in.
+            const double left = view->viewportTransform().map(run->bar.topLeft()).x();
+            const double right = view->viewportTransform().map(run->bar.topRight()).x();
+            QPoint from(0, 0), to(0, 0);
+            // A bar's ends in the pixel columns of its times, where they are
+            // on the scale; a bar's first and last ends are its data's.
+            if (run->start == rec.start && view->timeToX(rec.start, from))
+                EXPECT_TRUE(left > from.x() - 1e-6 && left < from.x() + 1) << where << ": the bar of recording " << owner
+                                                           << " begins at " << left << ", its data at " << from.x();
+            if (run->end == rec.end && view->timeToX(rec.end, to))
+                EXPECT_TRUE(right > to.x() - 1e-6 && right <= std::max(to.x() + 1.0, left + 1.0))
+                    << where << ": the bar of recording " << owner << " ends at " << right << ", its data at "
+                    << to.x();
+            // No bar reaches into the hole before or after its recording
+            // wherever the hole is wider than a short bar's
+            // one pixel.
+            for (int i = 0; i + 1 < recs.size(); ++i) {
+                QPoint a(0, 0), b(0, 0);
+                if (!view->timeToX(recs[i].end, a) || !view->timeToX(recs[i + 1].start, b) || b.x() - a.x() < 4)
+                    continue;
+                const double middle = (a.x() + b.x()) / 2.0;
+                EXPECT_FALSE(left <= middle && middle < right)
+                    << where << ": the bar of recording " << owner << " covers the hole after recording " << i
+                    << " (" << left << ".." << right << " over " << a.x() << ".." << b.x() << ")";
+            }
+        }
+        if (HasFailure())
+            return;
+    }
+}
+
+// The fault as it was seen: 10:00:00-10:00:45 and 10:01:45-10:02:30, the
+// second bar drawn from 10:01:00.
+TEST_F(BarEdges, AHoleOfAMinuteThatEndsInsideAMinute)
+{
+    makeStrip(1000);
+    const QDateTime day = recorded(2024, 1, 31);
+    check(0, {{day.addSecs(36000), day.addSecs(36045)}, {day.addSecs(36105), day.addSecs(36150)}});
+}
+
+// Seeds that failed once: a data end in the last second of a minute, past
+// its whole second (:59.275).
+TEST_F(BarEdges, SeedsThatFailedOnce)
+{
+    makeStrip(1000);
+    for (const quint32 seed : {20240149u})
+        check(seed, generate(seed));
+}
+
+TEST_F(BarEdges, EveryBarBeginsAndEndsAtItsDataAtEveryZoom)
+{
+    makeStrip(1000);
+    bool ok = false;
+    const quint32 seed = quint32(qEnvironmentVariableIntValue("BAR_EDGES_SEED", &ok));
+    const quint32 first = ok ? seed : 20240131u;
+    const int cases = qEnvironmentVariableIsSet("BAR_EDGES_CASES") ? qEnvironmentVariableIntValue("BAR_EDGES_CASES") : 30;
+    for (int i = 0; i < cases && !HasFailure(); ++i)
+        check(first + quint32(i), generate(first + quint32(i)));
+}
+
+} // namespace bar_edges_property_test
