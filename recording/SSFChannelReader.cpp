@@ -414,6 +414,7 @@ bool SSFChannelReader::openFile(int index)
     m_toldChange = false;
     m_endsInsideUnit = false;
     m_lastUnitTime = -1;
+    m_pace.reset();
     m_entries.clear();
     m_ttx.clear();
     m_idx.clear();
@@ -966,6 +967,7 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
                     // Its picture would be decoded half from older ones:
                     // the stretch begins with this unit, at its own time.
                     whole = false;
+                    skip.picturesKept = false;
                     recformat::ClockTime clock;
                     Time unitTime;
                     const bool timed = unitClock(unit.unitTime, clock, &unitTime);
@@ -982,6 +984,12 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
                 }
                 noteUnitStart(unitStart);
                 m_unitEnd = whole ? m_file.pos() : -1;
+                // Pictures hopped over tell no pace.
+                if (whole && n > 0 && speed != SPEED_INDEX_PAUSE && speed != SPEED_INDEX_NORMAL)
+                    m_pace.reset();
+                else if (whole)
+                    m_pace.note(unit.streamNumber() == m_header.video.streamNumber,
+                                unit.streamNumber() == m_header.audio.streamNumber, unit.unitTime, length);
                 if (whole)
                     handleUnit(unit);
                 // The packet alone holds the bytes, so that they can serve again.
@@ -1116,9 +1124,20 @@ SSFChannelReader::Step SSFChannelReader::goPastDamage(qint64 at, int direction, 
             skip.after = m_currentTime;
         }
     };
+    const bool fresh = skip.from < 0;
     if (!endMarker)
         begin();
     const bool hopping = speed != SPEED_INDEX_PAUSE && speed != SPEED_INDEX_NORMAL && !m_entries.isEmpty();
+    // Damage that took no picture: on at the very next unit.
+    const qint64 near = hopping || direction == Reverse || endMarker
+                            ? -1
+                            : recformat::resumeKeepingPictures(*file, at + 1, qMin(size, at + 1 + RESYNC_SLICE),
+                                                               size, m_header, m_lastUnitTime, m_pace);
+    if (near >= 0 && m_file.seek(near)) {
+        skip.picturesKept = fresh || skip.picturesKept;
+        return Step::Again;
+    }
+    skip.picturesKept = false;
     // Hopping takes the next entry in its direction anyway.
     if (hopping && (direction == Forward || direction == Reverse)) {
         begin();
@@ -1227,7 +1246,7 @@ void SSFChannelReader::reportSkip(Skip &skip, qint64 resumedAt)
     report.from = reverse ? (skip.cut.is_special() ? resumed : qDateTimeOf(skip.cut)) : before;
     report.to = reverse ? before : resumed;
     report.path = path;
-    if (resumedAt >= 0 && !reverse && m_speedIndex == SPEED_INDEX_NORMAL) {
+    if (resumedAt >= 0 && !reverse && m_speedIndex == SPEED_INDEX_NORMAL && !skip.picturesKept) {
         // The first picture after the stretch carries the mark; the unit
         // read on may be sound.
         if (m_currentVideo)
@@ -1369,6 +1388,7 @@ void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss, bool lastWhenPast)
     m_currentTime = Time(boost::posix_time::not_a_date_time);
     deleteVideo();
     m_markNextVideo = false;
+    m_pace.reset();
     m_showFrom = Time(boost::posix_time::not_a_date_time);
     m_search = Search();
     m_stall = Stall();

@@ -12,6 +12,7 @@
 #include "Packets.h"
 #include "RecordFormat.h"
 #include "SSFile.h"
+#include "StreamDamage.h"
 #include "TimeTable.h"
 
 #include <QString>
@@ -240,6 +241,8 @@ private:
         // The earliest unit met whose bytes run into the damage: where the
         // stretch begins in time when it is met playing backwards.
         Time cut;
+        // The stretch held no picture: the pictures after it go on whole.
+        bool picturesKept = false;
     };
     // What one step of readNextUnit came to: a unit read (or consumed), go
     // on reading, a search past damage left for the next call, or the file
@@ -367,6 +370,8 @@ private:
 
     // The next video packet is the first after damaged data (see READVSTREAM::afterDamage).
     bool m_markNextVideo = false;
+    // The pace of the units read: whether damage took a picture with it.
+    recformat::UnitPace m_pace;
 
     int m_lastSecond = -1;
     int m_unitsInSecond = 0;

@@ -1,0 +1,117 @@
+#include "StreamDamage.h"
+
+#include "UnitSearch.h"
+
+#include <QIODevice>
+
+namespace recformat {
+
+namespace {
+
+// Units a search walks past the place it goes on at for the first picture.
+constexpr int WALK_UNITS = 64;
+
+} // namespace
+
+void UnitPace::reset()
+{
+    *this = UnitPace();
+}
+
+void UnitPace::note(bool video, bool sound, uint32_t unitTime, qint64 length)
+{
+    if (sound) {
+        m_lastSound = unitTime;
+        m_soundLength = length;
+        return;
+    }
+    if (!video)
+        return;
+    if (m_last < 0 || qint64(unitTime) <= m_last) {
+        const qint64 sound = m_lastSound;
+        const qint64 soundLength = m_soundLength;
+        reset();
+        // Sound read before the first picture still counts.
+        m_lastSound = sound;
+        m_soundLength = soundLength;
+        m_last = unitTime;
+        return;
+    }
+    m_gapBefore = m_gap;
+    m_gap = qint64(unitTime) - m_last;
+    m_last = unitTime;
+}
+
+qint64 UnitPace::gap() const
+{
+    if (m_gap <= 0 || m_gapBefore <= 0)
+        return -1;
+    // Times in whole milliseconds: 29.97 pictures a second lie 33 and 34 ms
+    // apart. Gaps that differ more tell no pace.
+    const qint64 slack = qMax<qint64>(2, m_gap / 8);
+    if (qAbs(m_gap - m_gapBefore) > slack)
+        return -1;
+    return qMax(m_gap, m_gapBefore);
+}
+
+bool UnitPace::isNext(uint32_t unitTime) const
+{
+    const qint64 step = gap();
+    if (step <= 0 || qint64(unitTime) <= m_last)
+        return false;
+    return (qint64(unitTime) - m_last) * 2 <= step * 3;
+}
+
+qint64 UnitPace::soundDue() const
+{
+    return m_lastSound >= 0 && m_last >= 0 && m_lastSound < m_last ? m_soundLength : 0;
+}
+
+qint64 resumeKeepingPictures(QIODevice &device, qint64 from, qint64 until, qint64 fileSize,
+                             const VORNE_STRUCTURE::HEADERUNIT &header, qint64 lastUnitTime, const UnitPace &pace)
+{
+    if (lastUnitTime < 0 || pace.gap() <= 0)
+        return -1;
+    const qint64 chained = findNextUnit(device, from, fileSize, header, UnitKind::Any, nullptr, until);
+    if (chained < 0)
+        return -1;
+    const bool oldLayout = header.usesOldUnitLayout();
+    const int video = header.video.streamNumber & 0x0F;
+    const auto headAt = [&](qint64 pos, UnitHead &head) {
+        uint8_t bytes[9] = {};
+        return device.seek(pos) && device.read(reinterpret_cast<char *>(bytes), sizeof bytes) >= (oldLayout ? 7 : 9)
+               && parseUnitHead(bytes, sizeof bytes, oldLayout, head) == UnitHeadResult::Ok
+               && pos + qint64(head.len) <= fileSize;
+    };
+    UnitHead head;
+    if (!headAt(chained, head))
+        return -1;
+    // Units between two runs of damage (each of a few sound units, say)
+    // do not chain on: they are taken when they fit in the bytes and the
+    // time before the unit that does.
+    const qint64 on = findUnitBetween(device, from, chained, fileSize, header, lastUnitTime, head.unitTime);
+    const qint64 resume = on >= 0 ? on : chained;
+    // The first picture from there on tells whether one was lost.
+    qint64 pos = resume;
+    for (int k = 0; k < WALK_UNITS && pos < fileSize; ++k) {
+        if (!headAt(pos, head))
+            return -1;
+        if ((head.flags & 0x0F) == video)
+            return pace.isNext(head.unitTime) ? resume : -1;
+        pos += qint64(head.len);
+    }
+    return -1;
+}
+
+qint64 pictureInTail(qint64 tailBytes, const UnitPace &pace, bool oldLayout)
+{
+    const qint64 step = pace.gap();
+    if (pace.lastPicture() < 0 || step <= 0)
+        return -1;
+    const qint64 smallest = oldLayout ? MIN_OLD_UNIT_SIZE : MIN_UNIT_SIZE;
+    if (tailBytes - pace.soundDue() < smallest)
+        return -1;
+    return pace.lastPicture() + step;
+}
+
+} // namespace recformat
