@@ -1096,6 +1096,9 @@ SSFChannelReader::Time SSFChannelReader::lastVideoTimeFrom(qint64 from)
             last = qMax<qint64>(last, head.unitTime);
         pos += qint64(head.len);
     }
+    // Damage to the end that hides the last picture still took its time.
+    if (last < 0)
+        last = recformat::pictureInTail(size - from, m_pace, m_recordingRate, oldLayout);
     recformat::ClockTime clock;
     Time time(boost::posix_time::not_a_date_time);
     if (last < 0 || !unitClock(uint32_t(last), clock, &time))
@@ -1132,7 +1135,8 @@ SSFChannelReader::Step SSFChannelReader::goPastDamage(qint64 at, int direction, 
     const qint64 near = hopping || direction == Reverse || endMarker
                             ? -1
                             : recformat::resumeKeepingPictures(*file, at + 1, qMin(size, at + 1 + RESYNC_SLICE),
-                                                               size, m_header, m_lastUnitTime, m_pace);
+                                                               size, m_header, m_lastUnitTime, m_pace,
+                                                               m_recordingRate);
     if (near >= 0 && m_file.seek(near)) {
         skip.picturesKept = fresh || skip.picturesKept;
         return Step::Again;

@@ -9,7 +9,10 @@ namespace recformat {
 namespace {
 
 // Units a search walks past the place it goes on at for the first picture.
-constexpr int WALK_UNITS = 64;
+constexpr int PICTURE_WALK_UNITS = 64;
+// Units found that chain on but lie at no time the recording goes on at.
+constexpr int CHAIN_TRIES = 8;
+constexpr qint64 GOES_ON_WITHIN_MS = 60000;
 
 } // namespace
 
@@ -42,21 +45,18 @@ void UnitPace::note(bool video, bool sound, uint32_t unitTime, qint64 length)
     m_last = unitTime;
 }
 
-qint64 UnitPace::gap() const
+qint64 UnitPace::gap(int unitsPerSecond) const
 {
-    if (m_gap <= 0 || m_gapBefore <= 0)
-        return -1;
     // Times in whole milliseconds: 29.97 pictures a second lie 33 and 34 ms
     // apart. Gaps that differ more tell no pace.
-    const qint64 slack = qMax<qint64>(2, m_gap / 8);
-    if (qAbs(m_gap - m_gapBefore) > slack)
-        return -1;
-    return qMax(m_gap, m_gapBefore);
+    if (m_gap > 0 && m_gapBefore > 0 && qAbs(m_gap - m_gapBefore) <= qMax<qint64>(2, m_gap / 8))
+        return qMax(m_gap, m_gapBefore);
+    return unitsPerSecond > 0 ? (1000 + unitsPerSecond - 1) / unitsPerSecond : -1;
 }
 
-bool UnitPace::isNext(uint32_t unitTime) const
+bool UnitPace::isNext(uint32_t unitTime, int unitsPerSecond) const
 {
-    const qint64 step = gap();
+    const qint64 step = gap(unitsPerSecond);
     if (step <= 0 || qint64(unitTime) <= m_last)
         return false;
     return (qint64(unitTime) - m_last) * 2 <= step * 3;
@@ -68,12 +68,10 @@ qint64 UnitPace::soundDue() const
 }
 
 qint64 resumeKeepingPictures(QIODevice &device, qint64 from, qint64 until, qint64 fileSize,
-                             const VORNE_STRUCTURE::HEADERUNIT &header, qint64 lastUnitTime, const UnitPace &pace)
+                             const VORNE_STRUCTURE::HEADERUNIT &header, qint64 lastUnitTime, const UnitPace &pace,
+                             int unitsPerSecond)
 {
-    if (lastUnitTime < 0 || pace.gap() <= 0)
-        return -1;
-    const qint64 chained = findNextUnit(device, from, fileSize, header, UnitKind::Any, nullptr, until);
-    if (chained < 0)
+    if (lastUnitTime < 0 || pace.lastPicture() < 0 || pace.gap(unitsPerSecond) <= 0)
         return -1;
     const bool oldLayout = header.usesOldUnitLayout();
     const int video = header.video.streamNumber & 0x0F;
@@ -83,9 +81,19 @@ qint64 resumeKeepingPictures(QIODevice &device, qint64 from, qint64 until, qint6
                && parseUnitHead(bytes, sizeof bytes, oldLayout, head) == UnitHeadResult::Ok
                && pos + qint64(head.len) <= fileSize;
     };
+    // The first unit that chains on and lies at a time the recording can go
+    // on at: a unit time before the last one read, or far after it, is
+    // noise that happens to chain on to the units after the damage.
     UnitHead head;
-    if (!headAt(chained, head))
-        return -1;
+    qint64 chained = from;
+    for (int tries = 0;; ++tries) {
+        chained = findNextUnit(device, chained, fileSize, header, UnitKind::Any, nullptr, until);
+        if (chained < 0 || tries >= CHAIN_TRIES || !headAt(chained, head))
+            return -1;
+        if (qint64(head.unitTime) >= lastUnitTime && qint64(head.unitTime) - lastUnitTime <= GOES_ON_WITHIN_MS)
+            break;
+        ++chained;
+    }
     // Units between two runs of damage (each of a few sound units, say)
     // do not chain on: they are taken when they fit in the bytes and the
     // time before the unit that does.
@@ -93,19 +101,19 @@ qint64 resumeKeepingPictures(QIODevice &device, qint64 from, qint64 until, qint6
     const qint64 resume = on >= 0 ? on : chained;
     // The first picture from there on tells whether one was lost.
     qint64 pos = resume;
-    for (int k = 0; k < WALK_UNITS && pos < fileSize; ++k) {
+    for (int k = 0; k < PICTURE_WALK_UNITS && pos < fileSize; ++k) {
         if (!headAt(pos, head))
             return -1;
         if ((head.flags & 0x0F) == video)
-            return pace.isNext(head.unitTime) ? resume : -1;
+            return pace.isNext(head.unitTime, unitsPerSecond) ? resume : -1;
         pos += qint64(head.len);
     }
     return -1;
 }
 
-qint64 pictureInTail(qint64 tailBytes, const UnitPace &pace, bool oldLayout)
+qint64 pictureInTail(qint64 tailBytes, const UnitPace &pace, int unitsPerSecond, bool oldLayout)
 {
-    const qint64 step = pace.gap();
+    const qint64 step = pace.gap(unitsPerSecond);
     if (pace.lastPicture() < 0 || step <= 0)
         return -1;
     const qint64 smallest = oldLayout ? MIN_OLD_UNIT_SIZE : MIN_UNIT_SIZE;

@@ -24,13 +24,14 @@ public:
     // rise starts the pace over (a seek, play backwards).
     void note(bool video, bool sound, uint32_t unitTime, qint64 length);
     // Whether a picture at unitTime is the next one after the last noted:
-    // the two gaps before agree, and it lies no more than half a gap
-    // further than one gap on. False while the pace is not known.
-    bool isNext(uint32_t unitTime) const;
-    // Unit time of the last picture noted and the gap between pictures
-    // (-1: not known).
+    // it lies no more than half a gap further than one gap on. False while
+    // no picture was noted.
+    bool isNext(uint32_t unitTime, int unitsPerSecond) const;
+    // Unit time of the last picture noted (-1: none) and the gap between
+    // pictures: that of the last two gaps when they agree, else one of the
+    // recording's units per second (-1: not known).
     qint64 lastPicture() const { return m_last; }
-    qint64 gap() const;
+    qint64 gap(int unitsPerSecond) const;
     // The bytes of sound still due for the last picture: a sound unit's
     // length when the sound read last lies before the last picture (sound
     // is written after the picture of its time), else 0.
@@ -53,11 +54,11 @@ private:
 // found: the caller goes on at a key frame as before.
 qint64 resumeKeepingPictures(QIODevice &device, qint64 from, qint64 until, qint64 fileSize,
                              const VORNE_STRUCTURE::HEADERUNIT &header, qint64 lastUnitTime,
-                             const UnitPace &pace);
+                             const UnitPace &pace, int unitsPerSecond);
 
 // Unit time of the last picture of a recording whose last tailBytes are
 // damage with no unit found in them: the picture after the last one read
 // when the bytes can hold one besides the sound still due, else -1.
-qint64 pictureInTail(qint64 tailBytes, const UnitPace &pace, bool oldLayout);
+qint64 pictureInTail(qint64 tailBytes, const UnitPace &pace, int unitsPerSecond, bool oldLayout);
 
 } // namespace recformat
