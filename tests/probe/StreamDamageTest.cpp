@@ -167,14 +167,11 @@ TEST_P(StreamDamage, LosesOnlyItsStreamsDataAndKeepsTheRecordingsTime)
     ASSERT_EQ(got.md5.size(), kPictures);
     // Every picture outside the lost ones is the undamaged one of its time;
     // none of the lost ones is (the last whole picture stands for them).
-    for (int k = 0; k < kPictures; ++k) {
-        SCOPED_TRACE(k);
-        if (k < lostFrom || k >= lostTo) {
-            EXPECT_EQ(got.md5[k], want.md5[k]);
-        } else {
-            EXPECT_NE(got.md5[k], want.md5[k]);
-        }
-    }
+    std::vector<int> wrong;
+    for (int k = 0; k < kPictures; ++k)
+        if ((got.md5[k] == want.md5[k]) != (k < lostFrom || k >= lostTo))
+            wrong.push_back(k);
+    EXPECT_EQ(wrong, std::vector<int>()) << "pictures lost: " << lostFrom << " to " << lostTo;
 }
 
 INSTANTIATE_TEST_SUITE_P(
