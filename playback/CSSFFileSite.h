@@ -282,9 +282,11 @@ private:
 
     void onLowWater(int channel);
     void onEndOfData(int channel);
-    // A drained conversion whose recording ended in lost pictures: whether
-    // its last picture still has to be stood in for them (see
-    // CVideoDecodeItem::noMoreData). Channel lock held.
+    // A drained conversion whose recording ended in lost pictures (the
+    // reader's, or pictures that were not whole): whether its end of data is
+    // still due, which names them and stands the last whole picture in to
+    // the recording's end (see CVideoDecodeItem::noMoreData). Channel lock
+    // held.
     bool lostTailDue(int channel, const CVideoDecodeItem &item);
 
     CVideoDecodeItem *worker(int channel) const { return m_workers[size_t(channel)].load(); }

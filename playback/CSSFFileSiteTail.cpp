@@ -1,6 +1,8 @@
-// A conversion whose recording ends in damage that hid its last pictures:
-// the AVI keeps the recording's time to its end, the last whole picture
-// standing for the lost ones, before the conversion counts as done.
+// A conversion whose recording ends in damage that hid its last pictures
+// (damage the reader went past, or pictures that did not decode whole): the
+// stretch is named and the AVI keeps the recording's time to its end, the
+// last whole picture standing for the lost ones, before the conversion
+// counts as done.
 
 #include "CSSFFileSite.h"
 
@@ -28,9 +30,9 @@ bool CSSFFileSite::lostTailDue(int channel, const CVideoDecodeItem &item)
 {
     IMediaSource *src = source();
     int date = 0, time = 0, millisecond = 0;
-    if (src == nullptr || !src->getLostTailTime(channel, &date, &time, &millisecond))
-        return false;
-    if (item.lostTailStoodIn() == CVideoDecodeItem::packetTime(date, time, millisecond)) {
+    const bool readerTail = src != nullptr && src->getLostTailTime(channel, &date, &time, &millisecond)
+                            && item.lostTailStoodIn() != CVideoDecodeItem::packetTime(date, time, millisecond);
+    if (!readerTail && !item.hasUntoldStretch()) {
         m_tailWaitSinceNs.store(0);
         return false;
     }

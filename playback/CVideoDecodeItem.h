@@ -193,6 +193,9 @@ public:
         std::lock_guard<std::mutex> lock(queueLock);
         return stoodInTail;
     }
+    // Pictures that were not whole opened a stretch not told yet: the end
+    // of data tells it (and stands the last whole picture in to the end).
+    bool hasUntoldStretch() const { return stretchUntold.load(); }
     // The thread is handing on a picture taken before the last flush or
     // reset (false when asked from that thread itself, which cannot wait).
     bool isPresentingStale() const;

@@ -468,11 +468,14 @@ TEST_F(ConverterTest, DamageInOneStreamOrAtTheEndKeepsEveryOtherPictureAndIsName
         const char *name;
         recgen::AudioCodec audio;
         bool lastPicture;       // else three sound units in the middle
+        bool headWhole;         // the last picture's noise spares its unit's head (a key frame's)
         const char *row;        // the row, its lines joined
     };
     const Case cases[] = {
-        {"sound", recgen::AudioCodec::ALaw, false, nullptr},
-        {"last picture", recgen::AudioCodec::None, true,
+        {"sound", recgen::AudioCodec::ALaw, false, false, nullptr},
+        {"last picture", recgen::AudioCodec::None, true, false,
+         "Convert Success damaged data skipped from 12:00:03.9 to the end of the file"},
+        {"inside the last picture", recgen::AudioCodec::None, true, true,
          "Convert Success damaged data skipped from 12:00:03.9 to the end of the file"},
     };
     for (const Case &c : cases) {
@@ -485,7 +488,8 @@ TEST_F(ConverterTest, DamageInOneStreamOrAtTheEndKeepsEveryOtherPictureAndIsName
         spec.base.video.width = 96;
         spec.base.video.height = 64;
         spec.base.video.fps = 25;
-        spec.base.video.gop = 25;
+        // A key frame every 33 pictures: the last picture is one.
+        spec.base.video.gop = c.headWhole ? 33 : 25;
         spec.base.durationMs = 4000;
         spec.base.audio.codec = c.audio;
         recgen::Manifest manifest;
@@ -503,6 +507,12 @@ TEST_F(ConverterTest, DamageInOneStreamOrAtTheEndKeepsEveryOtherPictureAndIsName
             damage.kind = recgen::Corruption::Garbage;
             damage.at = units.back()->offset;
             damage.value = units.back()->length;
+            if (c.headWhole) {
+                // Past the unit's head and the picture's first bytes.
+                const int head = units.back()->length - units.back()->payload.size();
+                damage.at += head + 8;
+                damage.value -= head + 8;
+            }
         } else {
             damage.kind = recgen::Corruption::AudioGarbage;
             damage.index = 50;
