@@ -554,7 +554,10 @@ TEST_F(ConverterTest, DamageInOneStreamOrAtTheEndKeepsEveryOtherPictureAndIsName
         const std::vector<QByteArray> want = aviPictures(cleanAvi, 96, 64);
         const std::vector<QByteArray> got = aviPictures(damagedAvi, 96, 64);
         ASSERT_EQ(want.size(), 100u);
-        ASSERT_EQ(got.size(), 100u);
+        // (The other cases still run.)
+        EXPECT_EQ(got.size(), 100u);
+        if (got.size() != 100u)
+            continue;
         // Every picture but a lost last one is the undamaged one of its time
         // (encoded again: near, not equal); the lost one is the one before.
         std::vector<int> wrong;
