@@ -984,14 +984,12 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
                 }
                 noteUnitStart(unitStart);
                 m_unitEnd = whole ? m_file.pos() : -1;
-                // Pictures hopped over tell no pace.
-                if (whole && n > 0 && speed != SPEED_INDEX_PAUSE && speed != SPEED_INDEX_NORMAL)
-                    m_pace.reset();
-                else if (whole)
+                if (whole) {
                     m_pace.note(unit.streamNumber() == m_header.video.streamNumber,
-                                unit.streamNumber() == m_header.audio.streamNumber, unit.unitTime, length);
-                if (whole)
+                                unit.streamNumber() == m_header.audio.streamNumber, unit.unitTime, length,
+                                n > 0 && speed != SPEED_INDEX_PAUSE && speed != SPEED_INDEX_NORMAL);
                     handleUnit(unit);
+                }
                 // The packet alone holds the bytes, so that they can serve again.
                 unit.payload = QByteArray();
                 if (whole) {
@@ -1076,29 +1074,7 @@ SSFChannelReader::Time SSFChannelReader::lastVideoTimeFrom(qint64 from)
     QFile *file = m_file.handle();
     if (file == nullptr)
         return Time(boost::posix_time::not_a_date_time);
-    const qint64 size = file->size();
-    const bool oldLayout = m_header.usesOldUnitLayout();
-    qint64 last = -1;
-    qint64 pos = recformat::findNextUnit(*file, from + 1, size, m_header, recformat::UnitKind::Any);
-    // Bounded: a file of damage is searched a few times, not at every byte.
-    for (int k = 0, searches = 0; pos >= 0 && pos < size && k < 100000; ++k) {
-        uint8_t bytes[9] = {};
-        recformat::UnitHead head;
-        if (!file->seek(pos) || file->read(reinterpret_cast<char *>(bytes), sizeof bytes) < (oldLayout ? 7 : 9)
-            || recformat::parseUnitHead(bytes, sizeof bytes, oldLayout, head) != recformat::UnitHeadResult::Ok
-            || pos + qint64(head.len) > size) {
-            if (++searches > 4)
-                break;
-            pos = recformat::findNextUnit(*file, pos + 1, size, m_header, recformat::UnitKind::Any);
-            continue;
-        }
-        if ((head.flags & 0x0F) == (m_header.video.streamNumber & 0x0F))
-            last = qMax<qint64>(last, head.unitTime);
-        pos += qint64(head.len);
-    }
-    // Damage to the end that hides the last picture still took its time.
-    if (last < 0)
-        last = recformat::pictureInTail(size - from, m_pace, m_recordingRate, oldLayout);
+    const qint64 last = recformat::lastPictureFrom(*file, from, file->size(), m_header, m_pace, m_recordingRate);
     recformat::ClockTime clock;
     Time time(boost::posix_time::not_a_date_time);
     if (last < 0 || !unitClock(uint32_t(last), clock, &time))

@@ -84,7 +84,8 @@ public:
     QString closeCurrentFile();
     // Reads one unit (or moves on to the next file first). A unit that
     // cannot be read (a bad length, the end marker amid the data) is passed
-    // over to the next table entry after it, else the next whole key frame,
+    // over to the next unit when the damage held no picture (StreamDamage.h),
+    // else to the next table entry after it, else the next whole key frame,
     // with one warning and one status 18 for the skipped bytes; the end marker with nothing
     // whole after it, or only units back in time (an older recording
     // written over), ends the file. The search for that key frame reads at
@@ -255,8 +256,9 @@ private:
     // payloadAt, its length to unitEnd) when no unit follows it; -1 else.
     // The file stays at unitEnd.
     qint64 unitOverlapped(qint64 payloadAt, qint64 unitEnd);
-    // The time of the last video unit of the open file at or after `from`,
-    // going past damage; not_a_date_time when there is none.
+    // The time of the last picture of the open file at or after `from`,
+    // going past damage (recformat::lastPictureFrom); not_a_date_time when
+    // there is none.
     Time lastVideoTimeFrom(qint64 from);
     Time m_lostTail{boost::posix_time::not_a_date_time};
     Step searchOn(Skip &skip);

@@ -21,8 +21,12 @@ void UnitPace::reset()
     *this = UnitPace();
 }
 
-void UnitPace::note(bool video, bool sound, uint32_t unitTime, qint64 length)
+void UnitPace::note(bool video, bool sound, uint32_t unitTime, qint64 length, bool hopped)
 {
+    if (hopped) {
+        reset();
+        return;
+    }
     if (sound) {
         m_lastSound = unitTime;
         m_soundLength = length;
@@ -111,13 +115,36 @@ qint64 resumeKeepingPictures(QIODevice &device, qint64 from, qint64 until, qint6
     return -1;
 }
 
-qint64 pictureInTail(qint64 tailBytes, const UnitPace &pace, int unitsPerSecond, bool oldLayout)
+qint64 lastPictureFrom(QIODevice &device, qint64 from, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
+                       const UnitPace &pace, int unitsPerSecond)
 {
+    const bool oldLayout = header.usesOldUnitLayout();
+    qint64 last = -1;
+    qint64 pos = findNextUnit(device, from + 1, fileSize, header, UnitKind::Any);
+    // Bounded: a file of damage is searched a few times, not at every byte.
+    for (int k = 0, searches = 0; pos >= 0 && pos < fileSize && k < 100000; ++k) {
+        uint8_t bytes[9] = {};
+        UnitHead head;
+        if (!device.seek(pos) || device.read(reinterpret_cast<char *>(bytes), sizeof bytes) < (oldLayout ? 7 : 9)
+            || parseUnitHead(bytes, sizeof bytes, oldLayout, head) != UnitHeadResult::Ok
+            || pos + qint64(head.len) > fileSize) {
+            if (++searches > 4)
+                break;
+            pos = findNextUnit(device, pos + 1, fileSize, header, UnitKind::Any);
+            continue;
+        }
+        if ((head.flags & 0x0F) == (header.video.streamNumber & 0x0F))
+            last = qMax<qint64>(last, head.unitTime);
+        pos += qint64(head.len);
+    }
+    if (last >= 0)
+        return last;
+    // Damage to the end that hides the last picture still took its time.
     const qint64 step = pace.gap(unitsPerSecond);
     if (pace.lastPicture() < 0 || step <= 0)
         return -1;
     const qint64 smallest = oldLayout ? MIN_OLD_UNIT_SIZE : MIN_UNIT_SIZE;
-    if (tailBytes - pace.soundDue() < smallest)
+    if (fileSize - from - pace.soundDue() < smallest)
         return -1;
     return pace.lastPicture() + step;
 }

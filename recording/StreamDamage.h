@@ -21,8 +21,9 @@ class UnitPace
 public:
     void reset();
     // A unit read whole, in file order. A picture whose unit time does not
-    // rise starts the pace over (a seek, play backwards).
-    void note(bool video, bool sound, uint32_t unitTime, qint64 length);
+    // rise starts the pace over (a seek, play backwards), and so do units
+    // read hopping from key frame to key frame (hopped: fast play).
+    void note(bool video, bool sound, uint32_t unitTime, qint64 length, bool hopped = false);
     // Whether a picture at unitTime is the next one after the last noted:
     // it lies no more than half a gap further than one gap on. False while
     // no picture was noted.
@@ -56,9 +57,11 @@ qint64 resumeKeepingPictures(QIODevice &device, qint64 from, qint64 until, qint6
                              const VORNE_STRUCTURE::HEADERUNIT &header, qint64 lastUnitTime,
                              const UnitPace &pace, int unitsPerSecond);
 
-// Unit time of the last picture of a recording whose last tailBytes are
-// damage with no unit found in them: the picture after the last one read
-// when the bytes can hold one besides the sound still due, else -1.
-qint64 pictureInTail(qint64 tailBytes, const UnitPace &pace, int unitsPerSecond, bool oldLayout);
+// Unit time of the last picture in a file's damaged tail from `from` on:
+// the latest video unit found past the damage, else, when the damage hides
+// every unit there, the picture after the last one read (pace) if the bytes
+// can hold one besides the sound still due for it; -1 when there is none.
+qint64 lastPictureFrom(QIODevice &device, qint64 from, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
+                       const UnitPace &pace, int unitsPerSecond);
 
 } // namespace recformat
