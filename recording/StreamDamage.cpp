@@ -55,13 +55,14 @@ qint64 UnitPace::gap(int unitsPerSecond) const
     // apart. Gaps that differ more tell no pace.
     if (m_gap > 0 && m_gapBefore > 0 && qAbs(m_gap - m_gapBefore) <= qMax<qint64>(2, m_gap / 8))
         return qMax(m_gap, m_gapBefore);
-    return unitsPerSecond > 0 ? (1000 + unitsPerSecond - 1) / unitsPerSecond : -1;
+    // One a second is also what a reader says when it cannot tell.
+    return unitsPerSecond > 1 ? (1000 + unitsPerSecond - 1) / unitsPerSecond : -1;
 }
 
 bool UnitPace::isNext(uint32_t unitTime, int unitsPerSecond) const
 {
     const qint64 step = gap(unitsPerSecond);
-    if (step <= 0 || qint64(unitTime) <= m_last)
+    if (m_last < 0 || step <= 0 || qint64(unitTime) <= m_last)
         return false;
     return (qint64(unitTime) - m_last) * 2 <= step * 3;
 }

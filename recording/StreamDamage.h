@@ -30,7 +30,7 @@ public:
     bool isNext(uint32_t unitTime, int unitsPerSecond) const;
     // Unit time of the last picture noted (-1: none) and the gap between
     // pictures: that of the last two gaps when they agree, else one of the
-    // recording's units per second (-1: not known).
+    // recording's units per second when above one (-1: not known).
     qint64 lastPicture() const { return m_last; }
     qint64 gap(int unitsPerSecond) const;
     // The bytes of sound still due for the last picture: a sound unit's
