@@ -604,7 +604,7 @@ bool CSSFFileSite::isConversionDone(int channel)
     }
     std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
     CVideoDecodeItem *item = worker(channel);
-    return item == nullptr || item->isDrained();
+    return item == nullptr || (item->isDrained() && !lostTailDue(channel, *item));
 }
 
 bool CSSFFileSite::isExporting(int channel)

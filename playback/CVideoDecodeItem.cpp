@@ -684,6 +684,7 @@ bool CVideoDecodeItem::takeHead(PacketPtr *packet, quint64 *taken, bool *hidden,
                 lock.unlock();
                 standInUpTo(tail);
                 lock.lock();
+                stoodInTail = tail;
             }
             // The channel ends before a paused seek's target: its last
             // picture is shown there (presentLastUnseen), then it waits.

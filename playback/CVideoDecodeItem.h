@@ -186,6 +186,16 @@ public:
     // time (not-a-time: it did not); a conversion's AVI stands its last
     // picture in up to there.
     void noMoreData(const Time &lostTail = Time(boost::date_time::not_a_date_time));
+    // The lost tail a conversion's last picture was stood in up to (not-a-
+    // time: none yet).
+    Time lostTailStoodIn() const
+    {
+        std::lock_guard<std::mutex> lock(queueLock);
+        return stoodInTail;
+    }
+    // Pictures that were not whole opened a stretch not told yet: the end
+    // of data tells it (and stands the last whole picture in to the end).
+    bool hasUntoldStretch() const { return stretchUntold.load(); }
     // The thread is handing on a picture taken before the last flush or
     // reset (false when asked from that thread itself, which cannot wait).
     bool isPresentingStale() const;
@@ -347,6 +357,8 @@ private:
     // end of data was fired), and the generation that firing saw.
     quint64 noMoreDataIn = ~quint64(0);
     Time noMoreDataLostTail{boost::date_time::not_a_date_time};
+    // The lost tail the last picture was stood in up to (see lostTailStoodIn).
+    Time stoodInTail{boost::date_time::not_a_date_time};
     quint64 endOfDataIn = ~quint64(0);
     ChannelCallback endOfDataCallback;
     ChannelCallback lowWaterCallback;

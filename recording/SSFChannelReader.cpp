@@ -414,6 +414,7 @@ bool SSFChannelReader::openFile(int index)
     m_toldChange = false;
     m_endsInsideUnit = false;
     m_lastUnitTime = -1;
+    m_pace.reset();
     m_entries.clear();
     m_ttx.clear();
     m_idx.clear();
@@ -718,6 +719,7 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
                     // Its picture would be decoded half from older ones:
                     // the stretch begins with this unit, at its own time.
                     whole = false;
+                    skip.picturesKept = false;
                     recformat::ClockTime clock;
                     Time unitTime;
                     const bool timed = unitClock(unit.unitTime, clock, &unitTime);
@@ -734,8 +736,12 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
                 }
                 noteUnitStart(unitStart);
                 m_unitEnd = whole ? m_file.pos() : -1;
-                if (whole)
+                if (whole) {
+                    m_pace.note(unit.streamNumber() == m_header.video.streamNumber,
+                                unit.streamNumber() == m_header.audio.streamNumber, unit.unitTime, length,
+                                n > 0 && speed != SPEED_INDEX_PAUSE && speed != SPEED_INDEX_NORMAL);
                     handleUnit(unit);
+                }
                 // The packet alone holds the bytes, so that they can serve again.
                 unit.payload = QByteArray();
                 if (whole) {
@@ -820,26 +826,7 @@ SSFChannelReader::Time SSFChannelReader::lastVideoTimeFrom(qint64 from)
     QFile *file = m_file.handle();
     if (file == nullptr)
         return Time(boost::posix_time::not_a_date_time);
-    const qint64 size = file->size();
-    const bool oldLayout = m_header.usesOldUnitLayout();
-    qint64 last = -1;
-    qint64 pos = recformat::findNextUnit(*file, from + 1, size, m_header, recformat::UnitKind::Any);
-    // Bounded: a file of damage is searched a few times, not at every byte.
-    for (int k = 0, searches = 0; pos >= 0 && pos < size && k < 100000; ++k) {
-        uint8_t bytes[9] = {};
-        recformat::UnitHead head;
-        if (!file->seek(pos) || file->read(reinterpret_cast<char *>(bytes), sizeof bytes) < (oldLayout ? 7 : 9)
-            || recformat::parseUnitHead(bytes, sizeof bytes, oldLayout, head) != recformat::UnitHeadResult::Ok
-            || pos + qint64(head.len) > size) {
-            if (++searches > 4)
-                break;
-            pos = recformat::findNextUnit(*file, pos + 1, size, m_header, recformat::UnitKind::Any);
-            continue;
-        }
-        if ((head.flags & 0x0F) == (m_header.video.streamNumber & 0x0F))
-            last = qMax<qint64>(last, head.unitTime);
-        pos += qint64(head.len);
-    }
+    const qint64 last = recformat::lastPictureFrom(*file, from, file->size(), m_header, m_pace, m_recordingRate);
     recformat::ClockTime clock;
     Time time(boost::posix_time::not_a_date_time);
     if (last < 0 || !unitClock(uint32_t(last), clock, &time))
@@ -868,9 +855,21 @@ SSFChannelReader::Step SSFChannelReader::goPastDamage(qint64 at, int direction, 
             skip.after = m_currentTime;
         }
     };
+    const bool fresh = skip.from < 0;
     if (!endMarker)
         begin();
     const bool hopping = speed != SPEED_INDEX_PAUSE && speed != SPEED_INDEX_NORMAL && !m_entries.isEmpty();
+    // Damage that took no picture: on at the very next unit.
+    const qint64 near = hopping || direction == Reverse || endMarker
+                            ? -1
+                            : recformat::resumeKeepingPictures(*file, at + 1, qMin(size, at + 1 + RESYNC_SLICE),
+                                                               size, m_header, m_lastUnitTime, m_pace,
+                                                               m_recordingRate);
+    if (near >= 0 && m_file.seek(near)) {
+        skip.picturesKept = fresh || skip.picturesKept;
+        return Step::Again;
+    }
+    skip.picturesKept = false;
     // Hopping takes the next entry in its direction anyway.
     if (hopping && (direction == Forward || direction == Reverse)) {
         begin();
@@ -979,7 +978,7 @@ void SSFChannelReader::reportSkip(Skip &skip, qint64 resumedAt)
     report.from = reverse ? (skip.cut.is_special() ? resumed : qDateTimeOf(skip.cut)) : before;
     report.to = reverse ? before : resumed;
     report.path = path;
-    if (resumedAt >= 0 && !reverse && m_speedIndex == SPEED_INDEX_NORMAL) {
+    if (resumedAt >= 0 && !reverse && m_speedIndex == SPEED_INDEX_NORMAL && !skip.picturesKept) {
         // The first picture after the stretch carries the mark; the unit
         // read on may be sound.
         if (m_currentVideo)
@@ -1121,6 +1120,7 @@ void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss, bool lastWhenPast)
     m_currentTime = Time(boost::posix_time::not_a_date_time);
     deleteVideo();
     m_markNextVideo = false;
+    m_pace.reset();
     m_showFrom = Time(boost::posix_time::not_a_date_time);
     m_search = Search();
     m_stall = Stall();

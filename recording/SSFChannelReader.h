@@ -12,6 +12,7 @@
 #include "Packets.h"
 #include "RecordFormat.h"
 #include "SSFile.h"
+#include "StreamDamage.h"
 #include "TimeTable.h"
 
 #include <QString>
@@ -83,7 +84,8 @@ public:
     QString closeCurrentFile();
     // Reads one unit (or moves on to the next file first). A unit that
     // cannot be read (a bad length, the end marker amid the data) is passed
-    // over to the next table entry after it, else the next whole key frame,
+    // over to the next unit when the damage held no picture (StreamDamage.h),
+    // else to the next table entry after it, else the next whole key frame,
     // with one warning and one status 18 for the skipped bytes; the end marker with nothing
     // whole after it, or only units back in time (an older recording
     // written over), ends the file. The search for that key frame reads at
@@ -240,6 +242,8 @@ private:
         // The earliest unit met whose bytes run into the damage: where the
         // stretch begins in time when it is met playing backwards.
         Time cut;
+        // The stretch held no picture: the pictures after it go on whole.
+        bool picturesKept = false;
     };
     // What one step of readNextUnit came to: a unit read (or consumed), go
     // on reading, a search past damage left for the next call, or the file
@@ -252,8 +256,9 @@ private:
     // payloadAt, its length to unitEnd) when no unit follows it; -1 else.
     // The file stays at unitEnd.
     qint64 unitOverlapped(qint64 payloadAt, qint64 unitEnd);
-    // The time of the last video unit of the open file at or after `from`,
-    // going past damage; not_a_date_time when there is none.
+    // The time of the last picture of the open file at or after `from`,
+    // going past damage (recformat::lastPictureFrom); not_a_date_time when
+    // there is none.
     Time lastVideoTimeFrom(qint64 from);
     Time m_lostTail{boost::posix_time::not_a_date_time};
     Step searchOn(Skip &skip);
@@ -372,6 +377,8 @@ private:
 
     // The next video packet is the first after damaged data (see READVSTREAM::afterDamage).
     bool m_markNextVideo = false;
+    // The pace of the units read: whether damage took a picture with it.
+    recformat::UnitPace m_pace;
 
     int m_lastSecond = -1;
     int m_unitsInSecond = 0;

@@ -190,6 +190,40 @@ qint64 findNextUnit(QIODevice &device, qint64 from, qint64 fileSize, const VORNE
     return -1;
 }
 
+qint64 findUnitBetween(QIODevice &device, qint64 from, qint64 to, qint64 fileSize,
+                       const VORNE_STRUCTURE::HEADERUNIT &header, qint64 minTime, qint64 maxTime)
+{
+    to = qMin(to, fileSize);
+    if (from < 0 || from >= to || minTime > maxTime)
+        return -1;
+    Search search(device, fileSize, header);
+    const bool oldLayout = header.usesOldUnitLayout();
+    const int headSize = search.headSize();
+    const int video = header.video.streamNumber & 0x0F;
+    const int audio = header.audio.streamNumber & 0x0F;
+    const qint64 want = qMin<qint64>(to - from, WINDOW);
+    std::vector<uint8_t> bytes(size_t(want), 0);
+    if (!device.seek(from) || device.read(reinterpret_cast<char *>(bytes.data()), want) != want)
+        return -1;
+    for (qint64 i = 0; i + headSize <= want; ++i) {
+        const uint8_t *p = bytes.data() + i;
+        const uint32_t length = oldLayout ? uint32_t(p[0]) | uint32_t(p[1]) << 8
+                                          : uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16
+                                                | uint32_t(p[3]) << 24;
+        const int at = oldLayout ? 2 : 4;
+        const int stream = p[at] & 0x0F;
+        const qint64 time = qint64(uint32_t(p[at + 1]) | uint32_t(p[at + 2]) << 8 | uint32_t(p[at + 3]) << 16
+                                   | uint32_t(p[at + 4]) << 24);
+        if (length < (oldLayout ? MIN_OLD_UNIT_SIZE : MIN_UNIT_SIZE) || from + i + qint64(length) > to
+            || (stream != video && stream != audio) || time < minTime || time > maxTime)
+            continue;
+        UnitHead head;
+        if (search.unitAt(from + i, head, nullptr))
+            return from + i;
+    }
+    return -1;
+}
+
 bool goesOnAfterMarker(QIODevice &device, qint64 pos, const VORNE_STRUCTURE::HEADERUNIT &header,
                        qint64 lastUnitTime)
 {

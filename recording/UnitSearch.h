@@ -25,6 +25,15 @@ enum class UnitKind { Any, VideoKeyFrame };
 qint64 findNextUnit(QIODevice &device, qint64 from, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
                     UnitKind kind, const std::atomic<bool> *cancel = nullptr, qint64 until = -1);
 
+// Offset of the first unit in [from, to) whose head parses, whose stream is
+// the recording's video or audio, which ends at or before `to` and whose
+// unit time lies in [minTime, maxTime]; -1 when there is none. For the
+// units between runs of damage, which the units after them cannot confirm:
+// the bounds in bytes and time stand in for them. Looks at most at the
+// first megabyte.
+qint64 findUnitBetween(QIODevice &device, qint64 from, qint64 to, qint64 fileSize,
+                       const VORNE_STRUCTURE::HEADERUNIT &header, qint64 minTime, qint64 maxTime);
+
 // Whether the data go on at the unit found at pos past an end marker: its
 // time must not lie more than half a second before lastUnitTime, the unit time
 // of the last unit read before the marker (-1: none, anything goes on).

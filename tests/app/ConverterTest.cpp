@@ -457,6 +457,123 @@ TEST_F(ConverterTest, LostHeadsAtTheStartKeepTheRecordingsRateAndTheRowNamesThem
     convertDamagedAtTheStart(true, QStringLiteral("converter_lost_heads"));
 }
 
+// Damage in one stream and at the very end, converted beside the undamaged
+// recording: noise over three sound units in the middle leaves every
+// picture in the AVI as it is in the undamaged one (no picture stands for
+// another); noise over the last picture keeps the AVI as long as the
+// recording, the last whole picture standing for the lost one, and the row
+// names the stretch to the end of the file.
+TEST_F(ConverterTest, DamageInOneStreamOrAtTheEndKeepsEveryOtherPictureAndIsNamed)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffprobe is missing";
+    struct Case {
+        const char *name;
+        recgen::AudioCodec audio;
+        bool lastPicture;       // else three sound units in the middle
+        bool headWhole;         // the last picture's noise spares its unit's head (a key frame's)
+        const char *row;        // the row, its lines joined
+    };
+    const Case cases[] = {
+        {"sound", recgen::AudioCodec::ALaw, false, false, nullptr},
+        {"last picture", recgen::AudioCodec::None, true, false,
+         "Convert Success damaged data skipped from 12:00:03.9 to the end of the file"},
+        {"inside the last picture", recgen::AudioCodec::None, true, true,
+         "Convert Success damaged data skipped from 12:00:03.9 to the end of the file"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        const QString clean = m_dir.path() + QStringLiteral("/clean");
+        QDir(clean).removeRecursively();
+        recgen::FolderSpec spec;
+        spec.layout = recgen::Layout::Backup;
+        spec.base.video.width = 96;
+        spec.base.video.height = 64;
+        spec.base.video.fps = 25;
+        // A key frame every 33 pictures: the last picture is one.
+        spec.base.video.gop = c.headWhole ? 33 : 25;
+        spec.base.durationMs = 4000;
+        spec.base.audio.codec = c.audio;
+        recgen::Manifest manifest;
+        QString error;
+        ASSERT_TRUE(recgen::writeFolder(folder(), spec, manifest, &error)) << error.toStdString();
+        ASSERT_EQ(manifest.files.size(), 1);
+        const recgen::FileInfo &file = manifest.files[0];
+        ASSERT_TRUE(QDir().mkpath(clean));
+        for (const QString &path : {file.path, file.ttxPath})
+            ASSERT_TRUE(QFile::copy(path, clean + QLatin1Char('/') + QFileInfo(path).fileName()));
+        const std::vector<const recgen::UnitInfo *> units = manifest.videoUnitsOf(file);
+        ASSERT_EQ(units.size(), 100u);
+        recgen::CorruptSpec damage;
+        if (c.lastPicture) {
+            damage.kind = recgen::Corruption::Garbage;
+            damage.at = units.back()->offset;
+            damage.value = units.back()->length;
+            if (c.headWhole) {
+                // Past the unit's head and the picture's first bytes.
+                const int head = units.back()->length - units.back()->payload.size();
+                damage.at += head + 8;
+                damage.value -= head + 8;
+            }
+        } else {
+            damage.kind = recgen::Corruption::AudioGarbage;
+            damage.index = 50;
+            damage.value = 3;
+        }
+        QFile ssf(file.path);
+        ASSERT_TRUE(ssf.open(QIODevice::ReadOnly));
+        QByteArray bytes = ssf.readAll();
+        ssf.close();
+        ASSERT_TRUE(recgen::corrupt(bytes, file, damage));
+        ASSERT_TRUE(ssf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(ssf.write(bytes), bytes.size());
+        ssf.close();
+
+        {
+            OCDlgAviConvertor dialog;
+            ASSERT_TRUE(convertAll(dialog, clean)) << statuses(dialog).join(", ").toStdString();
+            ASSERT_EQ(statuses(dialog), QStringList{QStringLiteral("Convert Success")});
+        }
+        OCDlgAviConvertor dialog;
+        dialog.show();
+        ASSERT_TRUE(convertAll(dialog)) << statuses(dialog).join(", ").toStdString();
+        const QStringList rows = statuses(dialog);
+        ASSERT_EQ(rows.size(), 1);
+        const QString row = rows.first().simplified();
+        if (c.row) {
+            EXPECT_EQ(row.toStdString(), c.row);
+        } else {
+            // Sound damage may be named, as sound: within the three units.
+            const QRegularExpression named(QStringLiteral("^Convert Success( damaged data skipped from "
+                                                          "12:00:02\\.0 to 12:00:02\\.[01])*$"));
+            EXPECT_TRUE(named.match(row).hasMatch()) << row.toStdString();
+        }
+
+        const QString cleanAvi = conversionOutputPath(clean + QLatin1Char('/') + QFileInfo(file.path).fileName());
+        const QString damagedAvi = conversionOutputPath(file.path);
+        EXPECT_EQ(probe(cleanAvi).frames, 100);
+        EXPECT_EQ(probe(damagedAvi).frames, 100);
+        const std::vector<QByteArray> want = aviPictures(cleanAvi, 96, 64);
+        const std::vector<QByteArray> got = aviPictures(damagedAvi, 96, 64);
+        ASSERT_EQ(want.size(), 100u);
+        // (The other cases still run.)
+        EXPECT_EQ(got.size(), 100u);
+        if (got.size() != 100u)
+            continue;
+        // Every picture but a lost last one is the undamaged one of its time
+        // (encoded again: near, not equal); the lost one is the one before.
+        std::vector<int> wrong;
+        for (int k = 0; k < 100; ++k) {
+            const bool lost = c.lastPicture && k == 99;
+            const QByteArray &expected = lost ? want[98] : want[size_t(k)];
+            if (psnr(got[size_t(k)], expected) < 30.0)
+                wrong.push_back(k);
+        }
+        EXPECT_EQ(wrong, std::vector<int>());
+    }
+}
+
 TEST_F(ConverterTest, UpperCaseRecordingIsConvertedAndLeftUnchanged)
 {
     if (!testsupport::haveProgram(QStringLiteral("ffprobe")))

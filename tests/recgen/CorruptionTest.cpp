@@ -13,8 +13,9 @@ struct Fixture {
     FileSpec spec;
     Manifest m;
     QByteArray ssf, ttx0, ttx1, idx, rdx;
-    Fixture(int version = kCurrentVersion)
+    Fixture(int version = kCurrentVersion, AudioCodec audio = AudioCodec::None)
     {
+        spec.audio.codec = audio;
         spec.video.width = 64;
         spec.video.height = 48;
         spec.durationMs = 400;
@@ -249,6 +250,51 @@ TEST(Corruption, RunsChangeExactlyTheirSpan)
     CorruptSpec s;
     for (const char *text : {"garbage:1", "zero-run:@x:4", "garbage:@4"})
         EXPECT_FALSE(parseCorruption(text, s)) << text;
+}
+
+// Noise over audio units covers each named audio unit whole and no byte of
+// the units between them; the last audio units are counted from the end.
+TEST(Corruption, AudioNoiseCoversWholeAudioUnitsOnly)
+{
+    Fixture fx(kCurrentVersion, AudioCodec::ALaw);
+    const FileInfo &f = fx.m.files[0];
+    ASSERT_GE(f.audioUnitOffsets.size(), 4);
+    const auto unitEnd = [&](qint64 at) {
+        const int i = f.unitOffsets.indexOf(at);
+        return i + 1 < f.unitOffsets.size() ? f.unitOffsets[i + 1] : f.size;
+    };
+    const int n = f.audioUnitOffsets.size();
+    struct Case {
+        const char *text;
+        int first, count;
+    };
+    const Case cases[] = {{"audio-garbage:1:2", 1, 2}, {"audio-garbage:-1:1", n - 1, 1}, {"audio-garbage:0:1", 0, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        CorruptSpec spec;
+        ASSERT_TRUE(parseCorruption(c.text, spec));
+        QByteArray bytes = fx.ssf;
+        ASSERT_TRUE(corrupt(bytes, f, spec));
+        ASSERT_EQ(bytes.size(), fx.ssf.size());
+        QVector<bool> hit(bytes.size(), false);
+        for (int k = c.first; k < c.first + c.count; ++k)
+            for (qint64 i = f.audioUnitOffsets[k]; i < unitEnd(f.audioUnitOffsets[k]); ++i)
+                hit[int(i)] = true;
+        int changed = 0, covered = 0;
+        for (int i = 0; i < bytes.size(); ++i) {
+            if (!hit[i]) {
+                EXPECT_EQ(bytes[i], fx.ssf[i]) << "byte " << i;
+            }
+            covered += hit[i];
+            changed += hit[i] && bytes[i] != fx.ssf[i];
+        }
+        EXPECT_GT(changed, covered * 9 / 10);
+    }
+    CorruptSpec s;
+    ASSERT_TRUE(parseCorruption(QStringLiteral("audio-garbage:%1:2").arg(n - 1), s));
+    QByteArray bytes = fx.ssf;
+    EXPECT_FALSE(corrupt(bytes, f, s));
+    EXPECT_EQ(bytes, fx.ssf);
 }
 
 } // namespace corruption_test

@@ -194,6 +194,26 @@ bool corrupt(QByteArray &bytes, const FileInfo &file, const CorruptSpec &spec, i
         bytes.remove(int(at + length / 2), int(length - length / 2));
         return true;
     }
+    case Corruption::AudioGarbage: {
+        const int count = file.audioUnitOffsets.size();
+        const int first = spec.index < 0 ? count + spec.index : spec.index;
+        if (spec.value <= 0 || first < 0 || first + spec.value > count)
+            return fail(error, "no such audio units");
+        const bool old = file.version < kCurrentVersion;
+        for (int k = first; k < first + int(spec.value); ++k) {
+            const qint64 at = file.audioUnitOffsets[k];
+            if (at + 4 > bytes.size())
+                return fail(error, "unit outside the file");
+            const qint64 length = old ? qint64(quint8(bytes[int(at)]) | quint8(bytes[int(at) + 1]) << 8)
+                                      : qint64(getU32(bytes, int(at)));
+            if (length < 2 || at + length > bytes.size())
+                return fail(error, "unit already damaged");
+            std::mt19937 random(quint32(at * 2654435761u + quint64(length)));
+            for (qint64 i = 0; i < length; ++i)
+                bytes[int(at + i)] = char(random() & 0xFF);
+        }
+        return true;
+    }
     case Corruption::Garbage:
     case Corruption::ZeroRun: {
         qint64 from = spec.at;
@@ -281,6 +301,11 @@ bool parseCorruption(const QString &text, CorruptSpec &out, QString *error)
     else if (kind == "cut" && parts.size() == 2) {
         out.kind = Corruption::Cut;
         ok = number(1, idx);
+        out.index = int(idx);
+    }
+    else if (kind == "audio-garbage" && parts.size() == 3) {
+        out.kind = Corruption::AudioGarbage;
+        ok = number(1, idx) && number(2, out.value);
         out.index = int(idx);
     }
     else if ((kind == "garbage" || kind == "zero-run") && parts.size() == 3) {

@@ -142,6 +142,7 @@ struct FileInfo {
     QByteArray elementary;             // concatenated access units (plain)
     QVector<int> unitIndexes;          // into Manifest::units
     QVector<qint64> unitOffsets;       // of every unit, in file order
+    QVector<qint64> audioUnitOffsets;  // of the audio units, in file order
     int version = kCurrentVersion;
     QString ttxPath, idxPath;
 };
@@ -241,6 +242,8 @@ enum class Corruption {
     ZeroRun,          // `value` zero bytes written from unit `index`'s offset, or from `at`
     Cut,              // the last half of unit `index`'s bytes removed, its length left as it
                       // was: the unit is cut short and the units after it move up
+    AudioGarbage,     // pseudo-random bytes over the whole of `value` audio units, from the
+                      // audio unit `index` (negative: counted from the last, -1 the last)
 };
 
 struct CorruptSpec {
@@ -259,7 +262,8 @@ bool corrupt(QByteArray &bytes, const FileInfo &file, const CorruptSpec &spec,
 // "unknown-tag:auth", "unit-length:I:N", "end-marker:I", "ttx-count:N",
 // "idx-count:N", "rdx-size:N", "start-date:YYYYMMDD", "no-key-flags",
 // "text-overrun:name|second", "block-overrun:I", "extra-overrun:I",
-// "garbage:I:N", "zero-run:I:N" (I: a unit, or @OFFSET for a file offset), "cut:I".
+// "garbage:I:N", "zero-run:I:N" (I: a unit, or @OFFSET for a file offset), "cut:I",
+// "audio-garbage:K:C" (K: an audio unit, negative from the last).
 bool parseCorruption(const QString &text, CorruptSpec &out, QString *error = nullptr);
 
 // Date helpers of the format (calendar arithmetic, no time zone).

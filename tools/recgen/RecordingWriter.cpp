@@ -453,6 +453,7 @@ bool writeRecording(const QString &path, const FileSpec &spec, Manifest &manifes
             info.elementary.append(u.plain);
         } else if (!u.other) {
             ++info.audioUnits;
+            info.audioUnitOffsets.append(ui.offset);
         }
         info.endDate = ui.date;
         info.endTime = ui.time;

@@ -100,7 +100,8 @@ int main(int argc, char **argv)
         {"corrupt", "Damage the first recording or its side file: truncate:N, record-size:TAG:N, "
                     "container-size:N, unknown-tag:TAG, unit-length:I:N, end-marker:I, ttx-count:N, "
                     "idx-count:N, rdx-size:N, start-date:YYYYMMDD, no-key-flags, text-overrun:name|second, "
-                    "block-overrun:I, extra-overrun:I, garbage:I|@OFFSET:N, zero-run:I|@OFFSET:N, cut:I.", "kind"},
+                    "block-overrun:I, extra-overrun:I, garbage:I|@OFFSET:N, zero-run:I|@OFFSET:N, cut:I, "
+                    "audio-garbage:K:C (C audio units from the K-th, -1 the last).", "kind"},
         {"manifest", "Write the manifest as JSON to this file (- for standard output).", "file"},
         {"es-dir", "Write each file's raw elementary stream (.h264/.hevc) into this folder.", "dir"},
     };

@@ -1,0 +1,153 @@
+#include "StreamDamage.h"
+
+#include "UnitSearch.h"
+
+#include <QIODevice>
+
+namespace recformat {
+
+namespace {
+
+// Units a search walks past the place it goes on at for the first picture.
+constexpr int PICTURE_WALK_UNITS = 64;
+// Units found that chain on but lie at no time the recording goes on at.
+constexpr int CHAIN_TRIES = 8;
+constexpr qint64 GOES_ON_WITHIN_MS = 60000;
+
+} // namespace
+
+void UnitPace::reset()
+{
+    *this = UnitPace();
+}
+
+void UnitPace::note(bool video, bool sound, uint32_t unitTime, qint64 length, bool hopped)
+{
+    if (hopped) {
+        reset();
+        return;
+    }
+    if (sound) {
+        m_lastSound = unitTime;
+        m_soundLength = length;
+        return;
+    }
+    if (!video)
+        return;
+    if (m_last < 0 || qint64(unitTime) <= m_last) {
+        const qint64 sound = m_lastSound;
+        const qint64 soundLength = m_soundLength;
+        reset();
+        // Sound read before the first picture still counts.
+        m_lastSound = sound;
+        m_soundLength = soundLength;
+        m_last = unitTime;
+        return;
+    }
+    m_gapBefore = m_gap;
+    m_gap = qint64(unitTime) - m_last;
+    m_last = unitTime;
+}
+
+qint64 UnitPace::gap(int unitsPerSecond) const
+{
+    // Times in whole milliseconds: 29.97 pictures a second lie 33 and 34 ms
+    // apart. Gaps that differ more tell no pace.
+    if (m_gap > 0 && m_gapBefore > 0 && qAbs(m_gap - m_gapBefore) <= qMax<qint64>(2, m_gap / 8))
+        return qMax(m_gap, m_gapBefore);
+    // One a second is also what a reader says when it cannot tell.
+    return unitsPerSecond > 1 ? (1000 + unitsPerSecond - 1) / unitsPerSecond : -1;
+}
+
+bool UnitPace::isNext(uint32_t unitTime, int unitsPerSecond) const
+{
+    const qint64 step = gap(unitsPerSecond);
+    if (m_last < 0 || step <= 0 || qint64(unitTime) <= m_last)
+        return false;
+    return (qint64(unitTime) - m_last) * 2 <= step * 3;
+}
+
+qint64 UnitPace::soundDue() const
+{
+    return m_lastSound >= 0 && m_last >= 0 && m_lastSound < m_last ? m_soundLength : 0;
+}
+
+qint64 resumeKeepingPictures(QIODevice &device, qint64 from, qint64 until, qint64 fileSize,
+                             const VORNE_STRUCTURE::HEADERUNIT &header, qint64 lastUnitTime, const UnitPace &pace,
+                             int unitsPerSecond)
+{
+    if (lastUnitTime < 0 || pace.lastPicture() < 0 || pace.gap(unitsPerSecond) <= 0)
+        return -1;
+    const bool oldLayout = header.usesOldUnitLayout();
+    const int video = header.video.streamNumber & 0x0F;
+    const auto headAt = [&](qint64 pos, UnitHead &head) {
+        uint8_t bytes[9] = {};
+        return device.seek(pos) && device.read(reinterpret_cast<char *>(bytes), sizeof bytes) >= (oldLayout ? 7 : 9)
+               && parseUnitHead(bytes, sizeof bytes, oldLayout, head) == UnitHeadResult::Ok
+               && pos + qint64(head.len) <= fileSize;
+    };
+    // The first unit that chains on and lies at a time the recording can go
+    // on at: a unit time before the last one read, or far after it, is
+    // noise that happens to chain on to the units after the damage.
+    UnitHead head;
+    qint64 chained = from;
+    for (int tries = 0;; ++tries) {
+        chained = findNextUnit(device, chained, fileSize, header, UnitKind::Any, nullptr, until);
+        if (chained < 0 || tries >= CHAIN_TRIES || !headAt(chained, head))
+            return -1;
+        if (qint64(head.unitTime) >= lastUnitTime && qint64(head.unitTime) - lastUnitTime <= GOES_ON_WITHIN_MS)
+            break;
+        ++chained;
+    }
+    // Units between two runs of damage (each of a few sound units, say)
+    // do not chain on: they are taken when they fit in the bytes and the
+    // time before the unit that does.
+    const qint64 on = findUnitBetween(device, from, chained, fileSize, header, lastUnitTime, head.unitTime);
+    const qint64 resume = on >= 0 ? on : chained;
+    // The first picture from there on tells whether one was lost.
+    qint64 pos = resume;
+    for (int k = 0; k < PICTURE_WALK_UNITS && pos < fileSize; ++k) {
+        if (!headAt(pos, head))
+            return -1;
+        if ((head.flags & 0x0F) == video)
+            return pace.isNext(head.unitTime, unitsPerSecond) ? resume : -1;
+        pos += qint64(head.len);
+    }
+    return -1;
+}
+
+qint64 lastPictureFrom(QIODevice &device, qint64 from, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
+                       const UnitPace &pace, int unitsPerSecond)
+{
+    const bool oldLayout = header.usesOldUnitLayout();
+    qint64 last = -1;
+    qint64 pos = findNextUnit(device, from + 1, fileSize, header, UnitKind::Any);
+    // Bounded: a file of damage is searched a few times, not at every byte.
+    for (int k = 0, searches = 0; pos >= 0 && pos < fileSize && k < 100000; ++k) {
+        uint8_t bytes[9] = {};
+        UnitHead head;
+        if (!device.seek(pos) || device.read(reinterpret_cast<char *>(bytes), sizeof bytes) < (oldLayout ? 7 : 9)
+            || parseUnitHead(bytes, sizeof bytes, oldLayout, head) != UnitHeadResult::Ok
+            || pos + qint64(head.len) > fileSize) {
+            if (++searches > 4)
+                break;
+            pos = findNextUnit(device, pos + 1, fileSize, header, UnitKind::Any);
+            continue;
+        }
+        if ((head.flags & 0x0F) == (header.video.streamNumber & 0x0F))
+            last = qMax<qint64>(last, head.unitTime);
+        pos += qint64(head.len);
+    }
+    if (last >= 0)
+        return last;
+    // Damage to the end that hides the last picture still took its time.
+    const qint64 step = pace.gap(unitsPerSecond);
+    if (pace.lastPicture() < 0 || step <= 0)
+        return -1;
+    const qint64 smallest = oldLayout ? MIN_OLD_UNIT_SIZE : MIN_UNIT_SIZE;
+    if (fileSize - from - pace.soundDue() < smallest)
+        return -1;
+    return pace.lastPicture() + step;
+}
+
+} // namespace recformat
