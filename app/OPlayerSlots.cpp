@@ -79,6 +79,8 @@ void OPlayer::slotFillFileList(QString _path, QStringList _filters)
     connect(fileListWorker, &ReadFileThread::signalAddItem, this, &OPlayer::slotAddFileItem);
     connect(fileListWorker, &ReadFileThread::signalUnreadableItem, this, &OPlayer::slotUnreadableItem);
     connect(fileListWorker, &ReadFileThread::signalTableError, this, &OPlayer::slotTableError);
+    connect(fileListWorker, &ReadFileThread::signalTableRemade, this,
+            [this](QString recording, QString) { slotTableReplaced(recording); });
     connect(fileListWorker, &ReadFileThread::signalTableNotBuilt, this, &OPlayer::slotTableNotBuilt);
     connect(fileListWorker, &ReadFileThread::signalChannelOutOfRange, this, &OPlayer::slotChannelOutOfRange);
     connect(fileListWorker, &ReadFileThread::signalFolderUnreadable, this, &OPlayer::slotFolderUnreadable);

@@ -519,27 +519,38 @@ TEST(FolderScanner, DamagedTablesAreReportedWithTheirReason)
         EXPECT_EQ(sha256(m.files[i].ttxPath), hashes[i]) << i;
 }
 
+// An entry outside the recording makes the table a lie: it is reported to
+// be made again, and the listing after the build starts where the data do.
 TEST(FolderScanner, EntryTimesOutsideTheRecordingAreNotItsStart)
 {
-    QTemporaryDir dir;
-    recgen::FolderSpec fs = backupSpec(1, 1);
-    fs.base.durationMs = 3000;
-    const recgen::Manifest m = writeBackup(dir.path(), fs);
-    ASSERT_EQ(m.files[0].keyEntries.size(), 3);
-    QByteArray table = readFile(m.files[0].ttxPath);
-    int at = 0;
-    ttxCountAt(table, at);
-    putI32(table, at + 4 + 4, 256199);  // no time of day
-    writeFile(m.files[0].ttxPath, table);
-    Scanner scanner(dir.path());
-    ScanResult r = scanner.run();
-    EXPECT_EQ(r.labels, QStringList({"[CH:1] Gate (09:05:04)"}));
-
-    putI32(table, at + 4 + 4, 83000);  // 08:30:00, a minute the recording does not touch
-    writeFile(m.files[0].ttxPath, table);
-    Scanner again(dir.path());
-    r = again.run();
-    EXPECT_EQ(r.labels, QStringList({"[CH:1] Gate (09:05:04)"}));
+    for (qint32 lie : {256199 /* no time of day */, 83000 /* a minute the recording does not touch */,
+                       90502 /* a second before the recording */}) {
+        SCOPED_TRACE(lie);
+        QTemporaryDir dir;
+        recgen::FolderSpec fs = backupSpec(1, 1);
+        fs.base.durationMs = 3000;
+        const recgen::Manifest m = writeBackup(dir.path(), fs);
+        ASSERT_EQ(m.files[0].keyEntries.size(), 3);
+        QByteArray table = readFile(m.files[0].ttxPath);
+        int at = 0;
+        ttxCountAt(table, at);
+        putI32(table, at + 4 + 4, lie);
+        if (lie == 90502) {
+            // Its minute marked, so that only the data tell.
+            table[1 + 4 + 1 + 1 + quint8(table[6]) + 1 + 32 + 9 * 60 + 5] = char(1);
+        }
+        writeFile(m.files[0].ttxPath, table);
+        Scanner scanner(dir.path());
+        ScanResult r = scanner.run();
+        EXPECT_TRUE(r.labels.isEmpty());
+        ASSERT_EQ(r.tableErrors.size(), 1);
+        BackupFileStatus_Vorne builder;
+        ASSERT_TRUE(builder.buildTimeTable(m.files[0].path));
+        r = scanner.relist();
+        EXPECT_EQ(r.labels, QStringList({"[CH:1] Gate (09:05:03)"}));
+        EXPECT_TRUE(r.tableErrors.isEmpty());
+        EXPECT_EQ(readFile(m.files[0].ttxPath + ".bad"), table);
+    }
 }
 
 TEST(FolderScanner, RecorderDayAndHourFolders)
