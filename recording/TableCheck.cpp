@@ -108,12 +108,13 @@ struct Placed {
 };
 
 // Why the entries, taken whole, cannot be the recording's: their offsets
-// and times must rise, none may lie before the recording's start, and the
-// last must lie within one key-frame interval (the widest step between
-// entries) of the recording's last unit. timed: the entries' times can be
-// held against the recording's (its header has a start date). step: the
-// resolution of the entries' times.
-QString orderMismatch(const QVector<Placed> &entries, bool timed, qint64 step, QIODevice &recording,
+// and times must rise, none may lie before the recording's start or after
+// its last unit, and the last must be followed by no more than one
+// key-frame interval (the widest step between entries) of the recording.
+// timed: the entries' times can be held against the recording's (its
+// header has a start date). step: the resolution of the entries' times.
+// shift is added to every offset.
+QString orderMismatch(const QVector<Placed> &entries, qint64 shift, bool timed, qint64 step, QIODevice &recording,
                       qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header, const QString &what)
 {
     qint64 interval = 1000;
@@ -127,9 +128,23 @@ QString orderMismatch(const QVector<Placed> &entries, bool timed, qint64 step, Q
     if (entries.first().ms < 0)
         return QStringLiteral("the %1 has entries before its recording's start").arg(what);
     const qint64 last = lastUnitTime(recording, fileSize, header);
-    if (last >= 0 && entries.last().ms > last + step)
+    if (last < 0)
+        return QString();
+    if (entries.last().ms > last + step)
         return QStringLiteral("the %1 has entries after its recording's end").arg(what);
-    if (last >= 0 && last - entries.last().ms > interval + step)
+    // The last entry's own key frame tells its time better than a table
+    // that counts whole seconds.
+    qint64 key = entries.last().ms + step;
+    uint8_t bytes[9] = {};
+    UnitHead head;
+    const bool oldLayout = header.usesOldUnitLayout();
+    if (recording.seek(entries.last().offset + shift)
+        && recording.read(reinterpret_cast<char *>(bytes), sizeof bytes) >= (oldLayout ? 7 : 9)
+        && parseUnitHead(bytes, sizeof bytes, oldLayout, head) == UnitHeadResult::Ok)
+        key = qint64(head.unitTime);
+    // Sound may run a little past the next key frame's time.
+    constexpr qint64 SLACK_MS = 100;
+    if (last - key > interval + SLACK_MS)
         return QStringLiteral("the %1 ends before its recording").arg(what);
     return QString();
 }
@@ -138,7 +153,7 @@ QString orderMismatch(const QVector<Placed> &entries, bool timed, qint64 step, Q
 // `what`: "time table" or "index file". shift is added to every offset.
 QString entriesMismatch(const QVector<Probe> &entries, qint64 shift, QIODevice &recording, qint64 fileSize,
                         const VORNE_STRUCTURE::HEADERUNIT &header, const QString &what,
-                        const std::function<QString()> &order)
+                        const std::function<QString(qint64 shift)> &order)
 {
     const qint64 dataStart = header.dataOffset();
     for (const Probe &e : entries) {
@@ -150,7 +165,7 @@ QString entriesMismatch(const QVector<Probe> &entries, qint64 shift, QIODevice &
     }
     const int n = entries.size();
     if (n == 0)
-        return order();
+        return order(shift);
     const bool oldLayout = header.usesOldUnitLayout();
     const int video = header.video.streamNumber & 0x0F;
     ClockTime start;
@@ -178,7 +193,7 @@ QString entriesMismatch(const QVector<Probe> &entries, qint64 shift, QIODevice &
     }
     if (2 * astray > samples)
         return QStringLiteral("the %1 points where its recording has no key frame").arg(what);
-    return order();
+    return order(shift);
 }
 
 } // namespace
@@ -214,7 +229,9 @@ QString timeTableMismatch(const VORNE_STRUCTURE::ORVA_TTXFILE &table, QIODevice 
         entries.append({qint64(uint32_t(table.offsets[i])), ms, 1000});
         placed.append({qint64(uint32_t(table.offsets[i])), day * DAY_MS + ms - startMs});
     }
-    const auto order = [&] { return orderMismatch(placed, timed, 1000, recording, fileSize, header, what); };
+    const auto order = [&](qint64 shift) {
+        return orderMismatch(placed, shift, timed, 1000, recording, fileSize, header, what);
+    };
     const QString plain = entriesMismatch(entries, 0, recording, fileSize, header, what, order);
     // A table made before its recording was protected, on media where the
     // listing could not carry the protection into it, points before the
@@ -253,8 +270,8 @@ QString indexFileMismatch(const VORNE_STRUCTURE::VORNE_IDXFILE &index, QIODevice
                        known && timed ? startDay.daysTo(day) * DAY_MS + ms - startMs
                                       : qint64(index.entries[i].milliseconds)});
     }
-    return entriesMismatch(entries, 0, recording, fileSize, header, what, [&] {
-        return orderMismatch(placed, entryTimed, EARLY_MS, recording, fileSize, header, what);
+    return entriesMismatch(entries, 0, recording, fileSize, header, what, [&](qint64 shift) {
+        return orderMismatch(placed, shift, entryTimed, EARLY_MS, recording, fileSize, header, what);
     });
 }
 
