@@ -42,6 +42,10 @@ void OPlayer::slotFolderListClicked(QModelIndex index)
     if (!driveModel || !index.isValid())
         return;
     const QString path = driveModel->fileInfo(index).absoluteFilePath();
+    if (!QFileInfo(path).isDir()) {
+        pruneDriveTree(path);
+        return;
+    }
     indexFolder = path;
     currentFolder = path;
     const QString format = ui.cbFileFormat->currentText().toLower();
@@ -151,6 +155,7 @@ void OPlayer::listedFolderGone()
     // A build over the folder has nothing left to build.
     if (indexThread && backupPack.folder() == gone)
         backupPack.cancel();
+    pruneDriveTree(gone);
     stopFileList();
     while (ui.trFileList->topLevelItemCount() > 0)
         delete ui.trFileList->takeTopLevelItem(ui.trFileList->topLevelItemCount() - 1);
@@ -381,6 +386,11 @@ void OPlayer::slotCancelInxFile()
     indexThread.reset();
     ui.pbCreateInxFile->setEnabled(true);
     ui.pbCancelInxFile->setEnabled(false);
+    // A cancelled build's bar would stand part way for good.
+    if (backupPack.wasCancelled()) {
+        ui.progTTX->setMaximum(1);
+        ui.progTTX->setValue(0);
+    }
     afterIndexCreation(indexAutoFind);
 }
 

@@ -130,7 +130,9 @@ QString orderMismatch(const QVector<Placed> &entries, qint64 shift, bool timed, 
     const qint64 last = lastUnitTime(recording, fileSize, header);
     if (last < 0)
         return QString();
-    if (entries.last().ms > last + step)
+    // A table's whole seconds are never later than its key frame's time;
+    // an index's times may run a little ahead.
+    if (entries.last().ms > last + (step >= 1000 ? 0 : EARLY_MS))
         return QStringLiteral("the %1 has entries after its recording's end").arg(what);
     // The last entry's own key frame tells its time better than a table
     // that counts whole seconds.
