@@ -22,7 +22,7 @@ constexpr int SAMPLES_BETWEEN = 6;
 // index carries them. Never as much as the step to the next key frame.
 constexpr int EARLY_MS = 250;
 // The recording's last units are looked for in this many bytes at its end.
-constexpr qint64 TAIL_BYTES = 256 * 1024;
+constexpr qint64 TAIL_BYTES = 64 * 1024;
 constexpr qint64 DAY_MS = 86400000;
 
 struct Probe {

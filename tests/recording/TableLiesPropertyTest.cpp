@@ -270,6 +270,7 @@ std::string describe(const Case &c)
 // everything after each seek.
 struct Seen {
     int startDate = 0, startTime = 0, endDate = 0, endTime = 0;
+    bool timed = false;
     std::vector<std::vector<Unit>> runs;
 };
 
@@ -281,8 +282,9 @@ Seen watch(const QString &path, int layout, const Case &c)
     const MEDIASOURCEINFO info = rec.info(path, ~quint64(0), layout);
     EXPECT_TRUE(source->open(&info));
     EXPECT_TRUE(waitIdle(*source, rec));
-    EXPECT_TRUE(source->getStartTime(&seen.startDate, &seen.startTime));
-    EXPECT_TRUE(source->getEndTime(&seen.endDate, &seen.endTime));
+    // Nothing to start or end when no recording has a table.
+    seen.timed = source->getStartTime(&seen.startDate, &seen.startTime)
+                 && source->getEndTime(&seen.endDate, &seen.endTime);
     std::vector<Unit> all = rec.units();
     sortForward(all);
     seen.runs.push_back(all);
@@ -326,6 +328,7 @@ void runCase(unsigned seed)
     ASSERT_FALSE(keys.empty());
 
     const Seen truth = watch(path, layout, c);
+    EXPECT_TRUE(truth.timed);
     EXPECT_EQ(truth.startDate * 1000000LL + truth.startTime, keys.front().date * 1000000LL + keys.front().time);
     EXPECT_EQ(truth.endDate * 1000000LL + truth.endTime, keys.back().date * 1000000LL + keys.back().time);
 
@@ -359,6 +362,7 @@ void runCase(unsigned seed)
 
     const Seen told = watch(path, layout, c);
     if (unplayed.empty()) {
+        EXPECT_TRUE(told.timed);
         EXPECT_EQ(told.startDate, truth.startDate);
         EXPECT_EQ(told.startTime, truth.startTime);
         EXPECT_EQ(told.endDate, truth.endDate);
@@ -412,6 +416,7 @@ void runCase(unsigned seed)
     }
     // Made again, the tables are believed and show what the data do.
     const Seen mended = watch(path, layout, c);
+    EXPECT_TRUE(mended.timed);
     EXPECT_EQ(mended.startTime, truth.startTime);
     EXPECT_EQ(mended.endTime, truth.endTime);
     for (size_t r = 0; r < truth.runs.size() && r < mended.runs.size(); ++r)
@@ -438,6 +443,11 @@ TEST_F(TableLiesProperty, AnEntryAddedTwoSecondsAfterAKeyFrameNearTheEnd)
     // The added entry's whole second lies past the last unit by less than
     // a second.
     runCase(6956);
+}
+
+TEST_F(TableLiesProperty, TheOnlyRecordingWithATableThatIsNone)
+{
+    runCase(9228);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, TableLiesProperty,
