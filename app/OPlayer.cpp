@@ -280,6 +280,7 @@ void OPlayer::connectFormSignals()
 
     connect(ui.trDriveList, SIGNAL(doubleClicked(QModelIndex)), this,
             SLOT(slotFolderListClicked(QModelIndex)));
+    connect(ui.trDriveList, &QTreeView::expanded, this, &OPlayer::driveTreeExpanded);
     connect(ui.trFileList, SIGNAL(doubleClicked(QModelIndex)), this, SIGNAL(signalLoadingDialogOpen()));
     connect(ui.trFileList, SIGNAL(doubleClicked(QModelIndex)), this,
             SLOT(slotFileListDbClicked(QModelIndex)));

@@ -340,6 +340,14 @@ private:
     void watchListedFolder(const QString &path);
     void listedFolderChanged(const QString &path);
     void listedFolderGone();
+    // The drive tree shows no folder that has gone: a folder expanded, or
+    // one whose listing ended because it went, is looked at, and when it or
+    // one of its subfolders is gone (storage taken away, which the tree is
+    // not always told of) the tree is read afresh, opened down to the
+    // nearest folder still there.
+    void driveTreeExpanded(const QModelIndex &index);
+    void pruneDriveTree(const QString &path);
+    void rereadDriveTree(const QString &keep);
     // Starts the index thread on backupPack's job; false when one runs.
     bool startIndexJob(bool autoFind);
     // Body of the index thread.

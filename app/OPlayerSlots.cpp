@@ -43,6 +43,10 @@ void OPlayer::slotFolderListClicked(QModelIndex index)
     if (!driveModel || !index.isValid())
         return;
     const QString path = driveModel->fileInfo(index).absoluteFilePath();
+    if (!QFileInfo(path).isDir()) {
+        pruneDriveTree(path);
+        return;
+    }
     indexFolder = path;
     currentFolder = path;
     const QString format = ui.cbFileFormat->currentText().toLower();
@@ -80,6 +84,8 @@ void OPlayer::slotFillFileList(QString _path, QStringList _filters)
     connect(fileListWorker, &ReadFileThread::signalAddItem, this, &OPlayer::slotAddFileItem);
     connect(fileListWorker, &ReadFileThread::signalUnreadableItem, this, &OPlayer::slotUnreadableItem);
     connect(fileListWorker, &ReadFileThread::signalTableError, this, &OPlayer::slotTableError);
+    connect(fileListWorker, &ReadFileThread::signalTableRemade, this,
+            [this](QString recording, QString) { slotTableReplaced(recording); });
     connect(fileListWorker, &ReadFileThread::signalTableNotBuilt, this, &OPlayer::slotTableNotBuilt);
     connect(fileListWorker, &ReadFileThread::signalChannelOutOfRange, this, &OPlayer::slotChannelOutOfRange);
     connect(fileListWorker, &ReadFileThread::signalFolderUnreadable, this, &OPlayer::slotFolderUnreadable);
@@ -150,6 +156,7 @@ void OPlayer::listedFolderGone()
     // A build over the folder has nothing left to build.
     if (indexThread && backupPack.folder() == gone)
         backupPack.cancel();
+    pruneDriveTree(gone);
     stopFileList();
     while (ui.trFileList->topLevelItemCount() > 0)
         delete ui.trFileList->takeTopLevelItem(ui.trFileList->topLevelItemCount() - 1);
@@ -400,6 +407,11 @@ void OPlayer::slotCancelInxFile()
     indexThread.reset();
     ui.pbCreateInxFile->setEnabled(true);
     ui.pbCancelInxFile->setEnabled(false);
+    // A cancelled build's bar would stand part way for good.
+    if (backupPack.wasCancelled()) {
+        ui.progTTX->setMaximum(1);
+        ui.progTTX->setValue(0);
+    }
     afterIndexCreation(indexAutoFind);
 }
 

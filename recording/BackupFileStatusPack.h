@@ -33,6 +33,8 @@ public:
 
     // Any thread: ends the running build before its next recording.
     void cancel();
+    // Whether the last job was cancelled.
+    bool wasCancelled() const { return m_cancelRequested.load(); }
     // The recordings (file names) the last job's build did not reach
     // because it was cancelled; filled by destroy().
     QStringList notReached() const;

@@ -2,6 +2,7 @@
 
 #include "FolderNames.h"
 #include "SideFiles.h"
+#include "TableCheck.h"
 #include "TimeTable.h"
 #include "TimeTableBuild.h"
 
@@ -207,6 +208,25 @@ bool ReadFileThread::updateProtection(const QString &ttxPath, const QString &ssf
     return true;
 }
 
+QString ReadFileThread::remakeIndexFile(const QString &idxPath, const QString &ssfPath)
+{
+    const QString problem = recformat::indexFileProblem(idxPath, ssfPath);
+    if (problem.isEmpty() || !isWritable(idxPath))
+        return QString();
+    QFile file(ssfPath);
+    VORNE_STRUCTURE::HEADERUNIT header;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !recformat::readHeaderUnit(file, header))
+        return QString();
+    VORNE_STRUCTURE::VORNE_IDXFILE made;
+    QString keptAs;
+    if (!recformat::indexFromRecording(file, file.size(), header, made)
+        || !recformat::replaceIndexFile(idxPath, made, &keptAs) || keptAs.isEmpty())
+        return QString();
+    qWarning("%s: %s; made again from the recording, the old one kept as %s", qUtf8Printable(idxPath),
+             qUtf8Printable(problem), qUtf8Printable(keptAs));
+    return QFileInfo(keptAs).fileName();
+}
+
 void ReadFileThread::slotReadFileFromIdx()
 {
     QFileInfo info(folder);
@@ -216,9 +236,19 @@ void ReadFileThread::slotReadFileFromIdx()
         day = QFileInfo(QFileInfo(dayFolder).absolutePath()).fileName().toInt();
     const int year = day / 10000, month = day / 100 % 100, dom = day % 100;
 
+    const FolderNames names(dayFolder);
+    const QDir dir(dayFolder);
     for (const QString &name : listFiles(dayFolder, kIdxFilter)) {
         if (stop.load() == 1)
             break;
+        // An index that does not serve its recording is made again, as a
+        // damaged time table is, and the recording named.
+        const QString ssfName = names.sideFile(name, QStringLiteral(".ssf"));
+        if (!ssfName.isEmpty()) {
+            const QString keptAs = remakeIndexFile(dir.filePath(name), dir.filePath(ssfName));
+            if (!keptAs.isEmpty())
+                emit signalTableRemade(ssfName, keptAs);
+        }
         const int hhmmss = name.left(6).toInt();
         const int channel = name.mid(6, 2).toInt();
         if (channel >= recformat::CHANNEL_COUNT) {

@@ -58,6 +58,11 @@ signals:
     // the recording's file name, the table's, and why. Sent during a
     // listing, in place of signalAddItem; a build makes a new table.
     void signalTableError(QString, QString, QString);
+    // A recorder recording whose index file did not serve it (see
+    // recformat::indexFileProblem): a new one was made from the recording,
+    // the old kept under the second name (no folder). Sent before its
+    // signalAddItem.
+    void signalTableRemade(QString, QString);
     // A recording without a table because a cancelled build did not reach
     // it: its file name. Sent in place of signalUnreadableItem.
     void signalTableNotBuilt(QString);
@@ -82,6 +87,10 @@ private:
     // table; true when the recording is protected.
     bool updateProtection(const QString &ttxPath, const QString &ssfPath);
     bool isWritable(const QString &path) const { return !writableCheck || writableCheck(path); }
+    // Puts a new index file in the place of one that does not serve its
+    // recording, when the folder may be written; the old one's new name,
+    // else empty.
+    QString remakeIndexFile(const QString &idxPath, const QString &ssfPath);
     // Reports a recording of a backup folder that gets no row: the channel,
     // a build the cancel stopped, or the reason in words.
     void reportUnlisted(const QString &name, const QString &reason, int badChannel);

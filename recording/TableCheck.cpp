@@ -2,24 +2,35 @@
 
 #include "SideFiles.h"
 #include "TimeTableBuild.h"
+#include "UnitSearch.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QFile>
 #include <QIODevice>
 #include <QVector>
+
+#include <functional>
 
 namespace recformat {
 namespace {
 
 // Entries looked at on disk: the first, the last and this many between.
 constexpr int SAMPLES_BETWEEN = 6;
-// A table built from an index file carries the index's times, which may
-// differ from the unit's own by a little.
-constexpr int TIME_SLACK_S = 2;
+// A unit may lie this much before the time its entry gives: an index's
+// times may run a little ahead of the units' own, and a table built from an
+// index carries them. Never as much as the step to the next key frame.
+constexpr int EARLY_MS = 250;
+// The recording's last units are looked for in this many bytes at its end.
+constexpr qint64 TAIL_BYTES = 64 * 1024;
+constexpr qint64 DAY_MS = 86400000;
 
 struct Probe {
     qint64 offset = 0;
-    int hhmmss = -1;  // -1: no time to compare
+    // Millisecond of the day the entry gives, -1: no time to compare. The
+    // unit it points at must lie in [ms - EARLY_MS, ms + late).
+    qint64 ms = -1;
+    qint64 late = 1;
 };
 
 int secondsOfDay(int hhmmss)
@@ -27,11 +38,15 @@ int secondsOfDay(int hhmmss)
     return hhmmss / 10000 * 3600 + hhmmss / 100 % 100 * 60 + hhmmss % 100;
 }
 
-bool nearInTime(int a, int b)
+// Whether a unit at millisecond-of-day unitMs is the one an entry means.
+bool unitOfEntry(qint64 unitMs, const Probe &e)
 {
-    int d = qAbs(secondsOfDay(a) - secondsOfDay(b));
-    d = qMin(d, 86400 - d);
-    return d <= TIME_SLACK_S;
+    qint64 d = (unitMs - e.ms) % DAY_MS;
+    if (d < 0)
+        d += DAY_MS;
+    if (d >= DAY_MS / 2)
+        d -= DAY_MS;
+    return d >= -EARLY_MS && d < e.late;
 }
 
 QString dateText(int yyyymmdd)
@@ -54,10 +69,93 @@ bool headerDated(const VORNE_STRUCTURE::HEADERUNIT &header)
     return unitClockTime(header.file, 0, start);
 }
 
+// Unit time of the recording's last unit, found in one read of its last
+// bytes; -1 when none is found there (nothing to hold a table's end
+// against).
+qint64 lastUnitTime(QIODevice &recording, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header)
+{
+    const qint64 from = qMax(header.dataOffset(), fileSize - TAIL_BYTES);
+    if (from >= fileSize || !recording.seek(from))
+        return -1;
+    QByteArray tail = recording.read(fileSize - from);
+    QBuffer buffer(&tail);
+    if (tail.isEmpty() || !buffer.open(QIODevice::ReadOnly))
+        return -1;
+    const qint64 size = tail.size();
+    const bool oldLayout = header.usesOldUnitLayout();
+    qint64 pos = findNextUnit(buffer, 0, size, header, UnitKind::Any);
+    qint64 last = -1;
+    const auto *bytes = reinterpret_cast<const uint8_t *>(tail.constData());
+    while (pos >= 0 && pos < size) {
+        UnitHead head;
+        if (parseUnitHead(bytes + pos, size_t(size - pos), oldLayout, head) != UnitHeadResult::Ok
+            || pos + qint64(head.len) > size) {
+            // Past damage (or what an older recording left after the end
+            // marker, earlier in time) to the next unit.
+            pos = findNextUnit(buffer, pos + 1, size, header, UnitKind::Any);
+            continue;
+        }
+        last = qMax<qint64>(last, qint64(head.unitTime));
+        pos += qint64(head.len);
+    }
+    return last;
+}
+
+// One entry as the whole-table checks see it.
+struct Placed {
+    qint64 offset = 0;
+    qint64 ms = 0;  // since the recording's start
+};
+
+// Why the entries, taken whole, cannot be the recording's: their offsets
+// and times must rise, none may lie before the recording's start or after
+// its last unit, and the last must be followed by no more than one
+// key-frame interval (the widest step between entries) of the recording.
+// timed: the entries' times can be held against the recording's (its
+// header has a start date). step: the resolution of the entries' times.
+// shift is added to every offset.
+QString orderMismatch(const QVector<Placed> &entries, qint64 shift, bool timed, qint64 step, QIODevice &recording,
+                      qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header, const QString &what)
+{
+    qint64 interval = 1000;
+    for (int i = 1; i < entries.size(); ++i) {
+        if (entries[i].offset <= entries[i - 1].offset || entries[i].ms < entries[i - 1].ms)
+            return QStringLiteral("the entries of the %1 are out of order").arg(what);
+        interval = qMax(interval, entries[i].ms - entries[i - 1].ms);
+    }
+    if (!timed || entries.isEmpty())
+        return QString();
+    if (entries.first().ms < 0)
+        return QStringLiteral("the %1 has entries before its recording's start").arg(what);
+    const qint64 last = lastUnitTime(recording, fileSize, header);
+    if (last < 0)
+        return QString();
+    // A table's whole seconds are never later than its key frame's time;
+    // an index's times may run a little ahead.
+    if (entries.last().ms > last + (step >= 1000 ? 0 : EARLY_MS))
+        return QStringLiteral("the %1 has entries after its recording's end").arg(what);
+    // The last entry's own key frame tells its time better than a table
+    // that counts whole seconds.
+    qint64 key = entries.last().ms + step;
+    uint8_t bytes[9] = {};
+    UnitHead head;
+    const bool oldLayout = header.usesOldUnitLayout();
+    if (recording.seek(entries.last().offset + shift)
+        && recording.read(reinterpret_cast<char *>(bytes), sizeof bytes) >= (oldLayout ? 7 : 9)
+        && parseUnitHead(bytes, sizeof bytes, oldLayout, head) == UnitHeadResult::Ok)
+        key = qint64(head.unitTime);
+    // Sound may run a little past the next key frame's time.
+    constexpr qint64 SLACK_MS = 100;
+    if (last - key > interval + SLACK_MS)
+        return QStringLiteral("the %1 ends before its recording").arg(what);
+    return QString();
+}
+
 // Why the entries do not point into the recording's video key frames.
 // `what`: "time table" or "index file". shift is added to every offset.
 QString entriesMismatch(const QVector<Probe> &entries, qint64 shift, QIODevice &recording, qint64 fileSize,
-                        const VORNE_STRUCTURE::HEADERUNIT &header, const QString &what)
+                        const VORNE_STRUCTURE::HEADERUNIT &header, const QString &what,
+                        const std::function<QString(qint64 shift)> &order)
 {
     const qint64 dataStart = header.dataOffset();
     for (const Probe &e : entries) {
@@ -69,7 +167,7 @@ QString entriesMismatch(const QVector<Probe> &entries, qint64 shift, QIODevice &
     }
     const int n = entries.size();
     if (n == 0)
-        return QString();
+        return order(shift);
     const bool oldLayout = header.usesOldUnitLayout();
     const int video = header.video.streamNumber & 0x0F;
     ClockTime start;
@@ -90,12 +188,14 @@ QString entriesMismatch(const QVector<Probe> &entries, qint64 shift, QIODevice &
             continue;
         }
         ClockTime t;
-        if (timed && e.hhmmss >= 0 && (!unitClockTime(header.file, head.unitTime, t) || !nearInTime(t.time, e.hhmmss)))
+        if (timed && e.ms >= 0
+            && (!unitClockTime(header.file, head.unitTime, t)
+                || !unitOfEntry(qint64(secondsOfDay(t.time)) * 1000 + t.millisecond, e)))
             return QStringLiteral("the times of the %1 are not its recording's").arg(what);
     }
     if (2 * astray > samples)
         return QStringLiteral("the %1 points where its recording has no key frame").arg(what);
-    return QString();
+    return order(shift);
 }
 
 } // namespace
@@ -111,15 +211,35 @@ QString timeTableMismatch(const VORNE_STRUCTURE::ORVA_TTXFILE &table, QIODevice 
     if (headerDated(header) && table.date != headerDate(header))
         return QStringLiteral("the time table is of %1, its recording of %2")
             .arg(dateText(table.date), dateText(headerDate(header)));
+    // Every entry is held against the recording; the times go on to the
+    // next day only where they wrap at midnight.
+    ClockTime start;
+    const bool timed = unitClockTime(header.file, 0, start);
+    const qint64 startMs = qint64(secondsOfDay(start.time)) * 1000 + start.millisecond;
     QVector<Probe> entries;
-    for (int i : table.entriesInSpan())
-        entries.append({qint64(uint32_t(table.offsets[i])), table.times[i]});
-    const QString plain = entriesMismatch(entries, 0, recording, fileSize, header, what);
+    QVector<Placed> placed;
+    qint64 day = 0;
+    for (int i = 0; i < table.times.size(); ++i) {
+        if (!table.entryInSpan(i))
+            return QStringLiteral("an entry of the time table lies outside its recording");
+        const qint64 ms = qint64(secondsOfDay(table.times[i])) * 1000;
+        if (i > 0) {
+            const qint64 before = qint64(secondsOfDay(table.times[i - 1])) * 1000;
+            if (ms < before && before - ms > DAY_MS / 2)
+                ++day;
+        }
+        entries.append({qint64(uint32_t(table.offsets[i])), ms, 1000});
+        placed.append({qint64(uint32_t(table.offsets[i])), day * DAY_MS + ms - startMs});
+    }
+    const auto order = [&](qint64 shift) {
+        return orderMismatch(placed, shift, timed, 1000, recording, fileSize, header, what);
+    };
+    const QString plain = entriesMismatch(entries, 0, recording, fileSize, header, what, order);
     // A table made before its recording was protected, on media where the
     // listing could not carry the protection into it, points before the
     // units by the AUTH record's size.
     if (!plain.isEmpty() && table.protectionFlag == 0 && header.auth.protectionSwitch != 0 && header.auth.size > 0
-        && entriesMismatch(entries, header.auth.size, recording, fileSize, header, what).isEmpty())
+        && entriesMismatch(entries, header.auth.size, recording, fileSize, header, what, order).isEmpty())
         return QString();
     return plain;
 }
@@ -131,17 +251,30 @@ QString indexFileMismatch(const VORNE_STRUCTURE::VORNE_IDXFILE &index, QIODevice
     if (headerDated(header) && date != headerDate(header))
         return QStringLiteral("the index file is of %1, its recording of %2")
             .arg(dateText(date), dateText(headerDate(header)));
-    // Entries outside the data are left out by every reader already (an
-    // index outlives a cut recording); those kept must be the recording's.
+    // Every entry is held against the recording, also one past the end of
+    // a recording cut short: the index places nothing there.
+    const QString what = QStringLiteral("index file");
+    ClockTime start;
+    const bool timed = unitClockTime(header.file, 0, start);
+    const QDate startDay(start.date / 10000, start.date / 100 % 100, start.date % 100);
+    const qint64 startMs = qint64(secondsOfDay(start.time)) * 1000 + start.millisecond;
     QVector<Probe> entries;
-    for (int i : index.orderedEntries(header.dataOffset(), fileSize)) {
+    QVector<Placed> placed;
+    bool entryTimed = timed;
+    for (int i = 0; i < index.entries.size(); ++i) {
         ClockTime t;
-        entries.append({qint64(index.entries[i].offset), index.entryClockTime(i, t) ? t.time : -1});
+        const bool known = index.entryClockTime(i, t);
+        entryTimed = entryTimed && known;
+        const qint64 ms = known ? qint64(secondsOfDay(t.time)) * 1000 + t.millisecond : -1;
+        const QDate day(t.date / 10000, t.date / 100 % 100, t.date % 100);
+        entries.append({qint64(index.entries[i].offset), ms, EARLY_MS + 1});
+        placed.append({qint64(uint32_t(index.entries[i].offset)),
+                       known && timed ? startDay.daysTo(day) * DAY_MS + ms - startMs
+                                      : qint64(index.entries[i].milliseconds)});
     }
-    // An index none of whose entries lies in the data places nothing.
-    if (entries.isEmpty() && !index.entries.isEmpty())
-        return QStringLiteral("the index file points past the end of its recording");
-    return entriesMismatch(entries, 0, recording, fileSize, header, QStringLiteral("index file"));
+    return entriesMismatch(entries, 0, recording, fileSize, header, what, [&](qint64 shift) {
+        return orderMismatch(placed, shift, entryTimed, EARLY_MS, recording, fileSize, header, what);
+    });
 }
 
 QString timeTableMismatch(const VORNE_STRUCTURE::ORVA_TTXFILE &table, const QString &ssfPath)
@@ -180,30 +313,17 @@ bool loadCheckedTimeTable(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE 
     return loadTimeTableFor(ssfPath, record) && holdAgainstRecording(ssfPath, record);
 }
 
-bool loadCheckedIndexFile(const QString &ssfPath, VORNE_STRUCTURE::VORNE_IDXFILE &record)
+bool indexFromRecording(QIODevice &file, qint64 size, const VORNE_STRUCTURE::HEADERUNIT &header,
+                        VORNE_STRUCTURE::VORNE_IDXFILE &made)
 {
-    if (!loadIndexFileFor(ssfPath, record))
-        return false;
-    QFile file(ssfPath);
-    VORNE_STRUCTURE::HEADERUNIT header;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !readHeaderUnit(file, header))
-        return true;
-    const qint64 size = file.size();
-    const QString problem = indexFileMismatch(record, file, size, header);
-    if (problem.isEmpty())
-        return true;
-    qWarning("%s: %s; its key frames are looked for in the recording", qUtf8Printable(ssfPath),
-             qUtf8Printable(problem));
     VORNE_STRUCTURE::ORVA_TTXFILE scanned;
     QVector<uint32_t> unitTimes;
     ttxbuild::fillHead(header, true, scanned);
-    if (ttxbuild::scanUnits(file, size, header, scanned, nullptr, {}, &unitTimes) != ttxbuild::ScanResult::Ok) {
-        record.clear();
+    if (ttxbuild::scanUnits(file, size, header, scanned, nullptr, {}, &unitTimes) != ttxbuild::ScanResult::Ok)
         return false;
-    }
     // The index the recording should have had: its own start time, one
     // entry per key frame.
-    VORNE_STRUCTURE::VORNE_IDXFILE made;
+    made.clear();
     made.year = header.file.year;
     made.month = header.file.month - 1;
     made.dayOfMonth = header.file.day;
@@ -215,6 +335,55 @@ bool loadCheckedIndexFile(const QString &ssfPath, VORNE_STRUCTURE::VORNE_IDXFILE
     for (int i = 0; i < made.entries.size(); ++i) {
         made.entries[i].offset = scanned.offsets[i];
         made.entries[i].milliseconds = int32_t(unitTimes[i]);
+    }
+    return made.count > 0;
+}
+
+QString indexFileProblem(const QString &idxPath, const QString &ssfPath)
+{
+    QFile side(idxPath);
+    if (!side.open(QIODevice::ReadOnly))
+        return QStringLiteral("the index file cannot be read");
+    const QByteArray bytes = side.read(MAX_SIDE_FILE_SIZE + 1);
+    VORNE_STRUCTURE::VORNE_IDXFILE index;
+    const int used = bytes.size() > MAX_SIDE_FILE_SIZE ? -1 : index.parse(bytes);
+    if (used < 0)
+        return QStringLiteral("the index file holds fewer entries than it counts");
+    if (used < bytes.size())
+        return QStringLiteral("the index file holds more entries than it counts");
+    if (index.entries.isEmpty())
+        return QStringLiteral("the index file has no entries");
+    QFile file(ssfPath);
+    VORNE_STRUCTURE::HEADERUNIT header;
+    if (ssfPath.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
+        || !readHeaderUnit(file, header))
+        return QString();
+    return indexFileMismatch(index, file, file.size(), header);
+}
+
+bool loadCheckedIndexFile(const QString &ssfPath, VORNE_STRUCTURE::VORNE_IDXFILE &record)
+{
+    // An index that is there but does not read (a count above its
+    // entries) places nothing: the recording's own key frames do.
+    const bool exists = !sidefiles::findSideFile(ssfPath, QStringLiteral(".idx")).isEmpty();
+    const bool read = loadIndexFileFor(ssfPath, record);
+    if (!read && !exists)
+        return false;
+    QFile file(ssfPath);
+    VORNE_STRUCTURE::HEADERUNIT header;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !readHeaderUnit(file, header))
+        return read;
+    const qint64 size = file.size();
+    const QString problem = read ? indexFileMismatch(record, file, size, header)
+                                 : QStringLiteral("the index file cannot be read");
+    if (problem.isEmpty())
+        return true;
+    qWarning("%s: %s; its key frames are looked for in the recording", qUtf8Printable(ssfPath),
+             qUtf8Printable(problem));
+    VORNE_STRUCTURE::VORNE_IDXFILE made;
+    if (!indexFromRecording(file, size, header, made)) {
+        record.clear();
+        return false;
     }
     record = made;
     return true;

@@ -43,4 +43,15 @@ bool holdAgainstRecording(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE 
 bool loadCheckedTimeTable(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE &record);
 bool loadCheckedIndexFile(const QString &ssfPath, VORNE_STRUCTURE::VORNE_IDXFILE &record);
 
+// Why the index file at idxPath cannot serve the recording at ssfPath, in
+// words for a list; empty when it can: it parses, holds exactly the entries
+// it counts and, when the recording can be read, is that recording's.
+QString indexFileProblem(const QString &idxPath, const QString &ssfPath);
+
+// The index a recording (of size bytes, header read) should have, from a
+// scan of its units: its start time, one entry per key frame. False when
+// the scan finds no key frame.
+bool indexFromRecording(QIODevice &file, qint64 size, const VORNE_STRUCTURE::HEADERUNIT &header,
+                        VORNE_STRUCTURE::VORNE_IDXFILE &made);
+
 } // namespace recformat

@@ -231,6 +231,28 @@ int VORNE_IDXFILE::parse(const uint8_t *data, size_t size)
     return int(recformat::IDX_HEADER_SIZE + recformat::IDX_ENTRY_SIZE * r.count);
 }
 
+QByteArray VORNE_IDXFILE::toBytes() const
+{
+    if (entries.size() != int(count))
+        return QByteArray();
+    ByteWriter w;
+    w.i32(reserved0);
+    w.i32(reserved4);
+    w.u8(uint8_t(count & 0xFF));
+    w.u8(uint8_t(count >> 8));
+    for (int32_t v : {second, minute, hour, dayOfMonth, month, int32_t(uint32_t(year) - 1900u), dayOfWeek,
+                      dayOfYear, daylightSaving, reserved46, reserved50})
+        w.i32(v);
+    w.bytes(blocks, sizeof blocks);
+    for (const IDX_ENTRY &e : entries) {
+        w.i32(e.offset);
+        w.i32(e.milliseconds);
+        w.i32(e.reserved0);
+        w.i32(e.reserved1);
+    }
+    return w.result();
+}
+
 bool VORNE_IDXFILE::entryClockTime(int index, recformat::ClockTime &out) const
 {
     if (index < 0 || index >= entries.size() || month < 0 || month > 11)
@@ -328,7 +350,9 @@ QString timeTableProblem(const QString &ttxPath, VORNE_STRUCTURE::ORVA_TTXFILE *
         return QStringLiteral("the time table is too large to be one");
     VORNE_STRUCTURE::ORVA_TTXFILE table;
     VORNE_STRUCTURE::TtxParseError error = VORNE_STRUCTURE::TtxParseError::None;
-    if (table.parse(readWhole(file), &error) < 0) {
+    const QByteArray bytes = readWhole(file);
+    const int used = table.parse(bytes, &error);
+    if (used < 0) {
         switch (error) {
         case VORNE_STRUCTURE::TtxParseError::CountTooLarge:
             return QStringLiteral("the time table counts more entries than a table may hold");
@@ -340,6 +364,8 @@ QString timeTableProblem(const QString &ttxPath, VORNE_STRUCTURE::ORVA_TTXFILE *
     }
     if (table.count == 0)
         return QStringLiteral("the time table has no entries");
+    if (used < bytes.size())
+        return QStringLiteral("the time table holds more entries than it counts");
     if (table.entriesInSpan().isEmpty())
         return QStringLiteral("no entry of the time table lies within the recording");
     // A table that parses may still be another recording's, or point
@@ -358,12 +384,20 @@ bool writeTimeTable(const QString &path, const VORNE_STRUCTURE::ORVA_TTXFILE &re
     return stageTable(file, record) && file.commit();
 }
 
-bool replaceTimeTable(const QString &path, const VORNE_STRUCTURE::ORVA_TTXFILE &record, QString *keptAs)
+namespace {
+
+// Puts bytes in the place of the file at path, the old one kept beside it
+// as path + ".bad..." (see replaceTimeTable).
+bool replaceSideFile(const QString &path, const QByteArray &bytes, QString *keptAs)
 {
     QSaveFile file(path);
-    if (!stageTable(file, record))
+    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly))
         return false;
-    // The new table is complete in its temporary file before the damaged
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    // The new file is complete in its temporary file before the damaged
     // one moves; rename never replaces an existing file, so no earlier
     // .bad file is lost.
     QString aside;
@@ -389,6 +423,18 @@ bool replaceTimeTable(const QString &path, const VORNE_STRUCTURE::ORVA_TTXFILE &
     if (keptAs)
         *keptAs = aside;
     return true;
+}
+
+} // namespace
+
+bool replaceTimeTable(const QString &path, const VORNE_STRUCTURE::ORVA_TTXFILE &record, QString *keptAs)
+{
+    return record.count > 0 && replaceSideFile(path, record.toBytes(), keptAs);
+}
+
+bool replaceIndexFile(const QString &path, const VORNE_STRUCTURE::VORNE_IDXFILE &record, QString *keptAs)
+{
+    return record.count > 0 && replaceSideFile(path, record.toBytes(), keptAs);
 }
 
 } // namespace recformat

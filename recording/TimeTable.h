@@ -143,6 +143,10 @@ public:
     int parse(const uint8_t *data, size_t size);
     int parse(const QByteArray &bytes) { return parse(reinterpret_cast<const uint8_t *>(bytes.constData()), size_t(bytes.size())); }
 
+    // The bytes of the record as an index file; empty when the count is
+    // not the number of entries.
+    QByteArray toBytes() const;
+
     // Date and time of an entry (start time plus its milliseconds); false
     // when the start time is no valid date.
     bool entryClockTime(int index, recformat::ClockTime &out) const;
@@ -188,5 +192,7 @@ bool writeTimeTable(const QString &path, const VORNE_STRUCTURE::ORVA_TTXFILE &re
 // renamed into place. On failure the damaged file is back at path. The
 // name the damaged file got is put in *keptAs.
 bool replaceTimeTable(const QString &path, const VORNE_STRUCTURE::ORVA_TTXFILE &record, QString *keptAs = nullptr);
+// The same for an index file that does not serve its recording.
+bool replaceIndexFile(const QString &path, const VORNE_STRUCTURE::VORNE_IDXFILE &record, QString *keptAs = nullptr);
 
 } // namespace recformat

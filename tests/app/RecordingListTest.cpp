@@ -324,6 +324,52 @@ TEST_F(RecordingList, TheReasonsARecordingCannotBePlayedAreInTheChosenLanguage)
     EXPECT_TRUE(box->messageText().contains(names[2] + QStringLiteral(": recording too small")));
 }
 
+// Storage that goes without the tree being told (its model no longer
+// watches, as after an unmount): once the listed folder is found gone, or a
+// folder above a gone one is expanded, the tree shows neither the gone
+// folder nor its subfolders, and stays open at the nearest folder left.
+TEST_F(RecordingList, TheDriveTreeDropsAFolderThatWentAwayWithItsStorage)
+{
+    for (const bool listed : {true, false}) {
+        SCOPED_TRACE(listed ? "the listed folder" : "a folder expanded above");
+        const QString sub = folder() + QStringLiteral("/sub");
+        ASSERT_TRUE(QDir().mkpath(sub + QStringLiteral("/deeper")));
+        addRecordings(QDate(2024, 1, 31), 0, 1);
+        auto window = openWindow();
+        Ui_OPlayer *ui = window->form();
+        auto *model = qobject_cast<QFileSystemModel *>(ui->trDriveList->model());
+        ASSERT_NE(model, nullptr);
+        model->setOption(QFileSystemModel::DontWatchForChanges);
+        // The tree has read the folder and the one below it.
+        ASSERT_TRUE(waitFor([&] {
+            const QModelIndex at = model->index(sub);
+            if (at.isValid() && model->canFetchMore(at))
+                model->fetchMore(at);
+            return at.isValid() && model->rowCount(at) == 1;
+        }));
+        ui->trDriveList->expand(model->index(sub));
+        if (listed) {
+            chooseFolder(*window);
+            ASSERT_TRUE(waitFor([&] { return ui->trFileList->topLevelItemCount() == 1; }));
+        }
+        ASSERT_TRUE(QDir(folder()).removeRecursively());
+        const QString parent = QFileInfo(folder()).absolutePath();
+        if (listed) {
+            ASSERT_TRUE(waitFor([&] { return ui->trFileList->topLevelItemCount() == 0; }, 10000));
+        } else {
+            const QModelIndex above = model->index(parent);
+            ASSERT_TRUE(above.isValid());
+            ui->trDriveList->collapse(above);
+            ui->trDriveList->expand(above);
+        }
+        auto *now = qobject_cast<QFileSystemModel *>(ui->trDriveList->model());
+        ASSERT_NE(now, nullptr);
+        EXPECT_FALSE(now->index(sub).isValid());
+        EXPECT_FALSE(now->index(folder()).isValid());
+        EXPECT_EQ(now->filePath(ui->trDriveList->currentIndex()), parent);
+    }
+}
+
 // The list follows its folder: moved or deleted while listed, the list
 // empties with a message; a recording gone since the listing says so when
 // opened, and the page is not touched.
@@ -430,6 +476,8 @@ TEST_F(RecordingList, ACancelledBuildNamesWhatItDidNotReachAsNotBuilt)
         unreached += built ? 0 : 1;
     }
     EXPECT_EQ(unreached, 25);
+    // The bar does not stand where the build stopped.
+    EXPECT_EQ(ui->progTTX->value(), ui->progTTX->minimum());
     // The window's box shows it whole: on its screen, OK in view.
     auto *box = window->findChild<OCMsgBox *>();
     ASSERT_NE(box, nullptr);

@@ -367,9 +367,9 @@ TEST(ProbeScan, UnreadableRecordingsAndTableErrorsAreItemsAndABuildMendsTheTable
         tables << recgen::timeTableBytes(manifest.files.last(), spec);
     }
     ASSERT_GE(manifest.files[0].keyEntries.size(), 3);
-    // Channel 1: its first entry's time is no time of day. Channel 2: the
-    // table is cut inside its entries. Channel 3: it counts more entries
-    // than it holds.
+    // Channel 1: its first entry's time is no time of day (a table that
+    // lies, made again). Channel 2: the table is cut inside its entries.
+    // Channel 3: it counts more entries than it holds.
     putI32(tables[1], ttxEntriesAt(tables[1]) + 4, 256199);
     tables[2].chop(5);
     putI32(tables[3], ttxEntriesAt(tables[3]) - 4, manifest.files[3].keyEntries.size() + 2);
@@ -390,26 +390,22 @@ TEST(ProbeScan, UnreadableRecordingsAndTableErrorsAreItemsAndABuildMendsTheTable
     ASSERT_EQ(items.size(), 6u) << scan.standardOutput.constData();
     const auto name = [&](int ch) { return QFileInfo(manifest.files[ch].path).fileName(); };
     EXPECT_EQ(items[name(0)].value("status").toString(), "listed");
-    const QJsonObject damagedStart = items[name(1)];
-    EXPECT_EQ(damagedStart.value("status").toString(), "listed");
-    const QVector<recgen::KeyEntry> &keys1 = manifest.files[1].keyEntries;
-    EXPECT_EQ(damagedStart.value("label").toString(), QStringLiteral("[CH:2] Gate (%1)").arg(clock(keys1[1].hhmmss)));
-    EXPECT_EQ(damagedStart.value("start").toObject().value("time").toInt(), keys1[1].hhmmss);
-    EXPECT_EQ(damagedStart.value("end").toObject().value("time").toInt(), keys1.last().hhmmss);
-    EXPECT_EQ(damagedStart.value("entries_outside").toInt(), 1);
-    for (int ch : {2, 3}) {
+    const QStringList reasons = {QString(), "an entry of the time table lies outside its recording",
+                                 "the time table holds fewer entries than it counts",
+                                 "the time table holds fewer entries than it counts"};
+    for (int ch : {1, 2, 3}) {
         const QJsonObject &item = items[name(ch)];
         EXPECT_EQ(item.value("status").toString(), "table_error");
         EXPECT_EQ(item.value("side_file").toString(), tableNames[ch]);
-        EXPECT_EQ(item.value("table_error").toString(), "the time table holds fewer entries than it counts");
+        EXPECT_EQ(item.value("table_error").toString(), reasons[ch]);
     }
     EXPECT_EQ(items["CH09_empty.ssf"].value("status").toString(), "unreadable");
     EXPECT_EQ(items["CH09_empty.ssf"].value("reason").toString(), "recording is empty");
     EXPECT_EQ(items["CH10_garbage.ssf"].value("reason").toString(), "damaged recording header");
     QJsonObject end = scan.single("end");
-    EXPECT_EQ(end.value("listed").toInt(), 2);
+    EXPECT_EQ(end.value("listed").toInt(), 1);
     EXPECT_EQ(end.value("unreadable").toInt(), 2);
-    EXPECT_EQ(end.value("table_errors").toInt(), 2);
+    EXPECT_EQ(end.value("table_errors").toInt(), 3);
     EXPECT_TRUE(end.value("end_signal").toBool());
 
     // The builder makes the damaged tables again and keeps them beside.
@@ -418,24 +414,24 @@ TEST(ProbeScan, UnreadableRecordingsAndTableErrorsAreItemsAndABuildMendsTheTable
     std::map<QString, QJsonObject> lines;
     for (const QJsonObject &t : build.ofType("table"))
         lines[t.value("recording").toString()] = t;
-    ASSERT_EQ(lines.size(), 4u) << build.standardOutput.constData();
+    ASSERT_EQ(lines.size(), 5u) << build.standardOutput.constData();
     QStringList rebuilt;
-    for (int ch : {2, 3}) {
+    for (int ch : {1, 2, 3}) {
         const QJsonObject &line = lines[name(ch)];
         EXPECT_EQ(line.value("status").toString(), "rebuilt");
-        EXPECT_EQ(line.value("table_error").toString(), "the time table holds fewer entries than it counts");
+        EXPECT_EQ(line.value("table_error").toString(), reasons[ch]);
         EXPECT_EQ(line.value("kept_as").toString(), tableNames[ch] + ".bad");
         EXPECT_EQ(readAll(dir.filePath(tableNames[ch] + ".bad")), tables[ch]);
         rebuilt << dir.filePath(tableNames[ch]);
     }
     EXPECT_EQ(lines["CH09_empty.ssf"].value("reason").toString(), "recording is empty");
     EXPECT_EQ(lines["CH10_garbage.ssf"].value("reason").toString(), "damaged recording header");
-    EXPECT_EQ(build.single("summary").value("rebuilt").toInt(), 2);
+    EXPECT_EQ(build.single("summary").value("rebuilt").toInt(), 3);
     const QJsonArray parsed = parseTablesWithPython(rebuilt);
-    ASSERT_EQ(parsed.size(), 2);
-    for (int k = 0; k < 2; ++k) {
+    ASSERT_EQ(parsed.size(), 3);
+    for (int k = 0; k < 3; ++k) {
         const QJsonObject t = parsed[k].toObject();
-        const recgen::FileInfo &file = manifest.files[k + 2];
+        const recgen::FileInfo &file = manifest.files[k + 1];
         EXPECT_EQ(t.value("rest").toInt(), 0);
         ASSERT_EQ(t.value("count").toInt(), file.keyEntries.size());
         EXPECT_EQ(t.value("entries").toArray().last().toArray()[0].toInt(), file.keyEntries.last().offset);
@@ -448,7 +444,7 @@ TEST(ProbeScan, UnreadableRecordingsAndTableErrorsAreItemsAndABuildMendsTheTable
     EXPECT_EQ(end.value("table_errors").toInt(), 0);
 }
 
-TEST(ProbeScan, RecorderIndexEntriesOutOfOrderAreLeftOut)
+TEST(ProbeScan, ARecorderIndexWithEntriesOutOfOrderIsMadeAgain)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -469,9 +465,12 @@ TEST(ProbeScan, RecorderIndexEntriesOutOfOrderAreLeftOut)
     const ProbeRun scan = runProbe({"scan", dir.filePath("20240131"), "--recorder"});
     ASSERT_EQ(scan.exitCode, 0) << scan.standardError.constData();
     const QJsonObject item = scan.single("item");
-    EXPECT_EQ(item.value("entries").toInt(), 3);
-    EXPECT_EQ(item.value("entries_dropped").toInt(), 2);
-    EXPECT_EQ(item.value("end").toObject().value("time").toInt(), file.keyEntries[3].hhmmss);
+    EXPECT_EQ(item.value("kept_as").toString(), "12000000.idx.bad");
+    EXPECT_EQ(readAll(dir.filePath("20240131/12000000.idx.bad")), idx);
+    EXPECT_EQ(item.value("entries").toInt(), 5);
+    EXPECT_FALSE(item.contains("entries_dropped"));
+    EXPECT_EQ(item.value("start").toObject().value("time").toInt(), file.keyEntries.first().hhmmss);
+    EXPECT_EQ(item.value("end").toObject().value("time").toInt(), file.keyEntries.last().hhmmss);
 }
 
 } // namespace scan_build_tables_test

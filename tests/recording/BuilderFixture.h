@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTime>
 
 #include <functional>
 
@@ -230,8 +231,63 @@ inline QByteArray laterByHours(QByteArray t, int hours)
     return t;
 }
 
+inline qint32 i32At(const QByteArray &t, int pos)
+{
+    qint32 v = 0;
+    for (int b = 0; b < 4; ++b)
+        v |= qint32(quint32(quint8(t[pos + b])) << (8 * b));
+    return v;
+}
+
+// Entries i and j (offset and time) trade places.
+inline QByteArray swapped(QByteArray t, int i, int j)
+{
+    int at = 0;
+    const int count = int(ttxCountAt(t, at));
+    i = (i + count) % count;
+    j = (j + count) % count;
+    const QByteArray a = t.mid(at + 4 + 8 * i, 8);
+    t.replace(at + 4 + 8 * i, 8, t.mid(at + 4 + 8 * j, 8));
+    t.replace(at + 4 + 8 * j, 8, a);
+    return t;
+}
+
+// The table's first `keep` entries, counted as such.
+inline QByteArray firstEntries(QByteArray t, int keep)
+{
+    int at = 0;
+    ttxCountAt(t, at);
+    putI32(t, at, keep);
+    return t.left(at + 4 + 8 * keep);
+}
+
+// Entry i's time a second earlier, its minute marked in the map.
+inline QByteArray secondEarlier(QByteArray t, int i)
+{
+    int at = 0;
+    ttxCountAt(t, at);
+    const int pos = at + 4 + 8 * i + 4;
+    const QTime was = QTime(0, 0).addSecs(i32At(t, pos) / 10000 * 3600 + i32At(t, pos) / 100 % 100 * 60
+                                          + i32At(t, pos) % 100);
+    const QTime now = was.addSecs(-1);
+    putI32(t, pos, now.hour() * 10000 + now.minute() * 100 + now.second());
+    t[1 + 4 + 1 + 1 + quint8(t[6]) + 1 + 32 + now.hour() * 60 + now.minute()] = char(1);
+    return t;
+}
+
+// Every entry pointing at the key frame after its own; the last, with none
+// after it, dropped.
+inline QByteArray pointingAtTheNextKeyFrame(QByteArray t)
+{
+    int at = 0;
+    const int count = int(ttxCountAt(t, at));
+    for (int i = 0; i + 1 < count; ++i)
+        putI32(t, at + 4 + 8 * i, i32At(t, at + 4 + 8 * (i + 1)));
+    return firstEntries(t, count - 1);
+}
+
 // Tables that parse but lie about their recording (channel 1, 2024-01-31,
-// well under 2 GB).
+// well under 2 GB, at least three entries).
 inline QVector<TableDamage> tableLies()
 {
     return {
@@ -255,6 +311,20 @@ inline QVector<TableDamage> tableLies()
          },
          "the time table is of 2024-03-05, its recording of 2024-01-31"},
         {"another first time", [](QByteArray t) { return laterByHours(t, 5); },
+         "the times of the time table are not its recording's"},
+        {"the first and last entries swapped", [](QByteArray t) { return swapped(t, 0, -1); },
+         "the entries of the time table are out of order"},
+        {"two neighbours swapped", [](QByteArray t) { return swapped(t, 1, 2); },
+         "the entries of the time table are out of order"},
+        {"cut to its first two thirds",
+         [](QByteArray t) {
+             int at = 0;
+             return firstEntries(t, int(ttxCountAt(t, at)) * 2 / 3);
+         },
+         "the time table ends before its recording"},
+        {"an entry a second before the recording", [](QByteArray t) { return secondEarlier(t, 0); },
+         "the times of the time table are not its recording's"},
+        {"every entry pointing at the next key frame", [](QByteArray t) { return pointingAtTheNextKeyFrame(t); },
          "the times of the time table are not its recording's"},
     };
 }

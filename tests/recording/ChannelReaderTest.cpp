@@ -728,8 +728,8 @@ TEST_F(ChannelReader, SideFileEntriesThatCannotBeTheRecordingsAreNotFollowed)
     };
 
     // Index entry i at 294 + 16 i: offset, milliseconds. Entry 2 points
-    // back at entry 1, entry 4's time goes back: forward and reverse hops
-    // both leave them out.
+    // back at entry 1, entry 4's time goes back: the index is not believed,
+    // and forward and reverse hops follow the recording's own key frames.
     QByteArray idx = recgen::indexFileBytes(f, spec);
     putI32(idx, 294 + 16 * 2, qint32(f.keyEntries[1].offset));
     putI32(idx, 294 + 16 * 4 + 4, 0);
@@ -745,18 +745,18 @@ TEST_F(ChannelReader, SideFileEntriesThatCannotBeTheRecordingsAreNotFollowed)
         reader.updateRecordRange();
         reader.setSpeed(10, 0, 2024, 1, 31, 12, 0, 0);
         std::vector<Delivered> got = drain(reader);
-        ASSERT_EQ(got.size(), 4u);
+        ASSERT_EQ(got.size(), 6u);
         for (size_t i = 0; i < got.size(); ++i)
-            expectSame(got[i], *keys[std::vector<size_t>{0, 1, 3, 5}[i]], "forward " + std::to_string(i));
+            expectSame(got[i], *keys[i], "forward " + std::to_string(i));
         reader.setSpeed(6, 0, 2024, 1, 31, 12, 0, 5);
         got = drain(reader);
-        ASSERT_EQ(got.size(), 4u);
+        ASSERT_EQ(got.size(), 6u);
         for (size_t i = 0; i < got.size(); ++i)
-            expectSame(got[i], *keys[std::vector<size_t>{5, 3, 1, 0}[i]], "reverse " + std::to_string(i));
+            expectSame(got[i], *keys[5 - i], "reverse " + std::to_string(i));
     }
 
     // A time table whose first and last entry times were damaged: the file
-    // spans the entries in between.
+    // spans what its data span.
     QByteArray ttx = recgen::timeTableBytes(f, spec);
     const int entries = 1498 + quint8(ttx[6]) + 4;
     putI32(ttx, entries + 4, 256199);
@@ -770,8 +770,8 @@ TEST_F(ChannelReader, SideFileEntriesThatCannotBeTheRecordingsAreNotFollowed)
     reader.addRecordingFile(path);
     reader.sortFiles();
     reader.updateRecordRange();
-    EXPECT_EQ(reader.recordStart(), SSFChannelReader::makeTime(20240131, 120001));
-    EXPECT_EQ(reader.recordEnd(), SSFChannelReader::makeTime(20240131, 120004));
+    EXPECT_EQ(reader.recordStart(), SSFChannelReader::makeTime(20240131, 120000));
+    EXPECT_EQ(reader.recordEnd(), SSFChannelReader::makeTime(20240131, 120005));
 }
 
 // ---------------------------------------------------------------- seeks

@@ -4,6 +4,7 @@
 #include "BackupFileStatus_Vorne.h"
 #include "BuilderFixture.h"
 #include "ReadFileThread.h"
+#include "TableCheck.h"
 #include "TimeTableBuild.h"
 #include "WaitFor.h"
 
@@ -47,6 +48,7 @@ signals:
     void signalTableNotBuilt(QString);
     void signalChannelOutOfRange(QString, int);
     void signalFolderUnreadable(QString);
+    void signalTableRemade(QString, QString);
 };
 
 struct ScanResult {
@@ -59,6 +61,7 @@ struct ScanResult {
     QStringList notBuilt;     // recordings a cancelled build did not reach
     QStringList badChannels;  // "recording: channel"
     QStringList unreadableFolders;
+    QStringList remade;  // "recording: kept as"
 };
 
 class Scanner
@@ -77,6 +80,7 @@ public:
         QObject::connect(worker, &ReadFileThread::signalTableNotBuilt, &relay, &Relay::signalTableNotBuilt);
         QObject::connect(worker, &ReadFileThread::signalChannelOutOfRange, &relay, &Relay::signalChannelOutOfRange);
         QObject::connect(worker, &ReadFileThread::signalFolderUnreadable, &relay, &Relay::signalFolderUnreadable);
+        QObject::connect(worker, &ReadFileThread::signalTableRemade, &relay, &Relay::signalTableRemade);
         QObject::connect(&thread, &QThread::started, worker, &ReadFileThread::slotCheckBackupFile);
         // The thread's last word, for the destructor: QThread::wait syncs
         // inside Qt, where ThreadSanitizer cannot see it.
@@ -130,6 +134,7 @@ private:
         QSignalSpy notBuilt(&relay, &Relay::signalTableNotBuilt);
         QSignalSpy badChannels(&relay, &Relay::signalChannelOutOfRange);
         QSignalSpy unreadableFolders(&relay, &Relay::signalFolderUnreadable);
+        QSignalSpy remade(&relay, &Relay::signalTableRemade);
         testsupport::waitFor([&] { return !ends.isEmpty() || !checks.isEmpty(); }, std::chrono::seconds(20));
         // Anything sent after the first end would show here.
         QTest::qWait(20);
@@ -151,6 +156,8 @@ private:
             r.badChannels.append(b.at(0).toString() + ": " + QString::number(b.at(1).toInt()));
         for (const QList<QVariant> &f : unreadableFolders)
             r.unreadableFolders.append(f.at(0).toString());
+        for (const QList<QVariant> &t : remade)
+            r.remade.append(t.at(0).toString() + ": " + t.at(1).toString());
         return r;
     }
 };
@@ -519,27 +526,38 @@ TEST(FolderScanner, DamagedTablesAreReportedWithTheirReason)
         EXPECT_EQ(sha256(m.files[i].ttxPath), hashes[i]) << i;
 }
 
+// An entry outside the recording makes the table a lie: it is reported to
+// be made again, and the listing after the build starts where the data do.
 TEST(FolderScanner, EntryTimesOutsideTheRecordingAreNotItsStart)
 {
-    QTemporaryDir dir;
-    recgen::FolderSpec fs = backupSpec(1, 1);
-    fs.base.durationMs = 3000;
-    const recgen::Manifest m = writeBackup(dir.path(), fs);
-    ASSERT_EQ(m.files[0].keyEntries.size(), 3);
-    QByteArray table = readFile(m.files[0].ttxPath);
-    int at = 0;
-    ttxCountAt(table, at);
-    putI32(table, at + 4 + 4, 256199);  // no time of day
-    writeFile(m.files[0].ttxPath, table);
-    Scanner scanner(dir.path());
-    ScanResult r = scanner.run();
-    EXPECT_EQ(r.labels, QStringList({"[CH:1] Gate (09:05:04)"}));
-
-    putI32(table, at + 4 + 4, 83000);  // 08:30:00, a minute the recording does not touch
-    writeFile(m.files[0].ttxPath, table);
-    Scanner again(dir.path());
-    r = again.run();
-    EXPECT_EQ(r.labels, QStringList({"[CH:1] Gate (09:05:04)"}));
+    for (qint32 lie : {256199 /* no time of day */, 83000 /* a minute the recording does not touch */,
+                       90502 /* a second before the recording */}) {
+        SCOPED_TRACE(lie);
+        QTemporaryDir dir;
+        recgen::FolderSpec fs = backupSpec(1, 1);
+        fs.base.durationMs = 3000;
+        const recgen::Manifest m = writeBackup(dir.path(), fs);
+        ASSERT_EQ(m.files[0].keyEntries.size(), 3);
+        QByteArray table = readFile(m.files[0].ttxPath);
+        int at = 0;
+        ttxCountAt(table, at);
+        putI32(table, at + 4 + 4, lie);
+        if (lie == 90502) {
+            // Its minute marked, so that only the data tell.
+            table[1 + 4 + 1 + 1 + quint8(table[6]) + 1 + 32 + 9 * 60 + 5] = char(1);
+        }
+        writeFile(m.files[0].ttxPath, table);
+        Scanner scanner(dir.path());
+        ScanResult r = scanner.run();
+        EXPECT_TRUE(r.labels.isEmpty());
+        ASSERT_EQ(r.tableErrors.size(), 1);
+        BackupFileStatus_Vorne builder;
+        ASSERT_TRUE(builder.buildTimeTable(m.files[0].path));
+        r = scanner.relist();
+        EXPECT_EQ(r.labels, QStringList({"[CH:1] Gate (09:05:03)"}));
+        EXPECT_TRUE(r.tableErrors.isEmpty());
+        EXPECT_EQ(readFile(m.files[0].ttxPath + ".bad"), table);
+    }
 }
 
 TEST(FolderScanner, RecorderDayAndHourFolders)
@@ -571,6 +589,51 @@ TEST(FolderScanner, RecorderDayAndHourFolders)
     writeFile(dir.filePath("20240131/12000003.idx"), "");
     Scanner scanner(dir.filePath("20240131"), 2);
     EXPECT_EQ(scanner.run().labels, QStringList({"[CH:04] 2024/01/31 (12:00:00)"}));
+}
+
+// An index file that does not serve its recording is made again from the
+// recording, the old kept as .bad and the recording named; the recording
+// is listed, and a good index is left as it is.
+TEST(FolderScanner, ARecorderIndexThatLiesIsMadeAgainAndKeptAsBad)
+{
+    QTemporaryDir dir;
+    recgen::FolderSpec fs;
+    fs.layout = recgen::Layout::Recorder;
+    fs.channels = 2;
+    fs.base = smallSpec();
+    fs.base.durationMs = 4000;
+    recgen::Manifest m;
+    ASSERT_TRUE(recgen::writeFolder(dir.path(), fs, m));
+    const QString lyingPath = m.files[0].idxPath;
+    const QString goodPath = m.files[1].idxPath;
+    const QByteArray good = readFile(lyingPath);
+    const QByteArray other = readFile(goodPath);
+    // The count says ten more entries than follow.
+    QByteArray lying = good;
+    lying[8] = char(quint8(lying[8]) + 10);
+    writeFile(lyingPath, lying);
+
+    Scanner scanner(dir.filePath("20240131"), 2);
+    const ScanResult r = scanner.run();
+    EXPECT_EQ(r.labels.size(), 2);
+    EXPECT_EQ(r.remade, QStringList({fileName(m.files[0].path) + ": " + fileName(lyingPath) + ".bad"}));
+    EXPECT_EQ(readFile(lyingPath + ".bad"), lying);
+    // The new one places the key frames where the recorder's did.
+    VORNE_STRUCTURE::VORNE_IDXFILE made, want;
+    ASSERT_GT(made.parse(readFile(lyingPath)), 0);
+    ASSERT_GT(want.parse(good), 0);
+    ASSERT_EQ(made.entries.size(), want.entries.size());
+    for (int i = 0; i < want.entries.size(); ++i) {
+        EXPECT_EQ(made.entries[i].offset, want.entries[i].offset) << i;
+        EXPECT_EQ(made.entries[i].milliseconds, want.entries[i].milliseconds) << i;
+    }
+    EXPECT_TRUE(recformat::indexFileProblem(lyingPath, m.files[0].path).isEmpty());
+    EXPECT_EQ(readFile(goodPath), other);
+    EXPECT_FALSE(QFileInfo::exists(goodPath + ".bad"));
+
+    // Listed again: nothing left to mend.
+    Scanner again(dir.filePath("20240131"), 2);
+    EXPECT_TRUE(again.run().remade.isEmpty());
 }
 
 // A cancelled build names what it did not reach as not built, never as a

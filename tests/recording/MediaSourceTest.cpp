@@ -638,7 +638,8 @@ TEST_F(MediaSource, DamagedTimeTablesAreReportedForTheirChannels)
     recgen::Manifest good;
     ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(0, QTime(12, 0, 0)), smallSpec(0, 10, 2000), good));
     // Channel 2: empty, channel 3: cut inside its entries, channel 4: no
-    // entry time within the recording.
+    // entry time within the recording. The first two place nothing; the
+    // last is not believed and the recording's own key frames place it.
     const QVector<std::function<QByteArray(const QByteArray &)>> damages = {
         [](const QByteArray &) { return QByteArray(); },
         [](const QByteArray &t) { return t.left(t.size() - 3); },
@@ -650,6 +651,7 @@ TEST_F(MediaSource, DamagedTimeTablesAreReportedForTheirChannels)
             return out;
         },
     };
+    recgen::Manifest lying;
     for (int k = 0; k < damages.size(); ++k) {
         recgen::Manifest m;
         const QString path = folder + "/" + backupName(k + 1, QTime(12, 0, 0));
@@ -659,6 +661,8 @@ TEST_F(MediaSource, DamagedTimeTablesAreReportedForTheirChannels)
         const QByteArray bytes = damages[k](table.readAll());
         ASSERT_TRUE(table.resize(0));
         ASSERT_EQ(table.write(bytes), bytes.size());
+        if (k == 2)
+            lying = m;
     }
 
     Recorder rec;
@@ -669,9 +673,13 @@ TEST_F(MediaSource, DamagedTimeTablesAreReportedForTheirChannels)
     const std::vector<Status> s = rec.workerStatuses();
     ASSERT_EQ(s.size(), 2u);
     EXPECT_EQ(s[0].code, SOURCE_STATUS_NO_TIMETABLE);
-    EXPECT_EQ(s[0].text, QByteArray("Ch.2 / Ch.3 / Ch.4"));
+    EXPECT_EQ(s[0].text, QByteArray("Ch.2 / Ch.3"));
     EXPECT_EQ(s[1].code, SOURCE_STATUS_OPEN_FINISHED);
-    EXPECT_TRUE(sameOrder(rec.units(), manifestUnits(good)));
+    std::vector<Unit> want = manifestUnits(good);
+    const std::vector<Unit> fourth = manifestUnits(lying);
+    want.insert(want.end(), fourth.begin(), fourth.end());
+    sortForward(want);
+    EXPECT_TRUE(sameOrder(rec.units(), want));
 }
 
 TEST_F(MediaSource, MissingPathReportsOnlyOpenFinished)

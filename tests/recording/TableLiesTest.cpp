@@ -63,6 +63,44 @@ QVector<IndexLie> indexLies()
          }},
         {"other times",
          [](QByteArray t) { return withIndexEntries(t, 4, [](int, int, qint32 ms) { return ms + 7200000; }); }},
+        {"a count above its entries",
+         [](QByteArray t) {
+             const int count = quint8(t[8]) | quint8(t[9]) << 8;
+             t[8] = char(count + 10);
+             return t;
+         }},
+        {"the first and last entries swapped",
+         [](QByteArray t) {
+             const int count = quint8(t[8]) | quint8(t[9]) << 8;
+             const QByteArray first = t.mid(294, 16);
+             t.replace(294, 16, t.mid(294 + 16 * (count - 1), 16));
+             t.replace(294 + 16 * (count - 1), 16, first);
+             return t;
+         }},
+        {"two neighbours' times swapped",
+         [](QByteArray t) {
+             const qint32 one = le32At(t, 294 + 16 + 4);
+             putLe32(t, 294 + 16 + 4, le32At(t, 294 + 32 + 4));
+             putLe32(t, 294 + 32 + 4, one);
+             return t;
+         }},
+        {"cut to its first half",
+         [](QByteArray t) {
+             const int keep = (quint8(t[8]) | quint8(t[9]) << 8) / 2;
+             t[8] = char(keep);
+             t[9] = 0;
+             return t.left(294 + 16 * keep);
+         }},
+        {"every entry pointing at the next key frame",
+         [](QByteArray t) {
+             const int count = quint8(t[8]) | quint8(t[9]) << 8;
+             for (int i = 0; i + 1 < count; ++i)
+                 putLe32(t, 294 + 16 * i, le32At(t, 294 + 16 * (i + 1)));
+             t[8] = char(count - 1);
+             return t.left(294 + 16 * (count - 1));
+         }},
+        {"an entry before the recording",
+         [](QByteArray t) { return withIndexEntries(t, 4, [](int i, int, qint32 ms) { return i == 0 ? -1000 : ms; }); }},
     };
 }
 
@@ -109,6 +147,11 @@ protected:
         ASSERT_TRUE(source->getStartTime(&date, &time));
         EXPECT_EQ(date, 20240131);
         EXPECT_EQ(time, 120000);
+        // The last record is the last key frame's, as the data have it.
+        const std::vector<Unit> keys = manifestUnits(m, true);
+        ASSERT_TRUE(source->getEndTime(&date, &time));
+        EXPECT_EQ(date, keys.back().date);
+        EXPECT_EQ(time, keys.back().time);
 
         rec.clear();
         source->seekTo(2024, 1, 31, 12, 0, 2);

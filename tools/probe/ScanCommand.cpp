@@ -30,6 +30,7 @@
 #include <QDate>
 #include <QDir>
 #include <QEventLoop>
+#include <QMap>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -146,6 +147,11 @@ int scanCommand(const QStringList &args)
         return onlyBase.isEmpty() || baseName(fileName).toCaseFolded() == onlyBase;
     };
 
+    // Index files the listing made again, by recording: the old one's name.
+    QMap<QString, QString> remade;
+    QObject::connect(
+        scanner, &ReadFileThread::signalTableRemade, &collector,
+        [&](QString recording, QString keptAs) { remade[recording] = keptAs; }, Qt::QueuedConnection);
     QObject::connect(
         scanner, &ReadFileThread::signalAddItem, &collector,
         [&](QString label, QString sideFile, qint32 date, bool isProtected) {
@@ -160,6 +166,8 @@ int scanCommand(const QStringList &args)
                 indexItem(sidePath, recording.isEmpty() ? QString() : QDir(folder).filePath(recording), item);
             else
                 tableItem(sidePath, item);
+            if (!recording.isEmpty() && remade.contains(recording))
+                item["kept_as"] = remade.value(recording);
             printLine(item);
             ++listed;
         },

@@ -1,0 +1,456 @@
+// Folders made from a seed, whose side files then lie at random: the media
+// source starts and ends where the data do and every seek lands where it
+// lands with the true tables; every lying table is found by the listing's
+// check and made again with the old one kept as .bad, and no true one is.
+//
+// TABLE_LIES_SEED and TABLE_LIES_COUNT choose other cases.
+
+#include "BackupFileStatus_Vorne.h"
+#include "BuilderFixture.h"
+#include "MediaSourceTestSupport.h"
+#include "ReadFileThread.h"
+#include "TableCheck.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <random>
+#include <set>
+#include <tuple>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace table_lies_property_test {
+using namespace mstest;
+
+namespace {
+
+using Rng = std::mt19937;
+
+int pick(Rng &rng, int lo, int hi)
+{
+    return std::uniform_int_distribution<int>(lo, hi)(rng);
+}
+
+qint32 le32(const QByteArray &b, int at)
+{
+    return buildertest::i32At(b, at);
+}
+
+// ---- lies in a time table (.ttx) ------------------------------------------
+
+int ttxEntries(const QByteArray &t, int &at)
+{
+    return int(buildertest::ttxCountAt(t, at));
+}
+
+int hhmmssPlus(int hhmmss, int seconds)
+{
+    const QTime t = QTime(hhmmss / 10000, hhmmss / 100 % 100, hhmmss % 100).addSecs(seconds);
+    return t.hour() * 10000 + t.minute() * 100 + t.second();
+}
+
+struct Lie {
+    const char *name;
+    std::function<QByteArray(QByteArray, Rng &)> apply;
+    // A time table that does not parse is no table: its recording is not
+    // played but reported, until the listing has made it again.
+    bool unreadable = false;
+};
+
+QVector<Lie> ttxLies()
+{
+    using namespace buildertest;
+    return {
+        {"two entries swapped",
+         [](QByteArray t, Rng &rng) {
+             int at = 0;
+             const int n = ttxEntries(t, at);
+             const int i = pick(rng, 0, n - 2);
+             return swapped(t, i, pick(rng, i + 1, n - 1));
+         }},
+        {"every time a second later",
+         [](QByteArray t, Rng &) {
+             int at = 0;
+             const int n = ttxEntries(t, at);
+             for (int i = 0; i < n; ++i)
+                 putI32(t, at + 8 + 8 * i, hhmmssPlus(le32(t, at + 8 + 8 * i), 1));
+             return t;
+         }},
+        {"pointing at the next key frame", [](QByteArray t, Rng &) { return pointingAtTheNextKeyFrame(t); }},
+        {"cut",
+         [](QByteArray t, Rng &rng) {
+             int at = 0;
+             return firstEntries(t, pick(rng, 1, ttxEntries(t, at) - 1));
+         }},
+        {"extended past the end",
+         [](QByteArray t, Rng &rng) {
+             int at = 0;
+             const int n = ttxEntries(t, at);
+             const qint32 offset = le32(t, at + 4 + 8 * (n - 1)) + pick(rng, 1, 4000);
+             const qint32 time = hhmmssPlus(le32(t, at + 8 + 8 * (n - 1)), pick(rng, 2, 5));
+             putI32(t, at, n + 1);
+             Bytes extra;
+             extra.i32(offset);
+             extra.i32(time);
+             return t + extra.m;
+         }},
+        {"an entry duplicated",
+         [](QByteArray t, Rng &rng) {
+             int at = 0;
+             const int n = ttxEntries(t, at);
+             const int i = pick(rng, 0, n - 1);
+             putI32(t, at, n + 1);
+             t.insert(at + 4 + 8 * i, t.mid(at + 4 + 8 * i, 8));
+             return t;
+         }},
+        {"an entry before the recording", [](QByteArray t, Rng &) { return secondEarlier(t, 0); }},
+        {"a count above the entries",
+         [](QByteArray t, Rng &rng) {
+             int at = 0;
+             putI32(t, at, ttxEntries(t, at) + pick(rng, 1, 20));
+             return t;
+         },
+         true},
+        {"a count below the entries",
+         [](QByteArray t, Rng &) {
+             int at = 0;
+             putI32(t, at, ttxEntries(t, at) - 1);
+             return t;
+         }},
+        {"another channel's", [](QByteArray t, Rng &) { t[5] = char((quint8(t[5]) + 1) % 16); return t; }},
+        {"another day's",
+         [](QByteArray t, Rng &) {
+             putI32(t, 1, le32(t, 1) + 1);
+             return t;
+         }},
+    };
+}
+
+// ---- lies in an index file (.idx) -----------------------------------------
+
+constexpr int IDX_HEAD = 294;
+
+int idxEntries(const QByteArray &t)
+{
+    return quint8(t[8]) | quint8(t[9]) << 8;
+}
+
+void setIdxCount(QByteArray &t, int n)
+{
+    t[8] = char(n & 0xFF);
+    t[9] = char(n >> 8);
+}
+
+QVector<Lie> idxLies()
+{
+    using buildertest::putI32;
+    return {
+        {"two entries swapped",
+         [](QByteArray t, Rng &rng) {
+             const int n = idxEntries(t);
+             const int i = pick(rng, 0, n - 2), j = pick(rng, i + 1, n - 1);
+             const QByteArray a = t.mid(IDX_HEAD + 16 * i, 16);
+             t.replace(IDX_HEAD + 16 * i, 16, t.mid(IDX_HEAD + 16 * j, 16));
+             t.replace(IDX_HEAD + 16 * j, 16, a);
+             return t;
+         }},
+        {"every time a second later",
+         [](QByteArray t, Rng &) {
+             for (int i = 0; i < idxEntries(t); ++i)
+                 putI32(t, IDX_HEAD + 16 * i + 4, le32(t, IDX_HEAD + 16 * i + 4) + 1000);
+             return t;
+         }},
+        {"pointing at the next key frame",
+         [](QByteArray t, Rng &) {
+             const int n = idxEntries(t);
+             for (int i = 0; i + 1 < n; ++i)
+                 putI32(t, IDX_HEAD + 16 * i, le32(t, IDX_HEAD + 16 * (i + 1)));
+             setIdxCount(t, n - 1);
+             return t.left(IDX_HEAD + 16 * (n - 1));
+         }},
+        {"cut",
+         [](QByteArray t, Rng &rng) {
+             const int keep = pick(rng, 1, idxEntries(t) - 1);
+             setIdxCount(t, keep);
+             return t.left(IDX_HEAD + 16 * keep);
+         }},
+        {"extended past the end",
+         [](QByteArray t, Rng &rng) {
+             const int n = idxEntries(t);
+             QByteArray extra = t.mid(IDX_HEAD + 16 * (n - 1), 16);
+             putI32(extra, 0, le32(extra, 0) + pick(rng, 1, 4000));
+             putI32(extra, 4, le32(extra, 4) + pick(rng, 2000, 5000));
+             setIdxCount(t, n + 1);
+             return t + extra;
+         }},
+        {"an entry duplicated",
+         [](QByteArray t, Rng &rng) {
+             const int i = pick(rng, 0, idxEntries(t) - 1);
+             setIdxCount(t, idxEntries(t) + 1);
+             t.insert(IDX_HEAD + 16 * i, t.mid(IDX_HEAD + 16 * i, 16));
+             return t;
+         }},
+        {"an entry before the recording",
+         [](QByteArray t, Rng &) {
+             putI32(t, IDX_HEAD + 4, -1000);
+             return t;
+         }},
+        {"a count above the entries",
+         [](QByteArray t, Rng &rng) {
+             setIdxCount(t, idxEntries(t) + pick(rng, 1, 20));
+             return t;
+         }},
+        {"a count below the entries",
+         [](QByteArray t, Rng &) {
+             setIdxCount(t, idxEntries(t) - 1);
+             return t;
+         }},
+        {"another day's",
+         [](QByteArray t, Rng &) {
+             putI32(t, 22, le32(t, 22) + 1);
+             return t;
+         }},
+    };
+}
+
+// ---- one case --------------------------------------------------------------
+
+struct Case {
+    recgen::FolderSpec spec;
+    QVector<int> lyingFiles;  // into the manifest's files
+    QVector<int> lies;        // into ttxLies() or idxLies()
+    QVector<QTime> seeks;
+};
+
+Case makeCase(Rng &rng)
+{
+    Case c;
+    c.spec.layout = pick(rng, 0, 1) ? recgen::Layout::Recorder : recgen::Layout::Backup;
+    c.spec.channels = pick(rng, 1, 16);
+    c.spec.filesPerChannel = pick(rng, 1, 3);
+    c.spec.gapSeconds = pick(rng, 0, 1) ? pick(rng, 1, 3) : 0;
+    const int fps = 10;
+    c.spec.base = smallSpec(0, fps, pick(rng, 3, 5) * 1000 - pick(rng, 0, 1) * 500);
+    c.spec.base.video.gop = fps * pick(rng, 1, 2);
+    c.spec.writeRdx = false;
+    const int files = c.spec.channels * c.spec.filesPerChannel;
+    const int lying = pick(rng, 1, qMin(files, 4));
+    std::set<int> chosen;
+    while (int(chosen.size()) < lying)
+        chosen.insert(pick(rng, 0, files - 1));
+    const int kinds = c.spec.layout == recgen::Layout::Backup ? ttxLies().size() : idxLies().size();
+    for (int f : chosen) {
+        c.lyingFiles.append(f);
+        c.lies.append(pick(rng, 0, kinds - 1));
+    }
+    const int span = c.spec.filesPerChannel * ((c.spec.base.durationMs + 999) / 1000 + c.spec.gapSeconds);
+    for (int k = 0; k < 2; ++k)
+        c.seeks.append(c.spec.base.startTime.addSecs(pick(rng, 0, span - 1)));
+    return c;
+}
+
+std::string describe(const Case &c)
+{
+    std::string s = c.spec.layout == recgen::Layout::Backup ? "backup" : "recorder";
+    s += ", " + std::to_string(c.spec.channels) + " channels x " + std::to_string(c.spec.filesPerChannel)
+         + " files of " + std::to_string(c.spec.base.durationMs) + " ms, gap " + std::to_string(c.spec.gapSeconds)
+         + " s, gop " + std::to_string(c.spec.base.video.gop) + "; lies:";
+    const QVector<Lie> lies = c.spec.layout == recgen::Layout::Backup ? ttxLies() : idxLies();
+    for (int i = 0; i < c.lyingFiles.size(); ++i)
+        s += " file " + std::to_string(c.lyingFiles[i]) + " " + lies[c.lies[i]].name + ";";
+    return s;
+}
+
+// What the source shows: its start and end, everything from the start, and
+// everything after each seek.
+struct Seen {
+    int startDate = 0, startTime = 0, endDate = 0, endTime = 0;
+    bool timed = false;
+    std::vector<std::vector<Unit>> runs;
+};
+
+Seen watch(const QString &path, int layout, const Case &c)
+{
+    Seen seen;
+    Recorder rec;
+    SourcePtr source = makeSource();
+    const MEDIASOURCEINFO info = rec.info(path, ~quint64(0), layout);
+    EXPECT_TRUE(source->open(&info));
+    EXPECT_TRUE(waitIdle(*source, rec));
+    // Nothing to start or end when no recording has a table.
+    seen.timed = source->getStartTime(&seen.startDate, &seen.startTime)
+                 && source->getEndTime(&seen.endDate, &seen.endTime);
+    std::vector<Unit> all = rec.units();
+    sortForward(all);
+    seen.runs.push_back(all);
+    const QDate day = c.spec.base.startDate;
+    for (const QTime &t : c.seeks) {
+        rec.clear();
+        source->seekTo(day.year(), day.month(), day.day(), t.hour(), t.minute(), t.second());
+        EXPECT_TRUE(waitIdle(*source, rec));
+        std::vector<Unit> after = rec.units();
+        sortForward(after);
+        seen.runs.push_back(after);
+    }
+    return seen;
+}
+
+int seedFromEnvironment(const char *name, int fallback)
+{
+    bool ok = false;
+    const int v = qEnvironmentVariable(name).toInt(&ok);
+    return ok ? v : fallback;
+}
+
+// The checks for the case of one seed.
+void runCase(unsigned seed)
+{
+    Rng rng(seed);
+    const Case c = makeCase(rng);
+    SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(c));
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    recgen::Manifest m;
+    QString error;
+    ASSERT_TRUE(recgen::writeFolder(dir.path(), c.spec, m, &error)) << error.toStdString();
+    const bool backup = c.spec.layout == recgen::Layout::Backup;
+    const int layout = backup ? 0 : 2;
+    const QString path = backup ? dir.path() : QFileInfo(m.files[0].path).absolutePath();
+
+    // The data's start and end: the first and the last key frame.
+    std::vector<Unit> keys = manifestUnits(m, true);
+    sortForward(keys);
+    ASSERT_FALSE(keys.empty());
+
+    const Seen truth = watch(path, layout, c);
+    EXPECT_TRUE(truth.timed);
+    EXPECT_EQ(truth.startDate * 1000000LL + truth.startTime, keys.front().date * 1000000LL + keys.front().time);
+    EXPECT_EQ(truth.endDate * 1000000LL + truth.endTime, keys.back().date * 1000000LL + keys.back().time);
+
+    // The lies.
+    const QVector<Lie> lies = backup ? ttxLies() : idxLies();
+    QMap<QString, QByteArray> lying;  // side file -> its lying bytes
+    std::set<int> unplayed;           // files with a table that is none
+    for (int i = 0; i < c.lyingFiles.size(); ++i) {
+        const recgen::FileInfo &f = m.files[c.lyingFiles[i]];
+        const QString side = backup ? f.ttxPath : f.idxPath;
+        const QByteArray bytes = lies[c.lies[i]].apply(buildertest::readFile(side), rng);
+        buildertest::writeFile(side, bytes);
+        lying[side] = bytes;
+        if (lies[c.lies[i]].unreadable)
+            unplayed.insert(c.lyingFiles[i]);
+    }
+    std::set<std::tuple<int, int, int, int>> unplayedUnits;
+    for (const recgen::UnitInfo &u : m.units)
+        if (unplayed.count(u.fileIndex))
+            unplayedUnits.insert(std::make_tuple(u.channel, u.date, u.time, u.millisecond));
+    const auto played = [&](std::vector<Unit> units) {
+        units.erase(std::remove_if(units.begin(), units.end(),
+                                   [&](const Unit &u) {
+                                       return unplayedUnits.count(
+                                                  std::make_tuple(u.channel, u.date, u.time, u.millisecond))
+                                              > 0;
+                                   }),
+                    units.end());
+        return units;
+    };
+
+    const Seen told = watch(path, layout, c);
+    if (unplayed.empty()) {
+        EXPECT_TRUE(told.timed);
+        EXPECT_EQ(told.startDate, truth.startDate);
+        EXPECT_EQ(told.startTime, truth.startTime);
+        EXPECT_EQ(told.endDate, truth.endDate);
+        EXPECT_EQ(told.endTime, truth.endTime);
+    }
+    ASSERT_EQ(told.runs.size(), truth.runs.size());
+    for (size_t r = 0; r < truth.runs.size(); ++r) {
+        SCOPED_TRACE(r == 0 ? std::string("from the start") : "after seek " + std::to_string(r));
+        EXPECT_EQ(told.runs[r].size(), played(truth.runs[r]).size());
+        EXPECT_TRUE(told.runs[r] == played(truth.runs[r]));
+        // A seek starts every channel on a key frame.
+        std::set<int> begun;
+        for (const Unit &u : told.runs[r])
+            if (begun.insert(u.channel).second)
+                EXPECT_TRUE(u.key) << u;
+    }
+
+    // The listing finds exactly the lying side files, makes them again and
+    // keeps each lie as .bad.
+    if (backup) {
+        BackupFileStatus_Vorne builder;
+        for (const recgen::FileInfo &f : m.files) {
+            const bool lies = lying.contains(f.ttxPath);
+            EXPECT_EQ(!recformat::timeTableProblem(f.ttxPath).isEmpty(), lies) << f.ttxPath.toStdString();
+            if (!lies)
+                continue;
+            EXPECT_TRUE(builder.buildTimeTable(f.path));
+            EXPECT_EQ(buildertest::readFile(f.ttxPath + ".bad"), lying[f.ttxPath]);
+            EXPECT_TRUE(recformat::timeTableProblem(f.ttxPath).isEmpty());
+        }
+    } else {
+        ReadFileThread scanner;
+        scanner.folder = path;
+        scanner.mode = 2;
+        QSignalSpy remade(&scanner, &ReadFileThread::signalTableRemade);
+        scanner.slotReadFileFromIdx();
+        QStringList named;
+        for (const QList<QVariant> &r : remade)
+            named << r.at(0).toString();
+        QStringList want;
+        for (const recgen::FileInfo &f : m.files) {
+            if (lying.contains(f.idxPath)) {
+                want << QFileInfo(f.path).fileName();
+                EXPECT_EQ(buildertest::readFile(f.idxPath + ".bad"), lying[f.idxPath]);
+            }
+            EXPECT_TRUE(recformat::indexFileProblem(f.idxPath, f.path).isEmpty()) << f.idxPath.toStdString();
+        }
+        named.sort();
+        want.sort();
+        EXPECT_EQ(named, want);
+    }
+    // Made again, the tables are believed and show what the data do.
+    const Seen mended = watch(path, layout, c);
+    EXPECT_TRUE(mended.timed);
+    EXPECT_EQ(mended.startTime, truth.startTime);
+    EXPECT_EQ(mended.endTime, truth.endTime);
+    for (size_t r = 0; r < truth.runs.size() && r < mended.runs.size(); ++r)
+        EXPECT_TRUE(mended.runs[r] == truth.runs[r]) << "run " << r;
+}
+
+} // namespace
+
+class TableLiesProperty : public ::testing::TestWithParam<int>
+{
+protected:
+    void SetUp() override { av_log_set_level(AV_LOG_ERROR); }
+};
+
+TEST_P(TableLiesProperty, TheDataDecideWhateverTheTablesSay)
+{
+    const int seed = seedFromEnvironment("TABLE_LIES_SEED", 6900);
+    runCase(unsigned(seed + GetParam()));
+}
+
+// Seeds that once failed.
+TEST_F(TableLiesProperty, AnEntryAddedTwoSecondsAfterAKeyFrameNearTheEnd)
+{
+    // The added entry's whole second lies past the last unit by less than
+    // a second.
+    runCase(6956);
+}
+
+TEST_F(TableLiesProperty, TheOnlyRecordingWithATableThatIsNone)
+{
+    runCase(9228);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, TableLiesProperty,
+                         ::testing::Range(0, seedFromEnvironment("TABLE_LIES_COUNT", 24)));
+
+} // namespace table_lies_property_test
