@@ -1,5 +1,6 @@
 #include "VideoDecodeStep.h"
 
+#include "AnnexB.h"
 #include "Blowfish.h"
 #include "OCThermalImaging.h"
 #include "Packets.h"
@@ -55,7 +56,7 @@ void VideoDecodeStep::sourceSize(const READVSTREAM &packet, int *width, int *hei
         *width = 1920;
 }
 
-void VideoDecodeStep::ensureDecoder(const READVSTREAM &packet)
+void VideoDecodeStep::ensureDecoder(const READVSTREAM &packet, const QByteArray &payload)
 {
     const int kind = codecKindOf(packet);
     if (codec && !(packet.isKeyFrame && kind >= 0 && kind != codecKind))
@@ -63,7 +64,11 @@ void VideoDecodeStep::ensureDecoder(const READVSTREAM &packet)
     codec.reset();
     // Null when no decoder opens (an unknown codec kind): no pictures and no
     // captures then; the next packet tries again.
-    codec.reset(openVideoDecoder(settings.hardwareFirst, kind));
+    int slices = 0;
+    for (const annexb::NalUnit &unit :
+         annexb::split(reinterpret_cast<const uint8_t *>(payload.constData()), payload.size(), kind == 1))
+        slices += annexb::isPicture(unit.type, kind == 1) ? 1 : 0;
+    codec.reset(openVideoDecoder(settings.hardwareFirst, kind, slices));
     codecKind = kind;
     decoderOpen.store(codec != nullptr);
     int height = 0;
@@ -123,7 +128,7 @@ bool VideoDecodeStep::capture(const READVSTREAM &packet, const QByteArray &paylo
     if (alreadyDecoded) {
         codec->convertLast(stream, width, height);
     } else {
-        ensureDecoder(packet);
+        ensureDecoder(packet, payload);
         if (!codec)
             return false;
         codec->setOutputSize(width, height);
@@ -166,7 +171,7 @@ bool VideoDecodeStep::decode(const READVSTREAM &packet, const QByteArray &payloa
     if (isThermal(packet))
         return decodeThermal(payload, width, height, stream, temperatures);
 
-    ensureDecoder(packet);
+    ensureDecoder(packet, payload);
     if (!codec)
         return false;
     {
@@ -196,7 +201,7 @@ void VideoDecodeStep::decodeUnseen(const READVSTREAM &packet, const QByteArray &
 {
     if (alreadyDecoded)
         return;
-    ensureDecoder(packet);
+    ensureDecoder(packet, payload);
     if (!codec)
         return;
     VIDEOSTREAM stream;
