@@ -13,6 +13,7 @@
 
 #include "ProbeFixture.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 
 #include <algorithm>
@@ -295,11 +296,11 @@ quint32 envNumber(const char *name, quint32 fallback)
     return value && *value ? quint32(std::strtoul(value, nullptr, 10)) : fallback;
 }
 
-std::string listed(const std::vector<int> &slots)
+std::string listed(const std::vector<int> &list)
 {
     std::ostringstream out;
-    for (size_t i = 0; i < slots.size() && i < 12; ++i)
-        out << (i ? " " : "") << slots[i];
+    for (size_t i = 0; i < list.size() && i < 12; ++i)
+        out << (i ? " " : "") << list[i];
     return out.str();
 }
 
@@ -315,6 +316,103 @@ void expectRight(quint32 seed)
 }
 
 } // namespace
+
+// One channel, 12 fps, a key frame every 12 pictures, two chained 8 s
+// files; damage inside pictures of the second. Each damaged picture and
+// those after it up to the next key frame are not written: the last whole
+// picture stands in for them, inside a stretch the summary names.
+struct InPicture {
+    const char *name;
+    struct Spot {
+        int picture;          // of the channel, from 0
+        int from, length;     // into its payload; length -1: the whole unit, head and all
+        recgen::Corruption kind;
+    };
+    std::vector<Spot> spots;
+};
+
+void PrintTo(const InPicture &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class WholePictureDamage : public ::testing::TestWithParam<InPicture> {};
+
+TEST_P(WholePictureDamage, IsNamedAndNotWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.filesPerChannel = 2;
+    spec.base = smallSpec(0, 8000, 320, 240, 12);
+    spec.base.video.fps = 12;
+    spec.base.startTime = QTime(10, 0, 0);
+    recgen::Manifest manifest;
+    QString error;
+    const QString folder = dir.filePath("rec");
+    ASSERT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
+    std::vector<const recgen::UnitInfo *> units;
+    std::vector<QByteArray> clean;
+    for (const recgen::FileInfo &f : manifest.files) {
+        const auto video = manifest.videoUnitsOf(f);
+        units.insert(units.end(), video.begin(), video.end());
+        const QString es = dir.filePath(QFileInfo(f.path).completeBaseName() + ".h264");
+        ASSERT_TRUE(writeFile(es, f.elementary));
+        const auto pictures = decodedGray({"-f", "h264", "-i", es});
+        clean.insert(clean.end(), pictures.begin(), pictures.end());
+    }
+    ASSERT_EQ(units.size(), 192u);
+    ASSERT_EQ(clean.size(), 192u);
+
+    const recgen::FileInfo &second = manifest.files[1];
+    QByteArray bytes = readAll(second.path);
+    std::vector<std::pair<int, int>> lost; // first and last picture not whole
+    for (const InPicture::Spot &spot : GetParam().spots) {
+        const recgen::UnitInfo &unit = *units[size_t(spot.picture)];
+        ASSERT_EQ(unit.fileIndex, 1);
+        ASSERT_FALSE(unit.key);
+        recgen::CorruptSpec damage;
+        damage.kind = spot.kind;
+        damage.at = spot.length < 0 ? unit.offset : unit.offset + unit.length - unit.payload.size() + spot.from;
+        damage.value = spot.length < 0 ? unit.length : spot.length;
+        ASSERT_TRUE(recgen::corrupt(bytes, second, damage, 1, &error)) << error.toStdString();
+        lost.emplace_back(spot.picture, (spot.picture / 12 + 1) * 12 - 1);
+    }
+    ASSERT_TRUE(writeFile(second.path, bytes));
+
+    const QString out = dir.filePath("out.avi");
+    const ProbeRun run = runProbe({"export", folder, "--channel", "0", "--avi", out});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.constData();
+    const QJsonArray stretches = run.single("summary").value("damaged").toArray();
+    const std::vector<QByteArray> got = decodedGray({"-i", out});
+    ASSERT_EQ(got.size(), 192u);
+    for (const auto &range : lost) {
+        const QString t = stampText(*units[size_t(range.first)]);
+        const bool named = std::any_of(stretches.begin(), stretches.end(), [&](const QJsonValue &v) {
+            const QJsonObject s = v.toObject();
+            return s.value("from").toString() <= t && t <= s.value("to").toString();
+        });
+        EXPECT_TRUE(named) << t.toStdString() << " in " << run.standardOutput.constData();
+        for (int slot = range.first; slot <= range.second; ++slot) {
+            SCOPED_TRACE(slot);
+            EXPECT_LT(difference(got[size_t(slot)], clean[size_t(range.first - 1)]), 5.0) << "not the stand-in";
+        }
+        EXPECT_LT(difference(got[size_t(range.second + 1)], clean[size_t(range.second + 1)]), 5.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    H264, WholePictureDamage,
+    ::testing::Values(
+        // 14.416 s: eight zero bytes end the slice early; the decoder conceals
+        // the rest in silence, the bytes after the zeros show the loss.
+        InPicture{"ZerosInsideAPredictedPicture", {{173, 343, 8, recgen::Corruption::ZeroRun}}},
+        // 11.416 s: noise over the end of the slice data, which slice
+        // threads decode in silence; 12.75 s: zeros over a whole unit.
+        InPicture{"NoiseInsideAPictureAndAZeroedUnit",
+                  {{137, 417, 50, recgen::Corruption::Garbage}, {153, 0, -1, recgen::Corruption::ZeroRun}}}),
+    [](const ::testing::TestParamInfo<InPicture> &info) { return std::string(info.param.name); });
 
 // Cases found failing once, kept.
 class WholePictureSeeds : public ::testing::TestWithParam<quint32> {};
