@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace picture_integrity_test {
 
 struct Pattern {
     const char *name;
@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 using Time = PictureIntegrity::Time;
 
-Time at(int ms)
+Time timeAt(int ms)
 {
     return Time(boost::gregorian::date(2024, 1, 31), boost::posix_time::milliseconds(36000000 + ms));
 }
@@ -88,7 +88,7 @@ TEST(PictureIntegrityStretch, AStructuralLossOpensAStretchThatTheNextWholeKeyFra
     const std::vector<uint8_t> lost = {0, 0, 0, 1, 0x41, 0x9a, 0, 0, 0, 0x21, 0x07};
     const auto note = [&](int ms, bool key, const std::vector<uint8_t> &bytes) {
         const READVSTREAM packet = packetAt(ms, key);
-        return integrity.note(packet, bytes.data(), int(bytes.size()), false, at(ms), false, true);
+        return integrity.note(packet, bytes.data(), int(bytes.size()), false, timeAt(ms), false, true);
     };
     EXPECT_TRUE(note(1000, true, clean));
     EXPECT_TRUE(note(1100, false, clean));
@@ -98,11 +98,11 @@ TEST(PictureIntegrityStretch, AStructuralLossOpensAStretchThatTheNextWholeKeyFra
     EXPECT_TRUE(told.empty());
     EXPECT_TRUE(note(2000, true, clean));
     ASSERT_EQ(told.size(), 1u);
-    EXPECT_EQ(told[0].first, at(1100));
-    EXPECT_EQ(told[0].second, at(2000));
+    EXPECT_EQ(told[0].first, timeAt(1100));
+    EXPECT_EQ(told[0].second, timeAt(2000));
     EXPECT_FALSE(integrity.isUntold());
     EXPECT_TRUE(integrity.takeAfterLost());
     EXPECT_FALSE(integrity.takeAfterLost());
 }
 
-} // namespace
+} // namespace picture_integrity_test

@@ -62,6 +62,7 @@ struct Place {
     int file = 0;
     recgen::CorruptSpec spec;
     qint64 at = 0; // for applying in falling offset order
+    bool toTheEnd = false; // a run over the rest of a payload
 };
 
 struct Case {
@@ -76,7 +77,8 @@ struct Case {
             << " audio=" << (folder.base.audio.codec == recgen::AudioCodec::None ? 0 : 1)
             << " files=" << folder.filesPerChannel << " damage=";
         for (size_t i = 0; i < places.size(); ++i)
-            out << (i ? "," : "") << kDamageNames[int(places[i].kind)] << "@" << places[i].file << ":"
+            out << (i ? "," : "") << kDamageNames[int(places[i].kind)] << (places[i].toTheEnd ? "-to-end" : "")
+                << "@" << places[i].file << ":"
                 << places[i].at << "+" << places[i].spec.value;
         return out.str();
     }
@@ -130,6 +132,7 @@ std::vector<Place> damageOf(std::mt19937 &random, const recgen::Manifest &manife
             place.spec.kind = place.kind == Damage::PartZeros ? recgen::Corruption::ZeroRun : recgen::Corruption::Garbage;
             place.spec.at = payloadAt + from;
             place.spec.value = pick(4, std::max(4, std::min(600, int(unit.payload.size()) - from)));
+            place.toTheEnd = from + place.spec.value >= unit.payload.size();
             break;
         }
         case Damage::UnitZeros:
@@ -189,9 +192,10 @@ struct Verdict {
     std::vector<int> unnamed; // slots holding a stand-in outside every named stretch
     int frames = 0, pictures = 0;
     std::string error;
-    // Noise inside an HEVC picture: the decoder does not see it, nor does
+    // Noise inside an HEVC picture, or zeros over the rest of its data
+    // (which look like padding): the decoder does not see them, nor does
     // the structure; measured, not required.
-    bool hevcNoise = false;
+    bool hevcUnseen = false;
     bool right() const { return ran && error.empty() && wrong.empty() && unnamed.empty() && frames == pictures; }
 };
 
@@ -203,6 +207,8 @@ Verdict runCase(quint32 seed)
     c.seed = seed;
     c.folder = recordingOf(random);
     QTemporaryDir dir;
+    // WHOLE_KEEP=1 keeps a case's recording and export to look at.
+    dir.setAutoRemove(!std::getenv("WHOLE_KEEP"));
     const QString folder = dir.filePath("rec");
     recgen::Manifest manifest;
     QString error;
@@ -211,7 +217,10 @@ Verdict runCase(quint32 seed)
         return verdict;
     }
     c.places = damageOf(random, manifest, c.folder.base.audio.codec != recgen::AudioCodec::None);
-    verdict.hevcNoise = c.folder.base.video.codec == recgen::VideoCodec::HEVC && c.has(Damage::PartNoise);
+    verdict.hevcUnseen = c.folder.base.video.codec == recgen::VideoCodec::HEVC
+                         && std::any_of(c.places.begin(), c.places.end(), [](const Place &p) {
+                                return p.kind == Damage::PartNoise || (p.kind == Damage::PartZeros && p.toTheEnd);
+                            });
 
     // The clean pictures of the channel, in time order.
     std::vector<const recgen::UnitInfo *> units;
@@ -284,8 +293,13 @@ Verdict runCase(quint32 seed)
         else if (!named(stampText(*units[size_t(slot)])))
             verdict.unnamed.push_back(slot);
     }
-    std::printf(" frames=%d/%d wrong=%zu unnamed=%zu verdict=%s\n", verdict.frames, verdict.pictures,
+    std::printf(" frames=%d/%d wrong=%zu unnamed=%zu verdict=%s", verdict.frames, verdict.pictures,
                 verdict.wrong.size(), verdict.unnamed.size(), verdict.right() ? "right" : "WRONG");
+    if (!verdict.wrong.empty())
+        std::printf(" first-wrong=%d at %s", verdict.wrong[0], qPrintable(stampText(*units[size_t(verdict.wrong[0])])));
+    if (std::getenv("WHOLE_KEEP"))
+        std::printf(" kept=%s", qPrintable(dir.path()));
+    std::printf("\n");
     std::fflush(stdout);
     return verdict;
 }
@@ -309,7 +323,7 @@ void expectRight(quint32 seed)
     SCOPED_TRACE("seed " + std::to_string(seed));
     const Verdict v = runCase(seed);
     EXPECT_TRUE(v.error.empty()) << v.error;
-    if (!v.hevcNoise)
+    if (!v.hevcUnseen)
         EXPECT_EQ(listed(v.wrong), "") << "pictures written from damage";
     EXPECT_EQ(listed(v.unnamed), "") << "stand-ins outside a named stretch";
     EXPECT_EQ(v.frames, v.pictures);
