@@ -428,7 +428,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {{137, 417, 50, recgen::Corruption::Garbage}, {153, 0, -1, recgen::Corruption::ZeroRun}}}),
     [](const ::testing::TestParamInfo<InPicture> &info) { return std::string(info.param.name); });
 
-// Cases found failing once, kept.
+// Cases found failing once, kept: noise inside H.264 pictures that slice
+// threads decoded in silence, written smeared (one with zeros inside
+// another picture too).
 class WholePictureSeeds : public ::testing::TestWithParam<quint32> {};
 
 TEST_P(WholePictureSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
@@ -436,7 +438,7 @@ TEST_P(WholePictureSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
     expectRight(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kept, WholePictureSeeds, ::testing::Values(quint32(7)));
+INSTANTIATE_TEST_SUITE_P(Kept, WholePictureSeeds, ::testing::Values(quint32(220), quint32(1059), quint32(1133), quint32(1968)));
 
 TEST(WholePictureProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 {
