@@ -1,5 +1,6 @@
 #include "PictureIntegrity.h"
 
+#include "AnnexB.h"
 #include "Packets.h"
 
 namespace {
@@ -58,13 +59,37 @@ bool PictureIntegrity::structureWhole(const uint8_t *data, int length)
     return true;
 }
 
+bool PictureIntegrity::expectsPicture(const uint8_t *data, int length, bool hevc)
+{
+    constexpr int kHevcRaslFirst = 8, kHevcRaslLast = 9;
+    for (const annexb::NalUnit &unit : annexb::split(data, length, hevc)) {
+        if (annexb::isPicture(unit.type, hevc) && !(hevc && unit.type >= kHevcRaslFirst && unit.type <= kHevcRaslLast))
+            return true;
+    }
+    return false;
+}
+
+bool PictureIntegrity::unitSizesWhole(const uint8_t *data, int length, bool hevc)
+{
+    constexpr int kH264EndOfSequence = 10, kH264EndOfStream = 11;
+    constexpr int kHevcEndOfSequence = 36, kHevcEndOfBitstream = 37;
+    for (const annexb::NalUnit &unit : annexb::split(data, length, hevc)) {
+        const bool end = hevc ? unit.type == kHevcEndOfSequence || unit.type == kHevcEndOfBitstream
+                              : unit.type == kH264EndOfSequence || unit.type == kH264EndOfStream;
+        if (end && unit.size > (hevc ? 2 : 1))
+            return false;
+    }
+    return true;
+}
+
 bool PictureIntegrity::note(const READVSTREAM &packet, const uint8_t *payload, int length, bool decoderDamaged,
                             const Time &time, bool reverse, bool shown)
 {
     // After damaged data the reader went past, a picture that is no key
     // frame refers to pictures that were lost.
     const bool lostReference = packet.afterDamage && !packet.isKeyFrame;
-    const bool whole = !decoderDamaged && structureWhole(payload, length) && !lostReference
+    const bool whole = !decoderDamaged && structureWhole(payload, length)
+                       && unitSizesWhole(payload, length, (packet.flags & kFlagH265) != 0) && !lostReference
                        && (packet.isKeyFrame || !chainBroken);
     if (whole) {
         chainBroken = false;

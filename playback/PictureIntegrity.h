@@ -26,6 +26,9 @@ public:
     // from / to: not-a-time for the file's start / end.
     using Tell = std::function<void(const Time &from, const Time &to)>;
 
+    // The packet flag of H.265 data (as VideoDecodeStep::kFlagH265).
+    static constexpr int kFlagH265 = 4;
+
     explicit PictureIntegrity(Tell tell) : tell(std::move(tell)) {}
 
     // The structure of an H.264 or HEVC Annex B byte stream: inside a NAL
@@ -36,6 +39,14 @@ public:
     // bytes were lost. Data without any start code is no Annex B stream and
     // passes (the decoder alone judges it).
     static bool structureWhole(const uint8_t *data, int length);
+    // The data holds slice data of a picture the decoder always gives out
+    // (not an HEVC picture skipped after a random access point): one that
+    // gives none was lost.
+    static bool expectsPicture(const uint8_t *data, int length, bool hevc);
+    // The NAL units' own sizes: an end of sequence or of stream is its
+    // header alone, so one with bytes after it is a header that damage
+    // turned into it (a slice's, whose picture was lost).
+    static bool unitSizesWhole(const uint8_t *data, int length, bool hevc);
 
     // After a packet went through the decoder: its picture is whole when
     // the structure and the decoder (decoderDamaged) agree, it is no

@@ -242,6 +242,7 @@ bool VCodecFFMpeg::decodePacket(VIDEOSTREAM *stream, bool convert)
         return false;
     clearPicture(stream);
     stream->damaged = 0;
+    stream->pictureCame = 0;
     stream->result = sendPacket(context.get(), stream);
     // Refused: what the packet held is lost (a packet the decoder still
     // holds, EAGAIN, never happens with one picture per packet).
@@ -252,6 +253,7 @@ bool VCodecFFMpeg::decodePacket(VIDEOSTREAM *stream, bool convert)
     // One packet normally completes one picture; should it complete more,
     // the record describes the last.
     while (receivePicture(context.get(), scratch.get(), decoded.get())) {
+        stream->pictureCame = 1;
         // Only the decoder knows whether a picture was decoded whole.
         if (decoded->decode_error_flags != 0 || (decoded->flags & AV_FRAME_FLAG_CORRUPT) != 0)
             stream->damaged = 1;

@@ -3,10 +3,26 @@
 #include "AnnexB.h"
 #include "Blowfish.h"
 #include "OCThermalImaging.h"
+#include "PictureIntegrity.h"
 #include "Packets.h"
 #include "VideoStream.h"
 
 #include <algorithm>
+
+namespace {
+
+// The decoder said the packet was damaged, or it gave no picture for
+// slice data it always gives one for, or for a slice header damage made
+// into another unit: the picture was lost.
+bool damagedOrLost(const VIDEOSTREAM &stream, const QByteArray &payload)
+{
+    const auto *data = reinterpret_cast<const uint8_t *>(payload.constData());
+    return stream.damaged != 0
+           || (stream.pictureCame == 0 && PictureIntegrity::expectsPicture(data, payload.size(), stream.hevc != 0))
+           || !PictureIntegrity::unitSizesWhole(data, payload.size(), stream.hevc != 0);
+}
+
+} // namespace
 
 VideoDecodeStep::VideoDecodeStep(const VideoDecodeSettings &settings) : settings(settings) {}
 
@@ -136,7 +152,7 @@ bool VideoDecodeStep::capture(const READVSTREAM &packet, const QByteArray &paylo
         stream->length = payload.size();
         stream->hevc = codecKindOf(packet) == 1 ? 1 : 0;
         codec->decodeScaled(stream);
-        lastDamaged = stream->damaged != 0;
+        lastDamaged = damagedOrLost(*stream, payload);
     }
     return stream->gotPicture && stream->width > 0 && stream->height > 0;
 }
@@ -190,7 +206,7 @@ bool VideoDecodeStep::decode(const READVSTREAM &packet, const QByteArray &payloa
         stream->length = payload.size();
         stream->hevc = codecKindOf(packet) == 1 ? 1 : 0;
         codec->decodeScaled(stream);
-        lastDamaged = stream->damaged != 0;
+        lastDamaged = damagedOrLost(*stream, payload);
     }
     if (stream->gotPicture)
         stream->decoded = codec->lastFrame();
@@ -209,5 +225,5 @@ void VideoDecodeStep::decodeUnseen(const READVSTREAM &packet, const QByteArray &
     stream.length = payload.size();
     stream.hevc = codecKindOf(packet) == 1 ? 1 : 0;
     codec->decodeUnseen(&stream);
-    lastDamaged = stream.damaged != 0;
+    lastDamaged = damagedOrLost(stream, payload);
 }

@@ -430,7 +430,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Cases found failing once, kept: noise inside H.264 pictures that slice
 // threads decoded in silence, written smeared (one with zeros inside
-// another picture too).
+// another picture too); noise over a key frame's slice header that made it
+// an end of sequence, the pictures after it written smeared (189).
 class WholePictureSeeds : public ::testing::TestWithParam<quint32> {};
 
 TEST_P(WholePictureSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
@@ -438,7 +439,7 @@ TEST_P(WholePictureSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
     expectRight(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kept, WholePictureSeeds, ::testing::Values(quint32(220), quint32(1059), quint32(1133), quint32(1968)));
+INSTANTIATE_TEST_SUITE_P(Kept, WholePictureSeeds, ::testing::Values(quint32(189), quint32(220), quint32(1059), quint32(1133), quint32(1968)));
 
 TEST(WholePictureProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 {
