@@ -323,8 +323,9 @@ void expectRight(quint32 seed)
     SCOPED_TRACE("seed " + std::to_string(seed));
     const Verdict v = runCase(seed);
     EXPECT_TRUE(v.error.empty()) << v.error;
-    if (!v.hevcUnseen)
+    if (!v.hevcUnseen) {
         EXPECT_EQ(listed(v.wrong), "") << "pictures written from damage";
+    }
     EXPECT_EQ(listed(v.unnamed), "") << "stand-ins outside a named stretch";
     EXPECT_EQ(v.frames, v.pictures);
 }
