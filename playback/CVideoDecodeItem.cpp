@@ -42,7 +42,8 @@ std::array<float, 4> overlayMarginsOf(const READVSTREAM &packet)
 
 CVideoDecodeItem::CVideoDecodeItem(int channel, ISite *site, const SITEINFO *info, quint8 exportMode,
                                    const Settings &settings)
-    : channel(channel), site(site), decodeStep(settings), exportTap(exportMode)
+    : channel(channel), site(site), decodeStep(settings), exportTap(exportMode),
+      integrity([this](const Time &from, const Time &to) { tellDamaged(from, to); })
 {
     if (info)
         siteInfo = *info;
@@ -190,7 +191,7 @@ bool CVideoDecodeItem::isDrained() const
 {
     std::lock_guard<std::mutex> lock(queueLock);
     // A stretch the data ended in is told before the conversion ends.
-    return idle && queue.empty() && !(stretchUntold.load() && noMoreDataIn == generation);
+    return idle && queue.empty() && !(integrity.isUntold() && noMoreDataIn == generation);
 }
 
 quint64 CVideoDecodeItem::queuedMark() const
@@ -520,7 +521,7 @@ void CVideoDecodeItem::runDecode()
         if (taken != seenGeneration) {
             seenGeneration = taken;
             pacer.restart();
-            endStretchForNewRun();
+            integrity.endRun();
         }
         if (decodedForCapture && decodedForCapture != packet)
             decodedForCapture.reset();
@@ -598,12 +599,14 @@ void CVideoDecodeItem::runDecode()
                                 : unseen ? false
                                          : decodeStep.decode(*packet, payload, width, height, alreadyDecoded,
                                                              exportTap.hasWriter(), &stream, temperatures);
-        // The decoder's word on the packet (none on a copy or a thermal
-        // picture, nor on a packet it took without a picture yet).
+        // Whole on the decoder's word and the stream's structure (only the
+        // structure's on a copy; none on a thermal picture, nor on a packet
+        // the decoder took without a picture yet).
         bool whole = true;
-        if (!copyOnly && !VideoDecodeStep::isThermal(*packet)
-            && (unseen || gotPicture || decodeStep.lastDecodeDamaged()))
-            whole = noteDecoded(*packet, time, decodeStep.lastDecodeDamaged(), !hidden);
+        const bool decoderDamaged = !copyOnly && decodeStep.lastDecodeDamaged();
+        if (!VideoDecodeStep::isThermal(*packet) && (copyOnly || unseen || gotPicture || decoderDamaged))
+            whole = integrity.note(*packet, reinterpret_cast<const uint8_t *>(payload.constData()), payload.size(),
+                                   decoderDamaged, time, isReversePlay(), !hidden);
         if (unseen)
             lastUnseenWhole = whole;
         const int openedWidth = decodeStep.takeOpenedWidth();
@@ -671,7 +674,7 @@ bool CVideoDecodeItem::takeHead(PacketPtr *packet, quint64 *taken, bool *hidden,
             fireEndOfData();
             lock.lock();
             // The channel ends inside pictures that were not whole.
-            if (stretchOpen && noMoreDataIn == generation && queue.empty()) {
+            if (integrity.isOpen() && noMoreDataIn == generation && queue.empty()) {
                 lock.unlock();
                 endStretchAtEndOfData();
                 lock.lock();
@@ -832,19 +835,18 @@ void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &paylo
     // position was: a capture asked while the receiver still works on the
     // picture is of this picture, the one the position already names, and
     // an export started meanwhile begins with it (the writer takes it once).
-    const bool reverse = filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE;
+    const bool reverse = isReversePlay();
     if (!batch)
         keepShown(packet, stream, width, height, reverse, taken);
     // The first picture after pictures that were not whole: the time since
     // the last one written was lost, as after damaged data the reader skipped.
     const READVSTREAM *fed = &packet;
     READVSTREAM marked;
-    if (afterLost && !reverse && !packet.afterDamage) {
+    if (integrity.takeAfterLost() && !reverse && !packet.afterDamage) {
         marked = packet;
         marked.afterDamage = 1;
         fed = &marked;
     }
-    afterLost = false;
     const bool exportFailed = exportTap.feed(*fed, payload, stream, time, reverse, taken);
     if (batch && stream.decoded && exportTap.hasWriter() && !exportTap.isCopyOnly()) {
         if (!standInFrame)
@@ -905,76 +907,13 @@ void CVideoDecodeItem::tellDamaged(const Time &from, const Time &to)
                             text.constData(), SOURCE_KIND_FILE, quint64(reinterpret_cast<quintptr>(siteInfo.owner)));
 }
 
-bool CVideoDecodeItem::noteDecoded(const READVSTREAM &packet, const Time &time, bool damaged, bool shown)
-{
-    // After damaged data the reader went past, a picture that is no key
-    // frame refers to pictures that were lost.
-    const bool lostReference = packet.afterDamage && !packet.isKeyFrame;
-    const bool whole = !damaged && !lostReference && (packet.isKeyFrame || !chainBroken);
-    const bool reverse = filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE;
-    if (whole) {
-        chainBroken = false;
-        if (stretchOpen) {
-            stretchOpen = false;
-            stretchUntold.store(false);
-            // Told in time order whatever the play direction.
-            if (stretchReverse)
-                tellDamaged(time, stretchFrom);
-            else
-                tellDamaged(stretchFrom, time);
-            afterLost = shown && !stretchReverse;
-        }
-        lastWhole = time;
-        return true;
-    }
-    chainBroken = true;
-    if (!stretchOpen) {
-        stretchOpen = true;
-        stretchUntold.store(true);
-        stretchReverse = reverse;
-        // From the last whole picture; none before it in the file's first
-        // second: from the file's start.
-        if (!lastWhole.is_not_a_date_time())
-            stretchFrom = lastWhole;
-        else
-            stretchFrom = !reverse && packet.unitTime < 1000 ? kNoTime : time;
-    }
-    stretchLastLost = time;
-    return false;
-}
-
-void CVideoDecodeItem::endStretchForNewRun()
-{
-    lastWhole = kNoTime;
-    afterLost = false;
-    if (!stretchOpen)
-        return;
-    stretchOpen = false;
-    stretchUntold.store(false);
-    if (stretchReverse)
-        tellDamaged(stretchLastLost, stretchFrom.is_not_a_date_time() ? stretchLastLost : stretchFrom);
-    else
-        tellDamaged(stretchFrom, stretchLastLost);
-}
-
 void CVideoDecodeItem::endStretchAtEndOfData()
 {
-    if (!stretchOpen)
-        return;
-    stretchOpen = false;
-    if (stretchReverse)
-        tellDamaged(kNoTime, stretchFrom);
-    else
-        tellDamaged(stretchFrom, kNoTime);
-    standInToEnd();
-    stretchUntold.store(false);
-}
-
-void CVideoDecodeItem::standInToEnd()
-{
-    if (stretchReverse)
-        return;
-    standInUpTo(stretchLastLost);
+    // The conversion's AVI ends where its recording does: the last picture
+    // written stands in up to the last picture lost.
+    if (integrity.endAtEndOfData() && !integrity.isReverse())
+        standInUpTo(integrity.lastLost());
+    integrity.toldAll();
 }
 
 void CVideoDecodeItem::standInUpTo(const Time &time)

@@ -20,6 +20,7 @@
 // start; setFilePlayback, setPlayMode, setChannelName, setDisplaySize; any
 // other; requestStop, join, delete.
 
+#include "PictureIntegrity.h"
 #include "RgbaConverter.h"
 #include "SiteInfo.h"
 #include "VideoDecodeStep.h"
@@ -296,20 +297,11 @@ private:
     // Tells a stretch without whole pictures as the reader tells damaged
     // data it went past (not-a-time: the file's start, or its end).
     void tellDamaged(const Time &from, const Time &to);
-    // Whether the packet just decoded gave a whole picture, after the
-    // decoder's word on it: a picture from damaged data, or from a picture
-    // that was not whole, is not, until a key frame decodes whole. The
-    // first such picture opens a stretch, the next whole key frame closes
-    // and tells it.
-    bool noteDecoded(const READVSTREAM &packet, const Time &time, bool damaged, bool shown);
-    // A new run (a flush): an open stretch ends where its pictures did.
-    void endStretchForNewRun();
-    // The channel's data is over with a stretch open: told up to the end.
+    // The channel's data is over with a stretch of pictures not whole
+    // open: told up to the end.
     void endStretchAtEndOfData();
-    // A conversion's AVI ends where its recording does: the last picture
-    // written stands in up to the last picture lost.
-    void standInToEnd();
     void standInUpTo(const Time &time);
+    bool isReversePlay() const { return filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE; }
     void fireEndOfData();
     // Presents the last picture decoded unseen since the seek, when
     // noMoreData came for the present generation (see noMoreData).
@@ -427,27 +419,16 @@ private:
     VideoExportTap exportTap;
     VideoPacer pacer;
 
-    // Decode thread only: pictures not whole since the last whole key
-    // frame (see noteDecoded), and the stretch of them not yet told: from
-    // the last whole picture (not-a-time: the file's start) to the last
-    // picture lost.
-    bool chainBroken = false;
-    bool stretchOpen = false;
-    Time stretchFrom{boost::date_time::not_a_date_time};
-    Time stretchLastLost{boost::date_time::not_a_date_time};
-    bool stretchReverse = false;
-    Time lastWhole{boost::date_time::not_a_date_time};
-    // The next picture handed on is the first after lost ones: an export
-    // keeps the time between, as after the reader's damage.
-    bool afterLost = false;
+    // Which pictures are whole, and the stretches of those that are not
+    // (decode thread). The first picture handed on after lost ones keeps
+    // the time between in an export, as after the reader's damage.
+    PictureIntegrity integrity;
     bool lastUnseenWhole = true;
     // A conversion's last picture handed to its writer, for standInToEnd.
     ffhandles::FramePtr standInFrame;
     READVSTREAM standInPacket; // its payload shared, not copied
     int standInWidth = 0, standInHeight = 0;
     quint64 standInRun = 0;
-    // stretchOpen, for isDrained on other threads.
-    std::atomic<bool> stretchUntold{false};
 
     // Decode thread only (and join, after the thread has ended).
     std::unique_ptr<boost::thread> thread;

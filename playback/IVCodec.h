@@ -17,6 +17,8 @@ public:
     // Opens a decoder of the given kind: 0 H.264, 1 HEVC (software only:
     // 2 an MPEG-4 encoder). No extradata: parameter sets come in-band.
     virtual bool open(int codecKind) = 0;
+    // Before open: how many slices the stream's pictures hold (0 unknown).
+    virtual void setSlicesPerPicture(int slices) { (void)slices; }
     // Back to the constructed state; the decoder may be opened again.
     virtual bool close() = 0;
     // Output size of the next pictures; each value of 2 or more is lowered to
@@ -50,4 +52,5 @@ bool destroyVCodec(IVCodec **p);
 // the hardware decoder first when hardwareFirst is set, and the software
 // decoder when that is not asked for or does not open. Null when no decoder
 // opens (an unknown codec kind included): an unopened one decodes nothing.
-IVCodec *openVideoDecoder(bool hardwareFirst, int codecKind);
+// slicesPerPicture: see IVCodec::setSlicesPerPicture.
+IVCodec *openVideoDecoder(bool hardwareFirst, int codecKind, int slicesPerPicture = 0);

@@ -27,14 +27,20 @@ const AVCodec *findDecoder(int codecKind)
 
 // Settings every decoder context gets before it is opened: low delay and
 // slice threads (frame threads would hold pictures back, and the decode
-// worker needs one picture per packet).
-void prepareContext(AVCodecContext *context)
+// worker needs one picture per packet). oneThread: pictures of one slice,
+// which slice threads cannot share out; on one thread the H.264 decoder
+// conceals a lost part of a slice and says so in the picture's error flags,
+// with slice threads it does neither.
+void prepareContext(AVCodecContext *context, bool oneThread)
 {
     context->flags |= AV_CODEC_FLAG_LOW_DELAY;
     context->thread_type = FF_THREAD_SLICE;
     // A site may decode up to 64 channels at once: a few threads each.
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    context->thread_count = static_cast<int>(std::min(4u, cores));
+    context->thread_count = oneThread ? 1 : static_cast<int>(std::min(4u, cores));
+    // Damage shows as errors where the decoder would pass it over: slice
+    // data that ends before its slice does, or runs past it.
+    context->err_recognition |= AV_EF_AGGRESSIVE;
 }
 
 // Accept only the hardware format: a decoder that cannot decode on the device
@@ -128,7 +134,7 @@ bool VCodecFFMpeg::open(int codecKind)
         context->time_base = AVRational{1, 59};
         context->max_b_frames = 0;
     } else {
-        prepareContext(context.get());
+        prepareContext(context.get(), codecKind == 0 && slicesPerPicture == 1);
     }
     return openContext();
 }
@@ -159,7 +165,7 @@ bool VCodecFFMpeg::prepareHardware()
     context.reset(avcodec_alloc_context3(codec));
     if (!context)
         return false;
-    prepareContext(context.get());
+    prepareContext(context.get(), false);
     context->hwaccel_flags |= AV_HWACCEL_FLAG_IGNORE_LEVEL | AV_HWACCEL_FLAG_ALLOW_PROFILE_MISMATCH;
     context->get_format = pickHardwareFormat;
 
@@ -236,6 +242,7 @@ bool VCodecFFMpeg::decodePacket(VIDEOSTREAM *stream, bool convert)
         return false;
     clearPicture(stream);
     stream->damaged = 0;
+    stream->pictureCame = 0;
     stream->result = sendPacket(context.get(), stream);
     // Refused: what the packet held is lost (a packet the decoder still
     // holds, EAGAIN, never happens with one picture per packet).
@@ -246,6 +253,7 @@ bool VCodecFFMpeg::decodePacket(VIDEOSTREAM *stream, bool convert)
     // One packet normally completes one picture; should it complete more,
     // the record describes the last.
     while (receivePicture(context.get(), scratch.get(), decoded.get())) {
+        stream->pictureCame = 1;
         // Only the decoder knows whether a picture was decoded whole.
         if (decoded->decode_error_flags != 0 || (decoded->flags & AV_FRAME_FLAG_CORRUPT) != 0)
             stream->damaged = 1;

@@ -21,6 +21,7 @@ public:
     bool open(AVCodecContext *context) override;
     // Software mode also opens kind 2, an MPEG-4 encoder.
     bool open(int codecKind) override;
+    void setSlicesPerPicture(int slices) override { slicesPerPicture = slices; }
     bool close() override;
     void setOutputSize(int width, int height) override;
     bool decodeScaled(VIDEOSTREAM *stream) override;
@@ -59,6 +60,7 @@ private:
     // Decode thread only.
     RgbaConverter scaled;        // pictures handed out by decode / decodeScaled
     RgbaConverter lastConverted; // pictures handed out by convertLast
+    int slicesPerPicture = 0;    // see setSlicesPerPicture
     int outputWidth = 0;         // requested by setOutputSize; 0 = decoded size
     int outputHeight = 0;
 

@@ -21,17 +21,19 @@ bool destroyVCodec(IVCodec **p)
     return true;
 }
 
-IVCodec *openVideoDecoder(bool hardwareFirst, int codecKind)
+IVCodec *openVideoDecoder(bool hardwareFirst, int codecKind, int slicesPerPicture)
 {
     // Kind 2 is the encoder, which decodes nothing: only the decoder kinds open.
     if (codecKind != 0 && codecKind != 1)
         return nullptr;
     if (hardwareFirst) {
         VCodecPtr hardware(new VCodecFFMpeg_Hw);
+        hardware->setSlicesPerPicture(slicesPerPicture);
         if (hardware->open(codecKind))
             return hardware.release();
     }
     VCodecPtr software(new VCodecFFMpeg_Sw);
+    software->setSlicesPerPicture(slicesPerPicture);
     if (software->open(codecKind))
         return software.release();
     return nullptr;

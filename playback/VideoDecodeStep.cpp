@@ -1,11 +1,28 @@
 #include "VideoDecodeStep.h"
 
+#include "AnnexB.h"
 #include "Blowfish.h"
 #include "OCThermalImaging.h"
+#include "PictureIntegrity.h"
 #include "Packets.h"
 #include "VideoStream.h"
 
 #include <algorithm>
+
+namespace {
+
+// The decoder said the packet was damaged, or it gave no picture for
+// slice data it always gives one for, or for a slice header damage made
+// into another unit: the picture was lost.
+bool damagedOrLost(const VIDEOSTREAM &stream, const QByteArray &payload)
+{
+    const auto *data = reinterpret_cast<const uint8_t *>(payload.constData());
+    return stream.damaged != 0
+           || (stream.pictureCame == 0 && PictureIntegrity::expectsPicture(data, payload.size(), stream.hevc != 0))
+           || !PictureIntegrity::unitSizesWhole(data, payload.size(), stream.hevc != 0);
+}
+
+} // namespace
 
 VideoDecodeStep::VideoDecodeStep(const VideoDecodeSettings &settings) : settings(settings) {}
 
@@ -55,7 +72,7 @@ void VideoDecodeStep::sourceSize(const READVSTREAM &packet, int *width, int *hei
         *width = 1920;
 }
 
-void VideoDecodeStep::ensureDecoder(const READVSTREAM &packet)
+void VideoDecodeStep::ensureDecoder(const READVSTREAM &packet, const QByteArray &payload)
 {
     const int kind = codecKindOf(packet);
     if (codec && !(packet.isKeyFrame && kind >= 0 && kind != codecKind))
@@ -63,7 +80,11 @@ void VideoDecodeStep::ensureDecoder(const READVSTREAM &packet)
     codec.reset();
     // Null when no decoder opens (an unknown codec kind): no pictures and no
     // captures then; the next packet tries again.
-    codec.reset(openVideoDecoder(settings.hardwareFirst, kind));
+    int slices = 0;
+    for (const annexb::NalUnit &unit :
+         annexb::split(reinterpret_cast<const uint8_t *>(payload.constData()), payload.size(), kind == 1))
+        slices += annexb::isPicture(unit.type, kind == 1) ? 1 : 0;
+    codec.reset(openVideoDecoder(settings.hardwareFirst, kind, slices));
     codecKind = kind;
     decoderOpen.store(codec != nullptr);
     int height = 0;
@@ -123,7 +144,7 @@ bool VideoDecodeStep::capture(const READVSTREAM &packet, const QByteArray &paylo
     if (alreadyDecoded) {
         codec->convertLast(stream, width, height);
     } else {
-        ensureDecoder(packet);
+        ensureDecoder(packet, payload);
         if (!codec)
             return false;
         codec->setOutputSize(width, height);
@@ -131,7 +152,7 @@ bool VideoDecodeStep::capture(const READVSTREAM &packet, const QByteArray &paylo
         stream->length = payload.size();
         stream->hevc = codecKindOf(packet) == 1 ? 1 : 0;
         codec->decodeScaled(stream);
-        lastDamaged = stream->damaged != 0;
+        lastDamaged = damagedOrLost(*stream, payload);
     }
     return stream->gotPicture && stream->width > 0 && stream->height > 0;
 }
@@ -166,7 +187,7 @@ bool VideoDecodeStep::decode(const READVSTREAM &packet, const QByteArray &payloa
     if (isThermal(packet))
         return decodeThermal(payload, width, height, stream, temperatures);
 
-    ensureDecoder(packet);
+    ensureDecoder(packet, payload);
     if (!codec)
         return false;
     {
@@ -185,7 +206,7 @@ bool VideoDecodeStep::decode(const READVSTREAM &packet, const QByteArray &payloa
         stream->length = payload.size();
         stream->hevc = codecKindOf(packet) == 1 ? 1 : 0;
         codec->decodeScaled(stream);
-        lastDamaged = stream->damaged != 0;
+        lastDamaged = damagedOrLost(*stream, payload);
     }
     if (stream->gotPicture)
         stream->decoded = codec->lastFrame();
@@ -196,7 +217,7 @@ void VideoDecodeStep::decodeUnseen(const READVSTREAM &packet, const QByteArray &
 {
     if (alreadyDecoded)
         return;
-    ensureDecoder(packet);
+    ensureDecoder(packet, payload);
     if (!codec)
         return;
     VIDEOSTREAM stream;
@@ -204,5 +225,5 @@ void VideoDecodeStep::decodeUnseen(const READVSTREAM &packet, const QByteArray &
     stream.length = payload.size();
     stream.hevc = codecKindOf(packet) == 1 ? 1 : 0;
     codec->decodeUnseen(&stream);
-    lastDamaged = stream.damaged != 0;
+    lastDamaged = damagedOrLost(stream, payload);
 }

@@ -89,7 +89,7 @@ public:
     void close();
 
 private:
-    void ensureDecoder(const READVSTREAM &packet);
+    void ensureDecoder(const READVSTREAM &packet, const QByteArray &payload);
     void scaledSize(int packetWidth, int packetHeight, int *width, int *height) const;
     bool decodeThermal(const QByteArray &payload, int width, int height, VIDEOSTREAM *stream,
                        float temperatures[3]);

@@ -26,6 +26,8 @@ struct VIDEOSTREAM {
     // picture it gave was concealed or flagged corrupt (AVFrame
     // decode_error_flags, AV_FRAME_FLAG_CORRUPT).
     int damaged = 0;
+    // The decoder gave a picture for the packet (converted or not).
+    int pictureCame = 0;
     int pixelFormat = 0; // always AV_PIX_FMT_RGBA once a picture resulted
     int byteSize = 0;   // width * height * 4
     // The decoder's picture the RGBA came from, in its own format and size

@@ -1,0 +1,93 @@
+#pragma once
+// Whether a decoded picture is whole, on two witnesses that each see what
+// the other can miss: the byte stream's own structure and the decoder's
+// report. A decoder that conceals a lost part of a slice may say nothing;
+// zeros over part of a NAL unit end it early and leave bytes after them that
+// no start code opens, which the structure shows whatever the decoder says.
+// Pictures that refer to one that is not whole are not whole either, until
+// a key frame decodes whole. The first picture not whole opens a stretch, the
+// next whole key frame closes it; each stretch is told through the callback
+// as the reader tells damaged data it went past.
+//
+// Decode thread only, but for isUntold.
+
+#include <boost/date_time/posix_time/posix_time_types.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+class READVSTREAM;
+
+class PictureIntegrity
+{
+public:
+    using Time = boost::posix_time::ptime;
+    // from / to: not-a-time for the file's start / end.
+    using Tell = std::function<void(const Time &from, const Time &to)>;
+
+    // The packet flag of H.265 data (as VideoDecodeStep::kFlagH265).
+    static constexpr int kFlagH265 = 4;
+
+    explicit PictureIntegrity(Tell tell) : tell(std::move(tell)) {}
+
+    // The structure of an H.264 or HEVC Annex B byte stream: inside a NAL
+    // unit 00 00 00, 00 00 01 and 00 00 02 never occur (emulation
+    // prevention), so three zero bytes end a unit and only zeros may follow
+    // them up to the next start code; 00 00 02 occurs nowhere, nor anything
+    // but zeros before the first start code. False when any of that fails:
+    // bytes were lost. Data without any start code is no Annex B stream and
+    // passes (the decoder alone judges it).
+    static bool structureWhole(const uint8_t *data, int length);
+    // The data holds slice data of a picture the decoder always gives out
+    // (not an HEVC picture skipped after a random access point): one that
+    // gives none was lost.
+    static bool expectsPicture(const uint8_t *data, int length, bool hevc);
+    // The NAL units' own sizes: an end of sequence or of stream is its
+    // header alone, so one with bytes after it is a header that damage
+    // turned into it (a slice's, whose picture was lost).
+    static bool unitSizesWhole(const uint8_t *data, int length, bool hevc);
+
+    // After a packet went through the decoder: its picture is whole when
+    // the structure and the decoder (decoderDamaged) agree, it is no
+    // picture after data the reader skipped (unless a key frame), and
+    // the pictures it refers to were whole. reverse: the stretch runs
+    // backwards in time; shown: the picture was to be handed on.
+    bool note(const READVSTREAM &packet, const uint8_t *payload, int length, bool decoderDamaged,
+              const Time &time, bool reverse, bool shown);
+
+    // A new run (a flush): an open stretch ends where its pictures did.
+    void endRun();
+    // The channel's data is over: an open stretch is told up to the end and
+    // true returned; isUntold stays true until toldAll (the caller stands a
+    // picture in first).
+    bool endAtEndOfData();
+    void toldAll() { untold.store(false); }
+    // A stretch is open or not yet done with; any thread.
+    bool isUntold() const { return untold.load(); }
+    // Open now (decode thread).
+    bool isOpen() const { return open; }
+    // The stretch runs backwards; its last picture lost.
+    bool isReverse() const { return reverseStretch; }
+    Time lastLost() const { return stretchLastLost; }
+    // The next picture handed on is the first after lost ones, once.
+    bool takeAfterLost()
+    {
+        const bool was = afterLost;
+        afterLost = false;
+        return was;
+    }
+
+private:
+    Tell tell;
+    bool chainBroken = false;
+    bool open = false;
+    bool reverseStretch = false;
+    bool afterLost = false;
+    // From the last whole picture (not-a-time: the file's start) to the
+    // last picture lost.
+    Time stretchFrom{boost::date_time::not_a_date_time};
+    Time stretchLastLost{boost::date_time::not_a_date_time};
+    Time lastWhole{boost::date_time::not_a_date_time};
+    std::atomic<bool> untold{false};
+};

@@ -1,0 +1,108 @@
+// The byte stream's structure as a witness of lost data, over byte patterns
+// of H.264 and HEVC access units; and the stretches of pictures not whole.
+
+#include "PictureIntegrity.h"
+
+#include "Packets.h"
+
+#include <boost/date_time/gregorian/gregorian_types.hpp>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace picture_integrity_test {
+
+struct Pattern {
+    const char *name;
+    std::vector<uint8_t> bytes;
+    bool whole;
+};
+
+void PrintTo(const Pattern &p, std::ostream *os)
+{
+    *os << p.name;
+}
+
+class StructureWitness : public ::testing::TestWithParam<Pattern> {};
+
+TEST_P(StructureWitness, SeesBytesLostInsideANalUnit)
+{
+    const Pattern &p = GetParam();
+    EXPECT_EQ(PictureIntegrity::structureWhole(p.bytes.data(), int(p.bytes.size())), p.whole);
+}
+
+// H.264: 67 SPS, 68 PPS, 65 IDR slice, 41 non-IDR slice. HEVC: 40 01 VPS,
+// 42 01 SPS, 44 01 PPS, 26 01 IDR slice, 02 01 trailing picture slice.
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, StructureWitness,
+    ::testing::Values(
+        Pattern{"H264FourByteStartCodes", {0, 0, 0, 1, 0x67, 0x42, 0, 0x1e, 0, 0, 0, 1, 0x68, 0xce, 0, 0, 0, 1, 0x65, 0x88, 0x84, 0x21}, true},
+        Pattern{"H264ThreeByteStartCodes", {0, 0, 1, 0x67, 0x42, 0x1e, 0, 0, 1, 0x41, 0x9a, 0x21, 0x07}, true},
+        Pattern{"EmulationPreventionBytes", {0, 0, 0, 1, 0x41, 0x9a, 0, 0, 3, 0, 0, 3, 1, 0, 0, 3, 3, 0x80}, true},
+        Pattern{"TwoZerosThenAByteAboveThree", {0, 0, 1, 0x41, 0x9a, 0, 0, 0x04, 0, 0, 0xff, 0x10}, true},
+        Pattern{"TrailingZerosAtTheEnd", {0, 0, 0, 1, 0x65, 0x88, 0x84, 0x21, 0, 0, 0, 0, 0, 0, 0, 0}, true},
+        Pattern{"TrailingZerosBeforeTheNextStartCode", {0, 0, 1, 0x67, 0x42, 0x1e, 0, 0, 0, 0, 0, 0, 0, 1, 0x65, 0x88}, true},
+        Pattern{"CabacZeroWordsAtTheEnd", {0, 0, 1, 0x65, 0x88, 0x80, 0, 0, 3, 0, 0, 3}, true},
+        Pattern{"NoStartCodeIsNoByteStream", {0x12, 0x34, 0, 0, 0, 0x56}, true},
+        Pattern{"Empty", {}, true},
+        Pattern{"ZerosThenDataInsideASlice", {0, 0, 0, 1, 0x41, 0x9a, 0x21, 0, 0, 0, 0, 0, 0x5c, 0x13, 0x8e}, false},
+        Pattern{"ThreeZerosThenData", {0, 0, 1, 0x41, 0x9a, 0, 0, 0, 0x07, 0x33}, false},
+        Pattern{"ZerosOverTheStartOfTheNextUnit", {0, 0, 1, 0x67, 0x42, 0x1e, 0, 0, 0, 0, 0x42, 0xce, 0, 0, 1, 0x65, 0x88}, false},
+        Pattern{"ZeroZeroTwo", {0, 0, 1, 0x41, 0x9a, 0, 0, 2, 0x11}, false},
+        Pattern{"EmulationByteBeforeALargeByte", {0, 0, 1, 0x41, 0x9a, 0, 0, 3, 0x77, 0x11}, false},
+        Pattern{"DataBeforeTheFirstStartCode", {0x17, 0xa2, 0, 0, 0, 1, 0x65, 0x88, 0x84}, false},
+        Pattern{"ForbiddenBitInAHeader", {0, 0, 0, 1, 0x65, 0x88, 0, 0, 1, 0xc1, 0x9a}, false},
+        Pattern{"HevcAccessUnit",
+                {0, 0, 0, 1, 0x40, 0x01, 0x0c, 0x01, 0, 0, 0, 1, 0x42, 0x01, 0x01, 0x60, 0, 0, 3, 0, 0x90,
+                 0, 0, 0, 1, 0x44, 0x01, 0xc1, 0x73, 0, 0, 1, 0x26, 0x01, 0xaf, 0x13, 0x40},
+                true},
+        Pattern{"HevcZerosInsideASlice", {0, 0, 0, 1, 0x02, 0x01, 0xd0, 0x29, 0, 0, 0, 0, 0x8e, 0x51, 0x09}, false},
+        Pattern{"HevcTrailingZeros", {0, 0, 0, 1, 0x02, 0x01, 0xd0, 0x29, 0x8e, 0, 0, 0, 0}, true}),
+    [](const ::testing::TestParamInfo<Pattern> &info) { return std::string(info.param.name); });
+
+using Time = PictureIntegrity::Time;
+
+Time timeAt(int ms)
+{
+    return Time(boost::gregorian::date(2024, 1, 31), boost::posix_time::milliseconds(36000000 + ms));
+}
+
+READVSTREAM packetAt(int ms, bool key)
+{
+    READVSTREAM packet;
+    packet.isKeyFrame = key ? 1 : 0;
+    packet.unitTime = ms;
+    return packet;
+}
+
+// A picture the structure finds damaged, though the decoder did not say so,
+// opens a stretch; the pictures after it are not whole until the next key
+// frame, which closes the stretch from the last whole picture to it.
+TEST(PictureIntegrityStretch, AStructuralLossOpensAStretchThatTheNextWholeKeyFrameCloses)
+{
+    std::vector<std::pair<Time, Time>> told;
+    PictureIntegrity integrity([&](const Time &from, const Time &to) { told.emplace_back(from, to); });
+    const std::vector<uint8_t> clean = {0, 0, 0, 1, 0x41, 0x9a, 0x21, 0x07};
+    const std::vector<uint8_t> lost = {0, 0, 0, 1, 0x41, 0x9a, 0, 0, 0, 0x21, 0x07};
+    const auto note = [&](int ms, bool key, const std::vector<uint8_t> &bytes) {
+        const READVSTREAM packet = packetAt(ms, key);
+        return integrity.note(packet, bytes.data(), int(bytes.size()), false, timeAt(ms), false, true);
+    };
+    EXPECT_TRUE(note(1000, true, clean));
+    EXPECT_TRUE(note(1100, false, clean));
+    EXPECT_FALSE(note(1200, false, lost));
+    EXPECT_TRUE(integrity.isUntold());
+    EXPECT_FALSE(note(1300, false, clean));
+    EXPECT_TRUE(told.empty());
+    EXPECT_TRUE(note(2000, true, clean));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].first, timeAt(1100));
+    EXPECT_EQ(told[0].second, timeAt(2000));
+    EXPECT_FALSE(integrity.isUntold());
+    EXPECT_TRUE(integrity.takeAfterLost());
+    EXPECT_FALSE(integrity.takeAfterLost());
+}
+
+} // namespace picture_integrity_test

@@ -1,0 +1,453 @@
+// Whole pictures over random cases: recordings generated from a seed
+// (codec, rate, key-frame distance, sound, one to three chained files),
+// damaged at random in one to three places, exported to an AVI as the
+// batch converter does. Every picture of the AVI is checked against
+// ffmpeg's decode of the undamaged streams: it is the clean picture of its
+// time, or a stand-in (an earlier clean picture, or black) inside a stretch
+// the export names. A picture that matches neither was decoded from damage
+// and written.
+//
+// WHOLE_SEED (first seed, default 1) and WHOLE_COUNT (default 24) run any
+// number of cases; each case prints one line with its seed, its codec, its
+// damage and its verdict, for figures over many.
+
+#include "ProbeFixture.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+
+#include <algorithm>
+#include <cstdlib>
+#include <random>
+#include <sstream>
+
+namespace whole_picture_test {
+
+using namespace probetest;
+
+namespace {
+
+constexpr int kWidth = 160, kHeight = 120;
+
+// Gray pictures of kWidth x kHeight decoded by ffmpeg.
+std::vector<QByteArray> decodedGray(const QStringList &input)
+{
+    const auto r = testsupport::runProcess(
+        "ffmpeg", QStringList{"-v", "error", "-nostdin"} + input
+                      + QStringList{"-s", QStringLiteral("%1x%2").arg(kWidth).arg(kHeight), "-pix_fmt", "gray",
+                                    "-f", "rawvideo", "-"});
+    std::vector<QByteArray> out;
+    const int size = kWidth * kHeight;
+    for (int at = 0; at + size <= r.standardOutput.size(); at += size)
+        out.push_back(r.standardOutput.mid(at, size));
+    return out;
+}
+
+double difference(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size() || a.isEmpty())
+        return 255;
+    qint64 sum = 0;
+    for (int i = 0; i < a.size(); ++i)
+        sum += std::abs(int(quint8(a[i])) - int(quint8(b[i])));
+    return double(sum) / a.size();
+}
+
+enum class Damage { PartZeros, PartNoise, UnitZeros, UnitNoise, Audio, Length, Cut };
+const char *const kDamageNames[] = {"part-zeros", "part-noise", "unit-zeros", "unit-noise",
+                                    "audio",      "length",     "cut"};
+
+struct Place {
+    Damage kind;
+    int file = 0;
+    recgen::CorruptSpec spec;
+    qint64 at = 0; // for applying in falling offset order
+    bool toTheEnd = false; // a run over the rest of a payload
+};
+
+struct Case {
+    quint32 seed = 0;
+    recgen::FolderSpec folder;
+    std::vector<Place> places;
+    std::string describe() const
+    {
+        std::ostringstream out;
+        out << "seed=" << seed << " codec=" << (folder.base.video.codec == recgen::VideoCodec::HEVC ? "hevc" : "h264")
+            << " fps=" << folder.base.video.fps << " gop=" << folder.base.video.gop
+            << " audio=" << (folder.base.audio.codec == recgen::AudioCodec::None ? 0 : 1)
+            << " files=" << folder.filesPerChannel << " damage=";
+        for (size_t i = 0; i < places.size(); ++i)
+            out << (i ? "," : "") << kDamageNames[int(places[i].kind)] << (places[i].toTheEnd ? "-to-end" : "")
+                << "@" << places[i].file << ":"
+                << places[i].at << "+" << places[i].spec.value;
+        return out.str();
+    }
+    bool has(Damage kind) const
+    {
+        return std::any_of(places.begin(), places.end(), [&](const Place &p) { return p.kind == kind; });
+    }
+};
+
+recgen::FolderSpec recordingOf(std::mt19937 &random)
+{
+    const auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.filesPerChannel = pick(1, 3);
+    spec.base = smallSpec(0, 2000, kWidth, kHeight, 10);
+    spec.base.startTime = QTime(10, 0, 0);
+    spec.base.video.codec = pick(0, 1) ? recgen::VideoCodec::HEVC : recgen::VideoCodec::H264;
+    static const int rates[] = {10, 12, 15, 25};
+    spec.base.video.fps = rates[pick(0, 3)];
+    spec.base.video.gop = std::max(2, spec.base.video.fps * pick(2, 8) / 4);
+    spec.base.audio.codec = pick(0, 2) == 0 ? recgen::AudioCodec::ALaw : recgen::AudioCodec::None;
+    return spec;
+}
+
+// One to three places of damage over the written files.
+std::vector<Place> damageOf(std::mt19937 &random, const recgen::Manifest &manifest, bool audio)
+{
+    const auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    std::vector<Place> places;
+    const int count = pick(1, 3);
+    for (int n = 0; n < count; ++n) {
+        Place place;
+        place.file = pick(0, manifest.files.size() - 1);
+        const recgen::FileInfo &file = manifest.files[place.file];
+        std::vector<const recgen::UnitInfo *> video = manifest.videoUnitsOf(file);
+        std::vector<const recgen::UnitInfo *> sound;
+        for (int i : file.unitIndexes)
+            if (!manifest.units[i].video)
+                sound.push_back(&manifest.units[i]);
+        // The last unit of a file is another matter (the reader's).
+        const recgen::UnitInfo &unit = *video[size_t(pick(0, int(video.size()) - 2))];
+        const qint64 payloadAt = unit.offset + unit.length - unit.payload.size();
+        place.kind = Damage(pick(0, audio && !sound.empty() ? 6 : 5));
+        if (place.kind == Damage::Audio && (!audio || sound.empty()))
+            place.kind = Damage::PartNoise;
+        switch (place.kind) {
+        case Damage::PartZeros:
+        case Damage::PartNoise: {
+            const int from = pick(0, unit.payload.size() - 4);
+            place.spec.kind = place.kind == Damage::PartZeros ? recgen::Corruption::ZeroRun : recgen::Corruption::Garbage;
+            place.spec.at = payloadAt + from;
+            place.spec.value = pick(4, std::max(4, std::min(600, int(unit.payload.size()) - from)));
+            place.toTheEnd = from + place.spec.value >= unit.payload.size();
+            break;
+        }
+        case Damage::UnitZeros:
+        case Damage::UnitNoise: {
+            place.spec.kind = place.kind == Damage::UnitZeros ? recgen::Corruption::ZeroRun : recgen::Corruption::Garbage;
+            place.spec.at = unit.offset;
+            place.spec.value = unit.length;
+            // A run of units at times.
+            const auto next = std::find(video.begin(), video.end(), &unit) + 1;
+            if (pick(0, 2) == 0 && next + 1 < video.end())
+                place.spec.value = (*next)->offset + (*next)->length - unit.offset;
+            break;
+        }
+        case Damage::Audio: {
+            const recgen::UnitInfo &a = *sound[size_t(pick(0, int(sound.size()) - 1))];
+            place.spec.kind = recgen::Corruption::Garbage;
+            place.spec.at = a.offset + a.length - a.payload.size();
+            place.spec.value = a.payload.size();
+            break;
+        }
+        case Damage::Length:
+            place.spec.kind = recgen::Corruption::UnitLength;
+            place.spec.index = int(file.unitOffsets.indexOf(unit.offset));
+            place.spec.value = pick(0, 1) ? unit.length + pick(1, 300) : unit.length / 2;
+            break;
+        case Damage::Cut:
+            place.spec.kind = recgen::Corruption::Cut;
+            place.spec.index = int(file.unitOffsets.indexOf(unit.offset));
+            break;
+        }
+        place.at = place.spec.at >= 0 ? place.spec.at : file.unitOffsets[place.spec.index];
+        // One place per unit: a second would change what the first left.
+        const bool overlaps = std::any_of(places.begin(), places.end(), [&](const Place &p) {
+            return p.file == place.file && std::abs(p.at - place.at) < 2048;
+        });
+        if (!overlaps)
+            places.push_back(place);
+    }
+    return places;
+}
+
+QString stampText(const recgen::UnitInfo &u)
+{
+    return QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
+        .arg(u.date / 10000)
+        .arg(u.date / 100 % 100, 2, 10, QLatin1Char('0'))
+        .arg(u.date % 100, 2, 10, QLatin1Char('0'))
+        .arg(u.time / 10000, 2, 10, QLatin1Char('0'))
+        .arg(u.time / 100 % 100, 2, 10, QLatin1Char('0'))
+        .arg(u.time % 100, 2, 10, QLatin1Char('0'))
+        .arg(u.millisecond, 3, 10, QLatin1Char('0'));
+}
+
+struct Verdict {
+    bool ran = false;
+    std::vector<int> wrong;   // slots holding a picture decoded from damage
+    std::vector<int> unnamed; // slots holding a stand-in outside every named stretch
+    int frames = 0, pictures = 0;
+    std::string error;
+    // Noise inside an HEVC picture, or zeros over the rest of its data
+    // (which look like padding): the decoder does not see them, nor does
+    // the structure; measured, not required.
+    bool hevcUnseen = false;
+    bool right() const { return ran && error.empty() && wrong.empty() && unnamed.empty() && frames == pictures; }
+};
+
+Verdict runCase(quint32 seed)
+{
+    Verdict verdict;
+    std::mt19937 random(seed);
+    Case c;
+    c.seed = seed;
+    c.folder = recordingOf(random);
+    QTemporaryDir dir;
+    // WHOLE_KEEP=1 keeps a case's recording and export to look at.
+    dir.setAutoRemove(!std::getenv("WHOLE_KEEP"));
+    const QString folder = dir.filePath("rec");
+    recgen::Manifest manifest;
+    QString error;
+    if (!recgen::writeFolder(folder, c.folder, manifest, &error)) {
+        verdict.error = "recgen: " + error.toStdString();
+        return verdict;
+    }
+    c.places = damageOf(random, manifest, c.folder.base.audio.codec != recgen::AudioCodec::None);
+    verdict.hevcUnseen = c.folder.base.video.codec == recgen::VideoCodec::HEVC
+                         && std::any_of(c.places.begin(), c.places.end(), [](const Place &p) {
+                                return p.kind == Damage::PartNoise || (p.kind == Damage::PartZeros && p.toTheEnd);
+                            });
+
+    // The clean pictures of the channel, in time order.
+    std::vector<const recgen::UnitInfo *> units;
+    std::vector<QByteArray> clean;
+    for (int f = 0; f < manifest.files.size(); ++f) {
+        const auto video = manifest.videoUnitsOf(manifest.files[f]);
+        units.insert(units.end(), video.begin(), video.end());
+        const QString es = dir.filePath(QStringLiteral("clean%1.es").arg(f));
+        writeFile(es, manifest.files[f].elementary);
+        const auto pictures = decodedGray(
+            {"-f", c.folder.base.video.codec == recgen::VideoCodec::HEVC ? "hevc" : "h264", "-i", es});
+        clean.insert(clean.end(), pictures.begin(), pictures.end());
+    }
+    verdict.pictures = int(units.size());
+    if (clean.size() != units.size()) {
+        verdict.error = "clean decode";
+        return verdict;
+    }
+
+    for (int f = 0; f < manifest.files.size(); ++f) {
+        std::vector<Place> here;
+        for (const Place &p : c.places)
+            if (p.file == f)
+                here.push_back(p);
+        if (here.empty())
+            continue;
+        // From the end back: a cut moves the units after it.
+        std::sort(here.begin(), here.end(), [](const Place &a, const Place &b) { return a.at > b.at; });
+        QByteArray bytes = readAll(manifest.files[f].path);
+        for (const Place &p : here)
+            recgen::corrupt(bytes, manifest.files[f], p.spec);
+        writeFile(manifest.files[f].path, bytes);
+    }
+
+    const QString out = dir.filePath("out.avi");
+    const ProbeRun run = runProbe({"export", folder, "--channel", "0", "--avi", out});
+    std::printf("[ case ] %s", c.describe().c_str());
+    if (run.exitCode != 0) {
+        verdict.error = "export failed: " + run.standardError.toStdString();
+        std::printf(" verdict=failed\n");
+        return verdict;
+    }
+    verdict.ran = true;
+    QJsonArray stretches;
+    for (const QJsonObject &line : run.ofType("summary"))
+        stretches = line.value("damaged").toArray();
+    const auto named = [&](const QString &t) {
+        return std::any_of(stretches.begin(), stretches.end(), [&](const QJsonValue &v) {
+            const QJsonObject s = v.toObject();
+            return (s.value("from").isNull() || s.value("from").toString() <= t)
+                   && (s.value("to").isNull() || t <= s.value("to").toString());
+        });
+    };
+
+    const std::vector<QByteArray> got = decodedGray({"-i", out});
+    verdict.frames = int(got.size());
+    const QByteArray black(kWidth * kHeight, char(0));
+    // The stamp covers a strip of the picture: near, not equal.
+    constexpr double kSame = 5.0;
+    for (int slot = 0; slot < std::min(verdict.frames, verdict.pictures); ++slot) {
+        const QByteArray &picture = got[size_t(slot)];
+        if (difference(picture, clean[size_t(slot)]) < kSame)
+            continue;
+        // A stand-in: black, or an earlier clean picture.
+        bool standIn = difference(picture, black) < 2.0;
+        for (int k = slot - 1; k >= 0 && !standIn; --k)
+            standIn = difference(picture, clean[size_t(k)]) < kSame;
+        if (!standIn)
+            verdict.wrong.push_back(slot);
+        else if (!named(stampText(*units[size_t(slot)])))
+            verdict.unnamed.push_back(slot);
+    }
+    std::printf(" frames=%d/%d wrong=%zu unnamed=%zu verdict=%s", verdict.frames, verdict.pictures,
+                verdict.wrong.size(), verdict.unnamed.size(), verdict.right() ? "right" : "WRONG");
+    if (!verdict.wrong.empty())
+        std::printf(" first-wrong=%d at %s", verdict.wrong[0], qPrintable(stampText(*units[size_t(verdict.wrong[0])])));
+    if (std::getenv("WHOLE_KEEP"))
+        std::printf(" kept=%s", qPrintable(dir.path()));
+    std::printf("\n");
+    std::fflush(stdout);
+    return verdict;
+}
+
+quint32 envNumber(const char *name, quint32 fallback)
+{
+    const char *value = std::getenv(name);
+    return value && *value ? quint32(std::strtoul(value, nullptr, 10)) : fallback;
+}
+
+std::string listed(const std::vector<int> &list)
+{
+    std::ostringstream out;
+    for (size_t i = 0; i < list.size() && i < 12; ++i)
+        out << (i ? " " : "") << list[i];
+    return out.str();
+}
+
+void expectRight(quint32 seed)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Verdict v = runCase(seed);
+    EXPECT_TRUE(v.error.empty()) << v.error;
+    if (!v.hevcUnseen) {
+        EXPECT_EQ(listed(v.wrong), "") << "pictures written from damage";
+    }
+    EXPECT_EQ(listed(v.unnamed), "") << "stand-ins outside a named stretch";
+    EXPECT_EQ(v.frames, v.pictures);
+}
+
+} // namespace
+
+// One channel, 12 fps, a key frame every 12 pictures, two chained 8 s
+// files; damage inside pictures of the second. Each damaged picture and
+// those after it up to the next key frame are not written: the last whole
+// picture stands in for them, inside a stretch the summary names.
+struct InPicture {
+    const char *name;
+    struct Spot {
+        int picture;          // of the channel, from 0
+        int from, length;     // into its payload; length -1: the whole unit, head and all
+        recgen::Corruption kind;
+    };
+    std::vector<Spot> spots;
+};
+
+void PrintTo(const InPicture &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class WholePictureDamage : public ::testing::TestWithParam<InPicture> {};
+
+TEST_P(WholePictureDamage, IsNamedAndNotWritten)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.filesPerChannel = 2;
+    spec.base = smallSpec(0, 8000, 320, 240, 12);
+    spec.base.video.fps = 12;
+    spec.base.startTime = QTime(10, 0, 0);
+    recgen::Manifest manifest;
+    QString error;
+    const QString folder = dir.filePath("rec");
+    ASSERT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
+    std::vector<const recgen::UnitInfo *> units;
+    std::vector<QByteArray> clean;
+    for (const recgen::FileInfo &f : manifest.files) {
+        const auto video = manifest.videoUnitsOf(f);
+        units.insert(units.end(), video.begin(), video.end());
+        const QString es = dir.filePath(QFileInfo(f.path).completeBaseName() + ".h264");
+        ASSERT_TRUE(writeFile(es, f.elementary));
+        const auto pictures = decodedGray({"-f", "h264", "-i", es});
+        clean.insert(clean.end(), pictures.begin(), pictures.end());
+    }
+    ASSERT_EQ(units.size(), 192u);
+    ASSERT_EQ(clean.size(), 192u);
+
+    const recgen::FileInfo &second = manifest.files[1];
+    QByteArray bytes = readAll(second.path);
+    std::vector<std::pair<int, int>> lost; // first and last picture not whole
+    for (const InPicture::Spot &spot : GetParam().spots) {
+        const recgen::UnitInfo &unit = *units[size_t(spot.picture)];
+        ASSERT_EQ(unit.fileIndex, 1);
+        ASSERT_FALSE(unit.key);
+        recgen::CorruptSpec damage;
+        damage.kind = spot.kind;
+        damage.at = spot.length < 0 ? unit.offset : unit.offset + unit.length - unit.payload.size() + spot.from;
+        damage.value = spot.length < 0 ? unit.length : spot.length;
+        ASSERT_TRUE(recgen::corrupt(bytes, second, damage, 1, &error)) << error.toStdString();
+        lost.emplace_back(spot.picture, (spot.picture / 12 + 1) * 12 - 1);
+    }
+    ASSERT_TRUE(writeFile(second.path, bytes));
+
+    const QString out = dir.filePath("out.avi");
+    const ProbeRun run = runProbe({"export", folder, "--channel", "0", "--avi", out});
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.constData();
+    const QJsonArray stretches = run.single("summary").value("damaged").toArray();
+    const std::vector<QByteArray> got = decodedGray({"-i", out});
+    ASSERT_EQ(got.size(), 192u);
+    for (const auto &range : lost) {
+        const QString t = stampText(*units[size_t(range.first)]);
+        const bool named = std::any_of(stretches.begin(), stretches.end(), [&](const QJsonValue &v) {
+            const QJsonObject s = v.toObject();
+            return s.value("from").toString() <= t && t <= s.value("to").toString();
+        });
+        EXPECT_TRUE(named) << t.toStdString() << " in " << run.standardOutput.constData();
+        for (int slot = range.first; slot <= range.second; ++slot) {
+            SCOPED_TRACE(slot);
+            EXPECT_LT(difference(got[size_t(slot)], clean[size_t(range.first - 1)]), 5.0) << "not the stand-in";
+        }
+        EXPECT_LT(difference(got[size_t(range.second + 1)], clean[size_t(range.second + 1)]), 5.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    H264, WholePictureDamage,
+    ::testing::Values(
+        // 14.416 s: eight zero bytes end the slice early; the decoder conceals
+        // the rest in silence, the bytes after the zeros show the loss.
+        InPicture{"ZerosInsideAPredictedPicture", {{173, 343, 8, recgen::Corruption::ZeroRun}}},
+        // 11.416 s: noise over the end of the slice data, which slice
+        // threads decode in silence; 12.75 s: zeros over a whole unit.
+        InPicture{"NoiseInsideAPictureAndAZeroedUnit",
+                  {{137, 417, 50, recgen::Corruption::Garbage}, {153, 0, -1, recgen::Corruption::ZeroRun}}}),
+    [](const ::testing::TestParamInfo<InPicture> &info) { return std::string(info.param.name); });
+
+// Cases found failing once, kept: noise inside H.264 pictures that slice
+// threads decoded in silence, written smeared (one with zeros inside
+// another picture too); noise over a key frame's slice header that made it
+// an end of sequence, the pictures after it written smeared (189).
+class WholePictureSeeds : public ::testing::TestWithParam<quint32> {};
+
+TEST_P(WholePictureSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
+{
+    expectRight(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, WholePictureSeeds, ::testing::Values(quint32(189), quint32(220), quint32(1059), quint32(1133), quint32(1968)));
+
+TEST(WholePictureProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
+{
+    const quint32 first = envNumber("WHOLE_SEED", 1000);
+    const quint32 count = envNumber("WHOLE_COUNT", 24);
+    for (quint32 seed = first; seed < first + count; ++seed)
+        expectRight(seed);
+}
+
+} // namespace whole_picture_test
