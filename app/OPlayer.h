@@ -32,6 +32,7 @@ class IUtility;
 class OCDisplayFrame;
 class OCMsgBox;
 class OCSizeGrip;
+class TabStripFit;
 class QAbstractButton;
 class QAction;
 class QFileSystemModel;
@@ -393,6 +394,8 @@ private:
     OCDisplayFrame *currentFrame = nullptr;
     CTimeoutMsg *loadingDialog = nullptr;
     OCMsgBox *msgBox = nullptr;
+    // Child of the tab strip: closes its tabs up on a narrow window.
+    TabStripFit *tabFit = nullptr;
     QString maskingImagePath;
     bool leftBarShown = true;
     bool rightBarShown = false;

@@ -14,6 +14,7 @@
 #include "OCTimeTableGraphicsView.h"
 #include "OCTimeTableWidget.h"
 #include "PageFactory.h"
+#include "TabStripFit.h"
 
 namespace {
 
@@ -370,7 +371,10 @@ void OPlayer::fitTabStrip()
     const int dragRoom = 40;
     const int room = ui.wgTopBar->width() - margins.left() - margins.right() - others
                      - bar->spacing() * qMax(0, items - 1) - dragRoom;
-    const int need = ui.tabbar->tabBar()->sizeHint().width() + 2;
+    if (!tabFit)
+        tabFit = new TabStripFit(ui.tabbar->tabBar());
+    // The strip's frame takes two pixels beside its tabs.
+    const int need = tabFit->fit(room - 2) + 2;
     // The form's least width: a tab and the scroll buttons.
     const int least = 210;
     const int width = qMax(least, qMin(need, room));

@@ -51,6 +51,7 @@
 #include "OCTimeTableGraphicsView.h"
 #include "ScaleText.h"
 #include "OPlayer.h"
+#include "PlayerStart.h"
 #include "SiteInfo.h"
 #include "SourceRecords.h"
 #include "StartupRules.h"
@@ -780,6 +781,85 @@ TEST_F(WindowOverPage, PageNamesFollowTheLanguageAndTheirTabsReadWhole)
                 QWidget *close = tabs->tabButton(i, QTabBar::RightSide);
                 EXPECT_GE(tab.width(), text + (close ? close->width() : 0)) << "tab " << i << " elided";
             }
+        }
+    }
+}
+
+// As the program starts (its font, a skin's sheet), four pages' tabs read
+// whole from the smallest window up, in every language, without scroll
+// buttons; the top bar's other parts stay whole beside them.
+TEST_F(WindowOverPage, FourPageTabsReadWholeInTheProgramsFontAtEverySize)
+{
+    const QFont applicationFont = QApplication::font();
+    QApplication::setFont(playerFont());
+    struct Restore {
+        QFont font;
+        ~Restore() { QApplication::setFont(font); }
+    } restore{applicationFont};
+    open();
+    window->setFont(playerFont());
+    QFile css(QStringLiteral(OPLAYER_CSS_DIR "/style.css"));
+    ASSERT_TRUE(css.open(QIODevice::ReadOnly));
+    window->setStyleSheet(windowStyleSheet(QString::fromUtf8(css.readAll())));
+    for (int k = 0; k < 3; ++k)
+        window->slotCreateDisplay(QString());
+    QTabBar *tabs = ui->tabbar->tabBar();
+    ASSERT_EQ(tabs->count(), 4);
+    const struct {
+        const char *code;
+        int setting;
+    } languages[] = {{"en", 0}, {"ko", 1}, {"it", 3}, {"ja", 4}};
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.code);
+        window->applyLanguage(language.setting);
+        QCoreApplication::sendPostedEvents();
+        for (const QSize size : {QSize(890, 830), QSize(1300, 877), QSize(1920, 1080)}) {
+            SCOPED_TRACE(size.width());
+            window->resize(size);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            if (size.width() == 890)
+                saveScreenshot(window.get(), QStringLiteral("four_tabs_%1_890").arg(QLatin1String(language.code)),
+                               QStringLiteral("main"));
+            const QRect strip(ui->tabbar->mapTo(ui->wgTopBar, QPoint(0, 0)), ui->tabbar->size());
+            EXPECT_TRUE(ui->wgTopBar->rect().contains(strip));
+            EXPECT_LE(strip.right(), ui->pbTabAdd->mapTo(ui->wgTopBar, QPoint(0, 0)).x());
+            // Whichever tab is current, and it can be closed.
+            for (const int current : {3, 0}) {
+                SCOPED_TRACE(current);
+                tabs->setCurrentIndex(current);
+                QApplication::processEvents();
+                EXPECT_LE(tabs->sizeHint().width(), ui->tabbar->width()) << "the tabs need more than the strip";
+                for (QToolButton *arrow : tabs->findChildren<QToolButton *>())
+                    EXPECT_FALSE(arrow->isVisible()) << "scroll buttons over four tabs";
+                const QFontMetrics metrics = tabs->fontMetrics();
+                EXPECT_GE(QFontInfo(tabs->font()).pixelSize(), QFontInfo(playerFont()).pixelSize())
+                    << "tab names smaller than the window's text";
+                for (int i = 0; i < tabs->count(); ++i) {
+                    const QRect tab = tabs->tabRect(i);
+                    EXPECT_TRUE(tabs->rect().contains(tab)) << "tab " << i << " cut by the strip";
+                    QWidget *close = tabs->tabButton(i, QTabBar::RightSide);
+                    const int cross = close && close->isVisible() ? close->width() : 0;
+                    EXPECT_GE(tab.width(), metrics.horizontalAdvance(tabs->tabText(i)) + cross) << "tab " << i << " elided";
+                    if (i == current) {
+                        ASSERT_NE(close, nullptr);
+                        EXPECT_TRUE(close->isVisible());
+                        EXPECT_GE(close->width(), 16);
+                        EXPECT_TRUE(tab.contains(close->geometry())) << "the current tab's cross off its tab";
+                    }
+                }
+            }
+            // The bar's other parts keep their size, inside the window.
+            for (QWidget *part : std::initializer_list<QWidget *>{ui->pbTabAdd, ui->pbTabSequence, ui->hsAudio,
+                                                                 ui->pbAudio, ui->pbConfig, ui->pbHelp,
+                                                                 ui->pbMinimize, ui->pbMaximize, ui->pbClose}) {
+                SCOPED_TRACE(part->objectName().toStdString());
+                EXPECT_TRUE(part->isVisible());
+                EXPECT_EQ(part->width(), part->minimumWidth());
+                EXPECT_TRUE(window->rect().contains(QRect(part->mapTo(window.get(), QPoint(0, 0)), part->size())));
+            }
+            EXPECT_GE(ui->labelTopLogo->width(),
+                      ui->labelTopLogo->fontMetrics().horizontalAdvance(ui->labelTopLogo->text()));
         }
     }
 }
