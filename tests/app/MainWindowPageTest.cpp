@@ -68,7 +68,7 @@ class WindowOverPage : public SettingsHomeTest
 protected:
     // The window with two tiles of one fake site on its page, the first
     // selected.
-    void open(int cellSpace = 3)
+    void open(int cellSpace = 3, int channels = 2)
     {
         picturesAvailable();
         window = std::make_unique<OPlayer>(nullptr);
@@ -88,9 +88,9 @@ protected:
             *out = sites.back();
             return true;
         };
-        page->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), 2, QString(), QString());
+        page->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), channels, QString(), QString());
         tiles = page->widgets();
-        ASSERT_EQ(tiles.size(), 2);
+        ASSERT_EQ(tiles.size(), channels);
         ASSERT_EQ(sites.size(), 1u);
         page->selectWidget(tiles[0]);
         ASSERT_TRUE(waitFor([&] { return !page->isSettling(); }));
@@ -921,6 +921,52 @@ TEST_F(WindowOverPage, TimelineUnitsFollowTheLanguageAndTheDateIsWrittenAsOnTheT
     window->slotOneSecTimer();
     static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     EXPECT_TRUE(isoDate.match(ui->lbDate->text()).hasMatch()) << ui->lbDate->text().toStdString();
+}
+
+// At the smallest window a 2x2 page's tiles show their pictures' date and
+// time whole in every language, the mode text giving way where both do not
+// fit (the Italian "RIPRODUZIONE" left the time only).
+TEST_F(WindowOverPage, TwoByTwoTilesShowTheirPicturesDateAtTheSmallestWindowInEveryLanguage)
+{
+    const QFont applicationFont = QApplication::font();
+    QApplication::setFont(playerFont());
+    struct Restore {
+        QFont font;
+        ~Restore() { QApplication::setFont(font); }
+    } restore{applicationFont};
+    g_configuration.showTextDatetime = true;
+    g_configuration.showTextMode = true;
+    open(3, 4);
+    window->setFont(playerFont());
+    window->resize(890, 830);
+    QApplication::processEvents();
+    page->relayoutWidgets(nullptr, QEasingCurve::OutCubic);
+    ASSERT_TRUE(tilesSettle());
+    for (int channel = 0; channel < 4; ++channel)
+        sites[0]->emitSolidPictures(channel, 2, 320, 240, 0x305070ff);
+    ASSERT_TRUE(sites[0]->waitIdle());
+    const struct {
+        const char *code;
+        int setting;
+    } languages[] = {{"it", 3}, {"en", 0}, {"ko", 1}, {"ja", 4}};
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.code);
+        window->applyLanguage(language.setting);
+        QCoreApplication::sendPostedEvents();
+        for (IDPWidget *tile : tiles)
+            tile->setBottomText(OCScreenBottomMenu::Mode, tsText(language.code, "NDWidget", "PLAY"));
+        QApplication::processEvents();
+        saveScreenshot(window.get(), QStringLiteral("tiles_2x2_%1_890").arg(QLatin1String(language.code)),
+                       QStringLiteral("main"));
+        for (int i = 0; i < tiles.size(); ++i) {
+            SCOPED_TRACE(i);
+            auto *bar = dynamic_cast<QWidget *>(tiles[i])->findChild<OCScreenBottomMenu *>();
+            ASSERT_NE(bar, nullptr);
+            const QString shown = bar->shownDateTime();
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$")).match(shown).hasMatch())
+                << "tile " << tileRect(i).width() << " px wide shows \"" << shown.toStdString() << "\"";
+        }
+    }
 }
 
 } // namespace main_window_page_test
