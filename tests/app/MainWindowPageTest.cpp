@@ -17,6 +17,7 @@
 #include <QGraphicsSimpleTextItem>
 #include <QRegularExpression>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -967,6 +968,43 @@ TEST_F(WindowOverPage, TwoByTwoTilesShowTheirPicturesDateAtTheSmallestWindowInEv
                 << "tile " << tileRect(i).width() << " px wide shows \"" << shown.toStdString() << "\"";
         }
     }
+}
+
+// A message the page raises (a refused password, a recording without its
+// time table) and still open at a language switch is written again in the
+// new language, its engine details kept, as the window's own messages are.
+TEST_F(WindowOverPage, PageMessagesStillOpenFollowALanguageSwitch)
+{
+    open();
+    auto *box = window->findChild<OCMsgBox *>();
+    ASSERT_NE(box, nullptr);
+    const struct {
+        int code;
+        const char *title;
+        const char *text;
+    } messages[] = {{6, "File password", "File password not matched."}, {11, "Invalid file", "Invalid file."}};
+    for (const auto &message : messages) {
+        SCOPED_TRACE(message.title);
+        window->applyLanguage(0);
+        QCoreApplication::sendPostedEvents();
+        box->hide();
+        sites[0]->emitStatus(1, message.code, "Ch.1");
+        ASSERT_TRUE(waitFor([&] { return box->isVisible(); }, 10000));
+        EXPECT_EQ(box->messageText(), QLatin1String(message.text) + QStringLiteral("\r\nCh.1"));
+        for (const auto &language : {std::make_pair("it", 3), std::make_pair("ja", 4), std::make_pair("en", 0)}) {
+            SCOPED_TRACE(language.first);
+            window->applyLanguage(language.second);
+            QApplication::processEvents(); // the switch reaches windows by posted events
+            const QString text = tsText(language.first, "OCDisplayFrame", message.text);
+            ASSERT_FALSE(text.isEmpty());
+            EXPECT_EQ(box->messageText().toStdString(), (text + QStringLiteral("\r\nCh.1")).toStdString());
+            EXPECT_EQ(box->findChild<QLabel *>(QStringLiteral("labelTopLogo"))->text().toStdString(),
+                      tsText(language.first, "OCDisplayFrame", message.title).toStdString());
+            if (QLatin1String(language.first) == QLatin1String("it"))
+                saveScreenshot(box, QStringLiteral("page_message_it_%1").arg(message.code), QStringLiteral("main"));
+        }
+    }
+    box->hide();
 }
 
 } // namespace main_window_page_test
