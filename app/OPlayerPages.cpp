@@ -11,7 +11,6 @@
 #include "Configuration.h"
 #include "OCDisplayFrame.h"
 #include "OCDlgClose.h"
-#include "OCMsgBox.h"
 #include "OCTimeTableGraphicsView.h"
 #include "OCTimeTableWidget.h"
 #include "PageFactory.h"
@@ -94,12 +93,7 @@ void OPlayer::slotCreateDisplay(QString _title)
     connectIfPresent(frame, SIGNAL(signalLoadingSetValue(int)), this, SLOT(slotLoadingSetValue(int)));
     connectIfPresent(frame, SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)), this,
                      SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
-    // The box shows the page's message by now: a language switch writes it
-    // again, as the window's own.
-    connect(frame, &OCDisplayFrame::signalMessageRaised, this, [this](const QString &text, const PageMessage &message) {
-        if (msgBox)
-            msgBox->remakeOnLanguageChange(text, message.title, message.text, message.function);
-    });
+    connect(frame, &OCDisplayFrame::signalMessageRaised, this, &OPlayer::rememberPageMessage, Qt::UniqueConnection);
     connectIfPresent(frame, SIGNAL(signalMaskingSendPath(QString)), this, SLOT(slotMaskingGetPath(QString)));
     // A page can also go with the window's widgets: never keep a dangling one.
     connect(frame, &QObject::destroyed, this, [this, frame] {
