@@ -252,14 +252,23 @@ void OCDlgConfig::slotSequenceOpen(int _tab)
     ui.tabWidget->setCurrentIndex(_tab);
 }
 
+QString OCDlgConfig::maskingSavedTitle()
+{
+    return tr("Player Capture Masking");
+}
+
+QString OCDlgConfig::maskingSavedText()
+{
+    return tr("Masking image success");
+}
+
 void OCDlgConfig::slotMaskingToolClicked()
 {
     const MaskingToolRunner &runner = maskingToolRunner();
     if (!runner)
         return;
     if (runner(this) == QDialog::Accepted) {
-        emit signalAutoCloseMessage(tr("Player Capture Masking"), tr("Masking image success"), 3,
-                                    QString());
+        emit signalAutoCloseMessage(maskingSavedTitle(), maskingSavedText(), 3, QString());
     }
 }
 

@@ -252,6 +252,14 @@ TEST_F(WindowMessages, TheSettingsMaskingToolOpensAnEmptyMaskingDialog)
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->messageText(), QStringLiteral("Masking image success"));
+    // Still open at a language switch: written again.
+    window->applyLanguage(3);
+    QApplication::processEvents();
+    const QString italian = QCoreApplication::translate("OCDlgConfig", "Masking image success");
+    EXPECT_NE(italian, QStringLiteral("Masking image success")) << "no Italian translation loaded";
+    EXPECT_EQ(box->messageText(), italian);
+    window->applyLanguage(0);
+    QApplication::processEvents();
 }
 
 // Questions and dialogs stand over the window that opened them, wherever it
