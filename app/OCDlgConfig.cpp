@@ -254,6 +254,16 @@ void OCDlgConfig::slotSequenceOpen(int _tab)
     ui.tabWidget->setCurrentIndex(_tab);
 }
 
+QString OCDlgConfig::maskingSavedTitle()
+{
+    return tr("Player Capture Masking");
+}
+
+QString OCDlgConfig::maskingSavedText()
+{
+    return tr("Masking image success");
+}
+
 void OCDlgConfig::slotMaskingToolClicked()
 {
     const MaskingToolRunner &runner = maskingToolRunner();
@@ -265,7 +275,7 @@ void OCDlgConfig::slotMaskingToolClicked()
     activateWindow();
     ui.pbMaskingTool->setFocus(Qt::OtherFocusReason);
     if (saved)
-        emit signalAutoCloseMessage(tr("Player Capture Masking"), tr("Masking image success"), 3, QString());
+        emit signalAutoCloseMessage(maskingSavedTitle(), maskingSavedText(), 3, QString());
 }
 
 void OCDlgConfig::showEvent(QShowEvent *event)

@@ -28,6 +28,9 @@ public:
     // the "Masking Tool" button is disabled.
     using MaskingToolRunner = std::function<int(QWidget *parent)>;
     static void setMaskingToolRunner(MaskingToolRunner runner);
+    // The message a saved masking raises, in the current language.
+    static QString maskingSavedTitle();
+    static QString maskingSavedText();
 
 signals:
     void signalAutoCloseMessage(QString _title, QString _msg, int _duration, QString _funcName);

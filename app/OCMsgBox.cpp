@@ -109,6 +109,7 @@ void OCMsgBox::showMessage(const QString &title, const QString &message, int dur
     ++m_shownCount;
     m_makeTitle = nullptr;
     m_makeMessage = nullptr;
+    m_makeFunction = nullptr;
     ui.labelTopLogo->setText(title);
     m_message = message;
     ui.lbMsg->setText(m_message);
@@ -151,12 +152,13 @@ void OCMsgBox::showMessage(const QString &title, const QString &message, int dur
 }
 
 void OCMsgBox::remakeOnLanguageChange(const QString &message, std::function<QString()> makeTitle,
-                                      std::function<QString()> makeMessage)
+                                      std::function<QString()> makeMessage, std::function<QString()> makeFunction)
 {
     if (message != m_message)
         return;
     m_makeTitle = std::move(makeTitle);
     m_makeMessage = std::move(makeMessage);
+    m_makeFunction = std::move(makeFunction);
 }
 
 void OCMsgBox::slotOneSecTimer()
@@ -215,6 +217,8 @@ void OCMsgBox::changeEvent(QEvent *event)
             ui.labelTopLogo->setText(m_makeTitle());
             m_message = m_makeMessage();
             ui.lbMsg->setText(m_message);
+            if (m_makeFunction)
+                ui.pbMsgFunction->setText(m_makeFunction());
             if (isVisible())
                 fitToMessage();
         }

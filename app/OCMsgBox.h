@@ -28,9 +28,11 @@ public:
                      const QString &functionName);
 
     // While the box still shows `message`, a language switch makes its
-    // title and message again with these. Any new message drops them.
+    // title and message (and its extra button's text, when given) again with
+    // these. Any new message drops them.
     void remakeOnLanguageChange(const QString &message, std::function<QString()> makeTitle,
-                                std::function<QString()> makeMessage);
+                                std::function<QString()> makeMessage,
+                                std::function<QString()> makeFunction = nullptr);
 
     // Where the box must fit: by default the available geometry of the
     // main window's screen. A null rect goes back to that.
@@ -78,4 +80,5 @@ private:
     QRect m_screenArea;
     std::function<QString()> m_makeTitle;
     std::function<QString()> m_makeMessage;
+    std::function<QString()> m_makeFunction;
 };

@@ -32,6 +32,8 @@ class IUtility;
 class OCDisplayFrame;
 class OCMsgBox;
 class OCSizeGrip;
+struct PageMessage;
+class TabStripFit;
 class QAbstractButton;
 class QAction;
 class QFileSystemModel;
@@ -401,6 +403,8 @@ private:
     OCDisplayFrame *currentFrame = nullptr;
     CTimeoutMsg *loadingDialog = nullptr;
     OCMsgBox *msgBox = nullptr;
+    // Child of the tab strip: closes its tabs up on a narrow window.
+    TabStripFit *tabFit = nullptr;
     QString maskingImagePath;
     bool leftBarShown = true;
     bool rightBarShown = false;
@@ -476,13 +480,16 @@ public:
     bool saveWidgetSnapshot(IDPWidget *tile);
     // A page's saved stills and its messages reach the window.
     void connectPageStills(OCDisplayFrame *frame);
+    // Lets the open message box write a page's message again at a language
+    // switch.
+    void rememberPageMessage(const QString &text, const PageMessage &message);
     // Where the print preview prints on a machine without a printer: a PDF
     // in the capture folder, named when the preview opens.
     QString lastPrintFile() const { return printFile; }
 
 private:
     // Tells the user that the capture folder cannot be made or written.
-    void reportCaptureFolderError(const QString &title, const QString &folder);
+    void reportCaptureFolderError(const std::function<QString()> &title, const QString &folder);
     // Tells the site of the tile's channel entry which picture the tile
     // paints now: a still, and an export's start and end, are that picture.
     void notePaintedPicture(IDPWidget *tile, int index);

@@ -13,6 +13,7 @@
 #include "OCDisplayFrame.h"
 #include "OCDlgAviConvertor.h"
 #include "OCDlgCaptureMasking.h"
+#include "OCMsgBox.h"
 #include "WidgetRender.h"
 
 void OPlayer::connectPageStills(OCDisplayFrame *frame)
@@ -24,9 +25,18 @@ void OPlayer::connectPageStills(OCDisplayFrame *frame)
             Qt::UniqueConnection);
     connect(frame, SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)), this,
             SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)), Qt::UniqueConnection);
+    connect(frame, &OCDisplayFrame::signalMessageRaised, this, &OPlayer::rememberPageMessage, Qt::UniqueConnection);
     connect(frame, &OCDisplayFrame::signalExportFailed, this, &OPlayer::slotExportFailed, Qt::UniqueConnection);
     connect(frame, &OCDisplayFrame::signalRecordingChanged, this, &OPlayer::slotRecordingChanged,
             Qt::UniqueConnection);
+}
+
+void OPlayer::rememberPageMessage(const QString &text, const PageMessage &message)
+{
+    // The box shows the page's message by now: a language switch writes it
+    // again, as the window's own.
+    if (msgBox)
+        msgBox->remakeOnLanguageChange(text, message.title, message.text, message.function);
 }
 
 void OPlayer::slotRecordingChanged(QString _path, int _channel, bool _removed)
@@ -34,10 +44,10 @@ void OPlayer::slotRecordingChanged(QString _path, int _channel, bool _removed)
     ui.wgTimeTable->recordingChanged(_path, _channel, _removed);
 }
 
-void OPlayer::reportCaptureFolderError(const QString &title, const QString &folder)
+void OPlayer::reportCaptureFolderError(const std::function<QString()> &title, const QString &folder)
 {
-    emit signalAutoCloseMessage(title, tr("Cannot write to the folder %1").arg(QDir::toNativeSeparators(folder)), 5,
-                                QString());
+    const QString shown = QDir::toNativeSeparators(folder);
+    raiseMessage(title, [shown] { return tr("Cannot write to the folder %1").arg(shown); }, 5);
 }
 
 void OPlayer::notePaintedPicture(IDPWidget *tile, int index)
@@ -69,8 +79,8 @@ void OPlayer::slotCaptureClicked(QWidget *, IDPWidget *_dpWidget)
     if (ok)
         return;
     const bool saved = saveWidgetSnapshot(_dpWidget);
-    emit signalAutoCloseMessage(tr("Player Capture"), saved ? tr("Capture image success") : tr("Error capture image"),
-                                3, QString());
+    raiseMessage([] { return tr("Player Capture"); },
+                 [saved] { return saved ? tr("Capture image success") : tr("Error capture image"); }, 3);
 }
 
 void OPlayer::slotChannelCapture()
@@ -124,7 +134,7 @@ void OPlayer::slotMaskingDialogOpen()
     OCDlgCaptureMasking dialog(this, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint);
     dialog.loadImageFile(maskingImagePath);
     if (dialog.exec() == QDialog::Accepted)
-        emit signalAutoCloseMessage(tr("Player Capture Masking"), tr("Masking image success"), 3, QString());
+        raiseMessage([] { return tr("Player Capture Masking"); }, [] { return tr("Masking image success"); }, 3);
 }
 
 void OPlayer::slotAviConvertor()

@@ -183,6 +183,13 @@ void OPlayer::slotConfig()
     OCDlgConfig dialog(&g_configuration, this, Qt::CustomizeWindowHint | Qt::FramelessWindowHint);
     connect(&dialog, SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)), this,
             SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    // Shown by now: written again at a language switch, as the window's own.
+    connect(&dialog, qOverload<QString, QString, int, QString>(&OCDlgConfig::signalAutoCloseMessage), this,
+            [this](const QString &, const QString &text, int, const QString &) {
+                if (msgBox && text == OCDlgConfig::maskingSavedText())
+                    msgBox->remakeOnLanguageChange(text, &OCDlgConfig::maskingSavedTitle,
+                                                   &OCDlgConfig::maskingSavedText);
+            });
     if (dialog.exec() == QDialog::Accepted) {
         if (g_configuration.screenRatio != ratio)
             applyScreenRatio(g_configuration.screenRatio, true);

@@ -123,11 +123,12 @@ void OPlayer::slotMp4ExportClicked(QWidget *, IDPWidget *_dpWidget, int _fileTyp
     if (started)
         _dpWidget->setBottomText(OCScreenBottomMenu::Rec, tr("Recording"));
     if (folderError)
-        reportCaptureFolderError(tr("Export"), folder);
+        reportCaptureFolderError([] { return tr("Export"); }, folder);
     else if (!reasons.isEmpty())
-        emit signalAutoCloseMessage(tr("Export"), exportFailureText(failedType, reasons, paths), 10, QString());
+        raiseMessage([] { return tr("Export"); },
+                     [this, failedType, reasons, paths] { return exportFailureText(failedType, reasons, paths); }, 10);
     else if (stopped && !started)
-        emit signalAutoCloseMessage(tr("Export"), tr("%1 export success").arg(kind), 3, QString());
+        raiseMessage([] { return tr("Export"); }, [kind] { return tr("%1 export success").arg(kind); }, 3);
 }
 
 void OPlayer::slotExportFailed(IDPWidget *_dpWidget)
@@ -160,7 +161,8 @@ void OPlayer::slotExportFailed(IDPWidget *_dpWidget)
     if (!stillRecording)
         _dpWidget->setBottomItemVisible(OCScreenBottomMenu::Rec, false);
     if (!reasons.isEmpty())
-        emit signalAutoCloseMessage(tr("Export"), exportFailureText(failedType, reasons, paths), 10, QString());
+        raiseMessage([] { return tr("Export"); },
+                     [this, failedType, reasons, paths] { return exportFailureText(failedType, reasons, paths); }, 10);
 }
 
 void OPlayer::slotChannelExport()

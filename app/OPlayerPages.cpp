@@ -14,6 +14,7 @@
 #include "OCTimeTableGraphicsView.h"
 #include "OCTimeTableWidget.h"
 #include "PageFactory.h"
+#include "TabStripFit.h"
 
 namespace {
 
@@ -92,6 +93,7 @@ void OPlayer::slotCreateDisplay(QString _title)
     connectIfPresent(frame, SIGNAL(signalLoadingSetValue(int)), this, SLOT(slotLoadingSetValue(int)));
     connectIfPresent(frame, SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)), this,
                      SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    connect(frame, &OCDisplayFrame::signalMessageRaised, this, &OPlayer::rememberPageMessage, Qt::UniqueConnection);
     connectIfPresent(frame, SIGNAL(signalMaskingSendPath(QString)), this, SLOT(slotMaskingGetPath(QString)));
     // A page can also go with the window's widgets: never keep a dangling one.
     connect(frame, &QObject::destroyed, this, [this, frame] {
@@ -370,7 +372,10 @@ void OPlayer::fitTabStrip()
     const int dragRoom = 40;
     const int room = ui.wgTopBar->width() - margins.left() - margins.right() - others
                      - bar->spacing() * qMax(0, items - 1) - dragRoom;
-    const int need = ui.tabbar->tabBar()->sizeHint().width() + 2;
+    if (!tabFit)
+        tabFit = new TabStripFit(ui.tabbar->tabBar());
+    // The strip's frame takes two pixels beside its tabs.
+    const int need = tabFit->fit(room - 2) + 2;
     // The form's least width: a tab and the scroll buttons.
     const int least = 210;
     const int width = qMax(least, qMin(need, room));

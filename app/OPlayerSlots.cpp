@@ -355,7 +355,7 @@ bool OPlayer::startIndexJob(bool autoFind)
         indexThread = std::make_unique<std::thread>(&OPlayer::runIndexCreation, this);
     } catch (const std::system_error &) {
         indexThread.reset();
-        emit signalAutoCloseMessage(tr("Player"), tr("The time tables cannot be built now."), 5, QString());
+        raiseMessage([] { return tr("Player"); }, [] { return tr("The time tables cannot be built now."); }, 5);
         return false;
     }
     return true;
@@ -469,8 +469,8 @@ void OPlayer::slotFileListClicked(QModelIndex)
         return;
     if (selected.first()->data(2, Qt::UserRole).toBool() && !ui.pbSSFPassword->isChecked()) {
         emit signalLoadingDialogClose();
-        emit signalAutoCloseMessage(tr("Player"), tr("It is an encrypted file. Please enter your password."), 3,
-                                    QString());
+        raiseMessage([] { return tr("Player"); },
+                     [] { return tr("It is an encrypted file. Please enter your password."); }, 3);
     }
 }
 
@@ -511,8 +511,8 @@ void OPlayer::slotFileListDbClicked(QModelIndex)
 
     if (row->data(2, Qt::UserRole).toBool() && !ui.pbSSFPassword->isChecked()) {
         emit signalLoadingDialogClose();
-        emit signalAutoCloseMessage(tr("Player"), tr("It is an encrypted file. Please enter your password."), 3,
-                                    QString());
+        raiseMessage([] { return tr("Player"); },
+                     [] { return tr("It is an encrypted file. Please enter your password."); }, 3);
         return;
     }
 
@@ -532,8 +532,9 @@ void OPlayer::slotFileListDbClicked(QModelIndex)
             return;
         }
         emit signalLoadingDialogClose();
-        emit signalAutoCloseMessage(
-            tr("Player"), tr("The recording %1 is no longer there.").arg(QDir::toNativeSeparators(path)), 5, QString());
+        const QString gone = QDir::toNativeSeparators(path);
+        raiseMessage([] { return tr("Player"); }, [gone] { return tr("The recording %1 is no longer there.").arg(gone); },
+                     5);
         return;
     }
     const QDateTime start = filelist::rowStart(row);

@@ -30,6 +30,14 @@ void prepareApplicationAttributes()
     QSurfaceFormat::setDefaultFormat(OPGLWidget::surfaceFormat());
 }
 
+QFont playerFont()
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(10);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
 StartedPlayer startPlayer(const QString &appDir, bool installCrashHandler)
 {
     StartedPlayer started;
@@ -44,9 +52,7 @@ StartedPlayer startPlayer(const QString &appDir, bool installCrashHandler)
 
     prepareSettings(edition);
 
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(10);
-    font.setWeight(QFont::Normal);
+    const QFont font = playerFont();
     QApplication::setFont(font);
 
     if (installCrashHandler) {

@@ -3,6 +3,7 @@
 // entering its event loop, so that the acceptance tests start the player
 // exactly as a user does, in their own process.
 
+#include <QFont>
 #include <QString>
 
 #include <memory>
@@ -30,6 +31,9 @@ struct StartedPlayer {
 // the OpenGL tiles' surface format; also the process's heap thresholds. Call
 // before making it.
 void prepareApplicationAttributes();
+
+// The font the program sets for the application and its window.
+QFont playerFont();
 
 // Reads the edition file in appDir, prepares the settings of the current
 // HOME, installs the language, style sheet and fonts, shows the splash and

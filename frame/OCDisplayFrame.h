@@ -14,6 +14,7 @@
 #include "IGridHost.h"
 #include "ILayoutHost.h"
 #include "LayoutHistory.h"
+#include "PageMessage.h"
 #include "PageSound.h"
 #include "PictureBuffers.h"
 #include "RingQueue.h"
@@ -243,6 +244,9 @@ signals:
     void signalLoadingSetRange(int, int);
     void signalLoadingSetValue(int);
     void signalAutoCloseMessage(QString _title, QString _msg, int _duration, QString _funcName);
+    // Right after signalAutoCloseMessage: how to write that message (shown
+    // as `text`) again in another language.
+    void signalMessageRaised(QString text, PageMessage message);
     void signalMaskingSendPath(QString _filename);
     // An export started from the tile ended on its own (a write failed); the
     // site says why (ISite::takeExportFailure).
@@ -826,6 +830,11 @@ private:
     void titleChannels(ISite *site, qulonglong siteId);
     IDPWidget *addDbTile(IDPWidget *tile, ISite *site, int channel, const SITE_DB_ITEM &row, bool playback);
     bool limitReached(int tiles);
+    // Emits the message (signalAutoCloseMessage) and how to write it again
+    // (signalMessageRaised).
+    void raiseMessage(const PageMessage &message);
+    // "Supports up to N channels only."
+    void raiseChannelLimit();
     // The site of that key the switch moves to (playback or live), else a
     // new device site.
     ISite *switchTarget(quint64 key, bool playback, bool &isNew);

@@ -83,26 +83,27 @@ void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int cod
         return;
     }
     const QString detail = text ? QString::fromLatin1(text) : QString();
-    QString title, message;
+    PageMessage message;
+    message.durationSec = 20;
     const bool refused = code == kStatusPasswordMismatch;
     if (refused) {
-        title = tr("File password");
-        message = tr("File password not matched.") + QStringLiteral("\r\n") + detail;
+        message.title = [] { return tr("File password"); };
+        message.text = [detail] { return tr("File password not matched.") + QStringLiteral("\r\n") + detail; };
     } else if (code == kStatusNoTimeTable) {
-        title = tr("Invalid file");
-        message = tr("Invalid file.") + QStringLiteral("\r\n") + detail;
+        message.title = [] { return tr("Invalid file"); };
+        message.text = [detail] { return tr("Invalid file.") + QStringLiteral("\r\n") + detail; };
     } else {
         return;
     }
     QPointer<OCDisplayFrame> self(this);
     QMetaObject::invokeMethod(
         this,
-        [self, title, message, refused, siteKey] {
+        [self, message, refused, siteKey] {
             if (!self)
                 return;
             if (refused && !self->refusedSiteKeys.contains(siteKey))
                 self->refusedSiteKeys.append(siteKey);
-            emit self->signalAutoCloseMessage(title, message, 20, QString());
+            self->raiseMessage(message);
         },
         Qt::QueuedConnection);
 }

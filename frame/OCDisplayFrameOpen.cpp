@@ -101,8 +101,7 @@ ISite *OCDisplayFrame::makeSiteFor(int tiles, bool messageFirst)
     if (channelLimit < totalChannelCount + tiles) {
         if (!messageFirst)
             emit signalLoadingDialogClose();
-        emit signalAutoCloseMessage(tr("Maximum Channel"), tr("Supports up to %1 channels only.").arg(channelLimit),
-                                    5, QString());
+        raiseChannelLimit();
         if (messageFirst)
             emit signalLoadingDialogClose();
         return nullptr;
@@ -238,12 +237,15 @@ void OCDisplayFrame::openFileChannel(qulonglong siteId, QPoint dropPoint, QStrin
     // picture (its bit would name another channel).
     if (channel < 0 || channel >= recformat::CHANNEL_COUNT) {
         emit signalLoadingDialogClose();
-        emit signalAutoCloseMessage(tr("Player"),
-                                    tr("%1 cannot be played: channel %2, beyond the %3 channels the player shows.")
-                                        .arg(QFileInfo(path).fileName())
-                                        .arg(channel + 1)
-                                        .arg(recformat::CHANNEL_COUNT),
-                                    10, QString());
+        const QString name = QFileInfo(path).fileName();
+        raiseMessage({[] { return tr("Player"); },
+                      [name, channel] {
+                          return tr("%1 cannot be played: channel %2, beyond the %3 channels the player shows.")
+                              .arg(name)
+                              .arg(channel + 1)
+                              .arg(recformat::CHANNEL_COUNT);
+                      },
+                      nullptr, 10});
         return;
     }
     ISite *site = makeSiteFor(1, false);

@@ -414,11 +414,12 @@ void OCDisplayFrame::slotReceiveCapture(PUSHVIDEO *video)
         }
     }
     if (!stamped.save(fileName, "JPG", -1)) {
-        emit signalAutoCloseMessage(tr("Capture"), tr("Error capture image"), 5, QString());
+        raiseMessage({[] { return tr("Capture"); }, [] { return tr("Error capture image"); }, nullptr, 5});
         return;
     }
     emit signalMaskingSendPath(fileName);
-    emit signalAutoCloseMessage(tr("Capture"), tr("Capture image success"), 5, tr("Image Masking"));
+    raiseMessage({[] { return tr("Capture"); }, [] { return tr("Capture image success"); },
+                  [] { return tr("Image Masking"); }, 5});
 }
 
 void OCDisplayFrame::rotateOneStep()

@@ -131,8 +131,7 @@ bool OCDisplayFrame::limitReached(int tiles)
 {
     if (channelLimit >= totalChannelCount + tiles)
         return false;
-    emit signalAutoCloseMessage(tr("Maximum Channel"), tr("Supports up to %1 channels only.").arg(channelLimit), 5,
-                                QString());
+    raiseChannelLimit();
     return true;
 }
 
@@ -486,8 +485,7 @@ void OCDisplayFrame::slotCreateFavoriteChannelItem(qulonglong siteId, int chId, 
     computeDisplayArea(false, QSize());
     CDBManager *db = siteDatabase();
     const auto limitMessage = [this] {
-        emit signalAutoCloseMessage(tr("Maximum Channel"), tr("Supports up to %1 channels only.").arg(channelLimit),
-                                    5, QString());
+        raiseChannelLimit();
         emit signalLoadingDialogClose();
     };
     const bool validId = siteId <= qulonglong(std::numeric_limits<qint64>::max());

@@ -318,23 +318,26 @@ OCScreenBottomMenu::Plan OCScreenBottomMenu::plan() const
     const Plan whole = planChain(tile, 0);
     if (!m_visible[DateTime] || tile.width() == 0)
         return whole;
-    // The date and time of the picture tell more than its size: the
-    // resolution gives way when they have no room beside it; when the time
-    // alone has none, the mode text gives way too. Measured on samples, so
-    // the chain does not jump with each picture's text.
+    // The date and time of the picture tell more than its size and the
+    // tile's state: the resolution, then the mode text give way to them.
+    // Where the date has no room even alone, the time stays with the mode
+    // beside it while both fit. Measured on samples, so the chain does not
+    // jump with each picture's text.
     const QFontMetrics metrics(m_textFont);
     const int dateTimeRoom = barTextRoom(metrics, QLatin1String(kDateTimeSample));
     const int timeRoom = barTextRoom(metrics, QLatin1String(kTimeSample));
     if (whole.dateRect.width() >= dateTimeRoom)
         return whole;
     const Plan noResolution = m_visible[Resolution] ? planChain(tile, 1) : whole;
-    if (noResolution.dateRect.width() >= timeRoom)
+    if (noResolution.dateRect.width() >= dateTimeRoom)
         return noResolution;
     // Without a picture ("No Data") there is no time to make room for.
     if (m_texts[DateTime].trimmed().isEmpty())
         return whole;
     const Plan noMode = m_visible[Mode] ? planChain(tile, 2) : noResolution;
-    return noMode.dateRect.width() >= timeRoom ? noMode : whole;
+    if (noMode.dateRect.width() >= dateTimeRoom || noResolution.dateRect.width() < timeRoom)
+        return noMode.dateRect.width() >= timeRoom ? noMode : whole;
+    return noResolution;
 }
 
 int OCScreenBottomMenu::textBaseline() const

@@ -77,6 +77,12 @@ public:
     // the frame rate, then the date give way to the chain on the right; the
     // time is whole, and only absent where it does not fit the tile alone.
     QString shownDateTime() const { return plan().dateTime; }
+    // Whether paintTexts draws the mode text at the tile's width.
+    bool showsMode() const
+    {
+        const Plan p = plan();
+        return p.joined || p.modeShown;
+    }
 
     // Pen of the REC text.
     static QColor recColor() { return QColor(250, 20, 20); }

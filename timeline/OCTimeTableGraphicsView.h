@@ -21,6 +21,7 @@
 #include <QGraphicsView>
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 
@@ -159,7 +160,8 @@ private:
                          int level, int depth);
     void buildLabels();
     void buildTickItem(TIMETABLE_TICK &s, int fMin, int fMax);
-    void drawDateBand(double x0, double x1, const QString &text, int spacing);
+    // The band from x0 to x1 with the first of `texts` that fits it.
+    void drawDateBand(double x0, double x1, const QStringList &texts, int spacing);
     void animateTickLine(OCTimeTableGraphicsLineItem *item, const TIMETABLE_TICK &s, double baseY, double extra,
                          const TIMETABLE_TICK *old);
     void animateLabel(OCTimeTableGraphicsTextItem *item, const TIMETABLE_TICK *old, bool fade);

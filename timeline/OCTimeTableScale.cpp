@@ -382,21 +382,21 @@ void OCTimeTableGraphicsView::buildLabels()
             boundary = s;
             boundaryTime = s->time;
         } else if (!sameUnit(minLevel, s->time, boundaryTime)) {
-            drawDateBand(boundary->x, s->x, dateBandText(boundaryTime, minLevel - 1, dateFormat, language),
+            drawDateBand(boundary->x, s->x, dateBandTexts(boundaryTime, minLevel - 1, dateFormat, language),
                          boundary->spacing);
             boundary = s;
             boundaryTime = s->time;
         }
     }
     if (boundary && ender)
-        drawDateBand(boundary->x, ender->x, dateBandText(boundaryTime, minLevel - 1, dateFormat, language),
+        drawDateBand(boundary->x, ender->x, dateBandTexts(boundaryTime, minLevel - 1, dateFormat, language),
                      boundary->spacing);
     m_previousByTime.clear();
     if (m_groupA)
         m_groupA->start();
 }
 
-void OCTimeTableGraphicsView::drawDateBand(double x0, double x1, const QString &text, int spacing)
+void OCTimeTableGraphicsView::drawDateBand(double x0, double x1, const QStringList &texts, int spacing)
 {
     const QRectF VR = visibleRect();
     const QRectF WR = viewRect();
@@ -410,13 +410,26 @@ void OCTimeTableGraphicsView::drawDateBand(double x0, double x1, const QString &
     gradient.setColorAt(1, QColor(10, 10, 10, 255));
     scene()->addRect(QRectF(x0, y, x1 - x0, m_dateBand), QPen(QColor(120, 120, 120, 180)), QBrush(gradient));
 
+    // The label lies inside the band's part in view: the next band, drawn
+    // over it, hid the end of one wider than its band ("[10時" for
+    // "[10時]"). Centred in the band and moved inside; a shorter text where
+    // the whole one has no room, none where no text has.
+    const double left = std::max(x0, VR.left());
+    const double right = std::min(x1, VR.right());
     auto *label = new OCTimeTableGraphicsTextItem;
     label->setLabelFont(m_dateBand / 2 + 1, true);
-    label->setPlainText(text);
-    label->setPos(std::trunc((x1 - x0) * 0.5 + x0) - textWidth(label) * 0.5, y);
-    keepInView(label);
-    scene()->addItem(label);
-    animateLabel(label, nullptr, true);
+    for (const QString &text : texts) {
+        label->setPlainText(text);
+        const double width = textWidth(label);
+        if (width > right - left)
+            continue;
+        const double x = std::trunc((x1 - x0) * 0.5 + x0) - width * 0.5;
+        label->setPos(std::max(left, std::min(x, right - width)), y);
+        scene()->addItem(label);
+        animateLabel(label, nullptr, true);
+        return;
+    }
+    delete label;
 }
 
 void OCTimeTableGraphicsView::keepInView(OCTimeTableGraphicsTextItem *label) const

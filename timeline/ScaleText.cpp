@@ -86,6 +86,18 @@ QString dateBandText(const QDateTime &t, int kind, int dateFormat, int language)
     return QString();
 }
 
+QStringList dateBandTexts(const QDateTime &t, int kind, int dateFormat, int language)
+{
+    const QString whole = dateBandText(t, kind, dateFormat, language);
+    if (whole.isEmpty())
+        return {};
+    QStringList texts{whole};
+    const int open = whole.lastIndexOf(QLatin1Char('['));
+    if ((kind == 3 || kind == 4) && open > 0)
+        texts << whole.mid(open);
+    return texts;
+}
+
 QString tickLabelText(const TIMETABLE_TICK &tick, bool *odd)
 {
     const QDate d = tick.time.date();

@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 namespace timeline {
 
@@ -17,6 +18,11 @@ QString cursorTimeText(const QDateTime &t, int dateFormat, int language);
 
 // Text of a date band; kind 0 year, 1 month, 2 day, 3 hour, 4 minute.
 QString dateBandText(const QDateTime &t, int kind, int dateFormat, int language);
+
+// The texts a date band may show, longest first: the whole text and, for an
+// hour or a minute band, its hour or time alone ("[10H]") for a band with
+// too little room for the date.
+QStringList dateBandTexts(const QDateTime &t, int kind, int dateFormat, int language);
 
 // Label of a tick; `odd` tells whether the number it shows is odd (a month
 // label never is).

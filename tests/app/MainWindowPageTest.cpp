@@ -17,6 +17,7 @@
 #include <QGraphicsSimpleTextItem>
 #include <QRegularExpression>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -54,6 +55,7 @@
 #include "OCTimeTableGraphicsView.h"
 #include "ScaleText.h"
 #include "OPlayer.h"
+#include "PlayerStart.h"
 #include "SiteInfo.h"
 #include "SourceRecords.h"
 #include "StartupRules.h"
@@ -70,7 +72,7 @@ class WindowOverPage : public SettingsHomeTest
 protected:
     // The window with two tiles of one fake site on its page, the first
     // selected.
-    void open(int cellSpace = 3)
+    void open(int cellSpace = 3, int channels = 2)
     {
         picturesAvailable();
         window = std::make_unique<OPlayer>(nullptr);
@@ -90,9 +92,9 @@ protected:
             *out = sites.back();
             return true;
         };
-        page->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), 2, QString(), QString());
+        page->openFileCameras(1, QPoint(-1, -1), QStringLiteral("/nowhere/a"), QDateTime(), channels, QString(), QString());
         tiles = page->widgets();
-        ASSERT_EQ(tiles.size(), 2);
+        ASSERT_EQ(tiles.size(), channels);
         ASSERT_EQ(sites.size(), 1u);
         page->selectWidget(tiles[0]);
         ASSERT_TRUE(waitFor([&] { return !page->isSettling(); }));
@@ -820,6 +822,85 @@ TEST_F(WindowOverPage, PageNamesFollowTheLanguageAndTheirTabsReadWhole)
     }
 }
 
+// As the program starts (its font, a skin's sheet), four pages' tabs read
+// whole from the smallest window up, in every language, without scroll
+// buttons; the top bar's other parts stay whole beside them.
+TEST_F(WindowOverPage, FourPageTabsReadWholeInTheProgramsFontAtEverySize)
+{
+    const QFont applicationFont = QApplication::font();
+    QApplication::setFont(playerFont());
+    struct Restore {
+        QFont font;
+        ~Restore() { QApplication::setFont(font); }
+    } restore{applicationFont};
+    open();
+    window->setFont(playerFont());
+    QFile css(QStringLiteral(OPLAYER_CSS_DIR "/style.css"));
+    ASSERT_TRUE(css.open(QIODevice::ReadOnly));
+    window->setStyleSheet(windowStyleSheet(QString::fromUtf8(css.readAll())));
+    for (int k = 0; k < 3; ++k)
+        window->slotCreateDisplay(QString());
+    QTabBar *tabs = ui->tabbar->tabBar();
+    ASSERT_EQ(tabs->count(), 4);
+    const struct {
+        const char *code;
+        int setting;
+    } languages[] = {{"en", 0}, {"ko", 1}, {"it", 3}, {"ja", 4}};
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.code);
+        window->applyLanguage(language.setting);
+        QCoreApplication::sendPostedEvents();
+        for (const QSize size : {QSize(890, 830), QSize(1300, 877), QSize(1920, 1080)}) {
+            SCOPED_TRACE(size.width());
+            window->resize(size);
+            QApplication::processEvents();
+            QApplication::processEvents();
+            if (size.width() == 890)
+                saveScreenshot(window.get(), QStringLiteral("four_tabs_%1_890").arg(QLatin1String(language.code)),
+                               QStringLiteral("main"));
+            const QRect strip(ui->tabbar->mapTo(ui->wgTopBar, QPoint(0, 0)), ui->tabbar->size());
+            EXPECT_TRUE(ui->wgTopBar->rect().contains(strip));
+            EXPECT_LE(strip.right(), ui->pbTabAdd->mapTo(ui->wgTopBar, QPoint(0, 0)).x());
+            // Whichever tab is current, and it can be closed.
+            for (const int current : {3, 0}) {
+                SCOPED_TRACE(current);
+                tabs->setCurrentIndex(current);
+                QApplication::processEvents();
+                EXPECT_LE(tabs->sizeHint().width(), ui->tabbar->width()) << "the tabs need more than the strip";
+                for (QToolButton *arrow : tabs->findChildren<QToolButton *>())
+                    EXPECT_FALSE(arrow->isVisible()) << "scroll buttons over four tabs";
+                const QFontMetrics metrics = tabs->fontMetrics();
+                EXPECT_GE(QFontInfo(tabs->font()).pixelSize(), QFontInfo(playerFont()).pixelSize())
+                    << "tab names smaller than the window's text";
+                for (int i = 0; i < tabs->count(); ++i) {
+                    const QRect tab = tabs->tabRect(i);
+                    EXPECT_TRUE(tabs->rect().contains(tab)) << "tab " << i << " cut by the strip";
+                    QWidget *close = tabs->tabButton(i, QTabBar::RightSide);
+                    const int cross = close && close->isVisible() ? close->width() : 0;
+                    EXPECT_GE(tab.width(), metrics.horizontalAdvance(tabs->tabText(i)) + cross) << "tab " << i << " elided";
+                    if (i == current) {
+                        ASSERT_NE(close, nullptr);
+                        EXPECT_TRUE(close->isVisible());
+                        EXPECT_GE(close->width(), 16);
+                        EXPECT_TRUE(tab.contains(close->geometry())) << "the current tab's cross off its tab";
+                    }
+                }
+            }
+            // The bar's other parts keep their size, inside the window.
+            for (QWidget *part : std::initializer_list<QWidget *>{ui->pbTabAdd, ui->pbTabSequence, ui->hsAudio,
+                                                                 ui->pbAudio, ui->pbConfig, ui->pbHelp,
+                                                                 ui->pbMinimize, ui->pbMaximize, ui->pbClose}) {
+                SCOPED_TRACE(part->objectName().toStdString());
+                EXPECT_TRUE(part->isVisible());
+                EXPECT_EQ(part->width(), part->minimumWidth());
+                EXPECT_TRUE(window->rect().contains(QRect(part->mapTo(window.get(), QPoint(0, 0)), part->size())));
+            }
+            EXPECT_GE(ui->labelTopLogo->width(),
+                      ui->labelTopLogo->fontMetrics().horizontalAdvance(ui->labelTopLogo->text()));
+        }
+    }
+}
+
 // The timeline's units (10H, 1m, 40s, the hour of a date band) are written
 // in the interface language and follow a switch at once; the date under the
 // playback buttons is written as the timeline and the tiles write it.
@@ -877,6 +958,89 @@ TEST_F(WindowOverPage, TimelineUnitsFollowTheLanguageAndTheDateIsWrittenAsOnTheT
     window->slotOneSecTimer();
     static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     EXPECT_TRUE(isoDate.match(ui->lbDate->text()).hasMatch()) << ui->lbDate->text().toStdString();
+}
+
+// At the smallest window a 2x2 page's tiles show their pictures' date and
+// time whole in every language, the mode text giving way where both do not
+// fit (the Italian "RIPRODUZIONE" left the time only).
+TEST_F(WindowOverPage, TwoByTwoTilesShowTheirPicturesDateAtTheSmallestWindowInEveryLanguage)
+{
+    const QFont applicationFont = QApplication::font();
+    QApplication::setFont(playerFont());
+    struct Restore {
+        QFont font;
+        ~Restore() { QApplication::setFont(font); }
+    } restore{applicationFont};
+    g_configuration.showTextDatetime = true;
+    g_configuration.showTextMode = true;
+    open(3, 4);
+    window->setFont(playerFont());
+    window->resize(890, 830);
+    QApplication::processEvents();
+    page->relayoutWidgets(nullptr, QEasingCurve::OutCubic);
+    ASSERT_TRUE(tilesSettle());
+    for (int channel = 0; channel < 4; ++channel)
+        sites[0]->emitSolidPictures(channel, 2, 320, 240, 0x305070ff);
+    ASSERT_TRUE(sites[0]->waitIdle());
+    const struct {
+        const char *code;
+        int setting;
+    } languages[] = {{"it", 3}, {"en", 0}, {"ko", 1}, {"ja", 4}};
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.code);
+        window->applyLanguage(language.setting);
+        QCoreApplication::sendPostedEvents();
+        for (IDPWidget *tile : tiles)
+            tile->setBottomText(OCScreenBottomMenu::Mode, tsText(language.code, "NDWidget", "PLAY"));
+        QApplication::processEvents();
+        saveScreenshot(window.get(), QStringLiteral("tiles_2x2_%1_890").arg(QLatin1String(language.code)),
+                       QStringLiteral("main"));
+        for (int i = 0; i < tiles.size(); ++i) {
+            SCOPED_TRACE(i);
+            auto *bar = dynamic_cast<QWidget *>(tiles[i])->findChild<OCScreenBottomMenu *>();
+            ASSERT_NE(bar, nullptr);
+            const QString shown = bar->shownDateTime();
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}$")).match(shown).hasMatch())
+                << "tile " << tileRect(i).width() << " px wide shows \"" << shown.toStdString() << "\"";
+        }
+    }
+}
+
+// A message the page raises (a refused password, a recording without its
+// time table) and still open at a language switch is written again in the
+// new language, its engine details kept, as the window's own messages are.
+TEST_F(WindowOverPage, PageMessagesStillOpenFollowALanguageSwitch)
+{
+    open();
+    auto *box = window->findChild<OCMsgBox *>();
+    ASSERT_NE(box, nullptr);
+    const struct {
+        int code;
+        const char *title;
+        const char *text;
+    } messages[] = {{6, "File password", "File password not matched."}, {11, "Invalid file", "Invalid file."}};
+    for (const auto &message : messages) {
+        SCOPED_TRACE(message.title);
+        window->applyLanguage(0);
+        QCoreApplication::sendPostedEvents();
+        box->hide();
+        sites[0]->emitStatus(1, message.code, "Ch.1");
+        ASSERT_TRUE(waitFor([&] { return box->isVisible(); }, 10000));
+        EXPECT_EQ(box->messageText(), QLatin1String(message.text) + QStringLiteral("\r\nCh.1"));
+        for (const auto &language : {std::make_pair("it", 3), std::make_pair("ja", 4), std::make_pair("en", 0)}) {
+            SCOPED_TRACE(language.first);
+            window->applyLanguage(language.second);
+            QApplication::processEvents(); // the switch reaches windows by posted events
+            const QString text = tsText(language.first, "OCDisplayFrame", message.text);
+            ASSERT_FALSE(text.isEmpty());
+            EXPECT_EQ(box->messageText().toStdString(), (text + QStringLiteral("\r\nCh.1")).toStdString());
+            EXPECT_EQ(box->findChild<QLabel *>(QStringLiteral("labelTopLogo"))->text().toStdString(),
+                      tsText(language.first, "OCDisplayFrame", message.title).toStdString());
+            if (QLatin1String(language.first) == QLatin1String("it"))
+                saveScreenshot(box, QStringLiteral("page_message_it_%1").arg(message.code), QStringLiteral("main"));
+        }
+    }
+    box->hide();
 }
 
 } // namespace main_window_page_test

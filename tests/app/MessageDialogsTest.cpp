@@ -137,6 +137,32 @@ TEST_F(MessageBoxTest, FunctionButtonSignalsBeforeTheBoxHides)
     EXPECT_EQ(oks.count(), 1);
 }
 
+// A box written again at a language switch writes its extra button again
+// too; a later message without makers is left as it came.
+TEST_F(MessageBoxTest, ALanguageSwitchWritesTheFunctionButtonAgain)
+{
+    OCMsgBox box(&window);
+    int language = 0;
+    const auto said = [&language](const char *what) {
+        return QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(language);
+    };
+    box.showMessage(said("title"), said("text"), 10, said("function"));
+    box.remakeOnLanguageChange(said("text"), [&] { return said("title"); }, [&] { return said("text"); },
+                               [&] { return said("function"); });
+    language = 1;
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(&box, &change);
+    EXPECT_EQ(box.messageText(), QStringLiteral("text 1"));
+    EXPECT_EQ(child<QPushButton>(&box, "pbMsgFunction")->text(), QStringLiteral("function 1"));
+
+    box.showMessage(QStringLiteral("T"), QStringLiteral("plain"), 10, QStringLiteral("F"));
+    language = 2;
+    QCoreApplication::sendEvent(&box, &change);
+    EXPECT_EQ(box.messageText(), QStringLiteral("plain"));
+    EXPECT_EQ(child<QPushButton>(&box, "pbMsgFunction")->text(), QStringLiteral("F"));
+    box.hide();
+}
+
 TEST_F(MessageBoxTest, CentredOnTheMainWindowAndDraggable)
 {
     OCMsgBox box(&window);

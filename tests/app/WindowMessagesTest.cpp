@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QToolTip>
 #include <QTranslator>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -251,6 +252,14 @@ TEST_F(WindowMessages, TheSettingsMaskingToolOpensAnEmptyMaskingDialog)
     ASSERT_NE(box, nullptr);
     EXPECT_TRUE(box->isVisible());
     EXPECT_EQ(box->messageText(), QStringLiteral("Masking image success"));
+    // Still open at a language switch: written again.
+    window->applyLanguage(3);
+    QApplication::processEvents();
+    const QString italian = QCoreApplication::translate("OCDlgConfig", "Masking image success");
+    EXPECT_NE(italian, QStringLiteral("Masking image success")) << "no Italian translation loaded";
+    EXPECT_EQ(box->messageText(), italian);
+    window->applyLanguage(0);
+    QApplication::processEvents();
 }
 
 // Questions and dialogs stand over the window that opened them, wherever it
@@ -338,6 +347,33 @@ TEST_F(WindowMessages, SkinMessageAndAnOpenBoxSpeakTheLanguageJustChosen)
     window->applyLanguage(0);
     QApplication::processEvents();
     EXPECT_EQ(box->messageText(), QStringLiteral("plain"));
+    box->hide();
+}
+
+// A message the window raises from a fixed text (an encrypted recording
+// chosen without its password) is written again at a switch while open.
+TEST_F(WindowMessages, AnEncryptedRecordingsMessageFollowsALanguageSwitch)
+{
+    window->applyLanguage(0);
+    QApplication::processEvents();
+    Ui_OPlayer *ui = window->form();
+    auto *row = new QTreeWidgetItem(ui->trFileList, QStringList{QStringLiteral("a.ssf")});
+    row->setData(2, Qt::UserRole, true);
+    row->setSelected(true);
+    ui->pbSSFPassword->setChecked(false);
+    window->slotFileListClicked(QModelIndex());
+    OCMsgBox *box = messageBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_TRUE(box->isVisible());
+    const char *source = "It is an encrypted file. Please enter your password.";
+    EXPECT_EQ(box->messageText(), QLatin1String(source));
+    window->applyLanguage(3);
+    QApplication::processEvents(); // the switch reaches windows by posted events
+    const QString italian = QCoreApplication::translate("OPlayer", source);
+    EXPECT_NE(italian, QLatin1String(source)) << "no Italian translation loaded";
+    EXPECT_EQ(box->messageText(), italian);
+    window->applyLanguage(0);
+    QApplication::processEvents();
     box->hide();
 }
 

@@ -8,10 +8,13 @@
 #include "OverlayTestSupport.h"
 
 #include "Configuration.h"
+#include "TestSupport.h"
+#include "TileWords.h"
 
 #include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
+#include <QTranslator>
 
 namespace bottom_bar_test {
 
@@ -280,9 +283,10 @@ QVector<bool> inkColumns(const QImage &image, int top)
 } // namespace
 
 // As on a 4x4 page and smaller: the date and the status never run into each
-// other; the date is shortened to its time or left out, the status stays
-// while the time fits beside it (narrower still, the status gives way to the
-// time: NarrowTilesPaintTheTimeWholeOrNothing).
+// other; the status gives way to the whole date where that fits the tile
+// alone, else the date is shortened to its time or left out and the status
+// stays while the time fits beside it (narrower still, the status gives way
+// to the time: NarrowTilesPaintTheTimeWholeOrNothing).
 TEST_F(BottomBar, NarrowTilesShortenOrDropTheDateRatherThanOverlapTheStatus)
 {
     g_configuration.showTextDatetime = true;
@@ -322,7 +326,12 @@ TEST_F(BottomBar, NarrowTilesShortenOrDropTheDateRatherThanOverlapTheStatus)
             for (int y = top; y < 200; ++y)
                 if (all.pixel(x, y) != withoutDate.pixel(x, y))
                     dateRight = qMax(dateRight, x);
-        EXPECT_LT(dateRight, statusLeft) << "the date runs into the status";
+        bar->setText(DateTime, date);
+        if (bar->showsMode()) {
+            EXPECT_LT(dateRight, statusLeft) << "the date runs into the status";
+        } else {
+            EXPECT_EQ(bar->shownDateTime(), date) << "the status gave way to less than the whole date";
+        }
         if (width >= 415) {
             EXPECT_GT(dateRight, statusLeft / 2) << "a wide tile shows the date";
         }
@@ -442,12 +451,12 @@ TEST_F(BottomBar, NarrowTilesPaintTheTimeWholeOrNothing)
                 EXPECT_LE(qMax(shown, 1), qMax(previous, 1)) << "a wider tile shows less of the date";
                 previous = shown;
                 // The time shows wherever it fits the tile; the mode text
-                // stays beside it wherever both fit.
+                // stays beside what the date shows wherever both fit.
                 if (width >= room(metrics, time) + 3 * kMargin) {
                     EXPECT_LE(shown, 2) << "the time has room but is not shown";
                 }
                 const QRect modeRect = bar->itemRect(Mode);
-                if (width >= room(metrics, time) + modeRect.width() + 4 * kMargin) {
+                if (width >= room(metrics, choices[shown]) + modeRect.width() + 4 * kMargin) {
                     EXPECT_GT(overlaytest::countPixels(all, modeRect.adjusted(kMargin, 0, 0, 0), bar->textColor().rgb()), 0)
                         << "the mode text gave way though both fit";
                 }
@@ -459,6 +468,63 @@ TEST_F(BottomBar, NarrowTilesPaintTheTimeWholeOrNothing)
                     overlaytest::saveScreenshot(all, QStringLiteral("bottom_bar_fit_%1_%2.png").arg(sizeClass).arg(mode.size()));
             }
         }
+    }
+}
+
+// The date and time of the picture tell more than the tile's state: the
+// resolution, then the mode text give way to them wherever they fit the tile
+// alone, in every language (the Italian "RIPRODUZIONE" left 2x2 tiles of the
+// smallest window with the time only, where a narrower tile showed the
+// date). The mode stays wherever it fits beside what the date shows, and a
+// wider tile never shows less of the date.
+TEST_F(BottomBar, TheDateAndTimeShowWheneverTheyFitTheTileInEveryLanguage)
+{
+    g_configuration.showTextDatetime = true;
+    g_configuration.showTextMode = true;
+    g_configuration.showTextBackground = false;
+    const QString time = QStringLiteral("10:00:04");
+    const QString dateTime = QStringLiteral("2024-01-31 ") + time;
+    for (const char *code : {"en", "ko", "it", "ja"}) {
+        SCOPED_TRACE(code);
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QStringLiteral("oplayer_len_%1").arg(QLatin1String(code)),
+                                    testsupport::binaryDir() + QStringLiteral("/app/res/lang")));
+        QCoreApplication::installTranslator(&translator);
+        for (const tilewords::Word word : {tilewords::Play, tilewords::Pause}) {
+            const QString mode = tilewords::text(word);
+            SCOPED_TRACE(mode.toStdString());
+            for (const bool resolution : {false, true}) {
+                g_configuration.showTextResolution = resolution;
+                for (int sizeClass : {0, 1}) {
+                    SCOPED_TRACE(sizeClass);
+                    int previous = 0;
+                    for (int width = 100; width <= 720; width += 4) {
+                        SCOPED_TRACE(width);
+                        OCScreenBottomMenu *bar = makeBar(width, 150);
+                        bar->setFontSizeClass(sizeClass);
+                        bar->setText(Mode, mode);
+                        bar->setText(Resolution, QStringLiteral("1920 x 1080"));
+                        bar->setText(DateTime, QString());
+                        bar->setText(DateTime, dateTime);
+                        const QFontMetrics metrics(bar->textFont());
+                        const QString shown = bar->shownDateTime();
+                        if (width >= barTextRoom(metrics, dateTime) + 2 * kMargin) {
+                            ASSERT_EQ(shown.toStdString(), dateTime.toStdString()) << "the date fits but gives way";
+                        } else if (width >= barTextRoom(metrics, time) + 2 * kMargin) {
+                            ASSERT_EQ(shown.toStdString(), time.toStdString());
+                        }
+                        const int level = shown == dateTime ? 2 : shown == time ? 1 : 0;
+                        ASSERT_GE(level, previous) << "a wider tile shows less of the date";
+                        previous = level;
+                        if (!bar->showsMode()) {
+                            ASSERT_LT(width, barTextRoom(metrics, shown) + w(bar, mode) + 4 * kMargin + 1)
+                                << "the mode gave way though it fits beside " << shown.toStdString();
+                        }
+                    }
+                }
+            }
+        }
+        QCoreApplication::removeTranslator(&translator);
     }
 }
 

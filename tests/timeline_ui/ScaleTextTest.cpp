@@ -56,6 +56,25 @@ TEST(ScaleText, DateBandsByKindAndFormat)
             << c.kind << "/" << c.dateFormat << "/" << c.language;
 }
 
+// A band too narrow for its whole text may show its hour or time alone; a
+// year, month or day band has nothing shorter to show.
+TEST(ScaleText, DateBandsOfferTheirHourOrTimeAloneAsAShorterText)
+{
+    const QDateTime t = at(2024, 3, 7, 9, 5, 4);
+    struct Case {
+        int kind, dateFormat;
+        QStringList texts;
+    } cases[] = {
+        {2, 0, {QStringLiteral("2024-03-07")}},
+        {3, 0, {QStringLiteral("2024-03-07, [09H]"), QStringLiteral("[09H]")}},
+        {3, 1, {QStringLiteral("03-07-2024, [09H]"), QStringLiteral("[09H]")}},
+        {4, 0, {QStringLiteral("2024-03-07, [09:05]"), QStringLiteral("[09:05]")}},
+        {4, 2, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(dateBandTexts(t, c.kind, c.dateFormat, 0), c.texts) << c.kind << "/" << c.dateFormat;
+}
+
 TEST(ScaleText, TickLabelsAndTheirOddness)
 {
     struct Case {

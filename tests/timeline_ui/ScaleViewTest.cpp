@@ -16,6 +16,9 @@
 #include <QSignalSpy>
 #include <QGraphicsSimpleTextItem>
 #include <QImage>
+#include <QTranslator>
+
+#include "Configuration.h"
 
 namespace scale_view_test {
 
@@ -546,6 +549,115 @@ TEST_F(ScaleView, LabelsAtTheEdgesShowWhole)
         }
         EXPECT_GT(seen, 40);
         EXPECT_EQ(cut, 0) << cutOnes.join(QStringLiteral("; ")).toStdString();
+    }
+}
+
+// A date band's label ("2024-01-31, [10時]") lies inside its band and the
+// view, so that the next band, drawn over it, never hides its end: in every
+// language and date format, at the strip's widths from the smallest window
+// to full screen, wherever the scale is scrolled. A band with room for any
+// label shows one.
+TEST_F(ScaleView, DateBandLabelsLieWholeInsideTheirBands)
+{
+    struct Case {
+        const char *name;
+        QDateTime start, end;
+        double zoom;
+    } cases[] = {
+        {"day bands", recorded(2024, 3, 1), recorded(2024, 3, 3, 23, 59, 59), 8},
+        {"hour bands", recorded(2024, 3, 1, 9), recorded(2024, 3, 1, 13), 4},
+        {"minute bands", recorded(2024, 3, 1, 10), recorded(2024, 3, 1, 10, 10), 4},
+    };
+    const struct {
+        const char *code;
+        int setting;
+    } languages[] = {{"en", 0}, {"ko", 1}, {"it", 3}, {"ja", 4}};
+    for (const auto &language : languages) {
+        SCOPED_TRACE(language.code);
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QStringLiteral("oplayer_len_%1").arg(QLatin1String(language.code)),
+                                    testsupport::binaryDir() + QStringLiteral("/app/res/lang")));
+        QCoreApplication::installTranslator(&translator);
+        g_configuration.language = language.setting;
+        for (int format : {0, 1}) {
+            g_configuration.dateFormat = format;
+            for (int width : {600, 860, 1270, 1900}) {
+                SCOPED_TRACE(width);
+                makeStrip(width);
+                for (const Case &c : cases) {
+                    SCOPED_TRACE(c.name);
+                    view->showRange(c.start, c.end, false);
+                    view->zoomAt(c.zoom, QPoint(width / 2, 80), false);
+                    settle();
+                    QScrollBar *bar = view->horizontalScrollBar();
+                    int labels = 0;
+                    QStringList faults;
+                    for (int k = 0; k <= 24; ++k) {
+                        bar->setValue(bar->minimum() + (bar->maximum() - bar->minimum()) * k / 24);
+                        settle();
+                        const QRectF shown = view->mapToScene(view->viewport()->rect()).boundingRect();
+                        if (k % 6 == 0 && format == 0 && width == 860 && QLatin1String(language.code) == QLatin1String("ja"))
+                            widget->grab().save(QStringLiteral(OPLAYER_BINARY_DIR "/screenshots/date_band_%1_%2_%3_%4.png")
+                                                    .arg(QLatin1String(language.code))
+                                                    .arg(width)
+                                                    .arg(QString::fromLatin1(c.name).section(QLatin1Char(' '), 0, 0))
+                                                    .arg(k));
+                        QList<QRectF> bands;
+                        QList<const QGraphicsSimpleTextItem *> bandLabels;
+                        for (QGraphicsItem *item : view->scene()->items()) {
+                            if (auto *text = dynamic_cast<QGraphicsSimpleTextItem *>(item)) {
+                                if (text->isVisible() && !text->text().isEmpty() && text->font().bold())
+                                    bandLabels << text;
+                            }
+                        }
+                        for (const QGraphicsSimpleTextItem *label : bandLabels) {
+                            for (QGraphicsItem *item : view->scene()->items()) {
+                                auto *rect = dynamic_cast<QGraphicsRectItem *>(item);
+                                if (rect && qAbs(rect->rect().top() - label->y()) < 0.5 && !bands.contains(rect->rect()))
+                                    bands << rect->rect();
+                            }
+                        }
+                        for (const QGraphicsSimpleTextItem *label : bandLabels) {
+                            const QRectF r = label->sceneBoundingRect();
+                            if (r.right() <= shown.left() || r.left() >= shown.right())
+                                continue;
+                            ++labels;
+                            // Its band: the one it overlaps most.
+                            QRectF band;
+                            double most = -1;
+                            for (const QRectF &b : bands) {
+                                const double overlap = qMin(b.right(), r.right()) - qMax(b.left(), r.left());
+                                if (overlap > most) {
+                                    most = overlap;
+                                    band = b;
+                                }
+                            }
+                            const QRectF room = band.intersected(shown);
+                            if ((r.left() < room.left() - 0.5 || r.right() > room.right() + 0.5) && faults.size() < 4)
+                                faults << QStringLiteral("\"%1\" at %2..%3 in a band at %4..%5")
+                                              .arg(label->text())
+                                              .arg(r.left())
+                                              .arg(r.right())
+                                              .arg(room.left())
+                                              .arg(room.right());
+                        }
+                        for (const QRectF &b : bands) {
+                            const QRectF room = b.intersected(shown);
+                            if (room.width() < 300)
+                                continue;
+                            bool labelled = false;
+                            for (const QGraphicsSimpleTextItem *label : bandLabels)
+                                labelled = labelled || room.contains(label->sceneBoundingRect());
+                            if (!labelled && faults.size() < 4)
+                                faults << QStringLiteral("a band at %1..%2 without its label").arg(room.left()).arg(room.right());
+                        }
+                    }
+                    EXPECT_GT(labels, 10);
+                    EXPECT_TRUE(faults.isEmpty()) << faults.join(QStringLiteral("; ")).toStdString();
+                }
+            }
+        }
+        QCoreApplication::removeTranslator(&translator);
     }
 }
 
