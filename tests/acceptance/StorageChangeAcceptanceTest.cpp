@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QTest>
 
 #include <atomic>
@@ -330,7 +331,9 @@ protected:
                     match = testsupport::psnr(shown, d.pictures.last(), middle);
                 }
             }
-            if (paintedTime(tile) != lastSecond(channel) || match < 28.0)
+            // A stand told while away ends with the next picture read.
+            if (paintedTime(tile) != lastSecond(channel) || match < 28.0
+                || tile->getBottomText(0).contains(QLatin1String("cannot be read")))
                 wrong << QStringLiteral("CAM %1 painted at %2 reads \"%3\" (last picture at %4, PSNR against it %5 dB)")
                              .arg(channel + 1)
                              .arg(paintedTime(tile))
@@ -378,8 +381,9 @@ TEST_F(StorageChange, ARecordingReplacedInPlaceWhileItPlaysShowsNoOtherCameraAnd
     QStringList texts;
     const auto look = [&](IDPWidget *tile) {
         const QString text = tile->getBottomText(0);
-        if (texts.isEmpty() || texts.last() != QStringLiteral("CAM %1: %2").arg(tile->getChannel(0) + 1).arg(text))
-            texts << QStringLiteral("CAM %1: %2").arg(tile->getChannel(0) + 1).arg(text);
+        const QString seen = QStringLiteral("CAM %1: %2").arg(tile->getChannel(0) + 1).arg(text);
+        if (!texts.contains(seen))
+            texts << seen;
         return text;
     };
     ASSERT_TRUE(waitFor(
@@ -412,10 +416,10 @@ TEST_F(StorageChange, ARecordingReplacedInPlaceWhileItPlaysShowsNoOtherCameraAnd
 
     // From here until channel 2 shows its last picture: every picture of
     // channel 1's tile is looked at.
-    QStringList foreign;
+    QMap<int, double> foreign;  // by the second painted
     bool toldReplaced = false;
     QString replacedText;
-    QElapsedTimer sinceProgress;
+    QElapsedTimer sinceProgress, sinceSecondEnded;
     sinceProgress.start();
     QString progress;
     bool stalled = false;
@@ -429,16 +433,23 @@ TEST_F(StorageChange, ARecordingReplacedInPlaceWhileItPlaysShowsNoOtherCameraAnd
         }
         double match = 0;
         if (whosePicture(first, {0, 1}, &match) == 1)
-            foreign << QStringLiteral("at %1 (%2 dB)").arg(paintedTime(first)).arg(match, 0, 'f', 1);
+            foreign.insert(paintedTime(first), match);
         if (otherSeenOnSecond == 0)
             otherSeenOnSecond += whosePicture(second, {0, 1}) == 1;
-        if (toldReplaced && paintedTime(second) >= lastSecond(1))
+        const bool secondEnded = paintedTime(second) >= lastSecond(1);
+        if (secondEnded && toldReplaced)
+            break;
+        // Channel 2 ended without the notice on channel 1: a while longer
+        // for it (and for any late word on channel 1), then the run ends.
+        if (secondEnded && !sinceSecondEnded.isValid())
+            sinceSecondEnded.start();
+        if (sinceSecondEnded.isValid() && sinceSecondEnded.elapsed() > 10000)
             break;
         const QString now = QStringLiteral("%1 %2 %3").arg(paintedTime(first)).arg(paintedTime(second)).arg(text);
         if (now != progress) {
             progress = now;
             sinceProgress.restart();
-        } else if (sinceProgress.elapsed() > 30000) {
+        } else if (!secondEnded && sinceProgress.elapsed() > 30000) {
             stalled = true;
             break;
         }
@@ -449,8 +460,11 @@ TEST_F(StorageChange, ARecordingReplacedInPlaceWhileItPlaysShowsNoOtherCameraAnd
     EXPECT_FALSE(stalled) << "nothing moved for 30 s; CAM 1 at " << paintedTime(first) << " reads \""
                           << first->getBottomText(0).toStdString() << "\", CAM 2 at " << paintedTime(second);
     EXPECT_GT(otherSeenOnSecond, 0) << "channel 2's pictures were never recognised on its own tile";
+    QStringList foreignSeconds;
+    for (auto it = foreign.cbegin(); it != foreign.cend(); ++it)
+        foreignSeconds << QStringLiteral("%1 (%2 dB)").arg(it.key()).arg(it.value(), 0, 'f', 1);
     EXPECT_TRUE(foreign.isEmpty()) << "CAM 1 showed channel 2's pictures after it was replaced at " << replacedAt
-                                   << ": " << foreign.join(QStringLiteral(", ")).toStdString();
+                                   << ", painted at " << foreignSeconds.join(QStringLiteral(", ")).toStdString();
     EXPECT_TRUE(toldReplaced) << "CAM 1 never told that its recording was replaced; texts seen:\n"
                               << texts.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(replacedText.contains(QFileInfo(own->path).fileName())) << replacedText.toStdString();
