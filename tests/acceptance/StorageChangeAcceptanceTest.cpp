@@ -303,7 +303,7 @@ protected:
         return best >= 28.0 ? who : -1;
     }
 
-    // The channel's last picture, from ffmpeg's decode.
+    // The second (hhmmss) of the channel's last picture.
     int lastSecond(int channel) const
     {
         int last = -1;
