@@ -71,6 +71,12 @@ void VideoExportTap::pictureSize(const READVSTREAM *packet, const AVFrame *pictu
     *height = evenOutputDimension(picture->height);
 }
 
+std::string VideoExportTap::stampName(const READVSTREAM &packet)
+{
+    std::lock_guard<std::mutex> nameGuard(nameLock);
+    return exportStampName(channelName, packet.cameraName.toStdString());
+}
+
 qint64 VideoExportTap::pictureKey(int date, int time, int millisecond)
 {
     if (date <= 0 || time < 0 || millisecond < 0)
@@ -155,6 +161,11 @@ void VideoExportTap::writeShown(const ShownAtStart &shown)
         exactRate(*shown.packet, &frame.rateNumerator, &frame.rateDenominator);
     frame.timeMs = timeMs(shown.time);
     frame.picture = shown.frame;
+    // The picture on the screen is stamped like every other one.
+    if (shown.packet) {
+        overlayText = exportOverlayText(stampName(*shown.packet), shown.packet->date, shown.packet->time);
+        frame.overlay = &overlayText;
+    }
     if (writer->writeFrame(frame)) {
         wroteAny = true;
         previousTime = shown.time;
@@ -629,27 +640,17 @@ void VideoExportTap::write(const READVSTREAM &packet, const QByteArray &payload,
         frame.length = payload.size();
     } else if (stream.decoded != nullptr) {
         // The decoder's own picture: the writer scales it once into its
-        // encoder's picture and draws the overlay there.
+        // encoder's picture and draws the overlay there. Every picture,
+        // the first too, carries its camera, date and time.
         frame.picture = stream.decoded;
         pictureSize(&packet, stream.decoded, &frame.width, &frame.height);
-        if (!first) {
-            std::lock_guard<std::mutex> nameGuard(nameLock);
-            overlayText = exportOverlayText(exportStampName(channelName, packet.cameraName.toStdString()),
-                                            packet.date, packet.time);
-            frame.overlay = &overlayText;
-        }
-    } else if (first) {
-        frame.data = stream.planes[0];
-        frame.length = stream.byteSize;
+        overlayText = exportOverlayText(stampName(packet), packet.date, packet.time);
+        frame.overlay = &overlayText;
     } else {
         // The overlay goes into a copy: the screen gets the picture as decoded.
         overlayPicture.assign(stream.planes[0], stream.planes[0] + stream.byteSize);
-        std::string name;
-        {
-            std::lock_guard<std::mutex> nameGuard(nameLock);
-            name = exportStampName(channelName, packet.cameraName.toStdString());
-        }
-        drawExportOverlay(overlayPicture.data(), stream.width, stream.height, name, packet.date, packet.time);
+        drawExportOverlay(overlayPicture.data(), stream.width, stream.height, stampName(packet), packet.date,
+                          packet.time);
         frame.data = overlayPicture.data();
         frame.length = stream.byteSize;
     }

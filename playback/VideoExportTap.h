@@ -160,6 +160,8 @@ private:
     // it from the frames' times.
     void write(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream, const Time &time,
                bool reverse, int durationMs = -1);
+    // The name the stamp gives the packet's channel (takes nameLock).
+    std::string stampName(const READVSTREAM &packet);
     // lock held: hands the picture on the screen at the start to the writer.
     void writeShown(const ShownAtStart &shown);
     // feed without the lock and the failure check.
