@@ -138,6 +138,8 @@ bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate,
             startedWith = next.time;
         }
     }
+    if (writer->type() == IExport::TYPE_MP4 && mode != 1)
+        copyThroughShown(shown);
     if (!writer->isOpen()) {
         // Its first write failed already (a full disk): say why.
         keepFailure(writer->failure());
@@ -145,6 +147,38 @@ bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate,
         copyOnly.store(false);
     }
     return true;
+}
+
+void VideoExportTap::copyThroughShown(const std::vector<ShownAtStart> &shown)
+{
+    // A copy of the stream holds the picture on the screen at the press and
+    // those handed on after it, with what leads to them from their key
+    // frame: a paused tile, or one on the recording's last picture, hands
+    // on no other picture to begin with.
+    if (shown.empty() || shown.front().packet == nullptr || shown.front().time.is_special() || lead.empty()
+        || !lead.front().packet.isKeyFrame)
+        return;
+    Time through = shown.front().time;
+    for (const ShownAtStart &next : shown)
+        if (next.packet != nullptr && !next.reverse && !next.time.is_special() && next.time > through)
+            through = next.time;
+    const bool inLead = std::any_of(lead.begin(), lead.end(),
+                                    [&](const LeadPacket &kept) { return kept.time == shown.front().time; });
+    if (!inLead)
+        return;
+    for (const LeadPacket &kept : lead) {
+        if (kept.time > through)
+            break;
+        int width = 0, height = 0;
+        VideoDecodeStep::sourceSize(kept.packet, &width, &height);
+        VIDEOSTREAM sized;
+        packetPicture(width, height, &sized);
+        write(kept.packet, kept.payload, sized, kept.time, false);
+        if (!writer->isOpen())
+            return;
+    }
+    if (wroteAny)
+        leadPending = awaitingKey = false;
 }
 
 void VideoExportTap::writeShown(const ShownAtStart &shown)
