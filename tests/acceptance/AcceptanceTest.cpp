@@ -902,9 +902,10 @@ protected:
         chooseNormalDisplay();
     }
 
-    void openSmallPage(const QString &runName)
+    // seconds: the recordings' length.
+    void openSmallPage(const QString &runName, int seconds = 30)
     {
-        makeFolder(4, 30);
+        makeFolder(4, seconds);
         ASSERT_NO_FATAL_FAILURE(start(runName));
         ASSERT_NO_FATAL_FAILURE(chooseFolder(m_folder.path));
         ASSERT_TRUE(waitFor([&] { return rowCount() == 4 && listingDone(); }, 30000)) << rowCount();
@@ -952,7 +953,9 @@ TEST_F(WindowControls, ExportsFromAPausedAndAPlayingTileHoldThePicturesShown)
 {
     if (!testsupport::haveProgram(QStringLiteral("ffmpeg")) || !testsupport::haveProgram(QStringLiteral("ffprobe")))
         GTEST_SKIP() << "ffmpeg is needed to read the files back";
-    ASSERT_NO_FATAL_FAILURE(openSmallPage(QStringLiteral("exports")));
+    // Long enough that a loaded machine, whose fast play runs on past the
+    // waits below, still has 20 pictures at x1 after x2 before the end.
+    ASSERT_NO_FATAL_FAILURE(openSmallPage(QStringLiteral("exports"), 45));
     IDPWidget *tile = selectedTile();
     ASSERT_NE(tile, nullptr);
     ASSERT_TRUE(waitFor([&] { return shownUnit(tile) >= 10; }, 15000));
