@@ -508,8 +508,9 @@ bool VideoExportTap::resumeAt(const READVSTREAM &packet, const Time &time, bool 
     }
     awaitingKey = false;
     // After a repositioning the lead-in only makes the pictures shown next
-    // decodable: it passes in a millisecond a picture, and the time up to
-    // the first picture shown goes to the last picture the file holds.
+    // decodable. The MP4 writer places each unit by its recording time
+    // (units it holds already are not written again); the durations below
+    // count only for units without a time.
     int first = -1;
     if (afterRepositioning) {
         // The picture keeps its own time: the lead-in's milliseconds come
