@@ -164,9 +164,10 @@ bool CSSFFileSite::getPlayPosition(int *year, int *month, int *day, int *hour, i
     const int mode = m_playMode.load();
     Position presented =
         presentedPosition(mode == PLAY_MODE_FORWARD || mode == PLAY_MODE_STEP_FORWARD ? Pick::Latest : Pick::Earliest);
-    if (presented.time.is_not_a_date_time()) {
-        // Nothing presented since a speed or direction change: play goes on
-        // from the place it was at, whose picture the screen still shows.
+    if (presented.time.is_not_a_date_time() && (mode == PLAY_MODE_FORWARD || mode == PLAY_MODE_REVERSE)) {
+        // Playing, nothing presented since a speed or direction change: play
+        // goes on from the place it was at, whose picture the screen still
+        // shows.
         std::lock_guard<std::mutex> lock(m_positionLock);
         presented = m_repositionedAt;
     }
