@@ -40,6 +40,7 @@ bool CMP4_Core::open(const EXPORTPARAMS &params)
     sps.clear();
     pps.clear();
     setsCodec = -1;
+    lastTimeMs = EXPORTFRAME::kNoTime;
     // The file itself is made by the first key frame; the temporary name is
     // taken now so that an unusable folder is reported at once.
     if (!file.beginRun("MP4", path))
@@ -114,9 +115,16 @@ bool CMP4_Core::writeFrame(const EXPORTFRAME &frame)
         }
     }
 
+    const bool timed = frame.timeMs != EXPORTFRAME::kNoTime;
+    if (hasPicture && timed && lastTimeMs != EXPORTFRAME::kNoTime && frame.timeMs <= lastTimeMs) {
+        // The unit of that time is in the file already (fed again at a
+        // speed change or a repositioning); an earlier one would go back.
+        return frame.timeMs == lastTimeMs;
+    }
+
     // A new picture size or codec ends the file; this frame may begin the next.
     if (started && (frame.width != width_ || frame.height != height_ || frame.codec != codec)) {
-        if (!writeHeld(std::max(1, frame.duration + carriedMs)) || !finishFile())
+        if (!writeHeld(held ? slotOf(frame) : 0) || !finishFile())
             return false;
         started = false;
         if (!file.create(path)) {
@@ -139,11 +147,14 @@ bool CMP4_Core::writeFrame(const EXPORTFRAME &frame)
         return true;
     }
 
-    // The frame's duration is the time since the previous frame, so it is
-    // the duration of the sample held back.
-    if (held && !writeHeld(std::max(1, frame.duration + carriedMs)))
+    // The held sample lasts until this one's slot.
+    const int64_t slot = slotOf(frame);
+    if (held && !writeHeld(slot))
         return false;
     carriedMs = 0;
+    heldSlot = lastSlot = slot;
+    if (timed)
+        lastTimeMs = frame.timeMs;
 
     ffhandles::PacketPtr packet(av_packet_alloc());
     int rc;
@@ -208,11 +219,12 @@ bool CMP4_Core::startFile(const EXPORTFRAME &frame)
     }
     std::memcpy(par->extradata, extradata.data(), extradata.size());
     par->extradata_size = int(extradata.size());
-    stream->time_base = kMillisecond;
     // The recording's exact rate where known (30000/1001); the samples keep their own times.
     stream->avg_frame_rate = frame.rateNumerator > 0 && frame.rateDenominator > 0
                                  ? AVRational{frame.rateNumerator, frame.rateDenominator}
                                  : AVRational{fps, 1};
+    tick = av_inv_q(stream->avg_frame_rate);
+    stream->time_base = tick;
 
     // "file:" keeps a colon in the name from selecting another protocol.
     const std::string url = "file:" + file.temporaryPath();
@@ -230,24 +242,40 @@ bool CMP4_Core::startFile(const EXPORTFRAME &frame)
     codec = frame.codec;
     width_ = frame.width;
     height_ = frame.height;
-    nextPtsMs = 0;
-    lastDurationMs = 0;
+    startMs = frame.timeMs;
+    heldSlot = lastSlot = -1;
+    lastDuration = 0;
     carriedMs = 0;
     held.reset();
     return true;
 }
 
-bool CMP4_Core::writeHeld(int durationMs)
+int64_t CMP4_Core::slotOf(const EXPORTFRAME &frame) const
+{
+    if (lastSlot < 0)
+        return 0;
+    int64_t slot;
+    if (frame.timeMs != EXPORTFRAME::kNoTime && startMs != EXPORTFRAME::kNoTime) {
+        slot = av_rescale_q_rnd(frame.timeMs - startMs, kMillisecond, tick, AV_ROUND_NEAR_INF);
+    } else {
+        // Without a time: the time since the previous frame.
+        const int64_t ms = std::max(0, frame.duration) + std::max(0, carriedMs);
+        slot = lastSlot + std::max<int64_t>(1, av_rescale_q_rnd(ms, kMillisecond, tick, AV_ROUND_NEAR_INF));
+    }
+    // Two units closer than a picture interval: the later takes the next slot.
+    return std::max(slot, lastSlot + 1);
+}
+
+bool CMP4_Core::writeHeld(int64_t untilSlot)
 {
     if (!held)
         return true;
     ffhandles::PacketPtr packet = std::move(held);
     packet->stream_index = stream->index;
-    packet->pts = packet->dts = nextPtsMs;
-    packet->duration = durationMs;
-    nextPtsMs += durationMs;
-    lastDurationMs = durationMs;
-    av_packet_rescale_ts(packet.get(), kMillisecond, stream->time_base);
+    packet->pts = packet->dts = heldSlot;
+    packet->duration = std::max<int64_t>(1, untilSlot - heldSlot);
+    lastDuration = packet->duration;
+    av_packet_rescale_ts(packet.get(), tick, stream->time_base);
     const int rc = av_write_frame(output.get(), packet.get());
     if (rc < 0 || output->pb->error < 0) {
         fail("cannot write a sample", output->pb->error < 0 ? output->pb->error : rc);
@@ -258,8 +286,7 @@ bool CMP4_Core::writeHeld(int durationMs)
 
 bool CMP4_Core::finishFile()
 {
-    const int last = lastDurationMs > 0 ? lastDurationMs : std::max(1, 1000 / fps);
-    if (!writeHeld(last))
+    if (!writeHeld(heldSlot + std::max<int64_t>(1, lastDuration)))
         return false;
     const int trailer = av_write_trailer(output.get());
     if (trailer < 0 || output->pb->error < 0) {

@@ -34,8 +34,12 @@ private:
 
     bool haveParameterSets(bool hevc) const;
     bool startFile(const EXPORTFRAME &frame);
-    // Writes the sample held back for its duration.
-    bool writeHeld(int durationMs);
+    // The slot of the file's clock a picture goes to: by its recording time
+    // where it has one, else after the last by its duration; always after
+    // the last slot written.
+    int64_t slotOf(const EXPORTFRAME &frame) const;
+    // Writes the sample held back, lasting up to the slot given.
+    bool writeHeld(int64_t untilSlot);
     // Ends the current file and gives it its final name.
     bool finishFile();
     // A write failed (error: its FFmpeg code, 0 unknown): drops the file and
@@ -55,8 +59,18 @@ private:
     ffhandles::OutputPtr output;
     AVStream *stream = nullptr;
     ffhandles::PacketPtr held;   // the last sample, written once its duration is known
-    int64_t nextPtsMs = 0;       // time of the next sample in the file
-    int lastDurationMs = 0;
+    // The file's clock runs at the recording's rate: a sample's time is its
+    // slot, round((t - t0) x rate), as in the AVI, so times rise by at least
+    // one picture interval and a unit's place is its recording time.
+    AVRational tick{1, 30};      // one slot
+    int64_t startMs = EXPORTFRAME::kNoTime; // recording time of slot 0
+    int64_t heldSlot = -1;       // the held sample's slot
+    int64_t lastSlot = -1;       // the last slot taken
+    int64_t lastDuration = 0;    // in slots
+    // Recording time of the last picture taken, over every file of the run:
+    // the same unit fed again (a key frame at a speed change) is not
+    // written twice, an earlier one not at all.
+    int64_t lastTimeMs = EXPORTFRAME::kNoTime;
     int carriedMs = 0;           // durations of frames that held no picture
 
     Bytes vps, sps, pps;         // the last parameter sets seen, without start codes

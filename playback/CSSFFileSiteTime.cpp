@@ -162,8 +162,16 @@ bool CSSFFileSite::getPlayPosition(int *year, int *month, int *day, int *hour, i
                                    int *millisecond, int *unitTime)
 {
     const int mode = m_playMode.load();
-    const Position p = followStanding(presentedPosition(
-        mode == PLAY_MODE_FORWARD || mode == PLAY_MODE_STEP_FORWARD ? Pick::Latest : Pick::Earliest));
+    Position presented =
+        presentedPosition(mode == PLAY_MODE_FORWARD || mode == PLAY_MODE_STEP_FORWARD ? Pick::Latest : Pick::Earliest);
+    if (presented.time.is_not_a_date_time() && (mode == PLAY_MODE_FORWARD || mode == PLAY_MODE_REVERSE)) {
+        // Playing, nothing presented since a speed or direction change: play
+        // goes on from the place it was at, whose picture the screen still
+        // shows.
+        std::lock_guard<std::mutex> lock(m_positionLock);
+        presented = m_repositionedAt;
+    }
+    const Position p = followStanding(presented);
     return publishPosition(p, year, month, day, hour, minute, second, millisecond, unitTime);
 }
 

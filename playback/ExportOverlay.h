@@ -1,5 +1,5 @@
 #pragma once
-// The time overlay an AVI export draws into every picture but the first:
+// The time overlay an AVI export draws into every picture:
 // "<channel name> (yyyy-mm-dd hh:mm:ss)" in yellow over a black shadow.
 
 #include <QFont>

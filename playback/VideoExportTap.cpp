@@ -71,6 +71,12 @@ void VideoExportTap::pictureSize(const READVSTREAM *packet, const AVFrame *pictu
     *height = evenOutputDimension(picture->height);
 }
 
+std::string VideoExportTap::stampName(const READVSTREAM &packet)
+{
+    std::lock_guard<std::mutex> nameGuard(nameLock);
+    return exportStampName(channelName, packet.cameraName.toStdString());
+}
+
 qint64 VideoExportTap::pictureKey(int date, int time, int millisecond)
 {
     if (date <= 0 || time < 0 || millisecond < 0)
@@ -132,6 +138,8 @@ bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate,
             startedWith = next.time;
         }
     }
+    if (writer->type() == IExport::TYPE_MP4 && mode != 1)
+        copyThroughShown(shown);
     if (!writer->isOpen()) {
         // Its first write failed already (a full disk): say why.
         keepFailure(writer->failure());
@@ -139,6 +147,38 @@ bool VideoExportTap::start(const QString &path, int type, quint8 mode, int rate,
         copyOnly.store(false);
     }
     return true;
+}
+
+void VideoExportTap::copyThroughShown(const std::vector<ShownAtStart> &shown)
+{
+    // A copy of the stream holds the picture on the screen at the press and
+    // those handed on after it, with what leads to them from their key
+    // frame: a paused tile, or one on the recording's last picture, hands
+    // on no other picture to begin with.
+    if (shown.empty() || shown.front().packet == nullptr || shown.front().time.is_special() || lead.empty()
+        || !lead.front().packet.isKeyFrame)
+        return;
+    Time through = shown.front().time;
+    for (const ShownAtStart &next : shown)
+        if (next.packet != nullptr && !next.reverse && !next.time.is_special() && next.time > through)
+            through = next.time;
+    const bool inLead = std::any_of(lead.begin(), lead.end(),
+                                    [&](const LeadPacket &kept) { return kept.time == shown.front().time; });
+    if (!inLead)
+        return;
+    for (const LeadPacket &kept : lead) {
+        if (kept.time > through)
+            break;
+        int width = 0, height = 0;
+        VideoDecodeStep::sourceSize(kept.packet, &width, &height);
+        VIDEOSTREAM sized;
+        packetPicture(width, height, &sized);
+        write(kept.packet, kept.payload, sized, kept.time, false);
+        if (!writer->isOpen())
+            return;
+    }
+    if (wroteAny)
+        leadPending = awaitingKey = false;
 }
 
 void VideoExportTap::writeShown(const ShownAtStart &shown)
@@ -155,6 +195,11 @@ void VideoExportTap::writeShown(const ShownAtStart &shown)
         exactRate(*shown.packet, &frame.rateNumerator, &frame.rateDenominator);
     frame.timeMs = timeMs(shown.time);
     frame.picture = shown.frame;
+    // The picture on the screen is stamped like every other one.
+    if (shown.packet) {
+        overlayText = exportOverlayText(stampName(*shown.packet), shown.packet->date, shown.packet->time);
+        frame.overlay = &overlayText;
+    }
     if (writer->writeFrame(frame)) {
         wroteAny = true;
         previousTime = shown.time;
@@ -463,8 +508,9 @@ bool VideoExportTap::resumeAt(const READVSTREAM &packet, const Time &time, bool 
     }
     awaitingKey = false;
     // After a repositioning the lead-in only makes the pictures shown next
-    // decodable: it passes in a millisecond a picture, and the time up to
-    // the first picture shown goes to the last picture the file holds.
+    // decodable. The MP4 writer places each unit by its recording time
+    // (units it holds already are not written again); the durations below
+    // count only for units without a time.
     int first = -1;
     if (afterRepositioning) {
         // The picture keeps its own time: the lead-in's milliseconds come
@@ -629,27 +675,17 @@ void VideoExportTap::write(const READVSTREAM &packet, const QByteArray &payload,
         frame.length = payload.size();
     } else if (stream.decoded != nullptr) {
         // The decoder's own picture: the writer scales it once into its
-        // encoder's picture and draws the overlay there.
+        // encoder's picture and draws the overlay there. Every picture,
+        // the first too, carries its camera, date and time.
         frame.picture = stream.decoded;
         pictureSize(&packet, stream.decoded, &frame.width, &frame.height);
-        if (!first) {
-            std::lock_guard<std::mutex> nameGuard(nameLock);
-            overlayText = exportOverlayText(exportStampName(channelName, packet.cameraName.toStdString()),
-                                            packet.date, packet.time);
-            frame.overlay = &overlayText;
-        }
-    } else if (first) {
-        frame.data = stream.planes[0];
-        frame.length = stream.byteSize;
+        overlayText = exportOverlayText(stampName(packet), packet.date, packet.time);
+        frame.overlay = &overlayText;
     } else {
         // The overlay goes into a copy: the screen gets the picture as decoded.
         overlayPicture.assign(stream.planes[0], stream.planes[0] + stream.byteSize);
-        std::string name;
-        {
-            std::lock_guard<std::mutex> nameGuard(nameLock);
-            name = exportStampName(channelName, packet.cameraName.toStdString());
-        }
-        drawExportOverlay(overlayPicture.data(), stream.width, stream.height, name, packet.date, packet.time);
+        drawExportOverlay(overlayPicture.data(), stream.width, stream.height, stampName(packet), packet.date,
+                          packet.time);
         frame.data = overlayPicture.data();
         frame.length = stream.byteSize;
     }

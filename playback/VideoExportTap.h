@@ -160,6 +160,11 @@ private:
     // it from the frames' times.
     void write(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream, const Time &time,
                bool reverse, int durationMs = -1);
+    // The name the stamp gives the packet's channel (takes nameLock).
+    std::string stampName(const READVSTREAM &packet);
+    // lock held: an MP4 copy begins with the lead-in through the pictures
+    // on the screen at the start (see start).
+    void copyThroughShown(const std::vector<ShownAtStart> &shown);
     // lock held: hands the picture on the screen at the start to the writer.
     void writeShown(const ShownAtStart &shown);
     // feed without the lock and the failure check.

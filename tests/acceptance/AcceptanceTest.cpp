@@ -170,12 +170,33 @@ protected:
         return -1;
     }
 
+    // Index among its channel's video units of the picture the tile paints
+    // now, by the time the tile gives for it; -1 when none. (The site's
+    // position is that of its furthest channel, which on a loaded machine
+    // can be a second away from this tile's.)
+    int paintedIndex(IDPWidget *tile) const
+    {
+        auto *painter = dynamic_cast<NDWidget *>(tile);
+        int date = 0, time = 0, millisecond = 0;
+        if (!painter || !painter->paintedDateAndTime(0, date, time, millisecond))
+            return -1;
+        int index = 0;
+        for (const recgen::UnitInfo &u : m_folder.manifest.units) {
+            if (!u.video || u.channel != tile->getChannel(0))
+                continue;
+            if (u.date == date && u.time == time && u.millisecond == millisecond)
+                return index;
+            ++index;
+        }
+        return -1;
+    }
+
     // The picture a paused tile settled on.
     int settledUnit(IDPWidget *tile) const
     {
         int shown = -2, same = 0;
         waitFor([&] {
-            const int now = shownUnit(tile);
+            const int now = paintedIndex(tile);
             same = now == shown && now >= 0 ? same + 1 : 0;
             shown = now;
             return same >= 20;
@@ -902,9 +923,10 @@ protected:
         chooseNormalDisplay();
     }
 
-    void openSmallPage(const QString &runName)
+    // seconds: the recordings' length.
+    void openSmallPage(const QString &runName, int seconds = 30)
     {
-        makeFolder(4, 30);
+        makeFolder(4, seconds);
         ASSERT_NO_FATAL_FAILURE(start(runName));
         ASSERT_NO_FATAL_FAILURE(chooseFolder(m_folder.path));
         ASSERT_TRUE(waitFor([&] { return rowCount() == 4 && listingDone(); }, 30000)) << rowCount();
@@ -952,7 +974,9 @@ TEST_F(WindowControls, ExportsFromAPausedAndAPlayingTileHoldThePicturesShown)
 {
     if (!testsupport::haveProgram(QStringLiteral("ffmpeg")) || !testsupport::haveProgram(QStringLiteral("ffprobe")))
         GTEST_SKIP() << "ffmpeg is needed to read the files back";
-    ASSERT_NO_FATAL_FAILURE(openSmallPage(QStringLiteral("exports")));
+    // Long enough that a loaded machine, whose fast play runs on past the
+    // waits below, still has 20 pictures at x1 after x2 before the end.
+    ASSERT_NO_FATAL_FAILURE(openSmallPage(QStringLiteral("exports"), 45));
     IDPWidget *tile = selectedTile();
     ASSERT_NE(tile, nullptr);
     ASSERT_TRUE(waitFor([&] { return shownUnit(tile) >= 10; }, 15000));

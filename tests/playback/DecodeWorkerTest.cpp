@@ -1658,6 +1658,11 @@ TEST_F(ExportFeed, StopReportsWhetherTheFileWasKept)
     const QString folder = out.filePath("target");
     const QString path = folder + "/export.mp4";
     ASSERT_TRUE(QDir().mkpath(folder));
+    // Nothing on the screen and nothing fed: no file, and the stop says so.
+    ASSERT_TRUE(worker->startExport(path, 0, 0, 30));
+    EXPECT_FALSE(worker->stopExport());
+    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+
     ASSERT_TRUE(worker->startExport(path, 0, 0, 30));
     feed(units, false);
     // The writer gets each picture before the screen does.
@@ -1666,9 +1671,12 @@ TEST_F(ExportFeed, StopReportsWhetherTheFileWasKept)
     EXPECT_EQ(probeStream(path, "nb_read_frames"), "8");
     ASSERT_TRUE(QFile::remove(path));
 
+    // Started on the last picture with nothing after it: the file holds
+    // that picture with what leads to it from its key frame (every 4th).
     ASSERT_TRUE(worker->startExport(path, 0, 0, 30));
-    EXPECT_FALSE(worker->stopExport());
-    EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(worker->stopExport());
+    EXPECT_EQ(probeStream(path, "nb_read_frames"), "4");
+    ASSERT_TRUE(QFile::remove(path));
 
     ASSERT_TRUE(worker->startExport(path, 0, 0, 30));
     feed(units, false, int(count));

@@ -1,5 +1,9 @@
 #include "ExportTestStreams.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "TestSupport.h"
 
 #include <QDir>
@@ -103,6 +107,48 @@ QStringList packetFlags(const QString &path)
                                                        "packet=flags", "-of", "csv=p=0", path});
     EXPECT_EQ(r.exitCode, 0) << r.standardError.constData();
     return QString::fromUtf8(r.standardOutput).split('\n', Qt::SkipEmptyParts);
+}
+
+std::vector<ProbedPacket> packets(const QString &path, int *timeBaseNum, int *timeBaseDen)
+{
+    std::vector<ProbedPacket> out;
+    const auto base = testsupport::runProcess("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                          "stream=time_base", "-of", "csv=p=0", path});
+    const QStringList fraction = QString::fromUtf8(base.standardOutput).trimmed().split('/');
+    if (timeBaseNum && timeBaseDen && fraction.size() == 2) {
+        *timeBaseNum = fraction[0].toInt();
+        *timeBaseDen = fraction[1].toInt();
+    }
+    const auto r = testsupport::runProcess("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_data_hash",
+                                                       "MD5", "-show_entries", "packet=pts,duration,flags,data_hash",
+                                                       "-of", "json=c=1", path});
+    EXPECT_EQ(r.exitCode, 0) << r.standardError.constData();
+    const QJsonArray list = QJsonDocument::fromJson(r.standardOutput).object().value("packets").toArray();
+    for (const QJsonValue &v : list) {
+        const QJsonObject o = v.toObject();
+        ProbedPacket p;
+        p.pts = o.value("pts").toVariant().toLongLong();
+        p.duration = o.value("duration").toVariant().toLongLong();
+        p.key = o.value("flags").toString().startsWith('K');
+        p.hash = o.value("data_hash").toString();
+        out.push_back(p);
+    }
+    return out;
+}
+
+QStringList sampleHashes(const QString &elementaryPath, bool hevc, const QString &workDir)
+{
+    const QString remuxed = workDir + QStringLiteral("/reference_samples.mp4");
+    QFile::remove(remuxed);
+    // The writer stores every NAL unit but the delimiters (type 9, HEVC 35).
+    const auto r = testsupport::runProcess(
+        "ffmpeg", {"-v", "error", "-nostdin", "-f", hevc ? "hevc" : "h264", "-i", elementaryPath, "-c:v", "copy",
+                   "-bsf:v", hevc ? "filter_units=remove_types=35" : "filter_units=remove_types=9", remuxed});
+    EXPECT_EQ(r.exitCode, 0) << r.standardError.constData();
+    QStringList hashes;
+    for (const ProbedPacket &p : packets(remuxed))
+        hashes << p.hash;
+    return hashes;
 }
 
 QStringList fileNames(const QString &folder)

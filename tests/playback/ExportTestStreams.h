@@ -45,6 +45,21 @@ QMap<QString, QString> probe(const QString &path);
 // ffprobe's packet flags ("K_", "__" ...) of the first video stream.
 QStringList packetFlags(const QString &path);
 
+// One packet of a file's first video stream as ffprobe sees it: times in
+// the stream's time base (time_base its fraction), the MD5 of its data.
+struct ProbedPacket {
+    qint64 pts = 0;
+    qint64 duration = 0;
+    bool key = false;
+    QString hash;
+};
+std::vector<ProbedPacket> packets(const QString &path, int *timeBaseNum = nullptr, int *timeBaseDen = nullptr);
+
+// The MD5 each unit of an Annex B stream (H.264 or HEVC) has as an MP4
+// sample without access-unit delimiters: the stream remuxed by ffmpeg, in
+// unit order. workDir takes the remuxed file.
+QStringList sampleHashes(const QString &elementaryPath, bool hevc, const QString &workDir);
+
 // Names in a folder, sorted.
 QStringList fileNames(const QString &folder);
 

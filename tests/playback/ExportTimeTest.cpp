@@ -60,7 +60,9 @@ struct Recording {
 };
 
 // One channel in the backup layout from 12:00:00, key frames every half second.
-std::shared_ptr<Recording> record(const Rate &rate, recgen::VideoCodec codec, int durationMs, int switchAtMs = 0)
+// gop 0: a key frame every half second.
+std::shared_ptr<Recording> record(const Rate &rate, recgen::VideoCodec codec, int durationMs, int switchAtMs = 0,
+                                  int gop = 0)
 {
     auto r = std::make_shared<Recording>();
     recgen::FolderSpec spec;
@@ -69,7 +71,7 @@ std::shared_ptr<Recording> record(const Rate &rate, recgen::VideoCodec codec, in
     spec.base.video.height = kHeight;
     spec.base.video.fps = rate.fps;
     spec.base.video.ntsc = rate.ntsc;
-    spec.base.video.gop = std::max(1, rate.fps / 2);
+    spec.base.video.gop = gop > 0 ? gop : std::max(1, rate.fps / 2);
     spec.base.durationMs = durationMs;
     spec.base.startDate = QDate(2024, 1, 31);
     spec.base.startTime = QTime(12, 0, 0);
@@ -317,6 +319,97 @@ INSTANTIATE_TEST_SUITE_P(SpeedsAndCodecs, TileExportSpeed,
                                                               SpeedCase{"x2", Detour::Fast2},
                                                               SpeedCase{"x4", Detour::Fast4},
                                                               SpeedCase{"reverse", Detour::Reverse}),
+                                            ::testing::Values(recgen::VideoCodec::H264, recgen::VideoCodec::HEVC)),
+                         [](const auto &info) {
+                             return std::string(std::get<0>(info.param).name) + "_"
+                                    + codecName(std::get<1>(info.param));
+                         });
+
+// ---- A tile's MP4 across fast play ------------------------------------------------
+
+class TileMp4Speed : public ::testing::TestWithParam<std::tuple<SpeedCase, recgen::VideoCodec>>
+{
+};
+
+// One channel at 29.97, a key frame every 30 pictures: an MP4 at x1, then x2
+// or x4 a while, back to x1, stopped. ffprobe's view of the file: every
+// sample is a unit of the recording (its data's hash), each once, in the
+// recording's order, at the slot of its recording time, each at least one
+// picture interval after the one before.
+TEST_P(TileMp4Speed, HoldsEachRecordedUnitOnceInRisingTime)
+{
+    if (!havePeers())
+        GTEST_SKIP() << "ffmpeg is missing";
+    const SpeedCase c = std::get<0>(GetParam());
+    const recgen::VideoCodec codec = std::get<1>(GetParam());
+    const Rate rate = kRates[1];
+    const auto r = record(rate, codec, 12000, 0, 30);
+    ASSERT_TRUE(r);
+    QTemporaryDir out;
+    const QString path = out.filePath("tile.mp4");
+    Recorder rec;
+    SitePtr site = openSite(r->path, 1, rec, kDate, 120000);
+    ASSERT_TRUE(site);
+    const auto shownTime = [&] {
+        const auto shown = rec.pictures(0);
+        return shown.empty() ? Time() : shown.back().time;
+    };
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 6; }));
+    const int exporting = rec.mark();
+    site->startExport(path, 0, IExport::TYPE_MP4, 0, -1);
+    ASSERT_TRUE(site->isExporting(0));
+    ASSERT_TRUE(waitFor([&] { return rec.count(0, exporting) >= 12; })) << describe(rec.pictures());
+    const int fast = rec.mark();
+    const Time from = shownTime();
+    ASSERT_EQ(site->setSpeed(SPEED_INDEX_NORMAL + (c.detour == Detour::Fast2 ? 1 : 2), false), 0);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0, fast) >= 2 && msBetween(shownTime(), from) >= 3000; }))
+        << describe(rec.pictures());
+    ASSERT_EQ(site->setSpeed(SPEED_INDEX_NORMAL, false), 0);
+    const int back = rec.mark();
+    ASSERT_TRUE(waitFor([&] { return rec.count(0, back) >= 20; })) << describe(rec.pictures());
+    site->pause();
+    settle(rec);
+    EXPECT_TRUE(site->stopExport(0));
+
+    const bool hevc = codec == recgen::VideoCodec::HEVC;
+    const QStringList reference = exporttest::sampleHashes(
+        r->dir.filePath(hevc ? "source.hevc" : "source.h264"), hevc, out.path());
+    ASSERT_EQ(reference.size(), int(r->times.size()));
+    int num = 0, den = 0;
+    const std::vector<exporttest::ProbedPacket> written = exporttest::packets(path, &num, &den);
+    ASSERT_GE(written.size(), 30u);
+    ASSERT_GT(num, 0);
+    ASSERT_GT(den, 0);
+    const double interval = 1001.0 / 30000.0;
+    std::vector<int> units;
+    QStringList wrong;
+    for (size_t k = 0; k < written.size(); ++k) {
+        const int unit = int(reference.indexOf(written[k].hash));
+        units.push_back(unit);
+        if (unit < 0)
+            wrong << QStringLiteral("%1: not a unit of the recording").arg(k);
+        else if (k > 0 && unit <= units[k - 1])
+            wrong << QStringLiteral("%1: unit %2 after unit %3").arg(k).arg(unit).arg(units[k - 1]);
+        if (k > 0 && double(written[k].pts - written[k - 1].pts) * num / den < interval - 1e-6)
+            wrong << QStringLiteral("%1: %2 s after the one before").arg(k).arg(
+                double(written[k].pts - written[k - 1].pts) * num / den);
+        if (unit >= 0 && units[0] >= 0) {
+            const double at = double(written[k].pts - written[0].pts) * num / den;
+            const double recorded = msBetween(r->times[size_t(unit)], r->times[size_t(units[0])]) / 1000.0;
+            if (std::abs(at - recorded) > interval / 2 + 1e-6)
+                wrong << QStringLiteral("%1: unit %2 at %3 s, recorded at %4 s").arg(k).arg(unit).arg(at).arg(recorded);
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join("; ").toStdString();
+    EXPECT_TRUE(written.front().key);
+    const auto check = testsupport::runProcess("ffmpeg", {"-v", "error", "-i", path, "-f", "null", "-"});
+    EXPECT_EQ(check.exitCode, 0);
+    EXPECT_TRUE(check.standardError.isEmpty()) << check.standardError.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(SpeedsAndCodecs, TileMp4Speed,
+                         ::testing::Combine(::testing::Values(SpeedCase{"x2", Detour::Fast2},
+                                                              SpeedCase{"x4", Detour::Fast4}),
                                             ::testing::Values(recgen::VideoCodec::H264, recgen::VideoCodec::HEVC)),
                          [](const auto &info) {
                              return std::string(std::get<0>(info.param).name) + "_"

@@ -254,6 +254,129 @@ TEST(Mp4Export, NothingWrittenWithoutAKeyFrameLeavesNoFile)
     EXPECT_TRUE(fileNames(out.path()).isEmpty());
 }
 
+// ---- MP4: each unit once, at its recording time --------------------------------
+
+struct FeedCase {
+    const char *name;
+    std::vector<int> fed; // the units in the order the writer gets them
+};
+
+struct Mp4Rate {
+    const char *name;
+    int numerator, denominator;
+};
+
+void PrintTo(const FeedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+void PrintTo(const Mp4Rate &r, std::ostream *os)
+{
+    *os << r.name;
+}
+
+class Mp4RecordingTime : public ::testing::TestWithParam<std::tuple<FeedCase, Mp4Rate, const char *>>
+{
+};
+
+std::vector<int> range(int from, int to)
+{
+    std::vector<int> out;
+    for (int i = from; i <= to; ++i)
+        out.push_back(i);
+    return out;
+}
+
+std::vector<int> joined(std::initializer_list<std::vector<int>> parts)
+{
+    std::vector<int> out;
+    for (const auto &p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// A unit fed again (a key frame at a speed change, the lead-in after a
+// repositioning, each handed over 1 ms after the one before) is the same
+// unit: the file holds every unit once, in rising time, each at the slot of
+// its recording time and at least one picture interval after the one before.
+TEST_P(Mp4RecordingTime, EveryUnitOnceInRisingTimeAtItsSlot)
+{
+    const FeedCase c = std::get<0>(GetParam());
+    const Mp4Rate rate = std::get<1>(GetParam());
+    const SourceStream &s = stream(std::get<2>(GetParam()));
+    QTemporaryDir out;
+    const QString path = out.filePath("clip.mp4");
+    ExportPtr e = makeExport(IExport::TYPE_MP4);
+    ASSERT_TRUE(openExport(e.get(), path, 0));
+    // Recording times as a recorder stamps them: whole milliseconds.
+    const auto timeOf = [&](int unit) {
+        return 1700000000000LL
+               + (int64_t(unit) * 1000 * rate.denominator + rate.numerator / 2) / rate.numerator;
+    };
+    std::vector<int> expected;
+    int previous = -1;
+    for (int unit : c.fed) {
+        EXPORTFRAME frame = packetFrame(s, unit);
+        frame.timeMs = timeOf(unit);
+        frame.rateNumerator = rate.numerator;
+        frame.rateDenominator = rate.denominator;
+        frame.fps = (rate.numerator + rate.denominator / 2) / rate.denominator;
+        // Fed again: handed over a millisecond after the one before.
+        frame.duration = previous >= 0 && unit <= previous ? 1 : int(timeOf(unit) - timeOf(std::max(0, previous)));
+        e->writeFrame(frame);
+        if (expected.empty() || unit > expected.back())
+            expected.push_back(unit);
+        previous = unit;
+    }
+    ASSERT_TRUE(e->close());
+
+    const QStringList reference = sampleHashes(s.elementaryPath, s.hevc, out.path());
+    ASSERT_EQ(reference.size(), int(s.frames.size()));
+    int num = 0, den = 0;
+    const std::vector<ProbedPacket> written = packets(path, &num, &den);
+    ASSERT_GT(num, 0);
+    ASSERT_GT(den, 0);
+    QStringList got, want;
+    for (const ProbedPacket &p : written)
+        got << p.hash;
+    for (int unit : expected)
+        want << reference[unit];
+    EXPECT_EQ(got, want) << "each unit once, in order";
+    ASSERT_EQ(written.size(), expected.size());
+    // Slot k of the file is at k / rate; a unit's slot is its time's.
+    const double interval = double(rate.denominator) / rate.numerator;
+    for (size_t k = 0; k < written.size(); ++k) {
+        SCOPED_TRACE(k);
+        const double at = double(written[k].pts) * num / den;
+        const double recorded = double(timeOf(expected[k]) - timeOf(expected[0])) / 1000.0;
+        EXPECT_NEAR(at, recorded, interval / 2 + 1e-6);
+        if (k > 0) {
+            const double after = double(written[k].pts - written[k - 1].pts) * num / den;
+            EXPECT_GE(after, interval - 1e-6) << "too close to the one before";
+        }
+    }
+    const auto check = testsupport::runProcess("ffmpeg", {"-v", "error", "-i", path, "-f", "null", "-"});
+    EXPECT_EQ(check.exitCode, 0);
+    EXPECT_TRUE(check.standardError.isEmpty()) << check.standardError.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Feeds, Mp4RecordingTime,
+    ::testing::Combine(
+        ::testing::Values(FeedCase{"KeyFedTwice", joined({range(0, 10), {10}, range(11, 19)})},
+                          // x1, then x2 showing key frames only, back to x1
+                          // with the lead-in from the last key frame.
+                          FeedCase{"SpeedTurn", joined({range(0, 5), {10, 20}, range(20, 29)})},
+                          FeedCase{"BackInsideAGroup", joined({range(0, 15), range(10, 19)})},
+                          FeedCase{"Straight", range(0, 29)}),
+        ::testing::Values(Mp4Rate{"25", 25, 1}, Mp4Rate{"29_97", 30000, 1001}),
+        ::testing::Values("h264", "hevc")),
+    [](const auto &info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name + "_"
+               + std::get<2>(info.param);
+    });
+
 // ---- AVI: re-encoding -----------------------------------------------------------
 
 struct AviCase {

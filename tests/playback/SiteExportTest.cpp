@@ -285,3 +285,59 @@ TEST(SiteExport, AnExportWhoseWriteFailsEndsTellsWhoStartedItOnceAndSaysWhy)
 }
 
 } // namespace site_export_test
+
+namespace site_export_test {
+
+class ExportOnTheLastPicture : public ::testing::TestWithParam<int>
+{
+};
+
+// A tile that has played to the recording's last picture and stands there:
+// an export started and stopped there holds that picture (an MP4 with what
+// leads to it from its key frame) and reports no failure.
+TEST_P(ExportOnTheLastPicture, HoldsThePictureOnTheScreen)
+{
+    const int type = GetParam();
+    const Folder &f = folder(kH264One);
+    QTemporaryDir out;
+    const QString target = out.filePath(type == IExport::TYPE_MP4 ? "last.mp4" : "last.avi");
+    Recorder rec;
+    SitePtr site = openSite(f.path, 1, rec, kDate, 120003);
+    ASSERT_TRUE(site);
+    const Time last = at(120003, 1000 - kFrameMs);
+    ASSERT_TRUE(waitFor([&] {
+        const auto shown = rec.pictures(0);
+        return !shown.empty() && shown.back().time == last;
+    })) << describe(rec.pictures(0));
+    settle(rec);
+    site->startExport(target, 0, type, 0, -1);
+    ASSERT_TRUE(site->isExporting(0));
+    EXPECT_TRUE(site->stopExport(0));
+    int failedType = 0;
+    EXPECT_EQ(site->takeExportFailure(0, &failedType), EXPORT_FAILURE_NONE);
+    ASSERT_TRUE(QFile::exists(target)) << exporttest::fileNames(out.path()).join(' ').toStdString();
+
+    const QString source = out.filePath("source.h264");
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(f.manifest.files[0].elementary);
+    }
+    const QStringList sourceHashes = exporttest::frameHashes(source);
+    ASSERT_EQ(sourceHashes.size(), kDurationMs / kFrameMs);
+    const QStringList exported = exporttest::frameHashes(target);
+    ASSERT_FALSE(exported.isEmpty());
+    if (type == IExport::TYPE_MP4) {
+        // From the last key frame through the last picture, each once.
+        EXPECT_EQ(exported, sourceHashes.mid(sourceHashes.size() - kGop));
+        EXPECT_EQ(exporttest::packetFlags(target).value(0).left(1), "K");
+    } else {
+        EXPECT_EQ(exported.size(), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ExportOnTheLastPicture,
+                         ::testing::Values(int(IExport::TYPE_MP4), int(IExport::TYPE_AVI)),
+                         [](const auto &info) { return info.param == IExport::TYPE_MP4 ? "Mp4" : "Avi"; });
+
+} // namespace site_export_test
