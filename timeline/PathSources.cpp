@@ -339,6 +339,28 @@ bool lastUnitFrom(QFile &file, qint64 pos, qint64 size, const VORNE_STRUCTURE::H
     return found;
 }
 
+// The key frames the recording's side files list inside its data, earliest
+// first, each once.
+QVector<qint64> listedKeyFrames(const QString &recordingPath, qint64 dataStart, qint64 size)
+{
+    QVector<qint64> starts;
+    VORNE_STRUCTURE::ORVA_TTXFILE table;
+    if (recformat::loadTimeTableFor(recordingPath, table)) {
+        for (int32_t offset : table.offsets)
+            if (offset >= dataStart && offset < size)
+                starts.append(offset);
+    }
+    VORNE_STRUCTURE::VORNE_IDXFILE index;
+    if (recformat::loadIndexFileFor(recordingPath, index)) {
+        for (const VORNE_STRUCTURE::IDX_ENTRY &entry : index.entries)
+            if (entry.offset >= dataStart && entry.offset < size)
+                starts.append(entry.offset);
+    }
+    std::sort(starts.begin(), starts.end());
+    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    return starts;
+}
+
 } // namespace
 
 SourceStatus readRecordingEnd(const QString &recordingPath, QDateTime &end)
@@ -355,26 +377,11 @@ SourceStatus readRecordingEnd(const QString &recordingPath, QDateTime &end)
     const qint64 size = file.size();
     const qint64 dataStart = header.dataOffset();
 
-    // The listed key frames still inside the file, last first: the walk
-    // from the last one that is still whole covers at most one group of
-    // pictures.
-    QVector<qint64> starts;
-    VORNE_STRUCTURE::ORVA_TTXFILE table;
-    if (recformat::loadTimeTableFor(recordingPath, table)) {
-        for (int32_t offset : table.offsets)
-            if (offset >= dataStart && offset < size)
-                starts.append(offset);
-    }
-    VORNE_STRUCTURE::VORNE_IDXFILE index;
-    if (recformat::loadIndexFileFor(recordingPath, index)) {
-        for (const VORNE_STRUCTURE::IDX_ENTRY &entry : index.entries)
-            if (entry.offset >= dataStart && entry.offset < size)
-                starts.append(entry.offset);
-    }
-    std::sort(starts.begin(), starts.end(), std::greater<qint64>());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
-    for (qint64 start : starts) {
-        if (lastUnitFrom(file, start, size, header, true, end))
+    // The listed key frames, last first: the walk from the last one that is
+    // still whole covers at most one group of pictures.
+    const QVector<qint64> starts = listedKeyFrames(recordingPath, dataStart, size);
+    for (auto it = starts.crbegin(); it != starts.crend(); ++it) {
+        if (lastUnitFrom(file, *it, size, header, true, end))
             return SourceStatus::Ok;
     }
     return lastUnitFrom(file, dataStart, size, header, false, end) ? SourceStatus::Ok : SourceStatus::Unreadable;
@@ -420,21 +427,7 @@ SourceStatus readRecordingStart(const QString &recordingPath, QDateTime &start)
 
     // The listed key frames first, earliest first: the first one still
     // whole is where the pictures begin.
-    QVector<qint64> starts;
-    VORNE_STRUCTURE::ORVA_TTXFILE table;
-    if (recformat::loadTimeTableFor(recordingPath, table)) {
-        for (int32_t offset : table.offsets)
-            if (offset >= dataStart && offset < size)
-                starts.append(offset);
-    }
-    VORNE_STRUCTURE::VORNE_IDXFILE index;
-    if (recformat::loadIndexFileFor(recordingPath, index)) {
-        for (const VORNE_STRUCTURE::IDX_ENTRY &entry : index.entries)
-            if (entry.offset >= dataStart && entry.offset < size)
-                starts.append(entry.offset);
-    }
-    std::sort(starts.begin(), starts.end());
-    starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+    const QVector<qint64> starts = listedKeyFrames(recordingPath, dataStart, size);
     // A key frame the walk finds before the first listed one counts too.
     const qint64 listed = starts.isEmpty() ? size : starts.first();
     const qint64 found = recformat::findNextUnit(file, dataStart, size, header, recformat::UnitKind::VideoKeyFrame,
