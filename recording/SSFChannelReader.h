@@ -7,6 +7,12 @@
 // 17, a protected file opened with another password with status 6.
 //
 // Lock order: media-source lock, then this reader's lock, then the file's.
+//
+// Its parts: SSFChannelReader.cpp opens and closes files; ...Files.cpp the
+// file list and side files; ...Units.cpp reads units; ...Damage.cpp goes
+// past damaged data; ...Chain.cpp overlaps between files; ...Seek.cpp
+// positioning; ...Rate.cpp the recording's rate; ...Stand.cpp reads that
+// fail and files that change.
 
 #include "MediaSourceInfo.h"
 #include "Packets.h"

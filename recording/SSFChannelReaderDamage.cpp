@@ -1,0 +1,250 @@
+// Damaged data: a unit whose bytes run into damage, the way past it to the
+// next whole unit or key frame (searched a slice at a time), and the report
+// of the stretch skipped.
+
+#include "SSFChannelReader.h"
+#include "SSFChannelReaderShared.h"
+
+#include "DateHelpers.h"
+#include "MediaSourceCodes.h"
+#include "SkippedData.h"
+#include "SpeedTable.h"
+#include "UnitSearch.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QTime>
+
+#include <boost/date_time/posix_time/posix_time.hpp>
+
+using channelreader::le32;
+
+bool SSFChannelReader::isResyncing()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_search.at >= 0 && m_file.isOpen();
+}
+
+// A picture's bytes never end in a zero byte, and a unit is followed by
+// another unit's length, the end marker or the end of the file. A zero run
+// that reaches past the unit's end began inside it.
+bool SSFChannelReader::runsIntoDamage(const QByteArray &payload)
+{
+    if (payload.isEmpty() || payload.at(payload.size() - 1) != 0)
+        return false;
+    const char *next = m_file.peek(4, false);
+    if (next == nullptr)
+        return false;
+    const uint32_t length = le32(reinterpret_cast<const uint8_t *>(next));
+    return length != recformat::DATA_END_MARKER
+           && (length < recformat::MIN_UNIT_SIZE || length > recformat::MAX_UNIT_SIZE);
+}
+
+qint64 SSFChannelReader::unitOverlapped(qint64 payloadAt, qint64 unitEnd)
+{
+    const char *next = m_file.peek(4, false);
+    if (next == nullptr)
+        return -1;
+    const uint32_t length = le32(reinterpret_cast<const uint8_t *>(next));
+    if (length == recformat::DATA_END_MARKER || (length >= recformat::MIN_UNIT_SIZE && length <= recformat::MAX_UNIT_SIZE))
+        return -1;
+    QFile *file = m_file.handle();
+    if (file == nullptr)
+        return -1;
+    const qint64 size = file->size();
+    const qint64 inner =
+        recformat::findNextUnit(*file, payloadAt + 1, size, m_header, recformat::UnitKind::Any, nullptr, unitEnd);
+    // Only units that go on past the unit's end: a unit followed by zeros
+    // (its length sound) ends where it says.
+    bool goesOn = false;
+    const bool oldLayout = m_header.usesOldUnitLayout();
+    qint64 pos = inner;
+    for (int k = 0; inner > payloadAt && k < 256 && pos < size; ++k) {
+        uint8_t bytes[9] = {};
+        recformat::UnitHead head;
+        if (!file->seek(pos) || file->read(reinterpret_cast<char *>(bytes), sizeof bytes) < (oldLayout ? 7 : 9)
+            || recformat::parseUnitHead(bytes, sizeof bytes, oldLayout, head) != recformat::UnitHeadResult::Ok
+            || pos + qint64(head.len) > size)
+            break;
+        if (pos > unitEnd) {
+            goesOn = true;
+            break;
+        }
+        pos += qint64(head.len);
+        if (pos == size)
+            goesOn = true;
+    }
+    m_file.seek(unitEnd);
+    return goesOn ? inner : -1;
+}
+
+SSFChannelReader::Time SSFChannelReader::lastVideoTimeFrom(qint64 from)
+{
+    QFile *file = m_file.handle();
+    if (file == nullptr)
+        return Time(boost::posix_time::not_a_date_time);
+    const qint64 last = recformat::lastPictureFrom(*file, from, file->size(), m_header, m_pace, m_recordingRate);
+    recformat::ClockTime clock;
+    Time time(boost::posix_time::not_a_date_time);
+    if (last < 0 || !unitClock(uint32_t(last), clock, &time))
+        return Time(boost::posix_time::not_a_date_time);
+    return time;
+}
+
+SSFChannelReader::Time SSFChannelReader::lostTailTime()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return m_lostTail;
+}
+
+SSFChannelReader::Step SSFChannelReader::goPastDamage(qint64 at, int direction, int speed, Skip &skip, bool endMarker)
+{
+    QFile *file = m_file.handle();
+    if (file == nullptr)
+        return Step::Leave;
+    const qint64 size = file->size();
+    if (at < m_header.dataOffset() || at >= size)
+        return Step::Leave;
+    // The end marker begins a run of damage only when the data go on.
+    const auto begin = [&] {
+        if (skip.from < 0) {
+            skip.from = at;
+            skip.after = m_currentTime;
+        }
+    };
+    const bool fresh = skip.from < 0;
+    if (!endMarker)
+        begin();
+    const bool hopping = speed != SPEED_INDEX_PAUSE && speed != SPEED_INDEX_NORMAL && !m_entries.isEmpty();
+    // Damage that took no picture: on at the very next unit.
+    const qint64 near = hopping || direction == Reverse || endMarker
+                            ? -1
+                            : recformat::resumeKeepingPictures(*file, at + 1, qMin(size, at + 1 + RESYNC_SLICE),
+                                                               size, m_header, m_lastUnitTime, m_pace,
+                                                               m_recordingRate);
+    if (near >= 0 && m_file.seek(near)) {
+        skip.picturesKept = fresh || skip.picturesKept;
+        return Step::Again;
+    }
+    skip.picturesKept = false;
+    // Hopping takes the next entry in its direction anyway.
+    if (hopping && (direction == Forward || direction == Reverse)) {
+        begin();
+        return Step::Again;
+    }
+    int next = -1;
+    for (int i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].offset > at && (next < 0 || m_entries[i].offset < m_entries[next].offset))
+            next = i;
+    // A table made before a unit was cut short points past the units that
+    // moved up: an entry is gone to only where a whole key frame starts.
+    if (next >= 0) {
+        const qint64 offset = m_entries[next].offset;
+        if (recformat::findNextUnit(*file, offset, size, m_header, recformat::UnitKind::VideoKeyFrame, nullptr,
+                                    offset + 1)
+            != offset)
+            next = -1;
+    }
+    if (next >= 0) {
+        if (!m_file.seek(m_entries[next].offset))
+            return Step::Leave;
+        begin();
+        if (direction == Forward)
+            m_entryIndex = next + 1;
+        return Step::Again;
+    }
+    // Past the table's last entry (or without one that holds): the next key frame
+    // whose unit and the units after it are whole, searched a slice at a
+    // time.
+    m_search = Search();
+    m_search.at = at;
+    m_search.next = at + 1;
+    m_search.endMarker = endMarker;
+    m_search.lastUnitTime = m_lastUnitTime;
+    m_search.skip = skip;
+    m_search.after = m_currentTime;
+    skip = Skip();
+    return searchOn(skip);
+}
+
+SSFChannelReader::Step SSFChannelReader::searchOn(Skip &skip)
+{
+    QFile *file = m_file.handle();
+    const qint64 size = file ? file->size() : 0;
+    const qint64 until = qMin(size, m_search.next + RESYNC_SLICE);
+    const qint64 resume =
+        file ? recformat::findNextUnit(*file, m_search.next, size, m_header, recformat::UnitKind::VideoKeyFrame,
+                                       nullptr, until)
+             : -1;
+    if (resume < 0 && file && until < size) {
+        m_search.next = until;
+        return Step::Searching;
+    }
+    const Search search = m_search;
+    m_search = Search();
+    skip = search.skip;
+    // Past the end marker only data that go on in time are the file's.
+    if (resume < 0 || (search.endMarker && !recformat::goesOnAfterMarker(*file, resume, m_header, search.lastUnitTime))
+        || !m_file.seek(resume))
+        return Step::Leave;
+    if (skip.from < 0) {
+        skip.from = search.at;
+        skip.after = search.after;
+    }
+    return Step::Again;
+}
+
+namespace {
+
+QDateTime qDateTimeOf(const boost::posix_time::ptime &time)
+{
+    if (time.is_special())
+        return QDateTime();
+    const auto day = time.date();
+    return recordedTime(QDate(int(day.year()), int(day.month()), int(day.day())),
+                        QTime::fromMSecsSinceStartOfDay(int(time.time_of_day().total_milliseconds())));
+}
+
+} // namespace
+
+// One line for a run of damaged data, when the reader has gone past it
+// (resumedAt: the unit it went on with) or leaves the file (-1).
+void SSFChannelReader::reportSkip(Skip &skip, qint64 resumedAt)
+{
+    if (skip.from < 0)
+        return;
+    const QString path = m_file.handle() ? m_file.path() : QString();
+    const QString after = skip.after.is_special() ? QStringLiteral("the start")
+                                                  : QString::fromStdString(boost::posix_time::to_simple_string(skip.after));
+    if (resumedAt >= 0) {
+        const QString on = m_currentTime.is_special()
+                               ? QStringLiteral("an unknown time")
+                               : QString::fromStdString(boost::posix_time::to_simple_string(m_currentTime));
+        qWarning("Ch.%d: damaged data in %s skipped from byte %lld to byte %lld (after %s, on at %s)", channel + 1,
+                 qUtf8Printable(path), skip.from, resumedAt, qUtf8Printable(after), qUtf8Printable(on));
+    } else {
+        qWarning("Ch.%d: damaged data in %s skipped from byte %lld to the end of the file (after %s)", channel + 1,
+                 qUtf8Printable(path), skip.from, qUtf8Printable(after));
+    }
+    // The receivers are told the stretch in time, in time order whatever
+    // the play direction.
+    const bool reverse = m_direction == Reverse;
+    const QDateTime before = qDateTimeOf(skip.after);
+    const QDateTime resumed = resumedAt >= 0 ? qDateTimeOf(m_currentTime) : QDateTime();
+    SkippedData report;
+    report.from = reverse ? (skip.cut.is_special() ? resumed : qDateTimeOf(skip.cut)) : before;
+    report.to = reverse ? before : resumed;
+    report.path = path;
+    if (resumedAt >= 0 && !reverse && m_speedIndex == SPEED_INDEX_NORMAL && !skip.picturesKept) {
+        // The first picture after the stretch carries the mark; the unit
+        // read on may be sound.
+        if (m_currentVideo)
+            m_currentVideo->afterDamage = 1;
+        else
+            m_markNextVideo = true;
+    }
+    skip = Skip();
+    // The reader's own channel: the stretch is this channel's.
+    reportStatus(SOURCE_STATUS_DATA_SKIPPED, report.toText(), quint64(1) << (channel % 64));
+}
