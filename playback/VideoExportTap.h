@@ -203,7 +203,10 @@ private:
                    quint64 run);
     // lock held: the running export failed for that ExportFailure.
     void keepFailure(int reason);
-    // lock held: keeps the packet for a lead-in.
+    // lock held: the index in the lead of its latest key frame (0 when none).
+    size_t lastKeyInLead() const;
+    // lock held: keeps the packet for a lead-in (from the key frame before
+    // the latest, for the pictures still on their way to the screen).
     void keepLead(const READVSTREAM &packet, const QByteArray &payload, const Time &time, bool reverse);
     // lock held: notes the run of the packet at hand (see feed).
     void followRun(quint64 run);
