@@ -1389,6 +1389,7 @@ void Mp4SpeedTurns::recordAcrossTurn(int fastPresses)
     ASSERT_TRUE(tile->getSite(0)->isExporting(0));
     ASSERT_TRUE(waitFor([&] { return paintedIndex(tile) >= shownAfterPress + 45; }, 15000));
 
+    const int beforeFast = paintedIndex(tile);
     for (int press = 0; press < fastPresses; ++press)
         QTest::mouseClick(ui()->pbPBFW, Qt::LeftButton);
     ASSERT_EQ(ui()->labelSpeed->text(), fast);
@@ -1443,10 +1444,16 @@ void Mp4SpeedTurns::recordAcrossTurn(int fastPresses)
     }
     ASSERT_FALSE(units.isEmpty());
     // Contiguous from the key frame before the picture shown at the press
-    // through the last picture shown.
+    // through the last picture shown, but for the pictures fast play passed
+    // over: it shows key frames only.
     for (int k = 1; k < units.size(); ++k)
-        if (units[k] != units[k - 1] + 1)
-            wrong << QStringLiteral("units %1 to %2 are missing").arg(units[k - 1] + 1).arg(units[k] - 1);
+        if (units[k] != units[k - 1] + 1
+            && (units[k - 1] < beforeFast || !keys[units[k]] || units[k] > atX1))
+            wrong << QStringLiteral("units %1 to %2 are missing (fast play from unit %3 to %4)")
+                         .arg(units[k - 1] + 1)
+                         .arg(units[k] - 1)
+                         .arg(beforeFast)
+                         .arg(atX1);
     int leadIn = shownAtPress;
     while (leadIn > 0 && !keys[leadIn])
         --leadIn;
@@ -1473,8 +1480,9 @@ void Mp4SpeedTurns::recordAcrossTurn(int fastPresses)
     }
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString() << "\nffprobe:\n"
                                  << listing.toStdString();
-    std::printf("mp4 across %s: units %d-%d in %d packets, pressed at %d-%d, last shown %d\n", qPrintable(fast),
-                units.first(), units.last(), int(written.size()), shownAtPress, shownAfterPress, lastShown);
+    std::printf("mp4 across %s: units %d-%d in %d packets, pressed at %d-%d, fast from %d to %d, last shown %d\n",
+                qPrintable(fast), units.first(), units.last(), int(written.size()), shownAtPress, shownAfterPress,
+                beforeFast, atX1, lastShown);
     closeThroughDialog();
     expectSourcesUnchanged();
 }
