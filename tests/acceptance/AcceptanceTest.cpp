@@ -1382,7 +1382,10 @@ void Mp4SpeedTurns::recordAcrossTurn(int fastPresses)
     ASSERT_NE(mp4, nullptr);
     const QString captures = g_configuration.capturepath;
     const QStringList before = QDir(captures).entryList({QStringLiteral("*.mp4")}, QDir::Files);
-    ASSERT_TRUE(waitFor([&] { return paintedIndex(tile) >= 45; }, 15000));
+    // A few pictures before a key frame: the worker has decoded the key
+    // frame while the pictures before it are still on their way to the
+    // screen (the copy must begin at the key frame before them).
+    ASSERT_TRUE(waitFor([&] { return paintedIndex(tile) >= 56; }, 15000));
     const int shownAtPress = paintedIndex(tile);
     mp4->trigger();
     const int shownAfterPress = paintedIndex(tile);
