@@ -245,7 +245,7 @@ private:
     // packet tells none.
     int fallbackFps = 0;
     std::vector<uint8_t> overlayPicture; // the AVI picture with its overlay (pictures not from a decoder)
-    // The packets since the last key frame, shown or only decoded: an MP4
+    // The packets since the key frame before the last, shown or only decoded: an MP4
     // copy of the stream cannot begin between key frames, so it begins with
     // these at the key frame before the first picture shown after its start.
     struct LeadPacket
