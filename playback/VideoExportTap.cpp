@@ -166,7 +166,12 @@ void VideoExportTap::copyThroughShown(const std::vector<ShownAtStart> &shown)
                                     [&](const LeadPacket &kept) { return kept.time == shown.front().time; });
     if (!inLead)
         return;
-    for (const LeadPacket &kept : lead) {
+    size_t from = 0;
+    for (size_t k = 0; k < lead.size() && lead[k].time <= shown.front().time; ++k)
+        if (lead[k].packet.isKeyFrame)
+            from = k;
+    for (size_t k = from; k < lead.size(); ++k) {
+        const LeadPacket &kept = lead[k];
         if (kept.time > through)
             break;
         int width = 0, height = 0;
@@ -511,25 +516,35 @@ bool VideoExportTap::resumeAt(const READVSTREAM &packet, const Time &time, bool 
     // decodable. The MP4 writer places each unit by its recording time
     // (units it holds already are not written again); the durations below
     // count only for units without a time.
+    // The packet's own key frame: the lead may reach back one further.
+    const size_t from = lastKeyInLead();
     int first = -1;
     if (afterRepositioning) {
         // The picture keeps its own time: the lead-in's milliseconds come
         // off the last picture's.
         const qint64 elapsed = previousTime.is_not_a_date_time() || time.is_not_a_date_time()
                                    ? 0
-                                   : (time - previousTime).total_milliseconds() - qint64(lead.size());
+                                   : (time - previousTime).total_milliseconds() - qint64(lead.size() - from);
         first = static_cast<int>(std::clamp<qint64>(elapsed, 1, INT_MAX));
     }
-    for (size_t k = 0; k < lead.size(); ++k) {
+    for (size_t k = from; k < lead.size(); ++k) {
         const LeadPacket &kept = lead[k];
         int width = 0, height = 0;
         VideoDecodeStep::sourceSize(kept.packet, &width, &height);
         VIDEOSTREAM sized;
         packetPicture(width, height, &sized);
-        write(kept.packet, kept.payload, sized, kept.time, false, k == 0 ? first : (afterRepositioning ? 1 : -1));
+        write(kept.packet, kept.payload, sized, kept.time, false, k == from ? first : (afterRepositioning ? 1 : -1));
     }
     *durationMs = afterRepositioning ? 1 : -1;
     return true;
+}
+
+size_t VideoExportTap::lastKeyInLead() const
+{
+    for (size_t k = lead.size(); k > 0; --k)
+        if (lead[k - 1].packet.isKeyFrame)
+            return k - 1;
+    return 0;
 }
 
 void VideoExportTap::keepLead(const READVSTREAM &packet, const QByteArray &payload, const Time &time, bool reverse)
@@ -540,15 +555,26 @@ void VideoExportTap::keepLead(const READVSTREAM &packet, const QByteArray &paylo
         return;
     }
     if (packet.isKeyFrame) {
-        lead.clear();
+        // The pictures before this key frame may still be on their way to
+        // the screen when an export starts: their own lead is kept too.
+        if (leadBroken || lead.empty() || !lead.front().packet.isKeyFrame)
+            lead.clear();
+        else
+            lead.erase(lead.begin(), lead.begin() + std::ptrdiff_t(lastKeyInLead()));
         leadBroken = false;
     }
     if (leadBroken)
         return;
     if (int(lead.size()) >= kLeadLimit) {
-        lead.clear();
-        leadBroken = true;
-        return;
+        // The older of two key frames' leads goes first.
+        const size_t last = lastKeyInLead();
+        if (last > 0) {
+            lead.erase(lead.begin(), lead.begin() + std::ptrdiff_t(last));
+        } else {
+            lead.clear();
+            leadBroken = true;
+            return;
+        }
     }
     LeadPacket kept;
     kept.packet = packet;

@@ -203,7 +203,10 @@ private:
                    quint64 run);
     // lock held: the running export failed for that ExportFailure.
     void keepFailure(int reason);
-    // lock held: keeps the packet for a lead-in.
+    // lock held: the index in the lead of its latest key frame (0 when none).
+    size_t lastKeyInLead() const;
+    // lock held: keeps the packet for a lead-in (from the key frame before
+    // the latest, for the pictures still on their way to the screen).
     void keepLead(const READVSTREAM &packet, const QByteArray &payload, const Time &time, bool reverse);
     // lock held: notes the run of the packet at hand (see feed).
     void followRun(quint64 run);
@@ -242,7 +245,7 @@ private:
     // packet tells none.
     int fallbackFps = 0;
     std::vector<uint8_t> overlayPicture; // the AVI picture with its overlay (pictures not from a decoder)
-    // The packets since the last key frame, shown or only decoded: an MP4
+    // The packets since the key frame before the last, shown or only decoded: an MP4
     // copy of the stream cannot begin between key frames, so it begins with
     // these at the key frame before the first picture shown after its start.
     struct LeadPacket

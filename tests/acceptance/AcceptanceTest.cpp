@@ -1254,4 +1254,254 @@ TEST_F(Acceptance, OpeningFromTheListShowsTheRecordingsFirstPicture)
     expectSourcesUnchanged();
 }
 
+namespace {
+
+// One channel at 29.97 pictures a second, a key frame every 30 pictures,
+// recorded as MP4 while the window's playback bar turns the speed up and back.
+class Mp4SpeedTurns : public Acceptance, public ::testing::WithParamInterface<int>
+{
+protected:
+    void SetUp() override
+    {
+        Acceptance::SetUp();
+        chooseNormalDisplay();
+    }
+
+    void makeNtscFolder(int seconds)
+    {
+        recgen::FolderSpec spec;
+        spec.layout = recgen::Layout::Backup;
+        spec.channels = 1;
+        spec.filesPerChannel = 1;
+        spec.ttxVersion = -1;
+        spec.base.startDate = QDate(2024, 3, 15);
+        spec.base.startTime = QTime(9, 30, 0);
+        spec.base.video.width = 320;
+        spec.base.video.height = 240;
+        spec.base.video.fps = 30;
+        spec.base.video.ntsc = true;
+        spec.base.video.gop = 30;
+        spec.base.durationMs = seconds * 1000;
+        m_folder.path = m_work.path() + QStringLiteral("/rec");
+        QString error;
+        ASSERT_TRUE(recgen::writeFolder(m_folder.path, spec, m_folder.manifest, &error)) << error.toStdString();
+        m_hashes = hashFiles(m_folder.path);
+    }
+
+    struct Packet {
+        double pts = -1;
+        bool key = false;
+        QString hash;
+    };
+    // ffprobe's view of every video packet of an MP4: time, key flag and
+    // the MD5 of its bytes.
+    static QVector<Packet> packetsOf(const QString &path, QString *raw = nullptr)
+    {
+        const testsupport::ProcessResult probed = testsupport::runProcess(
+            QStringLiteral("ffprobe"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+             QStringLiteral("-show_packets"), QStringLiteral("-show_data_hash"), QStringLiteral("MD5"),
+             QStringLiteral("-show_entries"), QStringLiteral("packet=pts_time,dts_time,flags,data_hash"),
+             QStringLiteral("-of"), QStringLiteral("compact=p=0"), path});
+        if (raw)
+            *raw = QString::fromUtf8(probed.standardOutput);
+        QVector<Packet> out;
+        for (const QByteArray &line : probed.standardOutput.split('\n')) {
+            if (line.trimmed().isEmpty())
+                continue;
+            Packet p;
+            for (const QByteArray &field : line.trimmed().split('|')) {
+                const int eq = field.indexOf('=');
+                const QByteArray key = field.left(eq), value = field.mid(eq + 1);
+                if (key == "pts_time")
+                    p.pts = value.toDouble();
+                else if (key == "flags")
+                    p.key = value.startsWith('K');
+                else if (key == "data_hash")
+                    p.hash = QString::fromLatin1(value);
+            }
+            out << p;
+        }
+        return out;
+    }
+
+    // ffmpeg's own MP4 of the channel's recorded stream: one packet per
+    // recorded video unit, in recording order.
+    QVector<Packet> recordedPackets(const recgen::FileInfo &file)
+    {
+        const QString stream = m_work.path() + QStringLiteral("/recorded.h264");
+        const QString remux = m_work.path() + QStringLiteral("/recorded.mp4");
+        QFile out(stream);
+        if (!out.open(QIODevice::WriteOnly) || out.write(file.elementary) != file.elementary.size())
+            return {};
+        out.close();
+        const testsupport::ProcessResult made = testsupport::runProcess(
+            QStringLiteral("ffmpeg"),
+            {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-r"),
+             QStringLiteral("30000/1001"), QStringLiteral("-f"), QStringLiteral("h264"), QStringLiteral("-i"), stream,
+             QStringLiteral("-c"), QStringLiteral("copy"), remux});
+        EXPECT_TRUE(QFileInfo::exists(remux)) << made.standardError.constData();
+        return packetsOf(remux);
+    }
+
+    // MP4 recording of the tile (its menu's action) at x1, the playback bar to x2 (or x4) for
+    // about five seconds of play and back to x1 for a few, paused, stopped.
+    void recordAcrossTurn(int fastPresses);
+};
+
+void Mp4SpeedTurns::recordAcrossTurn(int fastPresses)
+{
+    const QString fast = fastPresses == 1 ? QStringLiteral("x2") : QStringLiteral("x4");
+    const QString run = QStringLiteral("mp4_turn_") + fast;
+    ASSERT_NO_FATAL_FAILURE(makeNtscFolder(40));
+    ASSERT_NO_FATAL_FAILURE(start(run));
+    ASSERT_NO_FATAL_FAILURE(chooseFolder(m_folder.path));
+    ASSERT_TRUE(waitFor([&] { return rowCount() == 1 && listingDone(); }, 30000)) << rowCount();
+    ASSERT_NO_FATAL_FAILURE(openRow(recordingOf(0), true));
+    ASSERT_TRUE(waitFor([&] { return pictureTime().isValid(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return page()->getSelectedSiteKind() == 2 && ui()->pbPBFW->isEnabled(); }, 15000));
+    IDPWidget *tile = selectedTile();
+    ASSERT_NE(tile, nullptr);
+    ASSERT_EQ(tile->getChannel(0), 0);
+    const recgen::FileInfo *file = fileOf(0);
+    ASSERT_NE(file, nullptr);
+    QVector<bool> keys;
+    for (const recgen::UnitInfo &u : m_folder.manifest.units)
+        if (u.video && u.channel == 0)
+            keys << u.key;
+
+    // ffmpeg's remux first: a slow machine plays on meanwhile.
+    const QVector<Packet> recorded = recordedPackets(*file);
+    ASSERT_EQ(recorded.size(), keys.size()) << "ffmpeg's remux does not hold one packet per recorded unit";
+    QMap<QString, int> unitOfHash;
+    for (int i = 0; i < recorded.size(); ++i)
+        unitOfHash.insert(recorded[i].hash, i);
+    ASSERT_EQ(unitOfHash.size(), recorded.size()) << "recorded units that are byte-identical";
+
+    QAction *mp4 = windowAction("Original image recording (MP4)");
+    ASSERT_NE(mp4, nullptr);
+    const QString captures = g_configuration.capturepath;
+    const QStringList before = QDir(captures).entryList({QStringLiteral("*.mp4")}, QDir::Files);
+    // A few pictures before a key frame: the worker has decoded the key
+    // frame while the pictures before it are still on their way to the
+    // screen (the copy must begin at the key frame before them).
+    ASSERT_TRUE(waitFor([&] { return paintedIndex(tile) >= 56; }, 15000));
+    const int shownAtPress = paintedIndex(tile);
+    mp4->trigger();
+    const int shownAfterPress = paintedIndex(tile);
+    ASSERT_TRUE(tile->getSite(0)->isExporting(0));
+    ASSERT_TRUE(waitFor([&] { return paintedIndex(tile) >= shownAfterPress + 45; }, 15000));
+
+    const int beforeFast = paintedIndex(tile);
+    for (int press = 0; press < fastPresses; ++press)
+        QTest::mouseClick(ui()->pbPBFW, Qt::LeftButton);
+    ASSERT_EQ(ui()->labelSpeed->text(), fast);
+    // About five seconds of fast play.
+    const QDateTime atFast = pictureTime();
+    ASSERT_TRUE(waitFor([&] { return pictureTime() >= atFast.addSecs(2 * fastPresses); }, 15000));
+    screenshot(QStringLiteral("recording_at_") + fast);
+    ASSERT_TRUE(waitFor([&] { return pictureTime() >= atFast.addSecs(5 * 2 * fastPresses); }, 30000));
+    for (int press = 0; press < fastPresses; ++press)
+        QTest::mouseClick(ui()->pbPBRW, Qt::LeftButton);
+    ASSERT_EQ(ui()->labelSpeed->text(), QStringLiteral("x1"));
+    const int atX1 = shownUnit(tile);
+    ASSERT_GE(atX1, 0);
+    ASSERT_TRUE(waitFor([&] { return shownUnit(tile) >= atX1 + 90; }, 20000)) << "x1 did not play on after " << fast.toStdString();
+
+    QSignalSpy messages(window(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
+    const int lastShown = settledUnit(tile);
+    ASSERT_GE(lastShown, 0);
+    mp4->trigger();
+    screenshot(QStringLiteral("stopped_after_") + fast);
+    EXPECT_FALSE(tile->getSite(0)->isExporting(0));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages[0].at(1).toString(), QStringLiteral("Mp4 export success"));
+    const QStringList made = newFiles(captures, QStringLiteral("*.mp4"), before);
+    ASSERT_EQ(made.size(), 1) << QDir(captures).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
+    const QString path = captures + QLatin1Char('/') + made.first();
+
+    QString listing;
+    const QVector<Packet> written = packetsOf(path, &listing);
+    ASSERT_FALSE(written.isEmpty()) << "ffprobe reads no packet";
+    // Each packet by the recorded unit of its bytes.
+    QVector<int> units;
+    QStringList wrong;
+    for (int k = 0; k < written.size(); ++k) {
+        const int unit = unitOfHash.value(written[k].hash, -1);
+        if (unit < 0)
+            wrong << QStringLiteral("packet %1 at %2 s is no recorded unit").arg(k).arg(written[k].pts, 0, 'f', 4);
+        else if (!units.isEmpty() && unit <= units.last())
+            wrong << QStringLiteral("packet %1 at %2 s is unit %3 again after unit %4")
+                         .arg(k)
+                         .arg(written[k].pts, 0, 'f', 4)
+                         .arg(unit)
+                         .arg(units.last());
+        if (k > 0 && written[k].pts - written[k - 1].pts < 1001.0 / 30000 - 0.0005)
+            wrong << QStringLiteral("packet %1 at %2 s, %3 ms after the one before")
+                         .arg(k)
+                         .arg(written[k].pts, 0, 'f', 4)
+                         .arg((written[k].pts - written[k - 1].pts) * 1000, 0, 'f', 1);
+        if (unit >= 0)
+            units << unit;
+    }
+    ASSERT_FALSE(units.isEmpty());
+    // Contiguous from the key frame before the picture shown at the press
+    // through the last picture shown, but for the pictures fast play passed
+    // over: it shows key frames only.
+    for (int k = 1; k < units.size(); ++k)
+        if (units[k] != units[k - 1] + 1
+            && (units[k - 1] < beforeFast || !keys[units[k]] || units[k] > atX1))
+            wrong << QStringLiteral("units %1 to %2 are missing (fast play from unit %3 to %4)")
+                         .arg(units[k - 1] + 1)
+                         .arg(units[k] - 1)
+                         .arg(beforeFast)
+                         .arg(atX1);
+    int leadIn = shownAtPress;
+    while (leadIn > 0 && !keys[leadIn])
+        --leadIn;
+    int leadInLate = shownAfterPress;
+    while (leadInLate > 0 && !keys[leadInLate])
+        --leadInLate;
+    EXPECT_TRUE(keys[units.first()]) << "the file starts at unit " << units.first() << ", not a key frame";
+    EXPECT_TRUE(written.first().key);
+    EXPECT_TRUE(units.first() >= leadIn && units.first() <= leadInLate)
+        << "the file starts at unit " << units.first() << "; the press came at unit " << shownAtPress << "-"
+        << shownAfterPress;
+    EXPECT_EQ(units.last(), lastShown) << "the last picture shown was unit " << lastShown;
+    // Each picture at its recording time after the first.
+    for (int k = 1; k < written.size() && k < units.size(); ++k) {
+        const double recordedSpan = recorded[units[k]].pts - recorded[units.first()].pts;
+        const double writtenSpan = written[k].pts - written.first().pts;
+        if (qAbs(recordedSpan - writtenSpan) > 0.002) {
+            wrong << QStringLiteral("unit %1 at %2 s in the file, recorded %3 s after the first")
+                         .arg(units[k])
+                         .arg(writtenSpan, 0, 'f', 4)
+                         .arg(recordedSpan, 0, 'f', 4);
+            break;
+        }
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString() << "\nffprobe:\n"
+                                 << listing.toStdString();
+    std::printf("mp4 across %s: units %d-%d in %d packets, pressed at %d-%d, fast from %d to %d, last shown %d\n",
+                qPrintable(fast), units.first(), units.last(), int(written.size()), shownAtPress, shownAfterPress,
+                beforeFast, atX1, lastShown);
+    closeThroughDialog();
+    expectSourcesUnchanged();
+}
+
+} // namespace
+
+// x2 and x4 for a while and back to x1 during a tile's MP4 export: each
+// recorded unit once, in rising time, none left out up to the last shown.
+TEST_P(Mp4SpeedTurns, TileMp4AcrossASpeedTurnHoldsEachUnitOnceInTime)
+{
+    recordAcrossTurn(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(FastPresses, Mp4SpeedTurns, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return info.param == 1 ? std::string("X2") : std::string("X4");
+                         });
+
 } // namespace acceptance_test

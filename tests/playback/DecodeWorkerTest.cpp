@@ -1599,6 +1599,9 @@ TEST_F(ExportFeed, AnExportHoldsThePicturesOnTheScreenFromStartToStop)
         // A copy of the stream begins at the key frame before (units 0 and 4).
         {0, 3, 2, 5, 0, 5, "MP4"},
         {0, 3, -1, -1, 0, 7, "MP4 without a screen"},
+        // The worker decoded the next key frame before the press, the
+        // screen still two behind it.
+        {0, 6, 2, 5, 0, 5, "MP4, the worker past the next key frame"},
     };
     int run = 0;
     for (const auto &c : cases) {
