@@ -26,6 +26,7 @@
 #include "OCDisplayFrame.h"
 #include "PictureCompare.h"
 #include "PlayerRun.h"
+#include "OPlayer.h"
 #include "SSFile.h"
 
 namespace storage_change_acceptance_test {
@@ -367,13 +368,18 @@ TEST_F(StorageChange, ARecordingReplacedInPlaceWhileItPlaysShowsNoOtherCameraAnd
     const recgen::FileInfo *own = fileOf(0), *other = fileOf(1);
     ASSERT_TRUE(own && other);
 
-    // ffmpeg's decodes first: the window's thread waits for them.
+    // ffmpeg's decodes first, paused: the window's thread waits for them,
+    // and on a busy machine that takes longer than the recording plays.
+    QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
+    ASSERT_TRUE(page()->isSelectedSitePaused());
     for (IDPWidget *tile : {first, second}) {
         QRect area;
         shownPicture(tile, &area);
         decoded(0, area.size());
         decoded(1, area.size());
     }
+    QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
+    ASSERT_FALSE(page()->isSelectedSitePaused());
 
     // Until about 5 s in: the check tells each tile's own pictures.
     const int replaceAt = secondsOf(recgen::toTimeInt(kStart.time())) + 5;

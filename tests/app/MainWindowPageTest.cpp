@@ -953,11 +953,13 @@ TEST_F(WindowOverPage, TimelineUnitsFollowTheLanguageAndTheDateIsWrittenAsOnTheT
         EXPECT_TRUE(found) << "no hour label in the language: " << sceneTexts().join(QLatin1Char(' ')).toStdString();
     }
 
-    // The date under the playback buttons.
+    // The date under the playback buttons: the recording's, written as the
+    // timeline writes it.
+    for (FakeSite *site : sites)
+        site->playTime = {true, 20240131, 100000};
     g_configuration.dateFormat = 0;
     window->slotOneSecTimer();
-    static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    EXPECT_TRUE(isoDate.match(ui->lbDate->text()).hasMatch()) << ui->lbDate->text().toStdString();
+    EXPECT_EQ(ui->lbDate->text().toStdString(), "2024-01-31");
 }
 
 // At the smallest window a 2x2 page's tiles show their pictures' date and
