@@ -15,6 +15,9 @@
 //
 // The worker is its queue and thread; it asks a VideoPacer when to hand a
 // picture on, decodes with a VideoDecodeStep and feeds a VideoExportTap.
+// Its parts: the queue and positions (CVideoDecodeItem.cpp), the decode step
+// (...Step.cpp), pictures shown and captures (...Shown.cpp), the export feed
+// (...Export.cpp), stretches not whole and their stand-ins (...Damaged.cpp).
 //
 // Order of use: constructor; setLowWaterCallback, setEndOfDataCallback;
 // start; setFilePlayback, setPlayMode, setChannelName, setDisplaySize; any
@@ -261,6 +264,8 @@ public:
 
 private:
     using PacketPtr = std::shared_ptr<READVSTREAM>;
+    // A member, not a file's own: sources compiled together name theirs alike.
+    static inline const Time kNoTime{boost::date_time::not_a_date_time};
 
     void runDecode();
     // The queue's head, the generation it was taken in and whether it lies

@@ -1,0 +1,65 @@
+// Stretches without whole pictures: told as damaged data, and in a
+// conversion filled with the last whole picture written (stand-ins).
+
+#include "CVideoDecodeItem.h"
+
+#include "DateHelpers.h"
+#include "MediaSourceCodes.h"
+#include "Packets.h"
+#include "SkippedData.h"
+#include "VideoStream.h"
+
+#include <QFileInfo>
+
+void CVideoDecodeItem::tellLostStart(const Time &to)
+{
+    tellDamaged(kNoTime, to);
+}
+
+void CVideoDecodeItem::tellDamaged(const Time &from, const Time &to)
+{
+    if (!siteInfo.statusCallback || !(filePlayback.load() || exportTap.mode() == 1))
+        return;
+    const auto recorded = [](const Time &t) {
+        if (t.is_special())
+            return QDateTime();
+        const auto day = t.date();
+        return recordedTime(QDate(int(day.year()), int(day.month()), int(day.day())),
+                            QTime::fromMSecsSinceStartOfDay(int(t.time_of_day().total_milliseconds())));
+    };
+    // Told as the reader tells damaged data it went past: the recording is
+    // the one the site names.
+    SkippedData stretch;
+    stretch.from = recorded(from);
+    stretch.to = recorded(to);
+    stretch.path = QFileInfo(siteInfo.siteAddress).absoluteFilePath();
+    const QByteArray text = stretch.toText();
+    siteInfo.statusCallback(siteInfo.siteKey, quint64(1) << (channel % 64), SOURCE_STATUS_DATA_SKIPPED,
+                            text.constData(), SOURCE_KIND_FILE, quint64(reinterpret_cast<quintptr>(siteInfo.owner)));
+}
+
+void CVideoDecodeItem::endStretchAtEndOfData()
+{
+    // The conversion's AVI ends where its recording does: the last picture
+    // written stands in up to the last picture lost.
+    if (integrity.endAtEndOfData() && !integrity.isReverse())
+        standInUpTo(integrity.lastLost());
+    integrity.toldAll();
+}
+
+void CVideoDecodeItem::standInUpTo(const Time &time)
+{
+    if (exportTap.mode() != 1 || !exportTap.hasWriter() || exportTap.isCopyOnly() || !standInFrame
+        || time.is_special())
+        return;
+    VIDEOSTREAM stream;
+    stream.decoded = standInFrame.get();
+    stream.width = standInWidth;
+    stream.height = standInHeight;
+    stream.gotPicture = 1;
+    READVSTREAM packet = standInPacket;
+    packet.afterDamage = 1;
+    if (exportTap.feed(packet, QByteArray(), stream, time, false, standInRun)
+        && siteInfo.exportFailedCallback)
+        siteInfo.exportFailedCallback(site, channel);
+}
