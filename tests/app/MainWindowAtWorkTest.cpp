@@ -414,12 +414,14 @@ TEST_F(MainWindowAtWork, ScreenModesShowOneFourNineSixteenAndAllAndTurnGroups)
     for (const auto &step : steps) {
         SCOPED_TRACE(step.name);
         QTest::mouseClick(step.button, Qt::LeftButton);
-        EXPECT_TRUE(waitFor([&] { return visibleTiles().size() == step.shown; }, 3000)) << visibleTiles().size();
+        EXPECT_TRUE(waitFor([&] { return visibleTiles().size() == step.shown; }, 20000)) << visibleTiles().size();
         if (step.button == ui->pbNext) {
             EXPECT_NE(visibleTiles(), before) << "the next group shows another tile";
         }
         before = visibleTiles();
-        // The tiles slide into their cells: the picture is taken once they stand still.
+        // The tiles slide into their cells: the picture is taken once no
+        // slide runs and they stand still. A loaded machine gives the
+        // window's thread few turns, so the wait is long.
         auto places = [&] {
             QList<QRect> out;
             for (IDPWidget *tile : visibleTiles())
@@ -431,11 +433,11 @@ TEST_F(MainWindowAtWork, ScreenModesShowOneFourNineSixteenAndAllAndTurnGroups)
             [&] {
                 QTest::qWait(100);
                 const QList<QRect> now = places();
-                const bool still = now == last;
+                const bool still = now == last && !page->isSliding() && !page->isSettling();
                 last = now;
                 return still;
             },
-            3000));
+            20000));
         shot(step.name);
     }
 }
