@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <ostream>
+
 #include "Configuration.h"
 #include "IDPWidget.h"
 #include "NDWidget.h"
@@ -40,6 +42,13 @@ struct PlayCase {
     // cannot read on, or after this long.
     int awayMs = 0;
 };
+
+// The case's name, not its bytes: ctest names the test by what this prints,
+// and a name that changes with every build loses its timing records.
+void PrintTo(const PlayCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
 
 class PlayToEnd : public PlayerRun, public ::testing::WithParamInterface<PlayCase>
 {
