@@ -501,6 +501,11 @@ TEST_P(SmallWindow, TheBlueSkyPlaybackBarAndAMessageBoxOverThePageRead)
 TEST_P(SmallWindow, EnterInTheSettingsConfirmsThem)
 {
     ASSERT_NO_FATAL_FAILURE(startSmall(QStringLiteral("small_settings")));
+    // Nothing open: the timeline's cursor has no time to show, and shows
+    // no bubble (it read "0-00-00 -1:-1:-1").
+    window()->slotOneSecTimer();
+    QApplication::processEvents();
+    EXPECT_FALSE(ui()->wgTimeTable->timeLabel()->isVisible()) << ui()->wgTimeTable->timeLabel()->text().toStdString();
     screenshot(QStringLiteral("00_window"));
     QTabWidget *tabsSeen = nullptr;
     int tabCount = 0;
