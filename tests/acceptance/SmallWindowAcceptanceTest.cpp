@@ -539,8 +539,11 @@ TEST_P(SmallWindow, EnterInTheSettingsConfirmsThem)
                 // Enter where the focus is, as the keyboard sends it.
                 QWidget *focus = QApplication::focusWidget();
                 QTest::keyClick(focus && focus->window() == dialog ? focus : dialog, Qt::Key_Return);
-                // The masking dialog, if Enter opened it, ran modally inside
-                // that key press; it is closed here when it shows.
+                // A masking dialog Enter opened ran modally inside that key
+                // press (the watcher below closed it). Settings Enter left
+                // open are closed, so that the test ends.
+                if (dialog->isVisible())
+                    dialog->reject();
                 return true;
             },
             [&] {
