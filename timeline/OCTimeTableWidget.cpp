@@ -259,8 +259,8 @@ void OCTimeTableWidget::placeTimeLabel()
     const int w = m_labelWidth;
     const int c = w / 2 < a ? std::max(w / 2, a + w - width()) : a + m_cursorWidth / 2;
     m_timeLabel->setGeometry(a + m_cursorWidth / 2 - c, m_cursorTop - m_labelHeight + 2, w, m_labelHeight - 2);
-    if (m_timeLabel->isHidden())
-        m_timeLabel->show();
+    // No time yet (nothing opened), no bubble.
+    m_timeLabel->setVisible(!m_timeLabel->text().isEmpty());
     m_timeLabel->raise();
 }
 
@@ -303,8 +303,11 @@ void OCTimeTableWidget::setPlayTime(QDateTime t)
     if (m_view && m_holdCount == 0 && before.isValid() && t.isValid() && t != before
         && m_view->sinceUserMoved() > kUserMoveRespectMs && !m_view->isInView(t))
         m_view->scrollToTime(t, t > before);
-    if (m_holdCount == 0)
+    if (m_holdCount == 0) {
         m_timeLabel->setText(labelText(t));
+        if (m_timeLabel->text().isEmpty())
+            m_timeLabel->hide();
+    }
 
     QDateTime first, last;
     if (!m_view || !m_view->tickSpan(first, last)) {

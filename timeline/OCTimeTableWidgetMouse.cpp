@@ -29,7 +29,7 @@ void OCTimeTableWidget::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    if (m_cursor->geometry().contains(pos) || m_timeLabel->geometry().contains(pos))
+    if (m_cursor->geometry().contains(pos) || (m_timeLabel->isVisible() && m_timeLabel->geometry().contains(pos)))
         m_draggingCursor = true;
     else if (m_startMarker->isVisible() && m_startMarker->geometry().contains(pos))
         m_draggingStart = true;

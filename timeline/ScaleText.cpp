@@ -32,6 +32,9 @@ QString shortMonth(int month)
 
 QString cursorTimeText(const QDateTime &t, int dateFormat, int language)
 {
+    // No time is no text, not the fields of an empty date.
+    if (!t.isValid())
+        return QString();
     const QDate d = t.date();
     const QTime c = t.time();
     if (dateFormat == 0)

@@ -13,7 +13,7 @@
 namespace timeline {
 
 // Time label of the play cursor for DATE_FORMAT and LANGUAGE; empty for an
-// unknown date format.
+// unknown date format or an invalid time.
 QString cursorTimeText(const QDateTime &t, int dateFormat, int language);
 
 // Text of a date band; kind 0 year, 1 month, 2 day, 3 hour, 4 minute.

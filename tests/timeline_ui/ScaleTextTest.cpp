@@ -34,6 +34,9 @@ TEST(ScaleText, CursorLabelByDateFormatAndLanguage)
     for (const Case &c : cases)
         EXPECT_EQ(cursorTimeText(t, c.dateFormat, c.language), QString::fromLatin1(c.text))
             << c.dateFormat << "/" << c.language;
+    // No time, no text (not "0-00-00 -1:-1:-1"), in every format.
+    for (const Case &c : cases)
+        EXPECT_EQ(cursorTimeText(QDateTime(), c.dateFormat, c.language), QString()) << c.dateFormat << "/" << c.language;
 }
 
 TEST(ScaleText, DateBandsByKindAndFormat)

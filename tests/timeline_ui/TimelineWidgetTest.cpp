@@ -213,6 +213,24 @@ TEST_F(TimelineWidget, PlayTimeOutsideTheTicksParksAtTheEdges)
     EXPECT_TRUE(widget->timeLabel()->text().isEmpty());
 }
 
+// Before any recording gave it a time the cursor has no bubble: no text
+// made of an empty time, and no empty bubble.
+TEST_F(TimelineWidget, WithNoTimeYetTheCursorShowsNoBubble)
+{
+    makeStrip(1200);
+    settle();
+    widget->setPlayTime(QDateTime());
+    settle();
+    EXPECT_EQ(widget->timeLabel()->text(), QString());
+    EXPECT_FALSE(widget->timeLabel()->isVisible());
+    // A time brings it.
+    widget->setPlayTime(recorded(2024, 1, 31, 12));
+    settle();
+    EXPECT_TRUE(widget->timeLabel()->text().startsWith(QStringLiteral("2024-01-31\r\n")))
+        << widget->timeLabel()->text().toStdString();
+    EXPECT_TRUE(widget->timeLabel()->isVisible());
+}
+
 TEST_F(TimelineWidget, DoubleClickZoomsTenTimes)
 {
     loadDay();
