@@ -146,23 +146,18 @@ public:
         }
     }
 
-    // Around a seek: what comes meanwhile (from before it or already from
-    // the target) is compared with nothing, and each channel's run starts
-    // over at its first picture after the seek.
+    // Around a seek: each channel's run starts over at its first picture of
+    // the place sought; pictures of the place before it, still on their way,
+    // are compared with nothing (the caller tells them by their place).
     void beginSeek()
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_seeking = true;
-    }
-    void endSeek()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_seeking = false;
         for (auto &entry : m_channels)
             entry.second.fresh = true;
     }
 
-    void add(int channel, const Stamp &stamp, int unitsPerSecond)
+    // oldPlace: a picture of the place before a seek.
+    void add(int channel, const Stamp &stamp, int unitsPerSecond, bool oldPlace = false)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ChannelLog &c = m_channels[channel];
@@ -170,9 +165,14 @@ public:
         // the run that starts at the seek time.
         if (countDrops && toMs(stamp) >= m_dropsFromMs)
             c.drops.add(toMs(stamp), unitsPerSecond);
-        if (c.pictures > 0 && (m_seeking || c.fresh)) {
-            c.fresh = m_seeking;
-        } else if (c.pictures > 0) {
+        if (oldPlace) {
+            c.fresh = true;
+        } else if (c.pictures == 0 || c.fresh) {
+            // The run starts here, and so does what it reports.
+            c.first = stamp;
+            c.reverse = m_reverse;
+            c.fresh = false;
+        } else {
             const qint64 step = toMs(stamp) - toMs(c.last);
             const bool newWay = m_reverse ? step < 0 : step > 0;
             if (c.turning && newWay) {
@@ -182,9 +182,6 @@ public:
                 ++c.outOfOrder;
             }
             c.largestGapMs = std::max(c.largestGapMs, step < 0 ? -step : step);
-        } else {
-            c.first = stamp;
-            c.reverse = m_reverse;
         }
         c.last = stamp;
         ++c.pictures;
@@ -235,7 +232,6 @@ private:
     std::map<int, ChannelLog> m_channels;
     qint64 m_dropsFromMs = 0;
     bool m_reverse = false;
-    bool m_seeking = false;
 };
 
 using testsupport::waitFor;
@@ -293,8 +289,11 @@ int playCommand(const QStringList &args)
         if (isCapture)
             return;
         const Stamp stamp{video->date, video->time, video->millisecond};
-        log.add(video->channel, stamp, video->fps);
-        if (!o.frameMd5)
+        // The site's places count from 1 and go up with every seek: the
+        // one seek here makes place 2.
+        const bool oldPlace = o.seek && video->place < 2;
+        log.add(video->channel, stamp, video->fps, oldPlace);
+        if (!o.frameMd5 || oldPlace)
             return;
         const QByteArray pixels(reinterpret_cast<const char *>(video->pixels), video->byteSize);
         printLine(QJsonObject{
@@ -318,7 +317,6 @@ int playCommand(const QStringList &args)
         log.beginSeek();
         site->seek(o.seekDate / 10000, o.seekDate / 100 % 100, o.seekDate % 100, o.seekTime / 10000,
                    o.seekTime / 100 % 100, o.seekTime % 100, false);
-        log.endSeek();
     }
     if (o.speed != 1) {
         const int index = speedIndexOf(o.speed);
