@@ -82,27 +82,29 @@ void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int cod
             Qt::QueuedConnection);
         return;
     }
-    const QString detail = text ? QString::fromLatin1(text) : QString();
-    PageMessage message;
-    message.durationSec = 20;
     const bool refused = code == kStatusPasswordMismatch;
-    if (refused) {
-        message.title = [] { return tr("File password"); };
-        message.text = [detail] { return tr("File password not matched.") + QStringLiteral("\r\n") + detail; };
-    } else if (code == kStatusNoTimeTable) {
-        message.title = [] { return tr("Invalid file"); };
-        message.text = [detail] { return tr("Invalid file.") + QStringLiteral("\r\n") + detail; };
-    } else {
+    if (!refused && code != kStatusNoTimeTable)
         return;
-    }
+    const QString detail = text ? QString::fromLatin1(text) : QString();
+    // The message is made on the window's thread: it holds functions whose
+    // captures another thread must not hand over.
     QPointer<OCDisplayFrame> self(this);
     QMetaObject::invokeMethod(
         this,
-        [self, message, refused, siteKey] {
+        [self, detail, refused, siteKey] {
             if (!self)
                 return;
-            if (refused && !self->refusedSiteKeys.contains(siteKey))
-                self->refusedSiteKeys.append(siteKey);
+            PageMessage message;
+            message.durationSec = 20;
+            if (refused) {
+                message.title = [] { return tr("File password"); };
+                message.text = [detail] { return tr("File password not matched.") + QStringLiteral("\r\n") + detail; };
+                if (!self->refusedSiteKeys.contains(siteKey))
+                    self->refusedSiteKeys.append(siteKey);
+            } else {
+                message.title = [] { return tr("Invalid file"); };
+                message.text = [detail] { return tr("Invalid file.") + QStringLiteral("\r\n") + detail; };
+            }
             self->raiseMessage(message);
         },
         Qt::QueuedConnection);
