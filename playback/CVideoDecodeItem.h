@@ -196,7 +196,7 @@ public:
     }
     // Pictures that were not whole opened a stretch not told yet: the end
     // of data tells it (and stands the last whole picture in to the end).
-    bool hasUntoldStretch() const { return stretchUntold.load(); }
+    bool hasUntoldStretch() const { return integrity.isUntold(); }
     // The thread is handing on a picture taken before the last flush or
     // reset (false when asked from that thread itself, which cannot wait).
     bool isPresentingStale() const;
