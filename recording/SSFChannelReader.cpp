@@ -1431,6 +1431,13 @@ int SSFChannelReader::recordingUnitsPerSecond()
             continue;
         }
         if ((unit.flags & 0x0F) == videoStream) {
+            // A time that does not go on from the last (a head read inside
+            // damage) begins the count anew, as damage does.
+            if (!runs.note(unit.unitTime) && firstSecond < 0) {
+                best = qMax(best, count);
+                firstTime = -1;
+                count = 0;
+            }
             if (firstTime < 0)
                 firstTime = unit.unitTime;
             const qint64 since = qint64(unit.unitTime) - firstTime;
@@ -1438,7 +1445,6 @@ int SSFChannelReader::recordingUnitsPerSecond()
                 firstSecond = count;
             if (since >= 0 && firstSecond < 0)
                 ++count;
-            runs.note(unit.unitTime);
             if (firstSecond >= 0 && runs.currentSpan() >= EXACT_SPAN_MS)
                 break;
         }

@@ -511,7 +511,9 @@ INSTANTIATE_TEST_SUITE_P(
 // count its rate by, so the AVI ran at a lower rate than the recording (2:
 // zeros over a unit and its head at 0.8 s; 35: a length at the first unit;
 // 25: HEVC, zeros over a unit at 0.6 s); a first file whose key frame was
-// not whole, the AVI begun at the next file's start (404). Every key frame
+// not whole, the AVI begun at the next file's start (404); a length made
+// too long whose unit's end was read as a head of a far time, counted as
+// the end of a first second (602). Every key frame
 // damaged: nothing written, and the export says so (1993).
 
 class WholePictureSeeds : public ::testing::TestWithParam<quint32> {};
@@ -523,7 +525,7 @@ TEST_P(WholePictureSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 
 INSTANTIATE_TEST_SUITE_P(Kept, WholePictureSeeds, ::testing::Values(quint32(189), quint32(220), quint32(1059), quint32(1133), quint32(1968),
                                                      quint32(2), quint32(35), quint32(25), quint32(404),
-                                                     quint32(1993)));
+                                                     quint32(602), quint32(1993)));
 
 TEST(WholePictureProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 {
