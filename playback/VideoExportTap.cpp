@@ -685,12 +685,11 @@ void VideoExportTap::write(const READVSTREAM &packet, const QByteArray &payload,
         // A conversion whose recording begins with damage: the file begins
         // at the recording's start all the same. The reader went past
         // damaged data at the file's start (the unit's time counts from
-        // it), or the decoder got no picture of the first packets.
-        qint64 lost = 0;
-        if (packet.afterDamage)
-            lost = packet.unitTime;
-        else if (!lostFrom.is_not_a_date_time() && !time.is_not_a_date_time() && time > lostFrom)
-            lost = (time - lostFrom).total_milliseconds();
+        // it), or the decoder got no whole picture of the first packets
+        // (which marks this one as after damage too), or both.
+        qint64 lost = packet.afterDamage ? qint64(packet.unitTime) : 0;
+        if (!lostFrom.is_not_a_date_time() && !time.is_not_a_date_time() && time > lostFrom)
+            lost = std::max(lost, qint64((time - lostFrom).total_milliseconds()));
         frame.lostMs = static_cast<int>(std::clamp<qint64>(lost, 0, INT_MAX));
         if (frame.lostMs > 0 && !packet.afterDamage)
             lostStartTo = time;

@@ -3,6 +3,7 @@
 
 #include "SSFChannelReader.h"
 #include "SSFChannelReaderShared.h"
+#include "StreamDamage.h"
 
 #include "UnitSearch.h"
 
@@ -91,19 +92,8 @@ int SSFChannelReader::recordingUnitsPerSecond()
     int best = 0;
     int resyncs = 0;
     int firstSecond = -1;  // the count of the first whole second, once seen
-    // The longest run of units without damage: their count and span.
-    qint64 runFirst = -1, runLast = -1;
-    int runUnits = 0;
-    int bestIntervals = 0;
-    qint64 bestSpan = 0;
-    const auto endRun = [&] {
-        if (runUnits > 1 && runLast - runFirst > bestSpan) {
-            bestSpan = runLast - runFirst;
-            bestIntervals = runUnits - 1;
-        }
-        runFirst = runLast = -1;
-        runUnits = 0;
-    };
+    // The runs of units without damage: their count and span.
+    recformat::PictureRuns runs;
     for (int i = 0; i < MAX_HEADS && m_file.seek(pos); ++i) {
         uint8_t head[9] = {};
         if (m_file.read(reinterpret_cast<char *>(head), headSize, false) < headSize)
@@ -116,7 +106,7 @@ int SSFChannelReader::recordingUnitsPerSecond()
                 best = qMax(best, count);
             firstTime = -1;
             count = 0;
-            endRun();
+            runs.end();
             // Where the reader goes on: the table's next entry, else the
             // next unit whose followers chain, looked for in one slice.
             qint64 next = -1;
@@ -132,6 +122,13 @@ int SSFChannelReader::recordingUnitsPerSecond()
             continue;
         }
         if ((unit.flags & 0x0F) == videoStream) {
+            // A time that does not go on from the last (a head read inside
+            // damage) begins the count anew, as damage does.
+            if (!runs.note(unit.unitTime) && firstSecond < 0) {
+                best = qMax(best, count);
+                firstTime = -1;
+                count = 0;
+            }
             if (firstTime < 0)
                 firstTime = unit.unitTime;
             const qint64 since = qint64(unit.unitTime) - firstTime;
@@ -139,19 +136,13 @@ int SSFChannelReader::recordingUnitsPerSecond()
                 firstSecond = count;
             if (since >= 0 && firstSecond < 0)
                 ++count;
-            if (runFirst >= 0 && qint64(unit.unitTime) < runLast)
-                endRun(); // time ran back: not one stretch
-            if (runFirst < 0)
-                runFirst = unit.unitTime;
-            runLast = unit.unitTime;
-            ++runUnits;
-            if (firstSecond >= 0 && runLast - runFirst >= EXACT_SPAN_MS)
+            if (firstSecond >= 0 && runs.currentSpan() >= EXACT_SPAN_MS)
                 break;
         }
         pos += unit.len;
     }
-    endRun();
-    exactRate(bestIntervals, bestSpan, &m_exactRateNumerator, &m_exactRateDenominator);
+    runs.end();
+    exactRate(runs.longestIntervals(), runs.longestSpan(), &m_exactRateNumerator, &m_exactRateDenominator);
     if (firstSecond >= 0) {
         // Heads past the first second that could not be read are the
         // reader's to meet when it gets there, not a stand at the start.
@@ -159,6 +150,9 @@ int SSFChannelReader::recordingUnitsPerSecond()
             m_file.readsAgain();
         return firstSecond;
     }
+    // No whole second: a part of one counts too few.
+    if (runs.unitsPerSecond() > 0)
+        return runs.unitsPerSecond();
     best = qMax(best, count);
     if (best > 0)
         return best;

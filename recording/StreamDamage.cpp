@@ -72,6 +72,39 @@ qint64 UnitPace::soundDue() const
     return m_lastSound >= 0 && m_last >= 0 && m_lastSound < m_last ? m_soundLength : 0;
 }
 
+bool PictureRuns::note(qint64 unitTime)
+{
+    const bool goesOn = m_first >= 0 && unitTime >= m_last && unitTime - m_last <= 1000;
+    if (!goesOn)
+        end();
+    if (m_first < 0)
+        m_first = unitTime;
+    m_last = unitTime;
+    ++m_units;
+    return goesOn;
+}
+
+void PictureRuns::end()
+{
+    if (m_units > 1) {
+        if (m_last - m_first > m_bestSpan) {
+            m_bestSpan = m_last - m_first;
+            m_bestIntervals = m_units - 1;
+        }
+        m_intervals += m_units - 1;
+        m_span += m_last - m_first;
+    }
+    m_first = m_last = -1;
+    m_units = 0;
+}
+
+int PictureRuns::unitsPerSecond() const
+{
+    if (m_intervals < 2 || m_span <= 0)
+        return 0;
+    return int((qint64(m_intervals) * 1000 + m_span / 2) / m_span);
+}
+
 qint64 resumeKeepingPictures(QIODevice &device, qint64 from, qint64 until, qint64 fileSize,
                              const VORNE_STRUCTURE::HEADERUNIT &header, qint64 lastUnitTime, const UnitPace &pace,
                              int unitsPerSecond)

@@ -46,6 +46,37 @@ private:
     qint64 m_soundLength = 0;
 };
 
+// The pictures' pace over the runs of units read whole, one after the
+// other, while a file's rate is measured: damage in a file's first second
+// leaves no whole second to count, and the units of a part of one are too
+// few. The runs' intervals over their span give the rate all the same.
+class PictureRuns
+{
+public:
+    // A picture of the run at hand; false when it does not go on from the
+    // last one (time ran back, or a pause longer than a second): the run
+    // ended there and this picture begins the next.
+    bool note(qint64 unitTime);
+    // Damage: the run at hand ends.
+    void end();
+    // The span of the run at hand (ms).
+    qint64 currentSpan() const { return m_first < 0 ? 0 : m_last - m_first; }
+    // The longest run's intervals and span (ms), of the runs ended.
+    int longestIntervals() const { return m_bestIntervals; }
+    qint64 longestSpan() const { return m_bestSpan; }
+    // Units per second over every run ended, rounded; 0 for fewer than two
+    // intervals.
+    int unitsPerSecond() const;
+
+private:
+    qint64 m_first = -1, m_last = -1;
+    int m_units = 0;
+    int m_bestIntervals = 0;
+    qint64 m_bestSpan = 0;
+    int m_intervals = 0;
+    qint64 m_span = 0;
+};
+
 // Where the data go on past damage that begins before `from`, when the
 // damage held no picture: the first unit that starts before `until` and
 // either chains on (findNextUnit) or, before that one, parses whole in the

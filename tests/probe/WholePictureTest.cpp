@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -196,8 +197,41 @@ struct Verdict {
     // (which look like padding): the decoder does not see them, nor does
     // the structure; measured, not required.
     bool hevcUnseen = false;
-    bool right() const { return ran && error.empty() && wrong.empty() && unnamed.empty() && frames == pictures; }
+    // Every key frame was damaged, so no picture is whole: an export that
+    // writes nothing and says so is right.
+    bool noneWhole = false;
+    // h264, hevc (zeros, whole units, lengths, cuts, sound), hevc-noise
+    // (noise or zeros to the end inside a picture).
+    std::string group;
+    bool toldNothing = false; // the export wrote nothing and said so
+    bool right() const
+    {
+        if (toldNothing)
+            return noneWhole;
+        return ran && error.empty() && wrong.empty() && unnamed.empty() && frames == pictures;
+    }
 };
+
+// Whether damage covers some byte of every key frame of the recording.
+bool everyKeyFrameDamaged(const recgen::Manifest &manifest, const std::vector<Place> &places)
+{
+    for (int f = 0; f < manifest.files.size(); ++f) {
+        for (const recgen::UnitInfo *unit : manifest.videoUnitsOf(manifest.files[f])) {
+            if (!unit->key)
+                continue;
+            const bool hit = std::any_of(places.begin(), places.end(), [&](const Place &p) {
+                if (p.file != f)
+                    return false;
+                if (p.kind == Damage::Length || p.kind == Damage::Cut)
+                    return p.at == unit->offset;
+                return p.spec.at < unit->offset + unit->length && unit->offset < p.spec.at + p.spec.value;
+            });
+            if (!hit)
+                return false;
+        }
+    }
+    return true;
+}
 
 Verdict runCase(quint32 seed)
 {
@@ -221,6 +255,9 @@ Verdict runCase(quint32 seed)
                          && std::any_of(c.places.begin(), c.places.end(), [](const Place &p) {
                                 return p.kind == Damage::PartNoise || (p.kind == Damage::PartZeros && p.toTheEnd);
                             });
+    verdict.group = c.folder.base.video.codec == recgen::VideoCodec::H264 ? "h264"
+                    : verdict.hevcUnseen                                 ? "hevc-noise"
+                                                                         : "hevc";
 
     // The clean pictures of the channel, in time order.
     std::vector<const recgen::UnitInfo *> units;
@@ -259,8 +296,12 @@ Verdict runCase(quint32 seed)
     const ProbeRun run = runProbe({"export", folder, "--channel", "0", "--avi", out});
     std::printf("[ case ] %s", c.describe().c_str());
     if (run.exitCode != 0) {
-        verdict.error = "export failed: " + run.standardError.toStdString();
-        std::printf(" verdict=failed\n");
+        verdict.noneWhole = everyKeyFrameDamaged(manifest, c.places);
+        verdict.toldNothing = run.standardError.contains("nothing exported") && !QFileInfo::exists(out);
+        if (!verdict.toldNothing)
+            verdict.error = "export failed: " + run.standardError.toStdString();
+        std::printf(" nothing-exported verdict=%s\n", verdict.right() ? "right" : "WRONG");
+        std::fflush(stdout);
         return verdict;
     }
     verdict.ran = true;
@@ -318,17 +359,50 @@ std::string listed(const std::vector<int> &list)
     return out.str();
 }
 
-void expectRight(quint32 seed)
+Verdict expectRight(quint32 seed)
 {
     SCOPED_TRACE("seed " + std::to_string(seed));
     const Verdict v = runCase(seed);
     EXPECT_TRUE(v.error.empty()) << v.error;
+    if (v.toldNothing) {
+        EXPECT_TRUE(v.noneWhole) << "nothing exported, but a key frame was whole";
+        return v;
+    }
     if (!v.hevcUnseen) {
         EXPECT_EQ(listed(v.wrong), "") << "pictures written from damage";
     }
     EXPECT_EQ(listed(v.unnamed), "") << "stand-ins outside a named stretch";
-    EXPECT_EQ(v.frames, v.pictures);
+    EXPECT_EQ(v.frames, v.pictures) << "time not kept";
+    return v;
 }
+
+// Figures over the cases run, by group: printed for runs of many.
+struct Figures {
+    struct Row {
+        int cases = 0, right = 0, wrongPictures = 0, timeLost = 0, unnamed = 0, nothing = 0, failed = 0;
+    };
+    std::map<std::string, Row> rows;
+    void add(const std::string &group, const Verdict &v)
+    {
+        Row &r = rows[group];
+        ++r.cases;
+        r.right += v.right() ? 1 : 0;
+        r.nothing += v.toldNothing ? 1 : 0;
+        r.failed += !v.toldNothing && !v.error.empty() ? 1 : 0;
+        r.wrongPictures += v.wrong.empty() ? 0 : 1;
+        r.unnamed += v.unnamed.empty() ? 0 : 1;
+        r.timeLost += v.ran && v.frames != v.pictures ? 1 : 0;
+    }
+    void print() const
+    {
+        std::printf("[ table ] %-22s %6s %6s %7s %9s %8s %8s %7s\n", "group", "cases", "right", "wrong", "time-lost",
+                    "unnamed", "nothing", "failed");
+        for (const auto &[group, r] : rows)
+            std::printf("[ table ] %-22s %6d %6d %7d %9d %8d %8d %7d\n", group.c_str(), r.cases, r.right,
+                        r.wrongPictures, r.timeLost, r.unnamed, r.nothing, r.failed);
+        std::fflush(stdout);
+    }
+};
 
 } // namespace
 
@@ -433,6 +507,15 @@ INSTANTIATE_TEST_SUITE_P(
 // threads decoded in silence, written smeared (one with zeros inside
 // another picture too); noise over a key frame's slice header that made it
 // an end of sequence, the pictures after it written smeared (189).
+// Time lost: damage in a file's first second that left no whole second to
+// count its rate by, so the AVI ran at a lower rate than the recording (2:
+// zeros over a unit and its head at 0.8 s; 35: a length at the first unit;
+// 25: HEVC, zeros over a unit at 0.6 s); a first file whose key frame was
+// not whole, the AVI begun at the next file's start (404); a length made
+// too long whose unit's end was read as a head of a far time, counted as
+// the end of a first second (602). Every key frame
+// damaged: nothing written, and the export says so (1993).
+
 class WholePictureSeeds : public ::testing::TestWithParam<quint32> {};
 
 TEST_P(WholePictureSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
@@ -440,14 +523,20 @@ TEST_P(WholePictureSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
     expectRight(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kept, WholePictureSeeds, ::testing::Values(quint32(189), quint32(220), quint32(1059), quint32(1133), quint32(1968)));
+INSTANTIATE_TEST_SUITE_P(Kept, WholePictureSeeds, ::testing::Values(quint32(189), quint32(220), quint32(1059), quint32(1133), quint32(1968),
+                                                     quint32(2), quint32(35), quint32(25), quint32(404),
+                                                     quint32(602), quint32(1993)));
 
 TEST(WholePictureProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 {
     const quint32 first = envNumber("WHOLE_SEED", 1000);
     const quint32 count = envNumber("WHOLE_COUNT", 24);
-    for (quint32 seed = first; seed < first + count; ++seed)
-        expectRight(seed);
+    Figures figures;
+    for (quint32 seed = first; seed < first + count; ++seed) {
+        const Verdict v = expectRight(seed);
+        figures.add(v.group, v);
+    }
+    figures.print();
 }
 
 } // namespace whole_picture_test

@@ -92,3 +92,45 @@ TEST(UnitPace, StartsOverWhenPicturesAreHoppedOrGoBack)
 }
 
 } // namespace unit_pace_test
+
+namespace unit_pace_test {
+
+// A file's rate where damage left no whole second to count: the runs of
+// pictures read whole give it by their intervals over their span; a pause
+// or time running back ends a run, and so does damage.
+TEST(PictureRuns, GiveTheRateOfAPartOfASecond)
+{
+    struct Case {
+        const char *name;
+        std::vector<int64_t> times; // -1: damage
+        int unitsPerSecond;
+    };
+    const std::vector<Case> cases = {
+        // 10 a second, damage at 0.8 s: nine pictures, a rate of 10, not 9.
+        {"TenBeforeDamage", {0, 100, 200, 300, 400, 500, 600, 700, 800, -1}, 10},
+        // 12 a second, the first 1.5 s lost: 1.5 to 1.917.
+        {"TwelveAfterDamage", {-1, 1500, 1583, 1667, 1750, 1833, 1917}, 12},
+        // 25 a second on both sides of damage.
+        {"TwentyFiveAroundDamage", {0, 40, 80, 120, -1, 760, 800, 840, 880}, 25},
+        // A pause of two seconds is no interval of the pace.
+        {"PauseIsNoInterval", {0, 100, 200, 2200, 2300, 2400}, 10},
+        // Time running back begins a new run.
+        {"TimeRunsBack", {500, 600, 700, 0, 100, 200}, 10},
+        // One interval tells nothing.
+        {"TooFew", {0, 100}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        recformat::PictureRuns runs;
+        for (int64_t t : c.times) {
+            if (t < 0)
+                runs.end();
+            else
+                runs.note(t);
+        }
+        runs.end();
+        EXPECT_EQ(runs.unitsPerSecond(), c.unitsPerSecond);
+    }
+}
+
+} // namespace unit_pace_test
