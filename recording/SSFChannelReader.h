@@ -341,11 +341,12 @@ private:
     bool m_seekLastWhenPast = false;
     void reposition(int yyyymmdd, int hhmmss);
     // Where to go for entry index of the open file: its offset when the
-    // unit there is a whole video key frame of its time. Else the table is
-    // told lying, the entry points at the recording's own key frame of its
-    // time from then on, and the answer is the last key frame at or before
-    // target (the entry's own without one), found in the recording
-    // (SSFChannelReaderEntry.cpp).
+    // unit there is a whole video key frame of its time. Else, when the
+    // recording has a key frame of that time elsewhere, the table is told
+    // lying, the entry points at that key frame from then on, and the answer
+    // is the last key frame at or before target (that one without a target)
+    // (SSFChannelReaderEntry.cpp). Without one (damage in the recording, or
+    // no times) the entry is believed and the reader goes past the damage.
     qint64 checkedEntryOffset(int index, const Time &target = Time(boost::posix_time::not_a_date_time));
 
     std::recursive_mutex m_mutex;

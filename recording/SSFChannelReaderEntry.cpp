@@ -83,13 +83,18 @@ qint64 SSFChannelReader::checkedEntryOffset(int index, const Time &target)
     if (!here.read || holds(entry, here))
         return entry.offset;
 
+    // Without times nothing tells a lie from a key frame damaged in the
+    // recording: the reader goes past the damage as ever.
+    const qint64 entryTime = unitTimeOf(entry.time);
+    if (entryTime < 0)
+        return entry.offset;
     // The recording's own key frames, looked for from the nearest entry
-    // before it that holds, else from the data's start: the last one of
+    // before it that holds, else from the data's start: the first one of
     // the entry's time (its place from now on) and the last one at or
-    // before the target (where the caller goes); without one, the first
-    // after. Untimed: the first at or after the entry.
+    // before the target (where the caller goes).
     qint64 from = m_header.dataOffset();
-    for (int i = index - 1; i >= 0; --i) {
+    // (A few only: a table that lies throughout is scanned from the start.)
+    for (int i = index - 1; i >= 0 && i >= index - 8; --i) {
         const HeadAt h = headAt(*file, m_entries[i].offset, size, m_header);
         if (!h.read)
             return entry.offset;
@@ -98,11 +103,10 @@ qint64 SSFChannelReader::checkedEntryOffset(int index, const Time &target)
             break;
         }
     }
-    const qint64 entryTime = unitTimeOf(entry.time);
     const qint64 entryLimit = entryTime + late;
     const qint64 targetTime = unitTimeOf(target);
     const qint64 targetLimit = targetTime < 0 ? entryLimit : targetTime + 1;
-    qint64 own = -1, go = -1, after = -1;
+    qint64 own = -1, go = -1;
     qint64 pos = recformat::findNextUnit(*file, from, size, m_header, recformat::UnitKind::Any);
     while (pos >= 0 && pos < size) {
         const HeadAt h = headAt(*file, pos, size, m_header);
@@ -114,33 +118,22 @@ qint64 SSFChannelReader::checkedEntryOffset(int index, const Time &target)
             continue;
         }
         if (h.key) {
-            if (entryTime < 0) {
-                if (pos >= entry.offset) {
-                    own = go = pos;
-                    break;
-                }
-            } else {
-                if (h.unitTime < entryLimit)
-                    own = pos;
-                if (h.unitTime < targetLimit)
-                    go = pos;
-                if (h.unitTime >= entryLimit && h.unitTime >= targetLimit) {
-                    after = pos;
-                    break;
-                }
-            }
+            if (own < 0 && h.unitTime >= entryTime - EARLY_MS && h.unitTime < entryLimit)
+                own = pos;
+            if (h.unitTime < targetLimit)
+                go = pos;
+            if (h.unitTime >= entryLimit && h.unitTime >= targetLimit)
+                break;
         }
         pos += h.length;
     }
-    if (own < 0)
-        own = after;
-    if (go < 0)
-        go = after;
+    // No key frame of its time: the one it points at was damaged in the
+    // recording, which is not the table's fault.
     if (own < 0 || own == entry.offset)
-        return go < 0 ? entry.offset : go;
+        return entry.offset;
     qWarning("%s: the %s points where its recording has no key frame of its time; its key frame is looked for "
              "in the recording",
              qUtf8Printable(m_file.path()), recorderLayout() ? "index file" : "time table");
     m_entries[index].offset = own;
-    return go < 0 ? own : go;
+    return go < 0 || targetTime < 0 ? own : go;
 }
