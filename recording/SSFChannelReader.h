@@ -11,8 +11,8 @@
 // Its parts: SSFChannelReader.cpp opens and closes files; ...Files.cpp the
 // file list and side files; ...Units.cpp reads units; ...Damage.cpp goes
 // past damaged data; ...Chain.cpp overlaps between files; ...Seek.cpp
-// positioning; ...Rate.cpp the recording's rate; ...Stand.cpp reads that
-// fail and files that change.
+// positioning, ...Entry.cpp the entries it uses; ...Rate.cpp the
+// recording's rate; ...Stand.cpp reads that fail and files that change.
 
 #include "MediaSourceInfo.h"
 #include "Packets.h"
@@ -340,6 +340,14 @@ private:
     Time m_seekTarget{boost::posix_time::not_a_date_time};
     bool m_seekLastWhenPast = false;
     void reposition(int yyyymmdd, int hhmmss);
+    // Where to go for entry index of the open file: its offset when the
+    // unit there is a whole video key frame of its time. Else, when the
+    // recording has a key frame of that time elsewhere, the table is told
+    // lying, the entry points at that key frame from then on, and the answer
+    // is the last key frame at or before target (that one without a target)
+    // (SSFChannelReaderEntry.cpp). Without one (damage in the recording, or
+    // no times) the entry is believed and the reader goes past the damage.
+    qint64 checkedEntryOffset(int index, const Time &target = Time(boost::posix_time::not_a_date_time));
 
     std::recursive_mutex m_mutex;
     MEDIASOURCEINFO m_info;

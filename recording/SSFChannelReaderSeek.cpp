@@ -110,7 +110,7 @@ void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss, bool lastWhenPast)
                 // the one before it is needed.
                 for (;;) {
                     m_entryIndex = index;
-                    m_file.seek(m_entries[index].offset);
+                    m_file.seek(checkedEntryOffset(index, target));
                     readNextUnit();
                     int previous = index - 1;
                     while (previous >= 0 && m_entries[previous].time.is_special())
@@ -134,7 +134,7 @@ void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss, bool lastWhenPast)
             m_entryIndex = index;
     }
     if (m_entryIndex >= 0 && m_entryIndex < m_entries.size())
-        m_file.seek(m_entries[m_entryIndex].offset);
+        m_file.seek(checkedEntryOffset(m_entryIndex, inside ? target : Time(boost::posix_time::not_a_date_time)));
     readNextUnit();
 }
 

@@ -103,7 +103,7 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
                 m_entryIndex = 0;
             if (m_entryIndex >= n)
                 return Step::Leave;
-            const qint64 offset = m_entries[m_entryIndex++].offset;
+            const qint64 offset = checkedEntryOffset(m_entryIndex++);
             if (!m_file.seek(offset))
                 return Step::Again;
         } else if (direction == Reverse) {
@@ -111,7 +111,7 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
                 m_entryIndex = n - 1;
             if (m_entryIndex < 0)
                 return Step::Leave;
-            const qint64 offset = m_entries[m_entryIndex--].offset;
+            const qint64 offset = checkedEntryOffset(m_entryIndex--);
             if (!m_file.seek(offset))
                 return Step::Again;
         } else {

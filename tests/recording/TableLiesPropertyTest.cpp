@@ -3,10 +3,15 @@
 // lands with the true tables; every lying table is found by the listing's
 // check and made again with the old one kept as .bad, and no true one is.
 //
+// A second kind of case lies in single entries in the middle of a table,
+// where the whole-table checks do not look: the listing believes the table,
+// and every seek still lands where the data put it.
+//
 // TABLE_LIES_SEED and TABLE_LIES_COUNT choose other cases.
 
 #include "BackupFileStatus_Vorne.h"
 #include "BuilderFixture.h"
+#include "EntryTable.h"
 #include "MediaSourceTestSupport.h"
 #include "ReadFileThread.h"
 #include "TableCheck.h"
@@ -218,6 +223,76 @@ QVector<Lie> idxLies()
     };
 }
 
+// ---- single entries in the middle of a table ------------------------------
+
+// Where one entry points instead of its key frame (keys[k] of the file's
+// key frames; video: every picture of the file), and how many entries after
+// it leave the table so that the rest stays in order.
+struct MiddleLie {
+    const char *name;
+    int dropped;
+    std::function<qint64(const QVector<recgen::UnitInfo> &keys, const QVector<recgen::UnitInfo> &video, int k)>
+        offset;
+};
+
+QVector<MiddleLie> middleLies()
+{
+    return {
+        {"an entry at a predicted picture", 0,
+         [](const QVector<recgen::UnitInfo> &keys, const QVector<recgen::UnitInfo> &video, int k) {
+             for (const recgen::UnitInfo &p : video)
+                 if (p.offset > keys[k].offset && !p.key)
+                     return p.offset;
+             return qint64(-1);
+         }},
+        {"an entry inside its key frame", 0,
+         [](const QVector<recgen::UnitInfo> &keys, const QVector<recgen::UnitInfo> &, int k) {
+             return keys[k].offset + 1 + keys[k].length / 3;
+         }},
+        {"an entry at the next key frame, whose own entry is gone", 1,
+         [](const QVector<recgen::UnitInfo> &keys, const QVector<recgen::UnitInfo> &, int k) {
+             return keys[k + 1].offset;
+         }},
+        {"an entry two key frames on, the one between gone", 2,
+         [](const QVector<recgen::UnitInfo> &keys, const QVector<recgen::UnitInfo> &, int k) {
+             return keys[k + 2].offset;
+         }},
+        {"an entry three key frames on, the ones between gone", 3,
+         [](const QVector<recgen::UnitInfo> &keys, const QVector<recgen::UnitInfo> &, int k) {
+             return keys[k + 3].offset;
+         }},
+    };
+}
+
+// The side file of file `index` with its middle lie; the seconds of the
+// key frames it hides go to seeks.
+QByteArray liedInTheMiddle(const QByteArray &side, bool backup, const recgen::Manifest &m, int index,
+                           const MiddleLie &lie, QVector<QTime> &seeks)
+{
+    QVector<recgen::UnitInfo> keys, video;
+    for (const recgen::UnitInfo &u : m.units) {
+        if (u.fileIndex != index || !u.video)
+            continue;
+        video.append(u);
+        if (u.key)
+            keys.append(u);
+    }
+    entrytable::Table t = entrytable::Table::read(side, backup);
+    const int i = entrytable::unsampledMiddle(t.records.size(), lie.dropped);
+    int k = -1;
+    for (int j = 0; i >= 0 && j < keys.size(); ++j)
+        if (keys[j].offset == t.offset(i))
+            k = j;
+    EXPECT_GE(k, 0) << "no entry for a middle lie";
+    if (k < 0)
+        return side;
+    t.setOffset(i, lie.offset(keys, video, k));
+    t.records.remove(i + 1, lie.dropped);
+    for (int j = k; j <= k + lie.dropped + 1 && j < keys.size(); ++j)
+        seeks.append(QTime(keys[j].time / 10000, keys[j].time / 100 % 100, keys[j].time % 100));
+    return t.bytes();
+}
+
 // ---- one case --------------------------------------------------------------
 
 struct Case {
@@ -225,6 +300,9 @@ struct Case {
     QVector<int> lyingFiles;  // into the manifest's files
     QVector<int> lies;        // into ttxLies() or idxLies()
     QVector<QTime> seeks;
+    // The lies are middleLies(): one entry each, where the listing's check
+    // does not look.
+    bool middle = false;
 };
 
 Case makeCase(Rng &rng)
@@ -254,6 +332,34 @@ Case makeCase(Rng &rng)
     return c;
 }
 
+// Longer files with a key frame a second, so that a table has entries the
+// listing's check does not look at; fewer channels.
+Case makeMiddleCase(Rng &rng)
+{
+    Case c;
+    c.middle = true;
+    c.spec.layout = pick(rng, 0, 1) ? recgen::Layout::Recorder : recgen::Layout::Backup;
+    c.spec.channels = pick(rng, 1, 4);
+    c.spec.filesPerChannel = pick(rng, 1, 2);
+    c.spec.gapSeconds = pick(rng, 0, 1) ? pick(rng, 1, 3) : 0;
+    const int fps = 10;
+    c.spec.base = smallSpec(0, fps, pick(rng, 14, 20) * 1000 - pick(rng, 0, 1) * 500);
+    c.spec.writeRdx = false;
+    const int files = c.spec.channels * c.spec.filesPerChannel;
+    const int lying = pick(rng, 1, qMin(files, 3));
+    std::set<int> chosen;
+    while (int(chosen.size()) < lying)
+        chosen.insert(pick(rng, 0, files - 1));
+    for (int f : chosen) {
+        c.lyingFiles.append(f);
+        c.lies.append(pick(rng, 0, middleLies().size() - 1));
+    }
+    const int span = c.spec.filesPerChannel * ((c.spec.base.durationMs + 999) / 1000 + c.spec.gapSeconds);
+    for (int k = 0; k < 2; ++k)
+        c.seeks.append(c.spec.base.startTime.addSecs(pick(rng, 0, span - 1)));
+    return c;
+}
+
 std::string describe(const Case &c)
 {
     std::string s = c.spec.layout == recgen::Layout::Backup ? "backup" : "recorder";
@@ -262,7 +368,8 @@ std::string describe(const Case &c)
          + " s, gop " + std::to_string(c.spec.base.video.gop) + "; lies:";
     const QVector<Lie> lies = c.spec.layout == recgen::Layout::Backup ? ttxLies() : idxLies();
     for (int i = 0; i < c.lyingFiles.size(); ++i)
-        s += " file " + std::to_string(c.lyingFiles[i]) + " " + lies[c.lies[i]].name + ";";
+        s += " file " + std::to_string(c.lyingFiles[i]) + " "
+             + (c.middle ? middleLies()[c.lies[i]].name : lies[c.lies[i]].name) + ";";
     return s;
 }
 
@@ -308,10 +415,10 @@ int seedFromEnvironment(const char *name, int fallback)
 }
 
 // The checks for the case of one seed.
-void runCase(unsigned seed)
+void runCase(unsigned seed, bool middle = false)
 {
     Rng rng(seed);
-    const Case c = makeCase(rng);
+    Case c = middle ? makeMiddleCase(rng) : makeCase(rng);
     SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(c));
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -327,24 +434,33 @@ void runCase(unsigned seed)
     sortForward(keys);
     ASSERT_FALSE(keys.empty());
 
-    const Seen truth = watch(path, layout, c);
-    EXPECT_TRUE(truth.timed);
-    EXPECT_EQ(truth.startDate * 1000000LL + truth.startTime, keys.front().date * 1000000LL + keys.front().time);
-    EXPECT_EQ(truth.endDate * 1000000LL + truth.endTime, keys.back().date * 1000000LL + keys.back().time);
-
-    // The lies.
+    // The lies, made before the truth is watched: a middle lie adds seeks
+    // to the times it hides.
     const QVector<Lie> lies = backup ? ttxLies() : idxLies();
-    QMap<QString, QByteArray> lying;  // side file -> its lying bytes
+    QMap<QString, QByteArray> lying;  // side file -> its lying bytes, seen by the listing
+    QMap<QString, QByteArray> quiet;  // the same, where the listing does not look
     std::set<int> unplayed;           // files with a table that is none
     for (int i = 0; i < c.lyingFiles.size(); ++i) {
         const recgen::FileInfo &f = m.files[c.lyingFiles[i]];
         const QString side = backup ? f.ttxPath : f.idxPath;
-        const QByteArray bytes = lies[c.lies[i]].apply(buildertest::readFile(side), rng);
-        buildertest::writeFile(side, bytes);
-        lying[side] = bytes;
+        const QByteArray was = buildertest::readFile(side);
+        if (c.middle) {
+            quiet[side] = liedInTheMiddle(was, backup, m, c.lyingFiles[i], middleLies()[c.lies[i]], c.seeks);
+            continue;
+        }
+        lying[side] = lies[c.lies[i]].apply(was, rng);
         if (lies[c.lies[i]].unreadable)
             unplayed.insert(c.lyingFiles[i]);
     }
+
+    const Seen truth = watch(path, layout, c);
+    EXPECT_TRUE(truth.timed);
+    EXPECT_EQ(truth.startDate * 1000000LL + truth.startTime, keys.front().date * 1000000LL + keys.front().time);
+    EXPECT_EQ(truth.endDate * 1000000LL + truth.endTime, keys.back().date * 1000000LL + keys.back().time);
+    for (auto it = lying.cbegin(); it != lying.cend(); ++it)
+        buildertest::writeFile(it.key(), it.value());
+    for (auto it = quiet.cbegin(); it != quiet.cend(); ++it)
+        buildertest::writeFile(it.key(), it.value());
     std::set<std::tuple<int, int, int, int>> unplayedUnits;
     for (const recgen::UnitInfo &u : m.units)
         if (unplayed.count(u.fileIndex))
@@ -414,6 +530,9 @@ void runCase(unsigned seed)
         want.sort();
         EXPECT_EQ(named, want);
     }
+    // A middle lie is left as it is: the reader checks the entries it uses.
+    for (auto it = quiet.cbegin(); it != quiet.cend(); ++it)
+        EXPECT_EQ(buildertest::readFile(it.key()), it.value()) << it.key().toStdString();
     // Made again, the tables are believed and show what the data do.
     const Seen mended = watch(path, layout, c);
     EXPECT_TRUE(mended.timed);
@@ -435,6 +554,12 @@ TEST_P(TableLiesProperty, TheDataDecideWhateverTheTablesSay)
 {
     const int seed = seedFromEnvironment("TABLE_LIES_SEED", 6900);
     runCase(unsigned(seed + GetParam()));
+}
+
+TEST_P(TableLiesProperty, ASingleEntryInTheMiddleDecidesNothing)
+{
+    const int seed = seedFromEnvironment("TABLE_LIES_SEED", 6900);
+    runCase(unsigned(seed + GetParam()), true);
 }
 
 // Seeds that once failed.
