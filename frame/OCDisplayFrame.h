@@ -382,7 +382,7 @@ private:
     // call is posted by name, so that Qt alone makes and reads its event.
     Q_INVOKABLE void showPostedPicture();
     // slotReceiveVideo's work on a picture the page holds a copy of.
-    void showVideo(PUSHVIDEO *video);
+    void showVideo(PUSHVIDEO *video, quint64 order = ~quint64(0));
     struct PostedPicture {
         std::shared_ptr<HeldPicture> copy;
         bool isCapture = false;
@@ -473,13 +473,15 @@ private:
         QString text;
         QString name;        // the file's name in it, which may be shortened
         qint64 untilMs = 0;  // of now(); -1 until it is ended
+        // Pictures copied up to it: those were read before it and end nothing.
+        quint64 afterPicture = 0;
         bool lasts(qint64 nowMs) const { return untilMs < 0 || nowMs < untilMs; }
         int leftMs(qint64 nowMs) const { return untilMs < 0 ? -1 : int(qMax<qint64>(1, untilMs - nowMs)); }
     };
     std::map<IDPWidget *, TileNotice> tileNotices;
     // The tile's notice while it lasts, else text. Called for a picture the
-    // tile shows.
-    QString noticeOr(IDPWidget *tile, const QString &text);
+    // tile shows, with the picture's place in copying order.
+    QString noticeOr(IDPWidget *tile, const QString &text, quint64 pictureOrder);
     OCDisplayLayout *displayLayout = nullptr;
     mutable QRecursiveMutex widgetMutex;
     IDPWidget *hoverWidget = nullptr;
@@ -504,6 +506,8 @@ private:
     int picturesPerTile = 10;  // pictures a tile may be handed per render tick; 2 in kb_marlo
     int totalChannelCount = 0;
     std::atomic<int> pendingFrames{0};
+    // Counts the copies made: a copy's number tells what came before it.
+    mutable std::atomic<quint64> picturesCopied{0};
     // The newest picture of each site and channel that the throttle turned
     // away, shown at the next tick: a tile never stays on an older picture
     // than its site handed on (paused after a busy moment, say).

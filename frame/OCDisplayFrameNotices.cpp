@@ -175,19 +175,21 @@ void OCDisplayFrame::tellFileTrouble(quint64 siteKey, quint64 channelMask, int c
             // would say the recording has nothing there.
             const int ms = code == kStatusFileUnreadable ? -1 : kNoticeMs;
             tile->setNotice(text, ms, name);
-            tileNotices[tile] = TileNotice{say, text, name, ms < 0 ? -1 : now() + ms};
+            tileNotices[tile] = TileNotice{say, text, name, ms < 0 ? -1 : now() + ms, picturesCopied.load()};
         }
     }
 }
 
-QString OCDisplayFrame::noticeOr(IDPWidget *tile, const QString &text)
+QString OCDisplayFrame::noticeOr(IDPWidget *tile, const QString &text, quint64 pictureOrder)
 {
     const auto it = tileNotices.find(tile);
     if (it == tileNotices.end())
         return text;
     // A notice that stands until it is ended ("cannot be read") ends with
-    // the channel's next picture: its reads go on.
-    if (!it->second.lasts(now()) || it->second.untilMs < 0) {
+    // the channel's next picture: its reads go on. Not with one read before
+    // the reads failed that reaches the tile late (held back for a tick).
+    const bool readSince = pictureOrder > it->second.afterPicture;
+    if (!it->second.lasts(now()) || (it->second.untilMs < 0 && readSince)) {
         if (it->second.untilMs < 0)
             tile->setNotice(QString(), 0);
         tileNotices.erase(it);

@@ -49,6 +49,7 @@ struct OCDisplayFrame::HeldPicture {
     PUSHVIDEO record;
     QByteArray pixels;  // RGBA
     quint64 seekSerial = 0;
+    quint64 order = 0;  // made after this many other copies
 };
 
 
@@ -134,6 +135,7 @@ std::shared_ptr<OCDisplayFrame::HeldPicture> OCDisplayFrame::copyPicture(const P
         std::memcpy(copy->pixels.data(), video->pixels, size_t(video->byteSize));
     copy->record.pixels = nullptr;
     copy->seekSerial = seekSerial;
+    copy->order = ++picturesCopied;
     return copy;
 }
 
@@ -251,7 +253,7 @@ void OCDisplayFrame::showPostedPicture()
     if (posted.isCapture)
         slotReceiveCapture(&copy->record);
     else
-        showVideo(&copy->record);
+        showVideo(&copy->record, copy->order);
 }
 
 void OCDisplayFrame::reportCurrentPicture()
@@ -292,7 +294,7 @@ void OCDisplayFrame::slotReceiveVideo(PUSHVIDEO *video)
     showVideo(video);
 }
 
-void OCDisplayFrame::showVideo(PUSHVIDEO *video)
+void OCDisplayFrame::showVideo(PUSHVIDEO *video, quint64 order)
 {
     // A picture of a site destroyed meanwhile reaches no tile.
     if (!video || !liveSites.contains(video->site))
@@ -320,7 +322,7 @@ void OCDisplayFrame::showVideo(PUSHVIDEO *video)
             const SITEINFO *info = first->getSiteInfo();
             // Recorded footage must never pass for a live picture, nor a
             // stepped one for a playing one.
-            emit signalPrintBottomText(tile, 0, noticeOr(tile, modeText(first)));
+            emit signalPrintBottomText(tile, 0, noticeOr(tile, modeText(first), order));
             if (info->siteKind == SITE_KIND_FILE)
                 emit signalPrintTopText(tile, 1, QString::fromStdString(video->cameraName));
         }

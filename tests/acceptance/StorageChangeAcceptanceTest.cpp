@@ -11,8 +11,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <memory>
@@ -113,6 +115,7 @@ struct Storage {
     std::atomic<int> sources{0};
     std::mutex mutex;
     std::map<const QFile *, int> mountOf;  // of every open handle
+    std::map<QString, qint64> readTo;      // by path: the furthest byte a live read asked for
 };
 
 class StorageFile : public SSFile
@@ -138,6 +141,10 @@ protected:
             std::lock_guard<std::mutex> lock(m_storage->mutex);
             const auto it = m_storage->mountOf.find(h);
             dead = it != m_storage->mountOf.end() && it->second != m_storage->mounts.load();
+            if (!dead && h) {
+                qint64 &to = m_storage->readTo[h->fileName()];
+                to = std::max(to, offset + length + (spare ? spareLength : 0));
+            }
         }
         if (dead) {
             ++m_storage->deadReads;
@@ -528,9 +535,21 @@ TEST_F(StorageChange, AFourByFourPageWhoseStorageDiesAndComesBackFreshPlaysOnToE
         ASSERT_LT(secondsOf(paintedTime(tile)), secondsOf(lastSecond(tile->getChannel(0))) - 12)
             << "CAM " << tile->getChannel(0) + 1 << " came too far before the storage went";
 
-    // Unmounted: the handles die, the folder is gone.
+    // Unmounted: the handles die, the folder is gone. A reader that had read
+    // its whole file already has nothing to stand for: on a loaded machine
+    // the readers run far ahead of the pictures shown.
     const QString away = m_folder.path + QStringLiteral("-away");
-    ++storage->mounts;
+    QSet<int> readWhole;
+    {
+        std::lock_guard<std::mutex> lock(storage->mutex);
+        ++storage->mounts;
+        for (auto it = storage->readTo.cbegin(); it != storage->readTo.cend(); ++it) {
+            const QString name = QFileInfo(it->first).fileName();
+            if (name.startsWith(QLatin1String("CH")) && it->second >= QFileInfo(it->first).size())
+                readWhole << name.mid(2, 2).toInt() - 1;
+        }
+    }
+    ASSERT_LT(readWhole.size(), kChannels) << "every reader had read its whole file before the storage went";
     ASSERT_TRUE(QDir().rename(m_folder.path, away));
     QElapsedTimer sinceAway;
     sinceAway.start();
@@ -540,7 +559,8 @@ TEST_F(StorageChange, AFourByFourPageWhoseStorageDiesAndComesBackFreshPlaysOnToE
             lookForRemoved();
             notTold.clear();
             for (IDPWidget *tile : tiles)
-                if (!tile->getBottomText(0).contains(QLatin1String("cannot be read")))
+                if (!readWhole.contains(tile->getChannel(0))
+                    && !tile->getBottomText(0).contains(QLatin1String("cannot be read")))
                     notTold << QStringLiteral("CAM %1 at %2 reads \"%3\"")
                                    .arg(tile->getChannel(0) + 1)
                                    .arg(paintedTime(tile))

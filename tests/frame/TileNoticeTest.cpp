@@ -480,4 +480,48 @@ TEST_F(TileNotice, CannotBeReadStandsUntilTheReadsSucceed)
     (void)cut;
 }
 
+// A picture read before the reads failed may reach its tile after the
+// notice: one the page held back for the next tick (many tiles, a busy
+// window). It is of the channel's past and ends nothing; only a picture read
+// after the notice does.
+TEST_F(TileNotice, CannotBeReadOutlastsAPictureHeldBackFromBeforeIt)
+{
+    const QList<IDPWidget *> tiles = openPage(4, QSize(1200, 700));
+    ASSERT_EQ(tiles.size(), 4);
+    NoticeSite *site = sites.back();
+    std::vector<quint8> pixels(64 * 48 * 4, 90);
+    for (int channel = 0; channel < 4; ++channel)
+        pushPicture(site, channel, 100005, pixels);
+    QCoreApplication::processEvents();
+    frame->rotateOneStep();
+    QCoreApplication::processEvents();
+    // More pictures than one tick takes: the newest waits for the next tick.
+    int time = 100006;
+    for (int before = -1; before != frame->pendingFrameCount() && time < 100200; ++time) {
+        before = frame->pendingFrameCount();
+        pushPicture(site, 0, time, pixels);
+    }
+    ASSERT_LT(time, 100200) << "no picture was held back";
+    const QString unreadable = QStringLiteral("%1 cannot be read: trying again").arg(QLatin1String(kName));
+    report(SOURCE_STATUS_FILE_UNREADABLE, 0x1);
+    ASSERT_EQ(tiles[0]->getBottomText(OCScreenBottomMenu::Mode), unreadable);
+    // The held picture comes at the tick, then nothing for a long while.
+    for (int s = 0; s < 20; ++s) {
+        clockMs += 1000;
+        for (int i = 0; i < 40; ++i) {
+            frame->rotateOneStep();
+            QCoreApplication::processEvents();
+        }
+    }
+    EXPECT_EQ(tiles[0]->getBottomText(OCScreenBottomMenu::Mode), unreadable);
+    EXPECT_TRUE(dynamic_cast<NDWidget *>(tiles[0])->bottomBar()->showsNotice());
+    // A picture read after it: the reads go on.
+    pushPicture(site, 0, time + 10, pixels);
+    QCoreApplication::processEvents();
+    frame->rotateOneStep();
+    QCoreApplication::processEvents();
+    EXPECT_NE(tiles[0]->getBottomText(OCScreenBottomMenu::Mode), unreadable);
+    EXPECT_FALSE(dynamic_cast<NDWidget *>(tiles[0])->bottomBar()->showsNotice());
+}
+
 } // namespace tile_notice_test
