@@ -414,6 +414,11 @@ private:
     ShownPicture asked;   // guarded by shownLock: a capture to deliver
     // shownLock held: the picture on the screen; null when none was kept.
     const ShownPicture *pictureOnScreen() const;
+    // When the screen has told a picture older than the last handed on, that
+    // picture becomes the presented one (a repositioning goes on from what
+    // the tile shows, not from what is still queued for it); *time is set to
+    // it. Called with queueLock held.
+    void takeScreenPictureAsPresented(Time *time);
     void dropOldestShown(); // shownLock held
     std::atomic<bool> shownCaptureAsked{false};
     RgbaConverter captureConverter; // decode thread only
