@@ -159,7 +159,8 @@ public:
     void resetPresented();
     // After a repositioning the readers start at a key frame before the
     // picture to go on from. With `afterPresented` and a presented picture,
-    // that picture is the bound (so is the last call's presented bound when
+    // that picture (or the older one the screen reports showing, see
+    // takeScreenPictureAsPresented) is the bound (so is the last call's presented bound when
     // nothing has been presented since), else `from` is (not-a-time: none):
     // packets before the bound (after it in reverse), and a presented bound itself,
     // are decoded but neither paced nor presented, until the first picture
