@@ -192,6 +192,9 @@ void CVideoDecodeItem::setPresentBound(const Time &from, bool reverse, bool afte
     if (newPlace != 0)
         place = newPlace;
     Time last = afterPresented ? presented.load() : kNoTime;
+    // The screen may lag the pictures handed on: go on from the one it shows.
+    if (afterPresented && !last.is_not_a_date_time())
+        takeScreenPictureAsPresented(&last);
     // Nothing shown since the last repositioning: the picture on screen is
     // still the bound that one set (speed changes pressed in a row).
     if (afterPresented && last.is_not_a_date_time() && !boundInclusive)

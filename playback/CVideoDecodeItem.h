@@ -159,7 +159,8 @@ public:
     void resetPresented();
     // After a repositioning the readers start at a key frame before the
     // picture to go on from. With `afterPresented` and a presented picture,
-    // that picture is the bound (so is the last call's presented bound when
+    // that picture (or the older one the screen reports showing, see
+    // takeScreenPictureAsPresented) is the bound (so is the last call's presented bound when
     // nothing has been presented since), else `from` is (not-a-time: none):
     // packets before the bound (after it in reverse), and a presented bound itself,
     // are decoded but neither paced nor presented, until the first picture
@@ -414,6 +415,11 @@ private:
     ShownPicture asked;   // guarded by shownLock: a capture to deliver
     // shownLock held: the picture on the screen; null when none was kept.
     const ShownPicture *pictureOnScreen() const;
+    // When the screen has told a picture older than the last handed on, that
+    // picture becomes the presented one (a repositioning goes on from what
+    // the tile shows, not from what is still queued for it); *time is set to
+    // it. Called with queueLock held.
+    void takeScreenPictureAsPresented(Time *time);
     void dropOldestShown(); // shownLock held
     std::atomic<bool> shownCaptureAsked{false};
     RgbaConverter captureConverter; // decode thread only

@@ -61,6 +61,19 @@ const CVideoDecodeItem::ShownPicture *CVideoDecodeItem::pictureOnScreen() const
     return screenMatched ? &shown.front() : &shown.back();
 }
 
+void CVideoDecodeItem::takeScreenPictureAsPresented(Time *time)
+{
+    std::lock_guard<std::mutex> shownGuard(shownLock);
+    if (exportTap.keyOnScreen() == 0)
+        return;
+    const ShownPicture *onScreen = pictureOnScreen();
+    if (!onScreen || onScreen == &shown.back())
+        return;
+    *time = packetTime(onScreen->date, onScreen->time, onScreen->millisecond);
+    presented.store(*time);
+    presentedUnit.store(onScreen->packet.unitTime);
+}
+
 void CVideoDecodeItem::dropOldestShown()
 {
     const ShownPicture &oldest = shown.front();

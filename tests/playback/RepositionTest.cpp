@@ -838,4 +838,50 @@ INSTANTIATE_TEST_SUITE_P(From, SpeedAfterAStep,
                                            StepSpeedCase{"ReverseBack", SPEED_INDEX_NORMAL - 2, true}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------- a step while the screen lags
+
+// Playing, the screen shows a picture while later ones are handed on but
+// still on their way to the tile (a busy window). A step back goes to the
+// picture before the one the tile shows: from the last handed on it would
+// bring back the very picture on screen, and the tile would not move.
+TEST(StepBackWhileTheScreenLags, GoesBackFromThePictureOnScreen)
+{
+    const Time onScreen = at(120003);  // a key frame
+    Recorder rec;
+    std::atomic<ISite *> screenOf{nullptr};
+    rec.onPicture = [&](const Picture &p) {
+        ISite *site = screenOf.load();
+        if (site == nullptr || p.capture || p.time.is_not_a_date_time() || onScreen < p.time)
+            return;
+        const boost::posix_time::time_duration t = p.time.time_of_day();
+        site->notePictureOnScreen(p.channel, kDate, t.hours() * 10000 + t.minutes() * 100 + t.seconds(),
+                                  int(t.total_milliseconds() % 1000));
+    };
+    SitePtr site = openSite(folder(kH264OneLong).path, maskOf(1), rec, kDate, 120000);
+    ASSERT_TRUE(site);
+    screenOf = site.get();
+    const auto handedOnAfter = [&] {
+        size_t after = 0;
+        for (const Picture &p : rec.pictures(0))
+            after += onScreen < p.time ? 1 : 0;
+        return after;
+    };
+    ASSERT_TRUE(waitFor([&] { return handedOnAfter() >= 3; })) << describe(rec.pictures(0));
+    const int stepped = rec.mark();
+    site->stepBackward();
+    ASSERT_TRUE(waitFor([&] {
+        for (const Picture &p : rec.pictures(0, stepped))
+            if (!(onScreen < p.time))
+                return true;
+        return false;
+    })) << describe(rec.pictures(0));
+    settle(rec, 250);
+    screenOf = nullptr;
+    // Pictures of the play handed on meanwhile may come first; the step's
+    // own is the last.
+    const std::vector<Picture> shown = rec.pictures(0, stepped);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().time, keyAtOrBefore(onScreen - kOneMs, kLongGop)) << describe(rec.pictures(0));
+}
+
 } // namespace reposition_test
