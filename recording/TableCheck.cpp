@@ -84,7 +84,13 @@ qint64 lastUnitTime(QIODevice &recording, qint64 fileSize, const VORNE_STRUCTURE
     const qint64 size = tail.size();
     const bool oldLayout = header.usesOldUnitLayout();
     qint64 pos = findNextUnit(buffer, 0, size, header, UnitKind::Any);
+    // A head found by searching may be bytes of a payload that only look
+    // like one: a run of units counts once a few chain on from where the
+    // search landed, and its time is that of the units after the first.
+    constexpr int CHAINED = 3;
     qint64 last = -1;
+    qint64 runLast = -1;
+    int run = 0;
     const auto *bytes = reinterpret_cast<const uint8_t *>(tail.constData());
     while (pos >= 0 && pos < size) {
         UnitHead head;
@@ -92,12 +98,21 @@ qint64 lastUnitTime(QIODevice &recording, qint64 fileSize, const VORNE_STRUCTURE
             || pos + qint64(head.len) > size) {
             // Past damage (or what an older recording left after the end
             // marker, earlier in time) to the next unit.
+            if (run >= CHAINED)
+                last = qMax(last, runLast);
+            run = 0;
             pos = findNextUnit(buffer, pos + 1, size, header, UnitKind::Any);
             continue;
         }
-        last = qMax<qint64>(last, qint64(head.unitTime));
+        if (run > 0)
+            runLast = qMax<qint64>(runLast, qint64(head.unitTime));
+        else
+            runLast = -1;
+        ++run;
         pos += qint64(head.len);
     }
+    if (run >= CHAINED)
+        last = qMax(last, runLast);
     return last;
 }
 

@@ -236,6 +236,46 @@ TEST_F(ProbeTables, OneRecordingAndRefusedRecordings)
     EXPECT_FALSE(QFileInfo::exists(folder + "/" + QFileInfo(noKeys).completeBaseName() + ".ttx"));
 }
 
+// True tables of generated folders are never taken for lies: the check of
+// a table's end finds the recording's last unit by searching its last bytes,
+// where payload bytes can look like a unit's head (a 4-channel folder's
+// fourth channel was once refused as ending before its recording).
+TEST(ProbeScan, TrueTablesAreNotTakenForLies)
+{
+    struct Case {
+        int channels, files, seconds, gap, fps, gop, width, height;
+    };
+    for (const Case &c : {Case{4, 3, 17, 5, 10, 10, 320, 240}, Case{9, 2, 12, 0, 25, 25, 320, 240},
+                          Case{4, 2, 20, 3, 30, 60, 640, 360}}) {
+        SCOPED_TRACE(c.channels * 1000 + c.fps);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        recgen::FolderSpec spec;
+        spec.layout = recgen::Layout::Backup;
+        spec.channels = c.channels;
+        spec.filesPerChannel = c.files;
+        spec.gapSeconds = c.gap;
+        spec.base.startDate = QDate(2024, 3, 15);
+        spec.base.startTime = QTime(10, 0, 0);
+        spec.base.video.width = c.width;
+        spec.base.video.height = c.height;
+        spec.base.video.fps = c.fps;
+        spec.base.video.gop = c.gop;
+        spec.base.durationMs = c.seconds * 1000;
+        recgen::Manifest manifest;
+        QString error;
+        ASSERT_TRUE(recgen::writeFolder(dir.filePath("rec"), spec, manifest, &error)) << error.toStdString();
+        const ProbeRun scan = runProbe({"scan", dir.filePath("rec")});
+        ASSERT_EQ(scan.exitCode, 0) << scan.standardError.constData();
+        for (const QJsonObject &item : scan.ofType("item"))
+            EXPECT_NE(item.value("status").toString().toStdString(), "table_error")
+                << item.value("recording").toString().toStdString() << ": "
+                << item.value("table_error").toString().toStdString();
+        EXPECT_EQ(scan.single("end").value("listed").toInt(), c.channels * c.files);
+        EXPECT_EQ(scan.single("end").value("table_errors").toInt(), 0);
+    }
+}
+
 TEST(ProbeScan, ProtectionAndSingleRecording)
 {
     QTemporaryDir dir;
