@@ -339,6 +339,16 @@ bool lastUnitFrom(QFile &file, qint64 pos, qint64 size, const VORNE_STRUCTURE::H
     return found;
 }
 
+// The recording opened to read, its header read.
+SourceStatus openRecording(QFile &file, VORNE_STRUCTURE::HEADERUNIT &header)
+{
+    if (!file.exists())
+        return SourceStatus::Missing;
+    if (!file.open(QIODevice::ReadOnly))
+        return SourceStatus::Unreadable;
+    return recformat::readHeaderUnit(file, header) ? SourceStatus::Ok : SourceStatus::Unreadable;
+}
+
 // The key frames the recording's side files list inside its data, earliest
 // first, each once.
 QVector<qint64> listedKeyFrames(const QString &recordingPath, qint64 dataStart, qint64 size)
@@ -367,13 +377,10 @@ SourceStatus readRecordingEnd(const QString &recordingPath, QDateTime &end)
 {
     end = QDateTime();
     QFile file(recordingPath);
-    if (!file.exists())
-        return SourceStatus::Missing;
-    if (!file.open(QIODevice::ReadOnly))
-        return SourceStatus::Unreadable;
     VORNE_STRUCTURE::HEADERUNIT header;
-    if (!recformat::readHeaderUnit(file, header))
-        return SourceStatus::Unreadable;
+    const SourceStatus opened = openRecording(file, header);
+    if (opened != SourceStatus::Ok)
+        return opened;
     const qint64 size = file.size();
     const qint64 dataStart = header.dataOffset();
 
@@ -415,13 +422,10 @@ SourceStatus readRecordingStart(const QString &recordingPath, QDateTime &start)
 {
     start = QDateTime();
     QFile file(recordingPath);
-    if (!file.exists())
-        return SourceStatus::Missing;
-    if (!file.open(QIODevice::ReadOnly))
-        return SourceStatus::Unreadable;
     VORNE_STRUCTURE::HEADERUNIT header;
-    if (!recformat::readHeaderUnit(file, header))
-        return SourceStatus::Unreadable;
+    const SourceStatus opened = openRecording(file, header);
+    if (opened != SourceStatus::Ok)
+        return opened;
     const qint64 size = file.size();
     const qint64 dataStart = header.dataOffset();
 
