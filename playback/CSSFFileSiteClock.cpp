@@ -132,20 +132,20 @@ void CSSFFileSite::flushDecodeItems()
 }
 
 void CSSFFileSite::setPresentBounds(bool reverse, const Time &from, bool fromPresented, bool fromExclusive,
-                                    quint64 newPlace)
+                                    quint64 newPlace, bool fromScreen)
 {
     forEachWorker([&](CVideoDecodeItem *item) {
-        item->setPresentBound(from, reverse, fromPresented, fromExclusive, newPlace);
+        item->setPresentBound(from, reverse, fromPresented, fromExclusive, newPlace, fromScreen);
     });
 }
 
 void CSSFFileSite::leaveOldPosition(bool reverse, const Time &from, bool fromPresented, bool fromExclusive,
-                                    quint64 newPlace)
+                                    quint64 newPlace, bool fromScreen)
 {
     m_sourceMoving.store(true);
     dropHeldNotices();
     // Once nothing new can arrive: the workers' last pictures are final.
-    setPresentBounds(reverse, from, fromPresented, fromExclusive, newPlace);
+    setPresentBounds(reverse, from, fromPresented, fromExclusive, newPlace, fromScreen);
     flushDecodeItems();
     flushAudioQueue();
     awaitStalePictures();
@@ -264,8 +264,11 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
         readersCover(reverse, &at);
         rememberRepositioning(at);
     }
+    // A step goes on from the picture on screen; play and speed changes keep
+    // what was handed on, which an export may have written already.
+    const bool step = playMode == PLAY_MODE_STEP_FORWARD || playMode == PLAY_MODE_STEP_BACKWARD;
     leaveOldPosition(reverse, known ? (stepPastShown ? at.time : unshownFrom(reverse, at.time)) : kNoTime, true,
-                     stepPastShown);
+                     stepPastShown, 0, step);
     // The new mode and an empty clock before the readers move: the workers
     // pace the new position's first packets by it. Emptied after them, the
     // clock of a step would be moved on to the next packet, showing two.

@@ -185,15 +185,16 @@ void CVideoDecodeItem::resetPresented()
 }
 
 void CVideoDecodeItem::setPresentBound(const Time &from, bool reverse, bool afterPresented, bool fromExclusive,
-                                       quint64 newPlace)
+                                       quint64 newPlace, bool fromScreen)
 {
     std::deque<PacketPtr> dropped;
     std::lock_guard<std::mutex> lock(queueLock);
     if (newPlace != 0)
         place = newPlace;
     Time last = afterPresented ? presented.load() : kNoTime;
-    // The screen may lag the pictures handed on: go on from the one it shows.
-    if (afterPresented && !last.is_not_a_date_time())
+    // A step: the screen may lag the pictures handed on, go on from the one
+    // it shows.
+    if (fromScreen && afterPresented && !last.is_not_a_date_time())
         takeScreenPictureAsPresented(&last);
     // Nothing shown since the last repositioning: the picture on screen is
     // still the bound that one set (speed changes pressed in a row).

@@ -175,7 +175,7 @@ public:
     // belong to it: set with the flush, so that a packet taken before it
     // keeps the old place while its picture is still handed on.
     void setPresentBound(const Time &from, bool reverse, bool afterPresented, bool fromExclusive = false,
-                         quint64 newPlace = 0);
+                         quint64 newPlace = 0, bool fromScreen = false);
     // The seek that packets taken from now on belong to, handed on with
     // their pictures (PUSHVIDEO::place).
     void setPlace(quint64 value);
