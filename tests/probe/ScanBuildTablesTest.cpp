@@ -244,14 +244,17 @@ TEST(ProbeScan, TrueTablesAreNotTakenForLies)
 {
     struct Case {
         int channels, files, seconds, gap, fps, gop, width, height;
+        recgen::Layout layout;
     };
-    for (const Case &c : {Case{4, 3, 17, 5, 10, 10, 320, 240}, Case{9, 2, 12, 0, 25, 25, 320, 240},
-                          Case{4, 2, 20, 3, 30, 60, 640, 360}}) {
-        SCOPED_TRACE(c.channels * 1000 + c.fps);
+    for (const Case &c : {Case{4, 3, 17, 5, 10, 10, 320, 240, recgen::Layout::Backup},
+                          Case{9, 2, 12, 0, 25, 25, 320, 240, recgen::Layout::Backup},
+                          Case{4, 2, 20, 3, 30, 60, 640, 360, recgen::Layout::Backup},
+                          Case{4, 3, 17, 5, 10, 10, 320, 240, recgen::Layout::Recorder}}) {
+        SCOPED_TRACE(c.channels * 1000 + c.fps + (c.layout == recgen::Layout::Recorder ? 100000 : 0));
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         recgen::FolderSpec spec;
-        spec.layout = recgen::Layout::Backup;
+        spec.layout = c.layout;
         spec.channels = c.channels;
         spec.filesPerChannel = c.files;
         spec.gapSeconds = c.gap;
@@ -265,7 +268,9 @@ TEST(ProbeScan, TrueTablesAreNotTakenForLies)
         recgen::Manifest manifest;
         QString error;
         ASSERT_TRUE(recgen::writeFolder(dir.filePath("rec"), spec, manifest, &error)) << error.toStdString();
-        const ProbeRun scan = runProbe({"scan", dir.filePath("rec")});
+        const bool recorder = c.layout == recgen::Layout::Recorder;
+        const ProbeRun scan = recorder ? runProbe({"scan", dir.filePath("rec/20240315"), "--recorder"})
+                                       : runProbe({"scan", dir.filePath("rec")});
         ASSERT_EQ(scan.exitCode, 0) << scan.standardError.constData();
         for (const QJsonObject &item : scan.ofType("item"))
             EXPECT_NE(item.value("status").toString().toStdString(), "table_error")
