@@ -5,6 +5,7 @@
 #include "SSFChannelReader.h"
 #include "SSFChannelReaderShared.h"
 
+#include "TableMender.h"
 #include "UnitSearch.h"
 
 #include <QFile>
@@ -135,5 +136,8 @@ qint64 SSFChannelReader::checkedEntryOffset(int index, const Time &target)
              "in the recording",
              qUtf8Printable(m_file.path()), recorderLayout() ? "index file" : "time table");
     m_entries[index].offset = own;
+    // The file itself is made again off this thread, and the user told.
+    TableMender::instance().mend(m_file.path(),
+                                 recorderLayout() ? TableMender::Side::IndexFile : TableMender::Side::TimeTable);
     return go < 0 || targetTime < 0 ? own : go;
 }

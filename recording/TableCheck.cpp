@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QFile>
 #include <QIODevice>
+#include <QHash>
 #include <QVector>
 
 #include <functional>
@@ -166,11 +167,61 @@ QString orderMismatch(const QVector<Placed> &entries, qint64 shift, bool timed, 
     return QString();
 }
 
+// Why the entries, held one by one against the recording's own key frames
+// (a scan of all of it), lie: an entry lies where it points elsewhere than a
+// key frame of its time while the recording has one of that time (one
+// without is damage in the recording, not the table's fault). Entries
+// without a time tell nothing. Empty too when the scan is cancelled.
+QString everyEntryMismatch(const QVector<Probe> &entries, qint64 shift, QIODevice &recording, qint64 fileSize,
+                           const VORNE_STRUCTURE::HEADERUNIT &header, const QString &what,
+                           const std::atomic<bool> *cancel)
+{
+    ClockTime start;
+    if (!unitClockTime(header.file, 0, start))
+        return QString();
+    VORNE_STRUCTURE::ORVA_TTXFILE scanned;
+    QVector<uint32_t> unitTimes;
+    if (ttxbuild::scanUnits(recording, fileSize, header, scanned, cancel, {}, &unitTimes) != ttxbuild::ScanResult::Ok
+        || (cancel && cancel->load()))
+        return QString();
+    // Millisecond of the day of each key frame, found by offset and by its
+    // second of the day.
+    QVector<qint64> keyMs(scanned.offsets.size(), -1);
+    QHash<qint64, int> byOffset;
+    QMultiHash<qint64, int> bySecond;
+    for (int k = 0; k < scanned.offsets.size() && k < unitTimes.size(); ++k) {
+        ClockTime t;
+        if (!unitClockTime(header.file, unitTimes[k], t))
+            continue;
+        keyMs[k] = qint64(secondsOfDay(t.time)) * 1000 + t.millisecond;
+        byOffset.insert(qint64(uint32_t(scanned.offsets[k])), k);
+        bySecond.insert(keyMs[k] / 1000, k);
+    }
+    for (const Probe &e : entries) {
+        if (e.ms < 0)
+            continue;
+        const auto at = byOffset.constFind(e.offset + shift);
+        if (at != byOffset.cend() && unitOfEntry(keyMs[at.value()], e))
+            continue;
+        const qint64 firstSecond = (e.ms - EARLY_MS) / 1000 - 1;
+        const qint64 lastSecond = (e.ms + e.late) / 1000 + 1;
+        for (qint64 s = firstSecond; s <= lastSecond; ++s) {
+            const qint64 second = ((s % 86400) + 86400) % 86400;
+            for (auto k = bySecond.constFind(second); k != bySecond.cend() && k.key() == second; ++k)
+                if (unitOfEntry(keyMs[k.value()], e))
+                    return QStringLiteral("an entry of the %1 points where its recording has no key frame of its "
+                                          "time")
+                        .arg(what);
+        }
+    }
+    return QString();
+}
+
 // Why the entries do not point into the recording's video key frames.
 // `what`: "time table" or "index file". shift is added to every offset.
 QString entriesMismatch(const QVector<Probe> &entries, qint64 shift, QIODevice &recording, qint64 fileSize,
                         const VORNE_STRUCTURE::HEADERUNIT &header, const QString &what,
-                        const std::function<QString(qint64 shift)> &order)
+                        const std::function<QString(qint64 shift)> &order, const EntryCheck &check)
 {
     const qint64 dataStart = header.dataOffset();
     for (const Probe &e : entries) {
@@ -210,13 +261,16 @@ QString entriesMismatch(const QVector<Probe> &entries, qint64 shift, QIODevice &
     }
     if (2 * astray > samples)
         return QStringLiteral("the %1 points where its recording has no key frame").arg(what);
-    return order(shift);
+    const QString ordered = order(shift);
+    if (!ordered.isEmpty() || !check.everyEntry)
+        return ordered;
+    return everyEntryMismatch(entries, shift, recording, fileSize, header, what, check.cancel);
 }
 
 } // namespace
 
 QString timeTableMismatch(const VORNE_STRUCTURE::ORVA_TTXFILE &table, QIODevice &recording, qint64 fileSize,
-                          const VORNE_STRUCTURE::HEADERUNIT &header)
+                          const VORNE_STRUCTURE::HEADERUNIT &header, const EntryCheck &check)
 {
     const QString what = QStringLiteral("time table");
     if (table.channel != header.file.channel)
@@ -249,18 +303,18 @@ QString timeTableMismatch(const VORNE_STRUCTURE::ORVA_TTXFILE &table, QIODevice 
     const auto order = [&](qint64 shift) {
         return orderMismatch(placed, shift, timed, 1000, recording, fileSize, header, what);
     };
-    const QString plain = entriesMismatch(entries, 0, recording, fileSize, header, what, order);
+    const QString plain = entriesMismatch(entries, 0, recording, fileSize, header, what, order, check);
     // A table made before its recording was protected, on media where the
     // listing could not carry the protection into it, points before the
     // units by the AUTH record's size.
     if (!plain.isEmpty() && table.protectionFlag == 0 && header.auth.protectionSwitch != 0 && header.auth.size > 0
-        && entriesMismatch(entries, header.auth.size, recording, fileSize, header, what, order).isEmpty())
+        && entriesMismatch(entries, header.auth.size, recording, fileSize, header, what, order, check).isEmpty())
         return QString();
     return plain;
 }
 
 QString indexFileMismatch(const VORNE_STRUCTURE::VORNE_IDXFILE &index, QIODevice &recording, qint64 fileSize,
-                          const VORNE_STRUCTURE::HEADERUNIT &header)
+                          const VORNE_STRUCTURE::HEADERUNIT &header, const EntryCheck &check)
 {
     const int date = index.year * 10000 + (index.month + 1) * 100 + index.dayOfMonth;
     if (headerDated(header) && date != headerDate(header))
@@ -287,9 +341,10 @@ QString indexFileMismatch(const VORNE_STRUCTURE::VORNE_IDXFILE &index, QIODevice
                        known && timed ? startDay.daysTo(day) * DAY_MS + ms - startMs
                                       : qint64(index.entries[i].milliseconds)});
     }
-    return entriesMismatch(entries, 0, recording, fileSize, header, what, [&](qint64 shift) {
-        return orderMismatch(placed, shift, entryTimed, EARLY_MS, recording, fileSize, header, what);
-    });
+    return entriesMismatch(
+        entries, 0, recording, fileSize, header, what,
+        [&](qint64 shift) { return orderMismatch(placed, shift, entryTimed, EARLY_MS, recording, fileSize, header, what); },
+        check);
 }
 
 QString timeTableMismatch(const VORNE_STRUCTURE::ORVA_TTXFILE &table, const QString &ssfPath)
@@ -374,6 +429,34 @@ QString indexFileProblem(const QString &idxPath, const QString &ssfPath)
         || !readHeaderUnit(file, header))
         return QString();
     return indexFileMismatch(index, file, file.size(), header);
+}
+
+QString timeTableProblemEveryEntry(const QString &ttxPath, const QString &ssfPath, const std::atomic<bool> *cancel)
+{
+    VORNE_STRUCTURE::ORVA_TTXFILE table;
+    const QString problem = timeTableProblem(ttxPath, &table);
+    if (!problem.isEmpty())
+        return problem;
+    QFile file(ssfPath);
+    VORNE_STRUCTURE::HEADERUNIT header;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !readHeaderUnit(file, header))
+        return QString();
+    return timeTableMismatch(table, file, file.size(), header, EntryCheck{true, cancel});
+}
+
+QString indexFileProblemEveryEntry(const QString &idxPath, const QString &ssfPath, const std::atomic<bool> *cancel)
+{
+    const QString problem = indexFileProblem(idxPath, ssfPath);
+    if (!problem.isEmpty())
+        return problem;
+    QFile side(idxPath);
+    VORNE_STRUCTURE::VORNE_IDXFILE index;
+    QFile file(ssfPath);
+    VORNE_STRUCTURE::HEADERUNIT header;
+    if (!side.open(QIODevice::ReadOnly) || !readIndexFile(side, index)
+        || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !readHeaderUnit(file, header))
+        return QString();
+    return indexFileMismatch(index, file, file.size(), header, EntryCheck{true, cancel});
 }
 
 bool loadCheckedIndexFile(const QString &ssfPath, VORNE_STRUCTURE::VORNE_IDXFILE &record)

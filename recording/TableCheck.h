@@ -11,9 +11,21 @@
 
 #include <QString>
 
+#include <atomic>
+
 class QIODevice;
 
 namespace recformat {
+
+// How far the entries are held against the recording. By default a sample
+// (what costs nothing at every reading); everyEntry: each entry against the
+// recording's own key frames, found by a scan of all of it (for work off
+// the players' threads). cancel, when set, ends that scan; a cancelled
+// check finds nothing.
+struct EntryCheck {
+    bool everyEntry = false;
+    const std::atomic<bool> *cancel = nullptr;
+};
 
 // Why the table does not belong to the recording read from `recording`
 // (fileSize bytes, header already read), in words for a list; empty when
@@ -23,11 +35,13 @@ namespace recformat {
 // video key frame of another time, and most must point at one of their own
 // (a key frame damaged in the recording itself is not the table's fault).
 // A header without a valid start date is not held against the table's
-// date and times.
+// date and times. With check.everyEntry, an entry also fails where it
+// points elsewhere than a key frame of its time and the recording has one
+// of that time.
 QString timeTableMismatch(const VORNE_STRUCTURE::ORVA_TTXFILE &table, QIODevice &recording, qint64 fileSize,
-                          const VORNE_STRUCTURE::HEADERUNIT &header);
+                          const VORNE_STRUCTURE::HEADERUNIT &header, const EntryCheck &check = {});
 QString indexFileMismatch(const VORNE_STRUCTURE::VORNE_IDXFILE &index, QIODevice &recording, qint64 fileSize,
-                          const VORNE_STRUCTURE::HEADERUNIT &header);
+                          const VORNE_STRUCTURE::HEADERUNIT &header, const EntryCheck &check = {});
 
 // As timeTableMismatch, for the recording at ssfPath; empty when the
 // recording cannot be read (nothing to hold the table against).
@@ -47,6 +61,14 @@ bool loadCheckedIndexFile(const QString &ssfPath, VORNE_STRUCTURE::VORNE_IDXFILE
 // words for a list; empty when it can: it parses, holds exactly the entries
 // it counts and, when the recording can be read, is that recording's.
 QString indexFileProblem(const QString &idxPath, const QString &ssfPath);
+
+// timeTableProblem / indexFileProblem of the side file at sidePath, with
+// every entry held against the recording at ssfPath (EntryCheck::everyEntry).
+// Empty also when the recording cannot be read.
+QString timeTableProblemEveryEntry(const QString &ttxPath, const QString &ssfPath,
+                                   const std::atomic<bool> *cancel = nullptr);
+QString indexFileProblemEveryEntry(const QString &idxPath, const QString &ssfPath,
+                                   const std::atomic<bool> *cancel = nullptr);
 
 // The index a recording (of size bytes, header read) should have, from a
 // scan of its units: its start time, one entry per key frame. False when

@@ -1,0 +1,133 @@
+#include "TableMender.h"
+
+#include "RecordFormat.h"
+#include "SideFiles.h"
+#include "TableCheck.h"
+#include "TimeTable.h"
+#include "TimeTableBuild.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+TableMender &TableMender::instance()
+{
+    static TableMender mender;
+    return mender;
+}
+
+TableMender::TableMender()
+{
+    m_writable = [](const QString &path) {
+        const QFileInfo info(path);
+        return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+    };
+}
+
+TableMender::~TableMender()
+{
+    shutdown();
+}
+
+void TableMender::setWritableCheck(std::function<bool(const QString &path)> check)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_writable = std::move(check);
+}
+
+void TableMender::mend(const QString &ssfPath, Side side)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_ended || ssfPath.isEmpty() || !m_asked.insert(ssfPath).second)
+        return;
+    m_waiting.push_back({ssfPath, side});
+    // Started with the first ask: a program that never meets a lying table
+    // has no thread for it.
+    if (!m_worker.joinable())
+        m_worker = std::thread([this] { run(); });
+    m_changed.notify_all();
+}
+
+bool TableMender::waitIdle(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [this] { return m_ended || (m_waiting.empty() && !m_busy); });
+}
+
+void TableMender::shutdown()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_ended = true;
+        m_stop = true;
+        m_waiting.clear();
+        m_changed.notify_all();
+    }
+    if (m_worker.joinable() && m_worker.get_id() != std::this_thread::get_id())
+        m_worker.join();
+}
+
+void TableMender::run()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_ended || !m_waiting.empty(); });
+        if (m_ended)
+            break;
+        const Ask ask = m_waiting.front();
+        m_waiting.pop_front();
+        m_busy = true;
+        lock.unlock();
+        look(ask.path, ask.side);
+        lock.lock();
+        m_asked.erase(ask.path);
+        m_busy = false;
+        m_changed.notify_all();
+    }
+    m_busy = false;
+    m_changed.notify_all();
+}
+
+void TableMender::look(const QString &ssfPath, Side side)
+{
+    const bool index = side == Side::IndexFile;
+    const QString sidePath = sidefiles::findSideFile(ssfPath, index ? QStringLiteral(".idx") : QStringLiteral(".ttx"));
+    if (sidePath.isEmpty())
+        return;
+    std::function<bool(const QString &)> writable;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        writable = m_writable;
+    }
+    if (writable && !writable(sidePath))
+        return;
+    // The file as it is now, entry by entry: another reader, or the listing,
+    // may have made it again since the reader read it.
+    const QString problem = index ? recformat::indexFileProblemEveryEntry(sidePath, ssfPath, &m_stop)
+                                  : recformat::timeTableProblemEveryEntry(sidePath, ssfPath, &m_stop);
+    if (problem.isEmpty() || m_stop)
+        return;
+
+    QFile file(ssfPath);
+    VORNE_STRUCTURE::HEADERUNIT header;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !recformat::readHeaderUnit(file, header))
+        return;
+    const qint64 size = file.size();
+    QString keptAs;
+    bool remade = false;
+    if (index) {
+        VORNE_STRUCTURE::VORNE_IDXFILE made;
+        remade = recformat::indexFromRecording(file, size, header, made) && !m_stop
+                 && recformat::replaceIndexFile(sidePath, made, &keptAs);
+    } else {
+        VORNE_STRUCTURE::ORVA_TTXFILE made;
+        ttxbuild::fillHead(header, true, made);
+        remade = ttxbuild::scanUnits(file, size, header, made, &m_stop) == ttxbuild::ScanResult::Ok && !m_stop
+                 && recformat::replaceTimeTable(sidePath, made, &keptAs);
+    }
+    if (!remade || keptAs.isEmpty())
+        return;
+    qWarning("%s: %s; made again from the recording, the old one kept as %s", qUtf8Printable(sidePath),
+             qUtf8Printable(problem), qUtf8Printable(keptAs));
+    emit tableRemade(QFileInfo(ssfPath).fileName(), QFileInfo(keptAs).fileName());
+}
