@@ -397,27 +397,29 @@ bool replaceSideFile(const QString &path, const QByteArray &bytes, QString *kept
         file.cancelWriting();
         return false;
     }
-    // The new file is complete in its temporary file before the damaged
-    // one moves; rename never replaces an existing file, so no earlier
-    // .bad file is lost.
+    // The new file is complete in its temporary file before anything else
+    // happens. The damaged one is copied aside, never moved: a reader that
+    // looks for the side file meanwhile finds the old or the new one, never
+    // none. A copy never replaces an existing file, so no earlier .bad file
+    // is lost.
     QString aside;
     if (QFileInfo::exists(path)) {
         for (int n = 0; n < 10000; ++n) {
             const QString candidate = path + QStringLiteral(".bad") + (n > 0 ? QString::number(n) : QString());
             if (QFileInfo::exists(candidate))
                 continue;
-            if (QFile::rename(path, candidate))
+            if (QFile::copy(path, candidate))
                 aside = candidate;
             break;
         }
-    }
-    if (aside.isEmpty() && QFileInfo::exists(path)) {
-        file.cancelWriting();
-        return false;
+        if (aside.isEmpty()) {
+            file.cancelWriting();
+            return false;
+        }
     }
     if (!file.commit()) {
         if (!aside.isEmpty())
-            QFile::rename(aside, path);
+            QFile::remove(aside);
         return false;
     }
     if (keptAs)

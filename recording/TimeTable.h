@@ -187,10 +187,11 @@ QString timeTableProblem(const QString &ttxPath, VORNE_STRUCTURE::ORVA_TTXFILE *
 bool writeTimeTable(const QString &path, const VORNE_STRUCTURE::ORVA_TTXFILE &record);
 
 // Puts a new table in the place of a damaged one at path. The damaged file
-// is kept beside it, renamed to path + ".bad" (".bad1", ".bad2"... when
+// is kept beside it, copied to path + ".bad" (".bad1", ".bad2"... when
 // that name is taken); the new one is written to a temporary file and
-// renamed into place. On failure the damaged file is back at path. The
-// name the damaged file got is put in *keptAs.
+// renamed over it, so that the path always holds one or the other. On
+// failure the damaged file stays at path. The name of the damaged file's
+// copy is put in *keptAs.
 bool replaceTimeTable(const QString &path, const VORNE_STRUCTURE::ORVA_TTXFILE &record, QString *keptAs = nullptr);
 // The same for an index file that does not serve its recording.
 bool replaceIndexFile(const QString &path, const VORNE_STRUCTURE::VORNE_IDXFILE &record, QString *keptAs = nullptr);
