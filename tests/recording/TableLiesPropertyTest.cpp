@@ -5,7 +5,9 @@
 //
 // A second kind of case lies in single entries in the middle of a table,
 // where the whole-table checks do not look: the listing believes the table,
-// and every seek still lands where the data put it.
+// every seek still lands where the data put it, and the reader that used
+// the lying entry has the table made again (the lie kept as .bad) and its
+// recording named once.
 //
 // TABLE_LIES_SEED and TABLE_LIES_COUNT choose other cases.
 
@@ -15,8 +17,10 @@
 #include "MediaSourceTestSupport.h"
 #include "ReadFileThread.h"
 #include "TableCheck.h"
+#include "TableMender.h"
 
 #include <QDir>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -476,7 +480,17 @@ void runCase(unsigned seed, bool middle = false)
         return units;
     };
 
+    // What the mender names while the lies are watched.
+    QMutex namedMutex;
+    QStringList named;
+    const QMetaObject::Connection naming =
+        QObject::connect(&TableMender::instance(), &TableMender::tableRemade, [&](const QString &recording) {
+            QMutexLocker lock(&namedMutex);
+            named << recording;
+        });
     const Seen told = watch(path, layout, c);
+    EXPECT_TRUE(TableMender::instance().waitIdle(120000));
+    QObject::disconnect(naming);
     if (unplayed.empty()) {
         EXPECT_TRUE(told.timed);
         EXPECT_EQ(told.startDate, truth.startDate);
@@ -530,9 +544,31 @@ void runCase(unsigned seed, bool middle = false)
         want.sort();
         EXPECT_EQ(named, want);
     }
-    // A middle lie is left as it is: the reader checks the entries it uses.
-    for (auto it = quiet.cbegin(); it != quiet.cend(); ++it)
-        EXPECT_EQ(buildertest::readFile(it.key()), it.value()) << it.key().toStdString();
+    // A middle lie the seeks used was made again where it was found, its
+    // recording named once; the listing found nothing left to make.
+    QStringList wantNamed;
+    for (const recgen::FileInfo &f : m.files) {
+        const QString side = backup ? f.ttxPath : f.idxPath;
+        if (!quiet.contains(side)) {
+            // Nothing true is made again.
+            if (!lying.contains(side))
+                EXPECT_FALSE(QFileInfo::exists(side + ".bad")) << side.toStdString();
+            continue;
+        }
+        wantNamed << QFileInfo(f.path).fileName();
+        EXPECT_EQ(buildertest::readFile(side + ".bad"), quiet[side]) << side.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(side + ".bad1")) << side.toStdString();
+        EXPECT_TRUE((backup ? recformat::timeTableProblemEveryEntry(side, f.path)
+                            : recformat::indexFileProblemEveryEntry(side, f.path))
+                        .isEmpty())
+            << side.toStdString();
+    }
+    {
+        QMutexLocker lock(&namedMutex);
+        named.sort();
+        wantNamed.sort();
+        EXPECT_EQ(named, wantNamed);
+    }
     // Made again, the tables are believed and show what the data do.
     const Seen mended = watch(path, layout, c);
     EXPECT_TRUE(mended.timed);
