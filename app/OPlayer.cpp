@@ -20,6 +20,7 @@
 #include "ReadFileThread.h"
 #include "Startup.h"
 #include "StartupRules.h"
+#include "TableMender.h"
 #include "UiHelpers.h"
 #include "platform/Platform.h"
 #include "TitleButtons.h"
@@ -300,6 +301,13 @@ void OPlayer::connectFormSignals()
     connect(&backupPack, SIGNAL(signalTTXScanProgress(int)), this, SLOT(slotProgressTTXScan(int)));
     connect(&backupPack, SIGNAL(signalTTXReplaced(QString)), this, SLOT(slotTableReplaced(QString)));
     connect(this, SIGNAL(signalFinishedInxFile()), this, SLOT(slotCancelInxFile()), Qt::QueuedConnection);
+    // Tables made again while recordings play, one message for those close
+    // together (a page of channels seeking through the same damage).
+    mendedTimer.setSingleShot(true);
+    mendedTimer.setInterval(1500);
+    connect(&mendedTimer, &QTimer::timeout, this, &OPlayer::reportMendedTables);
+    connect(&TableMender::instance(), &TableMender::tableRemade, this,
+            [this](const QString &recording) { tableMended(recording); });
 }
 
 void OPlayer::closeEvent(QCloseEvent *event)

@@ -359,6 +359,14 @@ private:
     // Shows what the last listing could not list; asks for a build when a
     // table the builder has not tried yet is damaged.
     void reportListingProblems();
+    // The message part that names recordings whose damaged tables were made
+    // again.
+    static QString tablesMadeAgainText(const QStringList &recordings);
+    // A table a player found lying where it used it was made again in the
+    // background: its recording is named, together with those that follow
+    // close behind, in one message.
+    void tableMended(const QString &recording);
+    void reportMendedTables();
     // Shows a message made by `title` and `message` now, and made again in
     // the new language if the language changes while it shows.
     void raiseMessage(const std::function<QString()> &title, const std::function<QString()> &message,
@@ -455,6 +463,10 @@ private:
     // (of pendingNotBuiltFolder).
     QStringList notBuiltItems;
     QStringList pendingNotBuilt;
+    // Recordings whose tables were made again while they played, and the
+    // wait that gathers them into one message.
+    QStringList mendedRecordings;
+    QTimer mendedTimer;
     QString pendingNotBuiltFolder;
     std::unique_ptr<FilePageAccess> filePage;
     bool openAllChannels = false;

@@ -298,8 +298,7 @@ void OPlayer::reportListingProblems()
     const auto message = [rebuilt, notBuilt, unreadable] {
         QStringList parts;
         if (!rebuilt.isEmpty())
-            parts << tr("The damaged time tables of these recordings were made again:") + QLatin1Char('\n')
-                         + rebuilt.join(QLatin1Char('\n'));
+            parts << tablesMadeAgainText(rebuilt);
         if (!notBuilt.isEmpty())
             parts << tr("The build was cancelled: these recordings have no time table yet:") + QLatin1Char('\n')
                          + notBuilt.join(QLatin1Char('\n'));
@@ -312,6 +311,30 @@ void OPlayer::reportListingProblems()
         return parts.join(QStringLiteral("\n\n"));
     };
     raiseMessage([] { return tr("Player"); }, message, 10);
+}
+
+QString OPlayer::tablesMadeAgainText(const QStringList &recordings)
+{
+    return tr("The damaged time tables of these recordings were made again:") + QLatin1Char('\n')
+           + recordings.join(QLatin1Char('\n'));
+}
+
+void OPlayer::tableMended(const QString &recording)
+{
+    if (!mendedRecordings.contains(recording))
+        mendedRecordings << recording;
+    // The first one starts the wait; those that come meanwhile join it.
+    if (!mendedTimer.isActive())
+        mendedTimer.start();
+}
+
+void OPlayer::reportMendedTables()
+{
+    const QStringList names = mendedRecordings;
+    mendedRecordings.clear();
+    if (names.isEmpty())
+        return;
+    raiseMessage([] { return tr("Player"); }, [names] { return tablesMadeAgainText(names); }, 10);
 }
 
 void OPlayer::raiseMessage(const std::function<QString()> &title, const std::function<QString()> &message,

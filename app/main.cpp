@@ -5,6 +5,7 @@
 
 #include "OPlayer.h"
 #include "PlayerStart.h"
+#include "TableMender.h"
 
 #ifdef OPLAYER_HAVE_RESOURCES
 #include "resources/OplayerResources.h"
@@ -25,5 +26,7 @@ int main(int argc, char **argv)
 
     const int result = app.exec();
     player.window.reset();
+    // A table being written is finished, nothing more is begun.
+    TableMender::instance().shutdown();
     return result;
 }

@@ -33,6 +33,7 @@
 #include "OCMsgBox.h"
 #include "OPlayer.h"
 #include "RecGen.h"
+#include "TableMender.h"
 #include "TestSupport.h"
 #include "TimeTable.h"
 
@@ -1043,6 +1044,56 @@ TEST_F(RecordingList, TheProgressMovesWhileARecordingWithALongEmptyTailIsScanned
                                       [&](int v) { return v > 0 && v < ui->progTTX->maximum(); });
     EXPECT_GE(within, 2) << "the bar stood still during the scan";
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+}
+
+// Tables found lying while their recordings play are made again in the
+// background: the recordings are named in the listing's words, those made
+// again together in one message.
+TEST_F(RecordingList, TablesMadeAgainWhileRecordingsPlayAreNamedInOneMessage)
+{
+    const QStringList names = addRecordings(QDate(2024, 1, 31), 0, 2, 20000);
+    ASSERT_EQ(names.size(), 2);
+    auto window = openWindow();
+    Ui_OPlayer *ui = window->form();
+    chooseFolder(*window);
+    ASSERT_TRUE(waitFor([&] { return ui->trFileList->topLevelItemCount() == 2 && ui->pbCreateInxFile->isEnabled(); },
+                        60000));
+    QApplication::processEvents();
+    // One entry in the middle of each table points inside its key frame.
+    QMap<QString, QByteArray> lying;
+    for (const QString &name : names) {
+        const QString table = folder() + QLatin1Char('/') + QFileInfo(name).completeBaseName() + QStringLiteral(".ttx");
+        QByteArray bytes = readAllOf(table);
+        const int countAt = 1498 + quint8(bytes[6]);
+        const int count = int(quint8(bytes[countAt]) | quint8(bytes[countAt + 1]) << 8);
+        ASSERT_GT(count, 10);
+        const int at = countAt + 4 + 8 * (count / 2);
+        bytes[at] = char(quint8(bytes[at]) + 3);
+        writeAllTo(table, bytes);
+        lying[table] = bytes;
+    }
+    QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    // As a player asks once it corrected an entry in memory.
+    for (const QString &name : names)
+        TableMender::instance().mend(folder() + QLatin1Char('/') + name, TableMender::Side::TimeTable);
+    ASSERT_TRUE(TableMender::instance().waitIdle(60000));
+    for (auto it = lying.cbegin(); it != lying.cend(); ++it) {
+        EXPECT_EQ(readAllOf(it.key() + QStringLiteral(".bad")), it.value());
+        EXPECT_TRUE(recformat::timeTableProblem(it.key()).isEmpty());
+    }
+    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }, 30000));
+    QApplication::processEvents();
+    ASSERT_EQ(messages.size(), 1);
+    const QString text = messages.first().at(1).toString();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The damaged time tables of these recordings were made again:")))
+        << text.toStdString();
+    for (const QString &name : names)
+        EXPECT_EQ(text.count(name), 1) << text.toStdString();
+    // The box shows it.
+    auto *box = window->findChild<OCMsgBox *>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->messageText(), text);
+    saveScreenshot(box, QStringLiteral("tables_mended_while_playing"), QStringLiteral("list"));
 }
 
 } // namespace recording_list_test
