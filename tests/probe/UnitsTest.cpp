@@ -2,7 +2,9 @@
 // delivered unit as a JSON line, in the order the media source delivers
 // them, statuses, and the summary.
 
+#include "EntryTable.h"
 #include "MediaSourceTestSupport.h"
+#include "TableCheck.h"
 #include "TestSupport.h"
 
 #include <QCryptographicHash>
@@ -30,7 +32,7 @@ QString probePath()
 
 struct ProbeRun {
     int exitCode = -1;
-    std::vector<QJsonObject> units, statuses;
+    std::vector<QJsonObject> units, statuses, remade;
     QJsonObject summary;
     QByteArray error;
 };
@@ -55,6 +57,8 @@ ProbeRun runProbe(const QStringList &args)
             run.statuses.push_back(o);
         else if (type == "summary")
             run.summary = o;
+        else if (type == "table_remade")
+            run.remade.push_back(o);
         else
             ADD_FAILURE() << "unexpected line " << line.constData();
     }
@@ -178,6 +182,49 @@ TEST_F(ProbeUnits, SeekAndChannelMaskLimitWhatIsPrinted)
             want.push_back(u);
     sortForward(want);
     expectUnits(run.units, want);
+}
+
+// One entry in the middle of a table points inside its key frame, where the
+// check at reading does not look: a seek through it starts on the key
+// frame, and the table is made again and named once, the lie kept as .bad.
+// A true table is named by nobody.
+TEST(ProbeUnitsTables, ASeekThroughALyingMiddleEntryNamesItsTableMadeAgain)
+{
+    av_log_set_level(AV_LOG_ERROR);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    recgen::FolderSpec fs;
+    fs.base = smallSpec(0, 5, 20000);
+    fs.writeRdx = false;
+    recgen::Manifest m;
+    ASSERT_TRUE(recgen::writeFolder(dir.path(), fs, m));
+    ASSERT_EQ(m.files.size(), 1);
+    const recgen::FileInfo &file = m.files[0];
+    const QByteArray truth = buildertest::readFile(file.ttxPath);
+
+    const ProbeRun quiet = runProbe({dir.path(), "--seek", "20240131", "120010", "--summary"});
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.error.constData();
+    EXPECT_TRUE(quiet.remade.empty());
+    EXPECT_EQ(buildertest::readFile(file.ttxPath), truth);
+
+    entrytable::Table table = entrytable::Table::read(truth, true);
+    const int i = entrytable::unsampledMiddle(table.records.size(), 0);
+    ASSERT_GE(i, 0);
+    table.setOffset(i, table.offset(i) + 3);
+    const QByteArray lying = table.bytes();
+    buildertest::writeFile(file.ttxPath, lying);
+    const int hhmmss = buildertest::i32At(table.records[i], 4);
+
+    const ProbeRun run = runProbe({dir.path(), "--seek", "20240131", QString::number(hhmmss), "--summary"});
+    ASSERT_EQ(run.exitCode, 0) << run.error.constData();
+    ASSERT_EQ(run.remade.size(), 1u);
+    EXPECT_EQ(run.remade[0].value("recording").toString(), QFileInfo(file.path).fileName());
+    EXPECT_EQ(run.remade[0].value("kept_as").toString(), QFileInfo(file.ttxPath).fileName() + ".bad");
+    EXPECT_EQ(buildertest::readFile(file.ttxPath + ".bad"), lying);
+    EXPECT_TRUE(recformat::timeTableProblemEveryEntry(file.ttxPath, file.path).isEmpty());
+    // The seek started on the key frame of its second.
+    const auto from = run.summary.value("from").toObject();
+    EXPECT_EQ(from.value("time").toInt(), hhmmss) << QJsonDocument(run.summary).toJson().constData();
 }
 
 // Random bytes written over the middle of a recording, with the recorder's

@@ -33,6 +33,7 @@
 #include "PlaybackPtr.h"
 #include "SideFiles.h"
 #include "SiteRecords.h"
+#include "TablesRemade.h"
 #include "WaitFor.h"
 
 #include <QCryptographicHash>
@@ -275,6 +276,7 @@ int playCommand(const QStringList &args)
     const bool dropsCounted = o.speed == 1;
     log.countDrops = dropsCounted;
     PasswordRefusals refusals(o.channels);
+    TablesRemade remade;
     std::atomic<bool> openFinished{false};
 
     SITEINFO info;
@@ -365,6 +367,7 @@ int playCommand(const QStringList &args)
     site.reset();
     printLine(QJsonObject{{"type", "stop"}, {"stop_ms", stopMs}, {"close_ms", closeMs}});
 
+    remade.print();
     int drops = 0;
     for (const auto &entry : log.channels()) {
         const ChannelLog &c = entry.second;

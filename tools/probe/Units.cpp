@@ -6,6 +6,7 @@
 #include "MediaSource_SSFFile.h"
 #include "Packets.h"
 #include "SideFiles.h"
+#include "TablesRemade.h"
 #include "WaitFor.h"
 
 #include <QCryptographicHash>
@@ -109,6 +110,7 @@ int unitsCommand(const QStringList &args)
     std::atomic<bool> openFinished{false};
     Summary summary;
     PasswordRefusals refusals(o.channels);
+    TablesRemade remade;
 
     MEDIASOURCEINFO info;
     info.path = o.path;
@@ -176,6 +178,7 @@ int unitsCommand(const QStringList &args)
     source->close();
     created.reset();
 
+    remade.print();
     QJsonObject channels;
     for (const auto &c : summary.perChannel)
         channels.insert(QString::number(c.first), c.second);
