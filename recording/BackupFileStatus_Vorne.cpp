@@ -171,8 +171,14 @@ bool BackupFileStatus_Vorne::store(const QString &path, const QString &table,
     // A table that exists here could not be used: it is kept beside the
     // new one, never overwritten.
     if (!table.isEmpty()) {
-        if (!recformat::replaceTimeTable(joinPath(folderOf(path), table), record, &m_keptAs))
-            return false;
+        {
+            // A player may have had it made again meanwhile.
+            std::lock_guard<std::mutex> lock(recformat::sideFileReplaceMutex());
+            if (hasUsableTable(path, table))
+                return true;
+            if (!recformat::replaceTimeTable(joinPath(folderOf(path), table), record, &m_keptAs))
+                return false;
+        }
         emit signalTableReplaced(fileNameOf(path));
         return true;
     }

@@ -219,9 +219,15 @@ QString ReadFileThread::remakeIndexFile(const QString &idxPath, const QString &s
         return QString();
     VORNE_STRUCTURE::VORNE_IDXFILE made;
     QString keptAs;
-    if (!recformat::indexFromRecording(file, file.size(), header, made)
-        || !recformat::replaceIndexFile(idxPath, made, &keptAs) || keptAs.isEmpty())
+    if (!recformat::indexFromRecording(file, file.size(), header, made))
         return QString();
+    {
+        // A player may have had it made again meanwhile.
+        std::lock_guard<std::mutex> lock(recformat::sideFileReplaceMutex());
+        if (recformat::indexFileProblem(idxPath, ssfPath).isEmpty()
+            || !recformat::replaceIndexFile(idxPath, made, &keptAs) || keptAs.isEmpty())
+            return QString();
+    }
     qWarning("%s: %s; made again from the recording, the old one kept as %s", qUtf8Printable(idxPath),
              qUtf8Printable(problem), qUtf8Printable(keptAs));
     return QFileInfo(keptAs).fileName();

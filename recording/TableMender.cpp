@@ -9,6 +9,19 @@
 #include <QFile>
 #include <QFileInfo>
 
+namespace {
+
+// The side file's bytes, empty when it cannot be read.
+QByteArray sideBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.read(recformat::MAX_SIDE_FILE_SIZE + 1);
+}
+
+} // namespace
+
 TableMender &TableMender::instance()
 {
     static TableMender mender;
@@ -103,6 +116,7 @@ void TableMender::look(const QString &ssfPath, Side side)
         return;
     // The file as it is now, entry by entry: another reader, or the listing,
     // may have made it again since the reader read it.
+    const QByteArray checked = sideBytes(sidePath);
     const QString problem = index ? recformat::indexFileProblemEveryEntry(sidePath, ssfPath, &m_stop)
                                   : recformat::timeTableProblemEveryEntry(sidePath, ssfPath, &m_stop);
     if (problem.isEmpty() || m_stop)
@@ -113,20 +127,28 @@ void TableMender::look(const QString &ssfPath, Side side)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !recformat::readHeaderUnit(file, header))
         return;
     const qint64 size = file.size();
-    QString keptAs;
-    bool remade = false;
+    VORNE_STRUCTURE::VORNE_IDXFILE madeIndex;
+    VORNE_STRUCTURE::ORVA_TTXFILE madeTable;
     if (index) {
-        VORNE_STRUCTURE::VORNE_IDXFILE made;
-        remade = recformat::indexFromRecording(file, size, header, made) && !m_stop
-                 && recformat::replaceIndexFile(sidePath, made, &keptAs);
+        if (!recformat::indexFromRecording(file, size, header, madeIndex))
+            return;
     } else {
-        VORNE_STRUCTURE::ORVA_TTXFILE made;
-        ttxbuild::fillHead(header, true, made);
-        remade = ttxbuild::scanUnits(file, size, header, made, &m_stop) == ttxbuild::ScanResult::Ok && !m_stop
-                 && recformat::replaceTimeTable(sidePath, made, &keptAs);
+        ttxbuild::fillHead(header, true, madeTable);
+        if (ttxbuild::scanUnits(file, size, header, madeTable, &m_stop) != ttxbuild::ScanResult::Ok)
+            return;
     }
-    if (!remade || keptAs.isEmpty())
-        return;
+    QString keptAs;
+    {
+        // Only the file that was found lying is replaced: one the listing
+        // made meanwhile stays.
+        std::lock_guard<std::mutex> lock(recformat::sideFileReplaceMutex());
+        if (m_stop || sideBytes(sidePath) != checked)
+            return;
+        const bool remade = index ? recformat::replaceIndexFile(sidePath, madeIndex, &keptAs)
+                                  : recformat::replaceTimeTable(sidePath, madeTable, &keptAs);
+        if (!remade || keptAs.isEmpty())
+            return;
+    }
     qWarning("%s: %s; made again from the recording, the old one kept as %s", qUtf8Printable(sidePath),
              qUtf8Printable(problem), qUtf8Printable(keptAs));
     emit tableRemade(QFileInfo(ssfPath).fileName(), QFileInfo(keptAs).fileName());

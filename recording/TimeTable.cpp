@@ -429,6 +429,12 @@ bool replaceSideFile(const QString &path, const QByteArray &bytes, QString *kept
 
 } // namespace
 
+std::mutex &sideFileReplaceMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 bool replaceTimeTable(const QString &path, const VORNE_STRUCTURE::ORVA_TTXFILE &record, QString *keptAs)
 {
     return record.count > 0 && replaceSideFile(path, record.toBytes(), keptAs);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QVector>
 #include <cstdint>
+#include <mutex>
 
 class QFile;
 
@@ -195,5 +196,10 @@ bool writeTimeTable(const QString &path, const VORNE_STRUCTURE::ORVA_TTXFILE &re
 bool replaceTimeTable(const QString &path, const VORNE_STRUCTURE::ORVA_TTXFILE &record, QString *keptAs = nullptr);
 // The same for an index file that does not serve its recording.
 bool replaceIndexFile(const QString &path, const VORNE_STRUCTURE::VORNE_IDXFILE &record, QString *keptAs = nullptr);
+
+// Held by whoever replaces a side file (the listing, the build, the
+// mender), from its last look at the file to the replace: what one made is
+// never kept as .bad by another that looked before.
+std::mutex &sideFileReplaceMutex();
 
 } // namespace recformat
