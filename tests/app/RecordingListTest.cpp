@@ -1089,10 +1089,17 @@ TEST_F(RecordingList, TablesMadeAgainWhileRecordingsPlayAreNamedInOneMessage)
         << text.toStdString();
     for (const QString &name : names)
         EXPECT_EQ(text.count(name), 1) << text.toStdString();
-    // The box shows it.
+    // The box shows it, in the listing's words in the language chosen.
     auto *box = window->findChild<OCMsgBox *>();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->messageText(), text);
+    window->applyLanguage(1);
+    QApplication::processEvents();
+    const QString korean = box->messageText();
+    EXPECT_TRUE(korean.startsWith(QString::fromUtf8("다음 녹화 파일의 손상된 타임 테이블을 다시 만들었습니다:")))
+        << korean.toStdString();
+    for (const QString &name : names)
+        EXPECT_TRUE(korean.contains(name)) << korean.toStdString();
     saveScreenshot(box, QStringLiteral("tables_mended_while_playing"), QStringLiteral("list"));
 }
 

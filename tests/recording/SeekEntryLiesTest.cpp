@@ -91,7 +91,11 @@ public:
                                             m_kept << keptAs;
                                         });
     }
-    ~Named() { QObject::disconnect(m_connection); }
+    ~Named()
+    {
+        TableMender::instance().waitIdle(120000);
+        QObject::disconnect(m_connection);
+    }
     QStringList names()
     {
         QMutexLocker lock(&m_mutex);

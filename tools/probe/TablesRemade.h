@@ -24,7 +24,12 @@ public:
                                             m_made.append({recording, keptAs});
                                         });
     }
-    ~TablesRemade() { QObject::disconnect(m_connection); }
+    // Not while the mender may still tell this one.
+    ~TablesRemade()
+    {
+        TableMender::instance().waitIdle(3600 * 1000);
+        QObject::disconnect(m_connection);
+    }
     TablesRemade(const TablesRemade &) = delete;
     TablesRemade &operator=(const TablesRemade &) = delete;
 
