@@ -15,10 +15,11 @@
 #include <QMutex>
 #include <QTemporaryDir>
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
+#include <QDirIterator>
+
 #include <unistd.h>
 
+#include <memory>
 #include <set>
 
 extern "C" {
@@ -113,22 +114,44 @@ private:
     QStringList m_names, m_kept;
 };
 
-// Root writes into any folder: for the read-only case this process gives up
-// that right for good (each test runs in its own process; threads started
-// later, the mender's among them, inherit it).
-void dropOverride()
+// Root writes into any folder. While it lives, the whole process (every
+// thread, the mender's among them, whenever it started) acts as nobody on a
+// tree handed to nobody; capabilities dropped by one thread would leave the
+// others, and the tests after it in the same process, as they were.
+class AsNobody
 {
-    if (::geteuid() != 0)
-        return;
-    __user_cap_header_struct header{};
-    header.version = _LINUX_CAPABILITY_VERSION_3;
-    __user_cap_data_struct caps[2]{};
-    if (::syscall(SYS_capget, &header, caps) != 0)
-        return;
-    caps[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
-    caps[0].permitted &= ~(1u << CAP_DAC_OVERRIDE);
-    ::syscall(SYS_capset, &header, caps);
-}
+public:
+    explicit AsNobody(const QString &tree)
+    {
+        if (::geteuid() != 0)
+            return;
+        const QByteArray top = QFile::encodeName(tree);
+        if (::chown(top.constData(), kNobody, kNobody) != 0)
+            return;
+        QDirIterator it(tree, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            if (::chown(QFile::encodeName(it.next()).constData(), kNobody, kNobody) != 0)
+                return;
+        // glibc sets the effective user of every thread of the process.
+        m_active = ::seteuid(kNobody) == 0;
+    }
+    ~AsNobody()
+    {
+        if (m_active)
+            (void)::seteuid(0);
+    }
+    AsNobody(const AsNobody &) = delete;
+    AsNobody &operator=(const AsNobody &) = delete;
+
+    // The folder cannot be written by this process now (as nobody, or as
+    // an ordinary user all along).
+    bool holds(const QString &tree) const { return ::geteuid() != 0 && QFileInfo(tree).isReadable(); }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    bool m_active = false;
+};
 
 class SeekEntryLies : public ::testing::TestWithParam<recgen::Layout>
 {
@@ -185,10 +208,18 @@ protected:
                                  : recformat::indexFileProblemEveryEntry(side, file.path))
                              .isEmpty());
             const QFile::Permissions was = QFile::permissions(folder);
-            if (!writable)
+            std::unique_ptr<AsNobody> nobody;
+            if (!writable) {
                 ASSERT_TRUE(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
                                                               | QFile::ExeGroup | QFile::ReadOther
                                                               | QFile::ExeOther));
+                nobody = std::make_unique<AsNobody>(dir.path());
+                if (!nobody->holds(dir.path())) {
+                    nobody.reset();
+                    QFile::setPermissions(folder, was);
+                    GTEST_SKIP() << "cannot give up the right to write into any folder here";
+                }
+            }
 
             std::vector<Unit> keys = manifestUnits(m, true);
             sortForward(keys);
@@ -216,6 +247,7 @@ protected:
             ASSERT_TRUE(TableMender::instance().waitIdle(120000));
             then(lie, file.path, side, lying);
             source.reset();
+            nobody.reset();
             QFile::setPermissions(folder, was);
         }
     }
@@ -264,7 +296,6 @@ TEST_P(SeekEntryLies, EverySecondStartsOnItsOwnKeyFrameAndTheTableIsMadeAgain)
 // that cannot be written keeps the side file as it is.
 TEST_P(SeekEntryLies, InAFolderThatCannotBeWrittenNothingIsWritten)
 {
-    dropOverride();
     Named named;
     seekThroughEveryLie(false, [&](const EntryLie &, const QString &, const QString &side, const QByteArray &lying) {
         EXPECT_EQ(buildertest::readFile(side), lying);
