@@ -507,7 +507,8 @@ TEST_F(GLTile, PtzStopIsSentByATimerAndNeverAfterANewerStart)
     clock.start();
     out->slotPtzSignal(1, 3, true);
     out->slotPtzSignal(1, 3, false);
-    EXPECT_LT(clock.elapsed(), OPGLWidget::ptzReleaseDelayMs) << "the release blocked the GUI thread";
+    // Only the start so far: a release that waited on the GUI thread would
+    // have sent its stop before returning (however slow the machine).
     using Command = QPair<int, int>;
     EXPECT_EQ(ptzWindow.commands, (QList<Command>{{2, int(PTZCMD::PTZ_UP)}})) << "the stop came at once";
     EXPECT_TRUE(testsupport::waitFor([&] { return ptzWindow.commands.size() == 2; }));
