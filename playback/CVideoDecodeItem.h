@@ -308,6 +308,12 @@ private:
     void endStretchAtEndOfData();
     void standInUpTo(const Time &time);
     bool isReversePlay() const { return filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE; }
+    // The pictures come backwards in time: reverse play, or steps back.
+    bool isBackwardPlay() const
+    {
+        const int mode = playMode.load();
+        return filePlayback.load() && (mode == PLAY_MODE_REVERSE || mode == PLAY_MODE_STEP_BACKWARD);
+    }
     void fireEndOfData();
     // Presents the last picture decoded unseen since the seek, when
     // noMoreData came for the present generation (see noMoreData).

@@ -128,7 +128,7 @@ void CVideoDecodeItem::runDecode()
         const bool decoderDamaged = !copyOnly && decodeStep.lastDecodeDamaged();
         if (!VideoDecodeStep::isThermal(*packet) && (copyOnly || unseen || gotPicture || decoderDamaged))
             whole = integrity.note(*packet, reinterpret_cast<const uint8_t *>(payload.constData()), payload.size(),
-                                   decoderDamaged, time, isReversePlay(), !hidden);
+                                   decoderDamaged, time, isBackwardPlay(), !hidden);
         if (unseen)
             lastUnseenWhole = whole;
         const int openedWidth = decodeStep.takeOpenedWidth();

@@ -539,4 +539,86 @@ TEST(WholePictureProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
     figures.print();
 }
 
+// A key frame not whole, met in every play direction: the stretch told
+// runs forward in time (from before to), holds the lost picture, and lies
+// between the whole pictures around it, whichever way they came.
+struct Direction {
+    const char *name;
+    recgen::VideoCodec codec;
+    QStringList args;
+};
+
+void PrintTo(const Direction &d, std::ostream *os)
+{
+    *os << d.name;
+}
+
+class WholePictureDirection : public ::testing::TestWithParam<Direction> {};
+
+TEST_P(WholePictureDirection, TellsTheStretchForwardInTime)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.filesPerChannel = 1;
+    spec.base = smallSpec(0, 6000, kWidth, kHeight, 20);
+    spec.base.video.fps = 10;
+    spec.base.video.codec = GetParam().codec;
+    spec.base.startTime = QTime(10, 0, 0);
+    recgen::Manifest manifest;
+    QString error;
+    const QString folder = dir.filePath("rec");
+    ASSERT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
+    const recgen::FileInfo &file = manifest.files[0];
+    std::vector<const recgen::UnitInfo *> keys;
+    for (const recgen::UnitInfo *unit : manifest.videoUnitsOf(file))
+        if (unit->key)
+            keys.push_back(unit);
+    ASSERT_EQ(keys.size(), 3u);
+    // Zeros inside the middle key frame's slice data.
+    const recgen::UnitInfo &lost = *keys[1];
+    QByteArray bytes = readAll(file.path);
+    recgen::CorruptSpec damage;
+    damage.kind = recgen::Corruption::ZeroRun;
+    damage.at = lost.offset + lost.length - lost.payload.size() + lost.payload.size() / 2;
+    damage.value = 30;
+    ASSERT_TRUE(recgen::corrupt(bytes, file, damage, 1, &error)) << error.toStdString();
+    ASSERT_TRUE(writeFile(file.path, bytes));
+
+    const ProbeRun run = runProbe(QStringList{"play", folder} + GetParam().args);
+    ASSERT_EQ(run.exitCode, 0) << run.standardError.constData();
+    const std::string at = stampText(lost).toStdString();
+    int told = 0;
+    for (const QJsonObject &status : run.ofType("status")) {
+        if (status.value("code").toInt() != 18)
+            continue;
+        const QStringList lines = status.value("text").toString().split('\n');
+        ASSERT_GE(lines.size(), 2) << run.standardOutput.constData();
+        SCOPED_TRACE(status.value("text").toString().toStdString());
+        ++told;
+        // Empty: the file's start / end.
+        const std::string from = lines[0].toStdString();
+        const std::string to = lines[1].isEmpty() ? std::string("9") : lines[1].toStdString();
+        EXPECT_LE(from, to) << "told backwards";
+        EXPECT_LE(from, at);
+        EXPECT_LE(at, to);
+        EXPECT_LT(from, stampText(*keys[2]).toStdString());
+        EXPECT_LT(stampText(*keys[0]).toStdString(), to);
+    }
+    EXPECT_GE(told, 1) << run.standardOutput.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, WholePictureDirection,
+    ::testing::Values(
+        Direction{"H264Forward64", recgen::VideoCodec::H264, {"--speed", "64", "--seconds", "1"}},
+        Direction{"HevcReverse8", recgen::VideoCodec::HEVC,
+                  {"--speed", "-8", "--seek", "20240131", "100005", "--seconds", "1"}},
+        Direction{"H264StepBack", recgen::VideoCodec::H264,
+                  {"--speed", "0", "--seek", "20240131", "100005", "--step", "-3", "--seconds", "0"}},
+        Direction{"HevcStepBack", recgen::VideoCodec::HEVC,
+                  {"--speed", "0", "--seek", "20240131", "100005", "--step", "-3", "--seconds", "0"}}),
+    [](const ::testing::TestParamInfo<Direction> &info) { return std::string(info.param.name); });
+
 } // namespace whole_picture_test
