@@ -276,6 +276,17 @@ private:
     // Marks the picture of the packet taken in `taken` as presented and being
     // handed on; false when a flush or reset made it stale.
     bool beginHandingOn(quint64 taken, const Time &time, int unitTime);
+    // Ends what beginHandingOn began when it goes out of scope: a flush
+    // waits until the picture is out (isPresentingStale).
+    struct HandingOn
+    {
+        CVideoDecodeItem &item;
+        ~HandingOn()
+        {
+            std::lock_guard<std::mutex> lock(item.queueLock);
+            item.handingOn = false;
+        }
+    };
     // The pacer's answer on the packet taken in `generation`, acted on: the
     // clock started, the pending time marked. pacedClock: the clock value
     // the decision was made on.
@@ -394,8 +405,7 @@ private:
     struct ShownPicture
     {
         ffhandles::FramePtr frame; // null: a picture not from a decoder
-        READVSTREAM packet;        // its payload shared, not copied
-        int date = 0, time = 0, millisecond = 0;
+        READVSTREAM packet;        // its payload shared, not copied; its time
         int width = 0, height = 0;
         bool reverse = false;
         quint64 run = 0;

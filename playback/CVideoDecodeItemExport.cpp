@@ -142,7 +142,7 @@ bool CVideoDecodeItem::startExport(const QString &path, int type, quint8 mode, i
             picture.packet = packets.back().get();
             picture.width = p.width;
             picture.height = p.height;
-            picture.time = packetTime(p.date, p.time, p.millisecond);
+            picture.time = packetTime(p.packet.date, p.packet.time, p.packet.millisecond);
             picture.reverse = p.reverse;
             picture.run = p.run;
             onScreen.push_back(picture);

@@ -28,9 +28,7 @@ bool CVideoDecodeItem::requestCapture()
             ffhandles::FramePtr frame(av_frame_clone(onScreen->frame.get()));
             if (frame) {
                 asked.frame = std::move(frame);
-                asked.date = onScreen->date;
-                asked.time = onScreen->time;
-                asked.millisecond = onScreen->millisecond;
+                asked.packet = onScreen->packet;
                 asked.width = onScreen->width;
                 asked.height = onScreen->height;
                 shownCaptureAsked.store(true);
@@ -69,7 +67,7 @@ void CVideoDecodeItem::takeScreenPictureAsPresented(Time *time)
     const ShownPicture *onScreen = pictureOnScreen();
     if (!onScreen || onScreen == &shown.back())
         return;
-    *time = packetTime(onScreen->date, onScreen->time, onScreen->millisecond);
+    *time = packetTime(onScreen->packet.date, onScreen->packet.time, onScreen->packet.millisecond);
     presented.store(*time);
     presentedUnit.store(onScreen->packet.unitTime);
 }
@@ -94,9 +92,6 @@ void CVideoDecodeItem::keepShown(const READVSTREAM &packet, const VIDEOSTREAM &s
             picture.frame.reset();
     }
     picture.packet = packet;
-    picture.date = packet.date;
-    picture.time = packet.time;
-    picture.millisecond = packet.millisecond;
     picture.width = width;
     picture.height = height;
     picture.reverse = reverse;
@@ -155,16 +150,7 @@ bool CVideoDecodeItem::deliverShownCapture()
         return true;
     VIDEOSTREAM stream;
     captureConverter.describe(&stream);
-    PUSHVIDEO video;
-    video.site = site;
-    video.channel = channel;
-    video.pixels = stream.planes[0];
-    video.width = stream.width;
-    video.height = stream.height;
-    video.date = picture.date;
-    video.time = picture.time;
-    video.millisecond = picture.millisecond;
-    video.byteSize = stream.byteSize;
+    PUSHVIDEO video = pictureOf(picture.packet, stream);
     siteInfo.videoCallback(&video, true);
     return true;
 }

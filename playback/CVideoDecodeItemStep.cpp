@@ -156,16 +156,7 @@ void CVideoDecodeItem::runDecode()
             continue;
         lastUnseen.reset();
         lastUnseenPayload.clear();
-        // Lets a flush wait until this picture is out (isPresentingStale).
-        struct Presenting
-        {
-            CVideoDecodeItem &item;
-            ~Presenting()
-            {
-                std::lock_guard<std::mutex> lock(item.queueLock);
-                item.handingOn = false;
-            }
-        } presentingGuard{*this};
+        const HandingOn handingOnGuard{*this};
         const int mode = playMode.load();
         pacer.presented(mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD, pacedClock);
         handOn(*packet, payload, stream, width, height, temperatures, time, stopwatch.elapsed(), taken,
@@ -284,15 +275,7 @@ void CVideoDecodeItem::presentLastUnseen()
     const Time time = packetTime(packet->date, packet->time, packet->millisecond);
     if (!beginHandingOn(taken, time, packet->unitTime))
         return;
-    struct Presenting
-    {
-        CVideoDecodeItem &item;
-        ~Presenting()
-        {
-            std::lock_guard<std::mutex> lock(item.queueLock);
-            item.handingOn = false;
-        }
-    } presentingGuard{*this};
+    const HandingOn handingOnGuard{*this};
     pacer.restart();
     handOn(*packet, payload, stream, width, height, temperatures, time, stopwatch.elapsed(), taken,
            lastUnseenPlace);
