@@ -2,6 +2,7 @@
 
 #include "AnnexB.h"
 #include "Packets.h"
+#include "VideoDecodeStep.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ bool PictureIntegrity::note(const READVSTREAM &packet, const uint8_t *payload, i
     // frame refers to pictures that were lost.
     const bool lostReference = packet.afterDamage && !packet.isKeyFrame;
     const bool whole = !decoderDamaged && structureWhole(payload, length)
-                       && unitSizesWhole(payload, length, (packet.flags & kFlagH265) != 0) && !lostReference
+                       && unitSizesWhole(payload, length, VideoDecodeStep::codecKindOf(packet) == 1) && !lostReference
                        && (packet.isKeyFrame || !chainBroken);
     if (whole) {
         chainBroken = false;

@@ -26,9 +26,6 @@ public:
     // from / to: not-a-time for the file's start / end.
     using Tell = std::function<void(const Time &from, const Time &to)>;
 
-    // The packet flag of H.265 data (as VideoDecodeStep::kFlagH265).
-    static constexpr int kFlagH265 = 4;
-
     explicit PictureIntegrity(Tell tell) : tell(std::move(tell)) {}
 
     // The structure of an H.264 or HEVC Annex B byte stream: inside a NAL
