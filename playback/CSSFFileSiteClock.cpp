@@ -266,9 +266,9 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
     }
     // A step goes on from the picture on screen; play and speed changes keep
     // what was handed on, which an export may have written already.
-    const bool step = playMode == PLAY_MODE_STEP_FORWARD || playMode == PLAY_MODE_STEP_BACKWARD;
+    const bool stepping = playMode == PLAY_MODE_STEP_FORWARD || playMode == PLAY_MODE_STEP_BACKWARD;
     leaveOldPosition(reverse, known ? (stepPastShown ? at.time : unshownFrom(reverse, at.time)) : kNoTime, true,
-                     stepPastShown, 0, step);
+                     stepPastShown, 0, stepping);
     // The new mode and an empty clock before the readers move: the workers
     // pace the new position's first packets by it. Emptied after them, the
     // clock of a step would be moved on to the next packet, showing two.
@@ -277,7 +277,6 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
         m_playPosition = Position();
     }
     setClock(kNoTime);
-    const bool stepping = playMode == PLAY_MODE_STEP_FORWARD || playMode == PLAY_MODE_STEP_BACKWARD;
     // A step leaves the site standing: its speed says pause, and the next
     // speed change starts from there.
     m_speedIndex.store(stepping ? SPEED_INDEX_PAUSE : reverse ? SPEED_INDEX_NORMAL - 2 : SPEED_INDEX_NORMAL);
