@@ -105,6 +105,10 @@ TEST(RecordingDataSpan, StartAndEndAreTheFirstKeyFrameAndTheLastUnitWritten)
             EXPECT_EQ(readRecordingEnd(f.path, end), SourceStatus::Ok);
             EXPECT_EQ(end, want.end) << end.toString(Qt::ISODateWithMs).toStdString() << " written "
                                      << want.end.toString(Qt::ISODateWithMs).toStdString();
+            DataSpan both;
+            EXPECT_EQ(readRecordingData(f.path, both), SourceStatus::Ok);
+            EXPECT_EQ(both.start, want.start);
+            EXPECT_EQ(both.end, want.end);
         }
         if (c.layout == recgen::Layout::Backup)
             continue;
@@ -148,6 +152,9 @@ TEST(RecordingDataSpan, ACutOrMissingRecordingGivesNoStart)
     ASSERT_TRUE(QFile::resize(path, dataOffset + 20));
     EXPECT_EQ(readRecordingStart(path, start), SourceStatus::Unreadable);
     EXPECT_FALSE(start.isValid());
+    DataSpan both;
+    EXPECT_EQ(readRecordingData(path, both), SourceStatus::Unreadable);
+    EXPECT_FALSE(both.start.isValid());
     // Cut inside the header.
     ASSERT_TRUE(QFile::resize(path, 40));
     EXPECT_EQ(readRecordingStart(path, start), SourceStatus::Unreadable);
