@@ -350,6 +350,9 @@ private:
     void driveTreeExpanded(const QModelIndex &index);
     void pruneDriveTree(const QString &path);
     void rereadDriveTree(const QString &keep);
+    // Brings the folder at `keep` into view as the tree's new model lists
+    // the folders above it.
+    void keepInView(const QString &keep);
     // Starts the index thread on backupPack's job; false when one runs.
     bool startIndexJob(bool autoFind);
     // Body of the index thread.

@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 
+#include <memory>
+
 void OPlayer::driveTreeExpanded(const QModelIndex &index)
 {
     if (!driveModel || !index.isValid())
@@ -57,5 +59,43 @@ void OPlayer::rereadDriveTree(const QString &keep)
         ui.trDriveList->expand(at);
         ui.trDriveList->scrollTo(at, QAbstractItemView::EnsureVisible);
         ui.trDriveList->setCurrentIndex(at);
+        keepInView(keep);
     }
+}
+
+void OPlayer::keepInView(const QString &keep)
+{
+    // The new model lists the folders above `keep` a while later and sorts
+    // each listing later still, every time moving it down: it is brought back
+    // into view at each, until the folder just above it is listed and
+    // sorted, or the user has chosen another folder.
+    struct Watch {
+        QStringList above;
+        QMetaObject::Connection loaded, sorted;
+    };
+    auto watch = std::make_shared<Watch>();
+    for (QFileInfo info(keep); !info.isRoot();) {
+        info = QFileInfo(info.absolutePath());
+        watch->above << QDir::cleanPath(info.absoluteFilePath());
+    }
+    if (watch->above.isEmpty())
+        return;
+    QFileSystemModel *model = driveModel;
+    const auto bring = [this, model, keep, watch](bool done) {
+        const QModelIndex at = model->index(keep);
+        if (!at.isValid() || ui.trDriveList->model() != model || ui.trDriveList->currentIndex() != at)
+            done = true;
+        else
+            ui.trDriveList->scrollTo(at, QAbstractItemView::PositionAtCenter);
+        if (done) {
+            disconnect(watch->loaded);
+            disconnect(watch->sorted);
+        }
+    };
+    watch->loaded = connect(model, &QFileSystemModel::directoryLoaded, this, [watch, bring](const QString &path) {
+        if (watch->above.removeAll(QDir::cleanPath(path)) > 0)
+            bring(false);
+    });
+    watch->sorted = connect(model, &QAbstractItemModel::layoutChanged, this,
+                            [watch, bring] { bring(watch->above.isEmpty()); });
 }

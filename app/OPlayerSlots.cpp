@@ -729,7 +729,11 @@ void OPlayer::showPosition()
         if (!ui.timetableView->recordSpan(t, end))
             t = QDateTime();
     }
-    ui.wgTimeTable->setPlayTime(t);
+    // An invalid time would keep the cursor at the last page's time.
+    if (t.isValid())
+        ui.wgTimeTable->setPlayTime(t);
+    else
+        ui.wgTimeTable->clearPlayTime();
     const QTime time = t.time();
     ui.lbTime->setText(!t.isValid() ? QString()
                                     : QStringLiteral("%1:%2:%3")

@@ -289,6 +289,15 @@ void OCTimeTableWidget::setPlayTime()
     setPlayTime(QDateTime());
 }
 
+void OCTimeTableWidget::clearPlayTime()
+{
+    m_playTime = QDateTime();
+    if (m_draggingCursor || m_holdCount > 0)
+        return;
+    m_timeLabel->setText(QString());
+    parkCursor();
+}
+
 void OCTimeTableWidget::setPlayTime(QDateTime t)
 {
     const QDateTime before = m_playTime;

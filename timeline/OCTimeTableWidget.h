@@ -101,7 +101,10 @@ public slots:
     void timeTableRecAutoUpdate();
     void timeTableRecUpdate();
     virtual void setPlayTime(QDateTime _playTime);
+    // The cursor at the play time it has (an invalid time keeps it).
     void setPlayTime();
+    // No play time (an empty page): no bubble, the cursor parked.
+    void clearPlayTime();
     void slotResteFocus();
 
 protected slots:

@@ -150,8 +150,7 @@ QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel)
             if (name.size() != 12 || !digits || !name.endsWith(suffix, Qt::CaseInsensitive))
                 continue;
             DataSpan span;
-            if (readRecordingStart(file.absoluteFilePath(), span.start) == SourceStatus::Ok
-                && readRecordingEnd(file.absoluteFilePath(), span.end) == SourceStatus::Ok)
+            if (readRecordingData(file.absoluteFilePath(), span) == SourceStatus::Ok)
                 spans.append(span);
         }
     }
@@ -221,10 +220,11 @@ QVector<TimeTableDay> readFolderTimeTables(const QString &path, int channel)
         splitAtMidnight(table, day);
         // The recording's own end, from the last group the table lists.
         const QString recording = sidefiles::findSideFile(tablePath, QStringLiteral(".ssf"));
-        if (recording.isEmpty() || readRecordingEnd(recording, day.dataEnd) != SourceStatus::Ok)
-            day.dataEnd = QDateTime();
-        if (recording.isEmpty() || readRecordingStart(recording, day.dataStart) != SourceStatus::Ok)
-            day.dataStart = QDateTime();
+        DataSpan data;
+        if (!recording.isEmpty())
+            readRecordingData(recording, data);
+        day.dataStart = data.start;
+        day.dataEnd = data.end;
         tables.append(day);
     }
     return tables;
@@ -371,31 +371,6 @@ QVector<qint64> listedKeyFrames(const QString &recordingPath, qint64 dataStart, 
     return starts;
 }
 
-} // namespace
-
-SourceStatus readRecordingEnd(const QString &recordingPath, QDateTime &end)
-{
-    end = QDateTime();
-    QFile file(recordingPath);
-    VORNE_STRUCTURE::HEADERUNIT header;
-    const SourceStatus opened = openRecording(file, header);
-    if (opened != SourceStatus::Ok)
-        return opened;
-    const qint64 size = file.size();
-    const qint64 dataStart = header.dataOffset();
-
-    // The listed key frames, last first: the walk from the last one that is
-    // still whole covers at most one group of pictures.
-    const QVector<qint64> starts = listedKeyFrames(recordingPath, dataStart, size);
-    for (auto it = starts.crbegin(); it != starts.crend(); ++it) {
-        if (lastUnitFrom(file, *it, size, header, true, end))
-            return SourceStatus::Ok;
-    }
-    return lastUnitFrom(file, dataStart, size, header, false, end) ? SourceStatus::Ok : SourceStatus::Unreadable;
-}
-
-namespace {
-
 // The time of the unit at pos when it is a whole video key frame.
 bool keyFrameTimeAt(QFile &file, qint64 pos, qint64 size, const VORNE_STRUCTURE::HEADERUNIT &header, QDateTime &at)
 {
@@ -416,33 +391,86 @@ bool keyFrameTimeAt(QFile &file, qint64 pos, qint64 size, const VORNE_STRUCTURE:
     return at.isValid();
 }
 
+// A recording open to read, with the key frames its side files list: read
+// once for both ends of its data.
+struct OpenedRecording {
+    QFile file;
+    VORNE_STRUCTURE::HEADERUNIT header;
+    qint64 size = 0;
+    qint64 dataStart = 0;
+    QVector<qint64> starts;
+
+    explicit OpenedRecording(const QString &path) : file(path) {}
+
+    SourceStatus open()
+    {
+        const SourceStatus opened = openRecording(file, header);
+        if (opened != SourceStatus::Ok)
+            return opened;
+        size = file.size();
+        dataStart = header.dataOffset();
+        starts = listedKeyFrames(file.fileName(), dataStart, size);
+        return SourceStatus::Ok;
+    }
+
+    SourceStatus end(QDateTime &at)
+    {
+        // The listed key frames, last first: the walk from the last one that
+        // is still whole covers at most one group of pictures.
+        for (auto it = starts.crbegin(); it != starts.crend(); ++it) {
+            if (lastUnitFrom(file, *it, size, header, true, at))
+                return SourceStatus::Ok;
+        }
+        return lastUnitFrom(file, dataStart, size, header, false, at) ? SourceStatus::Ok : SourceStatus::Unreadable;
+    }
+
+    SourceStatus start(QDateTime &at)
+    {
+        // A key frame the walk finds before the first listed one counts
+        // first; else the first listed one still whole.
+        const qint64 listed = starts.isEmpty() ? size : starts.first();
+        const qint64 found = recformat::findNextUnit(file, dataStart, size, header,
+                                                     recformat::UnitKind::VideoKeyFrame, nullptr, listed);
+        if (found >= dataStart && found < listed && keyFrameTimeAt(file, found, size, header, at))
+            return SourceStatus::Ok;
+        for (qint64 pos : starts) {
+            if (keyFrameTimeAt(file, pos, size, header, at))
+                return SourceStatus::Ok;
+        }
+        return SourceStatus::Unreadable;
+    }
+};
+
 } // namespace
+
+SourceStatus readRecordingEnd(const QString &recordingPath, QDateTime &end)
+{
+    end = QDateTime();
+    OpenedRecording recording(recordingPath);
+    const SourceStatus opened = recording.open();
+    return opened == SourceStatus::Ok ? recording.end(end) : opened;
+}
 
 SourceStatus readRecordingStart(const QString &recordingPath, QDateTime &start)
 {
     start = QDateTime();
-    QFile file(recordingPath);
-    VORNE_STRUCTURE::HEADERUNIT header;
-    const SourceStatus opened = openRecording(file, header);
+    OpenedRecording recording(recordingPath);
+    const SourceStatus opened = recording.open();
+    return opened == SourceStatus::Ok ? recording.start(start) : opened;
+}
+
+SourceStatus readRecordingData(const QString &recordingPath, DataSpan &span)
+{
+    span = DataSpan();
+    OpenedRecording recording(recordingPath);
+    const SourceStatus opened = recording.open();
     if (opened != SourceStatus::Ok)
         return opened;
-    const qint64 size = file.size();
-    const qint64 dataStart = header.dataOffset();
-
-    // The listed key frames first, earliest first: the first one still
-    // whole is where the pictures begin.
-    const QVector<qint64> starts = listedKeyFrames(recordingPath, dataStart, size);
-    // A key frame the walk finds before the first listed one counts too.
-    const qint64 listed = starts.isEmpty() ? size : starts.first();
-    const qint64 found = recformat::findNextUnit(file, dataStart, size, header, recformat::UnitKind::VideoKeyFrame,
-                                                 nullptr, listed);
-    if (found >= dataStart && found < listed && keyFrameTimeAt(file, found, size, header, start))
-        return SourceStatus::Ok;
-    for (qint64 pos : starts) {
-        if (keyFrameTimeAt(file, pos, size, header, start))
-            return SourceStatus::Ok;
-    }
-    return SourceStatus::Unreadable;
+    if (recording.start(span.start) != SourceStatus::Ok)
+        span.start = QDateTime();
+    if (recording.end(span.end) != SourceStatus::Ok)
+        span.end = QDateTime();
+    return span.start.isValid() && span.end.isValid() ? SourceStatus::Ok : SourceStatus::Unreadable;
 }
 
 } // namespace timeline

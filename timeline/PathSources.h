@@ -123,4 +123,8 @@ SourceStatus readRecordingEnd(const QString &recordingPath, QDateTime &end);
 // key frame is found.
 SourceStatus readRecordingStart(const QString &recordingPath, QDateTime &start);
 
+// Both at once, the file opened and its side files read once: each end
+// invalid when it cannot be told; Ok when both can.
+SourceStatus readRecordingData(const QString &recordingPath, DataSpan &span);
+
 } // namespace timeline

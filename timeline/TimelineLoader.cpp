@@ -184,17 +184,14 @@ bool TimelineLoader::loadIdxFile(const QString &path, int channel)
     // Entries after midnight have maps of their own days; the range covers
     // every day the recording touches.
     // The bars begin and end where the recording's data do.
-    QDateTime dataStart, dataEnd;
-    if (readRecordingStart(path, dataStart) != SourceStatus::Ok)
-        dataStart = QDateTime();
-    if (readRecordingEnd(path, dataEnd) != SourceStatus::Ok)
-        dataEnd = QDateTime();
+    DataSpan data;
+    readRecordingData(path, data);
     QDate first = index.startDate;
     QDate last = index.startDate;
     for (auto it = index.maps.cbegin(); it != index.maps.cend(); ++it) {
         first = qMin(first, it.key());
         last = qMax(last, it.key());
-        addFileRuns(index.filePath, runsAtData(buildDayRuns(it.key(), it.value()), dataStart, dataEnd));
+        addFileRuns(index.filePath, runsAtData(buildDayRuns(it.key(), it.value()), data.start, data.end));
     }
     const QDateTime start = timeline::dayStart(first);
     const QDateTime end = timeline::dayEnd(last);

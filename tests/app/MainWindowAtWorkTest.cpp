@@ -353,6 +353,43 @@ TEST_F(MainWindowAtWork, TabsAddSwitchCloseAndCloseTheLast)
     EXPECT_NE(qobject_cast<OCDisplayFrame *>(ui->twDisplay->currentWidget()), nullptr);
 }
 
+// An empty page has no time: neither the bar under the playback buttons nor
+// the timeline's cursor keeps the time of the page shown before it. Back on
+// that page its time comes back.
+TEST_F(MainWindowAtWork, AnEmptyPageShowsNoTimeOfThePageBefore)
+{
+    OCDisplayFrame *first = openFolder(1, 30);
+    ASSERT_NE(first, nullptr);
+    showBottomBar();
+    window->slotOneSecTimer();
+    ASSERT_TRUE(ui->wgTimeTable->playTime().isValid());
+    ASSERT_FALSE(ui->lbTime->text().isEmpty());
+    ASSERT_TRUE(ui->wgTimeTable->timeLabel()->isVisible());
+
+    QTest::mouseClick(ui->pbTabAdd, Qt::LeftButton);
+    ASSERT_EQ(ui->tabbar->currentIndex(), 1);
+    window->slotOneSecTimer();
+    QCoreApplication::processEvents();
+    shot("empty_page_time");
+    EXPECT_TRUE(ui->lbTime->text().isEmpty()) << ui->lbTime->text().toStdString();
+    EXPECT_FALSE(ui->wgTimeTable->playTime().isValid())
+        << ui->wgTimeTable->playTime().toString(Qt::ISODate).toStdString();
+    EXPECT_FALSE(ui->wgTimeTable->timeLabel()->isVisible()) << ui->wgTimeTable->timeLabel()->text().toStdString();
+    EXPECT_FALSE(ui->wgTimeTable->timeLabel()->text().contains(kDay.toString(QStringLiteral("yyyy-MM-dd"))))
+        << ui->wgTimeTable->timeLabel()->text().toStdString();
+
+    ui->tabbar->setCurrentIndex(0);
+    ASSERT_TRUE(waitFor([&] {
+        window->slotOneSecTimer();
+        return ui->wgTimeTable->playTime().isValid() && ui->wgTimeTable->timeLabel()->isVisible();
+    }));
+    EXPECT_EQ(ui->wgTimeTable->playTime().date(), kDay);
+    EXPECT_EQ(ui->lbTime->text(), ui->wgTimeTable->playTime().toString(QStringLiteral("hh:mm:ss")));
+    QPoint at;
+    EXPECT_TRUE(ui->timetableView->timeToX(ui->wgTimeTable->playTime(), at));
+    shot("empty_page_time_back");
+}
+
 TEST_F(MainWindowAtWork, CalendarDayAndGotoSearchSeekToValidTimesOnly)
 {
     OCDisplayFrame *page = openFolder(1, 60);

@@ -368,6 +368,12 @@ TEST_F(RecordingList, TheDriveTreeDropsAFolderThatWentAwayWithItsStorage)
         EXPECT_FALSE(now->index(sub).isValid());
         EXPECT_FALSE(now->index(folder()).isValid());
         EXPECT_EQ(now->filePath(ui->trDriveList->currentIndex()), parent);
+        // And in view: the tree read afresh lists its folders a while later,
+        // it does not stay at its top.
+        EXPECT_TRUE(waitFor([&] {
+            const QRect at = ui->trDriveList->visualRect(ui->trDriveList->currentIndex());
+            return at.isValid() && ui->trDriveList->viewport()->rect().contains(at.center());
+        }, 5000)) << ui->trDriveList->visualRect(ui->trDriveList->currentIndex()).y();
     }
 }
 
