@@ -326,8 +326,8 @@ private:
     std::atomic<bool> m_waitOutside{false};
     void beginStall(bool atOpen, bool unopened = false);
     void reportStall();
-    // path is missing while its folder is there and holds something: the
-    // file alone has gone, not the storage it lies on.
+    // path is missing while its folder is there, holds something and does
+    // not list it: the file alone has gone, not the storage it lies on.
     static bool goneFromItsFolder(const QString &path);
     // The first video packet read from now on carries it (see resumeAt).
     Time m_showFrom{boost::posix_time::not_a_date_time};

@@ -63,8 +63,15 @@ bool SSFChannelReader::goneFromItsFolder(const QString &path)
 {
     if (QFileInfo::exists(path))
         return false;
-    const QDir folder = QFileInfo(path).absoluteDir();
-    return folder.exists() && !folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    // The folder answers (it lists something) and its answer does not hold
+    // the name: a name it still lists (a link to storage that is away, an
+    // entry that cannot be looked at) cannot be read, it was not removed.
+    const QFileInfo file(path);
+    const QDir folder = file.absoluteDir();
+    if (!folder.exists())
+        return false;
+    const QStringList names = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    return !names.isEmpty() && !names.contains(file.fileName());
 }
 
 void SSFChannelReader::beginStall(bool atOpen, bool unopened)

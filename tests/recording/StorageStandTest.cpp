@@ -263,6 +263,49 @@ TEST_F(StorageStand, FilesThePagePassesWhileTheFolderIsAwayAreNotToldRemoved)
     source->close();
 }
 
+// A recording that lies on other storage, reached through a link in the
+// folder: the folder answers and lists the file while the storage the link
+// leads to is away. That file cannot be read; it was not removed.
+TEST_F(StorageStand, AFileStillListedInItsFolderIsNotToldRemoved)
+{
+    const QString folder = dir.filePath(QStringLiteral("linked"));
+    const QString share = dir.filePath(QStringLiteral("share"));
+    const QString away = share + "-away";
+    QDir().mkpath(folder);
+    QDir().mkpath(share);
+    recgen::Manifest m;
+    const QString first = backupName(0, QTime(12, 0, 0));
+    const QString second = backupName(0, QTime(12, 0, 2));
+    ASSERT_TRUE(writeBackupFile(folder + "/" + first, smallSpec(0, 10, 2000, QTime(12, 0, 0)), m));
+    ASSERT_TRUE(writeBackupFile(share + "/" + second, smallSpec(0, 10, 2000, QTime(12, 0, 2)), m));
+    for (const QString &name : {second, QString(second).replace(".ssf", ".ttx")})
+        ASSERT_TRUE(QFile::link(share + "/" + name, folder + "/" + name));
+    Recorder rec;
+    std::atomic<bool> moved{false};
+    rec.beforeVideo = [&](const READVSTREAM &p) {
+        if (p.time == 120001 && !moved.exchange(true))
+            EXPECT_TRUE(QDir().rename(share, away));
+    };
+    SourcePtr source = makeSource();
+    ASSERT_TRUE(source);
+    MEDIASOURCEINFO info = rec.info(folder, 0x1);
+    ASSERT_TRUE(source->open(&info));
+    ASSERT_TRUE(waitFor([&] {
+        return toldOf(rec, SOURCE_STATUS_FILE_UNREADABLE, second) || toldOf(rec, SOURCE_STATUS_FILE_REMOVED, second);
+    }));
+    ASSERT_TRUE(QDir().rename(away, share));
+    ASSERT_TRUE(waitFor([&] { return source->allChannelsFinished(); }));
+    ASSERT_TRUE(waitIdle(*source, rec));
+    for (const Status &s : rec.statuses(SOURCE_STATUS_FILE_REMOVED))
+        ADD_FAILURE() << "told removed: " << s.text.constData();
+    EXPECT_TRUE(toldOf(rec, SOURCE_STATUS_FILE_UNREADABLE, second));
+    const std::vector<Unit> units = unitsOfChannel(rec.units(), 0);
+    const std::vector<Unit> all = manifestUnits(m);
+    ASSERT_FALSE(units.empty());
+    EXPECT_TRUE(units.back() == all.back()) << units.back() << " for " << all.back();
+    source->close();
+}
+
 // ---------------------------------------------------------------- storage events from a seed
 
 namespace {
