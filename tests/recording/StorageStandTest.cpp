@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -364,9 +365,12 @@ void StorageEvents::runCase(unsigned caseSeed, int i)
         const int eventCount = 1 + int(r() % 2);
             for (int e = 0; e < eventCount; ++e)
             events.push_back(Event(r() % 4));
+        // The layout from a bit of the seed of its own: the draws above and
+        // below stay those of the seed.
+        const bool recorder = (caseSeed >> 16) & 1;
         std::ostringstream what;
         what << "case seed " << caseSeed << ": " << channels << " channels of " << files << " files at " << fps
-             << " fps;";
+             << " fps, " << (recorder ? "recorder" : "backup") << " layout;";
         for (Event e : events)
             what << " " << nameOf(e) << ";";
         SCOPED_TRACE(what.str());
@@ -375,11 +379,21 @@ void StorageEvents::runCase(unsigned caseSeed, int i)
         const QString away = folder + "-away";
         QDir().mkpath(folder);
         recgen::Manifest m;
-        for (int ch = 0; ch < channels; ++ch)
-            for (int k = 0; k < files; ++k) {
-                const QTime start = QTime(12, 0, 2 * k);
-                ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(ch, start), largeSpec(ch, fps, 2000, start), m));
-            }
+        if (recorder) {
+            recgen::FolderSpec spec;
+            spec.layout = recgen::Layout::Recorder;
+            spec.channels = channels;
+            spec.filesPerChannel = files;
+            spec.base = largeSpec(0, fps, 2000, QTime(12, 0, 0));
+            ASSERT_TRUE(recgen::writeFolder(folder, spec, m));
+        } else {
+            for (int ch = 0; ch < channels; ++ch)
+                for (int k = 0; k < files; ++k) {
+                    const QTime start = QTime(12, 0, 2 * k);
+                    ASSERT_TRUE(
+                        writeBackupFile(folder + "/" + backupName(ch, start), largeSpec(ch, fps, 2000, start), m));
+                }
+        }
         const std::vector<Unit> all = manifestUnits(m);
         const int lastStart = 120000 + 2 * (files - 1);
 
@@ -412,7 +426,9 @@ void StorageEvents::runCase(unsigned caseSeed, int i)
         SourcePtr source = makeSource();
         ASSERT_TRUE(source);
         installStorage(*source, storage);
-        MEDIASOURCEINFO info = rec.info(folder, (quint64(1) << channels) - 1);
+        // A recorder's day folder, under the storage that goes away.
+        MEDIASOURCEINFO info =
+            rec.info(recorder ? folder + "/20240131" : folder, (quint64(1) << channels) - 1, recorder ? 2 : 0);
         info.playTimeCallback = [&](int *date, int *time) {
             if (page.load() == 0)
                 return false;
@@ -447,8 +463,9 @@ void StorageEvents::runCase(unsigned caseSeed, int i)
                 const auto told = rec.statuses(SOURCE_STATUS_FILE_UNREADABLE);
                 if (told.size() > toldBefore) {
                     // Past the file it stands at, not past the last file's start.
-                    const QByteArray text = told.back().text;
-                    const int at = text.mid(text.size() - 10, 6).toInt();
+                    // The file's start: CHcc_yyyymmdd_hhmmss.ssf or hhmmsscc.ssf.
+                    const QString name = QFileInfo(QString::fromUtf8(told.back().text)).fileName();
+                    const int at = (recorder ? name.left(6) : name.mid(14, 6)).toInt();
                     page = qMin(120000 + (at % 10000) + 3, lastStart + 1);
                     const size_t now = rec.statuses().size();
                     waitFor([&] { return rec.statuses().size() > now; }, std::chrono::seconds(5));
