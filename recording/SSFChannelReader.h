@@ -335,6 +335,9 @@ private:
     // After a stand at a file's opening: that file again, from where the
     // play direction enters it.
     void reopenCurrentFile();
+    // The current file opened again and read from its first or last entry
+    // (without a table: from its first unit).
+    void readFileAgainFrom(bool lastEntry);
     // The seek under way: its target, for a stand at the opening of the file
     // it lands in.
     Time m_seekTarget{boost::posix_time::not_a_date_time};
