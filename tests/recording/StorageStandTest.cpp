@@ -307,6 +307,74 @@ TEST_F(StorageStand, AFileStillListedInItsFolderIsNotToldRemoved)
     source->close();
 }
 
+// A conversion reads its one file and waits for nothing: a file that does
+// not open is told at once, removed only when its folder answers without
+// it, else as one that cannot be read (the storage went, or it refuses).
+namespace {
+
+class FailingOpen : public SSFile
+{
+public:
+    explicit FailingOpen(std::function<void()> before) : m_before(std::move(before)) {}
+
+protected:
+    bool systemOpen(QFile &) override
+    {
+        m_before();
+        return false;
+    }
+
+private:
+    std::function<void()> m_before;
+};
+
+} // namespace
+
+TEST_F(StorageStand, AConvertedFileThatDoesNotOpenIsToldForWhatHappened)
+{
+    enum class What { StorageAway, FileRemoved, Refused };
+    const struct {
+        const char *name;
+        What what;
+        int told;
+    } cases[] = {{"storage away", What::StorageAway, SOURCE_STATUS_FILE_UNREADABLE},
+                 {"file removed", What::FileRemoved, SOURCE_STATUS_FILE_REMOVED},
+                 {"refused", What::Refused, SOURCE_STATUS_FILE_UNREADABLE}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.filePath(QString::fromLatin1(c.name).replace(' ', '_'));
+        QDir().mkpath(folder);
+        recgen::Manifest m;
+        const QString name = backupName(0, QTime(12, 0, 0));
+        const QString path = folder + "/" + name;
+        ASSERT_TRUE(writeBackupFile(path, smallSpec(0, 10, 2000), m));
+        ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(0, QTime(12, 0, 2)), smallSpec(0, 10, 2000), m));
+        std::atomic<bool> done{false};
+        const auto happen = [&] {
+            if (done.exchange(true))
+                return;
+            if (c.what == What::StorageAway)
+                EXPECT_TRUE(QDir().rename(folder, folder + "-away"));
+            else if (c.what == What::FileRemoved)
+                EXPECT_TRUE(QFile::remove(path));
+        };
+        Recorder rec;
+        SourcePtr source = makeSource();
+        ASSERT_TRUE(source);
+        source->setFileFactory([&](int) -> std::unique_ptr<SSFile> { return std::make_unique<FailingOpen>(happen); });
+        MEDIASOURCEINFO info = rec.info(path, ~quint64(0));
+        info.onlyNamedFile = true;
+        ASSERT_TRUE(source->open(&info));
+        ASSERT_TRUE(waitFor([&] { return !rec.statuses(SOURCE_STATUS_FILE_FINISHED).empty(); }));
+        source->close();
+        EXPECT_TRUE(toldOf(rec, c.told, name));
+        const int other = c.told == SOURCE_STATUS_FILE_REMOVED ? SOURCE_STATUS_FILE_UNREADABLE : SOURCE_STATUS_FILE_REMOVED;
+        for (const Status &s : rec.statuses(other))
+            ADD_FAILURE() << "told " << s.code << ": " << s.text.constData();
+        EXPECT_TRUE(rec.units().empty());
+    }
+}
+
 // ---------------------------------------------------------------- storage events from a seed
 
 namespace {
