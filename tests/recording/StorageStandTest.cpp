@@ -264,6 +264,54 @@ TEST_F(StorageStand, FilesThePagePassesWhileTheFolderIsAwayAreNotToldRemoved)
     source->close();
 }
 
+// The storage goes away amid a file whose handle stays dead, and comes back
+// without that file (removed meanwhile). Once the page is past it, it is
+// told removed and the channel joins the page in the next file, to its
+// last picture.
+TEST_F(StorageStand, AFileRemovedWhileItStoodIsLeftOnceThePageIsPastIt)
+{
+    const QString folder = dir.filePath(QStringLiteral("gone"));
+    QDir().mkpath(folder);
+    recgen::Manifest m;
+    for (int k = 0; k < 3; ++k) {
+        const QTime start = QTime(12, 0, 2 * k);
+        ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(0, start), largeSpec(0, 25, 2000, start), m));
+    }
+    const QString first = backupName(0, QTime(12, 0, 0));
+    auto storage = std::make_shared<Storage>();
+    Recorder rec;
+    std::atomic<int> seen{0};
+    std::atomic<int> page{0};
+    rec.beforeVideo = [&](const READVSTREAM &p) {
+        if (p.channel == 0 && ++seen == 10)
+            storage->down = true;
+    };
+    SourcePtr source = makeSource();
+    ASSERT_TRUE(source);
+    installStorage(*source, storage);
+    MEDIASOURCEINFO info = rec.info(folder, 0x1);
+    info.playTimeCallback = [&](int *date, int *time) {
+        if (page.load() == 0)
+            return false;
+        *date = 20240131;
+        *time = page.load();
+        return true;
+    };
+    ASSERT_TRUE(source->open(&info));
+    ASSERT_TRUE(waitFor([&] { return toldOf(rec, SOURCE_STATUS_FILE_UNREADABLE, first); }));
+    ASSERT_TRUE(QFile::remove(folder + "/" + first));
+    storage->down = false;
+    page = 120003;
+    ASSERT_TRUE(waitFor([&] { return source->allChannelsFinished(); })) << "stands at the removed file";
+    ASSERT_TRUE(waitIdle(*source, rec));
+    source->close();
+    EXPECT_TRUE(toldOf(rec, SOURCE_STATUS_FILE_REMOVED, first));
+    const std::vector<Unit> units = unitsOfChannel(rec.units(), 0);
+    const std::vector<Unit> all = manifestUnits(m);
+    ASSERT_FALSE(units.empty());
+    EXPECT_TRUE(units.back() == all.back()) << units.back() << " for " << all.back();
+}
+
 // A recording that lies on other storage, reached through a link in the
 // folder: the folder answers and lists the file while the storage the link
 // leads to is away. That file cannot be read; it was not removed.
