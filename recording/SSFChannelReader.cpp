@@ -167,8 +167,8 @@ bool SSFChannelReader::openFile(int index)
     if (!m_file.open(path)) {
         // A conversion is of this one file: there is nothing to wait for.
         if (m_info.onlyNamedFile) {
-            if (!QFileInfo::exists(path))
-                reportStatus(SOURCE_STATUS_FILE_REMOVED, path.toUtf8(), quint64(1) << (channel % 64));
+            reportStatus(goneFromItsFolder(path) ? SOURCE_STATUS_FILE_REMOVED : SOURCE_STATUS_FILE_UNREADABLE,
+                         path.toUtf8(), quint64(1) << (channel % 64));
             reportStatus(SOURCE_STATUS_FILE_FINISHED, path.toUtf8());
             return false;
         }

@@ -117,8 +117,8 @@ public:
     // reader then waits for resumeAt.
     bool retryStalled();
     // Called without the media source's lock, with the page's time: a
-    // stand at a file that cannot be opened ends once the page has gone
-    // past that file's pictures. True then; the reader waits for resumeAt,
+    // stand at a file that cannot be opened, or amid one removed meanwhile,
+    // ends once the page has gone past that file's pictures. True then; the reader waits for resumeAt,
     // which tells the file gone (if not yet told) and joins the page.
     bool passedBy(int yyyymmdd, int hhmmss);
     // After retryStalled succeeded: reports SOURCE_STATUS_FILE_READABLE and
@@ -317,6 +317,9 @@ private:
         bool unopened = false;
         bool gone = false;
         bool passed = false;
+        // A told stand amid an open file whose name its folder no longer
+        // lists: it cannot come back, and is left once the page is past it.
+        bool left = false;
         quint64 serial = 0;   // of this stall, so a retry outlived by a reposition is dropped
         std::chrono::steady_clock::time_point since;
         std::chrono::steady_clock::time_point nextTry;
@@ -326,8 +329,8 @@ private:
     std::atomic<bool> m_waitOutside{false};
     void beginStall(bool atOpen, bool unopened = false);
     void reportStall();
-    // path is missing while its folder is there and holds something: the
-    // file alone has gone, not the storage it lies on.
+    // path is missing while its folder is there, holds something and does
+    // not list it: the file alone has gone, not the storage it lies on.
     static bool goneFromItsFolder(const QString &path);
     // The first video packet read from now on carries it (see resumeAt).
     Time m_showFrom{boost::posix_time::not_a_date_time};
@@ -335,6 +338,9 @@ private:
     // After a stand at a file's opening: that file again, from where the
     // play direction enters it.
     void reopenCurrentFile();
+    // The current file opened again and read from its first or last entry
+    // (without a table: from its first unit).
+    void readFileAgainFrom(bool lastEntry);
     // The seek under way: its target, for a stand at the opening of the file
     // it lands in.
     Time m_seekTarget{boost::posix_time::not_a_date_time};

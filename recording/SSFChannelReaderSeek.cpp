@@ -184,6 +184,20 @@ void SSFChannelReader::playForwardOrLast(int year, int month, int day, int hour,
 void SSFChannelReader::gotoFileStart()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    readFileAgainFrom(false);
+}
+
+void SSFChannelReader::gotoFileEnd()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    // Nothing marks the end of a file without a table.
+    if (m_file.handle() && m_entries.isEmpty())
+        return;
+    readFileAgainFrom(true);
+}
+
+void SSFChannelReader::readFileAgainFrom(bool lastEntry)
+{
     if (m_file.handle())
         m_file.close();
     deleteVideo();
@@ -193,31 +207,9 @@ void SSFChannelReader::gotoFileStart()
         // No table: the first unit of the file.
         m_entryIndex = -1;
         m_file.seek(m_header.dataOffset());
-        readNextUnit();
-        return;
+    } else {
+        m_entryIndex = lastEntry ? m_entries.size() - 1 : 0;
+        m_file.seek(m_entries[m_entryIndex].offset);
     }
-    m_entryIndex = 0;
-    m_file.seek(m_entries.first().offset);
-    readNextUnit();
-}
-
-void SSFChannelReader::gotoFileEnd()
-{
-    std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    // Nothing marks the end of a file without a table.
-    if (m_file.handle() && m_entries.isEmpty())
-        return;
-    if (m_file.handle())
-        m_file.close();
-    deleteVideo();
-    if (!openCurrentFile() || m_stall.on)
-        return;
-    if (m_entries.isEmpty()) {
-        m_file.seek(m_header.dataOffset());
-        readNextUnit();
-        return;
-    }
-    m_entryIndex = m_entries.size() - 1;
-    m_file.seek(m_entries.last().offset);
     readNextUnit();
 }

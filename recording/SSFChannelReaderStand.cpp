@@ -63,8 +63,15 @@ bool SSFChannelReader::goneFromItsFolder(const QString &path)
 {
     if (QFileInfo::exists(path))
         return false;
-    const QDir folder = QFileInfo(path).absoluteDir();
-    return folder.exists() && !folder.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    // The folder answers (it lists something) and its answer does not hold
+    // the name: a name it still lists (a link to storage that is away, an
+    // entry that cannot be looked at) cannot be read, it was not removed.
+    const QFileInfo file(path);
+    const QDir folder = file.absoluteDir();
+    if (!folder.exists())
+        return false;
+    const QStringList names = folder.entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    return !names.isEmpty() && !names.contains(file.fileName());
 }
 
 void SSFChannelReader::beginStall(bool atOpen, bool unopened)
@@ -96,7 +103,7 @@ void SSFChannelReader::reportStall()
     m_stall.told = true;
     m_stall.nextTry = std::chrono::steady_clock::now() + std::chrono::milliseconds(STALL_RETRY_MS);
     const QString path = m_file.path();
-    if (m_stall.unopened && m_stall.gone) {
+    if (m_stall.gone) {
         qWarning("Ch.%d: %s was removed: looking for it again every %d ms", channel + 1, qUtf8Printable(path),
                  STALL_RETRY_MS);
         reportStatus(SOURCE_STATUS_FILE_REMOVED, path.toUtf8(), quint64(1) << (channel % 64));
@@ -143,7 +150,7 @@ bool SSFChannelReader::retryStalled()
         serial = m_stall.serial;
         unopened = m_stall.unopened;
         told = m_stall.told;
-        if (unopened)
+        if (unopened || told)
             path = m_file.path();
     }
     // Without the reader's lock: a control call that repositions the reader
@@ -158,6 +165,7 @@ bool SSFChannelReader::retryStalled()
         // that failed: it can stay dead after the storage came back. A
         // passing one reads the same handle again, every few milliseconds.
         readable = m_file.readsAgain() || (told && m_file.reopens());
+        gone = !readable && told && goneFromItsFolder(path);
     }
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (!m_stall.on || m_stall.serial != serial)
@@ -165,13 +173,15 @@ bool SSFChannelReader::retryStalled()
     m_stall.readable = readable;
     if (unopened)
         m_stall.gone = gone;
+    else
+        m_stall.left = gone;
     return readable;
 }
 
 bool SSFChannelReader::passedBy(int yyyymmdd, int hhmmss)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
-    if (!m_stall.on || !m_stall.unopened)
+    if (!m_stall.on || !(m_stall.unopened || m_stall.left))
         return false;
     if (m_stall.readable)
         return true;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -92,6 +93,7 @@ struct Case {
     int gop = 25;
     int durationMs = 4000;
     int width = 640;
+    bool recorder = false;  // a recorder's day folder (.idx), else a backup folder (.ttx)
 };
 
 class OwnRecording : public ::testing::Test
@@ -125,15 +127,30 @@ protected:
         QDir().mkpath(folder);
         QDir().mkpath(spare);
         recgen::Manifest m;
-        const QString own = folder + "/" + backupName(0, QTime(12, 0, 0));
-        ASSERT_TRUE(writeBackupFile(own, spec(c, 0), m));
-        ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(1, QTime(12, 0, 0)), spec(c, 1), m));
+        QString own = folder + "/" + backupName(0, QTime(12, 0, 0));
+        QString otherPath = folder + "/" + backupName(1, QTime(12, 0, 0));
+        int ownIndex = 0, otherIndex = 1;
+        if (c.recorder) {
+            recgen::FolderSpec layout;
+            layout.layout = recgen::Layout::Recorder;
+            layout.channels = 2;
+            layout.base = spec(c, 0);
+            ASSERT_TRUE(recgen::writeFolder(folder, layout, m));
+            ASSERT_EQ(m.files.size(), 2);
+            ownIndex = m.files[0].channel == 0 ? 0 : 1;
+            otherIndex = 1 - ownIndex;
+            own = m.files[ownIndex].path;
+            otherPath = m.files[otherIndex].path;
+        } else {
+            ASSERT_TRUE(writeBackupFile(own, spec(c, 0), m));
+            ASSERT_TRUE(writeBackupFile(otherPath, spec(c, 1), m));
+        }
         // Another day of channel 0, kept out of the folder.
         ASSERT_TRUE(writeBackupFile(spare + "/" + QStringLiteral("CH01_20240201_120000.ssf"),
                                     spec(c, 0, QDate(2024, 2, 1)), m));
-        const std::set<UnitKey> mine = ownUnits(m, 0);
+        const std::set<UnitKey> mine = ownUnits(m, ownIndex);
         const QByteArray whole = bytesOf(own);
-        const QByteArray other = bytesOf(folder + "/" + backupName(1, QTime(12, 0, 0)));
+        const QByteArray other = bytesOf(otherPath);
         const QByteArray otherDay = bytesOf(spare + "/CH01_20240201_120000.ssf");
         ASSERT_FALSE(whole.isEmpty());
 
@@ -142,7 +159,7 @@ protected:
         if (c.change == Change::Grown) {
             const qint64 want = whole.size() * c.cutPercent / 100;
             for (const recgen::UnitInfo &u : m.units)
-                if (u.fileIndex == 0 && u.offset >= want) {
+                if (u.fileIndex == ownIndex && u.offset >= want) {
                     grownAt = u.offset;
                     break;
                 }
@@ -169,7 +186,7 @@ protected:
         };
         SourcePtr source = makeSource();
         ASSERT_TRUE(source);
-        const MEDIASOURCEINFO info = rec.info(folder, 0x3);
+        const MEDIASOURCEINFO info = rec.info(c.recorder ? folder + "/20240131" : folder, 0x3, c.recorder ? 2 : 0);
         ASSERT_TRUE(source->open(&info));
         ASSERT_TRUE(waitFor([&] { return source->allChannelsFinished(); }));
         ASSERT_TRUE(waitIdle(*source, rec));
@@ -203,7 +220,7 @@ protected:
         case Change::OtherDay:
             ASSERT_EQ(replaced.size(), 1u);
             EXPECT_EQ(replaced[0].mask, 1u);
-            EXPECT_TRUE(replaced[0].text.endsWith(backupName(0, QTime(12, 0, 0)).toUtf8()));
+            EXPECT_TRUE(replaced[0].text.endsWith(QFileInfo(own).fileName().toUtf8()));
             EXPECT_TRUE(cut.empty());
             EXPECT_TRUE(skipped.empty());
             break;
@@ -212,7 +229,7 @@ protected:
         size_t channel1 = 0;
         for (const Unit &u : rec.units())
             channel1 += u.channel == 1 ? 1 : 0;
-        EXPECT_EQ(channel1, ownUnits(m, 1).size());
+        EXPECT_EQ(channel1, ownUnits(m, otherIndex).size());
     }
 
     QTemporaryDir dir;
@@ -310,6 +327,8 @@ Case caseFromSeed(unsigned caseSeed)
     // Grown: it grows well before the reader could come to its end.
     if (c.change == Change::Grown)
         c.atUnit = 1 + c.atUnit % qMax(1, units * c.cutPercent / 100 / 4);
+    // From a bit of its own: the draws above stay those of the seed.
+    c.recorder = (caseSeed >> 16) & 1;
     return c;
 }
 
@@ -317,9 +336,14 @@ Case caseFromSeed(unsigned caseSeed)
 // written over the file, and the change was not told at its end.
 TEST_F(OwnRecording, SeedReplacedAfterItWasReadWholeIsToldAtItsEnd)
 {
-    const Case c = caseFromSeed(710250895u);
+    Case c = caseFromSeed(710250895u);
     ASSERT_EQ(int(c.change), int(Change::OtherDay));
-    run(c, 500);
+    // As it was seen: a backup folder; and in a recorder's.
+    for (const bool recorder : {false, true}) {
+        SCOPED_TRACE(recorder ? "recorder layout" : "backup layout");
+        c.recorder = recorder;
+        run(c, recorder ? 501 : 500);
+    }
 }
 
 // Random changes at random times from a seed: OWN_SEED and OWN_COUNT
@@ -335,7 +359,8 @@ TEST_F(OwnRecording, RandomChangesWhilePlayingNeverShowAnotherRecordingAndAreTol
         const unsigned caseSeed = unsigned(rng());
         const Case c = caseFromSeed(caseSeed);
         SCOPED_TRACE(testing::Message() << "case seed " << caseSeed << " (" << nameOf(c.change) << ", at unit "
-                                        << c.atUnit << ", " << c.fps << " fps)");
+                                        << c.atUnit << ", " << c.fps << " fps, " << (c.recorder ? "recorder" : "backup")
+                                        << " layout)");
         run(c, 1000 + i);
         if (HasFailure())
             break;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -263,6 +264,165 @@ TEST_F(StorageStand, FilesThePagePassesWhileTheFolderIsAwayAreNotToldRemoved)
     source->close();
 }
 
+// The storage goes away amid a file whose handle stays dead, and comes back
+// without that file (removed meanwhile). Once the page is past it, it is
+// told removed and the channel joins the page in the next file, to its
+// last picture.
+TEST_F(StorageStand, AFileRemovedWhileItStoodIsLeftOnceThePageIsPastIt)
+{
+    const QString folder = dir.filePath(QStringLiteral("gone"));
+    QDir().mkpath(folder);
+    recgen::Manifest m;
+    for (int k = 0; k < 3; ++k) {
+        const QTime start = QTime(12, 0, 2 * k);
+        ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(0, start), largeSpec(0, 25, 2000, start), m));
+    }
+    const QString first = backupName(0, QTime(12, 0, 0));
+    auto storage = std::make_shared<Storage>();
+    Recorder rec;
+    std::atomic<int> seen{0};
+    std::atomic<int> page{0};
+    rec.beforeVideo = [&](const READVSTREAM &p) {
+        if (p.channel == 0 && ++seen == 10)
+            storage->down = true;
+    };
+    SourcePtr source = makeSource();
+    ASSERT_TRUE(source);
+    installStorage(*source, storage);
+    MEDIASOURCEINFO info = rec.info(folder, 0x1);
+    info.playTimeCallback = [&](int *date, int *time) {
+        if (page.load() == 0)
+            return false;
+        *date = 20240131;
+        *time = page.load();
+        return true;
+    };
+    ASSERT_TRUE(source->open(&info));
+    ASSERT_TRUE(waitFor([&] { return toldOf(rec, SOURCE_STATUS_FILE_UNREADABLE, first); }));
+    ASSERT_TRUE(QFile::remove(folder + "/" + first));
+    storage->down = false;
+    page = 120003;
+    ASSERT_TRUE(waitFor([&] { return source->allChannelsFinished(); })) << "stands at the removed file";
+    ASSERT_TRUE(waitIdle(*source, rec));
+    source->close();
+    EXPECT_TRUE(toldOf(rec, SOURCE_STATUS_FILE_REMOVED, first));
+    const std::vector<Unit> units = unitsOfChannel(rec.units(), 0);
+    const std::vector<Unit> all = manifestUnits(m);
+    ASSERT_FALSE(units.empty());
+    EXPECT_TRUE(units.back() == all.back()) << units.back() << " for " << all.back();
+}
+
+// A recording that lies on other storage, reached through a link in the
+// folder: the folder answers and lists the file while the storage the link
+// leads to is away. That file cannot be read; it was not removed.
+TEST_F(StorageStand, AFileStillListedInItsFolderIsNotToldRemoved)
+{
+    const QString folder = dir.filePath(QStringLiteral("linked"));
+    const QString share = dir.filePath(QStringLiteral("share"));
+    const QString away = share + "-away";
+    QDir().mkpath(folder);
+    QDir().mkpath(share);
+    recgen::Manifest m;
+    const QString first = backupName(0, QTime(12, 0, 0));
+    const QString second = backupName(0, QTime(12, 0, 2));
+    ASSERT_TRUE(writeBackupFile(folder + "/" + first, smallSpec(0, 10, 2000, QTime(12, 0, 0)), m));
+    ASSERT_TRUE(writeBackupFile(share + "/" + second, smallSpec(0, 10, 2000, QTime(12, 0, 2)), m));
+    for (const QString &name : {second, QString(second).replace(".ssf", ".ttx")})
+        ASSERT_TRUE(QFile::link(share + "/" + name, folder + "/" + name));
+    Recorder rec;
+    std::atomic<bool> moved{false};
+    rec.beforeVideo = [&](const READVSTREAM &p) {
+        if (p.time == 120001 && !moved.exchange(true))
+            EXPECT_TRUE(QDir().rename(share, away));
+    };
+    SourcePtr source = makeSource();
+    ASSERT_TRUE(source);
+    MEDIASOURCEINFO info = rec.info(folder, 0x1);
+    ASSERT_TRUE(source->open(&info));
+    ASSERT_TRUE(waitFor([&] {
+        return toldOf(rec, SOURCE_STATUS_FILE_UNREADABLE, second) || toldOf(rec, SOURCE_STATUS_FILE_REMOVED, second);
+    }));
+    ASSERT_TRUE(QDir().rename(away, share));
+    ASSERT_TRUE(waitFor([&] { return source->allChannelsFinished(); }));
+    ASSERT_TRUE(waitIdle(*source, rec));
+    for (const Status &s : rec.statuses(SOURCE_STATUS_FILE_REMOVED))
+        ADD_FAILURE() << "told removed: " << s.text.constData();
+    EXPECT_TRUE(toldOf(rec, SOURCE_STATUS_FILE_UNREADABLE, second));
+    const std::vector<Unit> units = unitsOfChannel(rec.units(), 0);
+    const std::vector<Unit> all = manifestUnits(m);
+    ASSERT_FALSE(units.empty());
+    EXPECT_TRUE(units.back() == all.back()) << units.back() << " for " << all.back();
+    source->close();
+}
+
+// A conversion reads its one file and waits for nothing: a file that does
+// not open is told at once, removed only when its folder answers without
+// it, else as one that cannot be read (the storage went, or it refuses).
+namespace {
+
+class FailingOpen : public SSFile
+{
+public:
+    explicit FailingOpen(std::function<void()> before) : m_before(std::move(before)) {}
+
+protected:
+    bool systemOpen(QFile &) override
+    {
+        m_before();
+        return false;
+    }
+
+private:
+    std::function<void()> m_before;
+};
+
+} // namespace
+
+TEST_F(StorageStand, AConvertedFileThatDoesNotOpenIsToldForWhatHappened)
+{
+    enum class What { StorageAway, FileRemoved, Refused };
+    const struct {
+        const char *name;
+        What what;
+        int told;
+    } cases[] = {{"storage away", What::StorageAway, SOURCE_STATUS_FILE_UNREADABLE},
+                 {"file removed", What::FileRemoved, SOURCE_STATUS_FILE_REMOVED},
+                 {"refused", What::Refused, SOURCE_STATUS_FILE_UNREADABLE}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.filePath(QString::fromLatin1(c.name).replace(' ', '_'));
+        QDir().mkpath(folder);
+        recgen::Manifest m;
+        const QString name = backupName(0, QTime(12, 0, 0));
+        const QString path = folder + "/" + name;
+        ASSERT_TRUE(writeBackupFile(path, smallSpec(0, 10, 2000), m));
+        ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(0, QTime(12, 0, 2)), smallSpec(0, 10, 2000), m));
+        std::atomic<bool> done{false};
+        const auto happen = [&] {
+            if (done.exchange(true))
+                return;
+            if (c.what == What::StorageAway)
+                EXPECT_TRUE(QDir().rename(folder, folder + "-away"));
+            else if (c.what == What::FileRemoved)
+                EXPECT_TRUE(QFile::remove(path));
+        };
+        Recorder rec;
+        SourcePtr source = makeSource();
+        ASSERT_TRUE(source);
+        source->setFileFactory([&](int) -> std::unique_ptr<SSFile> { return std::make_unique<FailingOpen>(happen); });
+        MEDIASOURCEINFO info = rec.info(path, ~quint64(0));
+        info.onlyNamedFile = true;
+        ASSERT_TRUE(source->open(&info));
+        ASSERT_TRUE(waitFor([&] { return !rec.statuses(SOURCE_STATUS_FILE_FINISHED).empty(); }));
+        source->close();
+        EXPECT_TRUE(toldOf(rec, c.told, name));
+        const int other = c.told == SOURCE_STATUS_FILE_REMOVED ? SOURCE_STATUS_FILE_UNREADABLE : SOURCE_STATUS_FILE_REMOVED;
+        for (const Status &s : rec.statuses(other))
+            ADD_FAILURE() << "told " << s.code << ": " << s.text.constData();
+        EXPECT_TRUE(rec.units().empty());
+    }
+}
+
 // ---------------------------------------------------------------- storage events from a seed
 
 namespace {
@@ -321,9 +481,12 @@ void StorageEvents::runCase(unsigned caseSeed, int i)
         const int eventCount = 1 + int(r() % 2);
             for (int e = 0; e < eventCount; ++e)
             events.push_back(Event(r() % 4));
+        // The layout from a bit of the seed of its own: the draws above and
+        // below stay those of the seed.
+        const bool recorder = (caseSeed >> 16) & 1;
         std::ostringstream what;
         what << "case seed " << caseSeed << ": " << channels << " channels of " << files << " files at " << fps
-             << " fps;";
+             << " fps, " << (recorder ? "recorder" : "backup") << " layout;";
         for (Event e : events)
             what << " " << nameOf(e) << ";";
         SCOPED_TRACE(what.str());
@@ -332,11 +495,21 @@ void StorageEvents::runCase(unsigned caseSeed, int i)
         const QString away = folder + "-away";
         QDir().mkpath(folder);
         recgen::Manifest m;
-        for (int ch = 0; ch < channels; ++ch)
-            for (int k = 0; k < files; ++k) {
-                const QTime start = QTime(12, 0, 2 * k);
-                ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(ch, start), largeSpec(ch, fps, 2000, start), m));
-            }
+        if (recorder) {
+            recgen::FolderSpec spec;
+            spec.layout = recgen::Layout::Recorder;
+            spec.channels = channels;
+            spec.filesPerChannel = files;
+            spec.base = largeSpec(0, fps, 2000, QTime(12, 0, 0));
+            ASSERT_TRUE(recgen::writeFolder(folder, spec, m));
+        } else {
+            for (int ch = 0; ch < channels; ++ch)
+                for (int k = 0; k < files; ++k) {
+                    const QTime start = QTime(12, 0, 2 * k);
+                    ASSERT_TRUE(
+                        writeBackupFile(folder + "/" + backupName(ch, start), largeSpec(ch, fps, 2000, start), m));
+                }
+        }
         const std::vector<Unit> all = manifestUnits(m);
         const int lastStart = 120000 + 2 * (files - 1);
 
@@ -369,7 +542,9 @@ void StorageEvents::runCase(unsigned caseSeed, int i)
         SourcePtr source = makeSource();
         ASSERT_TRUE(source);
         installStorage(*source, storage);
-        MEDIASOURCEINFO info = rec.info(folder, (quint64(1) << channels) - 1);
+        // A recorder's day folder, under the storage that goes away.
+        MEDIASOURCEINFO info =
+            rec.info(recorder ? folder + "/20240131" : folder, (quint64(1) << channels) - 1, recorder ? 2 : 0);
         info.playTimeCallback = [&](int *date, int *time) {
             if (page.load() == 0)
                 return false;
@@ -404,8 +579,9 @@ void StorageEvents::runCase(unsigned caseSeed, int i)
                 const auto told = rec.statuses(SOURCE_STATUS_FILE_UNREADABLE);
                 if (told.size() > toldBefore) {
                     // Past the file it stands at, not past the last file's start.
-                    const QByteArray text = told.back().text;
-                    const int at = text.mid(text.size() - 10, 6).toInt();
+                    // The file's start: CHcc_yyyymmdd_hhmmss.ssf or hhmmsscc.ssf.
+                    const QString name = QFileInfo(QString::fromUtf8(told.back().text)).fileName();
+                    const int at = (recorder ? name.left(6) : name.mid(14, 6)).toInt();
                     page = qMin(120000 + (at % 10000) + 3, lastStart + 1);
                     const size_t now = rec.statuses().size();
                     waitFor([&] { return rec.statuses().size() > now; }, std::chrono::seconds(5));
