@@ -70,12 +70,11 @@ bool headerDated(const VORNE_STRUCTURE::HEADERUNIT &header)
     return unitClockTime(header.file, 0, start);
 }
 
-// Unit time of the recording's last unit, found in one read of its last
-// bytes; -1 when none is found there (nothing to hold a table's end
-// against).
-qint64 lastUnitTime(QIODevice &recording, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header)
+// Unit time of the last unit of a run found in the recording's bytes from
+// `from` on; -1 when there is none. *sawUnit: a unit was found at all.
+qint64 lastUnitTimeFrom(QIODevice &recording, qint64 from, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
+                        bool *sawUnit)
 {
-    const qint64 from = qMax(header.dataOffset(), fileSize - TAIL_BYTES);
     if (from >= fileSize || !recording.seek(from))
         return -1;
     QByteArray tail = recording.read(fileSize - from);
@@ -84,6 +83,8 @@ qint64 lastUnitTime(QIODevice &recording, qint64 fileSize, const VORNE_STRUCTURE
         return -1;
     const qint64 size = tail.size();
     const bool oldLayout = header.usesOldUnitLayout();
+    // The data's first unit is where the header says, not found by a search.
+    const bool fromData = from == header.dataOffset();
     qint64 pos = findNextUnit(buffer, 0, size, header, UnitKind::Any);
     // A head found by searching may be bytes of a payload that only look
     // like one: a run of units counts once a few chain on from where the
@@ -105,9 +106,13 @@ qint64 lastUnitTime(QIODevice &recording, qint64 fileSize, const VORNE_STRUCTURE
             pos = findNextUnit(buffer, pos + 1, size, header, UnitKind::Any);
             continue;
         }
+        *sawUnit = true;
         if (run > 0)
             runLast = qMax<qint64>(runLast, qint64(head.unitTime));
-        else
+        else if (fromData && pos == 0) {
+            runLast = qint64(head.unitTime);
+            run = CHAINED - 1;
+        } else
             runLast = -1;
         ++run;
         pos += qint64(head.len);
@@ -115,6 +120,22 @@ qint64 lastUnitTime(QIODevice &recording, qint64 fileSize, const VORNE_STRUCTURE
     if (run >= CHAINED)
         last = qMax(last, runLast);
     return last;
+}
+
+// Unit time of the recording's last unit, found in its last bytes: one read
+// of TAIL_BYTES; more only where they hold units but too few to chain (a
+// few large ones). -1 when none is found (nothing to hold a table's end
+// against).
+qint64 lastUnitTime(QIODevice &recording, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header)
+{
+    constexpr qint64 MOST_TAIL_BYTES = 4 * 1024 * 1024;
+    for (qint64 window = TAIL_BYTES;; window *= 4) {
+        const qint64 from = qMax(header.dataOffset(), fileSize - window);
+        bool sawUnit = false;
+        const qint64 last = lastUnitTimeFrom(recording, from, fileSize, header, &sawUnit);
+        if (last >= 0 || !sawUnit || from == header.dataOffset() || window >= MOST_TAIL_BYTES)
+            return last;
+    }
 }
 
 // One entry as the whole-table checks see it.

@@ -368,6 +368,61 @@ TEST(TimeTableBuilder, ADamagedTableIsRebuiltAndKeptBesideTheNewOne)
     }
 }
 
+// A table cut short is told by where the recording's last units lie, also
+// where they are so large that a few of them fill more than the file's last
+// 64 KiB, and in a recording of a few units only.
+TEST(TimeTableBuilder, ATableCutShortIsNotBelievedWhateverTheSizeOfTheLastUnits)
+{
+    struct Case {
+        const char *name;
+        int fps, gop, durationMs;
+        int padLast;  // the last this many units get this many bytes more (Annex B trailing zeros)
+        int pad;
+        int firstUnitLength;
+    };
+    const Case cases[] = {
+        {"large last units", 5, 5, 8000, 3, 30000, 0},
+        {"three units, the first large", 1, 1, 3000, 0, 0, 100000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        recgen::FileSpec spec = withFps(c.fps, c.gop, c.durationMs);
+        spec.firstUnitLength = c.firstUnitLength;
+        recgen::Manifest m;
+        const QString path = dir.filePath("rec.ssf");
+        QString error;
+        ASSERT_TRUE(recgen::writeRecording(path, spec, m, &error)) << qPrintable(error);
+        const int n = m.units.size();
+        ASSERT_GE(n, 3);
+        if (c.padLast > 0) {
+            // Padding the last units leaves every key frame's offset as it is.
+            const QByteArray bytes = readFile(path);
+            QByteArray out = bytes.left(int(m.units[n - c.padLast].offset));
+            for (int i = n - c.padLast; i < n; ++i) {
+                ASSERT_FALSE(m.units[i].key);
+                QByteArray unit = bytes.mid(int(m.units[i].offset), m.units[i].length) + QByteArray(c.pad, '\0');
+                const quint32 length = quint32(unit.size());
+                for (int b = 0; b < 4; ++b)
+                    unit[b] = char((length >> (8 * b)) & 0xFF);
+                out += unit;
+            }
+            out += bytes.mid(int(m.units[n - 1].offset) + m.units[n - 1].length);
+            writeFile(path, out);
+        }
+        const qint64 size = QFileInfo(path).size();
+        ASSERT_GT(size - m.units[n - 3].offset, 64 * 1024) << "the last three units fit the last 64 KiB";
+
+        writeFile(dir.filePath("rec.ttx"), recgen::timeTableBytes(m.files[0], spec));
+        EXPECT_TRUE(recformat::timeTableProblem(dir.filePath("rec.ttx")).isEmpty());
+        recgen::FileInfo cut = m.files[0];
+        cut.keyEntries.resize(cut.keyEntries.size() / 3);
+        writeFile(dir.filePath("rec.ttx"), recgen::timeTableBytes(cut, spec));
+        EXPECT_EQ(recformat::timeTableProblem(dir.filePath("rec.ttx")).toStdString(),
+                  "the time table ends before its recording");
+    }
+}
+
 TEST(TimeTableBuilder, EarlierDamagedTablesAreNeverOverwritten)
 {
     QTemporaryDir dir;
