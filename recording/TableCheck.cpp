@@ -405,12 +405,12 @@ bool loadCheckedTimeTable(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE 
 }
 
 bool indexFromRecording(QIODevice &file, qint64 size, const VORNE_STRUCTURE::HEADERUNIT &header,
-                        VORNE_STRUCTURE::VORNE_IDXFILE &made)
+                        VORNE_STRUCTURE::VORNE_IDXFILE &made, const std::atomic<bool> *cancel)
 {
     VORNE_STRUCTURE::ORVA_TTXFILE scanned;
     QVector<uint32_t> unitTimes;
     ttxbuild::fillHead(header, true, scanned);
-    if (ttxbuild::scanUnits(file, size, header, scanned, nullptr, {}, &unitTimes) != ttxbuild::ScanResult::Ok)
+    if (ttxbuild::scanUnits(file, size, header, scanned, cancel, {}, &unitTimes) != ttxbuild::ScanResult::Ok)
         return false;
     // The index the recording should have had: its own start time, one
     // entry per key frame.

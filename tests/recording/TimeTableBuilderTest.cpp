@@ -4,6 +4,7 @@
 #include "BackupFileStatusPack.h"
 #include "BackupFileStatus_Vorne.h"
 #include "BuilderFixture.h"
+#include "TableCheck.h"
 #include "TimeTableBuild.h"
 
 #include <QBuffer>
@@ -421,6 +422,26 @@ TEST(TimeTableBuilder, ATableCutShortIsNotBelievedWhateverTheSizeOfTheLastUnits)
         EXPECT_EQ(recformat::timeTableProblem(dir.filePath("rec.ttx")).toStdString(),
                   "the time table ends before its recording");
     }
+}
+
+// The scan that makes an index again stops when asked to, as the one that
+// makes a time table does (a program that ends waits for it).
+TEST(TimeTableBuilder, AnIndexMadeFromTheRecordingStopsWhenCancelled)
+{
+    QTemporaryDir dir;
+    recgen::Manifest m;
+    const QString path = dir.filePath("rec.ssf");
+    ASSERT_TRUE(recgen::writeRecording(path, smallSpec(), m));
+    QFile file(path);
+    VORNE_STRUCTURE::HEADERUNIT header;
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly) && recformat::readHeaderUnit(file, header));
+    std::atomic<bool> cancel{false};
+    VORNE_STRUCTURE::VORNE_IDXFILE made;
+    ASSERT_TRUE(recformat::indexFromRecording(file, file.size(), header, made, &cancel));
+    EXPECT_EQ(made.entries.size(), m.files[0].keyEntries.size());
+    cancel = true;
+    VORNE_STRUCTURE::VORNE_IDXFILE stopped;
+    EXPECT_FALSE(recformat::indexFromRecording(file, file.size(), header, stopped, &cancel));
 }
 
 TEST(TimeTableBuilder, EarlierDamagedTablesAreNeverOverwritten)
