@@ -288,6 +288,14 @@ QString entriesMismatch(const QVector<Probe> &entries, qint64 shift, QIODevice &
     return everyEntryMismatch(entries, shift, recording, fileSize, header, what, check.cancel);
 }
 
+// The recording at ssfPath opened to be read, its header read; false when
+// it cannot be read.
+bool openRecording(const QString &ssfPath, QFile &file, VORNE_STRUCTURE::HEADERUNIT &header)
+{
+    file.setFileName(ssfPath);
+    return !ssfPath.isEmpty() && file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && readHeaderUnit(file, header);
+}
+
 } // namespace
 
 QString timeTableMismatch(const VORNE_STRUCTURE::ORVA_TTXFILE &table, QIODevice &recording, qint64 fileSize,
@@ -370,21 +378,20 @@ QString indexFileMismatch(const VORNE_STRUCTURE::VORNE_IDXFILE &index, QIODevice
 
 QString timeTableMismatch(const VORNE_STRUCTURE::ORVA_TTXFILE &table, const QString &ssfPath)
 {
-    QFile file(ssfPath);
+    QFile file;
     VORNE_STRUCTURE::HEADERUNIT header;
-    if (ssfPath.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
-        || !readHeaderUnit(file, header))
+    if (!openRecording(ssfPath, file, header))
         return QString();
     return timeTableMismatch(table, file, file.size(), header);
 }
 
 bool holdAgainstRecording(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE &record)
 {
-    QFile file(ssfPath);
+    QFile file;
     VORNE_STRUCTURE::HEADERUNIT header;
     // A recording that cannot be read now keeps its table: the reader
     // waits for the storage with it.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !readHeaderUnit(file, header))
+    if (!openRecording(ssfPath, file, header))
         return true;
     const qint64 size = file.size();
     const QString problem = timeTableMismatch(record, file, size, header);
@@ -444,10 +451,9 @@ QString indexFileProblem(const QString &idxPath, const QString &ssfPath)
         return QStringLiteral("the index file holds more entries than it counts");
     if (index.entries.isEmpty())
         return QStringLiteral("the index file has no entries");
-    QFile file(ssfPath);
+    QFile file;
     VORNE_STRUCTURE::HEADERUNIT header;
-    if (ssfPath.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
-        || !readHeaderUnit(file, header))
+    if (!openRecording(ssfPath, file, header))
         return QString();
     return indexFileMismatch(index, file, file.size(), header);
 }
@@ -458,9 +464,9 @@ QString timeTableProblemEveryEntry(const QString &ttxPath, const QString &ssfPat
     const QString problem = timeTableProblem(ttxPath, &table);
     if (!problem.isEmpty())
         return problem;
-    QFile file(ssfPath);
+    QFile file;
     VORNE_STRUCTURE::HEADERUNIT header;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !readHeaderUnit(file, header))
+    if (!openRecording(ssfPath, file, header))
         return QString();
     return timeTableMismatch(table, file, file.size(), header, EntryCheck{true, cancel});
 }
@@ -472,10 +478,9 @@ QString indexFileProblemEveryEntry(const QString &idxPath, const QString &ssfPat
         return problem;
     QFile side(idxPath);
     VORNE_STRUCTURE::VORNE_IDXFILE index;
-    QFile file(ssfPath);
+    QFile file;
     VORNE_STRUCTURE::HEADERUNIT header;
-    if (!side.open(QIODevice::ReadOnly) || !readIndexFile(side, index)
-        || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !readHeaderUnit(file, header))
+    if (!side.open(QIODevice::ReadOnly) || !readIndexFile(side, index) || !openRecording(ssfPath, file, header))
         return QString();
     return indexFileMismatch(index, file, file.size(), header, EntryCheck{true, cancel});
 }
@@ -488,9 +493,9 @@ bool loadCheckedIndexFile(const QString &ssfPath, VORNE_STRUCTURE::VORNE_IDXFILE
     const bool read = loadIndexFileFor(ssfPath, record);
     if (!read && !exists)
         return false;
-    QFile file(ssfPath);
+    QFile file;
     VORNE_STRUCTURE::HEADERUNIT header;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !readHeaderUnit(file, header))
+    if (!openRecording(ssfPath, file, header))
         return read;
     const qint64 size = file.size();
     const QString problem = read ? indexFileMismatch(record, file, size, header)
