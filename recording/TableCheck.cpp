@@ -88,11 +88,22 @@ qint64 lastUnitTimeFrom(QIODevice &recording, qint64 from, qint64 fileSize, cons
     qint64 pos = findNextUnit(buffer, 0, size, header, UnitKind::Any);
     // A head found by searching may be bytes of a payload that only look
     // like one: a run of units counts once a few chain on from where the
-    // search landed, and its time is that of the units after the first.
+    // search landed, and its time is that of the units after the first. A
+    // run that ends where the data end (the file's end or the end marker)
+    // counts whole, as the search for the next unit and the scan that
+    // builds a table count it.
     constexpr int CHAINED = 3;
     qint64 last = -1;
-    qint64 runLast = -1;
+    qint64 runLast = -1;  // the units after the run's first
+    qint64 runAll = -1;   // every unit of the run
     int run = 0;
+    const auto endRun = [&](bool atDataEnd) {
+        if (run >= CHAINED)
+            last = qMax(last, runLast);
+        else if (run > 0 && atDataEnd)
+            last = qMax(last, runAll);
+        run = 0;
+    };
     const auto *bytes = reinterpret_cast<const uint8_t *>(tail.constData());
     while (pos >= 0 && pos < size) {
         UnitHead head;
@@ -100,25 +111,30 @@ qint64 lastUnitTimeFrom(QIODevice &recording, qint64 from, qint64 fileSize, cons
             || pos + qint64(head.len) > size) {
             // Past damage (or what an older recording left after the end
             // marker, earlier in time) to the next unit.
-            if (run >= CHAINED)
-                last = qMax(last, runLast);
-            run = 0;
+            const bool marker = !oldLayout && pos + 4 <= size
+                                && (uint32_t(bytes[pos]) | uint32_t(bytes[pos + 1]) << 8
+                                    | uint32_t(bytes[pos + 2]) << 16 | uint32_t(bytes[pos + 3]) << 24)
+                                       == DATA_END_MARKER;
+            endRun(marker);
             pos = findNextUnit(buffer, pos + 1, size, header, UnitKind::Any);
             continue;
         }
         *sawUnit = true;
-        if (run > 0)
+        if (run > 0) {
             runLast = qMax<qint64>(runLast, qint64(head.unitTime));
-        else if (fromData && pos == 0) {
-            runLast = qint64(head.unitTime);
-            run = CHAINED - 1;
-        } else
+            runAll = qMax<qint64>(runAll, qint64(head.unitTime));
+        } else {
+            runAll = qint64(head.unitTime);
             runLast = -1;
+            if (fromData && pos == 0) {
+                runLast = runAll;
+                run = CHAINED - 1;
+            }
+        }
         ++run;
         pos += qint64(head.len);
     }
-    if (run >= CHAINED)
-        last = qMax(last, runLast);
+    endRun(pos == size && from + size == fileSize);
     return last;
 }
 

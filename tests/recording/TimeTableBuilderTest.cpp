@@ -424,6 +424,39 @@ TEST(TimeTableBuilder, ATableCutShortIsNotBelievedWhateverTheSizeOfTheLastUnits)
     }
 }
 
+// Damage just before a recording's last key frame leaves the units after it
+// to the end: the table that lists that key frame is the recording's, and a
+// build keeps it (each build made another .bad of the table it had made).
+TEST(TimeTableBuilder, ATableReachingPastDamageToTheRecordingsEndIsBelievedAndKept)
+{
+    for (const recgen::Corruption kind : {recgen::Corruption::UnitLength, recgen::Corruption::Garbage}) {
+        for (int beforeLast : {1, 2}) {
+            SCOPED_TRACE(std::to_string(int(kind)) + " " + std::to_string(beforeLast));
+            QTemporaryDir dir;
+            // Every fifth unit a key frame, the last one too.
+            const recgen::FileSpec spec = withFps(5, 5, 7200);
+            recgen::Manifest m;
+            const QString path = dir.filePath("rec.ssf");
+            ASSERT_TRUE(recgen::writeRecording(path, spec, m));
+            ASSERT_TRUE(m.units.last().key);
+            QByteArray bytes = readFile(path);
+            recgen::CorruptSpec damage;
+            damage.kind = kind;
+            damage.index = m.units.size() - 1 - beforeLast;
+            damage.value = kind == recgen::Corruption::Garbage ? 12 : 0;
+            ASSERT_TRUE(recgen::corrupt(bytes, m.files[0], damage));
+            writeFile(path, bytes);
+            writeFile(dir.filePath("rec.ttx"), recgen::timeTableBytes(m.files[0], spec));
+            EXPECT_EQ(recformat::timeTableProblem(dir.filePath("rec.ttx")).toStdString(), "");
+            for (int i = 0; i < 2; ++i) {
+                BackupFileStatus_Vorne builder;
+                EXPECT_TRUE(builder.buildTimeTable(path));
+            }
+            EXPECT_EQ(folderFiles(dir.path()), QStringList({"rec.ssf", "rec.ttx"}));
+        }
+    }
+}
+
 // The scan that makes an index again stops when asked to, as the one that
 // makes a time table does (a program that ends waits for it).
 TEST(TimeTableBuilder, AnIndexMadeFromTheRecordingStopsWhenCancelled)
