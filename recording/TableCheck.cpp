@@ -72,8 +72,10 @@ bool headerDated(const VORNE_STRUCTURE::HEADERUNIT &header)
 
 // Unit time of the last unit of a run found in the recording's bytes from
 // `from` on; -1 when there is none. *sawUnit: a unit was found at all.
+// *damageAt: the file offset of the last damage that units follow (left as
+// it is where there is none).
 qint64 lastUnitTimeFrom(QIODevice &recording, qint64 from, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
-                        bool *sawUnit)
+                        bool *sawUnit, qint64 *damageAt)
 {
     if (from >= fileSize || !recording.seek(from))
         return -1;
@@ -116,7 +118,10 @@ qint64 lastUnitTimeFrom(QIODevice &recording, qint64 from, qint64 fileSize, cons
                                     | uint32_t(bytes[pos + 2]) << 16 | uint32_t(bytes[pos + 3]) << 24)
                                        == DATA_END_MARKER;
             endRun(marker);
+            const qint64 damage = pos;
             pos = findNextUnit(buffer, pos + 1, size, header, UnitKind::Any);
+            if (pos >= 0)
+                *damageAt = from + damage;
             continue;
         }
         *sawUnit = true;
@@ -141,14 +146,16 @@ qint64 lastUnitTimeFrom(QIODevice &recording, qint64 from, qint64 fileSize, cons
 // Unit time of the recording's last unit, found in its last bytes: one read
 // of TAIL_BYTES; more only where they hold units but too few to chain (a
 // few large ones). -1 when none is found (nothing to hold a table's end
-// against).
-qint64 lastUnitTime(QIODevice &recording, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header)
+// against). *damageAt: as lastUnitTimeFrom, -1 when none.
+qint64 lastUnitTime(QIODevice &recording, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
+                    qint64 *damageAt)
 {
     constexpr qint64 MOST_TAIL_BYTES = 4 * 1024 * 1024;
     for (qint64 window = TAIL_BYTES;; window *= 4) {
         const qint64 from = qMax(header.dataOffset(), fileSize - window);
         bool sawUnit = false;
-        const qint64 last = lastUnitTimeFrom(recording, from, fileSize, header, &sawUnit);
+        *damageAt = -1;
+        const qint64 last = lastUnitTimeFrom(recording, from, fileSize, header, &sawUnit, damageAt);
         if (last >= 0 || !sawUnit || from == header.dataOffset() || window >= MOST_TAIL_BYTES)
             return last;
     }
@@ -180,7 +187,8 @@ QString orderMismatch(const QVector<Placed> &entries, qint64 shift, bool timed, 
         return QString();
     if (entries.first().ms < 0)
         return QStringLiteral("the %1 has entries before its recording's start").arg(what);
-    const qint64 last = lastUnitTime(recording, fileSize, header);
+    qint64 damageAt = -1;
+    const qint64 last = lastUnitTime(recording, fileSize, header, &damageAt);
     if (last < 0)
         return QString();
     // A table's whole seconds are never later than its key frame's time;
@@ -197,9 +205,13 @@ QString orderMismatch(const QVector<Placed> &entries, qint64 shift, bool timed, 
         && recording.read(reinterpret_cast<char *>(bytes), sizeof bytes) >= (oldLayout ? 7 : 9)
         && parseUnitHead(bytes, sizeof bytes, oldLayout, head) == UnitHeadResult::Ok)
         key = qint64(head.unitTime);
-    // Sound may run a little past the next key frame's time.
+    // Sound may run a little past the next key frame's time. Damage in the
+    // recording after the last entry may have taken the key frame that
+    // followed it: the table is not to blame for one interval more (a table
+    // built by the scan lists no such key frame either).
     constexpr qint64 SLACK_MS = 100;
-    if (last - key > interval + SLACK_MS)
+    const qint64 damaged = damageAt > entries.last().offset + shift ? interval : 0;
+    if (last - key > interval + damaged + SLACK_MS)
         return QStringLiteral("the %1 ends before its recording").arg(what);
     return QString();
 }

@@ -424,9 +424,10 @@ TEST(TimeTableBuilder, ATableCutShortIsNotBelievedWhateverTheSizeOfTheLastUnits)
     }
 }
 
-// Damage just before a recording's last key frame leaves the units after it
-// to the end: the table that lists that key frame is the recording's, and a
-// build keeps it (each build made another .bad of the table it had made).
+// Damage near a recording's end, before its last key frame or to it: the
+// table that lists the key frames the recording still has is the
+// recording's, and a build keeps the one it made (each build made another
+// .bad of the table it had made).
 TEST(TimeTableBuilder, ATableReachingPastDamageToTheRecordingsEndIsBelievedAndKept)
 {
     for (const recgen::Corruption kind : {recgen::Corruption::UnitLength, recgen::Corruption::Garbage}) {
@@ -454,6 +455,35 @@ TEST(TimeTableBuilder, ATableReachingPastDamageToTheRecordingsEndIsBelievedAndKe
             }
             EXPECT_EQ(folderFiles(dir.path()), QStringList({"rec.ssf", "rec.ttx"}));
         }
+    }
+    // The last key frame itself damaged, sound after it to the end.
+    for (const recgen::Corruption kind :
+         {recgen::Corruption::UnitLength, recgen::Corruption::Garbage, recgen::Corruption::EndMarker}) {
+        SCOPED_TRACE("last key frame " + std::to_string(int(kind)));
+        QTemporaryDir dir;
+        recgen::FileSpec spec = withFps(5, 5, 7200);
+        spec.audio.codec = recgen::AudioCodec::ALaw;
+        recgen::Manifest m;
+        const QString path = dir.filePath("rec.ssf");
+        ASSERT_TRUE(recgen::writeRecording(path, spec, m));
+        int lastKey = m.units.size() - 1;
+        while (lastKey >= 0 && !m.units[lastKey].key)
+            --lastKey;
+        ASSERT_GT(lastKey, 0);
+        ASSERT_LT(lastKey, m.units.size() - 3);
+        QByteArray bytes = readFile(path);
+        recgen::CorruptSpec damage;
+        damage.kind = kind;
+        damage.index = lastKey;
+        damage.value = kind == recgen::Corruption::Garbage ? 12 : 0;
+        ASSERT_TRUE(recgen::corrupt(bytes, m.files[0], damage));
+        writeFile(path, bytes);
+        for (int i = 0; i < 2; ++i) {
+            BackupFileStatus_Vorne builder;
+            EXPECT_TRUE(builder.buildTimeTable(path));
+            EXPECT_EQ(recformat::timeTableProblem(dir.filePath("rec.ttx")).toStdString(), "");
+        }
+        EXPECT_EQ(folderFiles(dir.path()), QStringList({"rec.ssf", "rec.ttx"}));
     }
 }
 
