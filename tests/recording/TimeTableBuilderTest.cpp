@@ -487,6 +487,36 @@ TEST(TimeTableBuilder, ATableReachingPastDamageToTheRecordingsEndIsBelievedAndKe
     }
 }
 
+// Where the checks find fault with the table the recording's own scan
+// makes (damage in an old-layout recording's last second here), building
+// again replaces that table with itself: nothing is written, no .bad kept.
+TEST(TimeTableBuilder, ATableIsNeverReplacedByTheSameTable)
+{
+    QTemporaryDir dir;
+    recgen::FileSpec spec = withFps(5, 5, 7200);
+    spec.version = recgen::kOldVersion;
+    recgen::Manifest m;
+    const QString path = dir.filePath("rec.ssf");
+    ASSERT_TRUE(recgen::writeRecording(path, spec, m));
+    QByteArray bytes = readFile(path);
+    recgen::CorruptSpec damage;
+    damage.kind = recgen::Corruption::UnitLength;
+    damage.index = m.units.size() - 7;
+    damage.value = 0;
+    ASSERT_TRUE(recgen::corrupt(bytes, m.files[0], damage));
+    writeFile(path, bytes);
+    BackupFileStatus_Vorne first;
+    first.buildTimeTable(path);
+    const QByteArray built = readFile(dir.filePath("rec.ttx"));
+    ASSERT_FALSE(built.isEmpty());
+    for (int i = 0; i < 2; ++i) {
+        BackupFileStatus_Vorne again;
+        again.buildTimeTable(path);
+    }
+    EXPECT_EQ(readFile(dir.filePath("rec.ttx")), built);
+    EXPECT_EQ(folderFiles(dir.path()), QStringList({"rec.ssf", "rec.ttx"}));
+}
+
 // The scan that makes an index again stops when asked to, as the one that
 // makes a time table does (a program that ends waits for it).
 TEST(TimeTableBuilder, AnIndexMadeFromTheRecordingStopsWhenCancelled)
