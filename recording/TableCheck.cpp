@@ -70,12 +70,13 @@ bool headerDated(const VORNE_STRUCTURE::HEADERUNIT &header)
     return unitClockTime(header.file, 0, start);
 }
 
-// Unit time of the recording's last unit, found in one read of its last
-// bytes; -1 when none is found there (nothing to hold a table's end
-// against).
-qint64 lastUnitTime(QIODevice &recording, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header)
+// Unit time of the last unit of a run found in the recording's bytes from
+// `from` on; -1 when there is none. *sawUnit: a unit was found at all.
+// *damageAt: the file offset of the last damage that units follow (left as
+// it is where there is none).
+qint64 lastUnitTimeFrom(QIODevice &recording, qint64 from, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
+                        bool *sawUnit, qint64 *damageAt)
 {
-    const qint64 from = qMax(header.dataOffset(), fileSize - TAIL_BYTES);
     if (from >= fileSize || !recording.seek(from))
         return -1;
     QByteArray tail = recording.read(fileSize - from);
@@ -84,14 +85,27 @@ qint64 lastUnitTime(QIODevice &recording, qint64 fileSize, const VORNE_STRUCTURE
         return -1;
     const qint64 size = tail.size();
     const bool oldLayout = header.usesOldUnitLayout();
+    // The data's first unit is where the header says, not found by a search.
+    const bool fromData = from == header.dataOffset();
     qint64 pos = findNextUnit(buffer, 0, size, header, UnitKind::Any);
     // A head found by searching may be bytes of a payload that only look
     // like one: a run of units counts once a few chain on from where the
-    // search landed, and its time is that of the units after the first.
+    // search landed, and its time is that of the units after the first. A
+    // run that ends where the data end (the file's end or the end marker)
+    // counts whole, as the search for the next unit and the scan that
+    // builds a table count it.
     constexpr int CHAINED = 3;
     qint64 last = -1;
-    qint64 runLast = -1;
+    qint64 runLast = -1;  // the units after the run's first
+    qint64 runAll = -1;   // every unit of the run
     int run = 0;
+    const auto endRun = [&](bool atDataEnd) {
+        if (run >= CHAINED)
+            last = qMax(last, runLast);
+        else if (run > 0 && atDataEnd)
+            last = qMax(last, runAll);
+        run = 0;
+    };
     const auto *bytes = reinterpret_cast<const uint8_t *>(tail.constData());
     while (pos >= 0 && pos < size) {
         UnitHead head;
@@ -99,22 +113,52 @@ qint64 lastUnitTime(QIODevice &recording, qint64 fileSize, const VORNE_STRUCTURE
             || pos + qint64(head.len) > size) {
             // Past damage (or what an older recording left after the end
             // marker, earlier in time) to the next unit.
-            if (run >= CHAINED)
-                last = qMax(last, runLast);
-            run = 0;
+            const bool marker = !oldLayout && pos + 4 <= size
+                                && (uint32_t(bytes[pos]) | uint32_t(bytes[pos + 1]) << 8
+                                    | uint32_t(bytes[pos + 2]) << 16 | uint32_t(bytes[pos + 3]) << 24)
+                                       == DATA_END_MARKER;
+            endRun(marker);
+            const qint64 damage = pos;
             pos = findNextUnit(buffer, pos + 1, size, header, UnitKind::Any);
+            if (pos >= 0)
+                *damageAt = from + damage;
             continue;
         }
-        if (run > 0)
+        *sawUnit = true;
+        if (run > 0) {
             runLast = qMax<qint64>(runLast, qint64(head.unitTime));
-        else
+            runAll = qMax<qint64>(runAll, qint64(head.unitTime));
+        } else {
+            runAll = qint64(head.unitTime);
             runLast = -1;
+            if (fromData && pos == 0) {
+                runLast = runAll;
+                run = CHAINED - 1;
+            }
+        }
         ++run;
         pos += qint64(head.len);
     }
-    if (run >= CHAINED)
-        last = qMax(last, runLast);
+    endRun(pos == size && from + size == fileSize);
     return last;
+}
+
+// Unit time of the recording's last unit, found in its last bytes: one read
+// of TAIL_BYTES; more only where they hold units but too few to chain (a
+// few large ones). -1 when none is found (nothing to hold a table's end
+// against). *damageAt: as lastUnitTimeFrom, -1 when none.
+qint64 lastUnitTime(QIODevice &recording, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
+                    qint64 *damageAt)
+{
+    constexpr qint64 MOST_TAIL_BYTES = 4 * 1024 * 1024;
+    for (qint64 window = TAIL_BYTES;; window *= 4) {
+        const qint64 from = qMax(header.dataOffset(), fileSize - window);
+        bool sawUnit = false;
+        *damageAt = -1;
+        const qint64 last = lastUnitTimeFrom(recording, from, fileSize, header, &sawUnit, damageAt);
+        if (last >= 0 || !sawUnit || from == header.dataOffset() || window >= MOST_TAIL_BYTES)
+            return last;
+    }
 }
 
 // One entry as the whole-table checks see it.
@@ -143,7 +187,8 @@ QString orderMismatch(const QVector<Placed> &entries, qint64 shift, bool timed, 
         return QString();
     if (entries.first().ms < 0)
         return QStringLiteral("the %1 has entries before its recording's start").arg(what);
-    const qint64 last = lastUnitTime(recording, fileSize, header);
+    qint64 damageAt = -1;
+    const qint64 last = lastUnitTime(recording, fileSize, header, &damageAt);
     if (last < 0)
         return QString();
     // A table's whole seconds are never later than its key frame's time;
@@ -160,9 +205,13 @@ QString orderMismatch(const QVector<Placed> &entries, qint64 shift, bool timed, 
         && recording.read(reinterpret_cast<char *>(bytes), sizeof bytes) >= (oldLayout ? 7 : 9)
         && parseUnitHead(bytes, sizeof bytes, oldLayout, head) == UnitHeadResult::Ok)
         key = qint64(head.unitTime);
-    // Sound may run a little past the next key frame's time.
+    // Sound may run a little past the next key frame's time. Damage in the
+    // recording after the last entry may have taken the key frame that
+    // followed it: the table is not to blame for one interval more (a table
+    // built by the scan lists no such key frame either).
     constexpr qint64 SLACK_MS = 100;
-    if (last - key > interval + SLACK_MS)
+    const qint64 damaged = damageAt > entries.last().offset + shift ? interval : 0;
+    if (last - key > interval + damaged + SLACK_MS)
         return QStringLiteral("the %1 ends before its recording").arg(what);
     return QString();
 }
@@ -267,6 +316,14 @@ QString entriesMismatch(const QVector<Probe> &entries, qint64 shift, QIODevice &
     return everyEntryMismatch(entries, shift, recording, fileSize, header, what, check.cancel);
 }
 
+// The recording at ssfPath opened to be read, its header read; false when
+// it cannot be read.
+bool openRecording(const QString &ssfPath, QFile &file, VORNE_STRUCTURE::HEADERUNIT &header)
+{
+    file.setFileName(ssfPath);
+    return !ssfPath.isEmpty() && file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) && readHeaderUnit(file, header);
+}
+
 } // namespace
 
 QString timeTableMismatch(const VORNE_STRUCTURE::ORVA_TTXFILE &table, QIODevice &recording, qint64 fileSize,
@@ -349,21 +406,20 @@ QString indexFileMismatch(const VORNE_STRUCTURE::VORNE_IDXFILE &index, QIODevice
 
 QString timeTableMismatch(const VORNE_STRUCTURE::ORVA_TTXFILE &table, const QString &ssfPath)
 {
-    QFile file(ssfPath);
+    QFile file;
     VORNE_STRUCTURE::HEADERUNIT header;
-    if (ssfPath.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
-        || !readHeaderUnit(file, header))
+    if (!openRecording(ssfPath, file, header))
         return QString();
     return timeTableMismatch(table, file, file.size(), header);
 }
 
 bool holdAgainstRecording(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE &record)
 {
-    QFile file(ssfPath);
+    QFile file;
     VORNE_STRUCTURE::HEADERUNIT header;
     // A recording that cannot be read now keeps its table: the reader
     // waits for the storage with it.
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !readHeaderUnit(file, header))
+    if (!openRecording(ssfPath, file, header))
         return true;
     const qint64 size = file.size();
     const QString problem = timeTableMismatch(record, file, size, header);
@@ -384,12 +440,12 @@ bool loadCheckedTimeTable(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE 
 }
 
 bool indexFromRecording(QIODevice &file, qint64 size, const VORNE_STRUCTURE::HEADERUNIT &header,
-                        VORNE_STRUCTURE::VORNE_IDXFILE &made)
+                        VORNE_STRUCTURE::VORNE_IDXFILE &made, const std::atomic<bool> *cancel)
 {
     VORNE_STRUCTURE::ORVA_TTXFILE scanned;
     QVector<uint32_t> unitTimes;
     ttxbuild::fillHead(header, true, scanned);
-    if (ttxbuild::scanUnits(file, size, header, scanned, nullptr, {}, &unitTimes) != ttxbuild::ScanResult::Ok)
+    if (ttxbuild::scanUnits(file, size, header, scanned, cancel, {}, &unitTimes) != ttxbuild::ScanResult::Ok)
         return false;
     // The index the recording should have had: its own start time, one
     // entry per key frame.
@@ -423,10 +479,9 @@ QString indexFileProblem(const QString &idxPath, const QString &ssfPath)
         return QStringLiteral("the index file holds more entries than it counts");
     if (index.entries.isEmpty())
         return QStringLiteral("the index file has no entries");
-    QFile file(ssfPath);
+    QFile file;
     VORNE_STRUCTURE::HEADERUNIT header;
-    if (ssfPath.isEmpty() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)
-        || !readHeaderUnit(file, header))
+    if (!openRecording(ssfPath, file, header))
         return QString();
     return indexFileMismatch(index, file, file.size(), header);
 }
@@ -437,9 +492,9 @@ QString timeTableProblemEveryEntry(const QString &ttxPath, const QString &ssfPat
     const QString problem = timeTableProblem(ttxPath, &table);
     if (!problem.isEmpty())
         return problem;
-    QFile file(ssfPath);
+    QFile file;
     VORNE_STRUCTURE::HEADERUNIT header;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !readHeaderUnit(file, header))
+    if (!openRecording(ssfPath, file, header))
         return QString();
     return timeTableMismatch(table, file, file.size(), header, EntryCheck{true, cancel});
 }
@@ -451,10 +506,9 @@ QString indexFileProblemEveryEntry(const QString &idxPath, const QString &ssfPat
         return problem;
     QFile side(idxPath);
     VORNE_STRUCTURE::VORNE_IDXFILE index;
-    QFile file(ssfPath);
+    QFile file;
     VORNE_STRUCTURE::HEADERUNIT header;
-    if (!side.open(QIODevice::ReadOnly) || !readIndexFile(side, index)
-        || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !readHeaderUnit(file, header))
+    if (!side.open(QIODevice::ReadOnly) || !readIndexFile(side, index) || !openRecording(ssfPath, file, header))
         return QString();
     return indexFileMismatch(index, file, file.size(), header, EntryCheck{true, cancel});
 }
@@ -467,9 +521,9 @@ bool loadCheckedIndexFile(const QString &ssfPath, VORNE_STRUCTURE::VORNE_IDXFILE
     const bool read = loadIndexFileFor(ssfPath, record);
     if (!read && !exists)
         return false;
-    QFile file(ssfPath);
+    QFile file;
     VORNE_STRUCTURE::HEADERUNIT header;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !readHeaderUnit(file, header))
+    if (!openRecording(ssfPath, file, header))
         return read;
     const qint64 size = file.size();
     const QString problem = read ? indexFileMismatch(record, file, size, header)

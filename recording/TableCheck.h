@@ -72,8 +72,8 @@ QString indexFileProblemEveryEntry(const QString &idxPath, const QString &ssfPat
 
 // The index a recording (of size bytes, header read) should have, from a
 // scan of its units: its start time, one entry per key frame. False when
-// the scan finds no key frame.
+// the scan finds no key frame or cancel, when given, ends it.
 bool indexFromRecording(QIODevice &file, qint64 size, const VORNE_STRUCTURE::HEADERUNIT &header,
-                        VORNE_STRUCTURE::VORNE_IDXFILE &made);
+                        VORNE_STRUCTURE::VORNE_IDXFILE &made, const std::atomic<bool> *cancel = nullptr);
 
 } // namespace recformat

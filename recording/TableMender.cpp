@@ -130,7 +130,7 @@ void TableMender::look(const QString &ssfPath, Side side)
     VORNE_STRUCTURE::VORNE_IDXFILE madeIndex;
     VORNE_STRUCTURE::ORVA_TTXFILE madeTable;
     if (index) {
-        if (!recformat::indexFromRecording(file, size, header, madeIndex))
+        if (!recformat::indexFromRecording(file, size, header, madeIndex, &m_stop))
             return;
     } else {
         ttxbuild::fillHead(header, true, madeTable);

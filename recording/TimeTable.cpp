@@ -390,8 +390,18 @@ namespace {
 // as path + ".bad..." (see replaceTimeTable).
 bool replaceSideFile(const QString &path, const QByteArray &bytes, QString *keptAs)
 {
+    if (bytes.isEmpty())
+        return false;
+    // The same table made again puts nothing right: where a check finds
+    // fault with what the recording's own scan made, every remake would
+    // keep another copy as .bad.
+    {
+        QFile old(path);
+        if (old.open(QIODevice::ReadOnly) && old.size() == bytes.size() && readWhole(old) == bytes)
+            return false;
+    }
     QSaveFile file(path);
-    if (bytes.isEmpty() || !file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly))
         return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();

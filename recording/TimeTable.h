@@ -191,8 +191,9 @@ bool writeTimeTable(const QString &path, const VORNE_STRUCTURE::ORVA_TTXFILE &re
 // is kept beside it, copied to path + ".bad" (".bad1", ".bad2"... when
 // that name is taken); the new one is written to a temporary file and
 // renamed over it, so that the path always holds one or the other. On
-// failure the damaged file stays at path. The name of the damaged file's
-// copy is put in *keptAs.
+// failure, or where the file already holds the new table's bytes, the
+// damaged file stays at path and false is returned. The name of the
+// damaged file's copy is put in *keptAs.
 bool replaceTimeTable(const QString &path, const VORNE_STRUCTURE::ORVA_TTXFILE &record, QString *keptAs = nullptr);
 // The same for an index file that does not serve its recording.
 bool replaceIndexFile(const QString &path, const VORNE_STRUCTURE::VORNE_IDXFILE &record, QString *keptAs = nullptr);

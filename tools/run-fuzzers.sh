@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets of the recording parsers with clang and runs
 # each for the given number of seconds, four at a time.
 # Usage: tools/run-fuzzers.sh SECONDS [target ...]
-# Targets: header dataunit ttx idx (all when none is named).
+# Targets: header dataunit ttx idx tablecheck (all when none is named).
 # Exits non-zero when a target finds a crash; its log and the crashing input
 # stay in $BUILD_DIR/fuzz-runs/.
 set -euo pipefail
@@ -12,7 +12,7 @@ seconds=${1:?usage: tools/run-fuzzers.sh SECONDS [target ...]}
 shift
 targets=("$@")
 if ((${#targets[@]} == 0)); then
-  targets=(header dataunit ttx idx)
+  targets=(header dataunit ttx idx tablecheck)
 fi
 
 BUILD_DIR=${BUILD_DIR:-build-fuzz}

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Writes small valid inputs as starting points for the fuzz targets.
 
-Usage: make_seeds.py OUTDIR  (creates OUTDIR/header, dataunit, ttx, idx)
+Usage: make_seeds.py OUTDIR  (creates OUTDIR/header, dataunit, ttx, idx, tablecheck)
 """
 import os
 import struct
@@ -59,6 +59,28 @@ def idx(count=3):
     return head + b''.join(struct.pack('<4i', 400 + i, i * 1000, 0, 0) for i in range(count))
 
 
+def table_check(kind):
+    """A side file's length, the side file, then a recording of three seconds
+    whose key frames the side file lists."""
+    rec = header()
+    units, keys = b'', []
+    for i in range(30):
+        ms = i * 100
+        if i % 10 == 0:
+            keys.append((len(rec) + len(units), ms))
+        units += unit(0x80 if i % 10 == 0 else 0x00, ms, b'\x00\x00\x00\x01' + bytes([0x65 if i % 10 == 0 else 0x41]) * 40)
+        units += unit(0x01, ms, b'\xd5' * 16)
+    times = [235958, 235959, 0]
+    if kind == 'ttx':
+        head = b'\x01' + struct.pack('<iBB', 20240506, 3, 3) + b'cam' + b'\x01' + bytes(32) + bytes([1] * 1440)
+        head += bytes([10, 10]) + bytes(16)
+        side = head + struct.pack('<I', len(keys)) + b''.join(struct.pack('<ii', o, t) for (o, _), t in zip(keys, times))
+    else:
+        side = struct.pack('<iiH', 0, 0, len(keys)) + struct.pack('<11i', 58, 59, 23, 6, 4, 124, 0, 0, 0, 0, 0)
+        side += bytes(240) + b''.join(struct.pack('<4i', o, ms, 0, 0) for o, ms in keys)
+    return struct.pack('<H', len(side)) + side + rec + units
+
+
 def main():
     out = sys.argv[1]
     seeds = {
@@ -66,6 +88,7 @@ def main():
         'dataunit': [b'\x07' + unit(0x80, 0, b'\x00\x00\x00\x01\x65') + unit(0x41, 40, b'a', ext=True, block=True)],
         'ttx': [ttx(), ttx(False), ttx(count=0)],
         'idx': [idx(), idx(0)],
+        'tablecheck': [table_check('ttx'), table_check('idx')],
     }
     for kind, items in seeds.items():
         os.makedirs(os.path.join(out, kind), exist_ok=True)

@@ -4,6 +4,7 @@
 #include "BackupFileStatusPack.h"
 #include "BackupFileStatus_Vorne.h"
 #include "BuilderFixture.h"
+#include "TableCheck.h"
 #include "TimeTableBuild.h"
 
 #include <QBuffer>
@@ -366,6 +367,174 @@ TEST(TimeTableBuilder, ADamagedTableIsRebuiltAndKeptBesideTheNewOne)
         EXPECT_EQ(sha256(path), hash);
         EXPECT_EQ(folderFiles(dir.path()), QStringList({"rec.ssf", "rec.ttx", "rec.ttx.bad"}));
     }
+}
+
+// A table cut short is told by where the recording's last units lie, also
+// where they are so large that a few of them fill more than the file's last
+// 64 KiB, and in a recording of a few units only.
+TEST(TimeTableBuilder, ATableCutShortIsNotBelievedWhateverTheSizeOfTheLastUnits)
+{
+    struct Case {
+        const char *name;
+        int fps, gop, durationMs;
+        int padLast;  // the last this many units get this many bytes more (Annex B trailing zeros)
+        int pad;
+        int firstUnitLength;
+    };
+    const Case cases[] = {
+        {"large last units", 5, 5, 8000, 3, 30000, 0},
+        {"three units, the first large", 1, 1, 3000, 0, 0, 100000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        recgen::FileSpec spec = withFps(c.fps, c.gop, c.durationMs);
+        spec.firstUnitLength = c.firstUnitLength;
+        recgen::Manifest m;
+        const QString path = dir.filePath("rec.ssf");
+        QString error;
+        ASSERT_TRUE(recgen::writeRecording(path, spec, m, &error)) << qPrintable(error);
+        const int n = m.units.size();
+        ASSERT_GE(n, 3);
+        if (c.padLast > 0) {
+            // Padding the last units leaves every key frame's offset as it is.
+            const QByteArray bytes = readFile(path);
+            QByteArray out = bytes.left(int(m.units[n - c.padLast].offset));
+            for (int i = n - c.padLast; i < n; ++i) {
+                ASSERT_FALSE(m.units[i].key);
+                QByteArray unit = bytes.mid(int(m.units[i].offset), m.units[i].length) + QByteArray(c.pad, '\0');
+                const quint32 length = quint32(unit.size());
+                for (int b = 0; b < 4; ++b)
+                    unit[b] = char((length >> (8 * b)) & 0xFF);
+                out += unit;
+            }
+            out += bytes.mid(int(m.units[n - 1].offset) + m.units[n - 1].length);
+            writeFile(path, out);
+        }
+        const qint64 size = QFileInfo(path).size();
+        ASSERT_GT(size - m.units[n - 3].offset, 64 * 1024) << "the last three units fit the last 64 KiB";
+
+        writeFile(dir.filePath("rec.ttx"), recgen::timeTableBytes(m.files[0], spec));
+        EXPECT_TRUE(recformat::timeTableProblem(dir.filePath("rec.ttx")).isEmpty());
+        recgen::FileInfo cut = m.files[0];
+        cut.keyEntries.resize(cut.keyEntries.size() / 3);
+        writeFile(dir.filePath("rec.ttx"), recgen::timeTableBytes(cut, spec));
+        EXPECT_EQ(recformat::timeTableProblem(dir.filePath("rec.ttx")).toStdString(),
+                  "the time table ends before its recording");
+    }
+}
+
+// Damage near a recording's end, before its last key frame or to it: the
+// table that lists the key frames the recording still has is the
+// recording's, and a build keeps the one it made (each build made another
+// .bad of the table it had made).
+TEST(TimeTableBuilder, ATableReachingPastDamageToTheRecordingsEndIsBelievedAndKept)
+{
+    for (const recgen::Corruption kind : {recgen::Corruption::UnitLength, recgen::Corruption::Garbage}) {
+        for (int beforeLast : {1, 2}) {
+            SCOPED_TRACE(std::to_string(int(kind)) + " " + std::to_string(beforeLast));
+            QTemporaryDir dir;
+            // Every fifth unit a key frame, the last one too.
+            const recgen::FileSpec spec = withFps(5, 5, 7200);
+            recgen::Manifest m;
+            const QString path = dir.filePath("rec.ssf");
+            ASSERT_TRUE(recgen::writeRecording(path, spec, m));
+            ASSERT_TRUE(m.units.last().key);
+            QByteArray bytes = readFile(path);
+            recgen::CorruptSpec damage;
+            damage.kind = kind;
+            damage.index = m.units.size() - 1 - beforeLast;
+            damage.value = kind == recgen::Corruption::Garbage ? 12 : 0;
+            ASSERT_TRUE(recgen::corrupt(bytes, m.files[0], damage));
+            writeFile(path, bytes);
+            writeFile(dir.filePath("rec.ttx"), recgen::timeTableBytes(m.files[0], spec));
+            EXPECT_EQ(recformat::timeTableProblem(dir.filePath("rec.ttx")).toStdString(), "");
+            for (int i = 0; i < 2; ++i) {
+                BackupFileStatus_Vorne builder;
+                EXPECT_TRUE(builder.buildTimeTable(path));
+            }
+            EXPECT_EQ(folderFiles(dir.path()), QStringList({"rec.ssf", "rec.ttx"}));
+        }
+    }
+    // The last key frame itself damaged, sound after it to the end.
+    for (const recgen::Corruption kind :
+         {recgen::Corruption::UnitLength, recgen::Corruption::Garbage, recgen::Corruption::EndMarker}) {
+        SCOPED_TRACE("last key frame " + std::to_string(int(kind)));
+        QTemporaryDir dir;
+        recgen::FileSpec spec = withFps(5, 5, 7200);
+        spec.audio.codec = recgen::AudioCodec::ALaw;
+        recgen::Manifest m;
+        const QString path = dir.filePath("rec.ssf");
+        ASSERT_TRUE(recgen::writeRecording(path, spec, m));
+        int lastKey = m.units.size() - 1;
+        while (lastKey >= 0 && !m.units[lastKey].key)
+            --lastKey;
+        ASSERT_GT(lastKey, 0);
+        ASSERT_LT(lastKey, m.units.size() - 3);
+        QByteArray bytes = readFile(path);
+        recgen::CorruptSpec damage;
+        damage.kind = kind;
+        damage.index = lastKey;
+        damage.value = kind == recgen::Corruption::Garbage ? 12 : 0;
+        ASSERT_TRUE(recgen::corrupt(bytes, m.files[0], damage));
+        writeFile(path, bytes);
+        for (int i = 0; i < 2; ++i) {
+            BackupFileStatus_Vorne builder;
+            EXPECT_TRUE(builder.buildTimeTable(path));
+            EXPECT_EQ(recformat::timeTableProblem(dir.filePath("rec.ttx")).toStdString(), "");
+        }
+        EXPECT_EQ(folderFiles(dir.path()), QStringList({"rec.ssf", "rec.ttx"}));
+    }
+}
+
+// Where the checks find fault with the table the recording's own scan
+// makes (damage in an old-layout recording's last second here), building
+// again replaces that table with itself: nothing is written, no .bad kept.
+TEST(TimeTableBuilder, ATableIsNeverReplacedByTheSameTable)
+{
+    QTemporaryDir dir;
+    recgen::FileSpec spec = withFps(5, 5, 7200);
+    spec.version = recgen::kOldVersion;
+    recgen::Manifest m;
+    const QString path = dir.filePath("rec.ssf");
+    ASSERT_TRUE(recgen::writeRecording(path, spec, m));
+    QByteArray bytes = readFile(path);
+    recgen::CorruptSpec damage;
+    damage.kind = recgen::Corruption::UnitLength;
+    damage.index = m.units.size() - 7;
+    damage.value = 0;
+    ASSERT_TRUE(recgen::corrupt(bytes, m.files[0], damage));
+    writeFile(path, bytes);
+    BackupFileStatus_Vorne first;
+    first.buildTimeTable(path);
+    const QByteArray built = readFile(dir.filePath("rec.ttx"));
+    ASSERT_FALSE(built.isEmpty());
+    for (int i = 0; i < 2; ++i) {
+        BackupFileStatus_Vorne again;
+        again.buildTimeTable(path);
+    }
+    EXPECT_EQ(readFile(dir.filePath("rec.ttx")), built);
+    EXPECT_EQ(folderFiles(dir.path()), QStringList({"rec.ssf", "rec.ttx"}));
+}
+
+// The scan that makes an index again stops when asked to, as the one that
+// makes a time table does (a program that ends waits for it).
+TEST(TimeTableBuilder, AnIndexMadeFromTheRecordingStopsWhenCancelled)
+{
+    QTemporaryDir dir;
+    recgen::Manifest m;
+    const QString path = dir.filePath("rec.ssf");
+    ASSERT_TRUE(recgen::writeRecording(path, smallSpec(), m));
+    QFile file(path);
+    VORNE_STRUCTURE::HEADERUNIT header;
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly) && recformat::readHeaderUnit(file, header));
+    std::atomic<bool> cancel{false};
+    VORNE_STRUCTURE::VORNE_IDXFILE made;
+    ASSERT_TRUE(recformat::indexFromRecording(file, file.size(), header, made, &cancel));
+    EXPECT_EQ(made.entries.size(), m.files[0].keyEntries.size());
+    cancel = true;
+    VORNE_STRUCTURE::VORNE_IDXFILE stopped;
+    EXPECT_FALSE(recformat::indexFromRecording(file, file.size(), header, stopped, &cancel));
 }
 
 TEST(TimeTableBuilder, EarlierDamagedTablesAreNeverOverwritten)
