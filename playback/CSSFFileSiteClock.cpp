@@ -260,13 +260,13 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
     // with the others, instead of making the step its seek picture.
     const bool stepPastShown = playMode == PLAY_MODE_STEP_FORWARD && known
                                && !presentedPosition(Pick::Earliest).time.is_not_a_date_time();
-    if (known) {
-        readersCover(reverse, &at);
-        rememberRepositioning(at);
-    }
     // A step goes on from the picture on screen; play and speed changes keep
     // what was handed on, which an export may have written already.
     const bool stepping = playMode == PLAY_MODE_STEP_FORWARD || playMode == PLAY_MODE_STEP_BACKWARD;
+    if (known) {
+        readersCover(reverse, &at, stepping);
+        rememberRepositioning(at);
+    }
     leaveOldPosition(reverse, known ? (stepPastShown ? at.time : unshownFrom(reverse, at.time)) : kNoTime, true,
                      stepPastShown, 0, stepping);
     // The new mode and an empty clock before the readers move: the workers
@@ -320,6 +320,14 @@ void CSSFFileSite::stepForward()
     // the others, after the earliest picture shown, not to its seek picture.
     if (stepsForward && !presentedPosition(Pick::Earliest).time.is_not_a_date_time())
         forEachWorker([&](CVideoDecodeItem *item) { stepsForward = stepsForward && !item->isAwaitingSeekPicture(); });
+    // Playing, a tile may still show a picture the worker has handed on
+    // others after: the step goes on from it, which the readers have passed.
+    if (stepsForward && mode == PLAY_MODE_FORWARD)
+        forEachWorker([&](CVideoDecodeItem *item) {
+            Time onScreen;
+            int unitTime = 0;
+            stepsForward = stepsForward && !item->screenPictureBehind(&onScreen, &unitTime);
+        });
     if (src != nullptr && !stepsForward) {
         // Straight into stepping: a detour through forward play would let
         // several pictures through before the step takes hold.
