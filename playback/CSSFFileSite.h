@@ -244,6 +244,9 @@ private:
     // has its next packet from the new position (nothing is known of one
     // the readers have not brought yet).
     void awaitRepositionedPackets();
+    // Some channel's tile still shows a picture its worker has handed on
+    // others after.
+    bool screenLags();
     void flushAudioQueue();
     void applyPlayMode();
     // While the clock moves to a step's place and until the step begins: no

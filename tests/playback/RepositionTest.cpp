@@ -887,6 +887,14 @@ TEST(StepBackWhileTheScreenLags, GoesBackFromThePictureOnScreen)
 
 namespace {
 
+// What a tile does once it shows the picture.
+void tellOnScreen(ISite &site, const Picture &p)
+{
+    const boost::posix_time::time_duration t = p.time.time_of_day();
+    site.notePictureOnScreen(p.channel, kDate, t.hours() * 10000 + t.minutes() * 100 + t.seconds(),
+                             int(t.total_milliseconds() % 1000));
+}
+
 struct LagCase {
     const char *name;
     FolderKind kind;
@@ -922,12 +930,9 @@ TEST_P(StepForwardWhileTheScreenLags, GoesOnFromThePictureOnScreen)
     std::atomic<ISite *> screenOf{nullptr};
     rec.onPicture = [&](const Picture &p) {
         ISite *site = screenOf.load();
-        if (site == nullptr || p.capture || p.channel == c.untold || p.time.is_not_a_date_time()
-            || onScreen < p.time)
-            return;
-        const boost::posix_time::time_duration t = p.time.time_of_day();
-        site->notePictureOnScreen(p.channel, kDate, t.hours() * 10000 + t.minutes() * 100 + t.seconds(),
-                                  int(t.total_milliseconds() % 1000));
+        if (site != nullptr && !p.capture && p.channel != c.untold && !p.time.is_not_a_date_time()
+            && !(onScreen < p.time))
+            tellOnScreen(*site, p);
     };
     SitePtr site = openSite(folder(c.kind).path, maskOf(c.kind.channels), rec, kDate, 120000);
     ASSERT_TRUE(site);
@@ -986,5 +991,72 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LagCase{"One", kH264OneLong, -1}, LagCase{"Four", kHevcFourLong, -1},
                       LagCase{"FourOneUntold", kHevcFourLong, 3}),
     [](const auto &info) { return std::string(info.param.name); });
+
+class StepBackWhileReversePlayLags : public ::testing::TestWithParam<FolderKind>
+{
+};
+
+// Played back, the tiles lag the same way, at later pictures: a step back
+// goes to the key frame before the picture each tile shows, not before the
+// last handed on.
+TEST_P(StepBackWhileReversePlayLags, GoesBackFromThePictureOnScreen)
+{
+    const FolderKind kind = GetParam();
+    const Time onScreen = at(120002, 500); // a key frame
+    ASSERT_EQ(keyAtOrBefore(onScreen, kind.gop), onScreen);
+    Recorder rec;
+    std::atomic<ISite *> screenOf{nullptr};
+    rec.onPicture = [&](const Picture &p) {
+        ISite *site = screenOf.load();
+        if (site != nullptr && !p.capture && !p.time.is_not_a_date_time() && !(p.time < onScreen))
+            tellOnScreen(*site, p);
+    };
+    SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec, kDate, 120003);
+    ASSERT_TRUE(site);
+    screenOf = site.get();
+    ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, kind.channels, 2); })) << describe(rec.pictures());
+    site->playReverse();
+    const auto handedOnAfter = [&](int ch) {
+        size_t after = 0;
+        for (const Picture &p : rec.pictures(ch))
+            after += p.time < onScreen ? 1 : 0;
+        return after;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        for (int ch = 0; ch < kind.channels; ++ch)
+            if (handedOnAfter(ch) < 2)
+                return false;
+        return true;
+    })) << describe(rec.pictures());
+    const int stepped = rec.mark();
+    site->stepBackward();
+    // Back up past the last handed on, to the key frame before the picture
+    // on screen.
+    const bool came = waitFor([&] {
+        for (int ch = 0; ch < kind.channels; ++ch) {
+            bool up = false;
+            for (const Picture &p : rec.pictures(ch, stepped))
+                up = up || lastBefore(rec, ch, stepped) < p.time;
+            if (!up)
+                return false;
+        }
+        return true;
+    });
+    settle(rec, 250);
+    screenOf = nullptr;
+    const Time expected = keyAtOrBefore(onScreen - kOneMs, kind.gop);
+    for (int ch = 0; ch < kind.channels; ++ch) {
+        SCOPED_TRACE(ch);
+        const std::vector<Picture> all = rec.pictures(ch);
+        EXPECT_TRUE(came) << describe(all);
+        const std::vector<Picture> shown = rec.pictures(ch, stepped);
+        ASSERT_FALSE(shown.empty()) << describe(all);
+        EXPECT_EQ(shown.back().time, expected)
+            << "not " << boost::posix_time::to_simple_string(expected) << ": " << describe(all);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, StepBackWhileReversePlayLags, ::testing::Values(kH264One, kH264Four),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace reposition_test
