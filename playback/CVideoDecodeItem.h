@@ -147,11 +147,11 @@ public:
     bool hasSeenStep() const;
     // Time and unit time of the last picture handed on.
     Time presentedTime() const { return presented.load(); }
-    // True when the screen has told a picture older than the last handed on
+    int presentedUnitTime() const { return presentedUnit.load(); }
+    // True when the screen has told a picture handed on before the last one
     // (the tile lags what is queued for it), with that picture's time and
     // unit time; false when it told none, or the last handed on.
     bool screenPictureBehind(Time *time, int *unitTime) const;
-    int presentedUnitTime() const { return presentedUnit.load(); }
     // The picture the channel shows: the last handed on, else the one a
     // repositioning that keeps the picture (a speed or direction change)
     // left on screen while nothing new was handed on since; not-a-time
