@@ -59,17 +59,28 @@ const CVideoDecodeItem::ShownPicture *CVideoDecodeItem::pictureOnScreen() const
     return screenMatched ? &shown.front() : &shown.back();
 }
 
-void CVideoDecodeItem::takeScreenPictureAsPresented(Time *time)
+bool CVideoDecodeItem::screenPictureBehind(Time *time, int *unitTime) const
 {
     std::lock_guard<std::mutex> shownGuard(shownLock);
     if (exportTap.keyOnScreen() == 0)
-        return;
+        return false;
     const ShownPicture *onScreen = pictureOnScreen();
     if (!onScreen || onScreen == &shown.back())
-        return;
+        return false;
     *time = packetTime(onScreen->packet.date, onScreen->packet.time, onScreen->packet.millisecond);
-    presented.store(*time);
-    presentedUnit.store(onScreen->packet.unitTime);
+    *unitTime = onScreen->packet.unitTime;
+    return true;
+}
+
+void CVideoDecodeItem::takeScreenPictureAsPresented(Time *time)
+{
+    Time onScreen;
+    int unitTime = 0;
+    if (!screenPictureBehind(&onScreen, &unitTime))
+        return;
+    *time = onScreen;
+    presented.store(onScreen);
+    presentedUnit.store(unitTime);
 }
 
 void CVideoDecodeItem::dropOldestShown()
