@@ -244,9 +244,6 @@ private:
     // has its next packet from the new position (nothing is known of one
     // the readers have not brought yet).
     void awaitRepositionedPackets();
-    // Some channel's tile still shows a picture its worker has handed on
-    // others after.
-    bool screenLags();
     void flushAudioQueue();
     void applyPlayMode();
     // While the clock moves to a step's place and until the step begins: no
@@ -263,17 +260,16 @@ private:
     void rememberRepositioning(const Position &at);
     // Moves a repositioning's target to the channel furthest behind in the
     // new direction, so that the readers start where every channel can go on
-    // from its own picture (see setPresentBounds); `fromScreen` as there.
-    void readersCover(bool reverse, Position *at, bool fromScreen = false);
+    // from its own picture (see setPresentBounds).
+    void readersCover(bool reverse, Position *at);
     // The start time (open, seek); not-a-time when invalid.
     Time startTime() const;
     // Where a channel that has shown nothing since the last seek goes on
     // from: forward the start time when it lies before `at` (the seek
     // target is not skipped because other channels are further on), else `at`.
     Time unshownFrom(bool reverse, const Time &at) const;
-    // The presented time of the open channels picked by `pick`; with
-    // `byScreen`, a channel's picture on screen where it lags those handed on.
-    Position presentedPosition(Pick pick, bool byScreen = false);
+    // The presented time of the open channels picked by `pick`.
+    Position presentedPosition(Pick pick);
     // Stores the position and splits it; false when it is not a valid time or
     // the site is stopped.
     bool publishPosition(const Position &position, int *year, int *month, int *day, int *hour,

@@ -16,7 +16,7 @@ using namespace sitetime;
 
 // ---------------------------------------------------------------- queries
 
-CSSFFileSite::Position CSSFFileSite::presentedPosition(Pick pick, bool byScreen)
+CSSFFileSite::Position CSSFFileSite::presentedPosition(Pick pick)
 {
     Position chosen;
     if (m_stopped.load())
@@ -29,16 +29,13 @@ CSSFFileSite::Position CSSFFileSite::presentedPosition(Pick pick, bool byScreen)
         const CVideoDecodeItem *item = worker(channel);
         if (item == nullptr)
             continue;
-        Time presented = item->presentedTime();
-        int unitTime = item->presentedUnitTime();
+        const Time presented = item->presentedTime();
         if (presented.is_not_a_date_time())
             continue;
-        if (byScreen)
-            item->screenPictureBehind(&presented, &unitTime);
         if (chosen.time.is_not_a_date_time()
             || (pick == Pick::Latest ? later(presented, chosen.time) : later(chosen.time, presented))) {
             chosen.time = presented;
-            chosen.unitTime = unitTime;
+            chosen.unitTime = item->presentedUnitTime();
         }
     }
     return chosen;
@@ -112,9 +109,9 @@ CSSFFileSite::Time CSSFFileSite::unshownFrom(bool reverse, const Time &at) const
     return !reverse && !start.is_not_a_date_time() && start < at ? start : at;
 }
 
-void CSSFFileSite::readersCover(bool reverse, Position *at, bool fromScreen)
+void CSSFFileSite::readersCover(bool reverse, Position *at)
 {
-    const Position behind = presentedPosition(reverse ? Pick::Latest : Pick::Earliest, fromScreen);
+    const Position behind = presentedPosition(reverse ? Pick::Latest : Pick::Earliest);
     if (!behind.time.is_not_a_date_time())
         at->time = behind.time;
 }

@@ -148,10 +148,6 @@ public:
     // Time and unit time of the last picture handed on.
     Time presentedTime() const { return presented.load(); }
     int presentedUnitTime() const { return presentedUnit.load(); }
-    // True when the screen has told a picture handed on before the last one
-    // (the tile lags what is queued for it), with that picture's time and
-    // unit time; false when it told none, or the last handed on.
-    bool screenPictureBehind(Time *time, int *unitTime) const;
     // The picture the channel shows: the last handed on, else the one a
     // repositioning that keeps the picture (a speed or direction change)
     // left on screen while nothing new was handed on since; not-a-time
@@ -444,7 +440,7 @@ private:
     static constexpr qint64 kAllShownBytes = 256LL << 20;
     static std::atomic<int> screenWorkers; // workers with a screen source
     bool countedOnScreen = false;          // this one is among them
-    mutable std::mutex shownLock;    // taken inside queueLock, never the other way
+    std::mutex shownLock;            // taken inside queueLock, never the other way
     std::deque<ShownPicture> shown;  // guarded by shownLock
     qint64 shownBytes = 0;           // guarded by shownLock
     // Guarded by shownLock: the screen reported one of the kept pictures

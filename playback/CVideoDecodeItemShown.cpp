@@ -59,28 +59,17 @@ const CVideoDecodeItem::ShownPicture *CVideoDecodeItem::pictureOnScreen() const
     return screenMatched ? &shown.front() : &shown.back();
 }
 
-bool CVideoDecodeItem::screenPictureBehind(Time *time, int *unitTime) const
+void CVideoDecodeItem::takeScreenPictureAsPresented(Time *time)
 {
     std::lock_guard<std::mutex> shownGuard(shownLock);
     if (exportTap.keyOnScreen() == 0)
-        return false;
+        return;
     const ShownPicture *onScreen = pictureOnScreen();
     if (!onScreen || onScreen == &shown.back())
-        return false;
-    *time = packetTime(onScreen->packet.date, onScreen->packet.time, onScreen->packet.millisecond);
-    *unitTime = onScreen->packet.unitTime;
-    return true;
-}
-
-void CVideoDecodeItem::takeScreenPictureAsPresented(Time *time)
-{
-    Time onScreen;
-    int unitTime = 0;
-    if (!screenPictureBehind(&onScreen, &unitTime))
         return;
-    *time = onScreen;
-    presented.store(onScreen);
-    presentedUnit.store(unitTime);
+    *time = packetTime(onScreen->packet.date, onScreen->packet.time, onScreen->packet.millisecond);
+    presented.store(*time);
+    presentedUnit.store(onScreen->packet.unitTime);
 }
 
 void CVideoDecodeItem::dropOldestShown()
