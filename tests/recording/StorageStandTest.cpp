@@ -539,6 +539,8 @@ void StorageEvents::runCase(unsigned caseSeed, int i)
             }
             happened = true;
         };
+        // Files told unreadable before the page was moved past them.
+        std::set<QByteArray> passedWhileStanding;
         SourcePtr source = makeSource();
         ASSERT_TRUE(source);
         installStorage(*source, storage);
@@ -585,6 +587,11 @@ void StorageEvents::runCase(unsigned caseSeed, int i)
                     page = qMin(120000 + (at % 10000) + 3, lastStart + 1);
                     const size_t now = rec.statuses().size();
                     waitFor([&] { return rec.statuses().size() > now; }, std::chrono::seconds(5));
+                    // Files told unreadable until the folder is back: the
+                    // page is past them, else a retry tells them readable.
+                    const auto standing = rec.statuses(SOURCE_STATUS_FILE_UNREADABLE);
+                    for (size_t k = toldBefore; k < standing.size(); ++k)
+                        passedWhileStanding.insert(standing[k].text);
                 }
             }
             storage->down = false;
@@ -609,16 +616,21 @@ void StorageEvents::runCase(unsigned caseSeed, int i)
             EXPECT_NE(s.code, SOURCE_STATUS_FILE_CHANGED) << s.text.constData();
             EXPECT_NE(s.code, SOURCE_STATUS_DATA_SKIPPED) << s.text.constData();
         }
-        // Each channel told unreadable was told readable again after it.
-        std::map<quint64, int> standing;
+        // Each channel told unreadable was told readable again after it, but
+        // for a file the page went past while the channel stood at it: a
+        // retry that comes after the page has passed finds nothing to read
+        // there, and the channel's next file says what its storage does
+        // (its own pictures, checked below, end the tile's notice).
+        std::map<quint64, QByteArray> standing;
         for (const Status &s : rec.statuses()) {
             if (s.code == SOURCE_STATUS_FILE_UNREADABLE)
-                standing[s.mask] = 1;
+                standing[s.mask] = s.text;
             else if (s.code == SOURCE_STATUS_FILE_READABLE)
-                standing[s.mask] = 0;
+                standing.erase(s.mask);
         }
         for (const auto &channel : standing)
-            EXPECT_EQ(channel.second, 0) << "channel mask " << channel.first << " left told unreadable";
+            EXPECT_EQ(passedWhileStanding.count(channel.second), 1u)
+                << "channel mask " << channel.first << " left told unreadable at " << channel.second.constData();
         const std::vector<Unit> units = rec.units();
         for (int ch = 0; ch < channels; ++ch) {
             SCOPED_TRACE(ch);
