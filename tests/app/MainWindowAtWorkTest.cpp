@@ -156,16 +156,14 @@ TEST_F(MainWindowAtWork, PausedPictureFollowsStepsAndJumpsAndTheTileSaysPaused)
 
     // Steps back, then forward, then back again: each press shows another
     // picture. A press while the previous step is still being read can go
-    // unanswered, so the user presses again (at most a few times). Each
-    // press starts its step afresh: on a busy machine the next press waits
-    // for the step to be read and decoded from its key frame.
+    // unanswered, so the user presses again (at most a few times).
     for (QPushButton *button : {ui->pbPBBackFrame, ui->pbPBBackFrame, ui->pbPBForwordFrame, ui->pbPBForwordFrame,
                                 ui->pbPBBackFrame}) {
         const QImage before = pictureOf(tile);
         bool moved = false;
-        for (int press = 0; press < 3 && !moved; ++press) {
+        for (int press = 0; press < 5 && !moved; ++press) {
             QTest::mouseClick(button, Qt::LeftButton);
-            moved = waitFor([&] { return pictureOf(tile) != before && !pictureOf(tile).isNull(); }, 4000);
+            moved = waitFor([&] { return pictureOf(tile) != before && !pictureOf(tile).isNull(); }, 1000);
         }
         EXPECT_TRUE(moved) << button->objectName().toStdString() << " at "
                            << pictureTime(tile).toString(Qt::ISODate).toStdString();
