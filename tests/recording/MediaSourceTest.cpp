@@ -1319,13 +1319,7 @@ TEST_F(MediaSource, StorageThatGoesAwayAndComesBackIsTakenUpAgainAtThePagesTime)
         SourcePtr source = makeSource();
         ASSERT_TRUE(source);
         MEDIASOURCEINFO info = rec.info(folder, (quint64(1) << c.channels) - 1);
-        info.playTimeCallback = [&](int *date, int *time) {
-            if (page.load() == 0)
-                return false;
-            *date = 20240131;
-            *time = page.load();
-            return true;
-        };
+        info.playTimeCallback = pageClockOf(page);
         ASSERT_TRUE(source->open(&info));
         ASSERT_TRUE(waitFor([&] { return rec.statuses(SOURCE_STATUS_FILE_UNREADABLE).size() == size_t(c.channels); }));
         for (int ch = 0; ch < c.channels; ++ch)

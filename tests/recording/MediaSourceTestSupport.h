@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
@@ -193,6 +194,19 @@ struct SourceDeleter {
 using SourcePtr = std::unique_ptr<MediaSource_SSFFile, SourceDeleter>;
 
 // Made through the factory, as the site makes it.
+// A page clock for the source: no time while `page` is 0, else that second
+// of the test day.
+inline PlayTimeCallback pageClockOf(const std::atomic<int> &page)
+{
+    return [&page](int *date, int *time) {
+        if (page.load() == 0)
+            return false;
+        *date = 20240131;
+        *time = page.load();
+        return true;
+    };
+}
+
 inline SourcePtr makeSource()
 {
     IMediaSource *out = nullptr;

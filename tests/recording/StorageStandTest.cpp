@@ -228,13 +228,7 @@ TEST_F(StorageStand, FilesThePagePassesWhileTheFolderIsAwayAreNotToldRemoved)
     SourcePtr source = makeSource();
     ASSERT_TRUE(source);
     MEDIASOURCEINFO info = rec.info(folder, 0x1);
-    info.playTimeCallback = [&](int *date, int *time) {
-        if (page.load() == 0)
-            return false;
-        *date = 20240131;
-        *time = page.load();
-        return true;
-    };
+    info.playTimeCallback = pageClockOf(page);
     ASSERT_TRUE(source->open(&info));
     const auto toldAbout = [&](const QString &name) {
         return toldOf(rec, SOURCE_STATUS_FILE_UNREADABLE, name) || toldOf(rec, SOURCE_STATUS_FILE_REMOVED, name);
@@ -290,13 +284,7 @@ TEST_F(StorageStand, AFileRemovedWhileItStoodIsLeftOnceThePageIsPastIt)
     ASSERT_TRUE(source);
     installStorage(*source, storage);
     MEDIASOURCEINFO info = rec.info(folder, 0x1);
-    info.playTimeCallback = [&](int *date, int *time) {
-        if (page.load() == 0)
-            return false;
-        *date = 20240131;
-        *time = page.load();
-        return true;
-    };
+    info.playTimeCallback = pageClockOf(page);
     ASSERT_TRUE(source->open(&info));
     ASSERT_TRUE(waitFor([&] { return toldOf(rec, SOURCE_STATUS_FILE_UNREADABLE, first); }));
     ASSERT_TRUE(QFile::remove(folder + "/" + first));
@@ -547,13 +535,7 @@ void StorageEvents::runCase(unsigned caseSeed, int i)
         // A recorder's day folder, under the storage that goes away.
         MEDIASOURCEINFO info =
             rec.info(recorder ? folder + "/20240131" : folder, (quint64(1) << channels) - 1, recorder ? 2 : 0);
-        info.playTimeCallback = [&](int *date, int *time) {
-            if (page.load() == 0)
-                return false;
-            *date = 20240131;
-            *time = page.load();
-            return true;
-        };
+        info.playTimeCallback = pageClockOf(page);
         const int total = int(all.size());
         // Each event at a unit of its own part of the play.
         const int part = total / (eventCount + 1);
