@@ -496,7 +496,7 @@ void OCTimeTableGraphicsView::buildTickItem(TIMETABLE_TICK &s, int fMin, int fMa
             if (extra == 0)
                 extra = 12;
         }
-        label->setDefaultTextColor(s.colour);
+        label->setDefaultTextColor(labelColor(s.colour));
         keepInView(label);
         const TIMETABLE_TICK *old = previousTick(s.seconds);
         scene()->addItem(label);

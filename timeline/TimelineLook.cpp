@@ -1,5 +1,7 @@
 #include "TimelineLook.h"
 
+#include <cmath>
+
 namespace timeline {
 
 const QColor kYellow(255, 255, 0, 255);
@@ -9,6 +11,34 @@ const QColor kGrey(119, 119, 119, 255);
 const QColor kGreen(0, 255, 0, 255);
 const QColor kOrange(255, 128, 0, 255);
 const QColor kDimTick(180, 180, 180, 120);
+
+const QColor kLabelGround(29, 29, 29, 255);
+
+namespace {
+double luminance(const QColor &c)
+{
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+} // namespace
+
+QColor labelColor(const QColor &tick)
+{
+    // The tick's colour as it shows on the ground, then mixed with white.
+    const double a = tick.alphaF();
+    const auto over = [a](int ink, int ground) { return ink * a + ground * (1 - a); };
+    const double r = over(tick.red(), kLabelGround.red()), g = over(tick.green(), kLabelGround.green()),
+                 b = over(tick.blue(), kLabelGround.blue());
+    const double ground = luminance(kLabelGround);
+    QColor ink;
+    for (int step = 0; step <= 20; ++step) {
+        const double t = step / 20.0;
+        ink = QColor(qRound(r + (255 - r) * t), qRound(g + (255 - g) * t), qRound(b + (255 - b) * t));
+        if ((luminance(ink) + 0.05) / (ground + 0.05) >= 4.8)
+            break;
+    }
+    return ink;
+}
 
 QColor majorTickColor(const QString &edition, int skin, bool accent)
 {

@@ -23,6 +23,14 @@ extern const QColor kDimTick;
 // Colour of a major tick; the accent marks a change of day, month or year.
 QColor majorTickColor(const QString &edition, int skin, bool accent);
 
+// The ground the scale's labels lie on: the record band over the lightest
+// view behind it.
+extern const QColor kLabelGround;
+
+// The ink of a tick's label: the tick's colour, opaque and lightened until
+// it reads as text on kLabelGround (contrast 4.5:1 and a little more).
+QColor labelColor(const QColor &tick);
+
 // Folder of the cursor, live line and time-label pictures, ending in "/".
 QString cursorPictureFolder(const QString &edition, int skin);
 

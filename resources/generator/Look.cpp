@@ -89,7 +89,9 @@ Look lookForPath(const QString &path)
         look.ink = QColor(0x5d, 0x66, 0x70);
         break;
     case GlyphState::Gray:
-        look.ink = QColor(0x7c, 0x85, 0x8f);
+        // Named grey, yet the button works (the tile's capture camera): it
+        // wears its neighbours' ink, not a disabled one's.
+        look.ink = look.baseInk;
         break;
     case GlyphState::White:
         look.ink = Qt::white;

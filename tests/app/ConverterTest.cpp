@@ -860,6 +860,43 @@ TEST_F(ConverterTest, RecordingsOfTheSameNameInTwoFoldersAreBothListedAndConvert
     }
 }
 
+// The progress bars' text ("40%", "100%") reads (4.5:1) on the filled part
+// and on the empty one, in every skin (Gray-Orange drew "100%" light on its
+// light blue, 2.35:1).
+TEST_F(ConverterTest, TheProgressTextReadsOnTheFilledAndTheEmptyBarInEverySkin)
+{
+    for (const auto &skin : dialogtest::skinSheets()) {
+        SCOPED_TRACE(skin.first.toStdString());
+        QWidget host;
+        host.setStyleSheet(skin.second);
+        OCDlgAviConvertor dialog(&host, Qt::Window | Qt::FramelessWindowHint);
+        dialog.show();
+        QApplication::processEvents();
+        int measured = 0;
+        for (QProgressBar *bar : dialog.findChildren<QProgressBar *>()) {
+            SCOPED_TRACE(bar->objectName().toStdString());
+            if (!bar->isTextVisible() || bar->format().isEmpty())
+                continue;
+            ++measured;
+            bar->setRange(0, 100);
+            // Full, and the text over the empty part.
+            for (int value : {100, 10}) {
+                SCOPED_TRACE(value);
+                bar->setValue(value);
+                QApplication::processEvents();
+                const QImage shown = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+                const QString shots = testsupport::binaryDir() + QStringLiteral("/screenshots/dialogs");
+                QDir().mkpath(shots);
+                shown.save(shots + QStringLiteral("/converter_progress_%1_%2.png").arg(skin.first).arg(value));
+                // Inside the bar's edge, where the text is.
+                const dialogtest::Ink seen = dialogtest::inkOf(shown, shown.rect().adjusted(3, 3, -3, -3));
+                EXPECT_GE(seen.ratio, 4.5) << seen.describe().toStdString();
+            }
+        }
+        EXPECT_GE(measured, 1) << "no bar shows a text";
+    }
+}
+
 // A recording whose time table is garbage is converted as the window plays
 // it: the table is rebuilt from the recording, the damaged one kept as
 // ".bad" and named in the row, and the AVI holds every picture. Seen

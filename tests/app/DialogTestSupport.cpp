@@ -1,9 +1,13 @@
 #include "DialogTestSupport.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMessageBox>
@@ -191,6 +195,64 @@ int distinctColours(const QImage &image)
             colours.insert(rgb.pixel(x, y));
     }
     return colours.size();
+}
+
+double contrastRatio(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QString Ink::describe() const
+{
+    return QStringLiteral("%1 on %2 (%3:1)")
+        .arg(ink.isValid() ? ink.name() : QStringLiteral("nothing"), ground.name())
+        .arg(ratio, 0, 'f', 2);
+}
+
+Ink inkOf(const QImage &image, const QRect &rect)
+{
+    QHash<QRgb, int> counts;
+    const QRect r = rect & image.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            ++counts[image.pixel(x, y) | 0xff000000u];
+    Ink seen;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            seen.ground = QColor(it.key());
+        }
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double ratio = contrastRatio(QColor(it.key()), seen.ground);
+        if (it.value() >= 2 && ratio > seen.ratio) {
+            seen.ratio = ratio;
+            seen.ink = QColor(it.key());
+        }
+    }
+    return seen;
+}
+
+QList<QPair<QString, QString>> skinSheets()
+{
+    QList<QPair<QString, QString>> sheets;
+    const QDir folder(testsupport::binaryDir() + QStringLiteral("/app/css"));
+    const struct {
+        const char *name, *file;
+    } skins[] = {{"Gray-Orange", "style.css"}, {"Blue-Sky", "style_light.css"}, {"Black-Red", "style_gray.css"},
+                 {"Navy-Sky", "style_navy.css"}};
+    for (const auto &skin : skins) {
+        QFile css(folder.filePath(QLatin1String(skin.file)));
+        EXPECT_TRUE(css.open(QIODevice::ReadOnly)) << skin.file;
+        sheets << qMakePair(QLatin1String(skin.name),
+                            QString::fromUtf8(css.readAll()).split(QStringLiteral("/***Resolution***/")).value(0));
+    }
+    return sheets;
 }
 
 } // namespace dialogtest

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
+#include <QList>
+#include <QPair>
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
@@ -73,5 +76,23 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs = 60000);
 
 // Number of distinct colours, a cheap check that a picture is not blank.
 int distinctColours(const QImage &image);
+
+// WCAG contrast ratio of two colours: 1 (none) to 21 (black on white).
+double contrastRatio(const QColor &a, const QColor &b);
+
+// What `rect` of `image` shows on its ground: the ground is its most
+// frequent colour, the ink the colour of two pixels or more that stands out
+// most from it (a small text's smoothed strokes reach their ink in a few
+// pixels only).
+struct Ink {
+    QColor ground, ink;
+    double ratio = 1;
+    QString describe() const;
+};
+Ink inkOf(const QImage &image, const QRect &rect);
+
+// The style sheets of the four skins the settings offer, by the skin's
+// name, as start-up gives them to the window (the part above the marker).
+QList<QPair<QString, QString>> skinSheets();
 
 } // namespace dialogtest

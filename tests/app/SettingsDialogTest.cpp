@@ -534,6 +534,33 @@ TEST_F(SettingsDialogTest, EveryControlTabReachesShowsTheFocusInEverySkin)
     }
 }
 
+// Every tab's name reads (4.5:1) on its tab, the shown one and the others,
+// in every skin (Blue-Sky's other tabs read 4.09:1).
+TEST_F(SettingsDialogTest, EveryTabsNameReadsInEverySkin)
+{
+    for (const auto &skin : dialogtest::skinSheets()) {
+        SCOPED_TRACE(skin.first.toStdString());
+        QWidget host;
+        host.setStyleSheet(skin.second);
+        OCDlgConfig dialog(&g_configuration, &host, Qt::Window | Qt::FramelessWindowHint);
+        dialog.show();
+        QApplication::processEvents();
+        QTabBar *tabs = child<QTabWidget>(&dialog, "tabWidget")->tabBar();
+        ASSERT_GE(tabs->count(), 2);
+        // No tab holds the focus: its focus frame would be measured.
+        dialog.setFocus();
+        QApplication::processEvents();
+        const QImage shown = tabs->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QDir().mkpath(QStringLiteral(OPLAYER_BINARY_DIR "/screenshots/dialogs"));
+        shown.save(QStringLiteral(OPLAYER_BINARY_DIR "/screenshots/dialogs/settings_tabs_%1.png").arg(skin.first));
+        for (int i = 0; i < tabs->count(); ++i) {
+            SCOPED_TRACE(tabs->tabText(i).toStdString());
+            const dialogtest::Ink seen = dialogtest::inkOf(shown, tabs->tabRect(i).adjusted(3, 3, -3, -3));
+            EXPECT_GE(seen.ratio, 4.5) << seen.describe().toStdString();
+        }
+    }
+}
+
 // The skin, language and font lists open with every row in view, in every
 // skin and language: none scrolls a row out of sight.
 TEST_F(SettingsDialogTest, ListsOpenWithEveryRowInView)

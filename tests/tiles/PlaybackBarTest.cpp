@@ -6,10 +6,15 @@
 #include "OverlayTestSupport.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QImage>
 #include <QFile>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QPushButton>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace playback_bar_test {
 
@@ -159,6 +164,43 @@ TEST_F(PlaybackBar, PlayingSwitchesThePicture)
     EXPECT_TRUE(overlaytest::showsPicture(button("pbSubPlay")->icon(), play));
     EXPECT_TRUE(overlaytest::showsPicture(button("pbSubExportImage")->icon(),
                                           QStringLiteral(":/ORVA/images/zv/btn_play/ic_camera_gray_128.png")));
+}
+
+// A button that works looks it: every enabled button's picture is drawn in
+// the ink of the others, none in the pale ink of a disabled one (the capture
+// camera was #7c858f beside the others' light ink, yet it takes stills).
+TEST_F(PlaybackBar, EveryWorkingButtonWearsTheSameInk)
+{
+    SKIP_WITHOUT_PICTURE(QStringLiteral(":/ORVA/images/zv/btn_play/ic_camera_gray_128.png"));
+    // The most frequent opaque colour of a button's picture: its ink.
+    const auto inkOf = [](const QPushButton *b) {
+        const QImage picture = b->icon().pixmap(QSize(128, 128)).toImage().convertToFormat(QImage::Format_ARGB32);
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) == 255)
+                    ++counts[picture.pixel(x, y)];
+        QRgb most = 0;
+        int seen = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > seen) {
+                seen = it.value();
+                most = it.key();
+            }
+        return QColor::fromRgba(most);
+    };
+    const QColor play = inkOf(button("pbSubPlay"));
+    for (const char *name : kButtons) {
+        QPushButton *b = button(name);
+        ASSERT_NE(b, nullptr) << name;
+        if (!b->isEnabled())
+            continue;
+        const QColor ink = inkOf(b);
+        const int distance = std::max({std::abs(ink.red() - play.red()), std::abs(ink.green() - play.green()),
+                                       std::abs(ink.blue() - play.blue())});
+        EXPECT_LE(distance, 8) << name << ": " << ink.name().toStdString() << " beside the play button's "
+                               << play.name().toStdString();
+    }
 }
 
 TEST_F(PlaybackBar, PointerOverTheBarGetsTheArrow)
