@@ -513,13 +513,14 @@ private:
     QString exportFailureText(int fileType, const QList<int> &reasons, const QStringList &paths) const;
     QString printFile;
     // What the print holds, frozen at the press: the recording's picture at
-    // its own size with its camera, date and time; null for a tile without
-    // one (then the tile as it shows).
+    // its own size, and its camera, date and time printed above it; null
+    // for a tile without one (then the tile as it shows).
     QImage printImage;
-    // The full-size picture the site captures of what the tile shows, with
-    // its stamp; date and time are those of the picture. Null when none
-    // comes.
-    QImage pressedPicture(OCDisplayFrame *page, IDPWidget *tile, int &date, int &time);
+    QString printCaption;
+    // The full-size picture the site captures of what the tile shows, as
+    // the camera made it; date and time are those of the picture, caption
+    // its camera, channel, date and time. Null when none comes.
+    QImage pressedPicture(OCDisplayFrame *page, IDPWidget *tile, int &date, int &time, QString &caption);
 };
 
 // Variant folder of the chrome pictures (":/ORVA/images/" + it): edition

@@ -1,6 +1,6 @@
 // Printing a tile: Qt's print preview of the picture the tile showed at the
-// press, as the site captures it at the recording's own size, stamped with
-// the camera, date and time; a tile without such a picture prints as it
+// press, as the site captures it at the recording's own size, under a line
+// with the camera, date and time; a tile without such a picture prints as it
 // shows. Without a printer the preview's printer writes a PDF into the
 // capture folder.
 
@@ -32,8 +32,9 @@ namespace {
 constexpr int kPressedPictureWaitMs = 3000;
 } // namespace
 
-QImage OPlayer::pressedPicture(OCDisplayFrame *page, IDPWidget *tile, int &date, int &time)
+QImage OPlayer::pressedPicture(OCDisplayFrame *page, IDPWidget *tile, int &date, int &time, QString &caption)
 {
+    caption.clear();
     ISite *site = tile ? tile->getSite(0) : nullptr;
     if (!page || !site || (!tile->isPlayback() && tile->isEndOfData()))
         return QImage();
@@ -59,9 +60,11 @@ QImage OPlayer::pressedPicture(OCDisplayFrame *page, IDPWidget *tile, int &date,
     // A capture carries no camera name: the tile's title is the recording's.
     if (camera.empty())
         camera = tile->getTopText(1).toStdString();
-    // The stamp of an export: camera, channel, date and time, whole at any size.
+    // The text of an export's stamp: camera, channel, date and time. Printed
+    // beside the picture, not over it: the camera burns its own texts into
+    // the picture's corners.
     const std::string name = exportStampName(QStringLiteral(" [CH:%1]").arg(channel + 1).toStdString(), camera);
-    drawExportOverlay(picture.bits(), picture.width(), picture.height(), name, date, time);
+    caption = QString::fromStdString(exportOverlayText(name, date, time));
     return picture;
 }
 
@@ -76,7 +79,7 @@ void OPlayer::slotPrintClicked(QWidget *_frame, IDPWidget *_dpWidget)
     // The picture of the press, whatever the tile shows while the preview
     // is open.
     int date = 0, time = 0;
-    printImage = pressedPicture(page, _dpWidget, date, time);
+    printImage = pressedPicture(page, _dpWidget, date, time, printCaption);
     if (printImage.isNull() && _dpWidget)
         _dpWidget->getFrameDateAndTime(date, time, 0);
     try {
@@ -131,10 +134,20 @@ void OPlayer::printPreview(QPrinter *printer)
         QPainter painter;
         if (!painter.begin(printer))
             return;
+        // The caption on a line of its own above it.
         const QRect page = printer->pageLayout().paintRectPixels(printer->resolution());
-        const QSize size = printImage.size().scaled(page.size(), Qt::KeepAspectRatio);
+        QFont font = painter.font();
+        font.setPixelSize(qMax(8, page.height() / 60));
+        painter.setFont(font);
+        const int line = printCaption.isEmpty() ? 0 : painter.fontMetrics().height() * 3 / 2;
+        if (line > 0) {
+            painter.setPen(Qt::black);
+            painter.drawText(QRect(0, 0, page.width(), line), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                             painter.fontMetrics().elidedText(printCaption, Qt::ElideMiddle, page.width()));
+        }
+        const QSize size = printImage.size().scaled(page.size() - QSize(0, line), Qt::KeepAspectRatio);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRect(QPoint(0, 0), size), printImage);
+        painter.drawImage(QRect(QPoint(0, line), size), printImage);
         painter.end();
         return;
     }

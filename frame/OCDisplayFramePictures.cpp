@@ -401,10 +401,8 @@ void OCDisplayFrame::slotReceiveCapture(PUSHVIDEO *video)
     if (liveSites.contains(video->site)) {
         const SITEINFO *info = video->site->getSiteInfo();
         IDPWidget *tile = findWidgetShowing(video->site, video->channel, kindOfSite(video->site));
-        const QString title = QStringLiteral("%1:ch.%2 %3")
-                                  .arg(info ? info->siteName : QString())
-                                  .arg(video->channel + 1)
-                                  .arg(tile ? tile->getTopText(1) : QString());
+        const QString title = displayframe::stillTitle(info ? info->siteName : QString(), video->channel,
+                                                       tile ? tile->getTopText(1) : QString());
         const QString when = g_configuration.dateTimeText(video->date, video->time);
         QPainter painter(&stamped);
         painter.setFont(QFont(QStringLiteral("Arial"), 12, 75, false));

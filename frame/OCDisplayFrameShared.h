@@ -6,6 +6,7 @@
 #include "SiteInfo.h"
 
 #include <QDateTime>
+#include <QString>
 
 namespace displayframe {
 
@@ -60,6 +61,18 @@ inline bool shows(IDPWidget *tile, ISite *site, int channel)
         if (tile->getSite(i) == site && tile->getChannel(i) == channel)
             return true;
     return false;
+}
+
+// The first line stamped on a still: "site:ch.N title"; without a site name
+// no stray colon leads it, without a title no space ends it.
+inline QString stillTitle(const QString &siteName, int channel, const QString &title)
+{
+    QString text = QStringLiteral("ch.%1").arg(channel + 1);
+    if (!siteName.isEmpty())
+        text.prepend(siteName + QLatin1Char(':'));
+    if (!title.isEmpty())
+        text += QLatin1Char(' ') + title;
+    return text;
 }
 
 } // namespace displayframe

@@ -97,6 +97,23 @@ QRect inkOnPage(const QImage &page)
     return ink;
 }
 
+// The printed picture on a page: the rows mostly covered with ink (a line
+// of text above or below covers little of its row).
+QRect pictureOnPage(const QImage &page)
+{
+    const QRect ink = inkOnPage(page);
+    QRect picture;
+    for (int y = ink.top(); y <= ink.bottom(); ++y) {
+        int covered = 0;
+        for (int x = ink.left(); x <= ink.right(); ++x)
+            if (page.pixel(x, y) != qRgb(255, 255, 255))
+                ++covered;
+        if (covered > ink.width() * 3 / 4)
+            picture |= QRect(ink.left(), y, ink.width(), 1);
+    }
+    return picture;
+}
+
 // Share of the pixels in `area` where two pages differ clearly.
 double differingShare(const QImage &a, const QImage &b, const QRect &area)
 {
@@ -361,7 +378,7 @@ TEST_F(PrintedTiles, APainterAndAnOpenGLTilePrintTheRecordingsPictureAtItsSize)
         QSize image;
         ASSERT_NO_FATAL_FAILURE(printTile(openGL, page, image));
         EXPECT_EQ(image, QSize(320, 240));
-        const QRect ink = inkOnPage(page);
+        const QRect ink = pictureOnPage(page);
         ASSERT_FALSE(ink.isEmpty());
         EXPECT_NEAR(double(ink.width()) / ink.height(), 320.0 / 240.0, 0.02);
         // The picture made it onto the page (not black, not paper).
@@ -503,10 +520,12 @@ TEST_F(PrintedTiles, APrintHoldsThePictureAndTextsWithoutControlsOrSelectionBord
 
 // A print while the tile plays holds the picture of the press, not the one
 // the tile shows when the page is printed: the recording's picture at its
-// own size (320x240 here, whatever the tile's size), stamped with the
-// camera, date and time, in a file named by the picture's time. The PDF's
-// image is read back with pdfimages. Seen failing: the PDF held the tile's
-// later picture, scaled up from the tile on screen.
+// own size (320x240 here, whatever the tile's size), whole, with the
+// camera, date and time on a line above it, in a file named by the
+// picture's time. The PDF's image is read back with pdfimages. Seen
+// failing: the PDF held the tile's later picture, scaled up from the tile
+// on screen; the camera's line was drawn over the picture's top left
+// corner, over what the camera burns in there.
 TEST_F(PrintedTiles, APrintWhilePlayingHoldsThePictureOfThePressAtTheRecordingsSize)
 {
     if (!testsupport::haveProgram(QStringLiteral("pdfimages")))
@@ -560,26 +579,30 @@ TEST_F(PrintedTiles, APrintWhilePlayingHoldsThePictureOfThePressAtTheRecordingsS
         ASSERT_EQ(printed.size(), QSize(320, 240));
         printed.save(testsupport::binaryDir() + QStringLiteral("/screenshots/stills/printed_while_playing_image.png"));
 
-        // The picture of the press, not the later one: compared below the
-        // stamp, each scaled to the printed size.
-        const QRect below(0, 120, 320, 120);
-        const auto distance = [&](const QImage &shown) {
+        // The picture of the press, not the later one, each scaled to the
+        // printed size: the lower half, and the upper half as closely, where
+        // nothing may cover the camera's own picture.
+        const auto distance = [&](const QImage &shown, const QRect &area) {
             const QImage scaled = shown.scaled(320, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                                       .convertToFormat(QImage::Format_RGB32);
-            return 1.0 - differingShare(printed, scaled, below);
+            return 1.0 - differingShare(printed, scaled, area);
         };
-        const double pressMatch = distance(atPress), laterMatch = distance(later);
+        const QRect below(0, 120, 320, 120), above(0, 0, 320, 120);
+        const double pressMatch = distance(atPress, below), laterMatch = distance(later, below);
         EXPECT_GT(pressMatch, 0.9) << "the print is not the picture of the press";
         EXPECT_GT(pressMatch, laterMatch + 0.05) << "press " << pressMatch << ", later " << laterMatch;
-        // The stamp is on it: yellow ink in its upper part.
-        int yellow = 0;
-        for (int y = 0; y < 120; ++y)
-            for (int x = 0; x < 320; ++x) {
-                const QColor c = printed.pixelColor(x, y);
-                if (c.red() > 180 && c.green() > 180 && c.blue() < 90)
-                    ++yellow;
-            }
-        EXPECT_GT(yellow, 50) << "no stamp";
+        EXPECT_GT(distance(atPress, above), pressMatch - 0.02) << "something covers the picture's upper half";
+        // The camera's line is on the page above the picture, clear of it.
+        const QRect picture = pictureOnPage(page);
+        ASSERT_FALSE(picture.isEmpty());
+        QRect caption;
+        for (int y = 0; y < picture.top(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if (QColor(page.pixel(x, y)).lightness() < 100)
+                    caption |= QRect(x, y, 1, 1);
+        EXPECT_FALSE(caption.isEmpty()) << "no camera line above the picture";
+        EXPECT_GT(caption.width(), caption.height() * 4) << "not a line of text";
+        EXPECT_LT(caption.bottom(), picture.top());
     });
 }
 

@@ -8,6 +8,7 @@
 #include "OPGLSurface.h"
 #include "OPGLWidget.h"
 #include "OCDisplayFrame.h"
+#include "OCDisplayFrameShared.h"
 #include "PageSound.h"
 #include "SiteRecords.h"
 #include "WaitFor.h"
@@ -314,6 +315,28 @@ TEST(FramePictures, APictureKeepsItsColoursOnTheTileAndInACapture)
         const QPoint probe((i % 2 ? 3 : 1) * w / 4, (i / 2 ? 3 : 1) * h / 4);
         EXPECT_TRUE(near(still.pixel(probe), colours[i])) << "capture, quarter " << i;
     }
+}
+
+// The first line a still is stamped with: a recorded file's site has no
+// name, and then nothing leads the channel (it read ":ch.1 CAM 01").
+TEST(FramePictures, AStillsTitleHasNoStrayColonOrSpace)
+{
+    const struct {
+        const char *site;
+        int channel;
+        const char *title;
+        const char *stamped;
+    } cases[] = {
+        {"", 0, "CAM 01", "ch.1 CAM 01"},
+        {"", 15, "Gate [2]", "ch.16 Gate [2]"},
+        {"Shop", 0, "CAM 01", "Shop:ch.1 CAM 01"},
+        {"Shop", 2, "", "Shop:ch.3"},
+        {"", 3, "", "ch.4"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(displayframe::stillTitle(QString::fromUtf8(c.site), c.channel, QString::fromUtf8(c.title)),
+                  QString::fromUtf8(c.stamped))
+            << "site \"" << c.site << "\", channel " << c.channel << ", title \"" << c.title << "\"";
 }
 
 TEST(FramePictures, WhileAZoomSettlesPicturesAreDroppedButACaptureIsSaved)
