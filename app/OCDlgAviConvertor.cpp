@@ -1,5 +1,6 @@
 #include "OCDlgAviConvertor.h"
 
+#include <QStyleOptionViewItem>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -224,14 +225,24 @@ void OCDlgAviConvertor::addSelectedFile(const QString &name, const QString &path
 void OCDlgAviConvertor::fitNameColumn()
 {
     QTreeWidget *list = ui.twSelectedList;
-    const QFontMetrics metrics(list->font());
+    // As the rows are drawn: the row's indentation, the delegate's margins
+    // and the font the style gives the list.
+    list->ensurePolished();
+    QStyleOptionViewItem option;
+    option.initFrom(list->viewport());
+    option.font = list->font();
+    option.fontMetrics = list->fontMetrics();
     int widest = 0;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        widest = qMax(widest, metrics.horizontalAdvance(list->topLevelItem(i)->text(0)));
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QModelIndex index = list->model()->index(i, 0);
+        widest = qMax(widest, list->itemDelegate(index)->sizeHint(option, index).width());
+    }
+    if (list->rootIsDecorated())
+        widest += list->indentation();
     // The status keeps room for a word or two; a name still too long keeps
     // its channel and its time (the list elides in the middle).
     const int most = qMax(list->viewport()->width(), list->minimumWidth()) - kStatusLeast;
-    const int wanted = qMin(most, widest + kRowTextMargin);
+    const int wanted = qMin(most, widest);
     if (wanted > list->header()->sectionSize(0))
         list->header()->resizeSection(0, wanted);
 }

@@ -1279,7 +1279,7 @@
     </message>
     <message>
         <source>Create Timetable</source>
-        <translation>Crea tabella oraria</translation>
+        <translation>Crea tabella dei tempi</translation>
     </message>
     <message>
         <source>Cancel</source>

@@ -1195,7 +1195,7 @@
     </message>
     <message>
         <source>The damaged time tables of these recordings were made again:</source>
-        <translation>다음 녹화 파일의 손상된 타임 테이블을 다시 만들었습니다:</translation>
+        <translation>다음 녹화 파일의 손상된 시간 테이블을 다시 만들었습니다:</translation>
     </message>
     <message>
         <source>The folder %1 is no longer there.</source>
@@ -1219,11 +1219,11 @@
     </message>
     <message>
         <source>The build was cancelled: these recordings have no time table yet:</source>
-        <translation>타임테이블 만들기가 취소되어 다음 녹화 파일에는 아직 타임테이블이 없습니다:</translation>
+        <translation>시간 테이블 만들기가 취소되어 다음 녹화 파일에는 아직 시간 테이블이 없습니다:</translation>
     </message>
     <message>
         <source>The time tables cannot be built now.</source>
-        <translation>지금은 타임테이블을 만들 수 없습니다.</translation>
+        <translation>지금은 시간 테이블을 만들 수 없습니다.</translation>
     </message>
     <message>
         <source>Player</source>
@@ -1279,7 +1279,7 @@
     </message>
     <message>
         <source>Create Timetable</source>
-        <translation>타임테이블 생성</translation>
+        <translation>시간 테이블 생성</translation>
     </message>
     <message>
         <source>Cancel</source>

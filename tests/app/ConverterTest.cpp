@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -894,6 +895,56 @@ TEST_F(ConverterTest, TheProgressTextReadsOnTheFilledAndTheEmptyBarInEverySkin)
             }
         }
         EXPECT_GE(measured, 1) << "no bar shows a text";
+    }
+}
+
+// A selected file's name shows whole where the list has room for it: the
+// column holds the name with the row's indentation and margins (it was cut
+// in its middle, "ch04_20240...095930.ssf", beside a wide empty status).
+// Drawn again with the name's column far wider, the column's pixels are the
+// same: nothing was left out. In every skin's sheet, over a window.
+TEST_F(ConverterTest, SelectedNamesShowWholeWhereTheListHasRoom)
+{
+    recgen::Manifest manifest;
+    ASSERT_TRUE(makeFolder(2, manifest));
+    // The program's font: 10 pixels.
+    const QFont oldFont = QApplication::font();
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(10);
+    QApplication::setFont(font);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(oldFont); });
+    const QDir sheets(testsupport::binaryDir() + QStringLiteral("/app/css"));
+    for (const char *file : {"style.css", "style_light.css", "style_gray.css", "style_navy.css"}) {
+        SCOPED_TRACE(file);
+        QFile css(sheets.filePath(QLatin1String(file)));
+        ASSERT_TRUE(css.open(QIODevice::ReadOnly));
+        QWidget host;
+        host.setStyleSheet(QString::fromUtf8(css.readAll()).split(QStringLiteral("/***Resolution***/")).value(0));
+        OCDlgAviConvertor dialog(&host, Qt::Window | Qt::FramelessWindowHint);
+        dialog.show();
+        QApplication::processEvents();
+        dialog.slotFillFileList(folder(), {});
+        dialog.slotSelectAllClicked();
+        QApplication::processEvents();
+        auto *list = child<QTreeWidget>(&dialog, "twSelectedList");
+        ASSERT_EQ(list->topLevelItemCount(), 2);
+        const QRect column(list->header()->sectionViewportPosition(0), 0, list->header()->sectionSize(0),
+                           list->viewport()->height());
+        ASSERT_LT(column.width(), list->viewport()->width() - 64) << "no room for the names";
+        const QImage shown = list->viewport()->grab().toImage();
+        if (QLatin1String(file) == QLatin1String("style.css"))
+            dialogtest::saveScreenshot(&dialog, QStringLiteral("converter_selected_names"));
+        list->header()->resizeSection(0, list->viewport()->width() * 3);
+        QApplication::processEvents();
+        const QImage wide = list->viewport()->grab().toImage();
+        ASSERT_EQ(shown.size(), wide.size());
+        int differing = 0;
+        for (int y = column.top(); y < column.bottom() && y < shown.height(); ++y)
+            for (int x = column.left(); x < column.right() - 1; ++x)
+                if (shown.pixel(x, y) != wide.pixel(x, y))
+                    ++differing;
+        EXPECT_EQ(differing, 0) << "a name is cut in a column " << column.width() << " pixels wide of "
+                                << list->viewport()->width();
     }
 }
 

@@ -20,6 +20,7 @@
 #include "OCDlgClose.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <memory>
 
 namespace translations_test {
@@ -92,6 +93,37 @@ TEST(Translations, EveryTextOfTheSourcesIsTranslatedInEachLanguage)
             EXPECT_TRUE(found->finished) << language << ": " << it.key().toStdString();
             EXPECT_FALSE(found->translation.isEmpty()) << language << ": " << it.key().toStdString();
         }
+    }
+}
+
+// A language names the time table with one term everywhere: the build
+// button and the messages about it (Italian said "tabella oraria" on the
+// button and "tabella dei tempi" in the cancel message).
+TEST(Translations, EachLanguageNamesTheTimeTableWithOneTerm)
+{
+    const struct {
+        const char *language;
+        const char *term;  // a pattern
+    } terms[] = {{"it", "tabell[ae] dei tempi"}, {"ja", "タイムテーブル"}, {"ko", "시간 테이블"}};
+    const QRegularExpression namesTheTable(QStringLiteral("time ?tables?"), QRegularExpression::CaseInsensitiveOption);
+    for (const auto &t : terms) {
+        SCOPED_TRACE(t.language);
+        QString error;
+        const TsTable table = readTs(testsupport::sourceDir()
+                                         + QStringLiteral("/app/lang/oplayer_len_%1.ts").arg(QLatin1String(t.language)),
+                                     &error);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const QRegularExpression term(QString::fromUtf8(t.term), QRegularExpression::CaseInsensitiveOption);
+        int named = 0;
+        for (auto it = table.cbegin(); it != table.cend(); ++it) {
+            const QString source = it.key().section(QLatin1Char('|'), 1);
+            if (!namesTheTable.match(source).hasMatch())
+                continue;
+            ++named;
+            EXPECT_TRUE(term.match(it->translation).hasMatch())
+                << source.toStdString() << " -> " << it->translation.toStdString();
+        }
+        EXPECT_GE(named, 5);
     }
 }
 
