@@ -100,6 +100,9 @@ QString OCDlgAbout::pageHtml(const QString &extraText) const
 void OCDlgAbout::fillPage(const QString &extraText)
 {
     ui.teAbout->setOpenExternalLinks(true);
+    // Tab stops at the text once (its frame shows it: it scrolls by keys)
+    // and goes on, instead of walking its links unseen.
+    ui.teAbout->setTabChangesFocus(true);
     ui.teAbout->setHtml(pageHtml(extraText));
 }
 

@@ -1,4 +1,5 @@
 #include "OCDlgCaptureMasking.h"
+#include "ComboPopupFit.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,6 +44,7 @@ QString blankPictureStyle(const QString &edition)
 OCDlgCaptureMasking::OCDlgCaptureMasking(QWidget *parent, Qt::WindowFlags flags) : QDialog(parent, flags)
 {
     ui.setupUi(this);
+    fitListPopups(this);
     setConfirmButton(this, ui.pbMaskingSave);
     connect(ui.pbImportImage, &QPushButton::clicked, this, &OCDlgCaptureMasking::slotImportImageClicked);
     connect(ui.sbMaskingWidth, QOverload<int>::of(&QSpinBox::valueChanged), this,

@@ -1,4 +1,7 @@
 #include "OCDlgConfig.h"
+#include "ComboPopupFit.h"
+
+#include <iterator>
 
 #include "DialogPlacement.h"
 
@@ -51,7 +54,21 @@ OCDlgConfig::OCDlgConfig(CConfiguration *settings, QWidget *parent, Qt::WindowFl
     : QDialog(parent, flags), m_settings(settings)
 {
     ui.setupUi(this);
+    fitListPopups(this);
     setConfirmButton(this, ui.pushButton);
+    // Tab walks the shown page as it reads, top to bottom, then OK and
+    // Cancel (the form's order began on the other pages and jumped about).
+    QWidget *const order[] = {
+        ui.tabWidget,        ui.cbSkin,          ui.cbLanguage,      ui.rbSpecDefault,       ui.rbSpecHigh,
+        ui.cbAutoLogin,      ui.cbAutoClose,     ui.pbMaskingTool,   ui.cbChangeAllPath,     ui.leExportPath,
+        ui.pbExportPath,     ui.leStreamingPath, ui.pbStreamingPath, ui.leSchedulePath,      ui.pbSchedulePath,
+        ui.leFilePath,       ui.pbFilePath,      ui.cbShowTextSiteName, ui.cbShowTextChannelTitle,
+        ui.cbShowTextMode,   ui.cbShowTextDateTime, ui.cbShowTextFps, ui.cbShowTextResolution, ui.cbShowTextDZoom,
+        ui.cbShowTextPtz,    ui.cbScreenRatio,   ui.cbFillImg,       ui.leTopSpace,          ui.leBottomSpace,
+        ui.leLeftSpace,      ui.leRightSpace,    ui.leCellSpace,     ui.cbFontSize,          ui.leSequence,
+        ui.pushButton,       ui.pushButton_2};
+    for (size_t i = 0; i + 1 < std::size(order); ++i)
+        setTabOrder(order[i], order[i + 1]);
     connect(ui.pbMaskingTool, &QPushButton::clicked, this, &OCDlgConfig::slotMaskingToolClicked);
     connect(ui.groupPath, QOverload<QAbstractButton *>::of(&QButtonGroup::buttonClicked), this,
             &OCDlgConfig::slotExportPath);

@@ -101,6 +101,9 @@ void OCMsgBox::fitToMessage()
     }
     const int boxHeight = qMin(qMax(formSize.height(), around + textHeight), area.height());
     resize(boxWidth, boxHeight);
+    // Tab reaches the message only when it scrolls (then its frame shows
+    // the focus); else the focus would rest on it unseen.
+    m_messageArea->setFocusPolicy(around + textHeight > area.height() ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 void OCMsgBox::showMessage(const QString &title, const QString &message, int durationSec,

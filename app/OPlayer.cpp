@@ -1,4 +1,5 @@
 #include "OPlayer.h"
+#include "ComboPopupFit.h"
 
 #include <QSignalBlocker>
 
@@ -28,6 +29,7 @@
 OPlayer::OPlayer(QWidget *parent) : QMainWindow(parent)
 {
     ui.setupUi(this);
+    fitListPopups(this);
 
     g_configuration.load();
     if (firstStartPending())
