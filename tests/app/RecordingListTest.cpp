@@ -1102,7 +1102,7 @@ TEST_F(RecordingList, TablesMadeAgainWhileRecordingsPlayAreNamedInOneMessage)
     window->applyLanguage(1);
     QApplication::processEvents();
     const QString korean = box->messageText();
-    EXPECT_TRUE(korean.startsWith(QString::fromUtf8("다음 녹화 파일의 손상된 타임 테이블을 다시 만들었습니다:")))
+    EXPECT_TRUE(korean.startsWith(QString::fromUtf8("다음 녹화 파일의 손상된 시간 테이블을 다시 만들었습니다:")))
         << korean.toStdString();
     for (const QString &name : names)
         EXPECT_TRUE(korean.contains(name)) << korean.toStdString();
