@@ -281,7 +281,7 @@
     </message>
     <message>
         <source>time table rebuilt, the damaged one kept as %1</source>
-        <translation>tabella dei tempi ricostruita, quella danneggiata conservata come %1</translation>
+        <translation>tabella oraria ricostruita, quella danneggiata conservata come %1</translation>
     </message>
     <message>
         <source>the start of the file</source>
@@ -1195,7 +1195,7 @@
     </message>
     <message>
         <source>The damaged time tables of these recordings were made again:</source>
-        <translation>Le tabelle dei tempi danneggiate di queste registrazioni sono state ricreate:</translation>
+        <translation>Le tabelle orarie danneggiate di queste registrazioni sono state ricreate:</translation>
     </message>
     <message>
         <source>The folder %1 is no longer there.</source>
@@ -1219,11 +1219,11 @@
     </message>
     <message>
         <source>The build was cancelled: these recordings have no time table yet:</source>
-        <translation>La creazione è stata annullata: queste registrazioni non hanno ancora una tabella dei tempi:</translation>
+        <translation>La creazione è stata annullata: queste registrazioni non hanno ancora una tabella oraria:</translation>
     </message>
     <message>
         <source>The time tables cannot be built now.</source>
-        <translation>Le tabelle dei tempi non possono essere create ora.</translation>
+        <translation>Le tabelle orarie non possono essere create ora.</translation>
     </message>
     <message>
         <source>Player</source>
@@ -1279,7 +1279,7 @@
     </message>
     <message>
         <source>Create Timetable</source>
-        <translation>Crea tabella dei tempi</translation>
+        <translation>Crea tabella oraria</translation>
     </message>
     <message>
         <source>Cancel</source>
@@ -1587,47 +1587,47 @@
     </message>
     <message>
         <source>no time table</source>
-        <translation>manca la tabella dei tempi</translation>
+        <translation>manca la tabella oraria</translation>
     </message>
     <message>
         <source>the time table cannot be read</source>
-        <translation>la tabella dei tempi non può essere letta</translation>
+        <translation>la tabella oraria non può essere letta</translation>
     </message>
     <message>
         <source>the time table is empty</source>
-        <translation>la tabella dei tempi è vuota</translation>
+        <translation>la tabella oraria è vuota</translation>
     </message>
     <message>
         <source>the time table is too large to be one</source>
-        <translation>la tabella dei tempi è troppo grande per esserlo</translation>
+        <translation>la tabella oraria è troppo grande per esserlo</translation>
     </message>
     <message>
         <source>the time table counts more entries than a table may hold</source>
-        <translation>la tabella dei tempi conta più voci di quante ne possa contenere</translation>
+        <translation>la tabella oraria conta più voci di quante ne possa contenere</translation>
     </message>
     <message>
         <source>the time table holds fewer entries than it counts</source>
-        <translation>la tabella dei tempi contiene meno voci di quelle dichiarate</translation>
+        <translation>la tabella oraria contiene meno voci di quelle dichiarate</translation>
     </message>
     <message>
         <source>the time table is cut short</source>
-        <translation>la tabella dei tempi è troncata</translation>
+        <translation>la tabella oraria è troncata</translation>
     </message>
     <message>
         <source>the time table has no entries</source>
-        <translation>la tabella dei tempi non ha voci</translation>
+        <translation>la tabella oraria non ha voci</translation>
     </message>
     <message>
         <source>no entry of the time table lies within the recording</source>
-        <translation>nessuna voce della tabella dei tempi cade nella registrazione</translation>
+        <translation>nessuna voce della tabella oraria cade nella registrazione</translation>
     </message>
     <message>
         <source>the time table is of channel %1, its recording of channel %2</source>
-        <translation>la tabella dei tempi è del canale %1, la sua registrazione del canale %2</translation>
+        <translation>la tabella oraria è del canale %1, la sua registrazione del canale %2</translation>
     </message>
     <message>
         <source>the time table is of %1, its recording of %2</source>
-        <translation>la tabella dei tempi è del %1, la sua registrazione del %2</translation>
+        <translation>la tabella oraria è del %1, la sua registrazione del %2</translation>
     </message>
     <message>
         <source>the index file is of %1, its recording of %2</source>
@@ -1635,7 +1635,7 @@
     </message>
     <message>
         <source>the time table points past the end of its recording</source>
-        <translation>la tabella dei tempi punta oltre la fine della registrazione</translation>
+        <translation>la tabella oraria punta oltre la fine della registrazione</translation>
     </message>
     <message>
         <source>the index file points past the end of its recording</source>
@@ -1643,7 +1643,7 @@
     </message>
     <message>
         <source>the time table points into its recording's header</source>
-        <translation>la tabella dei tempi punta nell'intestazione della registrazione</translation>
+        <translation>la tabella oraria punta nell'intestazione della registrazione</translation>
     </message>
     <message>
         <source>the index file points into its recording's header</source>
@@ -1651,7 +1651,7 @@
     </message>
     <message>
         <source>the times of the time table are not its recording's</source>
-        <translation>gli orari della tabella dei tempi non sono quelli della registrazione</translation>
+        <translation>gli orari della tabella oraria non sono quelli della registrazione</translation>
     </message>
     <message>
         <source>the times of the index file are not its recording's</source>
@@ -1659,7 +1659,7 @@
     </message>
     <message>
         <source>the time table points where its recording has no key frame</source>
-        <translation>la tabella dei tempi punta dove la registrazione non ha fotogrammi chiave</translation>
+        <translation>la tabella oraria punta dove la registrazione non ha fotogrammi chiave</translation>
     </message>
     <message>
         <source>the index file points where its recording has no key frame</source>

@@ -105,6 +105,8 @@ TEST_P(WindowLists, TheTableKindListShowsEveryRowEveryTime)
         QComboBox *list = window()->findChild<QComboBox *>(QStringLiteral("cbFileFormat"));
         ASSERT_NE(list, nullptr);
         ASSERT_GE(list->count(), 2);
+        // Closed, it shows its choice whole beside the build button's text.
+        EXPECT_GE(list->width(), list->sizeHint().width()) << list->currentText().toStdString();
         for (int opening = 1; opening <= 2; ++opening)
             EXPECT_EQ(openAndLook(list, QStringLiteral("table_kind_%1_%2").arg(size.width()).arg(opening)).toStdString(),
                       "")

@@ -104,7 +104,7 @@ TEST(Translations, EachLanguageNamesTheTimeTableWithOneTerm)
     const struct {
         const char *language;
         const char *term;  // a pattern
-    } terms[] = {{"it", "tabell[ae] dei tempi"}, {"ja", "タイムテーブル"}, {"ko", "시간 테이블"}};
+    } terms[] = {{"it", "tabell[ae] orari[ae]"}, {"ja", "タイムテーブル"}, {"ko", "시간 테이블"}};
     const QRegularExpression namesTheTable(QStringLiteral("time ?tables?"), QRegularExpression::CaseInsensitiveOption);
     for (const auto &t : terms) {
         SCOPED_TRACE(t.language);
