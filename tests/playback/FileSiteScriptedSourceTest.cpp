@@ -2,6 +2,7 @@
 // source delivers on its thread, the statuses it reports, its flow control
 // and its repositioning, as the site sees them.
 
+#include "ExportTestStreams.h"
 #include "FileSiteTestSupport.h"
 #include "TestSupport.h"
 #include "IExport.h"
@@ -169,6 +170,65 @@ TEST_F(ScriptedSiteTest, AConversionEndsWithTheFileTheSourceReportsFinished)
     EXPECT_EQ(pictures.back().time, at(120000) + pt::milliseconds(7 * 50));
     // The caller still hears the report.
     EXPECT_TRUE(rec.hasStatus(SOURCE_STATUS_FILE_FINISHED));
+}
+
+// A conversion whose recording ends in pictures the reader lost to damage:
+// the AVI keeps their time, the last picture standing in for them, and the
+// conversion counts as done only once they are written, however late the
+// worker comes to it (after the reader has left the file, or slowly).
+TEST_F(ScriptedSiteTest, AConversionIsDoneOnlyOnceItsLostTailIsStoodIn)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffprobe is missing";
+    const struct {
+        const char *name;
+        bool readerLeavesLate;  // after the worker's queue ran dry
+        bool workerSlow;        // at its end of data
+    } cases[] = {
+        {"the reader leaves the file first", false, false},
+        {"the reader leaves the file after the worker ran dry", true, false},
+        {"the worker is slow to stand the picture in", false, true},
+    };
+    // 20 pictures a second from 12:00:00, those of 12:00:01 to 01.95 lost.
+    const int count = 20;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.clear();
+        QTemporaryDir out;
+        const QString target = out.path() + "/clip.avi";
+        SitePtr site = open(script(1, count, 50), {}, 1, [&](SITEINFO &info) {
+            info.convertMode = 1;
+            source->setLostTail(at(120001) + pt::milliseconds(950));
+            source->holdFinish(c.readerLeavesLate);
+            source->holdFinishChannel(c.workerSlow);
+        });
+        ASSERT_TRUE(site);
+        site->startExport(target, 0, IExport::TYPE_AVI, 1, 0);
+        ASSERT_TRUE(site->isExporting(0));
+        if (c.readerLeavesLate) {
+            // The worker's end of data found the reader still in the file.
+            ASSERT_TRUE(waitFor([&] { return source->askedWhileFinishHeld() > 0; }));
+            source->holdFinish(false);
+        }
+        if (c.workerSlow) {
+            ASSERT_TRUE(waitFor([&] { return source->wasCalled("finishChannel 0"); }));
+            // Not done while the worker has not come to it, for however long.
+            const bool doneEarly = waitFor([&] { return site->isConversionDone(0); }, 4);
+            EXPECT_FALSE(doneEarly);
+            if (!doneEarly)
+                source->holdFinishChannel(false);
+        }
+        ASSERT_TRUE(waitFor([&] { return site->isConversionDone(0); }));
+        // Finished as the converter does once the site says done.
+        EXPECT_TRUE(site->stopExport(0));
+        source->holdFinishChannel(false);
+        EXPECT_EQ(rec.count(0), size_t(count));
+        const auto probed = exporttest::probe(target);
+        EXPECT_EQ(probed.value("nb_read_frames").toInt(), 2 * count);
+        EXPECT_EQ(probed.value("r_frame_rate"), "20/1");
+        site->stop();
+        site->close();
+    }
 }
 
 } // namespace
