@@ -172,33 +172,43 @@ TEST_F(ScriptedSiteTest, AConversionEndsWithTheFileTheSourceReportsFinished)
     EXPECT_TRUE(rec.hasStatus(SOURCE_STATUS_FILE_FINISHED));
 }
 
-// A conversion whose recording ends in pictures the reader lost to damage:
-// the AVI keeps their time, the last picture standing in for them, and the
-// conversion counts as done only once they are written, however late the
-// worker comes to it (after the reader has left the file, or slowly).
+// A conversion whose recording ends in lost pictures (the reader went past
+// damage to the file's end, or the last pictures did not decode whole): the
+// AVI keeps their time, the last whole picture standing in for them, and
+// the conversion counts as done only once they are written, however late
+// the worker comes to it (after the reader has left the file, or slowly).
 TEST_F(ScriptedSiteTest, AConversionIsDoneOnlyOnceItsLostTailIsStoodIn)
 {
     if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
         GTEST_SKIP() << "ffprobe is missing";
     const struct {
         const char *name;
+        bool lastNotWhole;      // else the reader lost 12:00:01 to 01.95
         bool readerLeavesLate;  // after the worker's queue ran dry
         bool workerSlow;        // at its end of data
     } cases[] = {
-        {"the reader leaves the file first", false, false},
-        {"the reader leaves the file after the worker ran dry", true, false},
-        {"the worker is slow to stand the picture in", false, true},
+        {"the reader leaves the file first", false, false, false},
+        {"the reader leaves the file after the worker ran dry", false, true, false},
+        {"the worker is slow to stand the picture in", false, false, true},
+        {"the last picture not whole, the reader leaving after the worker ran dry", true, true, false},
     };
-    // 20 pictures a second from 12:00:00, those of 12:00:01 to 01.95 lost.
+    // 20 pictures a second from 12:00:00.
     const int count = 20;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         rec.clear();
+        std::vector<ScriptedMediaSource::Unit> units = script(1, count, 50);
+        if (c.lastNotWhole) {
+            // Three zero bytes end a NAL unit: what follows them was lost.
+            QByteArray &payload = units.back().payload;
+            payload.replace(payload.size() / 2, 3, QByteArray(3, '\0'));
+        }
         QTemporaryDir out;
         const QString target = out.path() + "/clip.avi";
-        SitePtr site = open(script(1, count, 50), {}, 1, [&](SITEINFO &info) {
+        SitePtr site = open(units, {}, 1, [&](SITEINFO &info) {
             info.convertMode = 1;
-            source->setLostTail(at(120001) + pt::milliseconds(950));
+            if (!c.lastNotWhole)
+                source->setLostTail(at(120001) + pt::milliseconds(950));
             source->holdFinish(c.readerLeavesLate);
             source->holdFinishChannel(c.workerSlow);
         });
@@ -222,10 +232,16 @@ TEST_F(ScriptedSiteTest, AConversionIsDoneOnlyOnceItsLostTailIsStoodIn)
         // Finished as the converter does once the site says done.
         EXPECT_TRUE(site->stopExport(0));
         source->holdFinishChannel(false);
-        EXPECT_EQ(rec.count(0), size_t(count));
         const auto probed = exporttest::probe(target);
-        EXPECT_EQ(probed.value("nb_read_frames").toInt(), 2 * count);
         EXPECT_EQ(probed.value("r_frame_rate"), "20/1");
+        if (c.lastNotWhole) {
+            EXPECT_EQ(rec.count(0), size_t(count - 1));
+            EXPECT_EQ(probed.value("nb_read_frames").toInt(), count);
+            EXPECT_EQ(rec.statusTexts(SOURCE_STATUS_DATA_SKIPPED).size(), 1u);
+        } else {
+            EXPECT_EQ(rec.count(0), size_t(count));
+            EXPECT_EQ(probed.value("nb_read_frames").toInt(), 2 * count);
+        }
         site->stop();
         site->close();
     }
