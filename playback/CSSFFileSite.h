@@ -286,9 +286,9 @@ private:
     // A drained conversion whose recording ended in lost pictures (the
     // reader's, or pictures that were not whole): whether its end of data is
     // still due, which names them and stands the last whole picture in to
-    // the recording's end (see CVideoDecodeItem::noMoreData). Channel lock
-    // held.
-    bool lostTailDue(int channel, const CVideoDecodeItem &item);
+    // the recording's end (see CVideoDecodeItem::endOfDataStepsDue). The
+    // source has finished the channel. Channel lock held.
+    bool lostTailDue(int channel, CVideoDecodeItem &item);
 
     CVideoDecodeItem *worker(int channel) const { return m_workers[size_t(channel)].load(); }
     IMediaSource *source() const { return m_source.load(); }
@@ -330,8 +330,6 @@ private:
     // The source's folder scan is over (then a source without any recording
     // has nothing to reach).
     std::atomic<bool> m_conversionScanned{false};
-    // When a drained conversion began to wait for its lost tail (0: not).
-    std::atomic<qint64> m_tailWaitSinceNs{0};
 
     // Worker n: written under channel lock n on the GUI thread; read there,
     // and by callbacks that run while the worker exists.

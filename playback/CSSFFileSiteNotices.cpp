@@ -10,11 +10,13 @@
 
 namespace {
 
+// Damaged data skipped belongs to the pictures around it too: a stretch
+// lost to the end of a file is met long before play comes to it.
 bool isTroubleNotice(int code)
 {
     return code == SOURCE_STATUS_FILE_CUT_SHORT || code == SOURCE_STATUS_FILE_REMOVED
            || code == SOURCE_STATUS_FILE_UNREADABLE || code == SOURCE_STATUS_FILE_READABLE
-           || code == SOURCE_STATUS_FILE_CHANGED;
+           || code == SOURCE_STATUS_FILE_CHANGED || code == SOURCE_STATUS_DATA_SKIPPED;
 }
 
 // The one channel of a mask; -1 for none or several.

@@ -201,6 +201,15 @@ public:
     // Pictures that were not whole opened a stretch not told yet: the end
     // of data tells it (and stands the last whole picture in to the end).
     bool hasUntoldStretch() const { return integrity.isUntold(); }
+    // A conversion whose source has nothing more for the channel, its last
+    // file having ended in pictures lost up to lostTail (not-a-time: it did
+    // not): whether the steps of the end of data are still to come (the
+    // last whole picture stood in up to lostTail, an open stretch of
+    // pictures not whole told). A worker whose own end of data came before
+    // the source's (the reader left the file after the queue ran dry) is
+    // told now and runs them. False once they are done, or when they can
+    // no longer come (the worker stopped).
+    bool endOfDataStepsDue(const Time &lostTail);
     // The thread is handing on a picture taken before the last flush or
     // reset (false when asked from that thread itself, which cannot wait).
     bool isPresentingStale() const;
@@ -318,6 +327,10 @@ private:
     // open: told up to the end.
     void endStretchAtEndOfData();
     void standInUpTo(const Time &time);
+    // What the end of data calls for once noMoreData came for the present
+    // generation with the queue empty: the open stretch told, the lost
+    // tail stood in. queueLock held on entry and exit (released meanwhile).
+    void runEndOfDataSteps(std::unique_lock<std::mutex> &lock);
     bool isReversePlay() const { return filePlayback.load() && playMode.load() == PLAY_MODE_REVERSE; }
     // The pictures come backwards in time: reverse play, or steps back.
     bool isBackwardPlay() const
@@ -372,8 +385,13 @@ private:
     // end of data was fired), and the generation that firing saw.
     quint64 noMoreDataIn = ~quint64(0);
     Time noMoreDataLostTail{boost::date_time::not_a_date_time};
-    // The lost tail the last picture was stood in up to (see lostTailStoodIn).
+    // The lost tail the last picture was stood in up to (see lostTailStoodIn),
+    // and the one the thread took to stand in (stoodInTail once it has).
     Time stoodInTail{boost::date_time::not_a_date_time};
+    Time takenTail{boost::date_time::not_a_date_time};
+    // endOfDataStepsDue told the end of data after the thread's own had
+    // passed: the thread runs the steps when it wakes.
+    bool lateEndOfData = false;
     quint64 endOfDataIn = ~quint64(0);
     ChannelCallback endOfDataCallback;
     ChannelCallback lowWaterCallback;

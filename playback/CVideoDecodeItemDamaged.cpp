@@ -47,6 +47,47 @@ void CVideoDecodeItem::endStretchAtEndOfData()
     integrity.toldAll();
 }
 
+void CVideoDecodeItem::runEndOfDataSteps(std::unique_lock<std::mutex> &lock)
+{
+    // The channel ends inside pictures that were not whole.
+    if (integrity.isOpen() && noMoreDataIn == generation && queue.empty()) {
+        lock.unlock();
+        endStretchAtEndOfData();
+        lock.lock();
+    }
+    // The reader lost the pictures at the end of the channel's last file
+    // (told by the reader): the export keeps their time.
+    if (noMoreDataIn == generation && queue.empty() && !noMoreDataLostTail.is_special()) {
+        const Time tail = noMoreDataLostTail;
+        noMoreDataLostTail = Time(boost::date_time::not_a_date_time);
+        takenTail = tail;
+        lock.unlock();
+        standInUpTo(tail);
+        lock.lock();
+        stoodInTail = tail;
+    }
+}
+
+bool CVideoDecodeItem::endOfDataStepsDue(const Time &lostTail)
+{
+    std::lock_guard<std::mutex> lock(queueLock);
+    const bool tailOwed = !lostTail.is_special() && stoodInTail != lostTail;
+    // Only a conversion's worker is told its end late (see takeHead).
+    if ((!tailOwed && !integrity.isUntold()) || stopping.load() || exportTap.mode() != 1)
+        return false;
+    // The thread has what it needs (or is at it): it runs the steps without
+    // being told again, however long they take.
+    const bool told = noMoreDataIn == generation
+                      && (!tailOwed || noMoreDataLostTail == lostTail || takenTail == lostTail);
+    if (!told && idle && queue.empty() && !lateEndOfData) {
+        noMoreDataIn = generation;
+        noMoreDataLostTail = lostTail;
+        lateEndOfData = true;
+        queueCondition.notify_all();
+    }
+    return true;
+}
+
 void CVideoDecodeItem::standInUpTo(const Time &time)
 {
     if (exportTap.mode() != 1 || !exportTap.hasWriter() || exportTap.isCopyOnly() || !standInFrame

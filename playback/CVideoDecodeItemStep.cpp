@@ -183,31 +183,34 @@ bool CVideoDecodeItem::takeHead(PacketPtr *packet, quint64 *taken, bool *hidden,
         const auto more = [&] { return stopping.load() || !queue.empty() || shownCaptureAsked.load(); };
         if (!queueCondition.wait_for(lock, std::chrono::milliseconds(kEndOfDataQuietMs), more)) {
             endOfDataIn = generation;
+            // The steps below answer what endOfDataStepsDue told so far.
+            lateEndOfData = false;
             lock.unlock();
             fireEndOfData();
             lock.lock();
-            // The channel ends inside pictures that were not whole.
-            if (integrity.isOpen() && noMoreDataIn == generation && queue.empty()) {
-                lock.unlock();
-                endStretchAtEndOfData();
-                lock.lock();
-            }
-            // The reader lost the pictures at the end of the channel's last
-            // file (told by the reader): the export keeps their time.
-            if (noMoreDataIn == generation && queue.empty() && !noMoreDataLostTail.is_special()) {
-                const Time tail = noMoreDataLostTail;
-                noMoreDataLostTail = Time(boost::date_time::not_a_date_time);
-                lock.unlock();
-                standInUpTo(tail);
-                lock.lock();
-                stoodInTail = tail;
-            }
+            runEndOfDataSteps(lock);
             // The channel ends before a paused seek's target: its last
             // picture is shown there (presentLastUnseen), then it waits.
             if (noMoreDataIn == generation && seekPictureDue && lastUnseen && lastUnseenTaken == generation
                 && !more())
                 return false;
-            queueCondition.wait(lock, more);
+            // Play waits for more as it always did: only a conversion is
+            // told its end late (endOfDataStepsDue).
+            if (exportTap.mode() != 1) {
+                queueCondition.wait(lock, more);
+                return false;
+            }
+            // The source's end of the channel may come after this one (the
+            // reader left the file later): told then, the steps run.
+            for (;;) {
+                queueCondition.wait(lock, [&] { return more() || lateEndOfData; });
+                if (!lateEndOfData || stopping.load())
+                    break;
+                runEndOfDataSteps(lock);
+                lateEndOfData = false;
+                if (more())
+                    break;
+            }
         }
         return false;
     }

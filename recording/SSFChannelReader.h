@@ -263,7 +263,8 @@ private:
     // The file stays at unitEnd.
     qint64 unitOverlapped(qint64 payloadAt, qint64 unitEnd);
     // The time of the last picture of the open file at or after `from`,
-    // going past damage (recformat::lastPictureFrom); not_a_date_time when
+    // going past damage (recformat::lastPictureFrom), and no earlier than
+    // the last entry of its table inside the file; not_a_date_time when
     // there is none.
     Time lastVideoTimeFrom(qint64 from);
     Time m_lostTail{boost::posix_time::not_a_date_time};

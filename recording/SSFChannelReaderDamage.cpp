@@ -84,11 +84,17 @@ SSFChannelReader::Time SSFChannelReader::lastVideoTimeFrom(qint64 from)
     QFile *file = m_file.handle();
     if (file == nullptr)
         return Time(boost::posix_time::not_a_date_time);
-    const qint64 last = recformat::lastPictureFrom(*file, from, file->size(), m_header, m_pace, m_recordingRate);
+    const qint64 size = file->size();
+    const qint64 last = recformat::lastPictureFrom(*file, from, size, m_header, m_pace, m_recordingRate);
     recformat::ClockTime clock;
     Time time(boost::posix_time::not_a_date_time);
     if (last < 0 || !unitClock(uint32_t(last), clock, &time))
-        return Time(boost::posix_time::not_a_date_time);
+        time = Time(boost::posix_time::not_a_date_time);
+    // The recording goes on to its table's last key frame inside the file,
+    // whatever the damage hides (the table was checked when it was read).
+    for (const Entry &entry : qAsConst(m_entries))
+        if (entry.offset < size && !entry.time.is_special() && (time.is_special() || time < entry.time))
+            time = entry.time;
     return time;
 }
 

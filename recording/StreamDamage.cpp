@@ -13,6 +13,13 @@ constexpr int PICTURE_WALK_UNITS = 64;
 // Units found that chain on but lie at no time the recording goes on at.
 constexpr int CHAIN_TRIES = 8;
 constexpr qint64 GOES_ON_WITHIN_MS = 60000;
+// Unit times of a run of whole units lie no further apart than this.
+constexpr qint64 RUN_STEP_MS = 2000;
+
+uint32_t le32(const uint8_t *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 } // namespace
 
@@ -153,23 +160,43 @@ qint64 lastPictureFrom(QIODevice &device, qint64 from, qint64 fileSize, const VO
                        const UnitPace &pace, int unitsPerSecond)
 {
     const bool oldLayout = header.usesOldUnitLayout();
+    const int video = header.video.streamNumber & 0x0F;
+    const qint64 lastRead = pace.lastPicture();
     qint64 last = -1;
     qint64 pos = findNextUnit(device, from + 1, fileSize, header, UnitKind::Any);
     // Bounded: a file of damage is searched a few times, not at every byte.
-    for (int k = 0, searches = 0; pos >= 0 && pos < fileSize && k < 100000; ++k) {
-        uint8_t bytes[9] = {};
-        UnitHead head;
-        if (!device.seek(pos) || device.read(reinterpret_cast<char *>(bytes), sizeof bytes) < (oldLayout ? 7 : 9)
-            || parseUnitHead(bytes, sizeof bytes, oldLayout, head) != UnitHeadResult::Ok
-            || pos + qint64(head.len) > fileSize) {
-            if (++searches > 4)
+    for (int searches = 0; last < 0 && pos >= 0 && pos < fileSize && searches <= 4; ++searches) {
+        // Only a run of whole units that goes on from the pictures read and
+        // reaches the end of the data, each near the one before in time, is
+        // the recording's: heads inside noise chain on by chance for a unit
+        // or two, at any time.
+        qint64 at = pos, runLast = -1, previous = lastRead;
+        bool toTheEnd = false;
+        for (int k = 0; k < 100000; ++k) {
+            uint8_t bytes[9] = {};
+            const qint64 got =
+                at < fileSize && device.seek(at) ? device.read(reinterpret_cast<char *>(bytes), sizeof bytes) : 0;
+            if (at == fileSize || (got >= 4 && le32(bytes) == DATA_END_MARKER)) {
+                toTheEnd = true;
                 break;
-            pos = findNextUnit(device, pos + 1, fileSize, header, UnitKind::Any);
-            continue;
+            }
+            UnitHead head;
+            if (got < (oldLayout ? 7 : 9) || parseUnitHead(bytes, sizeof bytes, oldLayout, head) != UnitHeadResult::Ok
+                || at + qint64(head.len) > fileSize)
+                break;
+            const qint64 time = head.unitTime;
+            const qint64 within = k == 0 ? GOES_ON_WITHIN_MS : RUN_STEP_MS;
+            if (previous >= 0 && (time + RUN_STEP_MS < previous || time > previous + within))
+                break;
+            previous = time;
+            if ((head.flags & 0x0F) == video)
+                runLast = qMax(runLast, time);
+            at += qint64(head.len);
         }
-        if ((head.flags & 0x0F) == (header.video.streamNumber & 0x0F))
-            last = qMax<qint64>(last, head.unitTime);
-        pos += qint64(head.len);
+        if (toTheEnd && runLast >= 0)
+            last = runLast;
+        else
+            pos = findNextUnit(device, pos + 1, fileSize, header, UnitKind::Any);
     }
     if (last >= 0)
         return last;

@@ -89,9 +89,11 @@ qint64 resumeKeepingPictures(QIODevice &device, qint64 from, qint64 until, qint6
                              const UnitPace &pace, int unitsPerSecond);
 
 // Unit time of the last picture in a file's damaged tail from `from` on:
-// the latest video unit found past the damage, else, when the damage hides
-// every unit there, the picture after the last one read (pace) if the bytes
-// can hold one besides the sound still due for it; -1 when there is none.
+// the latest video unit of a run of whole units past the damage that goes
+// on in time from the pictures read and reaches the end of the data (a head
+// inside noise is no time), else, when the damage hides every unit there,
+// the picture after the last one read (pace) if the bytes can hold one
+// besides the sound still due for it; -1 when there is none.
 qint64 lastPictureFrom(QIODevice &device, qint64 from, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
                        const UnitPace &pace, int unitsPerSecond);
 

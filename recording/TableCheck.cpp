@@ -73,9 +73,10 @@ bool headerDated(const VORNE_STRUCTURE::HEADERUNIT &header)
 // Unit time of the last unit of a run found in the recording's bytes from
 // `from` on; -1 when there is none. *sawUnit: a unit was found at all.
 // *damageAt: the file offset of the last damage that units follow (left as
-// it is where there is none).
+// it is where there is none); *lostFrom: that of damage that runs to the end
+// of the data (left as it is where there is none).
 qint64 lastUnitTimeFrom(QIODevice &recording, qint64 from, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
-                        bool *sawUnit, qint64 *damageAt)
+                        bool *sawUnit, qint64 *damageAt, qint64 *lostFrom)
 {
     if (from >= fileSize || !recording.seek(from))
         return -1;
@@ -98,12 +99,20 @@ qint64 lastUnitTimeFrom(QIODevice &recording, qint64 from, qint64 fileSize, cons
     qint64 last = -1;
     qint64 runLast = -1;  // the units after the run's first
     qint64 runAll = -1;   // every unit of the run
+    qint64 runFirst = -1; // the run's first unit
     int run = 0;
+    // Damage since the last run counted (-1: none): where the data stopped.
+    qint64 stopped = -1;
     const auto endRun = [&](bool atDataEnd) {
-        if (run >= CHAINED)
-            last = qMax(last, runLast);
-        else if (run > 0 && atDataEnd)
-            last = qMax(last, runAll);
+        // A run past damage goes on in time from the units before it: units
+        // of another time amid noise are not the recording's end.
+        constexpr qint64 BACK_MS = 2000, ON_MS = 60000;
+        const bool goesOn = last < 0 || (runFirst + BACK_MS >= last && runFirst <= last + ON_MS);
+        const bool counted = goesOn && (run >= CHAINED || (run > 0 && atDataEnd));
+        if (counted) {
+            last = qMax(last, run >= CHAINED ? runLast : runAll);
+            stopped = -1;
+        }
         run = 0;
     };
     const auto *bytes = reinterpret_cast<const uint8_t *>(tail.constData());
@@ -119,6 +128,8 @@ qint64 lastUnitTimeFrom(QIODevice &recording, qint64 from, qint64 fileSize, cons
                                        == DATA_END_MARKER;
             endRun(marker);
             const qint64 damage = pos;
+            if (stopped < 0 && !marker)
+                stopped = from + damage;
             pos = findNextUnit(buffer, pos + 1, size, header, UnitKind::Any);
             if (pos >= 0)
                 *damageAt = from + damage;
@@ -130,6 +141,7 @@ qint64 lastUnitTimeFrom(QIODevice &recording, qint64 from, qint64 fileSize, cons
             runAll = qMax<qint64>(runAll, qint64(head.unitTime));
         } else {
             runAll = qint64(head.unitTime);
+            runFirst = runAll;
             runLast = -1;
             if (fromData && pos == 0) {
                 runLast = runAll;
@@ -140,22 +152,25 @@ qint64 lastUnitTimeFrom(QIODevice &recording, qint64 from, qint64 fileSize, cons
         pos += qint64(head.len);
     }
     endRun(pos == size && from + size == fileSize);
+    if (stopped >= 0)
+        *lostFrom = stopped;
     return last;
 }
 
 // Unit time of the recording's last unit, found in its last bytes: one read
 // of TAIL_BYTES; more only where they hold units but too few to chain (a
 // few large ones). -1 when none is found (nothing to hold a table's end
-// against). *damageAt: as lastUnitTimeFrom, -1 when none.
+// against). *damageAt, *lostFrom: as lastUnitTimeFrom, -1 when none.
 qint64 lastUnitTime(QIODevice &recording, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
-                    qint64 *damageAt)
+                    qint64 *damageAt, qint64 *lostFrom)
 {
     constexpr qint64 MOST_TAIL_BYTES = 4 * 1024 * 1024;
     for (qint64 window = TAIL_BYTES;; window *= 4) {
         const qint64 from = qMax(header.dataOffset(), fileSize - window);
         bool sawUnit = false;
         *damageAt = -1;
-        const qint64 last = lastUnitTimeFrom(recording, from, fileSize, header, &sawUnit, damageAt);
+        *lostFrom = -1;
+        const qint64 last = lastUnitTimeFrom(recording, from, fileSize, header, &sawUnit, damageAt, lostFrom);
         if (last >= 0 || !sawUnit || from == header.dataOffset() || window >= MOST_TAIL_BYTES)
             return last;
     }
@@ -187,13 +202,18 @@ QString orderMismatch(const QVector<Placed> &entries, qint64 shift, bool timed, 
         return QString();
     if (entries.first().ms < 0)
         return QStringLiteral("the %1 has entries before its recording's start").arg(what);
-    qint64 damageAt = -1;
-    const qint64 last = lastUnitTime(recording, fileSize, header, &damageAt);
+    qint64 damageAt = -1, lostFrom = -1;
+    const qint64 last = lastUnitTime(recording, fileSize, header, &damageAt, &lostFrom);
     if (last < 0)
         return QString();
+    // Entries inside damage that runs to the end of the data are held
+    // against nothing: the damage took the units of their time.
+    int held = entries.size() - 1;
+    while (lostFrom >= 0 && held > 0 && entries[held].offset + shift >= lostFrom)
+        --held;
     // A table's whole seconds are never later than its key frame's time;
     // an index's times may run a little ahead.
-    if (entries.last().ms > last + (step >= 1000 ? 0 : EARLY_MS))
+    if (entries[held].ms > last + (step >= 1000 ? 0 : EARLY_MS))
         return QStringLiteral("the %1 has entries after its recording's end").arg(what);
     // The last entry's own key frame tells its time better than a table
     // that counts whole seconds.

@@ -2,6 +2,7 @@
 // source delivers on its thread, the statuses it reports, its flow control
 // and its repositioning, as the site sees them.
 
+#include "ExportTestStreams.h"
 #include "FileSiteTestSupport.h"
 #include "TestSupport.h"
 #include "IExport.h"
@@ -171,6 +172,81 @@ TEST_F(ScriptedSiteTest, AConversionEndsWithTheFileTheSourceReportsFinished)
     EXPECT_TRUE(rec.hasStatus(SOURCE_STATUS_FILE_FINISHED));
 }
 
+// A conversion whose recording ends in lost pictures (the reader went past
+// damage to the file's end, or the last pictures did not decode whole): the
+// AVI keeps their time, the last whole picture standing in for them, and
+// the conversion counts as done only once they are written, however late
+// the worker comes to it (after the reader has left the file, or slowly).
+TEST_F(ScriptedSiteTest, AConversionIsDoneOnlyOnceItsLostTailIsStoodIn)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffprobe is missing";
+    const struct {
+        const char *name;
+        bool lastNotWhole;      // else the reader lost 12:00:01 to 01.95
+        bool readerLeavesLate;  // after the worker's queue ran dry
+        bool workerSlow;        // at its end of data
+    } cases[] = {
+        {"the reader leaves the file first", false, false, false},
+        {"the reader leaves the file after the worker ran dry", false, true, false},
+        {"the worker is slow to stand the picture in", false, false, true},
+        {"the last picture not whole, the reader leaving after the worker ran dry", true, true, false},
+    };
+    // 20 pictures a second from 12:00:00.
+    const int count = 20;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.clear();
+        std::vector<ScriptedMediaSource::Unit> units = script(1, count, 50);
+        if (c.lastNotWhole) {
+            // Three zero bytes end a NAL unit: what follows them was lost.
+            QByteArray &payload = units.back().payload;
+            payload.replace(payload.size() / 2, 3, QByteArray(3, '\0'));
+        }
+        QTemporaryDir out;
+        const QString target = out.path() + "/clip.avi";
+        SitePtr site = open(units, {}, 1, [&](SITEINFO &info) {
+            info.convertMode = 1;
+            if (!c.lastNotWhole)
+                source->setLostTail(at(120001) + pt::milliseconds(950));
+            source->holdFinish(c.readerLeavesLate);
+            source->holdFinishChannel(c.workerSlow);
+        });
+        ASSERT_TRUE(site);
+        site->startExport(target, 0, IExport::TYPE_AVI, 1, 0);
+        ASSERT_TRUE(site->isExporting(0));
+        if (c.readerLeavesLate) {
+            // The worker's end of data found the reader still in the file.
+            ASSERT_TRUE(waitFor([&] { return source->askedWhileFinishHeld() > 0; }));
+            source->holdFinish(false);
+        }
+        if (c.workerSlow) {
+            ASSERT_TRUE(waitFor([&] { return source->wasCalled("finishChannel 0"); }));
+            // Not done while the worker has not come to it, for however long.
+            const bool doneEarly = waitFor([&] { return site->isConversionDone(0); }, 4);
+            EXPECT_FALSE(doneEarly);
+            if (!doneEarly)
+                source->holdFinishChannel(false);
+        }
+        ASSERT_TRUE(waitFor([&] { return site->isConversionDone(0); }));
+        // Finished as the converter does once the site says done.
+        EXPECT_TRUE(site->stopExport(0));
+        source->holdFinishChannel(false);
+        const auto probed = exporttest::probe(target);
+        EXPECT_EQ(probed.value("r_frame_rate"), "20/1");
+        if (c.lastNotWhole) {
+            EXPECT_EQ(rec.count(0), size_t(count - 1));
+            EXPECT_EQ(probed.value("nb_read_frames").toInt(), count);
+            EXPECT_EQ(rec.statusTexts(SOURCE_STATUS_DATA_SKIPPED).size(), 1u);
+        } else {
+            EXPECT_EQ(rec.count(0), size_t(count));
+            EXPECT_EQ(probed.value("nb_read_frames").toInt(), 2 * count);
+        }
+        site->stop();
+        site->close();
+    }
+}
+
 } // namespace
 
 TEST_F(ScriptedSiteTest, AnExportThatRunsIntoARecordingCutShortEndsEarlyAndSaysSo)
@@ -226,8 +302,9 @@ TEST_F(ScriptedSiteTest, AnExportThatRunsIntoARecordingCutShortEndsEarlyAndSaysS
 
 // The reader runs ahead of play by the pictures queued for the channel: a
 // notice of trouble it meets (a file cut short, removed, unreadable, and
-// readable again) is told once those pictures have been shown, not before,
-// in order, for one channel or the last of several.
+// readable again, damaged data skipped to the end of the file) is told once
+// those pictures have been shown, not before, in order, for one channel or
+// the last of several.
 TEST_F(ScriptedSiteTest, ATroubleNoticeIsToldWhenPlayReachesItNotWhenTheReaderMeetsIt)
 {
     const struct {
@@ -237,6 +314,8 @@ TEST_F(ScriptedSiteTest, ATroubleNoticeIsToldWhenPlayReachesItNotWhenTheReaderMe
         {{SOURCE_STATUS_FILE_CUT_SHORT}, 1},
         {{SOURCE_STATUS_FILE_REMOVED}, 3},
         {{SOURCE_STATUS_FILE_UNREADABLE, SOURCE_STATUS_FILE_READABLE}, 1},
+        {{SOURCE_STATUS_DATA_SKIPPED}, 1},
+        {{SOURCE_STATUS_DATA_SKIPPED}, 2},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.codes.front());

@@ -65,6 +65,32 @@ void ScriptedMediaSource::holdBefore(size_t unit)
     stateChanged.notify_all();
 }
 
+void ScriptedMediaSource::setLostTail(const Time &time)
+{
+    std::lock_guard<std::mutex> lock(stateLock);
+    lostTail = time;
+}
+
+void ScriptedMediaSource::holdFinish(bool hold)
+{
+    std::lock_guard<std::mutex> lock(stateLock);
+    finishHeld = hold;
+}
+
+void ScriptedMediaSource::holdFinishChannel(bool hold)
+{
+    {
+        std::lock_guard<std::mutex> lock(stateLock);
+        finishChannelHeld = hold;
+    }
+    stateChanged.notify_all();
+}
+
+bool ScriptedMediaSource::deliveredAll() const
+{
+    return next >= units.size() && nextStatus >= statuses.size() && !delivering;
+}
+
 bool ScriptedMediaSource::open(const MEDIASOURCEINFO *given)
 {
     record("open");
@@ -138,7 +164,16 @@ void ScriptedMediaSource::run()
                 if (removed & (quint64(1) << unit->channel))
                     continue;
             }
+            delivering = true;
         }
+        struct Delivered {
+            ScriptedMediaSource &source;
+            ~Delivered()
+            {
+                std::lock_guard<std::mutex> lock(source.stateLock);
+                source.delivering = false;
+            }
+        } delivered{*this};
         if (status) {
             if (info.statusCallback)
                 info.statusCallback(info.sourceId, status->mask != 0 ? status->mask : info.channelMask, status->code,
@@ -194,7 +229,33 @@ void ScriptedMediaSource::seekTo(int year, int month, int day, int hour, int min
 
 bool ScriptedMediaSource::isChannelFinished(int)
 {
-    return atEnd();
+    std::lock_guard<std::mutex> lock(stateLock);
+    if (finishHeld) {
+        if (deliveredAll())
+            ++askedHeld;
+        return false;
+    }
+    return deliveredAll();
+}
+
+void ScriptedMediaSource::finishChannel(int channel)
+{
+    record("finishChannel " + std::to_string(channel));
+    std::unique_lock<std::mutex> lock(stateLock);
+    stateChanged.wait(lock, [this] { return !finishChannelHeld || stopping; });
+}
+
+bool ScriptedMediaSource::getLostTailTime(int, int *yyyymmdd, int *hhmmss, int *millisecond)
+{
+    std::lock_guard<std::mutex> lock(stateLock);
+    if (lostTail.is_special() || finishHeld || !deliveredAll())
+        return false;
+    const auto day = lostTail.date();
+    const auto clock = lostTail.time_of_day();
+    *yyyymmdd = int(day.year()) * 10000 + int(day.month()) * 100 + int(day.day());
+    *hhmmss = int(clock.hours()) * 10000 + int(clock.minutes()) * 100 + int(clock.seconds());
+    *millisecond = int(clock.total_milliseconds() % 1000);
+    return true;
 }
 
 bool ScriptedMediaSource::setChannelReady(int channel, bool on)

@@ -62,6 +62,20 @@ public:
     // (holdDelivery(false)) or held further on.
     void holdBefore(size_t unit);
 
+    // The channels' last file ended in pictures lost up to this time (a
+    // reader that went past damage to the file's end), told once they are
+    // finished; not-a-time: none.
+    void setLostTail(const Time &time);
+    // The channels stay unfinished after the script has been delivered until
+    // released: the reader is still in the file.
+    void holdFinish(bool hold);
+    // finishChannel (the site's answer to a decode worker's end of data)
+    // waits until released or stopped: a worker slow at its end of data.
+    void holdFinishChannel(bool hold);
+    // Times a channel was asked about while the whole script was delivered
+    // and the finish held.
+    int askedWhileFinishHeld() const { return askedHeld.load(); }
+
     bool open(const MEDIASOURCEINFO *info) override;
     bool start() override;
     bool stop() override;
@@ -78,7 +92,8 @@ public:
         record("setSpeed " + std::to_string(speedIndex));
     }
     bool isChannelFinished(int channel) override;
-    void finishChannel(int channel) override { record("finishChannel " + std::to_string(channel)); }
+    void finishChannel(int channel) override;
+    bool getLostTailTime(int channel, int *yyyymmdd, int *hhmmss, int *millisecond) override;
     void getDirection(int *direction) override { *direction = SOURCE_DIRECTION_FORWARD; }
     void getSpeedIndex(int *speedIndex) override { *speedIndex = SPEED_INDEX_NORMAL; }
     void setChannelFlagAt(int, int, int) override {}
@@ -102,6 +117,8 @@ private:
     void run();
     // stateLock held: the next unit may go out.
     bool mayDeliver() const;
+    // stateLock held: everything has been handed to the site.
+    bool deliveredAll() const;
 
     const std::vector<Unit> units;
     const std::vector<Status> statuses;
@@ -124,6 +141,11 @@ private:
     bool held = false;
     size_t holdAt = size_t(-1);
     bool stopping = false;
+    bool delivering = false;    // a unit or status is being handed over
+    Time lostTail{boost::date_time::not_a_date_time};
+    bool finishHeld = false;
+    bool finishChannelHeld = false;
+    std::atomic<int> askedHeld{0};
 
     std::atomic<size_t> deliveredCount{0};
     std::thread thread;

@@ -15,6 +15,7 @@
 
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstdlib>
@@ -620,5 +621,310 @@ INSTANTIATE_TEST_SUITE_P(
         Direction{"HevcStepBack", recgen::VideoCodec::HEVC,
                   {"--speed", "0", "--seek", "20240131", "100005", "--step", "-3", "--seconds", "0"}}),
     [](const ::testing::TestParamInfo<Direction> &info) { return std::string(info.param.name); });
+
+// A lost tail: damage from some point of a channel's last file to its end
+// (noise over units and their heads, noise from inside a picture, half a
+// unit cut out so that the units after it move up, the file cut short), in
+// both codecs and layouts at rates from 12 to 29.97. The AVI is the
+// recording's time as far as what can be trusted states it: at least up to
+// the last key frame its table lists inside the file (or the last picture
+// read), the whole recording when whole units after the damage run on to
+// its end, and never longer than the recording. Every picture is the clean
+// one of its time or a stand-in inside a named stretch.
+//
+// TAIL_SEED (first seed, default 1) and TAIL_COUNT (default 16) run any
+// number of cases, one line each.
+namespace {
+
+enum class Tail { Noise, NoiseInPicture, UnitCut, Truncated };
+const char *const kTailNames[] = {"noise", "noise-in-picture", "unit-cut", "truncated"};
+
+struct TailCase {
+    quint32 seed = 0;
+    recgen::FolderSpec folder;
+    Tail kind = Tail::Noise;
+    int lostPicture = -1; // of the last file, from 0: the first the damage reaches (-1: 1 to 2 s before its end)
+    // Noise: units of a time ten minutes on, chained as a recording's, amid it.
+    bool farUnits = false;
+    std::string describe() const
+    {
+        std::ostringstream out;
+        out << "seed=" << seed << " codec=" << (folder.base.video.codec == recgen::VideoCodec::HEVC ? "hevc" : "h264")
+            << " fps=" << folder.base.video.fps << (folder.base.video.ntsc ? "000/1001" : "")
+            << " gop=" << folder.base.video.gop
+            << " layout=" << (folder.layout == recgen::Layout::Backup ? "backup" : "recorder")
+            << " files=" << folder.filesPerChannel << " tail=" << kTailNames[int(kind)] << "@" << lostPicture
+            << (farUnits ? "+far-units" : "");
+        return out.str();
+    }
+};
+
+struct TailVerdict {
+    std::string error;
+    int frames = 0, pictures = 0, atLeast = 0;
+    std::vector<int> wrong, unnamed;
+    // Noise inside an HEVC picture passes the decoder unseen (see
+    // Verdict::hevcUnseen): its pictures are measured, not required.
+    bool hevcUnseen = false;
+    bool timeKept() const { return error.empty() && frames >= atLeast && frames <= pictures; }
+    bool right() const { return timeKept() && (wrong.empty() || hevcUnseen) && unnamed.empty(); }
+};
+
+QTime timeOf(const recgen::UnitInfo &u)
+{
+    return QTime(u.time / 10000, u.time / 100 % 100, u.time % 100, u.millisecond);
+}
+
+recgen::FolderSpec tailFolder(recgen::VideoCodec codec, recgen::Layout layout, int files, int seconds, int fps,
+                              int gop)
+{
+    recgen::FolderSpec folder;
+    folder.layout = layout;
+    folder.filesPerChannel = files;
+    folder.base = smallSpec(0, 1000 * seconds, kWidth, kHeight, gop);
+    folder.base.startTime = QTime(10, 0, 0);
+    folder.base.video.codec = codec;
+    folder.base.video.fps = fps;
+    folder.base.video.ntsc = fps == 30;
+    return folder;
+}
+
+TailVerdict checkTail(TailCase c, std::mt19937 &random);
+
+TailVerdict runTailCase(quint32 seed)
+{
+    std::mt19937 random(seed);
+    const auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    TailCase c;
+    c.seed = seed;
+    const recgen::Layout layout = pick(0, 1) ? recgen::Layout::Recorder : recgen::Layout::Backup;
+    const int files = pick(1, 3);
+    const int seconds = pick(4, 6);
+    const recgen::VideoCodec codec = pick(0, 1) ? recgen::VideoCodec::HEVC : recgen::VideoCodec::H264;
+    static const int rates[] = {12, 15, 25, 30};
+    const int fps = rates[pick(0, 3)];
+    c.folder = tailFolder(codec, layout, files, seconds, fps, std::max(2, fps * pick(2, 6) / 4));
+    c.kind = Tail(pick(0, 3));
+    return checkTail(c, random);
+}
+
+TailVerdict checkTail(TailCase c, std::mt19937 &random)
+{
+    TailVerdict verdict;
+    const auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    QTemporaryDir dir;
+    dir.setAutoRemove(!std::getenv("WHOLE_KEEP"));
+    const QString folder = dir.filePath("rec");
+    recgen::Manifest manifest;
+    QString error;
+    if (!recgen::writeFolder(folder, c.folder, manifest, &error)) {
+        verdict.error = "recgen: " + error.toStdString();
+        return verdict;
+    }
+
+    std::vector<const recgen::UnitInfo *> units;
+    std::vector<QByteArray> clean;
+    for (int f = 0; f < manifest.files.size(); ++f) {
+        const auto video = manifest.videoUnitsOf(manifest.files[f]);
+        units.insert(units.end(), video.begin(), video.end());
+        const QString es = dir.filePath(QStringLiteral("clean%1.es").arg(f));
+        writeFile(es, manifest.files[f].elementary);
+        const auto pictures = decodedGray(
+            {"-f", c.folder.base.video.codec == recgen::VideoCodec::HEVC ? "hevc" : "h264", "-i", es});
+        clean.insert(clean.end(), pictures.begin(), pictures.end());
+    }
+    verdict.pictures = int(units.size());
+    if (clean.size() != units.size()) {
+        verdict.error = "clean decode";
+        return verdict;
+    }
+
+    // The last 1 to 2 s of the last file, past its first picture.
+    const recgen::FileInfo &file = manifest.files.last();
+    const auto last = manifest.videoUnitsOf(file);
+    const int rate = c.folder.base.video.fps;
+    if (c.lostPicture < 0)
+        c.lostPicture = std::max(1, int(last.size()) - pick(rate, 2 * rate));
+    const recgen::UnitInfo &lost = *last[size_t(c.lostPicture)];
+    QByteArray bytes = readAll(file.path);
+    const qint64 payloadAt = lost.offset + lost.length - lost.payload.size();
+    switch (c.kind) {
+    case Tail::Noise:
+    case Tail::NoiseInPicture: {
+        const qint64 from = c.kind == Tail::Noise ? lost.offset : payloadAt + pick(0, int(lost.payload.size()) - 1);
+        recgen::CorruptSpec damage;
+        damage.kind = recgen::Corruption::Garbage;
+        damage.at = from;
+        damage.value = bytes.size() - from;
+        recgen::corrupt(bytes, file, damage);
+        if (c.farUnits) {
+            // Four units of the file's start, ten minutes on, amid the noise.
+            const recgen::UnitInfo &first = *last[1];
+            QByteArray far = readAll(file.path).mid(int(first.offset), int(last[5]->offset - first.offset));
+            for (int at = 0; at + 9 <= far.size();) {
+                const quint32 length = qFromLittleEndian<quint32>(far.constData() + at);
+                const quint32 time = qFromLittleEndian<quint32>(far.constData() + at + 5) + 600000;
+                qToLittleEndian<quint32>(time, far.data() + at + 5);
+                at += int(length);
+            }
+            const qint64 amid = from + (bytes.size() - from) / 3;
+            if (amid + far.size() < bytes.size())
+                bytes.replace(int(amid), far.size(), far);
+        }
+        break;
+    }
+    case Tail::UnitCut: {
+        recgen::CorruptSpec damage;
+        damage.kind = recgen::Corruption::Cut;
+        damage.index = int(file.unitOffsets.indexOf(lost.offset));
+        recgen::corrupt(bytes, file, damage);
+        break;
+    }
+    case Tail::Truncated:
+        bytes.truncate(int(payloadAt + pick(0, int(lost.payload.size()) - 1)));
+        break;
+    }
+    writeFile(file.path, bytes);
+
+    // What can be trusted states the recording's end: its table's last key
+    // frame inside the file (whole seconds in a time table), the last
+    // picture read before the damage; the whole of it where whole units
+    // run on past a cut to the end.
+    const int firstOfLast = verdict.pictures - int(last.size());
+    QTime stated = timeOf(*units[size_t(firstOfLast + c.lostPicture - 1)]);
+    for (const recgen::UnitInfo *u : last) {
+        const bool inside = u->offset + u->length <= bytes.size() || c.kind != Tail::Truncated;
+        if (u->key && inside) {
+            const QTime listed = timeOf(*u);
+            const QTime second(listed.hour(), listed.minute(), listed.second());
+            stated = std::max(stated, second);
+        }
+    }
+    verdict.atLeast = 0;
+    for (const recgen::UnitInfo *u : units)
+        verdict.atLeast += timeOf(*u) <= stated ? 1 : 0;
+    if (c.kind == Tail::UnitCut)
+        verdict.atLeast = verdict.pictures;
+    verdict.hevcUnseen = c.folder.base.video.codec == recgen::VideoCodec::HEVC && c.kind == Tail::NoiseInPicture;
+
+    const QString avi = dir.filePath("out.avi");
+    const ProbeRun run =
+        runProbe({"export", QFileInfo(file.path).absolutePath(), "--channel", "0", "--avi", avi});
+    std::printf("[ tail ] %s", c.describe().c_str());
+    if (run.exitCode != 0) {
+        verdict.error = "export failed: " + run.standardError.toStdString();
+        std::printf(" failed\n");
+        return verdict;
+    }
+    QJsonArray stretches;
+    for (const QJsonObject &line : run.ofType("summary"))
+        stretches = line.value("damaged").toArray();
+    const auto named = [&](const QString &t) {
+        return std::any_of(stretches.begin(), stretches.end(), [&](const QJsonValue &v) {
+            const QJsonObject s = v.toObject();
+            return (s.value("from").isNull() || s.value("from").toString() <= t)
+                   && (s.value("to").isNull() || t <= s.value("to").toString());
+        });
+    };
+    const std::vector<QByteArray> got = decodedGray({"-i", avi});
+    verdict.frames = int(got.size());
+    const QByteArray black(kWidth * kHeight, char(0));
+    constexpr double kSame = 5.0;
+    for (int slot = 0; slot < std::min(verdict.frames, verdict.pictures); ++slot) {
+        const QByteArray &picture = got[size_t(slot)];
+        if (difference(picture, clean[size_t(slot)]) < kSame)
+            continue;
+        bool standIn = difference(picture, black) < 2.0;
+        for (int k = slot - 1; k >= 0 && !standIn; --k)
+            standIn = difference(picture, clean[size_t(k)]) < kSame;
+        if (!standIn)
+            verdict.wrong.push_back(slot);
+        else if (!named(stampText(*units[size_t(slot)])))
+            verdict.unnamed.push_back(slot);
+    }
+    std::printf(" frames=%d at-least=%d pictures=%d wrong=%zu unnamed=%zu verdict=%s\n", verdict.frames,
+                verdict.atLeast, verdict.pictures, verdict.wrong.size(), verdict.unnamed.size(),
+                verdict.right() ? "right" : verdict.timeKept() ? "time-kept" : "WRONG");
+    std::fflush(stdout);
+    return verdict;
+}
+
+TailVerdict expectTailRight(quint32 seed)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const TailVerdict v = runTailCase(seed);
+    EXPECT_TRUE(v.error.empty()) << v.error;
+    if (!v.hevcUnseen) {
+        EXPECT_EQ(listed(v.wrong), "") << "pictures written from damage";
+    }
+    EXPECT_EQ(listed(v.unnamed), "") << "stand-ins outside a named stretch";
+    EXPECT_GE(v.frames, v.atLeast) << "the AVI ends before the recording's stated end";
+    EXPECT_LE(v.frames, v.pictures) << "the AVI runs past the recording's end";
+    return v;
+}
+
+} // namespace
+
+// Named lost tails: noise over the last file's units and heads from
+// 10:00:14.7 (HEVC, 29.97, two chained 8 s files), with units of a time ten
+// minutes on amid it that chain as a recording's do; noise over the last two
+// seconds of one 10 s H.264 file at 12 pictures a second.
+struct NamedTail {
+    const char *name;
+    recgen::VideoCodec codec;
+    recgen::Layout layout;
+    int files, seconds, fps, gop;
+    int lostPicture;
+    bool farUnits;
+};
+
+void PrintTo(const NamedTail &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LostTail : public ::testing::TestWithParam<NamedTail> {};
+
+TEST_P(LostTail, KeepsTheRecordingsTimeAndNoMore)
+{
+    const NamedTail &n = GetParam();
+    TailCase c;
+    c.folder = tailFolder(n.codec, n.layout, n.files, n.seconds, n.fps, n.gop);
+    c.kind = Tail::Noise;
+    c.lostPicture = n.lostPicture;
+    c.farUnits = n.farUnits;
+    std::mt19937 random(1);
+    const TailVerdict v = checkTail(c, random);
+    EXPECT_TRUE(v.error.empty()) << v.error;
+    EXPECT_EQ(listed(v.wrong), "") << "pictures written from damage";
+    EXPECT_EQ(listed(v.unnamed), "") << "stand-ins outside a named stretch";
+    EXPECT_GE(v.frames, v.atLeast) << "the AVI ends before the recording's stated end";
+    EXPECT_LE(v.frames, v.pictures) << "the AVI runs past the recording's end";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tails, LostTail,
+    ::testing::Values(NamedTail{"HevcNtscNoiseOverHeadsWithUnitsOfAFarTime", recgen::VideoCodec::HEVC,
+                                recgen::Layout::Backup, 2, 8, 30, 30, 201, true},
+                      NamedTail{"H264TwelveLastTwoSecondsOverwritten", recgen::VideoCodec::H264,
+                                recgen::Layout::Backup, 1, 10, 12, 12, 96, false},
+                      NamedTail{"H264NtscRecorderLastSecondOverwritten", recgen::VideoCodec::H264,
+                                recgen::Layout::Recorder, 2, 5, 30, 15, 122, false}),
+    [](const ::testing::TestParamInfo<NamedTail> &info) { return std::string(info.param.name); });
+
+TEST(WholePictureProperty, ALostTailKeepsTheRecordingsTimeAndNoMore)
+{
+    const quint32 first = envNumber("TAIL_SEED", 1);
+    const quint32 count = envNumber("TAIL_COUNT", 16);
+    int right = 0, timeKept = 0, unseen = 0;
+    for (quint32 seed = first; seed < first + count; ++seed) {
+        const TailVerdict v = expectTailRight(seed);
+        right += v.right() ? 1 : 0;
+        timeKept += v.timeKept() ? 1 : 0;
+        unseen += v.hevcUnseen && !v.wrong.empty() ? 1 : 0;
+    }
+    std::printf("[ table ] lost tails: %u cases, %d right, %d kept the recording's time, %d with HEVC damage unseen\n",
+                count, right, timeKept, unseen);
+}
 
 } // namespace whole_picture_test
