@@ -5,7 +5,7 @@
 // seconds of recording have been exported).
 //
 //   probe export PATH --channel C (--mp4 OUT | --avi OUT) [--seconds S]
-//                [--password P] [--layout backup|recorder]
+//                [--password P] [--layout backup|recorder] [--unstamped]
 //
 // C counts from 0. The writer never overwrites: OUT may end up as
 // "name(1).mp4", and a picture-size change continues in a numbered file, so
@@ -32,10 +32,12 @@
 #include "SideFiles.h"
 #include "SiteRecords.h"
 #include "SkippedData.h"
+#include "TimeTable.h"
 #include "WaitFor.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -59,6 +61,7 @@ struct ExportOptions : SourceOptions {
     int type = -1;   // 0 MP4, 1 AVI
     QString out;
     double seconds = -1;  // < 0: to the end
+    bool unstamped = false; // AVI pictures without the camera and time stamp
 };
 
 QString parseExport(const QStringList &args, ExportOptions &o)
@@ -79,6 +82,9 @@ QString parseExport(const QStringList &args, ExportOptions &o)
             if (!next(o.out) || o.out.isEmpty())
                 return QStringLiteral("%1 takes an output file").arg(a);
             o.type = a == QLatin1String("--mp4") ? 0 : 1;
+        } else if (a == QLatin1String("--unstamped")) {
+            // main() leaves the text out: no GUI application draws it.
+            o.unstamped = true;
         } else if (a == QLatin1String("--seconds")) {
             bool ok = false;
             if (next(value))
@@ -121,10 +127,7 @@ void mergeStretch(std::vector<SkippedData> *list, SkippedData stretch)
         }
         stretch.path = it->path;
         // An invalid start or end is the file's own: it reaches furthest.
-        if (stretch.from.isValid() && (!it->from.isValid() || it->from < stretch.from))
-            stretch.from = it->from;
-        if (stretch.to.isValid() && (!it->to.isValid() || it->to > stretch.to))
-            stretch.to = it->to;
+        stretch.merge(*it);
         it = list->erase(it);
     }
     list->push_back(stretch);
@@ -173,6 +176,16 @@ int exportCommand(const QStringList &args)
     QJsonArray leftOut;
 
     SITEINFO info;
+    // Named as the converter names a recording's site: by the camera of
+    // its time table (its pictures are stamped with it).
+    if (QFileInfo(o.path).isFile()) {
+        const QString tablePath = sidefiles::findSideFile(o.path, QStringLiteral(".ttx"));
+        QFile table(tablePath);
+        VORNE_STRUCTURE::ORVA_TTXFILE ttx;
+        if (!tablePath.isEmpty() && table.open(QIODevice::ReadOnly) && table.size() <= recformat::MAX_SIDE_FILE_SIZE
+            && ttx.parse(table.readAll()) >= 0)
+            info.siteName = QString::fromUtf8(ttx.nameBytes());
+    }
     info.siteAddress = o.path;
     info.password = o.password;
     info.siteKind = SITE_KIND_FILE;
@@ -295,6 +308,7 @@ int exportCommand(const QStringList &args)
             damaged.append(QJsonObject{{"from", timeValue(stretch.from)},
                                        {"to", timeValue(stretch.to)},
                                        {"path", stretch.path},
+                                       {"sound_only", stretch.soundOnly},
                                        {"text", stretch.describe()}});
         summary["damaged"] = damaged;
         summary["left_out"] = leftOut;
