@@ -640,8 +640,11 @@ void OCDlgAviConvertor::noteSourceTrouble(quint64 siteKey, int code, const char 
 
 void OCDlgAviConvertor::setRowText(QTreeWidgetItem *row, const QString &text)
 {
-    const int width = ui.twSelectedList->header()->sectionSize(1) - kRowTextMargin;
-    row->setText(1, wrappedText(text, ui.twSelectedList->font(), width));
+    // The part of the column in view: the names may push it past the list's edge.
+    QTreeWidget *list = ui.twSelectedList;
+    const int inView = list->viewport()->width() - list->header()->sectionViewportPosition(1);
+    const int width = qMin(list->header()->sectionSize(1), inView) - kRowTextMargin;
+    row->setText(1, wrappedText(text, list->font(), width));
     row->setToolTip(1, text);
     ui.twSelectedList->doItemsLayout();
 }
