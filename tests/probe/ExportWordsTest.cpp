@@ -4,10 +4,15 @@
 
 #include "ProbeFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QJsonArray>
+#include <QProcess>
 #include <QRegularExpression>
 
 #include <vector>
+
+#include "WaitFor.h"
 
 namespace export_words_test {
 
@@ -123,6 +128,69 @@ TEST(ProbeExportDamageWords, SoundAloneIsNamedAsSoundAndPicturesAsData)
             EXPECT_EQ(summary.value("pictures").toInt(), file.videoUnits);
         else
             EXPECT_LT(summary.value("pictures").toInt(), file.videoUnits);
+    }
+}
+
+// A recording cut short, written over in place or removed while the probe
+// exports it: the summary says the export ended early and why, unless the
+// export had read all of it by then, when the file holds every picture.
+TEST(ProbeExportEnds, ARecordingChangedUnderTheExportIsToldInTheSummary)
+{
+    struct Case {
+        const char *name;
+        const char *why;
+    };
+    const Case cases[] = {
+        {"cut", "the recording was cut short"},
+        {"written over", "the recording was replaced"},
+        {"removed", "the recording was removed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        recgen::FolderSpec spec;
+        // Large units: the export reads the file as it goes.
+        spec.base = smallSpec(0, 60000, 320, 240, 25);
+        spec.base.video.quality = 0;
+        recgen::Manifest manifest;
+        QString error;
+        ASSERT_TRUE(recgen::writeFolder(dir.filePath("rec"), spec, manifest, &error)) << error.toStdString();
+        const recgen::FileInfo &file = manifest.files[0];
+        const QString out = dir.filePath("out.avi");
+        QProcess probe;
+        probe.start(PROBE_PROGRAM, {"export", file.path, "--channel", "0", "--avi", out, "--unstamped"});
+        ASSERT_TRUE(probe.waitForStarted());
+        // Once it writes pictures.
+        const bool writing = testsupport::waitFor(
+            [&] {
+                return probe.state() == QProcess::NotRunning
+                       || QFileInfo(out + QStringLiteral(".part")).size() > 100000;
+            },
+            std::chrono::seconds(120));
+        ASSERT_TRUE(writing);
+        if (QLatin1String(c.name) == QLatin1String("cut")) {
+            QFile(file.path).resize(file.size / 3);
+        } else if (QLatin1String(c.name) == QLatin1String("written over")) {
+            QFile f(file.path);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.write(QByteArray(int(file.size), 'x'));
+        } else {
+            ASSERT_TRUE(QFile::remove(file.path));
+        }
+        ASSERT_TRUE(probe.waitForFinished(300000));
+        QJsonObject summary;
+        for (const QByteArray &line : probe.readAllStandardOutput().split('\n')) {
+            const QJsonObject o = QJsonDocument::fromJson(line).object();
+            if (o.value("type").toString() == QLatin1String("summary"))
+                summary = o;
+        }
+        ASSERT_FALSE(summary.isEmpty()) << probe.readAllStandardError().constData();
+        const QJsonValue ended = summary.value("ended_early");
+        if (ended.isNull())
+            EXPECT_EQ(summary.value("pictures").toInt(), file.videoUnits) << "ended early without saying so";
+        else
+            EXPECT_EQ(ended.toString().toStdString(), c.why);
     }
 }
 

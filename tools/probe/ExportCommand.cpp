@@ -18,7 +18,10 @@
 // times "yyyy-MM-dd hh:mm:ss.zzz" or null for the file's start or end; the
 // file holds the last picture before it over its time), and "left_out":
 // each recording of the channel left out because another file plays its
-// time ({"path", "kept"}: a copy under another name). "completed" is
+// time ({"path", "kept"}: a copy under another name), and "ended_early":
+// why the export ended before the recording's end when the recording was
+// cut short, removed, replaced or could not be read under it (null when it
+// was not). "completed" is
 // true for a finished export that wrote a file and a picture and left no
 // recording out for its password; any other export is an error (exit 1).
 
@@ -174,6 +177,9 @@ int exportCommand(const QStringList &args)
     // reader tells what it skipped, the decoder the pictures built on it.
     std::vector<SkippedData> skipped;
     QJsonArray leftOut;
+    // Why the recording ended under the export (empty: it did not).
+    QString endedBy;
+    bool unreadable = false;
 
     SITEINFO info;
     // Named as the converter names a recording's site: by the camera of
@@ -221,6 +227,21 @@ int exportCommand(const QStringList &args)
         printLine(QJsonObject{{"type", "status"}, {"code", code},
                               {"text", text ? QJsonValue(QString::fromUtf8(text)) : QJsonValue()}});
         refusals.onStatus(code, text);
+        // The recording ended under the export (its reads failing count
+        // while they fail), as the converter's row tells it.
+        if (code == SOURCE_STATUS_FILE_CUT_SHORT || code == SOURCE_STATUS_FILE_REMOVED
+            || code == SOURCE_STATUS_FILE_CHANGED || code == SOURCE_STATUS_FILE_UNREADABLE
+            || code == SOURCE_STATUS_FILE_READABLE) {
+            std::lock_guard<std::mutex> lock(skippedLock);
+            if (code == SOURCE_STATUS_FILE_UNREADABLE)
+                unreadable = true;
+            else if (code == SOURCE_STATUS_FILE_READABLE)
+                unreadable = false;
+            else
+                endedBy = code == SOURCE_STATUS_FILE_CUT_SHORT  ? QStringLiteral("the recording was cut short")
+                          : code == SOURCE_STATUS_FILE_REMOVED ? QStringLiteral("the recording was removed")
+                                                               : QStringLiteral("the recording was replaced");
+        }
         SkippedData stretch;
         if (code == SOURCE_STATUS_DATA_SKIPPED && SkippedData::parse(text, &stretch)) {
             std::lock_guard<std::mutex> lock(skippedLock);
@@ -312,6 +333,10 @@ int exportCommand(const QStringList &args)
                                        {"text", stretch.describe()}});
         summary["damaged"] = damaged;
         summary["left_out"] = leftOut;
+        const QString ended = !endedBy.isEmpty() ? endedBy
+                              : unreadable       ? QStringLiteral("the recording cannot be read")
+                                                 : QString();
+        summary["ended_early"] = ended.isEmpty() ? QJsonValue() : QJsonValue(ended);
     }
     printLine(summary);
     // A writer that got no picture reports a failed finish too: say why.
