@@ -580,7 +580,6 @@ TEST_F(ConverterEnds, RandomChangesDuringAConversionAreToldAsTheyHappened)
         if (lines.value(0) == QLatin1String("Convert Success")) {
             // Success: the file holds the recording as it was opened.
             EXPECT_TRUE(whole) << frames << " of " << file.videoUnits << " pictures";
-            EXPECT_FALSE(reasons.contains(c.change) && !whole);
         } else if (lines.value(0) == QLatin1String("Convert ended early")) {
             EXPECT_TRUE(reasons.contains(c.change)) << row.toStdString();
             EXPECT_EQ(lines.value(1).toStdString(), reasons.value(c.change).toStdString());
