@@ -626,10 +626,12 @@ void OCDlgAviConvertor::noteSourceTrouble(quint64 siteKey, int code, const char 
         this,
         [this, siteKey, path, shown] {
             {
-                // Ended meanwhile: its row tells the end.
+                // Ended meanwhile (a recording that cannot be opened ends its
+                // conversion at once): its row tells the end.
                 std::lock_guard<std::mutex> lock(m_listLock);
-                if (std::none_of(siteList.begin(), siteList.end(),
-                                 [siteKey](const ConversionPtr &c) { return c->key == siteKey; }))
+                if (std::none_of(siteList.begin(), siteList.end(), [siteKey](const ConversionPtr &c) {
+                        return c->key == siteKey && !c->fileEnded;
+                    }))
                     return;
             }
             if (QTreeWidgetItem *row = selectedRowFor(path))

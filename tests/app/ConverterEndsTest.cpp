@@ -71,6 +71,7 @@ struct Storage {
     std::atomic<qint64> trigger{-1};
     std::function<void()> onTrigger;
     std::atomic<bool> fired{false};
+    std::atomic<qint64> firedAt{-1}; // where the read that met it began
     std::atomic<bool> down{false};
     std::atomic<int> failedReads{0};
     QString only; // only this file is on it
@@ -105,8 +106,10 @@ protected:
         const qint64 end = offset + length + (spare ? spareLength : 0);
         const qint64 at = m_storage->trigger.load();
         if (onIt(path()) && at >= 0 && offset <= at && end > at && end - offset > kHeadLook
-            && !m_storage->fired.exchange(true) && m_storage->onTrigger)
+            && !m_storage->fired.exchange(true) && m_storage->onTrigger) {
+            m_storage->firedAt = offset;
             m_storage->onTrigger();
+        }
         const QFile *h = handle();
         bool fail = m_storage->down.load() && onIt(path());
         {
@@ -593,7 +596,12 @@ TEST_F(ConverterEnds, RandomChangesDuringAConversionAreToldAsTheyHappened)
             EXPECT_EQ(lines.value(1).toStdString(), failedFor.value(c.change).toStdString());
             EXPECT_EQ(QFileInfo(lines.value(2)).absoluteFilePath(), QFileInfo(path).absoluteFilePath());
             EXPECT_EQ(frames, -1) << "a file was left";
-            EXPECT_FALSE(toldAway);
+            // Storage away: only when the recording could not be opened
+            // (its first read), which ends the conversion at once.
+            if (c.change == Change::StorageAway) {
+                EXPECT_LE(storage->firedAt.load(), file.dataOffset);
+                EXPECT_FALSE(toldAway) << "the row said it was trying again";
+            }
         } else {
             ADD_FAILURE() << "row: " << row.toStdString();
         }
