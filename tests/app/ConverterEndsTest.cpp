@@ -484,10 +484,15 @@ TEST_F(ConverterEnds, RandomChangesDuringAConversionAreToldAsTheyHappened)
         base = quint32(std::strtoul(s, nullptr, 10));
     if (const char *n = std::getenv("CONVERTER_CHANGES_COUNT"))
         count = std::atoi(n);
+    // Seeds that failed once (storage away at the recording's first read:
+    // the row said it tried again over a conversion that was over).
+    std::vector<quint32> seeds{200041, 200093};
+    for (int k = 0; k < count; ++k)
+        seeds.push_back(base + quint32(k));
     QMap<QString, int> seen;
     int failures = 0;
-    for (int k = 0; k < count; ++k) {
-        const ChangeCase c = makeCase(base + quint32(k));
+    for (const quint32 seed : seeds) {
+        const ChangeCase c = makeCase(seed);
         SCOPED_TRACE(c.describe());
         const int failedBefore = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         const QString dir = folder(QStringLiteral("random%1").arg(c.seed));
@@ -618,7 +623,7 @@ TEST_F(ConverterEnds, RandomChangesDuringAConversionAreToldAsTheyHappened)
     QStringList tally;
     for (auto it = seen.begin(); it != seen.end(); ++it)
         tally << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
-    std::cout << "[ changes  ] " << count << " cases from seed " << base << ", " << failures
+    std::cout << "[ changes  ] " << seeds.size() << " cases (seed " << base << " on, and the kept ones), " << failures
               << " with a failed check: " << tally.join(QStringLiteral("; ")).toStdString() << std::endl;
 }
 
