@@ -13,6 +13,7 @@
 #include "Configuration.h"
 #include "ConversionSource.h"
 #include "Editions.h"
+#include "IExport.h"
 #include "ISite.h"
 #include "MediaSourceCodes.h"
 #include "SideFiles.h"
@@ -107,6 +108,7 @@ OCDlgAviConvertor::OCDlgAviConvertor(QWidget *parent, Qt::WindowFlags flags) : Q
     m_drainTimer.setInterval(kDrainPollMs);
     connect(&m_drainTimer, &QTimer::timeout, this, &OCDlgAviConvertor::completeDrained);
 
+    makeFileSite = [](ISite **out) { return createSite(out, SITE_TYPE_FILE, 0, 0); };
     listFolder = currentFolder = g_configuration.fastpath;
     initDriveTree();
 }
@@ -155,9 +157,12 @@ void OCDlgAviConvertor::slotFillFileList(QString _path, QStringList)
     const QFileInfoList entries = dir.entryInfoList(QStringList{QStringLiteral("*.ssf")}, QDir::Files,
                                                     QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo &entry : entries) {
-        // Only recordings whose time table exists can be converted.
+        // Only recordings whose time table exists can be converted; a
+        // recorder's recording has its index instead, from which its table
+        // is made when it is converted.
         if (!sidefiles::hasExtension(entry.fileName(), QStringLiteral(".ssf"))
-            || sidefiles::findSideFile(entry.filePath(), QStringLiteral(".ttx")).isEmpty())
+            || (sidefiles::findSideFile(entry.filePath(), QStringLiteral(".ttx")).isEmpty()
+                && sidefiles::findSideFile(entry.filePath(), QStringLiteral(".idx")).isEmpty()))
             continue;
         slotAddFileItem(entry.filePath(), entry.fileName());
     }
@@ -319,6 +324,7 @@ bool OCDlgAviConvertor::startConversion(QTreeWidgetItem *row)
 {
     const QString path = row->data(0, Qt::UserRole).toString();
     row->setText(1, tr("Converting..."));
+    row->setToolTip(1, QString());
     const ConversionSource source = readConversionSource(path);
     if (source.status == ConversionSource::Status::InvalidTable) {
         rebuildTable(path);
@@ -386,7 +392,7 @@ bool OCDlgAviConvertor::openConversion(QTreeWidgetItem *row, const ConversionSou
     const QString path = source.recordingPath;
 
     ISite *site = nullptr;
-    if (!createSite(&site, SITE_TYPE_FILE, 0, 0) || site == nullptr) {
+    if (!makeFileSite || !makeFileSite(&site) || site == nullptr) {
         row->setText(1, tr("Export failed"));
         return false;
     }
@@ -441,7 +447,8 @@ bool OCDlgAviConvertor::openConversion(QTreeWidgetItem *row, const ConversionSou
     return true;
 }
 
-bool OCDlgAviConvertor::releaseConversion(const Conversion &conversion, bool keep)
+bool OCDlgAviConvertor::releaseConversion(const Conversion &conversion, bool keep, int *failure,
+                                          QString *failedPath)
 {
     ISite *site = conversion.site;
     bool kept = false;
@@ -452,6 +459,9 @@ bool OCDlgAviConvertor::releaseConversion(const Conversion &conversion, bool kee
         kept = site->stopExport(conversion.channel);
         site->flushDecoders();
     }
+    // Also an export that ended on its own before (a failed write).
+    if (keep && !kept && failure)
+        *failure = site->takeExportFailure(conversion.channel, nullptr, failedPath);
     site->closeChannels(conversion.channelMask);
     site->stop();
     site->close();
@@ -477,6 +487,13 @@ void OCDlgAviConvertor::stopAll()
             const QString text = row->text(1);
             if (text == tr("Converting...") || text == QLatin1String(" - "))
                 row->setText(1, tr("Stopped"));
+        }
+        // Also a row that told its recording's stand.
+        for (const ConversionPtr &conversion : taken) {
+            if (QTreeWidgetItem *row = selectedRowFor(conversion->path)) {
+                row->setText(1, tr("Stopped"));
+                row->setToolTip(1, QString());
+            }
         }
     }
     for (const ConversionPtr &conversion : taken)
@@ -519,11 +536,15 @@ void OCDlgAviConvertor::onSiteStatus(quint64 siteKey, quint64, int code, const c
                 conversion->skipped.push_back(stretch);
                 continue;
             }
-            if (held->from.isValid() && (!stretch.from.isValid() || stretch.from < held->from))
-                held->from = stretch.from;
-            if (held->to.isValid() && (!stretch.to.isValid() || stretch.to > held->to))
-                held->to = stretch.to;
+            held->merge(stretch);
         }
+        return;
+    }
+    if (sourceKind == SOURCE_KIND_FILE
+        && (code == SOURCE_STATUS_FILE_CUT_SHORT || code == SOURCE_STATUS_FILE_REMOVED
+            || code == SOURCE_STATUS_FILE_CHANGED || code == SOURCE_STATUS_FILE_UNREADABLE
+            || code == SOURCE_STATUS_FILE_READABLE)) {
+        noteSourceTrouble(siteKey, code, text);
         return;
     }
     // A recording whose table and data place no picture (a header alone) is
@@ -561,6 +582,84 @@ void OCDlgAviConvertor::onSiteStatus(quint64 siteKey, quint64, int code, const c
     // Other files of the folder that the source passes are not ours.
     if (own)
         emit signalConvertingComplite(path);
+}
+
+void OCDlgAviConvertor::noteSourceTrouble(quint64 siteKey, int code, const char *text)
+{
+    if (text == nullptr)
+        return;
+    const QString path = QString::fromUtf8(text);
+    bool own = false;
+    {
+        std::lock_guard<std::mutex> lock(m_listLock);
+        for (const ConversionPtr &conversion : siteList) {
+            // Only its own file: a conversion reads no other.
+            if (conversion->key != siteKey || !sameFile(conversion->path, path))
+                continue;
+            own = true;
+            switch (code) {
+            case SOURCE_STATUS_FILE_CUT_SHORT:
+                conversion->endedBy = EXPORT_FAILURE_SOURCE_CUT_SHORT;
+                break;
+            case SOURCE_STATUS_FILE_REMOVED:
+                conversion->endedBy = EXPORT_FAILURE_SOURCE_REMOVED;
+                conversion->unreadable = false;
+                break;
+            case SOURCE_STATUS_FILE_CHANGED:
+                conversion->endedBy = EXPORT_FAILURE_SOURCE_CHANGED;
+                break;
+            case SOURCE_STATUS_FILE_UNREADABLE:
+                conversion->unreadable = true;
+                break;
+            case SOURCE_STATUS_FILE_READABLE:
+                conversion->unreadable = false;
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    if (!own)
+        return;
+    // A stand is told on the row while it lasts, in the tile's words; the
+    // rest is told when the conversion ends.
+    QString shown;
+    const QString name = QFileInfo(path).fileName();
+    if (code == SOURCE_STATUS_FILE_UNREADABLE)
+        shown = tr("%1 cannot be read: trying again").arg(name);
+    else if (code == SOURCE_STATUS_FILE_REMOVED)
+        shown = tr("%1 was removed").arg(name);
+    else if (code == SOURCE_STATUS_FILE_READABLE)
+        shown = tr("Converting...");
+    if (shown.isEmpty())
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, siteKey, path, shown] {
+            {
+                // Ended meanwhile (a recording that cannot be opened ends its
+                // conversion at once): its row tells the end.
+                std::lock_guard<std::mutex> lock(m_listLock);
+                if (std::none_of(siteList.begin(), siteList.end(), [siteKey](const ConversionPtr &c) {
+                        return c->key == siteKey && !c->fileEnded;
+                    }))
+                    return;
+            }
+            if (QTreeWidgetItem *row = selectedRowFor(path))
+                setRowText(row, shown);
+        },
+        Qt::QueuedConnection);
+}
+
+void OCDlgAviConvertor::setRowText(QTreeWidgetItem *row, const QString &text)
+{
+    // The part of the column in view: the names may push it past the list's edge.
+    QTreeWidget *list = ui.twSelectedList;
+    const int inView = list->viewport()->width() - list->header()->sectionViewportPosition(1);
+    const int width = qMin(list->header()->sectionSize(1), inView) - kRowTextMargin;
+    row->setText(1, wrappedText(text, list->font(), width));
+    row->setToolTip(1, text);
+    ui.twSelectedList->doItemsLayout();
 }
 
 void OCDlgAviConvertor::onSiteVideo(PUSHVIDEO *)
@@ -603,40 +702,81 @@ void OCDlgAviConvertor::finishConversion(const ConversionPtr &conversion)
         siteList.erase(std::remove(siteList.begin(), siteList.end(), conversion), siteList.end());
         finishedFiles.removeAll(conversion->path);
     }
-    const bool kept = releaseConversion(*conversion, true);
+    int failure = EXPORT_FAILURE_NONE;
+    QString failedPath;
+    const bool kept = releaseConversion(*conversion, true, &failure, &failedPath);
     std::vector<SkippedData> skipped;
+    int endedBy = 0;
     {
         std::lock_guard<std::mutex> lock(m_listLock);
         skipped = conversion->skipped;
+        endedBy = conversion->endedBy;
+        // Its end came while its reads failed: the rest could not be read.
+        if (endedBy == 0 && conversion->unreadable)
+            endedBy = EXPORT_FAILURE_SOURCE_UNREADABLE;
     }
+    // A recording cut inside a unit reads as damage to its end: the cut
+    // tells that end.
+    if (endedBy == EXPORT_FAILURE_SOURCE_CUT_SHORT)
+        skipped.erase(std::remove_if(skipped.begin(), skipped.end(),
+                                     [](const SkippedData &s) { return !s.to.isValid(); }),
+                      skipped.end());
     if (QTreeWidgetItem *row = selectedRowFor(conversion->path)) {
-        if (kept && (!skipped.empty() || !conversion->tableKeptAs.isEmpty())) {
+        if (kept && (!skipped.empty() || !conversion->tableKeptAs.isEmpty() || endedBy != 0)) {
             // The stretches are read in the row itself, broken into lines
             // that fit the column: the row grows to hold them.
-            const QString text = successText(skipped, conversion->tableKeptAs);
-            const int width = ui.twSelectedList->header()->sectionSize(1) - kRowTextMargin;
-            row->setText(1, wrappedText(text, ui.twSelectedList->font(), width));
-            row->setToolTip(1, text);
-            ui.twSelectedList->doItemsLayout();
-        } else if (kept)
+            setRowText(row, successText(skipped, conversion->tableKeptAs, endedBy));
+        } else if (kept) {
             emit signalItemStatusChange(row);
-        else
+        } else if (endedBy != 0 && (failure == EXPORT_FAILURE_NONE || failure == EXPORT_FAILURE_NO_PICTURE)) {
+            // The recording ended under it before a picture was written.
+            setRowText(row, failureText(endedBy, conversion->path));
+        } else {
             // Nothing was written (no picture) or the file could not be finished.
-            row->setText(1, tr("Convert Failed"));
+            const QString file = failedPath.isEmpty() ? conversionOutputPath(conversion->path) : failedPath;
+            setRowText(row, failureText(failure != EXPORT_FAILURE_NONE ? failure : EXPORT_FAILURE_NO_PICTURE, file));
+        }
     }
     emit signalAviConvertProgressBar();
     ui.prograssAviConvert2->setValue(ui.prograssAviConvert2->maximum());
 }
 
-QString OCDlgAviConvertor::successText(const std::vector<SkippedData> &skipped, const QString &tableKeptAs)
+QString OCDlgAviConvertor::reasonText(int reason)
 {
-    QStringList parts{tr("Convert Success")};
+    switch (reason) {
+    case EXPORT_FAILURE_SOURCE_CUT_SHORT: return tr("The recording was cut short.");
+    case EXPORT_FAILURE_SOURCE_REMOVED: return tr("The recording was removed.");
+    case EXPORT_FAILURE_SOURCE_UNREADABLE: return tr("The recording cannot be read.");
+    case EXPORT_FAILURE_SOURCE_CHANGED: return tr("The recording was replaced while it played.");
+    case EXPORT_FAILURE_DISK_FULL: return tr("The disk is full.");
+    case EXPORT_FAILURE_NOT_WRITABLE: return tr("The folder cannot be written.");
+    case EXPORT_FAILURE_GONE: return tr("The file or its folder was removed.");
+    case EXPORT_FAILURE_TOO_LARGE: return tr("The file is larger than the disk allows.");
+    case EXPORT_FAILURE_NO_PICTURE: return tr("No picture came to record.");
+    case EXPORT_FAILURE_WRITE_ERROR: return tr("The file could not be written.");
+    default: return tr("The channel cannot be recorded.");
+    }
+}
+
+QString OCDlgAviConvertor::failureText(int reason, const QString &file)
+{
+    return QStringList{tr("Convert Failed"), reasonText(reason), QDir::toNativeSeparators(file)}.join(
+        QLatin1Char('\n'));
+}
+
+QString OCDlgAviConvertor::successText(const std::vector<SkippedData> &skipped, const QString &tableKeptAs,
+                                       int endedBy)
+{
+    // A file that holds less than the recording says so first, and why.
+    QStringList parts = endedBy != 0 ? QStringList{tr("Convert ended early"), reasonText(endedBy)}
+                                     : QStringList{tr("Convert Success")};
     if (!tableKeptAs.isEmpty())
         parts << tr("time table rebuilt, the damaged one kept as %1").arg(QFileInfo(tableKeptAs).fileName());
     for (const SkippedData &stretch : skipped) {
         const QString from = stretch.from.isValid() ? SkippedData::clockText(stretch.from) : tr("the start of the file");
         const QString to = stretch.to.isValid() ? SkippedData::clockText(stretch.to) : tr("the end of the file");
-        parts << tr("damaged data skipped from %1 to %2").arg(from, to);
+        parts << (stretch.soundOnly ? tr("damaged sound skipped from %1 to %2").arg(from, to)
+                                    : tr("damaged data skipped from %1 to %2").arg(from, to));
     }
     return parts.join(QLatin1Char('\n'));
 }
@@ -645,8 +785,11 @@ QString OCDlgAviConvertor::successText(const std::vector<SkippedData> &skipped, 
 
 void OCDlgAviConvertor::slotItemStatusChange(QTreeWidgetItem *_item)
 {
-    if (_item != nullptr)
+    if (_item != nullptr) {
         _item->setText(1, tr("Convert Success"));
+        // No longer what a stand told.
+        _item->setToolTip(1, QString());
+    }
 }
 
 void OCDlgAviConvertor::slotAviConvertProgressBar()

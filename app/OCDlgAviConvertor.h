@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -45,6 +46,10 @@ public:
     void onSiteStatus(quint64 siteKey, quint64 channelMask, int code, const char *text, int sourceKind,
                       quint64 owner);
     void onSiteVideo(PUSHVIDEO *picture);
+
+    // Makes each conversion's site (a file site); replaced only by tests,
+    // before a batch starts.
+    std::function<bool(ISite **)> makeFileSite;
 
 signals:
     void signalFillFileList(QString, QStringList);
@@ -91,6 +96,12 @@ private:
         std::vector<SkippedData> skipped;
         // Where a damaged time table rebuilt for it was kept; GUI thread.
         QString tableKeptAs;
+        // Why the recording ended under the conversion (an ExportFailure of
+        // the source: cut short, removed, replaced), 0 while it did not; and
+        // whether its reads fail now (the reader stands and tries again).
+        // Guarded by m_listLock.
+        int endedBy = 0;
+        bool unreadable = false;
     };
     // A time table being rebuilt before its conversion starts, off the GUI
     // thread, by the window's own builder.
@@ -120,10 +131,25 @@ private:
     // out of the list. keep: a whole conversion, whose AVI file is kept (true
     // when it was); else the export's file is removed (a stopped conversion
     // leaves nothing that looks finished).
-    static bool releaseConversion(const Conversion &conversion, bool keep);
-    // The row's text for a kept conversion: success, naming each damaged
-    // stretch skipped, a line each.
-    static QString successText(const std::vector<SkippedData> &skipped, const QString &tableKeptAs);
+    // failure/failedPath (when given): why the export kept no file, and the
+    // file it would have been.
+    static bool releaseConversion(const Conversion &conversion, bool keep, int *failure = nullptr,
+                                  QString *failedPath = nullptr);
+    // The row's text for a kept conversion: success, or ended early and why
+    // (endedBy: the source's ExportFailure, 0 for none), naming each
+    // damaged stretch skipped, a line each.
+    static QString successText(const std::vector<SkippedData> &skipped, const QString &tableKeptAs,
+                               int endedBy = 0);
+    // The row's text for a conversion that kept no file: the reason and the file.
+    static QString failureText(int reason, const QString &file);
+    // The words of an ExportFailure, as the window's export says them.
+    static QString reasonText(int reason);
+    // A recording's trouble told by its source (site threads): noted on its
+    // conversion, and a stand shown on its row.
+    void noteSourceTrouble(quint64 siteKey, int code, const char *text);
+    // Sets a row's text, broken into lines that fit the status column (the
+    // whole text on the row's tip).
+    void setRowText(QTreeWidgetItem *row, const QString &text);
     void finishConversion(const ConversionPtr &conversion);
     // Completes every conversion whose site is done; polls again while one
     // whose end was reported is not done yet.

@@ -119,7 +119,8 @@ void OCDisplayFrame::tellSkippedData(quint64 siteKey, quint64 channelMask, const
         const QString from =
             stretch.from.isValid() ? SkippedData::clockText(stretch.from) : tr("the start of the file");
         const QString to = stretch.to.isValid() ? SkippedData::clockText(stretch.to) : tr("the end of the file");
-        return tr("Damaged data skipped from %1 to %2").arg(from, to);
+        return stretch.soundOnly ? tr("Damaged sound skipped from %1 to %2").arg(from, to)
+                                 : tr("Damaged data skipped from %1 to %2").arg(from, to);
     };
     const QString text = say();
     std::vector<std::pair<int, SkippedData>> &told = toldSkips[site];

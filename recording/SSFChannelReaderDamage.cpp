@@ -242,6 +242,9 @@ void SSFChannelReader::reportSkip(Skip &skip, qint64 resumedAt)
     report.from = reverse ? (skip.cut.is_special() ? resumed : qDateTimeOf(skip.cut)) : before;
     report.to = reverse ? before : resumed;
     report.path = path;
+    // The reader went on at the very next unit with the next picture: only
+    // sound lay in the stretch.
+    report.soundOnly = resumedAt >= 0 && skip.picturesKept;
     if (resumedAt >= 0 && !reverse && m_speedIndex == SPEED_INDEX_NORMAL && !skip.picturesKept) {
         // The first picture after the stretch carries the mark; the unit
         // read on may be sound.

@@ -35,7 +35,8 @@ bool parseTime(const QByteArray &text, QDateTime *out)
 
 QByteArray SkippedData::toText() const
 {
-    return timeText(from) + '\n' + timeText(to) + '\n' + path.toUtf8();
+    return timeText(from) + '\n' + timeText(to) + '\n' + (soundOnly ? QByteArray("sound\n") : QByteArray())
+           + path.toUtf8();
 }
 
 bool SkippedData::parse(const char *text, SkippedData *out)
@@ -50,7 +51,13 @@ bool SkippedData::parse(const char *text, SkippedData *out)
     SkippedData read;
     if (!parseTime(all.left(first), &read.from) || !parseTime(all.mid(first + 1, second - first - 1), &read.to))
         return false;
-    read.path = QString::fromUtf8(all.mid(second + 1));
+    QByteArray rest = all.mid(second + 1);
+    // (A path is absolute: it never begins with the kind's line.)
+    if (rest.startsWith("sound\n")) {
+        read.soundOnly = true;
+        rest = rest.mid(6);
+    }
+    read.path = QString::fromUtf8(rest);
     *out = read;
     return true;
 }
@@ -64,7 +71,9 @@ QString SkippedData::describe() const
 {
     const QString start = from.isValid() ? clockText(from) : QStringLiteral("the start of the file");
     const QString end = to.isValid() ? clockText(to) : QStringLiteral("the end of the file");
-    return QStringLiteral("damaged data skipped from %1 to %2").arg(start, end);
+    return (soundOnly ? QStringLiteral("damaged sound skipped from %1 to %2")
+                      : QStringLiteral("damaged data skipped from %1 to %2"))
+        .arg(start, end);
 }
 
 bool SkippedData::overlaps(const SkippedData &other) const
@@ -77,4 +86,13 @@ bool SkippedData::overlaps(const SkippedData &other) const
         return a < b;
     };
     return !before(to, other.from) && !before(other.to, from);
+}
+
+void SkippedData::merge(const SkippedData &other)
+{
+    if (from.isValid() && (!other.from.isValid() || other.from < from))
+        from = other.from;
+    if (to.isValid() && (!other.to.isValid() || other.to > to))
+        to = other.to;
+    soundOnly = soundOnly && other.soundOnly;
 }

@@ -237,6 +237,10 @@
         <source>Protected Mode</source>
         <translation>Protected Mode</translation>
     </message>
+    <message>
+        <source>Damaged sound skipped from %1 to %2</source>
+        <translation>Damaged sound skipped from %1 to %2</translation>
+    </message>
 </context>
 <context>
     <name>OCDlgAbout</name>
@@ -390,6 +394,66 @@
     <message>
         <source>Selected File Convert</source>
         <translation>Selected File Convert</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: trying again</source>
+        <translation>%1 cannot be read: trying again</translation>
+    </message>
+    <message>
+        <source>%1 was removed</source>
+        <translation>%1 was removed</translation>
+    </message>
+    <message>
+        <source>The recording was cut short.</source>
+        <translation>The recording was cut short.</translation>
+    </message>
+    <message>
+        <source>The recording was removed.</source>
+        <translation>The recording was removed.</translation>
+    </message>
+    <message>
+        <source>The recording cannot be read.</source>
+        <translation>The recording cannot be read.</translation>
+    </message>
+    <message>
+        <source>The recording was replaced while it played.</source>
+        <translation>The recording was replaced while it played.</translation>
+    </message>
+    <message>
+        <source>The disk is full.</source>
+        <translation>The disk is full.</translation>
+    </message>
+    <message>
+        <source>The folder cannot be written.</source>
+        <translation>The folder cannot be written.</translation>
+    </message>
+    <message>
+        <source>The file or its folder was removed.</source>
+        <translation>The file or its folder was removed.</translation>
+    </message>
+    <message>
+        <source>The file is larger than the disk allows.</source>
+        <translation>The file is larger than the disk allows.</translation>
+    </message>
+    <message>
+        <source>No picture came to record.</source>
+        <translation>No picture came to record.</translation>
+    </message>
+    <message>
+        <source>The file could not be written.</source>
+        <translation>The file could not be written.</translation>
+    </message>
+    <message>
+        <source>The channel cannot be recorded.</source>
+        <translation>The channel cannot be recorded.</translation>
+    </message>
+    <message>
+        <source>Convert ended early</source>
+        <translation>Convert ended early</translation>
+    </message>
+    <message>
+        <source>damaged sound skipped from %1 to %2</source>
+        <translation>damaged sound skipped from %1 to %2</translation>
     </message>
 </context>
 <context>

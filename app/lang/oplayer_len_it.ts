@@ -237,6 +237,10 @@
         <source>Protected Mode</source>
         <translation>Modalità protetta</translation>
     </message>
+    <message>
+        <source>Damaged sound skipped from %1 to %2</source>
+        <translation>Audio danneggiato saltato da %1 a %2</translation>
+    </message>
 </context>
 <context>
     <name>OCDlgAbout</name>
@@ -390,6 +394,66 @@
     <message>
         <source>Selected File Convert</source>
         <translation>Conversione file selezionati</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: trying again</source>
+        <translation>%1 non può essere letto: nuovo tentativo in corso</translation>
+    </message>
+    <message>
+        <source>%1 was removed</source>
+        <translation>%1 è stato rimosso</translation>
+    </message>
+    <message>
+        <source>The recording was cut short.</source>
+        <translation>La registrazione è stata troncata.</translation>
+    </message>
+    <message>
+        <source>The recording was removed.</source>
+        <translation>La registrazione è stata rimossa.</translation>
+    </message>
+    <message>
+        <source>The recording cannot be read.</source>
+        <translation>La registrazione non può essere letta.</translation>
+    </message>
+    <message>
+        <source>The recording was replaced while it played.</source>
+        <translation>La registrazione è stata sostituita durante la riproduzione.</translation>
+    </message>
+    <message>
+        <source>The disk is full.</source>
+        <translation>Il disco è pieno.</translation>
+    </message>
+    <message>
+        <source>The folder cannot be written.</source>
+        <translation>Impossibile scrivere nella cartella.</translation>
+    </message>
+    <message>
+        <source>The file or its folder was removed.</source>
+        <translation>Il file o la sua cartella è stato rimosso.</translation>
+    </message>
+    <message>
+        <source>The file is larger than the disk allows.</source>
+        <translation>Il file è più grande di quanto il disco consenta.</translation>
+    </message>
+    <message>
+        <source>No picture came to record.</source>
+        <translation>Nessuna immagine da registrare.</translation>
+    </message>
+    <message>
+        <source>The file could not be written.</source>
+        <translation>Impossibile scrivere il file.</translation>
+    </message>
+    <message>
+        <source>The channel cannot be recorded.</source>
+        <translation>Impossibile registrare il canale.</translation>
+    </message>
+    <message>
+        <source>Convert ended early</source>
+        <translation>Conversione terminata in anticipo</translation>
+    </message>
+    <message>
+        <source>damaged sound skipped from %1 to %2</source>
+        <translation>audio danneggiato saltato da %1 a %2</translation>
     </message>
 </context>
 <context>

@@ -237,6 +237,10 @@
         <source>Protected Mode</source>
         <translation>保護モード</translation>
     </message>
+    <message>
+        <source>Damaged sound skipped from %1 to %2</source>
+        <translation>%1 から %2 までの破損した音声をスキップしました</translation>
+    </message>
 </context>
 <context>
     <name>OCDlgAbout</name>
@@ -390,6 +394,66 @@
     <message>
         <source>Selected File Convert</source>
         <translation>選択したファイルの変換</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: trying again</source>
+        <translation>%1 を読み込めません: 再試行中</translation>
+    </message>
+    <message>
+        <source>%1 was removed</source>
+        <translation>%1 は削除されました</translation>
+    </message>
+    <message>
+        <source>The recording was cut short.</source>
+        <translation>録画ファイルが途中で切れています。</translation>
+    </message>
+    <message>
+        <source>The recording was removed.</source>
+        <translation>録画ファイルが削除されました。</translation>
+    </message>
+    <message>
+        <source>The recording cannot be read.</source>
+        <translation>録画ファイルを読み込めません。</translation>
+    </message>
+    <message>
+        <source>The recording was replaced while it played.</source>
+        <translation>再生中に録画ファイルが置き換えられました。</translation>
+    </message>
+    <message>
+        <source>The disk is full.</source>
+        <translation>ディスクがいっぱいです。</translation>
+    </message>
+    <message>
+        <source>The folder cannot be written.</source>
+        <translation>フォルダーに書き込めません。</translation>
+    </message>
+    <message>
+        <source>The file or its folder was removed.</source>
+        <translation>ファイルまたはそのフォルダーが削除されました。</translation>
+    </message>
+    <message>
+        <source>The file is larger than the disk allows.</source>
+        <translation>ファイルがディスクの許容サイズを超えています。</translation>
+    </message>
+    <message>
+        <source>No picture came to record.</source>
+        <translation>録画する映像がありません。</translation>
+    </message>
+    <message>
+        <source>The file could not be written.</source>
+        <translation>ファイルを書き込めませんでした。</translation>
+    </message>
+    <message>
+        <source>The channel cannot be recorded.</source>
+        <translation>このチャンネルは録画できません。</translation>
+    </message>
+    <message>
+        <source>Convert ended early</source>
+        <translation>変換が途中で終了しました</translation>
+    </message>
+    <message>
+        <source>damaged sound skipped from %1 to %2</source>
+        <translation>%1 から %2 までの破損した音声をスキップしました</translation>
     </message>
 </context>
 <context>

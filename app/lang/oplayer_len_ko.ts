@@ -237,6 +237,10 @@
         <source>Protected Mode</source>
         <translation>보호 모드</translation>
     </message>
+    <message>
+        <source>Damaged sound skipped from %1 to %2</source>
+        <translation>%1부터 %2까지 손상된 소리를 건너뜀</translation>
+    </message>
 </context>
 <context>
     <name>OCDlgAbout</name>
@@ -390,6 +394,66 @@
     <message>
         <source>Selected File Convert</source>
         <translation>선택한 파일 변환</translation>
+    </message>
+    <message>
+        <source>%1 cannot be read: trying again</source>
+        <translation>%1 파일을 읽을 수 없습니다: 다시 시도하는 중</translation>
+    </message>
+    <message>
+        <source>%1 was removed</source>
+        <translation>%1 파일이 삭제되었습니다</translation>
+    </message>
+    <message>
+        <source>The recording was cut short.</source>
+        <translation>녹화 파일이 잘렸습니다.</translation>
+    </message>
+    <message>
+        <source>The recording was removed.</source>
+        <translation>녹화 파일이 삭제되었습니다.</translation>
+    </message>
+    <message>
+        <source>The recording cannot be read.</source>
+        <translation>녹화 파일을 읽을 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The recording was replaced while it played.</source>
+        <translation>재생 중에 녹화 파일이 바뀌었습니다.</translation>
+    </message>
+    <message>
+        <source>The disk is full.</source>
+        <translation>디스크가 가득 찼습니다.</translation>
+    </message>
+    <message>
+        <source>The folder cannot be written.</source>
+        <translation>폴더에 쓸 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The file or its folder was removed.</source>
+        <translation>파일 또는 폴더가 삭제되었습니다.</translation>
+    </message>
+    <message>
+        <source>The file is larger than the disk allows.</source>
+        <translation>파일이 디스크가 허용하는 크기보다 큽니다.</translation>
+    </message>
+    <message>
+        <source>No picture came to record.</source>
+        <translation>녹화할 영상이 없습니다.</translation>
+    </message>
+    <message>
+        <source>The file could not be written.</source>
+        <translation>파일을 쓸 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The channel cannot be recorded.</source>
+        <translation>이 채널은 녹화할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>Convert ended early</source>
+        <translation>변환이 일찍 끝났습니다</translation>
+    </message>
+    <message>
+        <source>damaged sound skipped from %1 to %2</source>
+        <translation>%1부터 %2까지 손상된 소리를 건너뜀</translation>
     </message>
 </context>
 <context>

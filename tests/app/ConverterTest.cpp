@@ -546,7 +546,7 @@ TEST_F(ConverterTest, DamageInOneStreamOrAtTheEndKeepsEveryOtherPictureAndIsName
             EXPECT_EQ(row.toStdString(), c.row);
         } else {
             // Sound damage may be named, as sound: within the three units.
-            const QRegularExpression named(QStringLiteral("^Convert Success( damaged data skipped from "
+            const QRegularExpression named(QStringLiteral("^Convert Success( damaged sound skipped from "
                                                           "12:00:02\\.0 to 12:00:02\\.[01])*$"));
             EXPECT_TRUE(named.match(row).hasMatch()) << row.toStdString();
         }
@@ -786,7 +786,15 @@ TEST_F(ConverterTest, AFileWithoutPicturesEndsItsRowAndOutputsAreNeverOverwritte
     }
     OCDlgAviConvertor dialog;
     ASSERT_TRUE(convertAll(dialog)) << statuses(dialog).join(", ").toStdString();
-    EXPECT_EQ(statuses(dialog), (QStringList{QStringLiteral("Convert Success"), QStringLiteral("Convert Failed")}));
+    const QStringList rows = statuses(dialog);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], QStringLiteral("Convert Success"));
+    // The second names why and the file it would have been (its whole
+    // text on the row's tip).
+    EXPECT_EQ(child<QTreeWidget>(&dialog, "twSelectedList")->topLevelItem(1)->toolTip(1),
+              QStringLiteral("Convert Failed\nNo picture came to record.\n%1")
+                  .arg(QDir::toNativeSeparators(conversionOutputPath(manifest.files[1].path))))
+        << rows[1].toStdString();
     EXPECT_TRUE(QFileInfo(conversionOutputPath(manifest.files[0].path)).isDir());
     const QString numbered = conversionOutputPath(manifest.files[0].path).replace(".avi", "(1).avi");
     EXPECT_TRUE(QFileInfo(numbered).isFile()) << numbered.toStdString();

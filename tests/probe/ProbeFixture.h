@@ -37,7 +37,8 @@ struct ProbeRun {
     }
 };
 
-inline ProbeRun runProbe(const QStringList &args)
+// The probe run with exactly these arguments.
+inline ProbeRun runProbeAsIs(const QStringList &args)
 {
     ProbeRun run;
     const auto r = testsupport::runProcess(PROBE_PROGRAM, args);
@@ -54,6 +55,15 @@ inline ProbeRun runProbe(const QStringList &args)
         run.lines.push_back(doc.object());
     }
     return run;
+}
+
+// The probe run; an AVI export without its stamp, so that its pictures
+// compare with a decoder's own.
+inline ProbeRun runProbe(QStringList args)
+{
+    if (args.value(0) == QLatin1String("export") && args.contains(QStringLiteral("--avi")))
+        args << QStringLiteral("--unstamped");
+    return runProbeAsIs(args);
 }
 
 inline QByteArray readAll(const QString &path)

@@ -1764,6 +1764,7 @@ TEST(SkippedDataText, ReadsBackTheRecordedTimesInAnyZone)
         const char *text;
         bool ok;
         const char *from, *to; // "" for invalid (a file's start or end)
+        bool sound = false;    // the stretch took sound alone
     } cases[] = {
         {"2024-03-31 02:30:00.500\n2024-03-31 02:59:59.900\n/r/a.ssf", true, "2024-03-31 02:30:00.500",
          "2024-03-31 02:59:59.900"},
@@ -1775,6 +1776,8 @@ TEST(SkippedDataText, ReadsBackTheRecordedTimesInAnyZone)
         {"2024-02-30 02:00:00.000\n-\n/r/f.ssf", false, "", ""},
         {"2024-03-31 24:00:00.000\n-\n/r/g.ssf", false, "", ""},
         {"2024-03-31 02:00:00.000", false, "", ""},
+        {"2024-03-31 02:00:00.000\n2024-03-31 02:00:00.120\nsound\n/r/h.ssf", true, "2024-03-31 02:00:00.000",
+         "2024-03-31 02:00:00.120", true},
     };
     const QString format = QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz");
     for (const char *zone : {"Europe/Berlin", "America/Santiago", "UTC"}) {
@@ -1790,6 +1793,9 @@ TEST(SkippedDataText, ReadsBackTheRecordedTimesInAnyZone)
             }
             EXPECT_EQ(read.from.isValid() ? read.from.toString(format) : QString(), QString::fromLatin1(c.from));
             EXPECT_EQ(read.to.isValid() ? read.to.toString(format) : QString(), QString::fromLatin1(c.to));
+            EXPECT_EQ(read.soundOnly, c.sound);
+            EXPECT_TRUE(read.path.startsWith(QStringLiteral("/r/")));
+            EXPECT_EQ(read.describe().startsWith(QStringLiteral("damaged sound")), c.sound);
             // Written and read again: the same text.
             EXPECT_EQ(read.toText(), QByteArray(c.text));
         }

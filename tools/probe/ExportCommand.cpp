@@ -5,7 +5,7 @@
 // seconds of recording have been exported).
 //
 //   probe export PATH --channel C (--mp4 OUT | --avi OUT) [--seconds S]
-//                [--password P] [--layout backup|recorder]
+//                [--password P] [--layout backup|recorder] [--unstamped]
 //
 // C counts from 0. The writer never overwrites: OUT may end up as
 // "name(1).mp4", and a picture-size change continues in a numbered file, so
@@ -18,7 +18,10 @@
 // times "yyyy-MM-dd hh:mm:ss.zzz" or null for the file's start or end; the
 // file holds the last picture before it over its time), and "left_out":
 // each recording of the channel left out because another file plays its
-// time ({"path", "kept"}: a copy under another name). "completed" is
+// time ({"path", "kept"}: a copy under another name), and "ended_early":
+// why the export ended before the recording's end when the recording was
+// cut short, removed, replaced or could not be read under it (null when it
+// was not). "completed" is
 // true for a finished export that wrote a file and a picture and left no
 // recording out for its password; any other export is an error (exit 1).
 
@@ -32,10 +35,12 @@
 #include "SideFiles.h"
 #include "SiteRecords.h"
 #include "SkippedData.h"
+#include "TimeTable.h"
 #include "WaitFor.h"
 
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -59,6 +64,7 @@ struct ExportOptions : SourceOptions {
     int type = -1;   // 0 MP4, 1 AVI
     QString out;
     double seconds = -1;  // < 0: to the end
+    bool unstamped = false; // AVI pictures without the camera and time stamp
 };
 
 QString parseExport(const QStringList &args, ExportOptions &o)
@@ -79,6 +85,9 @@ QString parseExport(const QStringList &args, ExportOptions &o)
             if (!next(o.out) || o.out.isEmpty())
                 return QStringLiteral("%1 takes an output file").arg(a);
             o.type = a == QLatin1String("--mp4") ? 0 : 1;
+        } else if (a == QLatin1String("--unstamped")) {
+            // main() leaves the text out: no GUI application draws it.
+            o.unstamped = true;
         } else if (a == QLatin1String("--seconds")) {
             bool ok = false;
             if (next(value))
@@ -121,10 +130,7 @@ void mergeStretch(std::vector<SkippedData> *list, SkippedData stretch)
         }
         stretch.path = it->path;
         // An invalid start or end is the file's own: it reaches furthest.
-        if (stretch.from.isValid() && (!it->from.isValid() || it->from < stretch.from))
-            stretch.from = it->from;
-        if (stretch.to.isValid() && (!it->to.isValid() || it->to > stretch.to))
-            stretch.to = it->to;
+        stretch.merge(*it);
         it = list->erase(it);
     }
     list->push_back(stretch);
@@ -171,8 +177,21 @@ int exportCommand(const QStringList &args)
     // reader tells what it skipped, the decoder the pictures built on it.
     std::vector<SkippedData> skipped;
     QJsonArray leftOut;
+    // Why the recording ended under the export (empty: it did not).
+    QString endedBy;
+    bool unreadable = false;
 
     SITEINFO info;
+    // Named as the converter names a recording's site: by the camera of
+    // its time table (its pictures are stamped with it).
+    if (QFileInfo(o.path).isFile()) {
+        const QString tablePath = sidefiles::findSideFile(o.path, QStringLiteral(".ttx"));
+        QFile table(tablePath);
+        VORNE_STRUCTURE::ORVA_TTXFILE ttx;
+        if (!tablePath.isEmpty() && table.open(QIODevice::ReadOnly) && table.size() <= recformat::MAX_SIDE_FILE_SIZE
+            && ttx.parse(table.readAll()) >= 0)
+            info.siteName = QString::fromUtf8(ttx.nameBytes());
+    }
     info.siteAddress = o.path;
     info.password = o.password;
     info.siteKind = SITE_KIND_FILE;
@@ -208,6 +227,21 @@ int exportCommand(const QStringList &args)
         printLine(QJsonObject{{"type", "status"}, {"code", code},
                               {"text", text ? QJsonValue(QString::fromUtf8(text)) : QJsonValue()}});
         refusals.onStatus(code, text);
+        // The recording ended under the export (its reads failing count
+        // while they fail), as the converter's row tells it.
+        if (code == SOURCE_STATUS_FILE_CUT_SHORT || code == SOURCE_STATUS_FILE_REMOVED
+            || code == SOURCE_STATUS_FILE_CHANGED || code == SOURCE_STATUS_FILE_UNREADABLE
+            || code == SOURCE_STATUS_FILE_READABLE) {
+            std::lock_guard<std::mutex> lock(skippedLock);
+            if (code == SOURCE_STATUS_FILE_UNREADABLE)
+                unreadable = true;
+            else if (code == SOURCE_STATUS_FILE_READABLE)
+                unreadable = false;
+            else
+                endedBy = code == SOURCE_STATUS_FILE_CUT_SHORT  ? QStringLiteral("the recording was cut short")
+                          : code == SOURCE_STATUS_FILE_REMOVED ? QStringLiteral("the recording was removed")
+                                                               : QStringLiteral("the recording was replaced");
+        }
         SkippedData stretch;
         if (code == SOURCE_STATUS_DATA_SKIPPED && SkippedData::parse(text, &stretch)) {
             std::lock_guard<std::mutex> lock(skippedLock);
@@ -295,9 +329,14 @@ int exportCommand(const QStringList &args)
             damaged.append(QJsonObject{{"from", timeValue(stretch.from)},
                                        {"to", timeValue(stretch.to)},
                                        {"path", stretch.path},
+                                       {"sound_only", stretch.soundOnly},
                                        {"text", stretch.describe()}});
         summary["damaged"] = damaged;
         summary["left_out"] = leftOut;
+        const QString ended = !endedBy.isEmpty() ? endedBy
+                              : unreadable       ? QStringLiteral("the recording cannot be read")
+                                                 : QString();
+        summary["ended_early"] = ended.isEmpty() ? QJsonValue() : QJsonValue(ended);
     }
     printLine(summary);
     // A writer that got no picture reports a failed finish too: say why.

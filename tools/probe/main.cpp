@@ -8,7 +8,7 @@
 //   probe scan PATH [--recorder]
 //   probe build-tables PATH
 //   probe export PATH --channel C (--mp4|--avi) OUT [--seconds S] [--password P]
-//                [--layout backup|recorder]
+//                [--layout backup|recorder] [--unstamped]
 
 #include "ExportCommand.h"
 #include "FolderCommands.h"
@@ -16,11 +16,14 @@
 #include "Probe.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QJsonDocument>
 
 #include <cstdio>
 #include <functional>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 
 namespace probe {
@@ -73,9 +76,10 @@ void usage()
                "      builds the missing .ttx files of a folder (or of one recording) and prints\n"
                "      each table written or refused\n"
                "  export PATH --channel C (--mp4|--avi) OUT [--seconds S] [--password P]\n"
-               "        [--layout backup|recorder]\n"
+               "        [--layout backup|recorder] [--unstamped]\n"
                "      writes channel C (from 0) to an MP4 (stream copy) or AVI file through the\n"
-               "      site's export, to the end or for S seconds of recording; prints the files\n",
+               "      site's export, to the end or for S seconds of recording; prints the files;\n"
+               "      AVI pictures carry the camera, date and time stamp (--unstamped: not)\n",
                stderr);
 }
 
@@ -83,7 +87,21 @@ void usage()
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // An export stamps its AVI pictures as the converter does, and drawing
+    // text needs the GUI application's fonts (no window: offscreen).
+    // --unstamped: the pictures as decoded, to compare with a decoder's own.
+    bool unstamped = false;
+    for (int i = 2; i < argc; ++i)
+        unstamped = unstamped || std::strcmp(argv[i], "--unstamped") == 0;
+    std::unique_ptr<QCoreApplication> application;
+    if (argc > 1 && std::strcmp(argv[1], "export") == 0 && !unstamped) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QCoreApplication &app = *application;
     QStringList args = app.arguments();
     args.removeFirst();
     if (args.isEmpty() || args.first() == QLatin1String("--help") || args.first() == QLatin1String("-h")) {
