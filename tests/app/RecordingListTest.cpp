@@ -1155,7 +1155,8 @@ TEST_F(RecordingList, SideFilesMadeAgainAreNamedAsTheirKind)
     const QString name0 = QFileInfo(manifest.files[0].path).fileName();
     const QString name1 = QFileInfo(manifest.files[1].path).fileName();
     QString text = messages.first().at(1).toString();
-    EXPECT_EQ(text, QStringLiteral("The damaged index files of these recordings were made again:\n") + name0);
+    EXPECT_EQ(text.toStdString(),
+              (QStringLiteral("The damaged index files of these recordings were made again:\n") + name0).toStdString());
     EXPECT_EQ(readAllOf(manifest.files[0].idxPath + QStringLiteral(".bad")), listed);
 
     // While they play: an index file found lying, and the day's map.
@@ -1178,9 +1179,11 @@ TEST_F(RecordingList, SideFilesMadeAgainAreNamedAsTheirKind)
     QApplication::processEvents();
     ASSERT_EQ(messages.size(), 1);
     text = messages.first().at(1).toString();
-    EXPECT_EQ(text, QStringLiteral("The damaged index files of these recordings were made again:\n") + name1
-                        + QStringLiteral("\n\nThe damaged recording maps of these days were made again:\n")
-                        + QFileInfo(day).fileName());
+    EXPECT_EQ(text.toStdString(),
+              (QStringLiteral("The damaged index files of these recordings were made again:\n") + name1
+               + QStringLiteral("\n\nThe damaged recording maps of these days were made again:\n")
+               + QFileInfo(day).fileName())
+                  .toStdString());
     auto *box = window->findChild<OCMsgBox *>();
     ASSERT_NE(box, nullptr);
     window->applyLanguage(4);
