@@ -4,6 +4,8 @@
 #include "FolderNames.h"
 #include "RecordingRuns.h"
 #include "SideFiles.h"
+#include "TableCheck.h"
+#include "TableMender.h"
 #include "TimeTable.h"
 #include "UnitSearch.h"
 
@@ -294,6 +296,32 @@ bool remakeRdx(const RdxLocation &where, const QByteArray &now, QByteArray &made
 
 namespace {
 
+// Whether the recording's header names the channel.
+bool recordingChannelIs(const QString &recordingPath, int channel)
+{
+    QFile file(recordingPath);
+    VORNE_STRUCTURE::HEADERUNIT header;
+    return file.open(QIODevice::ReadOnly) && recformat::readHeaderUnit(file, header)
+           && int(header.file.channel) == channel;
+}
+
+// The minutes a recording's data touch, on the day it begins and, past
+// midnight, the next.
+void markDataMinutes(TimeTableDay &day, const DataSpan &data)
+{
+    const QDateTime first = dayStart(day.date);
+    const qint64 from = first.msecsTo(data.start) / 60000;
+    const qint64 to = qMin<qint64>(2 * MINUTES_IN_DAY - 1, first.msecsTo(data.end) / 60000);
+    for (qint64 m = qMax<qint64>(0, from); m <= to; ++m) {
+        if (m < MINUTES_IN_DAY) {
+            day.map[size_t(m)] = 1;
+        } else {
+            day.nextMap[size_t(m - MINUTES_IN_DAY)] = 1;
+            day.crossesMidnight = true;
+        }
+    }
+}
+
 // Moves the minutes of a recording that runs past midnight into the next
 // day's map: those before the minute of its first key frame, once its key
 // frames' times step back.
@@ -336,28 +364,50 @@ QVector<TimeTableDay> readFolderTimeTables(const QString &path, int channel)
         const QByteArray head = file.read(qint64(recformat::TTX_MAX_HEADER_SIZE));
         VORNE_STRUCTURE::ORVA_TTXFILE table;
         const int entriesAt = table.parseHeader(head);
-        if (entriesAt < 0 || int(table.channel) != channel || table.count == 0)
+        const QString recording = sidefiles::findSideFile(tablePath, QStringLiteral(".ssf"));
+        // A table is believed only as far as it is held against its
+        // recording: one that is not its recording's (another channel's,
+        // day's or times; one that does not parse) gives way to the
+        // recording's data, and is made again off this thread.
+        bool lies = false;
+        bool read = false;
+        if (entriesAt < 0 || int(table.channel) != channel || table.count == 0) {
+            if (recording.isEmpty() || !recordingChannelIs(recording, channel))
+                continue;
+            lies = true;
+        } else {
+            const qint64 entryBytes = qint64(table.count) * 8;
+            // Only the tables of the channel are read whole, for their key
+            // frames' times; a table cut short is not all there.
+            read = file.size() >= entriesAt + entryBytes && file.seek(0)
+                   && table.parse(file.read(entriesAt + entryBytes)) >= 0;
+            lies = !recording.isEmpty() && (!read || !recformat::timeTableProblem(tablePath).isEmpty());
+        }
+        DataSpan data;
+        if (!recording.isEmpty())
+            readRecordingData(recording, data);
+        // A recording whose data cannot be read does not tell.
+        if (lies && data.start.isValid() && data.end.isValid()) {
+            TableMender::instance().mend(recording, TableMender::Side::TimeTable);
+            // Its recording may be another channel's.
+            if (int(table.channel) == channel && entriesAt >= 0 && !recordingChannelIs(recording, channel))
+                continue;
+            TimeTableDay day;
+            day.filePath = tablePath;
+            day.date = data.start.date();
+            day.dataStart = data.start;
+            day.dataEnd = data.end;
+            markDataMinutes(day, data);
+            tables.append(day);
             continue;
-        const qint64 entryBytes = qint64(table.count) * 8;
-        if (file.size() < entriesAt + entryBytes)
-            continue; // cut short: its entries are not all there
-        // Only the tables of the channel are read whole, for their key
-        // frames' times.
-        if (!file.seek(0))
-            continue;
-        const QByteArray whole = file.read(entriesAt + entryBytes);
-        if (table.parse(whole) < 0)
+        }
+        if (!read)
             continue;
         TimeTableDay day;
         day.filePath = tablePath;
         day.date = dateFromNumber(table.date);
         std::memcpy(day.map.data(), table.minuteMap, size_t(MINUTES_IN_DAY));
         splitAtMidnight(table, day);
-        // The recording's own end, from the last group the table lists.
-        const QString recording = sidefiles::findSideFile(tablePath, QStringLiteral(".ssf"));
-        DataSpan data;
-        if (!recording.isEmpty())
-            readRecordingData(recording, data);
         day.dataStart = data.start;
         day.dataEnd = data.end;
         tables.append(day);
@@ -371,6 +421,23 @@ QVector<TIMETABLE_RECORD> tableRuns(const TimeTableDay &table)
     if (table.crossesMidnight)
         runs += runsAtData(buildDayRuns(table.date.addDays(1), table.nextMap), table.dataStart, table.dataEnd);
     return runs;
+}
+
+QMap<QDate, MinuteMap> dataMinutesByDay(const DataSpan &data)
+{
+    QMap<QDate, MinuteMap> maps;
+    if (!data.start.isValid() || !data.end.isValid() || data.end < data.start)
+        return maps;
+    // Minute by minute from the first one; a recording spans hours at most.
+    const QDateTime first = dayStart(data.start.date()).addSecs(data.start.time().hour() * 3600
+                                                                 + data.start.time().minute() * 60);
+    for (QDateTime t = first; t <= data.end && maps.size() <= 2 * 366; t = t.addSecs(60)) {
+        auto it = maps.find(t.date());
+        if (it == maps.end())
+            it = maps.insert(t.date(), MinuteMap{});
+        (*it)[size_t(t.time().hour() * 60 + t.time().minute())] = 1;
+    }
+    return maps;
 }
 
 SourceStatus readIndexDays(const QString &recordingPath, IndexDays &out)

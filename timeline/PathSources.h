@@ -107,13 +107,20 @@ struct TimeTableDay {
 // whose name ends in ".ttx" (any case), whose channel byte is the channel
 // and that hold at least one key-frame entry. A table whose entries run
 // past its end counts as damaged and is skipped, as are those that cannot
-// be read.
+// be read. A table is held against its recording: one that is not its
+// recording's (another channel's or day's, times or entries that are not
+// its recording's, one that does not parse) gives the minutes its
+// recording's data touch, and is asked to be made again; so does one of
+// another channel beside a recording of this channel.
 QVector<TimeTableDay> readFolderTimeTables(const QString &path, int channel);
 
 // A table's runs on its day and, past midnight, the next one, beginning and
 // ending where its recording's data do (dataStart, dataEnd) inside the first
 // and last minutes the map marks.
 QVector<TIMETABLE_RECORD> tableRuns(const TimeTableDay &table);
+
+// The minutes a stretch of data touches, by day.
+QMap<QDate, MinuteMap> dataMinutesByDay(const DataSpan &data);
 
 struct IndexDays {
     QString filePath;

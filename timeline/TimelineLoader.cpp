@@ -5,6 +5,7 @@
 #include "PathSources.h"
 #include "RecordingRuns.h"
 #include "SideFiles.h"
+#include "TableCheck.h"
 #include "TableMender.h"
 
 #include <QDateTime>
@@ -255,14 +256,23 @@ bool TimelineLoader::loadIdxFile(const QString &path, int channel)
         return false;
     if (!takePathSource(path, channel))
         return false;
-    if (status != SourceStatus::Ok || !index.startDate.isValid() || toDateInt(index.startDate) < EARLIEST_INDEX_DATE)
-        return false;
-
-    // Entries after midnight have maps of their own days; the range covers
-    // every day the recording touches.
     // The bars begin and end where the recording's data do.
     DataSpan data;
     readRecordingData(path, data);
+    // An index that is not its recording's gives way to the recording's
+    // data, and is made again off this thread.
+    if (data.start.isValid() && data.end.isValid()
+        && (status != SourceStatus::Ok || !recformat::indexFileProblem(index.filePath, path).isEmpty())) {
+        TableMender::instance().mend(path, TableMender::Side::IndexFile);
+        index.maps = dataMinutesByDay(data);
+        index.startDate = data.start.date();
+    } else if (status != SourceStatus::Ok || !index.startDate.isValid()
+               || toDateInt(index.startDate) < EARLIEST_INDEX_DATE) {
+        return false;
+    }
+
+    // Entries after midnight have maps of their own days; the range covers
+    // every day the recording touches.
     QDate first = index.startDate;
     QDate last = index.startDate;
     for (auto it = index.maps.cbegin(); it != index.maps.cend(); ++it) {

@@ -1,7 +1,9 @@
 // Folders made from a seed, whose side files then lie at random: the media
 // source starts and ends where the data do and every seek lands where it
-// lands with the true tables; every lying table is found by the listing's
-// check and made again with the old one kept as .bad, and no true one is.
+// lands with the true tables; every lying table is made again, where a
+// player reads it or else by the listing, with the old one kept as .bad and
+// its recording named once, and no true one is; the timeline's bars of
+// every channel (from the time tables, or the day's map) are the data.
 //
 // A second kind of case lies in single entries in the middle of a table,
 // where the whole-table checks do not look: the listing believes the table,
@@ -10,8 +12,7 @@
 // recording named once.
 //
 // A recorder day's recording map (.rdx) lies too at random (moved, cut,
-// extended, another day's): the timeline's bars of every channel are its
-// recordings' data, and the map is made again and named once.
+// extended, another day's): the map is made again and its day named once.
 //
 // A third kind writes the lies while the folder's recordings play, after
 // the source listed them: every seek still shows the pictures of its time,
@@ -555,8 +556,9 @@ QDateTime unitMoment(const recgen::UnitInfo &u)
 }
 
 // Each channel's bars as its recordings' data have them: from a file's
-// first key frame to its last unit, files less than a second apart one bar.
-QMap<int, QVector<QPair<QDateTime, QDateTime>>> dataBars(const recgen::Manifest &m)
+// first key frame to its last unit; with a day's map, files less than a
+// second apart one bar (a time table's bars are its own recording's).
+QMap<int, QVector<QPair<QDateTime, QDateTime>>> dataBars(const recgen::Manifest &m, bool dayMap)
 {
     QMap<int, QVector<QPair<QDateTime, QDateTime>>> spans;
     for (const recgen::FileInfo &f : m.files) {
@@ -572,6 +574,8 @@ QMap<int, QVector<QPair<QDateTime, QDateTime>>> dataBars(const recgen::Manifest 
     }
     for (auto it = spans.begin(); it != spans.end(); ++it) {
         std::sort(it->begin(), it->end());
+        if (!dayMap)
+            continue;
         QVector<QPair<QDateTime, QDateTime>> merged;
         for (const auto &span : qAsConst(*it)) {
             if (!merged.isEmpty() && merged.last().second.msecsTo(span.first) <= 1000)
@@ -584,10 +588,11 @@ QMap<int, QVector<QPair<QDateTime, QDateTime>>> dataBars(const recgen::Manifest 
     return spans;
 }
 
-// The timeline of every channel with recordings, from its first recording.
-void expectBarsAreTheData(const recgen::Manifest &m)
+// The timeline of every channel with recordings, from its first recording:
+// from the day's map, or from the folder's time tables.
+void expectBarsAreTheData(const recgen::Manifest &m, bool dayMap)
 {
-    const auto want = dataBars(m);
+    const auto want = dataBars(m, dayMap);
     for (auto it = want.cbegin(); it != want.cend(); ++it) {
         const recgen::FileInfo *first = nullptr;
         for (const recgen::FileInfo &f : m.files)
@@ -674,8 +679,8 @@ void runCase(unsigned seed, Mode mode = Mode::Listed)
     EXPECT_TRUE(truth.timed);
     EXPECT_EQ(truth.startDate * 1000000LL + truth.startTime, keys.front().date * 1000000LL + keys.front().time);
     EXPECT_EQ(truth.endDate * 1000000LL + truth.endTime, keys.back().date * 1000000LL + keys.back().time);
-    if (!rdxPath.isEmpty())
-        expectBarsAreTheData(m);
+    if (backup || !rdxPath.isEmpty())
+        expectBarsAreTheData(m, !backup);
     EXPECT_TRUE(TableMender::instance().waitIdle(120000));
     const auto writeLies = [&] {
         for (auto it = lying.cbegin(); it != lying.cend(); ++it)
@@ -712,8 +717,8 @@ void runCase(unsigned seed, Mode mode = Mode::Listed)
         writeLies();
     // While playing: after the source listed the recordings and played them.
     const Seen told = watch(path, layout, c, c.whilePlaying ? std::function<void()>(writeLies) : nullptr);
-    if (!rdxPath.isEmpty())
-        expectBarsAreTheData(m);
+    if (backup || !rdxPath.isEmpty())
+        expectBarsAreTheData(m, !backup);
     EXPECT_TRUE(TableMender::instance().waitIdle(120000));
     QObject::disconnect(naming);
     if (unplayed.empty() && !c.whilePlaying) {
@@ -817,8 +822,8 @@ void runCase(unsigned seed, Mode mode = Mode::Listed)
     EXPECT_EQ(mended.endTime, truth.endTime);
     for (size_t r = 0; r < truth.runs.size() && r < mended.runs.size(); ++r)
         EXPECT_TRUE(mended.runs[r] == truth.runs[r]) << "run " << r;
-    if (!rdxPath.isEmpty())
-        expectBarsAreTheData(m);
+    if (backup || !rdxPath.isEmpty())
+        expectBarsAreTheData(m, !backup);
     EXPECT_TRUE(TableMender::instance().waitIdle(120000));
 }
 

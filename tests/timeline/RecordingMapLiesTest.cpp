@@ -258,4 +258,87 @@ TEST_F(RecordingMapLies, AMapThatCannotBeWrittenIsReplacedInMemoryAndATrueOneIsL
     EXPECT_TRUE(named().isEmpty());
 }
 
+// The folder's time tables and a recording's index are held against their
+// recordings as well: one that lies is drawn as its recording's data, and
+// made again and named once.
+TEST_F(RecordingMapLies, ATimeTableOrIndexThatLiesGivesWayToItsRecordingsData)
+{
+    const auto putI32 = [](QByteArray &t, int at, qint32 v) {
+        for (int i = 0; i < 4; ++i)
+            t[at + i] = char((quint32(v) >> (8 * i)) & 0xFF);
+    };
+    struct Lie {
+        const char *name;
+        recgen::Layout layout;
+        std::function<QByteArray(QByteArray)> apply;
+    };
+    const Lie lies[] = {
+        {"time table: another day's", recgen::Layout::Backup,
+         [&](QByteArray t) {
+             putI32(t, 1, 20240305);
+             return t;
+         }},
+        {"time table: the other channel's", recgen::Layout::Backup,
+         [](QByteArray t) {
+             t[5] = char(1 - t[5]);
+             return t;
+         }},
+        {"time table: a count 5 above its entries", recgen::Layout::Backup,
+         [&](QByteArray t) {
+             const int at = 1498 + quint8(t[6]);
+             putI32(t, at, qint32(quint8(t[at]) | quint8(t[at + 1]) << 8) + 5);
+             return t;
+         }},
+        {"index file: another day's", recgen::Layout::Recorder,
+         [&](QByteArray t) {
+             t[30] = char(quint8(t[30]) + 1);
+             return t;
+         }},
+        {"index file: a count 5 above its entries", recgen::Layout::Recorder,
+         [](QByteArray t) {
+             t[8] = char(quint8(t[8]) + 5);
+             return t;
+         }},
+    };
+    for (const Lie &lie : lies) {
+        SCOPED_TRACE(lie.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        recgen::FolderSpec spec;
+        spec.layout = lie.layout;
+        spec.channels = 2;
+        spec.writeRdx = false;
+        spec.base.video.width = 64;
+        spec.base.video.height = 48;
+        spec.base.video.fps = 5;
+        spec.base.video.gop = 5;
+        spec.base.durationMs = 70000;
+        spec.base.startDate = QDate(2024, 1, 31);
+        spec.base.startTime = QTime(10, 0, 0);
+        Day day;
+        QString error;
+        ASSERT_TRUE(recgen::writeFolder(dir.path(), spec, day.manifest, &error)) << error.toStdString();
+        const recgen::FileInfo &file = day.manifest.files[0];
+        const bool backup = lie.layout == recgen::Layout::Backup;
+        const QString side = backup ? file.ttxPath : file.idxPath;
+        const QByteArray lying = lie.apply(readAll(side));
+        writeAll(side, lying);
+        named();
+
+        loader.loadRecordPath(file.path, file.channel);
+        EXPECT_EQ(runs(), dataRuns(day, file.channel));
+        ASSERT_TRUE(TableMender::instance().waitIdle(120000));
+        EXPECT_EQ(readAll(side + QStringLiteral(".bad")), lying);
+        EXPECT_EQ(named(), QStringList{QFileInfo(file.path).fileName() + QStringLiteral(": ")
+                                       + QFileInfo(side).fileName() + QStringLiteral(".bad")});
+        // The other channel keeps its own bars only.
+        loader.loadRecordPath(file.path, 1 - file.channel);
+        if (backup)
+            EXPECT_EQ(runs(), dataRuns(day, 1 - file.channel));
+        ASSERT_TRUE(TableMender::instance().waitIdle(120000));
+        EXPECT_TRUE(named().isEmpty());
+        loader.resetSource();
+    }
+}
+
 } // namespace recording_map_lies_test
