@@ -132,7 +132,7 @@ void TimelineLoader::loadRecordPath(const QString &path, int channel)
         return;
     // A recording that changed under its reader may have changed again
     // since (cut, then put back whole): the source shown is loaded anew.
-    if (refreshChangedEnds() && m_siteId == PATH_MODE && path == m_recordPath && channel == m_channel)
+    if (refreshChangedEnds() && path == m_recordPath && channel == m_channel)
         clearList(false);
     if (loadRdxFile(path, channel))
         return;

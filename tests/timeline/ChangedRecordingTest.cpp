@@ -247,6 +247,12 @@ TEST_F(ChangedRecording, ARecordingPutBackWholeIsShownWholeAgain)
              loader.loadRecordPath(first.path, 0);
          }},
         {"removed, the same source asked for again", true, [&] { loader.loadRecordPath(first.path, 0); }},
+        // As the timeline widget asks: its site forgotten first.
+        {"cut, the same source asked for by the widget", false,
+         [&] {
+             loader.forgetSite();
+             loader.loadRecordPath(first.path, 0);
+         }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
