@@ -201,7 +201,7 @@ bool leadsIntoData(const RdxLocation &where, const QVector<DataSpan> &spans, int
 {
     const QDateTime next = dayStart(where.date).addSecs(qint64(minute + 1) * 60);
     for (const DataSpan &span : spans)
-        if (span.start.isValid() && span.start >= next && span.start.toMSecsSinceEpoch() - next.toMSecsSinceEpoch() < LEAD_MS)
+        if (span.start.isValid() && span.start >= next && next.msecsTo(span.start) < LEAD_MS)
             return true;
     return false;
 }
@@ -428,10 +428,12 @@ QMap<QDate, MinuteMap> dataMinutesByDay(const DataSpan &data)
     QMap<QDate, MinuteMap> maps;
     if (!data.start.isValid() || !data.end.isValid() || data.end < data.start)
         return maps;
-    // Minute by minute from the first one; a recording spans hours at most.
+    // Minute by minute from the first one, for two days at most (a
+    // recording spans hours).
     const QDateTime first = dayStart(data.start.date()).addSecs(data.start.time().hour() * 3600
                                                                  + data.start.time().minute() * 60);
-    for (QDateTime t = first; t <= data.end && maps.size() <= 2 * 366; t = t.addSecs(60)) {
+    const QDateTime last = qMin(data.end, first.addSecs(2 * 24 * 3600));
+    for (QDateTime t = first; t <= last; t = t.addSecs(60)) {
         auto it = maps.find(t.date());
         if (it == maps.end())
             it = maps.insert(t.date(), MinuteMap{});
