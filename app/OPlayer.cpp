@@ -309,7 +309,7 @@ void OPlayer::connectFormSignals()
     mendedTimer.setInterval(1500);
     connect(&mendedTimer, &QTimer::timeout, this, &OPlayer::reportMendedTables);
     connect(&TableMender::instance(), &TableMender::tableRemade, this,
-            [this](const QString &recording) { tableMended(recording); });
+            [this](const QString &recording, const QString &keptAs) { tableMended(recording, keptAs); });
 }
 
 void OPlayer::closeEvent(QCloseEvent *event)

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QPair>
@@ -362,13 +363,14 @@ private:
     // Shows what the last listing could not list; asks for a build when a
     // table the builder has not tried yet is damaged.
     void reportListingProblems();
-    // The message part that names recordings whose damaged tables were made
-    // again.
-    static QString tablesMadeAgainText(const QStringList &recordings);
+    // The message part that names recordings whose damaged side files were
+    // made again: each name with the name its old side file is kept under,
+    // which tells its kind (a time table when empty). One paragraph a kind.
+    static QString tablesMadeAgainText(const QList<QPair<QString, QString>> &made);
     // A table a player found lying where it used it was made again in the
     // background: its recording is named, together with those that follow
     // close behind, in one message.
-    void tableMended(const QString &recording);
+    void tableMended(const QString &recording, const QString &keptAs);
     void reportMendedTables();
     // Shows a message made by `title` and `message` now, and made again in
     // the new language if the language changes while it shows.
@@ -460,6 +462,8 @@ private:
     // current build makes again; every recording the listing reported.
     QStringList damagedRecordings;
     QStringList rebuildingRecordings;
+    // The name the listing kept a side file it made again under, by recording.
+    QHash<QString, QString> listingKeptAs;
     QStringList problemRecordings;
     // Recordings of the current listing a cancelled build did not reach;
     // and those the cancelled job left, for the listing that follows it
@@ -468,7 +472,7 @@ private:
     QStringList pendingNotBuilt;
     // Recordings whose tables were made again while they played, and the
     // wait that gathers them into one message.
-    QStringList mendedRecordings;
+    QList<QPair<QString, QString>> mendedRecordings;
     QTimer mendedTimer;
     QString pendingNotBuiltFolder;
     std::unique_ptr<FilePageAccess> filePage;

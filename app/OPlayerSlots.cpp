@@ -62,6 +62,7 @@ void OPlayer::slotFillFileList(QString _path, QStringList _filters)
     if (!fileListWorker || fileListWorker->folder != _path)
         tablesSentToBuild.clear();
     rebuildingRecordings.clear();
+    listingKeptAs.clear();
     stopFileList();
 
     while (ui.trFileList->topLevelItemCount() > 0)
@@ -85,7 +86,10 @@ void OPlayer::slotFillFileList(QString _path, QStringList _filters)
     connect(fileListWorker, &ReadFileThread::signalUnreadableItem, this, &OPlayer::slotUnreadableItem);
     connect(fileListWorker, &ReadFileThread::signalTableError, this, &OPlayer::slotTableError);
     connect(fileListWorker, &ReadFileThread::signalTableRemade, this,
-            [this](QString recording, QString) { slotTableReplaced(recording); });
+            [this](QString recording, QString keptAs) {
+                listingKeptAs.insert(recording, keptAs);
+                slotTableReplaced(recording);
+            });
     connect(fileListWorker, &ReadFileThread::signalTableNotBuilt, this, &OPlayer::slotTableNotBuilt);
     connect(fileListWorker, &ReadFileThread::signalChannelOutOfRange, this, &OPlayer::slotChannelOutOfRange);
     connect(fileListWorker, &ReadFileThread::signalFolderUnreadable, this, &OPlayer::slotFolderUnreadable);
@@ -167,6 +171,7 @@ void OPlayer::listedFolderGone()
     damagedTables.clear();
     damagedRecordings.clear();
     rebuildingRecordings.clear();
+    listingKeptAs.clear();
     problemRecordings.clear();
     notBuiltItems.clear();
     emit signalLoadingDialogClose();
@@ -281,11 +286,15 @@ void OPlayer::reportListingProblems()
     }
     // One message for the listing: the tables the build made again (those
     // that still fail are among the problems) and what cannot be played.
-    QStringList rebuilt;
+    QList<QPair<QString, QString>> rebuilt;
+    QStringList rebuiltNames;
     for (const QString &recording : qAsConst(rebuildingRecordings))
-        if (!problemRecordings.contains(recording) && !rebuilt.contains(recording))
-            rebuilt << recording;
+        if (!problemRecordings.contains(recording) && !rebuiltNames.contains(recording)) {
+            rebuiltNames << recording;
+            rebuilt.append({recording, listingKeptAs.value(recording)});
+        }
     rebuildingRecordings.clear();
+    listingKeptAs.clear();
     problemRecordings.clear();
     const QStringList notBuilt = notBuiltItems;
     const QList<QPair<QString, QString>> unreadable = unreadableItems;
@@ -313,16 +322,43 @@ void OPlayer::reportListingProblems()
     raiseMessage([] { return tr("Player"); }, message, 10);
 }
 
-QString OPlayer::tablesMadeAgainText(const QStringList &recordings)
+QString OPlayer::tablesMadeAgainText(const QList<QPair<QString, QString>> &made)
 {
-    return tr("The damaged time tables of these recordings were made again:") + QLatin1Char('\n')
-           + recordings.join(QLatin1Char('\n'));
+    // The kind from the kept name ("x.idx.bad", "x.rdx.bad2"): each named
+    // in the words the listing uses for it.
+    enum Kind { TimeTable, IndexFile, RecordingMap, Kinds };
+    const auto kindOf = [](const QString &keptAs) {
+        const QString name = keptAs.toLower();
+        const int bad = name.lastIndexOf(QStringLiteral(".bad"));
+        const QString side = bad < 0 ? name : name.left(bad);
+        if (side.endsWith(QStringLiteral(".idx")))
+            return IndexFile;
+        if (side.endsWith(QStringLiteral(".rdx")))
+            return RecordingMap;
+        return TimeTable;
+    };
+    QStringList names[Kinds];
+    for (const auto &m : made)
+        if (!names[kindOf(m.second)].contains(m.first))
+            names[kindOf(m.second)] << m.first;
+    QStringList parts;
+    if (!names[TimeTable].isEmpty())
+        parts << tr("The damaged time tables of these recordings were made again:") + QLatin1Char('\n')
+                     + names[TimeTable].join(QLatin1Char('\n'));
+    if (!names[IndexFile].isEmpty())
+        parts << tr("The damaged index files of these recordings were made again:") + QLatin1Char('\n')
+                     + names[IndexFile].join(QLatin1Char('\n'));
+    if (!names[RecordingMap].isEmpty())
+        parts << tr("The damaged recording maps of these days were made again:") + QLatin1Char('\n')
+                     + names[RecordingMap].join(QLatin1Char('\n'));
+    return parts.join(QStringLiteral("\n\n"));
 }
 
-void OPlayer::tableMended(const QString &recording)
+void OPlayer::tableMended(const QString &recording, const QString &keptAs)
 {
-    if (!mendedRecordings.contains(recording))
-        mendedRecordings << recording;
+    const QPair<QString, QString> made(recording, keptAs);
+    if (!mendedRecordings.contains(made))
+        mendedRecordings << made;
     // The first one starts the wait; those that come meanwhile join it.
     if (!mendedTimer.isActive())
         mendedTimer.start();
@@ -330,7 +366,7 @@ void OPlayer::tableMended(const QString &recording)
 
 void OPlayer::reportMendedTables()
 {
-    const QStringList names = mendedRecordings;
+    const QList<QPair<QString, QString>> names = mendedRecordings;
     mendedRecordings.clear();
     if (names.isEmpty())
         return;

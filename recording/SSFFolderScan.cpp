@@ -34,11 +34,13 @@ TableRead readTimeTableOf(const QString &recording, VORNE_STRUCTURE::ORVA_TTXFIL
     QFile file(side);
     if (!file.open(QIODevice::ReadOnly))
         return TableRead::Missing;
+    // One that does not parse (a count above its entries) places nothing:
+    // the recording's own key frames do, and it is made again.
     if (file.size() > recformat::MAX_SIDE_FILE_SIZE)
-        return TableRead::Damaged;
+        return recformat::loadCheckedTimeTable(recording, table) ? TableRead::Ok : TableRead::Damaged;
     const QByteArray bytes = file.read(recformat::MAX_SIDE_FILE_SIZE + 1);
     if (table.parse(bytes) < 0)
-        return TableRead::Damaged;
+        return recformat::loadCheckedTimeTable(recording, table) ? TableRead::Ok : TableRead::Damaged;
     // Another recording's table would put this one on its channel.
     if (!recformat::holdAgainstRecording(recording, table))
         return TableRead::Damaged;

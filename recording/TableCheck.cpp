@@ -1,6 +1,7 @@
 #include "TableCheck.h"
 
 #include "SideFiles.h"
+#include "TableMender.h"
 #include "TimeTableBuild.h"
 #include "UnitSearch.h"
 
@@ -433,6 +434,25 @@ QString timeTableMismatch(const VORNE_STRUCTURE::ORVA_TTXFILE &table, const QStr
     return timeTableMismatch(table, file, file.size(), header);
 }
 
+namespace {
+
+// A time table found lying where it is read: the reader goes by the
+// recording's own key frames, and the file is made again off its thread.
+bool scanInstead(const QString &ssfPath, const QString &problem, QFile &file, qint64 size,
+                 const VORNE_STRUCTURE::HEADERUNIT &header, VORNE_STRUCTURE::ORVA_TTXFILE &record)
+{
+    qWarning("%s: %s; its key frames are looked for in the recording", qUtf8Printable(ssfPath),
+             qUtf8Printable(problem));
+    VORNE_STRUCTURE::ORVA_TTXFILE scanned;
+    ttxbuild::fillHead(header, true, scanned);
+    const bool found = ttxbuild::scanUnits(file, size, header, scanned) == ttxbuild::ScanResult::Ok;
+    record = found ? scanned : VORNE_STRUCTURE::ORVA_TTXFILE();
+    TableMender::instance().mend(ssfPath, TableMender::Side::TimeTable);
+    return found;
+}
+
+} // namespace
+
 bool holdAgainstRecording(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE &record)
 {
     QFile file;
@@ -445,18 +465,22 @@ bool holdAgainstRecording(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE 
     const QString problem = timeTableMismatch(record, file, size, header);
     if (problem.isEmpty())
         return true;
-    qWarning("%s: %s; its key frames are looked for in the recording", qUtf8Printable(ssfPath),
-             qUtf8Printable(problem));
-    VORNE_STRUCTURE::ORVA_TTXFILE scanned;
-    ttxbuild::fillHead(header, true, scanned);
-    const bool found = ttxbuild::scanUnits(file, size, header, scanned) == ttxbuild::ScanResult::Ok;
-    record = found ? scanned : VORNE_STRUCTURE::ORVA_TTXFILE();
-    return found;
+    return scanInstead(ssfPath, problem, file, size, header, record);
 }
 
 bool loadCheckedTimeTable(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE &record)
 {
-    return loadTimeTableFor(ssfPath, record) && holdAgainstRecording(ssfPath, record);
+    if (loadTimeTableFor(ssfPath, record))
+        return holdAgainstRecording(ssfPath, record);
+    // A table that is there but does not read (a count above its entries)
+    // places nothing: the recording's own key frames do.
+    if (sidefiles::findSideFile(ssfPath, QStringLiteral(".ttx")).isEmpty())
+        return false;
+    QFile file;
+    VORNE_STRUCTURE::HEADERUNIT header;
+    if (!openRecording(ssfPath, file, header))
+        return false;
+    return scanInstead(ssfPath, QStringLiteral("the time table cannot be read"), file, file.size(), header, record);
 }
 
 bool indexFromRecording(QIODevice &file, qint64 size, const VORNE_STRUCTURE::HEADERUNIT &header,
@@ -552,6 +576,7 @@ bool loadCheckedIndexFile(const QString &ssfPath, VORNE_STRUCTURE::VORNE_IDXFILE
         return true;
     qWarning("%s: %s; its key frames are looked for in the recording", qUtf8Printable(ssfPath),
              qUtf8Printable(problem));
+    TableMender::instance().mend(ssfPath, TableMender::Side::IndexFile);
     VORNE_STRUCTURE::VORNE_IDXFILE made;
     if (!indexFromRecording(file, size, header, made)) {
         record.clear();

@@ -52,9 +52,20 @@ void TableMender::mend(const QString &ssfPath, Side side)
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_ended || ssfPath.isEmpty() || !m_asked.insert(ssfPath).second)
         return;
-    m_waiting.push_back({ssfPath, side});
+    m_waiting.push_back({ssfPath, side, QString(), Remake()});
     // Started with the first ask: a program that never meets a lying table
     // has no thread for it.
+    if (!m_worker.joinable())
+        m_worker = std::thread([this] { run(); });
+    m_changed.notify_all();
+}
+
+void TableMender::mendFile(const QString &sidePath, const QString &named, Remake remake)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (m_ended || sidePath.isEmpty() || !remake || !m_asked.insert(sidePath).second)
+        return;
+    m_waiting.push_back({sidePath, Side::TimeTable, named, std::move(remake)});
     if (!m_worker.joinable())
         m_worker = std::thread([this] { run(); });
     m_changed.notify_all();
@@ -91,7 +102,10 @@ void TableMender::run()
         m_waiting.pop_front();
         m_busy = true;
         lock.unlock();
-        look(ask.path, ask.side);
+        if (ask.remake)
+            lookAtFile(ask.path, ask.named, ask.remake);
+        else
+            look(ask.path, ask.side);
         lock.lock();
         m_asked.erase(ask.path);
         m_busy = false;
@@ -152,4 +166,31 @@ void TableMender::look(const QString &ssfPath, Side side)
     qWarning("%s: %s; made again from the recording, the old one kept as %s", qUtf8Printable(sidePath),
              qUtf8Printable(problem), qUtf8Printable(keptAs));
     emit tableRemade(QFileInfo(ssfPath).fileName(), QFileInfo(keptAs).fileName());
+}
+
+void TableMender::lookAtFile(const QString &sidePath, const QString &named, const Remake &remake)
+{
+    std::function<bool(const QString &)> writable;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        writable = m_writable;
+    }
+    if (!QFileInfo(sidePath).isFile() || (writable && !writable(sidePath)))
+        return;
+    const QByteArray checked = sideBytes(sidePath);
+    QByteArray made;
+    QString problem;
+    if (m_stop || !remake(checked, made, problem) || made.isEmpty() || m_stop)
+        return;
+    QString keptAs;
+    {
+        std::lock_guard<std::mutex> lock(recformat::sideFileReplaceMutex());
+        if (m_stop || sideBytes(sidePath) != checked)
+            return;
+        if (!recformat::replaceSideFileWith(sidePath, made, &keptAs) || keptAs.isEmpty())
+            return;
+    }
+    qWarning("%s: %s; made again from the recordings, the old one kept as %s", qUtf8Printable(sidePath),
+             qUtf8Printable(problem), qUtf8Printable(keptAs));
+    emit tableRemade(named, QFileInfo(keptAs).fileName());
 }

@@ -37,6 +37,15 @@ public:
     // where it lies, made again. Returns at once; from any thread.
     void mend(const QString &ssfPath, Side side);
 
+    // The same for a side file that places several recordings at once (a
+    // day folder's recording map), which the caller knows how to hold
+    // against them: remake, run on the worker, is given the file's bytes
+    // as they are now and answers true with the bytes it should hold and
+    // why, false when it holds true or nothing can tell. named is what
+    // tableRemade gives for it in place of a recording's name.
+    using Remake = std::function<bool(const QByteArray &now, QByteArray &made, QString &problem)>;
+    void mendFile(const QString &sidePath, const QString &named, Remake remake);
+
     // Waits until nothing is asked for or being looked at, at most timeoutMs;
     // true when so.
     bool waitIdle(int timeoutMs);
@@ -60,10 +69,13 @@ private:
     TableMender();
     void run();
     void look(const QString &ssfPath, Side side);
+    void lookAtFile(const QString &sidePath, const QString &named, const Remake &remake);
 
     struct Ask {
         QString path;
         Side side;
+        QString named;   // with remake: a side file of its own
+        Remake remake;
     };
 
     std::mutex m_mutex;

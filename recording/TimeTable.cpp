@@ -455,4 +455,9 @@ bool replaceIndexFile(const QString &path, const VORNE_STRUCTURE::VORNE_IDXFILE 
     return record.count > 0 && replaceSideFile(path, record.toBytes(), keptAs);
 }
 
+bool replaceSideFileWith(const QString &path, const QByteArray &bytes, QString *keptAs)
+{
+    return !bytes.isEmpty() && replaceSideFile(path, bytes, keptAs);
+}
+
 } // namespace recformat

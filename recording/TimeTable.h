@@ -197,6 +197,8 @@ bool writeTimeTable(const QString &path, const VORNE_STRUCTURE::ORVA_TTXFILE &re
 bool replaceTimeTable(const QString &path, const VORNE_STRUCTURE::ORVA_TTXFILE &record, QString *keptAs = nullptr);
 // The same for an index file that does not serve its recording.
 bool replaceIndexFile(const QString &path, const VORNE_STRUCTURE::VORNE_IDXFILE &record, QString *keptAs = nullptr);
+// The same for a side file made as bytes (a day folder's recording map).
+bool replaceSideFileWith(const QString &path, const QByteArray &bytes, QString *keptAs = nullptr);
 
 // Held by whoever replaces a side file (the listing, the build, the
 // mender), from its last look at the file to the replace: what one made is

@@ -4,6 +4,8 @@
 #include "FolderNames.h"
 #include "RecordingRuns.h"
 #include "SideFiles.h"
+#include "TableCheck.h"
+#include "TableMender.h"
 #include "TimeTable.h"
 #include "UnitSearch.h"
 
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <cstring>
 
@@ -121,9 +124,11 @@ SourceStatus readRdxChannel(const RdxLocation &where, int channel, RdxChannel &o
     return SourceStatus::Ok;
 }
 
-QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel)
+QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel, int *recordings)
 {
     QVector<DataSpan> spans;
+    if (recordings)
+        *recordings = 0;
     if (channel < 0 || channel > 99)
         return spans;
     const QFileInfo rdx(where.filePath);
@@ -149,6 +154,8 @@ QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel)
             name.left(6).toInt(&digits);
             if (name.size() != 12 || !digits || !name.endsWith(suffix, Qt::CaseInsensitive))
                 continue;
+            if (recordings)
+                ++*recordings;
             DataSpan span;
             if (readRecordingData(file.absoluteFilePath(), span) == SourceStatus::Ok)
                 spans.append(span);
@@ -158,6 +165,162 @@ QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel)
 }
 
 namespace {
+
+// The minutes of the location's day (in an hour folder: of its hour) that
+// spans touch.
+std::array<bool, MINUTES_IN_DAY> touchedMinutes(const RdxLocation &where, const QVector<DataSpan> &spans)
+{
+    std::array<bool, MINUTES_IN_DAY> touched{};
+    const QDateTime dayFirst = dayStart(where.date);
+    if (!dayFirst.isValid())
+        return touched;
+    const qint64 day0 = dayFirst.toMSecsSinceEpoch();
+    const qint64 dayMs = qint64(MINUTES_IN_DAY) * 60000;
+    for (const DataSpan &span : spans) {
+        if (!span.start.isValid() || !span.end.isValid() || span.end < span.start)
+            continue;
+        const qint64 from = span.start.toMSecsSinceEpoch() - day0;
+        const qint64 to = span.end.toMSecsSinceEpoch() - day0;
+        if (to < 0 || from >= dayMs)
+            continue; // another day's
+        for (qint64 m = qMax<qint64>(0, from) / 60000; m <= qMin<qint64>(dayMs - 1, to) / 60000; ++m)
+            touched[size_t(m)] = true;
+    }
+    if (where.hour != RDX_WHOLE_DAY)
+        for (int m = 0; m < MINUTES_IN_DAY; ++m)
+            if (where.hour < 0 || m / 60 != where.hour)
+                touched[size_t(m)] = false;
+    return touched;
+}
+
+// A recording's first units may come a little before its first key frame:
+// the minute before one that begins this close after its start counts.
+constexpr qint64 LEAD_MS = 3000;
+
+bool leadsIntoData(const RdxLocation &where, const QVector<DataSpan> &spans, int minute)
+{
+    const QDateTime next = dayStart(where.date).addSecs(qint64(minute + 1) * 60);
+    for (const DataSpan &span : spans)
+        if (span.start.isValid() && span.start >= next && next.msecsTo(span.start) < LEAD_MS)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString rdxChannelMismatch(const RdxLocation &where, const MinuteMap &map, const QVector<DataSpan> &spans,
+                           int recordings)
+{
+    // A channel without recordings here (a map copied without them), or
+    // whose recordings cannot be read, has nothing to be held against.
+    if (!where.date.isValid() || recordings == 0 || spans.isEmpty())
+        return QString();
+    // A minute away from the readable recordings may be one that cannot be
+    // read: only those they have data in are held against the map then.
+    const bool allRead = spans.size() >= recordings;
+    const std::array<bool, MINUTES_IN_DAY> touched = touchedMinutes(where, spans);
+    for (int m = 0; m < MINUTES_IN_DAY; ++m) {
+        const bool marked = map[size_t(m)] != 0;
+        const QString at
+            = QStringLiteral("%1:%2").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
+        if (touched[size_t(m)] && !marked)
+            return QStringLiteral("the recording map leaves out %1, where its recordings have data").arg(at);
+        if (allRead && marked && !touched[size_t(m)] && !leadsIntoData(where, spans, m))
+            return QStringLiteral("the recording map marks %1, where no recording has data").arg(at);
+    }
+    return QString();
+}
+
+MinuteMap minutesOfData(const RdxLocation &where, const MinuteMap &map, const QVector<DataSpan> &spans,
+                        int recordings)
+{
+    quint8 type = 1;
+    for (quint8 v : map)
+        if (v != 0) {
+            type = v;
+            break;
+        }
+    MinuteMap out{};
+    if (spans.size() < recordings)
+        out = map;
+    const std::array<bool, MINUTES_IN_DAY> touched = touchedMinutes(where, spans);
+    for (int m = 0; m < MINUTES_IN_DAY; ++m)
+        if (touched[size_t(m)] && out[size_t(m)] == 0)
+            out[size_t(m)] = type;
+    return out;
+}
+
+bool remakeRdx(const RdxLocation &where, const QByteArray &now, QByteArray &made, QString &problem)
+{
+    made.clear();
+    problem.clear();
+    if (!where.date.isValid())
+        return false;
+    RdxLocation whole = where;
+    whole.hour = RDX_WHOLE_DAY;
+    made = now.left(int(RDX_FILE_SIZE));
+    if (made.size() < RDX_MAPS_OFFSET)
+        made = QByteArray(int(RDX_MAPS_OFFSET), '\0');
+    made.append(QByteArray(int(RDX_FILE_SIZE) - made.size(), '\0'));
+    const quint32 sizeField = qFromLittleEndian<quint32>(made.constData() + 4);
+    int channels = int(qMin<quint32>(sizeField / quint32(RDX_BYTES_PER_CHANNEL), RDX_MAX_CHANNELS));
+    bool lied = false;
+    for (int c = 0; c < RDX_MAX_CHANNELS; ++c) {
+        int recordings = 0;
+        const QVector<DataSpan> spans = readRdxChannelSpans(whole, c, &recordings);
+        char *bytes = made.data() + RDX_MAPS_OFFSET + qint64(c) * MINUTES_IN_DAY;
+        MinuteMap map{};
+        if (c < channels)
+            std::memcpy(map.data(), bytes, size_t(MINUTES_IN_DAY));
+        const QString why = rdxChannelMismatch(whole, map, spans, recordings);
+        if (why.isEmpty())
+            continue;
+        const MinuteMap truth = minutesOfData(whole, map, spans, recordings);
+        std::memcpy(bytes, truth.data(), size_t(MINUTES_IN_DAY));
+        if (c >= channels)
+            channels = c + 1;
+        if (problem.isEmpty())
+            problem = QStringLiteral("channel %1: %2").arg(c + 1).arg(why);
+        lied = true;
+    }
+    if (!lied) {
+        made.clear();
+        return false;
+    }
+    qToLittleEndian<quint32>(quint32(channels * RDX_BYTES_PER_CHANNEL), made.data() + 4);
+    // The channels past the count hold nothing.
+    for (int c = channels; c < RDX_MAX_CHANNELS; ++c)
+        std::memset(made.data() + RDX_MAPS_OFFSET + qint64(c) * MINUTES_IN_DAY, 0, size_t(MINUTES_IN_DAY));
+    return true;
+}
+
+namespace {
+
+// Whether the recording's header names the channel.
+bool recordingChannelIs(const QString &recordingPath, int channel)
+{
+    QFile file(recordingPath);
+    VORNE_STRUCTURE::HEADERUNIT header;
+    return file.open(QIODevice::ReadOnly) && recformat::readHeaderUnit(file, header)
+           && int(header.file.channel) == channel;
+}
+
+// The minutes a recording's data touch, on the day it begins and, past
+// midnight, the next.
+void markDataMinutes(TimeTableDay &day, const DataSpan &data)
+{
+    const QDateTime first = dayStart(day.date);
+    const qint64 from = first.msecsTo(data.start) / 60000;
+    const qint64 to = qMin<qint64>(2 * MINUTES_IN_DAY - 1, first.msecsTo(data.end) / 60000);
+    for (qint64 m = qMax<qint64>(0, from); m <= to; ++m) {
+        if (m < MINUTES_IN_DAY) {
+            day.map[size_t(m)] = 1;
+        } else {
+            day.nextMap[size_t(m - MINUTES_IN_DAY)] = 1;
+            day.crossesMidnight = true;
+        }
+    }
+}
 
 // Moves the minutes of a recording that runs past midnight into the next
 // day's map: those before the minute of its first key frame, once its key
@@ -201,28 +364,50 @@ QVector<TimeTableDay> readFolderTimeTables(const QString &path, int channel)
         const QByteArray head = file.read(qint64(recformat::TTX_MAX_HEADER_SIZE));
         VORNE_STRUCTURE::ORVA_TTXFILE table;
         const int entriesAt = table.parseHeader(head);
-        if (entriesAt < 0 || int(table.channel) != channel || table.count == 0)
+        const QString recording = sidefiles::findSideFile(tablePath, QStringLiteral(".ssf"));
+        // A table is believed only as far as it is held against its
+        // recording: one that is not its recording's (another channel's,
+        // day's or times; one that does not parse) gives way to the
+        // recording's data, and is made again off this thread.
+        bool lies = false;
+        bool read = false;
+        if (entriesAt < 0 || int(table.channel) != channel || table.count == 0) {
+            if (recording.isEmpty() || !recordingChannelIs(recording, channel))
+                continue;
+            lies = true;
+        } else {
+            const qint64 entryBytes = qint64(table.count) * 8;
+            // Only the tables of the channel are read whole, for their key
+            // frames' times; a table cut short is not all there.
+            read = file.size() >= entriesAt + entryBytes && file.seek(0)
+                   && table.parse(file.read(entriesAt + entryBytes)) >= 0;
+            lies = !recording.isEmpty() && (!read || !recformat::timeTableProblem(tablePath).isEmpty());
+        }
+        DataSpan data;
+        if (!recording.isEmpty())
+            readRecordingData(recording, data);
+        // A recording whose data cannot be read does not tell.
+        if (lies && data.start.isValid() && data.end.isValid()) {
+            TableMender::instance().mend(recording, TableMender::Side::TimeTable);
+            // Its recording may be another channel's.
+            if (int(table.channel) == channel && entriesAt >= 0 && !recordingChannelIs(recording, channel))
+                continue;
+            TimeTableDay day;
+            day.filePath = tablePath;
+            day.date = data.start.date();
+            day.dataStart = data.start;
+            day.dataEnd = data.end;
+            markDataMinutes(day, data);
+            tables.append(day);
             continue;
-        const qint64 entryBytes = qint64(table.count) * 8;
-        if (file.size() < entriesAt + entryBytes)
-            continue; // cut short: its entries are not all there
-        // Only the tables of the channel are read whole, for their key
-        // frames' times.
-        if (!file.seek(0))
-            continue;
-        const QByteArray whole = file.read(entriesAt + entryBytes);
-        if (table.parse(whole) < 0)
+        }
+        if (!read)
             continue;
         TimeTableDay day;
         day.filePath = tablePath;
         day.date = dateFromNumber(table.date);
         std::memcpy(day.map.data(), table.minuteMap, size_t(MINUTES_IN_DAY));
         splitAtMidnight(table, day);
-        // The recording's own end, from the last group the table lists.
-        const QString recording = sidefiles::findSideFile(tablePath, QStringLiteral(".ssf"));
-        DataSpan data;
-        if (!recording.isEmpty())
-            readRecordingData(recording, data);
         day.dataStart = data.start;
         day.dataEnd = data.end;
         tables.append(day);
@@ -236,6 +421,25 @@ QVector<TIMETABLE_RECORD> tableRuns(const TimeTableDay &table)
     if (table.crossesMidnight)
         runs += runsAtData(buildDayRuns(table.date.addDays(1), table.nextMap), table.dataStart, table.dataEnd);
     return runs;
+}
+
+QMap<QDate, MinuteMap> dataMinutesByDay(const DataSpan &data)
+{
+    QMap<QDate, MinuteMap> maps;
+    if (!data.start.isValid() || !data.end.isValid() || data.end < data.start)
+        return maps;
+    // Minute by minute from the first one, for two days at most (a
+    // recording spans hours).
+    const QDateTime first = dayStart(data.start.date()).addSecs(data.start.time().hour() * 3600
+                                                                 + data.start.time().minute() * 60);
+    const QDateTime last = qMin(data.end, first.addSecs(2 * 24 * 3600));
+    for (QDateTime t = first; t <= last; t = t.addSecs(60)) {
+        auto it = maps.find(t.date());
+        if (it == maps.end())
+            it = maps.insert(t.date(), MinuteMap{});
+        (*it)[size_t(t.time().hour() * 60 + t.time().minute())] = 1;
+    }
+    return maps;
 }
 
 SourceStatus readIndexDays(const QString &recordingPath, IndexDays &out)

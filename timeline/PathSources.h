@@ -61,8 +61,30 @@ SourceStatus readRdxChannel(const RdxLocation &where, int channel, RdxChannel &o
 // Where the data of one channel's recordings in a located .rdx's folder lie
 // (recorder names "hhmmsscc.ssf", cc the channel): in the folder itself and,
 // for a whole day, in its hour folders. Recordings whose data cannot be
-// read are left out.
-QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel);
+// read are left out; *recordings, when given, counts them all.
+QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel, int *recordings = nullptr);
+
+// A channel's map of a located .rdx held against its recordings (spans of
+// the readable ones of `recordings` files, as readRdxChannelSpans gives
+// them): why it is not theirs, in words for a log, or empty when it is, or
+// when no recording's data can tell (none there, none readable). Every
+// minute their data touch must be marked (in an hour folder: of that hour),
+// and, when all can be read, a minute it marks must hold data of one.
+QString rdxChannelMismatch(const RdxLocation &where, const MinuteMap &map, const QVector<DataSpan> &spans,
+                           int recordings);
+
+// The map the channel's recordings give: each minute of the day their data
+// touch (in an hour folder: of that hour), of the type `map` gives its
+// minutes (1 when none); where some of them cannot be read, also the
+// minutes `map` marks.
+MinuteMap minutesOfData(const RdxLocation &where, const MinuteMap &map, const QVector<DataSpan> &spans,
+                        int recordings);
+
+// The .rdx at where.filePath (its bytes `now`) as its day folder's
+// recordings have it: each channel's map held against its recordings and,
+// where it lies, made from their data; a channel whose recordings cannot be
+// read keeps its map. True with the bytes and why when it lied.
+bool remakeRdx(const RdxLocation &where, const QByteArray &now, QByteArray &made, QString &problem);
 
 struct TimeTableDay {
     QString filePath;
@@ -85,13 +107,20 @@ struct TimeTableDay {
 // whose name ends in ".ttx" (any case), whose channel byte is the channel
 // and that hold at least one key-frame entry. A table whose entries run
 // past its end counts as damaged and is skipped, as are those that cannot
-// be read.
+// be read. A table is held against its recording: one that is not its
+// recording's (another channel's or day's, times or entries that are not
+// its recording's, one that does not parse) gives the minutes its
+// recording's data touch, and is asked to be made again; so does one of
+// another channel beside a recording of this channel.
 QVector<TimeTableDay> readFolderTimeTables(const QString &path, int channel);
 
 // A table's runs on its day and, past midnight, the next one, beginning and
 // ending where its recording's data do (dataStart, dataEnd) inside the first
 // and last minutes the map marks.
 QVector<TIMETABLE_RECORD> tableRuns(const TimeTableDay &table);
+
+// The minutes a stretch of data touches, by day.
+QMap<QDate, MinuteMap> dataMinutesByDay(const DataSpan &data);
 
 struct IndexDays {
     QString filePath;

@@ -5,7 +5,10 @@
 #include "PathSources.h"
 #include "RecordingRuns.h"
 #include "SideFiles.h"
+#include "TableCheck.h"
+#include "TableMender.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -64,7 +67,22 @@ void TimelineLoader::addRuns(const QVector<TIMETABLE_RECORD> &runs, bool overvie
 void TimelineLoader::addFileRuns(const QString &sideFile, const QVector<TIMETABLE_RECORD> &runs)
 {
     const auto changed = m_changedEnds.constFind(QFileInfo(sideFile).absoluteFilePath());
-    addRuns(changed == m_changedEnds.cend() ? runs : runsUntil(runs, *changed), false);
+    addRuns(changed == m_changedEnds.cend() ? runs : runsUntil(runs, changed->end), false);
+}
+
+bool TimelineLoader::refreshChangedEnds()
+{
+    bool moved = false;
+    for (auto it = m_changedEnds.begin(); it != m_changedEnds.end(); ++it) {
+        QDateTime end;
+        if (readRecordingEnd(it->recording, end) != SourceStatus::Ok)
+            end = QDateTime();
+        if (end != it->end) {
+            it->end = end;
+            moved = true;
+        }
+    }
+    return moved;
 }
 
 void TimelineLoader::recordingChanged(const QString &recordingPath, int channel, bool removed)
@@ -77,7 +95,7 @@ void TimelineLoader::recordingChanged(const QString &recordingPath, int channel,
         const QString side = sidefiles::findSideFile(recordingPath, ext);
         if (side.isEmpty())
             continue;
-        m_changedEnds.insert(QFileInfo(side).absoluteFilePath(), end);
+        m_changedEnds.insert(QFileInfo(side).absoluteFilePath(), ChangedEnd{recordingPath, end});
         known = true;
     }
     if (!known || !m_view || m_siteId != PATH_MODE || m_channel != channel || m_recordPath.isEmpty())
@@ -110,7 +128,13 @@ void TimelineLoader::showStoredDay()
 
 void TimelineLoader::loadRecordPath(const QString &path, int channel)
 {
-    if (!m_view || loadRdxFile(path, channel))
+    if (!m_view)
+        return;
+    // A recording that changed under its reader may have changed again
+    // since (cut, then put back whole): the source shown is loaded anew.
+    if (refreshChangedEnds() && path == m_recordPath && channel == m_channel)
+        clearList(false);
+    if (loadRdxFile(path, channel))
         return;
     if (!takePathSource(path, channel))
         return;
@@ -154,10 +178,13 @@ bool TimelineLoader::loadRdxFile(const QString &path, int channel)
 
     const QDateTime start = timeline::dayStart(where.date);
     const QDateTime end = timeline::dayEnd(where.date);
+    int recordings = 0;
+    const QVector<DataSpan> spans = readRdxChannelSpans(where, channel, &recordings);
+    holdRdxAgainstData(where, channel, spans, recordings, data);
     if (data.present && start.isValid() && end.isValid()) {
         // The day's map marks whole minutes for all recordings together:
         // the bars are cut to where the channel's recordings have data.
-        addRuns(runsWithinData(buildDayRuns(where.date, data.map), readRdxChannelSpans(where, channel)), false);
+        addRuns(runsWithinData(buildDayRuns(where.date, data.map), spans), false);
         m_dayStart = start;
         m_dayEnd = end;
         showDayRange(PATH_MODE, channel, start, end);
@@ -166,6 +193,57 @@ bool TimelineLoader::loadRdxFile(const QString &path, int channel)
     // The channel is not in the file, or the folder names no date.
     showStoredDay();
     return true;
+}
+
+void TimelineLoader::holdRdxAgainstData(const RdxLocation &where, int channel, const QVector<DataSpan> &spans,
+                                        int recordings, RdxChannel &data)
+{
+    if (channel < 0 || channel >= RDX_MAX_CHANNELS || !where.date.isValid())
+        return;
+    // Held against the whole day's recordings, also from an hour folder: a
+    // recording of the hour before may run into this one.
+    RdxLocation day = where;
+    day.hour = RDX_WHOLE_DAY;
+    RdxChannel dayData;
+    int dayRecordings = recordings;
+    const QVector<DataSpan> daySpans
+        = where.hour == RDX_WHOLE_DAY ? spans : readRdxChannelSpans(day, channel, &dayRecordings);
+    if (readRdxChannel(day, channel, dayData) != SourceStatus::Ok)
+        return;
+    const QString problem
+        = rdxChannelMismatch(day, dayData.present ? dayData.map : MinuteMap{}, daySpans, dayRecordings);
+    // The other channels' maps are held against their recordings off this
+    // thread, once for each state of the file.
+    const QFileInfo file(where.filePath);
+    const QString state = QStringLiteral("%1|%2|%3")
+                              .arg(file.absoluteFilePath())
+                              .arg(file.size())
+                              .arg(file.lastModified().toMSecsSinceEpoch());
+    if (!problem.isEmpty() || !m_rdxLookedAt.contains(state)) {
+        m_rdxLookedAt.insert(state);
+        TableMender::instance().mendFile(where.filePath, QFileInfo(file.absolutePath()).fileName(),
+                                         [day](const QByteArray &now, QByteArray &made, QString &why) {
+                                             return remakeRdx(day, now, made, why);
+                                         });
+    }
+    // What is shown is what was checked: the file may be made again
+    // meanwhile.
+    MinuteMap held = dayData.map;
+    if (!problem.isEmpty()) {
+        // Shown as the data have it; the file is made again where it can be
+        // written, and named then.
+        qWarning("%s: %s; the recordings' data are shown", qUtf8Printable(where.filePath),
+                 qUtf8Printable(problem));
+        held = minutesOfData(day, dayData.present ? dayData.map : MinuteMap{}, daySpans, dayRecordings);
+        dayData.present = true;
+    }
+    // In an hour folder only its hour.
+    data.channels = dayData.channels;
+    data.present = dayData.present;
+    data.map = MinuteMap{};
+    for (int m = 0; m < MINUTES_IN_DAY; ++m)
+        if (where.hour == RDX_WHOLE_DAY || (where.hour >= 0 && m / 60 == where.hour))
+            data.map[size_t(m)] = held[size_t(m)];
 }
 
 bool TimelineLoader::loadIdxFile(const QString &path, int channel)
@@ -178,14 +256,23 @@ bool TimelineLoader::loadIdxFile(const QString &path, int channel)
         return false;
     if (!takePathSource(path, channel))
         return false;
-    if (status != SourceStatus::Ok || !index.startDate.isValid() || toDateInt(index.startDate) < EARLIEST_INDEX_DATE)
-        return false;
-
-    // Entries after midnight have maps of their own days; the range covers
-    // every day the recording touches.
     // The bars begin and end where the recording's data do.
     DataSpan data;
     readRecordingData(path, data);
+    // An index that is not its recording's gives way to the recording's
+    // data, and is made again off this thread.
+    if (data.start.isValid() && data.end.isValid()
+        && (status != SourceStatus::Ok || !recformat::indexFileProblem(index.filePath, path).isEmpty())) {
+        TableMender::instance().mend(path, TableMender::Side::IndexFile);
+        index.maps = dataMinutesByDay(data);
+        index.startDate = data.start.date();
+    } else if (status != SourceStatus::Ok || !index.startDate.isValid()
+               || toDateInt(index.startDate) < EARLIEST_INDEX_DATE) {
+        return false;
+    }
+
+    // Entries after midnight have maps of their own days; the range covers
+    // every day the recording touches.
     QDate first = index.startDate;
     QDate last = index.startDate;
     for (auto it = index.maps.cbegin(); it != index.maps.cend(); ++it) {

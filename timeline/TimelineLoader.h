@@ -15,10 +15,12 @@
 // Everything runs on the caller's thread; reads are synchronous.
 
 #include "ITimelineView.h"
+#include "PathSources.h"
 #include "SiteCache.h"
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <functional>
@@ -105,6 +107,12 @@ private:
     // Takes the cache's lock and reads "global"; invalid data resets the view.
     timeline::CacheStatus openCache(timeline::CacheReader &reader);
     void addRuns(const QVector<TIMETABLE_RECORD> &runs, bool overview);
+    // The channel's map as held against its recordings goes to data: one
+    // that is not theirs is replaced by their data, and the file asked to
+    // be made again (once for each state of it, also for other channels).
+    void holdRdxAgainstData(const timeline::RdxLocation &where, int channel,
+                            const QVector<timeline::DataSpan> &spans, int recordings,
+                            timeline::RdxChannel &data);
     // Path mode: the runs that came from the side file at sideFile, as far
     // as its recording still reaches.
     void addFileRuns(const QString &sideFile, const QVector<TIMETABLE_RECORD> &runs);
@@ -129,8 +137,19 @@ private:
     QDateTime m_cacheStart;
     QDateTime m_cacheEnd;
     // Side files (absolute paths) of recordings that changed under their
-    // readers, and the time their data now end (invalid: none left).
-    QHash<QString, QDateTime> m_changedEnds;
+    // readers: the recording and the time its data ended when last looked
+    // at (invalid: none left). A recording may change again (put back
+    // whole): each load looks at its end again.
+    struct ChangedEnd {
+        QString recording;
+        QDateTime end;
+    };
+    QHash<QString, ChangedEnd> m_changedEnds;
+    // The states (path, size, time) of .rdx files whose every channel was
+    // asked to be held against its recordings.
+    QSet<QString> m_rdxLookedAt;
+    // Reads the changed recordings' ends again; true when one moved.
+    bool refreshChangedEnds();
     // While a changed recording's source is loaded again: the loaders leave
     // the visible range (and with it the zoom) alone.
     bool m_keepRange = false;

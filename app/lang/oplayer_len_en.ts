@@ -1262,6 +1262,14 @@
         <translation>The damaged time tables of these recordings were made again:</translation>
     </message>
     <message>
+        <source>The damaged index files of these recordings were made again:</source>
+        <translation>The damaged index files of these recordings were made again:</translation>
+    </message>
+    <message>
+        <source>The damaged recording maps of these days were made again:</source>
+        <translation>The damaged recording maps of these days were made again:</translation>
+    </message>
+    <message>
         <source>The folder %1 is no longer there.</source>
         <translation>The folder %1 is no longer there.</translation>
     </message>

@@ -1262,6 +1262,14 @@
         <translation>Le tabelle orarie danneggiate di queste registrazioni sono state ricreate:</translation>
     </message>
     <message>
+        <source>The damaged index files of these recordings were made again:</source>
+        <translation>I file indice danneggiati di queste registrazioni sono stati ricreati:</translation>
+    </message>
+    <message>
+        <source>The damaged recording maps of these days were made again:</source>
+        <translation>Le mappe di registrazione danneggiate di questi giorni sono state ricreate:</translation>
+    </message>
+    <message>
         <source>The folder %1 is no longer there.</source>
         <translation>La cartella %1 non esiste più.</translation>
     </message>

@@ -1262,6 +1262,14 @@
         <translation>次の録画の破損したタイムテーブルを作り直しました:</translation>
     </message>
     <message>
+        <source>The damaged index files of these recordings were made again:</source>
+        <translation>次の録画の破損したインデックスファイルを作り直しました:</translation>
+    </message>
+    <message>
+        <source>The damaged recording maps of these days were made again:</source>
+        <translation>次の日付の破損した録画マップを作り直しました:</translation>
+    </message>
+    <message>
         <source>The folder %1 is no longer there.</source>
         <translation>フォルダ %1 はもうありません。</translation>
     </message>

@@ -1262,6 +1262,14 @@
         <translation>다음 녹화 파일의 손상된 시간 테이블을 다시 만들었습니다:</translation>
     </message>
     <message>
+        <source>The damaged index files of these recordings were made again:</source>
+        <translation>다음 녹화 파일의 손상된 인덱스 파일을 다시 만들었습니다:</translation>
+    </message>
+    <message>
+        <source>The damaged recording maps of these days were made again:</source>
+        <translation>다음 날짜의 손상된 녹화 맵을 다시 만들었습니다:</translation>
+    </message>
+    <message>
         <source>The folder %1 is no longer there.</source>
         <translation>%1 폴더가 더 이상 없습니다.</translation>
     </message>

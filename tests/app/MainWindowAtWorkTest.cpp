@@ -8,11 +8,13 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTest>
@@ -29,6 +31,8 @@
 #include "OCTimeTableWidget.h"
 #include "OPlayer.h"
 #include "RecordingFolderFixture.h"
+
+#include <utility>
 
 namespace main_window_at_work_test {
 
@@ -238,6 +242,99 @@ TEST_F(MainWindowAtWork, TimelineShowsTheRecordingAndAClickSeeksEveryTileThere)
     }
     window->slotOneSecTimer();
     shot("timeline_clicked");
+}
+
+// A recorder day whose recording map puts both channels five minutes late,
+// listed by its index files and opened with "Multi": the timeline draws the
+// recordings where their pictures are, a click on the bar seeks both tiles
+// there, and the map is made again (the lie kept as .bad) and its day named.
+TEST_F(MainWindowAtWork, ARecordingMapThatLiesDoesNotMoveTheTimeline)
+{
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Recorder;
+    spec.channels = 2;
+    spec.base.startDate = kDay;
+    spec.base.startTime = QTime(10, 0, 0);
+    spec.base.video.width = 96;
+    spec.base.video.height = 64;
+    spec.base.video.fps = 5;
+    spec.base.video.gop = 5;
+    spec.base.durationMs = 60000;
+    recgen::Manifest manifest;
+    QString error;
+    ASSERT_TRUE(recgen::writeFolder(folder(), spec, manifest, &error)) << error.toStdString();
+    const QString day = QFileInfo(manifest.files[0].path).absolutePath();
+    const QString rdx = day + QStringLiteral("/20240131.rdx");
+    QFile map(rdx);
+    ASSERT_TRUE(map.open(QIODevice::ReadWrite));
+    QByteArray bytes = map.readAll();
+    ASSERT_EQ(bytes.size(), 8 + 3840 + 23040);
+    for (int c = 0; c < 2; ++c) {
+        char *minutes = bytes.data() + 8 + 3840 + 1440 * c;
+        ASSERT_NE(minutes[600], 0);
+        std::swap(minutes[600], minutes[605]);
+    }
+    ASSERT_TRUE(map.seek(0));
+    ASSERT_EQ(map.write(bytes), bytes.size());
+    map.close();
+
+    window = openWindow();
+    ui = window->form();
+    QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    ui->cbFileFormat->setCurrentIndex(ui->cbFileFormat->findText(QStringLiteral("IDX")));
+    auto *model = qobject_cast<QFileSystemModel *>(ui->trDriveList->model());
+    ASSERT_NE(model, nullptr);
+    const QModelIndex index = model->index(day);
+    ASSERT_TRUE(index.isValid());
+    ui->trDriveList->setCurrentIndex(index);
+    window->slotFolderListClicked(index);
+    ASSERT_TRUE(waitFor([&] { return ui->trFileList->topLevelItemCount() == 2; }));
+    ui->pbFileMultiChannel->click();
+    ui->trFileList->setCurrentItem(filelist::findRow(ui->trFileList, QStringLiteral("10000000.idx")));
+    window->slotFileListDbClicked(QModelIndex());
+    auto *page = qobject_cast<OCDisplayFrame *>(ui->twDisplay->currentWidget());
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitFor([&] { return pictured(page) >= 2; }, 15000)) << pictured(page);
+    showBottomBar();
+
+    // The bar runs where the pictures are: 10:00:00 to 10:00:59.
+    const QDateTime ten(kDay, QTime(10, 0, 0), Qt::UTC);
+    QDateTime first, last;
+    ASSERT_TRUE(waitFor([&] { return ui->timetableView->recordSpan(first, last); }, 5000));
+    EXPECT_LE(ten.secsTo(first), 1) << first.toString(Qt::ISODate).toStdString();
+    EXPECT_GE(ten.secsTo(first), 0) << first.toString(Qt::ISODate).toStdString();
+    EXPECT_GE(last, ten.addSecs(59)) << last.toString(Qt::ISODate).toStdString();
+    EXPECT_LT(last, ten.addSecs(60)) << last.toString(Qt::ISODate).toStdString();
+    shot("lying_recording_map_opened");
+
+    QList<IDPWidget *> recorded;
+    for (IDPWidget *tile : page->widgets())
+        if (pictureTime(tile).isValid())
+            recorded << tile;
+    ASSERT_EQ(recorded.size(), 2);
+    for (IDPWidget *tile : recorded)
+        page->slotWidgetMousePress(tile, true, false);
+    const QDateTime target = ten.addSecs(30);
+    clickTimeline(target);
+    for (IDPWidget *tile : recorded) {
+        QDateTime shown;
+        EXPECT_TRUE(waitFor([&] {
+            shown = pictureTime(tile);
+            return shown.isValid() && qAbs(shown.secsTo(target)) <= 2;
+        }, 5000)) << "channel " << tile->getChannel(0) << " shows " << shown.toString(Qt::ISODate).toStdString();
+    }
+
+    // Made again, and named once by its day.
+    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }, 30000));
+    QApplication::processEvents();
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(messages.first().at(1).toString().toStdString(),
+              std::string("The damaged recording maps of these days were made again:\n20240131"));
+    QFile kept(rdx + QStringLiteral(".bad"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), bytes);
+    window->slotOneSecTimer();
+    shot("lying_recording_map_clicked");
 }
 
 TEST_F(MainWindowAtWork, FirstAndLastRecordButtonsSeekAndSelectTheDay)

@@ -1109,4 +1109,91 @@ TEST_F(RecordingList, TablesMadeAgainWhileRecordingsPlayAreNamedInOneMessage)
     saveScreenshot(box, QStringLiteral("tables_mended_while_playing"), QStringLiteral("list"));
 }
 
+// Side files of each kind made again are named in the listing's words for
+// that kind: an index file the IDX listing made again, and an index file
+// and a day's recording map made again while recordings play, each in its
+// own paragraph, in every language.
+TEST_F(RecordingList, SideFilesMadeAgainAreNamedAsTheirKind)
+{
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Recorder;
+    spec.channels = 2;
+    spec.base.startDate = QDate(2024, 1, 31);
+    spec.base.startTime = QTime(12, 0, 0);
+    spec.base.video.width = 96;
+    spec.base.video.height = 64;
+    spec.base.video.fps = 10;
+    spec.base.video.gop = 5;
+    spec.base.durationMs = 4000;
+    recgen::Manifest manifest;
+    QString error;
+    ASSERT_TRUE(recgen::writeFolder(folder(), spec, manifest, &error)) << error.toStdString();
+    ASSERT_EQ(manifest.files.size(), 2);
+    const QString day = QFileInfo(manifest.files[0].path).absolutePath();
+    // Another day's start time in each index.
+    const auto anotherDays = [](const QString &idx) {
+        QByteArray bytes = readAllOf(idx);
+        bytes[30] = char(quint8(bytes[30]) + 1);
+        writeAllTo(idx, bytes);
+        return bytes;
+    };
+    const QByteArray listed = anotherDays(manifest.files[0].idxPath);
+
+    auto window = openWindow();
+    Ui_OPlayer *ui = window->form();
+    const int idxFormat = ui->cbFileFormat->findText(QStringLiteral("IDX"));
+    ASSERT_GE(idxFormat, 0);
+    ui->cbFileFormat->setCurrentIndex(idxFormat);
+    QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    auto *model = qobject_cast<QFileSystemModel *>(ui->trDriveList->model());
+    ASSERT_NE(model, nullptr);
+    const QModelIndex index = model->index(day);
+    ASSERT_TRUE(index.isValid());
+    ui->trDriveList->setCurrentIndex(index);
+    window->slotFolderListClicked(index);
+    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }, 30000));
+    const QString name0 = QFileInfo(manifest.files[0].path).fileName();
+    const QString name1 = QFileInfo(manifest.files[1].path).fileName();
+    QString text = messages.first().at(1).toString();
+    EXPECT_EQ(text.toStdString(),
+              (QStringLiteral("The damaged index files of these recordings were made again:\n") + name0).toStdString());
+    EXPECT_EQ(readAllOf(manifest.files[0].idxPath + QStringLiteral(".bad")), listed);
+
+    // While they play: an index file found lying, and the day's map.
+    messages.clear();
+    anotherDays(manifest.files[1].idxPath);
+    const QString rdx = day + QLatin1Char('/') + QFileInfo(day).fileName() + QStringLiteral(".rdx");
+    QByteArray map = readAllOf(rdx);
+    ASSERT_FALSE(map.isEmpty());
+    map[8 + 16 * 240 + 3] = char(1);  // 00:03 of channel 1, where nothing was recorded
+    writeAllTo(rdx, map);
+    TableMender::instance().mend(manifest.files[1].path, TableMender::Side::IndexFile);
+    TableMender::instance().mendFile(rdx, QFileInfo(day).fileName(),
+                                     [](const QByteArray &, QByteArray &made, QString &why) {
+                                         made = QByteArray(8 + 16 * 240 + 16 * 1440, '\0');
+                                         why = QStringLiteral("a test");
+                                         return true;
+                                     });
+    ASSERT_TRUE(TableMender::instance().waitIdle(60000));
+    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }, 30000));
+    QApplication::processEvents();
+    ASSERT_EQ(messages.size(), 1);
+    text = messages.first().at(1).toString();
+    EXPECT_EQ(text.toStdString(),
+              (QStringLiteral("The damaged index files of these recordings were made again:\n") + name1
+               + QStringLiteral("\n\nThe damaged recording maps of these days were made again:\n")
+               + QFileInfo(day).fileName())
+                  .toStdString());
+    auto *box = window->findChild<OCMsgBox *>();
+    ASSERT_NE(box, nullptr);
+    window->applyLanguage(4);
+    QApplication::processEvents();
+    const QString japanese = box->messageText();
+    EXPECT_TRUE(japanese.startsWith(QString::fromUtf8("次の録画の破損したインデックスファイルを作り直しました:")))
+        << japanese.toStdString();
+    EXPECT_TRUE(japanese.contains(QString::fromUtf8("次の日付の破損した録画マップを作り直しました:")))
+        << japanese.toStdString();
+    saveScreenshot(box, QStringLiteral("side_files_made_again"), QStringLiteral("list"));
+}
+
 } // namespace recording_list_test

@@ -227,6 +227,97 @@ TEST(ProbeUnitsTables, ASeekThroughALyingMiddleEntryNamesItsTableMadeAgain)
     EXPECT_EQ(from.value("time").toInt(), hhmmss) << QJsonDocument(run.summary).toJson().constData();
 }
 
+// Side files that lie as a whole, copied over a folder's true ones: the
+// reader finds each where it reads it and goes by the recording's own key
+// frames (also when the count runs past the entries), every unit comes,
+// and the side file is made again and named once, the lie kept as .bad.
+TEST(ProbeUnitsTables, ALyingSideFileReadWhilePlayingIsMadeAgainAndNamed)
+{
+    av_log_set_level(AV_LOG_ERROR);
+    using buildertest::i32At;
+    using buildertest::putI32;
+    struct Lie {
+        const char *name;
+        bool backup;
+        std::function<QByteArray(QByteArray)> apply;
+    };
+    const auto secondEarlier = [](int hhmmss) {
+        const QTime t = QTime(hhmmss / 10000, hhmmss / 100 % 100, hhmmss % 100).addSecs(-1);
+        return t.hour() * 10000 + t.minute() * 100 + t.second();
+    };
+    const QVector<Lie> lies = {
+        {"time table: entries 31-60 a second before their key frames", true,
+         [&](QByteArray t) {
+             int at = 0;
+             const int n = int(buildertest::ttxCountAt(t, at));
+             for (int i = 30; i < 60 && i < n - 1; ++i)
+                 putI32(t, at + 8 + 8 * i, secondEarlier(i32At(t, at + 8 + 8 * i)));
+             return t;
+         }},
+        {"time table: a count 5 above its entries", true,
+         [](QByteArray t) {
+             int at = 0;
+             putI32(t, at, qint32(buildertest::ttxCountAt(t, at)) + 5);
+             return t;
+         }},
+        {"time table: another day's", true,
+         [](QByteArray t) {
+             putI32(t, 1, 20240305);
+             return t;
+         }},
+        {"index file: another day's", false,
+         [](QByteArray t) {
+             putI32(t, 30, 2024 - 1900 + 1);
+             return t;
+         }},
+        {"index file: a count 5 above its entries", false,
+         [](QByteArray t) {
+             const int n = quint8(t[8]) | quint8(t[9]) << 8;
+             t[8] = char((n + 5) & 0xFF);
+             t[9] = char((n + 5) >> 8);
+             return t;
+         }},
+    };
+    for (const Lie &lie : lies) {
+        for (bool seek : {false, true}) {
+            SCOPED_TRACE(std::string(lie.name) + (seek ? ", seek" : ", from the start"));
+            QTemporaryDir dir;
+            ASSERT_TRUE(dir.isValid());
+            recgen::FolderSpec fs;
+            fs.layout = lie.backup ? recgen::Layout::Backup : recgen::Layout::Recorder;
+            fs.base = smallSpec(0, 5, 70000);
+            fs.writeRdx = false;
+            recgen::Manifest m;
+            ASSERT_TRUE(recgen::writeFolder(dir.path(), fs, m));
+            ASSERT_EQ(m.files.size(), 1);
+            const recgen::FileInfo &file = m.files[0];
+            const QString side = lie.backup ? file.ttxPath : file.idxPath;
+            const QByteArray lying = lie.apply(buildertest::readFile(side));
+            buildertest::writeFile(side, lying);
+            const QString folder = QFileInfo(file.path).absolutePath();
+
+            QStringList args{folder, "--layout", lie.backup ? "backup" : "recorder"};
+            if (seek)
+                args << "--seek" << "20240131" << "120045";
+            const ProbeRun run = runProbe(args);
+            ASSERT_EQ(run.exitCode, 0) << run.error.constData();
+            std::vector<Unit> want;
+            for (const Unit &u : manifestUnits(m))
+                if (!seek || u.time >= 120045)
+                    want.push_back(u);
+            sortForward(want);
+            expectUnits(run.units, want);
+            ASSERT_EQ(run.remade.size(), 1u);
+            EXPECT_EQ(run.remade[0].value("recording").toString(), QFileInfo(file.path).fileName());
+            EXPECT_EQ(run.remade[0].value("kept_as").toString(), QFileInfo(side).fileName() + ".bad");
+            EXPECT_EQ(buildertest::readFile(side + ".bad"), lying);
+            EXPECT_TRUE((lie.backup ? recformat::timeTableProblemEveryEntry(side, file.path)
+                                    : recformat::indexFileProblemEveryEntry(side, file.path))
+                            .isEmpty());
+        }
+    }
+}
+
 // Random bytes written over the middle of a recording, with the recorder's
 // table or one built here: the listing goes on at the first key frame after
 // them to the end of the file, and the skip is logged once.

@@ -4,8 +4,12 @@
 
 #include "FileLeftOut.h"
 #include "MediaSourceTestSupport.h"
+#include "TableMender.h"
+#include "TimeTable.h"
 
 #include <QDir>
+#include <QFile>
+#include <QMap>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -638,8 +642,8 @@ TEST_F(MediaSource, DamagedTimeTablesAreReportedForTheirChannels)
     recgen::Manifest good;
     ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(0, QTime(12, 0, 0)), smallSpec(0, 10, 2000), good));
     // Channel 2: empty, channel 3: cut inside its entries, channel 4: no
-    // entry time within the recording. The first two place nothing; the
-    // last is not believed and the recording's own key frames place it.
+    // entry time within the recording. None is believed: the recordings'
+    // own key frames place them, and each table is made again.
     const QVector<std::function<QByteArray(const QByteArray &)>> damages = {
         [](const QByteArray &) { return QByteArray(); },
         [](const QByteArray &t) { return t.left(t.size() - 3); },
@@ -651,7 +655,8 @@ TEST_F(MediaSource, DamagedTimeTablesAreReportedForTheirChannels)
             return out;
         },
     };
-    recgen::Manifest lying;
+    std::vector<Unit> want = manifestUnits(good);
+    QMap<QString, QByteArray> damaged;
     for (int k = 0; k < damages.size(); ++k) {
         recgen::Manifest m;
         const QString path = folder + "/" + backupName(k + 1, QTime(12, 0, 0));
@@ -661,8 +666,9 @@ TEST_F(MediaSource, DamagedTimeTablesAreReportedForTheirChannels)
         const QByteArray bytes = damages[k](table.readAll());
         ASSERT_TRUE(table.resize(0));
         ASSERT_EQ(table.write(bytes), bytes.size());
-        if (k == 2)
-            lying = m;
+        damaged[m.files[0].ttxPath] = bytes;
+        const std::vector<Unit> units = manifestUnits(m);
+        want.insert(want.end(), units.begin(), units.end());
     }
 
     Recorder rec;
@@ -671,15 +677,17 @@ TEST_F(MediaSource, DamagedTimeTablesAreReportedForTheirChannels)
     ASSERT_TRUE(source->open(&info));
     ASSERT_TRUE(waitIdle(*source, rec));
     const std::vector<Status> s = rec.workerStatuses();
-    ASSERT_EQ(s.size(), 2u);
-    EXPECT_EQ(s[0].code, SOURCE_STATUS_NO_TIMETABLE);
-    EXPECT_EQ(s[0].text, QByteArray("Ch.2 / Ch.3"));
-    EXPECT_EQ(s[1].code, SOURCE_STATUS_OPEN_FINISHED);
-    std::vector<Unit> want = manifestUnits(good);
-    const std::vector<Unit> fourth = manifestUnits(lying);
-    want.insert(want.end(), fourth.begin(), fourth.end());
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].code, SOURCE_STATUS_OPEN_FINISHED);
     sortForward(want);
     EXPECT_TRUE(sameOrder(rec.units(), want));
+    ASSERT_TRUE(TableMender::instance().waitIdle(120000));
+    for (auto it = damaged.cbegin(); it != damaged.cend(); ++it) {
+        QFile kept(it.key() + ".bad");
+        EXPECT_TRUE(kept.open(QIODevice::ReadOnly)) << it.key().toStdString();
+        EXPECT_EQ(kept.readAll(), it.value()) << it.key().toStdString();
+        EXPECT_TRUE(recformat::timeTableProblem(it.key()).isEmpty()) << it.key().toStdString();
+    }
 }
 
 TEST_F(MediaSource, MissingPathReportsOnlyOpenFinished)

@@ -260,15 +260,10 @@ TEST_P(SeekEntryLies, EverySecondStartsOnItsOwnKeyFrameAndTheTableIsMadeAgain)
     const bool backup = GetParam() == recgen::Layout::Backup;
     Named named;
     int remade = 0;
-    seekThroughEveryLie(true, [&](const EntryLie &lie, const QString &recording, const QString &side,
+    seekThroughEveryLie(true, [&](const EntryLie &, const QString &recording, const QString &side,
                                   const QByteArray &lying) {
-        if (!lie.unseen) {
-            // Found at reading: the listing makes it again, the reader
-            // leaves it as it is.
-            EXPECT_EQ(buildertest::readFile(side), lying);
-            EXPECT_FALSE(QFileInfo::exists(side + ".bad"));
-            return;
-        }
+        // Found where it was used or, as the listing's check finds it, where
+        // it was read: made again either way.
         ++remade;
         // The lie kept beside a table that holds in every entry.
         EXPECT_EQ(buildertest::readFile(side + ".bad"), lying);
@@ -288,7 +283,7 @@ TEST_P(SeekEntryLies, EverySecondStartsOnItsOwnKeyFrameAndTheTableIsMadeAgain)
         EXPECT_EQ(named.names().last(), QFileInfo(recording).fileName());
         EXPECT_EQ(named.kept().last(), QFileInfo(side).fileName() + ".bad");
     });
-    EXPECT_GT(remade, 0);
+    EXPECT_EQ(remade, entryLies().size());
     EXPECT_EQ(named.names().size(), remade);
 }
 

@@ -1,13 +1,22 @@
 // Folders made from a seed, whose side files then lie at random: the media
 // source starts and ends where the data do and every seek lands where it
-// lands with the true tables; every lying table is found by the listing's
-// check and made again with the old one kept as .bad, and no true one is.
+// lands with the true tables; every lying table is made again, where a
+// player reads it or else by the listing, with the old one kept as .bad and
+// its recording named once, and no true one is; the timeline's bars of
+// every channel (from the time tables, or the day's map) are the data.
 //
 // A second kind of case lies in single entries in the middle of a table,
 // where the whole-table checks do not look: the listing believes the table,
 // every seek still lands where the data put it, and the reader that used
 // the lying entry has the table made again (the lie kept as .bad) and its
 // recording named once.
+//
+// A recorder day's recording map (.rdx) lies too at random (moved, cut,
+// extended, another day's): the map is made again and its day named once.
+//
+// A third kind writes the lies while the folder's recordings play, after
+// the source listed them: every seek still shows the pictures of its time,
+// and every lie read is made again and named once.
 //
 // TABLE_LIES_SEED and TABLE_LIES_COUNT choose other cases.
 
@@ -18,6 +27,8 @@
 #include "ReadFileThread.h"
 #include "TableCheck.h"
 #include "TableMender.h"
+#include "DateHelpers.h"
+#include "TimelineLoader.h"
 
 #include <QDir>
 #include <QMutex>
@@ -118,13 +129,13 @@ QVector<Lie> ttxLies()
              return t;
          }},
         {"an entry before the recording", [](QByteArray t, Rng &) { return secondEarlier(t, 0); }},
+        // Does not parse: the recording's own key frames place it.
         {"a count above the entries",
          [](QByteArray t, Rng &rng) {
              int at = 0;
              putI32(t, at, ttxEntries(t, at) + pick(rng, 1, 20));
              return t;
-         },
-         true},
+         }},
         {"a count below the entries",
          [](QByteArray t, Rng &) {
              int at = 0;
@@ -297,6 +308,77 @@ QByteArray liedInTheMiddle(const QByteArray &side, bool backup, const recgen::Ma
     return t.bytes();
 }
 
+// ---- lies in a day's recording map (.rdx) ----------------------------------
+
+constexpr int RDX_MAPS = 8 + 16 * 240;
+
+int rdxChannels(const QByteArray &t)
+{
+    return qMin(16, le32(t, 4) / 1680);
+}
+
+QVector<int> markedMinutes(const QByteArray &t, int c)
+{
+    QVector<int> out;
+    for (int m = 0; m < 1440; ++m)
+        if (t[RDX_MAPS + 1440 * c + m])
+            out.append(m);
+    return out;
+}
+
+// A channel that has minutes marked.
+int recordedChannel(const QByteArray &t, Rng &rng)
+{
+    QVector<int> with;
+    for (int c = 0; c < rdxChannels(t); ++c)
+        if (!markedMinutes(t, c).isEmpty())
+            with.append(c);
+    return with.isEmpty() ? 0 : with[pick(rng, 0, with.size() - 1)];
+}
+
+QByteArray shiftedMaps(QByteArray t, int minutes)
+{
+    const QByteArray was = t;
+    for (int c = 0; c < 16; ++c)
+        for (int m = 0; m < 1440; ++m)
+            t[RDX_MAPS + 1440 * c + m] = was[RDX_MAPS + 1440 * c + ((m - minutes) % 1440 + 1440) % 1440];
+    return t;
+}
+
+QVector<Lie> rdxLies()
+{
+    return {
+        {"moved",
+         [](QByteArray t, Rng &rng) { return shiftedMaps(t, pick(rng, 1, 30) * (pick(rng, 0, 1) ? 1 : -1)); }},
+        {"cut",
+         [](QByteArray t, Rng &rng) {
+             const int c = recordedChannel(t, rng);
+             const QVector<int> marked = markedMinutes(t, c);
+             const int keep = pick(rng, 0, qMax(0, marked.size() - 1));
+             for (int i = keep; i < marked.size(); ++i)
+                 t[RDX_MAPS + 1440 * c + marked[i]] = 0;
+             return t;
+         }},
+        {"extended",
+         [](QByteArray t, Rng &rng) {
+             const int c = recordedChannel(t, rng);
+             const QVector<int> marked = markedMinutes(t, c);
+             const int last = marked.isEmpty() ? 600 : marked.last();
+             for (int m = last + 1; m <= qMin(1439, last + pick(rng, 1, 10)); ++m)
+                 t[RDX_MAPS + 1440 * c + m] = 1;
+             return t;
+         }},
+        {"another day's",
+         [](QByteArray t, Rng &rng) {
+             // Another day of the recorder: other hours, another number of
+             // channels.
+             t = shiftedMaps(t, 60 * pick(rng, 1, 11));
+             buildertest::putI32(t, 4, 1680 * pick(rng, 1, 16));
+             return t;
+         }},
+    };
+}
+
 // ---- one case --------------------------------------------------------------
 
 struct Case {
@@ -307,6 +389,11 @@ struct Case {
     // The lies are middleLies(): one entry each, where the listing's check
     // does not look.
     bool middle = false;
+    // Into rdxLies(), -1 for a true map (recorder layouts).
+    int rdxLie = -1;
+    // The lies are written while the source plays, after it listed the
+    // recordings.
+    bool whilePlaying = false;
 };
 
 Case makeCase(Rng &rng)
@@ -333,6 +420,12 @@ Case makeCase(Rng &rng)
     const int span = c.spec.filesPerChannel * ((c.spec.base.durationMs + 999) / 1000 + c.spec.gapSeconds);
     for (int k = 0; k < 2; ++k)
         c.seeks.append(c.spec.base.startTime.addSecs(pick(rng, 0, span - 1)));
+    // Drawn last: the cases of earlier seeds keep their recordings and lies.
+    if (c.spec.layout == recgen::Layout::Recorder) {
+        c.spec.writeRdx = true;
+        if (pick(rng, 0, 3) > 0)
+            c.rdxLie = pick(rng, 0, rdxLies().size() - 1);
+    }
     return c;
 }
 
@@ -374,6 +467,10 @@ std::string describe(const Case &c)
     for (int i = 0; i < c.lyingFiles.size(); ++i)
         s += " file " + std::to_string(c.lyingFiles[i]) + " "
              + (c.middle ? middleLies()[c.lies[i]].name : lies[c.lies[i]].name) + ";";
+    if (c.rdxLie >= 0)
+        s += std::string(" recording map ") + rdxLies()[c.rdxLie].name + ";";
+    if (c.whilePlaying)
+        s += " written while playing";
     return s;
 }
 
@@ -385,7 +482,7 @@ struct Seen {
     std::vector<std::vector<Unit>> runs;
 };
 
-Seen watch(const QString &path, int layout, const Case &c)
+Seen watch(const QString &path, int layout, const Case &c, const std::function<void()> &afterStart = {})
 {
     Seen seen;
     Recorder rec;
@@ -399,6 +496,8 @@ Seen watch(const QString &path, int layout, const Case &c)
     std::vector<Unit> all = rec.units();
     sortForward(all);
     seen.runs.push_back(all);
+    if (afterStart)
+        afterStart();
     const QDate day = c.spec.base.startDate;
     for (const QTime &t : c.seeks) {
         rec.clear();
@@ -418,11 +517,114 @@ int seedFromEnvironment(const char *name, int fallback)
     return ok ? v : fallback;
 }
 
+// The timeline's view: the selected channel's bars.
+class Bars : public ITimelineView
+{
+public:
+    void clearRecords(bool overview) override
+    {
+        if (!overview)
+            selected.clear();
+    }
+    void addRecord(const TIMETABLE_RECORD &record, bool overview) override
+    {
+        if (!overview)
+            selected.append({record.start, record.end});
+    }
+    void dropDay(const QDate &, bool) override {}
+    void range(QDateTime &start, QDateTime &end) const override
+    {
+        start = m_start;
+        end = m_end;
+    }
+    void showRange(const QDateTime &start, const QDateTime &end, bool) override
+    {
+        m_start = start;
+        m_end = end;
+    }
+    void resetView() override {}
+
+    QVector<QPair<QDateTime, QDateTime>> selected;
+
+private:
+    QDateTime m_start, m_end;
+};
+
+QDateTime unitMoment(const recgen::UnitInfo &u)
+{
+    return toDateTime(u.date, u.time).addMSecs(u.millisecond);
+}
+
+// Each channel's bars as its recordings' data have them: from a file's
+// first key frame to its last unit; with a day's map, files less than a
+// second apart one bar (a time table's bars are its own recording's).
+QMap<int, QVector<QPair<QDateTime, QDateTime>>> dataBars(const recgen::Manifest &m, bool dayMap)
+{
+    QMap<int, QVector<QPair<QDateTime, QDateTime>>> spans;
+    for (const recgen::FileInfo &f : m.files) {
+        QDateTime first, last;
+        for (int i : f.unitIndexes) {
+            const recgen::UnitInfo &u = m.units[i];
+            if (u.video && u.key && (!first.isValid() || unitMoment(u) < first))
+                first = unitMoment(u);
+            if (!last.isValid() || unitMoment(u) > last)
+                last = unitMoment(u);
+        }
+        spans[f.channel].append({first, last});
+    }
+    for (auto it = spans.begin(); it != spans.end(); ++it) {
+        std::sort(it->begin(), it->end());
+        if (!dayMap)
+            continue;
+        QVector<QPair<QDateTime, QDateTime>> merged;
+        for (const auto &span : qAsConst(*it)) {
+            if (!merged.isEmpty() && merged.last().second.msecsTo(span.first) <= 1000)
+                merged.last().second = qMax(merged.last().second, span.second);
+            else
+                merged.append(span);
+        }
+        *it = merged;
+    }
+    return spans;
+}
+
+// The timeline of every channel with recordings, from its first recording:
+// from the day's map, or from the folder's time tables.
+void expectBarsAreTheData(const recgen::Manifest &m, bool dayMap)
+{
+    const auto want = dataBars(m, dayMap);
+    for (auto it = want.cbegin(); it != want.cend(); ++it) {
+        const recgen::FileInfo *first = nullptr;
+        for (const recgen::FileInfo &f : m.files)
+            if (f.channel == it.key() && !first)
+                first = &f;
+        TimelineLoader loader;
+        Bars bars;
+        loader.setView(&bars);
+        loader.loadRecordPath(first->path, it.key());
+        QVector<QPair<QDateTime, QDateTime>> got = bars.selected;
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, it.value()) << "bars of channel " << it.key() + 1;
+    }
+}
+
+enum class Mode { Listed, Middle, WhilePlaying };
+
 // The checks for the case of one seed.
-void runCase(unsigned seed, bool middle = false)
+void runCase(unsigned seed, Mode mode = Mode::Listed)
 {
     Rng rng(seed);
-    Case c = middle ? makeMiddleCase(rng) : makeCase(rng);
+    Case c = mode == Mode::Middle ? makeMiddleCase(rng) : makeCase(rng);
+    if (mode == Mode::WhilePlaying) {
+        c.whilePlaying = true;
+        // Days that start late in a minute, so that the data cross it.
+        if (pick(rng, 0, 1)) {
+            c.spec.base.startTime = QTime(12, 59, 60 - pick(rng, 1, 8));
+            const int span = c.spec.filesPerChannel * ((c.spec.base.durationMs + 999) / 1000 + c.spec.gapSeconds);
+            for (QTime &t : c.seeks)
+                t = c.spec.base.startTime.addSecs(pick(rng, 0, span - 1));
+        }
+    }
     SCOPED_TRACE("seed " + std::to_string(seed) + ": " + describe(c));
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -443,10 +645,12 @@ void runCase(unsigned seed, bool middle = false)
     const QVector<Lie> lies = backup ? ttxLies() : idxLies();
     QMap<QString, QByteArray> lying;  // side file -> its lying bytes, seen by the listing
     QMap<QString, QByteArray> quiet;  // the same, where the listing does not look
+    QMap<QString, QString> recordingOf; // side file -> its recording's name
     std::set<int> unplayed;           // files with a table that is none
     for (int i = 0; i < c.lyingFiles.size(); ++i) {
         const recgen::FileInfo &f = m.files[c.lyingFiles[i]];
         const QString side = backup ? f.ttxPath : f.idxPath;
+        recordingOf[side] = QFileInfo(f.path).fileName();
         const QByteArray was = buildertest::readFile(side);
         if (c.middle) {
             quiet[side] = liedInTheMiddle(was, backup, m, c.lyingFiles[i], middleLies()[c.lies[i]], c.seeks);
@@ -456,15 +660,36 @@ void runCase(unsigned seed, bool middle = false)
         if (lies[c.lies[i]].unreadable)
             unplayed.insert(c.lyingFiles[i]);
     }
+    // The day's recording map and its lie.
+    QString rdxPath;
+    QByteArray rdxTruth, rdxLying;
+    for (const QString &extra : m.extraFiles)
+        if (extra.endsWith(QStringLiteral(".rdx")))
+            rdxPath = extra;
+    if (!rdxPath.isEmpty())
+        rdxTruth = buildertest::readFile(rdxPath);
+    if (c.rdxLie >= 0 && !rdxPath.isEmpty()) {
+        rdxLying = rdxLies()[c.rdxLie].apply(rdxTruth, rng);
+        if (rdxLying == rdxTruth)
+            rdxLying.clear();
+    }
+    const QString dayName = QFileInfo(QFileInfo(rdxPath).absolutePath()).fileName();
 
     const Seen truth = watch(path, layout, c);
     EXPECT_TRUE(truth.timed);
     EXPECT_EQ(truth.startDate * 1000000LL + truth.startTime, keys.front().date * 1000000LL + keys.front().time);
     EXPECT_EQ(truth.endDate * 1000000LL + truth.endTime, keys.back().date * 1000000LL + keys.back().time);
-    for (auto it = lying.cbegin(); it != lying.cend(); ++it)
-        buildertest::writeFile(it.key(), it.value());
-    for (auto it = quiet.cbegin(); it != quiet.cend(); ++it)
-        buildertest::writeFile(it.key(), it.value());
+    if (backup || !rdxPath.isEmpty())
+        expectBarsAreTheData(m, !backup);
+    EXPECT_TRUE(TableMender::instance().waitIdle(120000));
+    const auto writeLies = [&] {
+        for (auto it = lying.cbegin(); it != lying.cend(); ++it)
+            buildertest::writeFile(it.key(), it.value());
+        for (auto it = quiet.cbegin(); it != quiet.cend(); ++it)
+            buildertest::writeFile(it.key(), it.value());
+        if (!rdxLying.isEmpty())
+            buildertest::writeFile(rdxPath, rdxLying);
+    };
     std::set<std::tuple<int, int, int, int>> unplayedUnits;
     for (const recgen::UnitInfo &u : m.units)
         if (unplayed.count(u.fileIndex))
@@ -480,7 +705,7 @@ void runCase(unsigned seed, bool middle = false)
         return units;
     };
 
-    // What the mender names while the lies are watched.
+    // What the mender names while the lies are watched and drawn.
     QMutex namedMutex;
     QStringList named;
     const QMetaObject::Connection naming =
@@ -488,10 +713,15 @@ void runCase(unsigned seed, bool middle = false)
             QMutexLocker lock(&namedMutex);
             named << recording;
         });
-    const Seen told = watch(path, layout, c);
+    if (!c.whilePlaying)
+        writeLies();
+    // While playing: after the source listed the recordings and played them.
+    const Seen told = watch(path, layout, c, c.whilePlaying ? std::function<void()>(writeLies) : nullptr);
+    if (backup || !rdxPath.isEmpty())
+        expectBarsAreTheData(m, !backup);
     EXPECT_TRUE(TableMender::instance().waitIdle(120000));
     QObject::disconnect(naming);
-    if (unplayed.empty()) {
+    if (unplayed.empty() && !c.whilePlaying) {
         EXPECT_TRUE(told.timed);
         EXPECT_EQ(told.startDate, truth.startDate);
         EXPECT_EQ(told.startTime, truth.startTime);
@@ -509,19 +739,29 @@ void runCase(unsigned seed, bool middle = false)
             if (begun.insert(u.channel).second)
                 EXPECT_TRUE(u.key) << u;
     }
-
-    // The listing finds exactly the lying side files, makes them again and
-    // keeps each lie as .bad.
+    QStringList byPlayer;
+    {
+        QMutexLocker lock(&namedMutex);
+        byPlayer = named;
+    }
+    // A lie the players read was made again there, its recording named
+    // once; the listing makes again the others and nothing else.
+    const auto namedByPlayer = [&](const QString &side) { return byPlayer.contains(recordingOf.value(side)); };
+    for (auto it = lying.cbegin(); it != lying.cend(); ++it)
+        if (namedByPlayer(it.key()))
+            EXPECT_EQ(buildertest::readFile(it.key() + ".bad"), it.value()) << it.key().toStdString();
+    QStringList byListing;
     if (backup) {
         BackupFileStatus_Vorne builder;
         for (const recgen::FileInfo &f : m.files) {
-            const bool lies = lying.contains(f.ttxPath);
+            const bool lies = lying.contains(f.ttxPath) && !namedByPlayer(f.ttxPath);
             EXPECT_EQ(!recformat::timeTableProblem(f.ttxPath).isEmpty(), lies) << f.ttxPath.toStdString();
             if (!lies)
                 continue;
             EXPECT_TRUE(builder.buildTimeTable(f.path));
             EXPECT_EQ(buildertest::readFile(f.ttxPath + ".bad"), lying[f.ttxPath]);
             EXPECT_TRUE(recformat::timeTableProblem(f.ttxPath).isEmpty());
+            byListing << QFileInfo(f.path).fileName();
         }
     } else {
         ReadFileThread scanner;
@@ -529,46 +769,52 @@ void runCase(unsigned seed, bool middle = false)
         scanner.mode = 2;
         QSignalSpy remade(&scanner, &ReadFileThread::signalTableRemade);
         scanner.slotReadFileFromIdx();
-        QStringList named;
         for (const QList<QVariant> &r : remade)
-            named << r.at(0).toString();
-        QStringList want;
+            byListing << r.at(0).toString();
         for (const recgen::FileInfo &f : m.files) {
-            if (lying.contains(f.idxPath)) {
-                want << QFileInfo(f.path).fileName();
+            if (lying.contains(f.idxPath) && !namedByPlayer(f.idxPath))
                 EXPECT_EQ(buildertest::readFile(f.idxPath + ".bad"), lying[f.idxPath]);
-            }
             EXPECT_TRUE(recformat::indexFileProblem(f.idxPath, f.path).isEmpty()) << f.idxPath.toStdString();
         }
-        named.sort();
-        want.sort();
-        EXPECT_EQ(named, want);
     }
-    // A middle lie the seeks used was made again where it was found, its
-    // recording named once; the listing found nothing left to make.
+    // Every lie made again and named once, by a player or by the listing;
+    // nothing true made again.
     QStringList wantNamed;
     for (const recgen::FileInfo &f : m.files) {
         const QString side = backup ? f.ttxPath : f.idxPath;
-        if (!quiet.contains(side)) {
-            // Nothing true is made again.
-            if (!lying.contains(side))
-                EXPECT_FALSE(QFileInfo::exists(side + ".bad")) << side.toStdString();
+        if (!quiet.contains(side) && !lying.contains(side)) {
+            EXPECT_FALSE(QFileInfo::exists(side + ".bad")) << side.toStdString();
             continue;
         }
         wantNamed << QFileInfo(f.path).fileName();
-        EXPECT_EQ(buildertest::readFile(side + ".bad"), quiet[side]) << side.toStdString();
+        EXPECT_EQ(buildertest::readFile(side + ".bad"), quiet.contains(side) ? quiet[side] : lying[side])
+            << side.toStdString();
         EXPECT_FALSE(QFileInfo::exists(side + ".bad1")) << side.toStdString();
         EXPECT_TRUE((backup ? recformat::timeTableProblemEveryEntry(side, f.path)
                             : recformat::indexFileProblemEveryEntry(side, f.path))
                         .isEmpty())
             << side.toStdString();
     }
-    {
-        QMutexLocker lock(&namedMutex);
-        named.sort();
-        wantNamed.sort();
-        EXPECT_EQ(named, wantNamed);
+    // The day's map: made again from the data where it lied, named once
+    // by its day; a true one left as it is.
+    if (!rdxLying.isEmpty()) {
+        wantNamed << dayName;
+        EXPECT_EQ(buildertest::readFile(rdxPath + ".bad"), rdxLying);
+        EXPECT_FALSE(QFileInfo::exists(rdxPath + ".bad1"));
+        const QByteArray remadeMap = buildertest::readFile(rdxPath);
+        for (int ch = 0; ch < c.spec.channels && ch < 16; ++ch)
+            EXPECT_EQ(remadeMap.mid(RDX_MAPS + 1440 * ch, 1440), rdxTruth.mid(RDX_MAPS + 1440 * ch, 1440))
+                << "map of channel " << ch + 1;
+        EXPECT_GE(rdxChannels(remadeMap), qMin(16, c.spec.channels));
+    } else if (!rdxPath.isEmpty()) {
+        EXPECT_EQ(buildertest::readFile(rdxPath), rdxTruth);
+        EXPECT_FALSE(QFileInfo::exists(rdxPath + ".bad"));
     }
+    QStringList allNamed = byPlayer + byListing;
+    allNamed.sort();
+    wantNamed.sort();
+    EXPECT_EQ(allNamed, wantNamed);
+
     // Made again, the tables are believed and show what the data do.
     const Seen mended = watch(path, layout, c);
     EXPECT_TRUE(mended.timed);
@@ -576,6 +822,9 @@ void runCase(unsigned seed, bool middle = false)
     EXPECT_EQ(mended.endTime, truth.endTime);
     for (size_t r = 0; r < truth.runs.size() && r < mended.runs.size(); ++r)
         EXPECT_TRUE(mended.runs[r] == truth.runs[r]) << "run " << r;
+    if (backup || !rdxPath.isEmpty())
+        expectBarsAreTheData(m, !backup);
+    EXPECT_TRUE(TableMender::instance().waitIdle(120000));
 }
 
 } // namespace
@@ -595,7 +844,13 @@ TEST_P(TableLiesProperty, TheDataDecideWhateverTheTablesSay)
 TEST_P(TableLiesProperty, ASingleEntryInTheMiddleDecidesNothing)
 {
     const int seed = seedFromEnvironment("TABLE_LIES_SEED", 6900);
-    runCase(unsigned(seed + GetParam()), true);
+    runCase(unsigned(seed + GetParam()), Mode::Middle);
+}
+
+TEST_P(TableLiesProperty, LiesWrittenWhileTheRecordingsPlayAreFoundThere)
+{
+    const int seed = seedFromEnvironment("TABLE_LIES_SEED", 6900);
+    runCase(unsigned(seed + GetParam()), Mode::WhilePlaying);
 }
 
 // Seeds that once failed.

@@ -2,12 +2,16 @@
 // or beside its units, another channel's, day's or time's) must not decide
 // where the recording plays: the media source plays the recording whole,
 // under its own channel and times, seeks land on the right picture, and
-// nothing calls the intact recording cut short.
+// nothing calls the intact recording cut short. The lie found where it was
+// read is made again and its recording named.
 
 #include "BuilderFixture.h"
 #include "MediaSourceTestSupport.h"
+#include "TableCheck.h"
+#include "TableMender.h"
 
 #include <QDir>
+#include <QMutex>
 #include <QTemporaryDir>
 
 extern "C" {
@@ -176,6 +180,46 @@ protected:
         return got.size() == want.size();
     }
 
+    // The recordings the mender names while it lives.
+    class Named
+    {
+    public:
+        Named()
+        {
+            m_connection = QObject::connect(&TableMender::instance(), &TableMender::tableRemade,
+                                            [this](const QString &recording) {
+                                                QMutexLocker lock(&m_mutex);
+                                                m_names << recording;
+                                            });
+        }
+        ~Named() { QObject::disconnect(m_connection); }
+        QStringList names() const
+        {
+            QMutexLocker lock(&m_mutex);
+            return m_names;
+        }
+
+    private:
+        QMetaObject::Connection m_connection;
+        mutable QMutex m_mutex;
+        QStringList m_names;
+    };
+
+    // Found lying where the player read it, the side file was made again in
+    // the background, the lie kept as .bad, and its recording named once.
+    static void expectMadeAgain(const Named &named, const QString &recording, const QString &side,
+                                const QByteArray &lying)
+    {
+        ASSERT_TRUE(TableMender::instance().waitIdle(120000));
+        EXPECT_EQ(buildertest::readFile(side + ".bad"), lying);
+        EXPECT_FALSE(QFileInfo::exists(side + ".bad1"));
+        const bool index = side.endsWith(".idx");
+        EXPECT_TRUE((index ? recformat::indexFileProblemEveryEntry(side, recording)
+                           : recformat::timeTableProblemEveryEntry(side, recording))
+                        .isEmpty());
+        EXPECT_EQ(named.names(), QStringList{QFileInfo(recording).fileName()});
+    }
+
     QTemporaryDir dir;
     int folders = 0;
 };
@@ -190,10 +234,10 @@ TEST_F(TableLies, ABackupRecordingPlaysRightWhateverItsTimeTableSays)
         QString table;
         const QString folder = writeRecording(recgen::Layout::Backup, m, table);
         buildertest::writeFile(table, lie.apply(buildertest::readFile(table)));
-        const QByteArray lying = buildertest::sha256(table);
+        const QByteArray lying = buildertest::readFile(table);
+        const Named named;
         expectPlaysRight(folder, 0, m);
-        // Played, not mended: only the listing rebuilds tables.
-        EXPECT_EQ(buildertest::sha256(table), lying);
+        expectMadeAgain(named, m.files[0].path, table, lying);
     }
 }
 
@@ -205,8 +249,11 @@ TEST_F(TableLies, ARecorderRecordingPlaysRightWhateverItsIndexFileSays)
         QString index;
         const QString folder = writeRecording(recgen::Layout::Recorder, m, index);
         ASSERT_FALSE(index.isEmpty());
-        buildertest::writeFile(index, lie.apply(buildertest::readFile(index)));
+        const QByteArray lying = lie.apply(buildertest::readFile(index));
+        buildertest::writeFile(index, lying);
+        const Named named;
         expectPlaysRight(folder, 2, m);
+        expectMadeAgain(named, m.files[0].path, index, lying);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace changed_recording_test {
@@ -222,6 +223,62 @@ TEST_F(ChangedRecording, CutShortEndsTheRecordingsRunWhereItsDataNowEnd)
     EXPECT_EQ(runs(), whole);
     loader.loadRecordPath(first.path, 0);
     EXPECT_EQ(runs(), Runs({{at(120000), end}, {at(120204), secondEnd}}));
+}
+
+// Cut while it played, then put back whole (or removed and put back) and
+// asked for again: the end is looked at in the file again, not kept from
+// the change, whichever way the source is asked for.
+TEST_F(ChangedRecording, ARecordingPutBackWholeIsShownWholeAgain)
+{
+    const recgen::FileInfo &first = *fileOf(rec->manifest, 0, 0);
+    const recgen::FileInfo &second = *fileOf(rec->manifest, 0, 1);
+    const Runs whole{{at(120000), lastWholeUnit(rec->manifest, first, first.size)},
+                     {at(120204), lastWholeUnit(rec->manifest, second, second.size)}};
+    struct Case {
+        const char *name;
+        bool removed;
+        std::function<void()> askAgain;
+    };
+    const Case cases[] = {
+        {"cut, the same source asked for again", false, [&] { loader.loadRecordPath(first.path, 0); }},
+        {"cut, another channel and back", false,
+         [&] {
+             loader.loadRecordPath(first.path, 1);
+             loader.loadRecordPath(first.path, 0);
+         }},
+        {"removed, the same source asked for again", true, [&] { loader.loadRecordPath(first.path, 0); }},
+        // As the timeline widget asks: its site forgotten first.
+        {"cut, the same source asked for by the widget", false,
+         [&] {
+             loader.forgetSite();
+             loader.loadRecordPath(first.path, 0);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray bytes = [&] {
+            QFile f(first.path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        ASSERT_EQ(bytes.size(), first.size);
+        loader.loadRecordPath(first.path, 0);
+        ASSERT_EQ(runs(), whole);
+        if (c.removed)
+            ASSERT_TRUE(QFile::remove(first.path));
+        else
+            ASSERT_TRUE(cutTo(first.path, first.size * 60 / 100));
+        loader.recordingChanged(first.path, 0, c.removed);
+        ASSERT_NE(runs(), whole);
+
+        // Put back as it was.
+        QFile::remove(first.path);
+        QFile f(first.path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+        f.close();
+        c.askAgain();
+        EXPECT_EQ(runs(), whole);
+    }
 }
 
 TEST_F(ChangedRecording, RemovedOrEmptiedRecordingLeavesTheTimeline)

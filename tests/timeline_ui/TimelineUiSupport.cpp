@@ -173,6 +173,13 @@ QString writeDayWithGaps(const QString &root, const QVector<DaySpan> &spans)
         ADD_FAILURE() << "cannot write " << rdx.fileName().toStdString();
         return QString();
     }
+    // The extra runs are those of a recording of the channel whose data
+    // cannot be read: nothing holds them against data, so the map stands.
+    QFile unreadable(dayFolder + QStringLiteral("/00300000.ssf"));
+    if (!unreadable.open(QIODevice::WriteOnly) || unreadable.write("not a recording") < 0) {
+        ADD_FAILURE() << "cannot write " << unreadable.fileName().toStdString();
+        return QString();
+    }
     return manifest.files.first().path;
 #else
     Q_UNUSED(root)

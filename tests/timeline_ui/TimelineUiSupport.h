@@ -62,7 +62,8 @@ namespace timelineui {
 
 // A recorder folder of one day made by the generator: channel 0 holds a
 // real recording from 10:00:00 (two files, 130 s) and the day's .rdx adds
-// the runs of `spans` (minute from, minute end, type) around it, with gaps.
+// the runs of `spans` (minute from, minute end, type) around it, with gaps,
+// those of a recording of the channel that cannot be read.
 // Returns the first recording's path; empty (and a test failure) when the
 // generator fails.
 struct DaySpan {

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QImage>
@@ -394,6 +395,56 @@ TEST_F(TimelineWidget, ARecordingAcrossMidnightIsDrawnOnBothDaysAndShownWithTheC
     const QString folder = QStringLiteral(OPLAYER_BINARY_DIR "/screenshots");
     QDir().mkpath(folder);
     EXPECT_TRUE(widget->grab().save(folder + QStringLiteral("/timeline_across_midnight.png")));
+#endif
+}
+
+// A recording cut short while it played, then put back whole and opened
+// again: the strip shows it to its whole end, not the end of the cut.
+TEST_F(TimelineWidget, ARecordingPutBackWholeAfterACutIsDrawnWholeWhenOpenedAgain)
+{
+#ifndef OPLAYER_HAVE_RECGEN
+    GTEST_SKIP() << "the generator is not part of this build";
+#else
+    makeStrip(1200);
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.base.startDate = QDate(2024, 1, 31);
+    spec.base.startTime = QTime(10, 0, 0);
+    spec.base.durationMs = 30000;
+    spec.base.video.fps = 2;
+    spec.base.video.gop = 2;
+    spec.base.video.width = 96;
+    spec.base.video.height = 64;
+    recgen::Manifest manifest;
+    QString error;
+    ASSERT_TRUE(recgen::writeFolder(home() + QStringLiteral("/cut"), spec, manifest, &error))
+        << error.toStdString();
+    const QString path = manifest.files.first().path;
+    widget->setRecordPath(path, 0);
+    settle();
+    QDateTime first, whole;
+    ASSERT_TRUE(view->recordSpan(first, whole));
+    ASSERT_GE(whole, recorded(2024, 1, 31, 10, 0, 29));
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    ASSERT_TRUE(file.resize(bytes.size() / 2));
+    widget->recordingChanged(path, 0, false);
+    settle();
+    QDateTime cutEnd;
+    ASSERT_TRUE(view->recordSpan(first, cutEnd));
+    ASSERT_LT(cutEnd, recorded(2024, 1, 31, 10, 0, 20));
+
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    widget->setRecordPath(path, 0);
+    settle();
+    QDateTime end;
+    ASSERT_TRUE(view->recordSpan(first, end));
+    EXPECT_EQ(end, whole) << end.toString(Qt::ISODateWithMs).toStdString();
 #endif
 }
 
