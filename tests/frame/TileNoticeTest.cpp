@@ -9,6 +9,7 @@
 #include "NDWidget.h"
 #include "OCDisplayFrame.h"
 #include "OCScreenBottomMenu.h"
+#include "OCScreenMenu.h"
 #include "SiteRecords.h"
 #include "TestSupport.h"
 #include "TileKind.h"
@@ -22,6 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <random>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -112,8 +116,8 @@ protected:
             ++skipRound;
         const QByteArray text = code == SOURCE_STATUS_DATA_SKIPPED
                                     ? ("2024-01-31 " + skipFrom() + "00\n2024-01-31 " + skipTo() + "00\n").toLatin1()
-                                          + kPath
-                                    : QByteArray(kPath);
+                                          + path
+                                    : path;
         std::thread([&] { info.statusCallback(info.siteKey, mask, code, text.constData(), 16, 0); }).join();
         QCoreApplication::processEvents();
     }
@@ -122,6 +126,8 @@ protected:
     QString skipFrom() const { return QStringLiteral("10:%1:%2.0").arg(skipRound / 30, 2, 10, QLatin1Char('0')).arg(skipRound % 30 * 2, 2, 10, QLatin1Char('0')); }
     QString skipTo() const { return QStringLiteral("10:%1:%2.0").arg(skipRound / 30, 2, 10, QLatin1Char('0')).arg(skipRound % 30 * 2 + 1, 2, 10, QLatin1Char('0')); }
     int skipRound = 0;
+    // The file the notices are of.
+    QByteArray path = kPath;
 
     OCDisplayFrame *frame = nullptr;
     std::vector<NoticeSite *> sites;
@@ -434,7 +440,7 @@ TEST_F(TileNotice, TheNoticeIsPaintedOnEachOfFourTiles)
 // "cannot be read" stands while the reads fail, however long: neither its
 // time running out nor the tile's own "No Data" takes it away; readable
 // again, or the channel's next picture, ends it. A notice that tells a
-// change ("cut short") lasts its while and then gives way.
+// change ("cut short") stands as long.
 TEST_F(TileNotice, CannotBeReadStandsUntilTheReadsSucceed)
 {
     const QList<IDPWidget *> tiles = openPage(4, QSize(1200, 700));
@@ -459,7 +465,8 @@ TEST_F(TileNotice, CannotBeReadStandsUntilTheReadsSucceed)
     report(SOURCE_STATUS_FILE_CUT_SHORT, 0x2);
     stand(20);
     EXPECT_EQ(tiles[0]->getBottomText(OCScreenBottomMenu::Mode), unreadable);
-    EXPECT_EQ(tiles[1]->getBottomText(OCScreenBottomMenu::Mode), QStringLiteral("No Data"));
+    // A change stands too: its cause does not pass with time.
+    EXPECT_EQ(tiles[1]->getBottomText(OCScreenBottomMenu::Mode), cut);
     stand(50);
     EXPECT_EQ(tiles[0]->getBottomText(OCScreenBottomMenu::Mode), unreadable);
     EXPECT_TRUE(dynamic_cast<NDWidget *>(tiles[0])->bottomBar()->showsNotice());
@@ -477,7 +484,6 @@ TEST_F(TileNotice, CannotBeReadStandsUntilTheReadsSucceed)
     QCoreApplication::processEvents();
     EXPECT_NE(tiles[2]->getBottomText(OCScreenBottomMenu::Mode), unreadable);
     EXPECT_FALSE(dynamic_cast<NDWidget *>(tiles[2])->bottomBar()->showsNotice());
-    (void)cut;
 }
 
 // A picture read before the reads failed may reach its tile after the
@@ -522,6 +528,148 @@ TEST_F(TileNotice, CannotBeReadOutlastsAPictureHeldBackFromBeforeIt)
     QCoreApplication::processEvents();
     EXPECT_NE(tiles[0]->getBottomText(OCScreenBottomMenu::Mode), unreadable);
     EXPECT_FALSE(dynamic_cast<NDWidget *>(tiles[0])->bottomBar()->showsNotice());
+}
+
+// Notices and what follows them on four tiles, drawn at random from a seed
+// (NOTICE_SEED and NOTICE_COUNT choose others): a notice stands while its
+// cause does, however long the tile stands and whatever the user presses,
+// until a newer event on that tile: a newer notice, the reads going on
+// again, or a picture once the cause is behind the channel ("cannot be
+// read" and a file passed by at once; a file cut short, replaced or removed
+// while it played once the channel has left that file). Seen failing: a cut
+// or a replacement gave way after 10 s to "No Data" or to nothing.
+TEST_F(TileNotice, ANoticeStandsUntilANewerEventOnItsTile)
+{
+    const QList<IDPWidget *> tiles = openPage(4, QSize(1300, 877));
+    ASSERT_EQ(tiles.size(), 4);
+    NoticeSite *site = sites.back();
+    std::vector<quint8> pixels(64 * 48 * 4, 90);
+    for (int channel = 0; channel < 4; ++channel)
+        pushPicture(site, channel, 100005, pixels);
+    QCoreApplication::processEvents();
+    frame->rotateOneStep();
+    QCoreApplication::processEvents();
+
+    const auto pathOf = [](int channel) {
+        return QStringLiteral("/r/a/ch%1_20240131_100000.ssf").arg(channel + 1, 2, 10, QLatin1Char('0'));
+    };
+    const auto tell = [&](int code, quint64 mask, const QString &path) {
+        const SITEINFO &info = site->info;
+        const QByteArray text = path.toUtf8();
+        std::thread([&] { info.statusCallback(info.siteKey, mask, code, text.constData(), 16, 0); }).join();
+        QCoreApplication::processEvents();
+    };
+    struct Kind {
+        int code;
+        const char *source;
+        bool endsWithPicture;  // else once the channel left the file
+    };
+    const Kind kinds[] = {
+        {SOURCE_STATUS_FILE_CUT_SHORT, "%1 was cut short: the recording ends here", false},
+        {SOURCE_STATUS_FILE_CHANGED, "%1 was replaced: the recording ends here", false},
+        {SOURCE_STATUS_FILE_REMOVED_OPEN, "%1 was removed", false},
+        {SOURCE_STATUS_FILE_REMOVED, "%1 was removed", true},
+        {SOURCE_STATUS_FILE_UNREADABLE, "%1 cannot be read: trying again", true},
+    };
+    // What each tile must show: its notice, or none.
+    struct Shown {
+        QString text;
+        int code = 0;
+        bool ends = false;
+    };
+    const char *seedText = std::getenv("NOTICE_SEED");
+    const char *countText = std::getenv("NOTICE_COUNT");
+    const unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : 7541u;
+    const int count = countText ? std::atoi(countText) : 8;
+    std::mt19937 rng(seed);
+    int time = 100006;
+    for (int round = 0; round < count && !HasFailure(); ++round) {
+        const unsigned caseSeed = unsigned(rng());
+        std::mt19937 r(caseSeed);
+        SCOPED_TRACE("case seed " + std::to_string(caseSeed));
+        // Every tile starts without a notice: a picture after its file was left.
+        std::array<Shown, 4> want;
+        std::array<bool, 4> left{};
+        for (int channel = 0; channel < 4; ++channel) {
+            tell(SOURCE_STATUS_FILE_FINISHED, 0xf, pathOf(channel));
+            left[size_t(channel)] = true;
+            pushPicture(site, channel, time++, pixels);
+        }
+        QCoreApplication::processEvents();
+        frame->rotateOneStep();
+        QCoreApplication::processEvents();
+        std::string steps;
+        for (int step = 0; step < 24 && !HasFailure(); ++step) {
+            const int channel = int(r() % 4);
+            Shown &shown = want[size_t(channel)];
+            switch (r() % 6) {
+            case 0: { // a notice
+                const Kind &kind = kinds[r() % (sizeof kinds / sizeof kinds[0])];
+                if (kind.code == SOURCE_STATUS_FILE_REMOVED_OPEN)
+                    left[size_t(channel)] = false;
+                tell(kind.code, quint64(1) << channel, pathOf(channel));
+                shown.text = QString::fromLatin1(kind.source).arg(pathOf(channel).section(QLatin1Char('/'), -1));
+                shown.code = kind.code;
+                shown.ends = kind.endsWithPicture || left[size_t(channel)];
+                steps += " notice" + std::to_string(kind.code) + "@" + std::to_string(channel);
+                break;
+            }
+            case 1: // the channel leaves its file
+                tell(SOURCE_STATUS_FILE_FINISHED, 0xf, pathOf(channel));
+                left[size_t(channel)] = true;
+                if (!shown.text.isEmpty())
+                    shown.ends = true;
+                steps += " left@" + std::to_string(channel);
+                break;
+            case 2: // a picture
+                pushPicture(site, channel, time++, pixels);
+                QCoreApplication::processEvents();
+                frame->rotateOneStep();
+                QCoreApplication::processEvents();
+                if (shown.ends)
+                    shown = Shown();
+                steps += " picture@" + std::to_string(channel);
+                break;
+            case 3: { // the tile stands a while
+                const int seconds = 1 + int(r() % 30);
+                for (int s = 0; s < seconds; ++s) {
+                    clockMs += 1000;
+                    for (int i = 0; i < 40; ++i)
+                        frame->rotateOneStep();
+                }
+                QCoreApplication::processEvents();
+                steps += " " + std::to_string(seconds) + "s";
+                break;
+            }
+            case 4: // the user pauses and plays
+                frame->selectWidget(tiles[channel]);
+                frame->pauseSelected();
+                frame->resumeSelected();
+                QCoreApplication::processEvents();
+                steps += " pause-play@" + std::to_string(channel);
+                break;
+            case 5: // its reads go on again (only after they failed)
+                if (shown.code != SOURCE_STATUS_FILE_UNREADABLE)
+                    break;
+                tell(SOURCE_STATUS_FILE_READABLE, quint64(1) << channel, pathOf(channel));
+                shown = Shown();
+                steps += " readable@" + std::to_string(channel);
+                break;
+            }
+            for (int t = 0; t < 4; ++t) {
+                auto *tile = dynamic_cast<NDWidget *>(tiles[t]);
+                const Shown &w = want[size_t(t)];
+                if (w.text.isEmpty()) {
+                    ASSERT_FALSE(tile->bottomBar()->showsNotice())
+                        << "tile " << t << " after" << steps << " still shows "
+                        << tile->getBottomText(OCScreenBottomMenu::Mode).toStdString();
+                } else {
+                    ASSERT_EQ(tile->getBottomText(OCScreenBottomMenu::Mode), w.text) << "tile " << t << " after" << steps;
+                    ASSERT_TRUE(tile->bottomBar()->showsNotice()) << "tile " << t << " after" << steps;
+                }
+            }
+        }
+    }
 }
 
 } // namespace tile_notice_test
