@@ -270,15 +270,32 @@ void expectNameTold(const QStringList &lines, const QString &expected, const QSt
 }
 
 // Pages of 1, 4, 9 and 16 tiles in the window sizes users have (890x830,
-// 1300x877, full screen), in every language, for every notice: what
-// happened whole, the file's channel and time whole, the time of the
-// standing picture beside it; the name whole on tiles with room for it on
-// two lines. Seen failing: "ch01_20240…00000.ssf cannot be read", "ch02_…0.ssf
-// は途中で切れてい…", the name shortened on one line of a full-screen tile,
-// and the time gone on every tile of 3x3 and 4x4 pages.
+// 1300x877, full screen, and a page beside the folder list), in every
+// language, for every notice and for a
+// channel past its data ("No Data"), of a backup file and of a recorder's:
+// what happened whole, the file's channel and time whole, the time of the
+// standing picture beside it, the tile's title ("CAM 01") whole above it;
+// the name whole on tiles with room for it on two lines. Seen failing:
+// "ch01_20240…00000.ssf cannot be read", "ch02_…0.ssf は途中で切れてい…",
+// the name shortened on one line of a full-screen tile, and the time gone
+// on every tile of 3x3 and 4x4 pages; on a 4x4 page at 890x830 a
+// recorder's "10000000.ssf cannot be / read: trying again" without the
+// time, the Italian on four lines over the title, and on 2x2 "No Data"
+// given up for the date in Italian and Japanese.
 TEST_F(TileNotice, ANoticeKeepsWhatHappenedTheFilesChannelAndTimeAndThePicturesTime)
 {
-    const QSize sizes[] = {QSize(890, 830), QSize(1300, 877), QSize(1920, 1080)};
+    // The pages of those windows, and a smaller one, as a window that also
+    // shows its folder list leaves (its tiles about 155 pixels wide at 4x4).
+    const QSize sizes[] = {QSize(890, 830), QSize(1300, 877), QSize(1920, 1080), QSize(660, 620)};
+    const struct {
+        const char *layout;
+        const char *path;
+        const char *channel; // how the name tells the channel and time
+        const char *time;
+    } files[] = {
+        {"backup", kPath, "ch01", "100000.ssf"},
+        {"recorder", "/r/a/20240131/10000000.ssf", "", "10000000.ssf"},
+    };
     frametest::Language language;
     const bool openGL = qEnvironmentVariableIntValue("OPLAYER_TEST_OPENGL_TILES") == 1;
     for (const QSize &size : sizes) {
@@ -289,54 +306,91 @@ TEST_F(TileNotice, ANoticeKeepsWhatHappenedTheFilesChannelAndTimeAndThePicturesT
                          + std::to_string(size.height()));
             const QList<IDPWidget *> tiles = openPage(count, size);
             ASSERT_EQ(tiles.size(), count);
+            for (int i = 0; i < count; ++i)
+                tiles[i]->setTopText(OCScreenMenu::ChannelTitle, QStringLiteral("CAM %1").arg(i + 1, 2, 10, QLatin1Char('0')));
             for (const char *code : {"en", "ko", "ja", "it"}) {
                 SCOPED_TRACE(code);
                 ASSERT_TRUE(language.use(std::string(code) == "en" ? nullptr : code));
-                for (const Notice &notice : kNotices) {
-                    SCOPED_TRACE(notice.what);
-                    for (IDPWidget *tile : tiles)
-                        tile->setBottomText(OCScreenBottomMenu::Mode, QStringLiteral("PLAY"));
-                    report(notice.code, (quint64(1) << count) - 1);
-                    const bool named = notice.code != SOURCE_STATUS_DATA_SKIPPED;
-                    const QString name = QString::fromLatin1(kName);
-                    const QString expected =
-                        named ? language.expected("OCDisplayFrame", notice.source, name)
-                              : language.expected("OCDisplayFrame", notice.source).arg(skipFrom(), skipTo());
-                    for (IDPWidget *shown : tiles) {
-                        auto *tile = dynamic_cast<NDWidget *>(shown);
-                        ASSERT_NE(tile, nullptr);
-                        OCScreenBottomMenu *bar = tile->bottomBar();
-                        ASSERT_TRUE(bar->showsNotice());
-                        const QStringList lines = bar->shownNotice();
-                        ASSERT_NO_FATAL_FAILURE(expectWhole(lines, expected, name));
-                        if (named) {
-                            ASSERT_NO_FATAL_FAILURE(expectNameTold(lines, expected, name));
+                for (const auto &file : files) {
+                    SCOPED_TRACE(file.layout);
+                    path = file.path;
+                    const QString name = QString::fromLatin1(path).section(QLatin1Char('/'), -1);
+                    // Every notice, then "No Data" (-1).
+                    for (int k = 0; k <= int(sizeof kNotices / sizeof kNotices[0]); ++k) {
+                        const bool noData = k == int(sizeof kNotices / sizeof kNotices[0]);
+                        const Notice notice = noData ? Notice{"No Data", -1, "No Data"} : kNotices[k];
+                        SCOPED_TRACE(notice.what);
+                        const bool named = !noData && notice.code != SOURCE_STATUS_DATA_SKIPPED;
+                        QString expected;
+                        for (IDPWidget *tile : tiles)
+                            tile->setBottomText(OCScreenBottomMenu::Mode, QStringLiteral("PLAY"));
+                        if (noData) {
+                            expected = language.expected("NDWidget", "No Data");
+                            for (IDPWidget *tile : tiles) {
+                                tile->setNotice(QString(), 0);
+                                tile->setBottomText(OCScreenBottomMenu::Mode, expected);
+                            }
+                        } else {
+                            report(notice.code, (quint64(1) << count) - 1);
+                            expected = named ? language.expected("OCDisplayFrame", notice.source, name)
+                                             : language.expected("OCDisplayFrame", notice.source).arg(skipFrom(), skipTo());
                         }
-                        const QFontMetrics metrics(bar->shownNoticeFont());
-                        for (const QString &line : lines)
-                            EXPECT_LE(metrics.horizontalAdvance(line), tile->width() - 2 * 7) << line.toStdString();
-                        EXPECT_TRUE(bar->shownDateTime().endsWith(QStringLiteral("10:00:05")))
-                            << "time shown: " << bar->shownDateTime().toStdString() << " beside "
-                            << lines.join(QLatin1Char('|')).toStdString() << " on a tile " << tile->width() << " wide";
-                        // Where the text takes two lines of the tile at the bar's
-                        // font, the name is whole.
-                        if (named && count <= 4 && size.width() >= 1300) {
-                            EXPECT_EQ(bar->shownNoticeFont().pointSize(), bar->textFont().pointSize());
-                            EXPECT_TRUE(squeezed(lines.join(QString())).contains(name))
-                                << lines.join(QLatin1Char('|')).toStdString();
+                        for (int i = 0; i < count; ++i) {
+                            SCOPED_TRACE(i);
+                            auto *tile = dynamic_cast<NDWidget *>(tiles[i]);
+                            ASSERT_NE(tile, nullptr);
+                            OCScreenBottomMenu *bar = tile->bottomBar();
+                            const QStringList lines = bar->shownMode();
+                            const std::string shown = lines.join(QLatin1Char('|')).toStdString() + " on a tile "
+                                                      + std::to_string(tile->width()) + "x"
+                                                      + std::to_string(tile->height());
+                            ASSERT_FALSE(lines.isEmpty()) << "nothing told on a tile " << tile->width() << " wide";
+                            ASSERT_NO_FATAL_FAILURE(expectWhole(lines, expected, name)) << shown;
+                            if (named && file.channel[0]) {
+                                ASSERT_NO_FATAL_FAILURE(expectNameTold(lines, expected, name));
+                            } else if (named) {
+                                // A recorder's name is its time and channel: whole.
+                                EXPECT_TRUE(squeezed(lines.join(QString())).contains(name)) << shown;
+                            }
+                            // "No Data" in the chain is drawn at the bar's font.
+                            const QFontMetrics metrics(bar->shownNotice().isEmpty() ? bar->textFont()
+                                                                                    : bar->shownNoticeFont());
+                            for (const QString &line : lines)
+                                EXPECT_LE(metrics.horizontalAdvance(line), tile->width() - 2 * 7) << shown;
+                            EXPECT_TRUE(bar->shownDateTime().endsWith(QStringLiteral("10:00:05")))
+                                << "time shown: " << bar->shownDateTime().toStdString() << " beside " << shown;
+                            // The title stays whole, no line over it.
+                            OCScreenMenu *top = tile->topBar();
+                            QRect where;
+                            QFont titleFont;
+                            const QString title = top->shownTitle(&where, &titleFont);
+                            EXPECT_TRUE(title.endsWith(QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'))))
+                                << "title shown: " << title.toStdString();
+                            const QRect drawn(where.left(), 0, QFontMetrics(titleFont).horizontalAdvance(title),
+                                              top->textBottom());
+                            for (const QRect &line : bar->shownNoticeRects())
+                                EXPECT_FALSE(line.intersects(drawn)) << "the title covered by " << shown;
+                            // Where the text takes two lines of the tile at the bar's
+                            // font, the name is whole.
+                            if (named && count <= 4 && size.width() >= 1300) {
+                                EXPECT_EQ(bar->shownNoticeFont().pointSize(), bar->textFont().pointSize());
+                                EXPECT_TRUE(squeezed(lines.join(QString())).contains(name)) << shown;
+                            }
                         }
-                    }
-                    if (std::string(code) != "it" && notice.code == SOURCE_STATUS_FILE_UNREADABLE
-                        && (count == 16 || size.width() == 890)) {
-                        const QString shots = testsupport::binaryDir() + QStringLiteral("/screenshots/notices");
-                        QDir().mkpath(shots);
-                        frame->grab().save(shots + QStringLiteral("/kept_%1x%2_%3tiles_%4.png")
-                                                       .arg(size.width())
-                                                       .arg(size.height())
-                                                       .arg(count)
-                                                       .arg(QLatin1String(code)));
+                        if (std::string(code) != "ko" && (notice.code == SOURCE_STATUS_FILE_UNREADABLE || noData)
+                            && (count == 16 || count == 4) && std::string(file.layout) == "recorder") {
+                            const QString shots = testsupport::binaryDir() + QStringLiteral("/screenshots/notices");
+                            QDir().mkpath(shots);
+                            frame->grab().save(shots + QStringLiteral("/kept_%1x%2_%3tiles_%4_%5.png")
+                                                           .arg(size.width())
+                                                           .arg(size.height())
+                                                           .arg(count)
+                                                           .arg(QLatin1String(code))
+                                                           .arg(noData ? QStringLiteral("nodata") : QStringLiteral("unreadable")));
+                        }
                     }
                 }
+                path = kPath;
             }
             ASSERT_TRUE(language.use(nullptr));
             for (IDPWidget *tile : frame->widgets())
