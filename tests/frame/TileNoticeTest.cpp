@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <random>
 #include <cstdlib>
 #include <thread>
@@ -723,6 +724,51 @@ TEST_F(TileNotice, ANoticeStandsUntilANewerEventOnItsTile)
                 }
             }
         }
+    }
+}
+
+// A channel past its data stands on its last picture saying "No Data"; a
+// pause, a play or a speed chosen on the page leaves that word, on every
+// tile of the site: "PLAY" over a stale picture would say it plays. Seen
+// failing: the page's play put "PLAY" on the tiles past their data.
+TEST_F(TileNotice, AModeChangeLeavesNoDataOnTheTilesPastTheirData)
+{
+    const QList<IDPWidget *> tiles = openPage(4, QSize(1300, 877));
+    ASSERT_EQ(tiles.size(), 4);
+    NoticeSite *site = sites.back();
+    std::vector<quint8> pixels(64 * 48 * 4, 90);
+    for (int channel = 0; channel < 4; ++channel)
+        pushPicture(site, channel, 100005, pixels);
+    QCoreApplication::processEvents();
+    frame->rotateOneStep();
+    QCoreApplication::processEvents();
+    // Channel 0 plays on; the others have come past their data.
+    int time = 100006;
+    for (int s = 0; s < 20; ++s) {
+        clockMs += 1000;
+        pushPicture(site, 0, time++, pixels);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 40; ++i)
+            frame->rotateOneStep();
+        QCoreApplication::processEvents();
+    }
+    for (int t = 1; t < 4; ++t)
+        ASSERT_EQ(tiles[t]->getBottomText(OCScreenBottomMenu::Mode), QStringLiteral("No Data")) << t;
+    frame->selectWidget(tiles[0]);
+    const struct {
+        const char *what;
+        std::function<void()> press;
+    } presses[] = {
+        {"pause", [&] { frame->pauseSelected(); }},
+        {"play", [&] { frame->resumeSelected(); }},
+        {"speed", [&] { frame->setSelectedPlaySpeed(9, false); }},
+    };
+    for (const auto &press : presses) {
+        SCOPED_TRACE(press.what);
+        press.press();
+        QCoreApplication::processEvents();
+        for (int t = 1; t < 4; ++t)
+            EXPECT_EQ(tiles[t]->getBottomText(OCScreenBottomMenu::Mode), QStringLiteral("No Data")) << t;
     }
 }
 
