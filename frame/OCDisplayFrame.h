@@ -27,6 +27,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QPointer>
+#include <QSet>
 #include <QRecursiveMutex>
 #include <QTimer>
 #include <QWidget>
@@ -475,10 +476,20 @@ private:
         qint64 untilMs = 0;  // of now(); -1 until it is ended
         // Pictures copied up to it: those were read before it and end nothing.
         quint64 afterPicture = 0;
+        // A notice that stands (untilMs -1) ends with the channel's next
+        // picture once its cause is behind it: at once for "cannot be read"
+        // (the reads go on) and a file passed by; for a file that changed
+        // while open, once the channel has left that file (path).
+        bool endsWithPicture = true;
+        QString path;
         bool lasts(qint64 nowMs) const { return untilMs < 0 || nowMs < untilMs; }
         int leftMs(qint64 nowMs) const { return untilMs < 0 ? -1 : int(qMax<qint64>(1, untilMs - nowMs)); }
     };
     std::map<IDPWidget *, TileNotice> tileNotices;
+    // The files each file site's readers have left (closed), by path: a
+    // notice of a change to one of them stands until a picture after it.
+    std::map<ISite *, QSet<QString>> leftFiles;
+    void noteFileLeft(quint64 siteKey, const QString &path);
     // The tile's notice while it lasts, else text. Called for a picture the
     // tile shows, with the picture's place in copying order.
     QString noticeOr(IDPWidget *tile, const QString &text, quint64 pictureOrder);

@@ -75,6 +75,7 @@ void OCDisplayFrame::releaseSite(ISite *site)
         sitePlaces.erase(site);
     }
     toldSkips.erase(site);
+    leftFiles.erase(site);
     {
         std::lock_guard<std::mutex> lock(heldLock);
         for (auto it = placeOfFirstPicture.begin(); it != placeOfFirstPicture.end();)

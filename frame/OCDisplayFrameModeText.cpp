@@ -30,9 +30,12 @@ void OCDisplayFrame::refreshModeText(ISite *site)
     for (IDPWidget *tile : qAsConst(widgetList)) {
         if (tile->getSite(0) != site)
             continue;
-        // A notice that lasts says more than the mode: it stays.
+        // A notice that lasts says more than the mode: it stays. So does
+        // "No Data" of a channel past its data: its stale picture does not
+        // play; its next picture brings the mode text back.
         const auto notice = tileNotices.find(tile);
-        if (notice == tileNotices.end() || !notice->second.lasts(now()))
+        const bool standing = tile->getBottomText(0) == tilewords::text(tilewords::NoData);
+        if ((notice == tileNotices.end() || !notice->second.lasts(now())) && !standing)
             tile->setBottomText(0, text);
         tile->setPlayButtonState(text != tilewords::text(tilewords::Pause));
     }

@@ -66,7 +66,19 @@ void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int cod
             Qt::QueuedConnection);
         return;
     }
-    if (code >= kStatusFileCutShort && code <= kStatusFileChanged) {
+    if (code == kStatusFileFinished && text) {
+        const QString path = QString::fromUtf8(text);
+        QPointer<OCDisplayFrame> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self, siteKey, path] {
+                if (self)
+                    self->noteFileLeft(siteKey, path);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    if (code >= kStatusFileCutShort && code <= kStatusFileRemovedOpen) {
         FileLeftOut file;
         if (code != kStatusFileLeftOut)
             file.path = text ? QString::fromUtf8(text) : QString();
@@ -151,7 +163,8 @@ void OCDisplayFrame::tellFileTrouble(quint64 siteKey, quint64 channelMask, int c
     const auto say = [name, keptName, code] {
         switch (code) {
         case kStatusFileCutShort: return tr("%1 was cut short: the recording ends here").arg(name);
-        case kStatusFileRemoved: return tr("%1 was removed").arg(name);
+        case kStatusFileRemoved:
+        case kStatusFileRemovedOpen: return tr("%1 was removed").arg(name);
         case kStatusFileUnreadable: return tr("%1 cannot be read: trying again").arg(name);
         case kStatusFileLeftOut: return tr("%1 left out: %2 plays its time").arg(name, keptName);
         case kStatusFileChanged: return tr("%1 was replaced: the recording ends here").arg(name);
@@ -159,7 +172,13 @@ void OCDisplayFrame::tellFileTrouble(quint64 siteKey, quint64 channelMask, int c
         }
     };
     const QString text = say();
-    const bool changed = code == kStatusFileCutShort || code == kStatusFileRemoved || code == kStatusFileChanged;
+    const bool changed = code == kStatusFileCutShort || code == kStatusFileRemoved || code == kStatusFileChanged
+                         || code == kStatusFileRemovedOpen;
+    // Removed while it plays: the channel is in that file until it leaves
+    // it again.
+    QSet<QString> &left = leftFiles[site];
+    if (code == kStatusFileRemovedOpen)
+        left.remove(path);
     for (int channel = 0; channel < 64; ++channel) {
         if (!(channelMask & (quint64(1) << channel)))
             continue;
@@ -172,11 +191,16 @@ void OCDisplayFrame::tellFileTrouble(quint64 siteKey, quint64 channelMask, int c
                 tile->setNotice(QString(), 0);
                 continue;
             }
-            // Reads that fail are told for as long as they fail: "No Data"
-            // would say the recording has nothing there.
-            const int ms = code == kStatusFileUnreadable ? -1 : kNoticeMs;
+            // A notice stands while its cause does: reads that fail for as
+            // long as they fail ("No Data" would say the recording has
+            // nothing there), a file that changed or went until the channel
+            // has left it and shows a picture again, whatever the time.
+            const int ms = code == kStatusFileLeftOut ? kNoticeMs : -1;
             tile->setNotice(text, ms, name);
-            tileNotices[tile] = TileNotice{say, text, name, ms < 0 ? -1 : now() + ms, picturesCopied.load()};
+            TileNotice notice{say, text, name, ms < 0 ? -1 : now() + ms, picturesCopied.load()};
+            notice.path = path;
+            notice.endsWithPicture = !changed || code == kStatusFileRemoved || left.contains(path);
+            tileNotices[tile] = notice;
         }
     }
 }
@@ -190,13 +214,30 @@ QString OCDisplayFrame::noticeOr(IDPWidget *tile, const QString &text, quint64 p
     // the channel's next picture: its reads go on. Not with one read before
     // the reads failed that reaches the tile late (held back for a tick).
     const bool readSince = pictureOrder > it->second.afterPicture;
-    if (!it->second.lasts(now()) || (it->second.untilMs < 0 && readSince)) {
+    if (!it->second.lasts(now()) || (it->second.untilMs < 0 && it->second.endsWithPicture && readSince)) {
         if (it->second.untilMs < 0)
             tile->setNotice(QString(), 0);
         tileNotices.erase(it);
         return text;
     }
     return it->second.text;
+}
+
+void OCDisplayFrame::noteFileLeft(quint64 siteKey, const QString &path)
+{
+    ISite *site = findSite(siteKey, 2);
+    if (!site)
+        return;
+    leftFiles[site].insert(path);
+    // The pictures after this one are of another file (or of the same one
+    // read again): they end a notice of what happened to it.
+    for (auto &entry : tileNotices) {
+        TileNotice &notice = entry.second;
+        if (notice.endsWithPicture || notice.path != path || entry.first->getSite(0) != site)
+            continue;
+        notice.endsWithPicture = true;
+        notice.afterPicture = picturesCopied.load();
+    }
 }
 
 void OCDisplayFrame::callbackExportFailed(ISite *site, int channel)

@@ -14,6 +14,7 @@ constexpr int kPicturesPerTilePerTickMarlo = 2;
 constexpr int kStatusPasswordMismatch = 6;
 constexpr int kStatusNoTimeTable = 11;
 constexpr int kSourceKindFile = 16;
+constexpr int kStatusFileFinished = 17;
 constexpr int kStatusDataSkipped = 18;
 constexpr int kStatusFileCutShort = 19;
 constexpr int kStatusFileRemoved = 20;
@@ -21,7 +22,9 @@ constexpr int kStatusFileUnreadable = 21;
 constexpr int kStatusFileReadable = 22;
 constexpr int kStatusFileLeftOut = 23;
 constexpr int kStatusFileChanged = 24;
-// How long a tile's notice of damaged data stands over its mode text.
+constexpr int kStatusFileRemovedOpen = 25;
+// How long a tile's notice of damaged data (or of a file left out) stands
+// over its mode text.
 constexpr int kNoticeMs = 10000;
 // The kind a device site is made with.
 constexpr int kDeviceSiteKind = 1;

@@ -46,6 +46,11 @@ enum MediaSourceStatus : int {
     // new bytes is delivered, and the channel leaves the file as at its
     // end. Text: the file's path; the mask the reader's channel alone.
     SOURCE_STATUS_FILE_CHANGED = 24,
+    // A recording removed from its folder while it is open (the folder
+    // answers without it), told when found while the channel plays on what
+    // the open file still holds: nothing of it is lost, and its end is not
+    // told again. Text: the file's path; the mask the reader's channel alone.
+    SOURCE_STATUS_FILE_REMOVED_OPEN = 25,
 };
 
 // Fifth argument of the status callback: the number the source was created

@@ -59,6 +59,26 @@ bool MediaSource_SSFFile::retryStalled(std::vector<std::shared_ptr<SSFChannelRea
     return resumed;
 }
 
+void MediaSource_SSFFile::checkOpenFiles(std::vector<std::shared_ptr<SSFChannelReader>> &open)
+{
+    {
+        SourceLock lock(*this);
+        for (const Slot &slot : m_slots)
+            if (!slot.removed)
+                open.push_back(slot.reader);
+    }
+    // The folders are asked outside every lock; what they tell is told
+    // under it, as every report of the readers.
+    for (const std::shared_ptr<SSFChannelReader> &reader : open) {
+        if (!m_running || !reader->findRemovedWhileOpen())
+            continue;
+        SourceLock lock(*this);
+        Walk walk(*this);
+        reader->tellRemovedWhileOpen();
+    }
+    open.clear();
+}
+
 void MediaSource_SSFFile::startPlayback()
 {
     SourceLock lock(*this);
@@ -139,6 +159,8 @@ void MediaSource_SSFFile::playbackLoop()
     platform::setCurrentThreadPriority(platform::ThreadPriority::AboveNormal);
     startPlayback();
     std::vector<std::shared_ptr<SSFChannelReader>> stalled;
+    std::vector<std::shared_ptr<SSFChannelReader>> open;
+    auto nextOpenCheck = std::chrono::steady_clock::now();
     while (m_running) {
         const quint64 wakeCount = m_wakeCount;
         int delivered = 0;
@@ -163,6 +185,11 @@ void MediaSource_SSFFile::playbackLoop()
                 deliverNext(slot, reverse);
                 ++delivered;
             }
+        }
+        if (std::chrono::steady_clock::now() >= nextOpenCheck) {
+            nextOpenCheck =
+                std::chrono::steady_clock::now() + std::chrono::milliseconds(SSFChannelReader::OPEN_FILE_CHECK_MS);
+            checkOpenFiles(open);
         }
         if (!stalled.empty() && retryStalled(stalled))
             continue;

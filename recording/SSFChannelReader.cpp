@@ -156,6 +156,7 @@ bool SSFChannelReader::openFile(int index)
     m_stall = Stall();
     m_chainFloor = ChainFloor();
     m_toldChange = false;
+    ++m_openSerial;
     m_endsInsideUnit = false;
     m_lastUnitTime = -1;
     m_pace.reset();

@@ -130,6 +130,15 @@ public:
     // before it only lead up to it.
     void resumeAt(int yyyymmdd, int hhmmss);
 
+    // Called without the media source's lock, about every
+    // OPEN_FILE_CHECK_MS while it plays: whether the open file's folder
+    // answers without it. True once per opened file that was removed; the
+    // caller then tells it under the source's lock (tellRemovedWhileOpen),
+    // and the channel plays on what the open file still holds.
+    bool findRemovedWhileOpen();
+    void tellRemovedWhileOpen();
+    static constexpr int OPEN_FILE_CHECK_MS = 1000;
+
     // Before playback: a read error is not waited for under the reader's
     // lock (held under the media source's); the reader stands at once, and
     // the retries of retryStalled, made outside the locks, wait out the
@@ -301,6 +310,9 @@ private:
     // is not the recording this reader opened under that name before.
     bool keepOwnHead();
     bool m_toldChange = false;
+    // Of each file opened, and of the one found removed while open.
+    quint64 m_openSerial = 0;
+    quint64 m_removedOpen = 0;
     bool m_endsInsideUnit = false;   // the open file ends inside a unit
     struct Stall {
         bool on = false;

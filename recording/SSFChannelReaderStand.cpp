@@ -32,7 +32,8 @@ void SSFChannelReader::tellChangedFile()
         // told.
         if (!goneFromItsFolder(path))
             return;
-        code = SOURCE_STATUS_FILE_REMOVED;
+        // Read whole all the same: nothing of it was lost.
+        code = SOURCE_STATUS_FILE_REMOVED_OPEN;
     } else {
         const qint64 size = m_file.currentSize();
         qint64 lastEntry = -1;
@@ -47,10 +48,47 @@ void SSFChannelReader::tellChangedFile()
         return;
     m_toldChange = true;
     qWarning("Ch.%d: %s was %s while it played", channel + 1, qUtf8Printable(path),
-             code == SOURCE_STATUS_FILE_REMOVED  ? "removed"
+             code == SOURCE_STATUS_FILE_REMOVED_OPEN ? "removed"
              : code == SOURCE_STATUS_FILE_CHANGED ? "rewritten or replaced"
                                                   : "cut short");
     reportStatus(code, path.toUtf8(), quint64(1) << (channel % 64));
+}
+
+bool SSFChannelReader::findRemovedWhileOpen()
+{
+    QString path;
+    quint64 serial = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        // A conversion reads its one file to the end and tells it there; a
+        // stand has its own word.
+        if (m_info.onlyNamedFile || m_toldChange || m_stall.on || !m_file.handle() || m_removedOpen == m_openSerial)
+            return false;
+        path = m_file.path();
+        serial = m_openSerial;
+    }
+    // Outside the lock: the folder may take its time to answer.
+    if (!goneFromItsFolder(path))
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (serial != m_openSerial || m_toldChange || !m_file.handle())
+        return false;
+    m_removedOpen = serial;
+    return true;
+}
+
+void SSFChannelReader::tellRemovedWhileOpen()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_removedOpen != m_openSerial || m_toldChange || !m_file.handle())
+        return;
+    // Its data stay readable while it is open: the channel plays them to
+    // their end, which is then not told again.
+    m_toldChange = true;
+    const QString path = m_file.path();
+    qWarning("Ch.%d: %s was removed while it played: playing what it still holds", channel + 1,
+             qUtf8Printable(path));
+    reportStatus(SOURCE_STATUS_FILE_REMOVED_OPEN, path.toUtf8(), quint64(1) << (channel % 64));
 }
 
 void SSFChannelReader::waitOutside()

@@ -1,6 +1,8 @@
 #include "BarText.h"
 
 #include <QFontMetrics>
+
+#include <climits>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTextLayout>
@@ -95,11 +97,18 @@ QString elideTitleText(const QFontMetrics &metrics, const QString &text, int roo
 namespace {
 
 // Widths of a notice's lines: every line `room`, the last `lastRoom` (it
-// shares the bar with the picture's time).
+// shares the bar with the picture's time); lines counted from the bottom
+// past `clear` lie beside the title, in `topRoom`.
 struct LineRooms {
     int room;
     int lastRoom;
-    int of(int line, int count) const { return line == count - 1 ? lastRoom : room; }
+    int topRoom = INT_MAX;
+    int clear = 4;
+    int of(int line, int count) const
+    {
+        const int width = line == count - 1 ? lastRoom : room;
+        return count - 1 - line >= clear ? qMin(width, topRoom) : width;
+    }
 };
 
 bool linesFit(const QFont &font, const QStringList &lines, const LineRooms &rooms)
@@ -141,7 +150,7 @@ QStringList wrapped(const QFont &font, const QString &text, const LineRooms &roo
     const QStringList lines = layOut(rooms);
     if (!lines.isEmpty() || rooms.lastRoom == rooms.room)
         return lines;
-    return layOut(LineRooms{rooms.lastRoom, rooms.lastRoom});
+    return layOut(LineRooms{rooms.lastRoom, rooms.lastRoom, rooms.topRoom, rooms.clear});
 }
 
 // What of a file's name tells the file: its channel ("ch01", up to the end
@@ -203,8 +212,22 @@ QStringList withShortName(const QFont &font, const QString &text, const QString 
 
 } // namespace
 
-NoticeFit fitNoticeText(const QFont &font, const QString &text, const QString &name, int room, int lastRoom)
+int noticeLineStep(const QFont &font)
 {
+    // A bar's band at that font, above the border's rows.
+    return barHeightFor(font, 4);
+}
+
+NoticeFit fitNoticeText(const QFont &font, const QString &text, const QString &name, int room, int lastRoom,
+                        int above, int titleRoom)
+{
+    // The lines a font has room for below the title; those above them
+    // stand beside it.
+    const auto roomsAt = [&](const QFont &f, LineRooms r) {
+        r.clear = above < 0 ? 4 : 1 + above / qMax(1, noticeLineStep(f));
+        r.topRoom = above < 0 ? INT_MAX : titleRoom;
+        return r;
+    };
     NoticeFit fit;
     fit.font = font;
     if (text.isEmpty())
@@ -219,25 +242,31 @@ NoticeFit fitNoticeText(const QFont &font, const QString &text, const QString &n
             QFont f = font;
             f.setPointSize(points);
             fit.font = f;
+            const LineRooms at = roomsAt(f, rooms);
+            fit.whole = true;
             for (int count = 1; count <= most; ++count) {
-                fit.lines = wrapped(f, text, rooms, count);
+                fit.lines = wrapped(f, text, at, count);
                 if (!fit.lines.isEmpty())
                     return fit;
             }
             for (int count = 1; count <= most; ++count) {
-                fit.lines = withShortName(f, text, name, rooms, count);
+                fit.lines = withShortName(f, text, name, at, count);
                 if (!fit.lines.isEmpty())
                     return fit;
             }
+            fit.whole = false;
         }
     }
     // Not even the channel and the time fit beside what happened: the last
     // line gets the whole width; then the name gives way in its middle;
     // then the text is cut at the right.
-    if (rooms.lastRoom < rooms.room)
-        return fitNoticeText(font, text, name, room, room);
+    if (rooms.lastRoom < rooms.room) {
+        fit = fitNoticeText(font, text, name, room, room, above, titleRoom);
+        fit.whole = false;
+        return fit;
+    }
     for (int count = 1; count <= 4; ++count) {
-        fit.lines = withShortName(fit.font, text, name, rooms, count, true);
+        fit.lines = withShortName(fit.font, text, name, roomsAt(fit.font, rooms), count, true);
         if (!fit.lines.isEmpty())
             return fit;
     }

@@ -41,11 +41,20 @@ QString elideTitleText(const QFontMetrics &metrics, const QString &text, int roo
 // kNoticeSmallestPoints: whole on one line, whole on two; `name` (the
 // file's name within the text) shortened between its channel and its time
 // ("ch01_2024…_100000.ssf"), on one line or two; and only when no font takes
-// it so, on up to four lines. Only when not even that fits is the time's
-// room given up, and then the text cut at the right.
+// it so, on up to four lines. `above`: the pixels above the bar's line the
+// tile has below its title (-1: enough), which holds lines of
+// noticeLineStep each at their font; a line higher up is beside the title,
+// in `titleRoom` pixels. Only when not even that fits is the time's room
+// given up, and then the text cut at the right (`whole` false).
 struct NoticeFit {
     QFont font;
     QStringList lines; // top line first; empty for an empty text
+    // What happened, the name's channel and time, and the time's room all
+    // kept (none of them given up).
+    bool whole = false;
 };
 constexpr int kNoticeSmallestPoints = 6;
-NoticeFit fitNoticeText(const QFont &font, const QString &text, const QString &name, int room, int lastRoom = -1);
+NoticeFit fitNoticeText(const QFont &font, const QString &text, const QString &name, int room, int lastRoom = -1,
+                        int above = -1, int titleRoom = 0);
+// From one line of a notice to the next at its font.
+int noticeLineStep(const QFont &font);

@@ -225,6 +225,7 @@ void NDWidget::createBottomMenu(QBoxLayout *)
 {
     m_bottomBar = new OCScreenBottomMenu(this);
     m_bottomBar->setAttribute(Qt::WA_DeleteOnClose);
+    m_bottomBar->setTitleArea([this] { return titleArea(); });
     placeBottomBar();
     m_dropHighlight = new QWidget(this);
     m_dropHighlight->hide();

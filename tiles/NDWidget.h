@@ -256,6 +256,9 @@ protected:
     virtual void paintEventHighlight(QPainter &painter);
     // The bars' bands and texts, over the pictures.
     virtual void paintBars(QPainter &painter);
+    // Where the top bar draws its title (or, with an event or status text,
+    // its whole band), in the tile; empty when it draws none.
+    QRect titleArea() const;
 
     // ---- The overlays over the whole tile: the area editor and the
     // selection grid. ----

@@ -5,6 +5,7 @@
 #include "NDWidget.h"
 
 #include "Configuration.h"
+#include "BarText.h"
 #include "OCScreenBottomMenu.h"
 #include "OCScreenMenu.h"
 
@@ -108,7 +109,7 @@ void NDWidget::paintBars(QPainter &painter)
     // A notice tells more than the title: where they would meet, the
     // title gives way.
     const bool noticeFirst = m_topBar && m_bottomBar && m_bottomBar->showsNotice()
-                             && m_bottomBar->noticeTop() < m_topBar->textBottom();
+                             && m_bottomBar->noticeCovers(titleArea());
     if (m_topBar) {
         m_topBar->paintBackground(&painter);
         if (!noticeFirst)
@@ -118,6 +119,21 @@ void NDWidget::paintBars(QPainter &painter)
         m_bottomBar->paintBackground(&painter);
         m_bottomBar->paintTexts(&painter, m_topBar && !noticeFirst ? m_topBar->textBottom() : 0);
     }
+}
+
+QRect NDWidget::titleArea() const
+{
+    if (!m_topBar || m_topBar->textBottom() <= 0)
+        return QRect();
+    const int bottom = m_topBar->textBottom();
+    if (!m_topBar->getText(OCScreenMenu::Event).isEmpty() || !m_topBar->getText(OCScreenMenu::Status).isEmpty())
+        return QRect(0, 0, width(), bottom);
+    QRect where;
+    QFont font;
+    const QString title = m_topBar->shownTitle(&where, &font);
+    if (title.isEmpty())
+        return QRect();
+    return QRect(0, 0, where.left() + barTextRoom(QFontMetrics(font), title), bottom);
 }
 
 void NDWidget::paintEventHighlight(QPainter &painter)

@@ -86,6 +86,16 @@ bool OCScreenBottomMenu::showsNotice() const
     return m_notice && m_texts[Mode] == m_noticeText;
 }
 
+bool OCScreenBottomMenu::noticeCovers(const QRect &area) const
+{
+    if (area.isEmpty())
+        return false;
+    for (const QRect &line : plan().noticeLineRects)
+        if (line.intersects(area))
+            return true;
+    return false;
+}
+
 int OCScreenBottomMenu::noticeTop() const
 {
     const Plan p = plan();
@@ -175,14 +185,16 @@ void OCScreenBottomMenu::paintBackground(QPainter *painter, const QColor &colour
     painter->fillRect(QRect(m_tileRect.left(), m_tileRect.height() - m_barHeight, m_tileRect.width(),
                             m_barHeight),
                       colour.isValid() ? colour : m_backgroundColor);
-    // A notice on two lines: its upper line on a band of its own.
-    if (showsNotice()) {
+    // A notice on more lines: each upper line on a band of its own, which
+    // leaves the title beside it as it is.
+    if (showsNotice() || modeTellsStand()) {
         const Plan p = plan();
-        const int above = m_tileRect.height() - m_barHeight - p.noticeRect.top();
-        if (above > 0)
-            painter->fillRect(QRect(p.noticeRect.left() - m_margin, p.noticeRect.top(),
-                                    p.noticeRect.width() + 2 * m_margin, above),
-                              colour.isValid() ? colour : m_backgroundColor);
+        for (const QRect &line : p.noticeLineRects) {
+            const QRect band(line.left() - m_margin, line.top(), line.width() + 2 * m_margin,
+                             qMin(line.height(), m_tileRect.height() - m_barHeight - line.top()));
+            if (band.height() > 0)
+                painter->fillRect(band, colour.isValid() ? colour : m_backgroundColor);
+        }
     }
 }
 
@@ -253,13 +265,20 @@ OCScreenBottomMenu::Plan OCScreenBottomMenu::planChain(const QRect &tile, int gi
     return plan;
 }
 
-NoticeFit OCScreenBottomMenu::fittedNotice(int room, int lastRoom) const
+NoticeFit OCScreenBottomMenu::fittedNotice(int room, int lastRoom, int above, int titleRoom) const
 {
     const QString key = m_texts[Mode] + QChar(0) + m_noticeName;
-    if (room != m_fitRoom || lastRoom != m_fitLastRoom || key != m_fitText || m_textFont != m_fitFont) {
-        m_fit = fitNoticeText(m_textFont, m_texts[Mode], m_noticeName, room, lastRoom);
+    if (room != m_fitRoom || lastRoom != m_fitLastRoom || above != m_fitAbove || titleRoom != m_fitTitleRoom
+        || key != m_fitText || m_textFont != m_fitFont) {
+        m_fit = fitNoticeText(m_textFont, m_texts[Mode], m_noticeName, room, lastRoom, above, titleRoom);
+        // A tile too small for it clear of the title: the title gives way
+        // (NDWidget::paintBars) rather than what happened.
+        if (!m_fit.whole && above >= 0)
+            m_fit = fitNoticeText(m_textFont, m_texts[Mode], m_noticeName, room, lastRoom);
         m_fitRoom = room;
         m_fitLastRoom = lastRoom;
+        m_fitAbove = above;
+        m_fitTitleRoom = titleRoom;
         m_fitText = key;
         m_fitFont = m_textFont;
     }
@@ -280,7 +299,12 @@ OCScreenBottomMenu::Plan OCScreenBottomMenu::planNotice(const QRect &tile) const
     // The date's room runs from a margin to two margins before the line.
     const bool time = m_visible[DateTime] && m_texts[DateTime].contains(QLatin1Char(':'));
     const int timeRoom = time ? barTextRoom(metrics, QLatin1String(kTimeSample)) + 2 * m : 0;
-    const NoticeFit fit = fittedNotice(width - 2 * m, width - 2 * m - timeRoom);
+    // The lines stay clear of the title, below it or beside it: it tells
+    // the tiles apart.
+    const QRect title = m_titleArea ? m_titleArea() : QRect();
+    const int above = title.isEmpty() ? -1 : qMax(0, tile.height() - m_barHeight - (title.y() + title.height()));
+    const int titleRoom = title.isEmpty() ? 0 : width - m - (title.x() + title.width()) - m;
+    const NoticeFit fit = fittedNotice(width - 2 * m, width - 2 * m - timeRoom, above, titleRoom);
     plan.noticeLines = fit.lines;
     plan.noticeFont = fit.font;
     const QFontMetrics noticeMetrics(fit.font);
@@ -288,9 +312,14 @@ OCScreenBottomMenu::Plan OCScreenBottomMenu::planNotice(const QRect &tile) const
     for (const QString &line : fit.lines)
         noticeWidth = qMax(noticeWidth, barTextRoom(noticeMetrics, line));
     const int lastWidth = fit.lines.isEmpty() ? 0 : barTextRoom(noticeMetrics, fit.lines.last());
-    const int lineHeight = m_barHeight - kBorderInset;
-    const int top = tile.height() - m_barHeight - (fit.lines.size() - 1) * lineHeight;
+    const int step = noticeLineStep(fit.font);
+    const int top = tile.height() - m_barHeight - (fit.lines.size() - 1) * step;
     plan.noticeRect = QRect(width - m - noticeWidth, top, noticeWidth, tile.height() - top);
+    for (int i = 0; i < fit.lines.size(); ++i) {
+        const int w = barTextRoom(noticeMetrics, fit.lines[i]);
+        const int y = top + i * step;
+        plan.noticeLineRects.append(QRect(width - m - w, y, w, i == fit.lines.size() - 1 ? tile.height() - y : step));
+    }
     int x = width - m - lastWidth - m;
     for (int item : {int(DZoom), int(Rec), int(Ptz)}) {
         if (!m_visible[item] || m_texts[item].isEmpty())
@@ -310,14 +339,28 @@ OCScreenBottomMenu::Plan OCScreenBottomMenu::planNotice(const QRect &tile) const
     return plan;
 }
 
+bool OCScreenBottomMenu::modeTellsStand() const
+{
+    return m_visible[Mode] && m_words[Mode] == tilewords::NoData;
+}
+
 OCScreenBottomMenu::Plan OCScreenBottomMenu::plan() const
 {
     const QRect tile = m_tile ? m_tile->rect() : m_tileRect;
     if (showsNotice() && tile.width() > 0)
         return planNotice(tile);
-    const Plan whole = planChain(tile, 0);
+    Plan whole = planChain(tile, 0);
     if (!m_visible[DateTime] || tile.width() == 0)
         return whole;
+    // "No Data" with the date beside it whole, else with the time beside
+    // its lines as a notice has: neither gives way.
+    const auto standing = [&](const Plan &chained) {
+        if (!modeTellsStand())
+            return chained;
+        const bool modeWhole = chained.joined || (chained.modeShown && chained.modeText == m_texts[Mode]);
+        const bool timeShown = !chained.dateTime.isEmpty() || m_texts[DateTime].trimmed().isEmpty();
+        return modeWhole && timeShown ? chained : planNotice(tile);
+    };
     // The date and time of the picture tell more than its size and the
     // tile's state: the resolution, then the mode text give way to them.
     // Where the date has no room even alone, the time stays with the mode
@@ -327,13 +370,15 @@ OCScreenBottomMenu::Plan OCScreenBottomMenu::plan() const
     const int dateTimeRoom = barTextRoom(metrics, QLatin1String(kDateTimeSample));
     const int timeRoom = barTextRoom(metrics, QLatin1String(kTimeSample));
     if (whole.dateRect.width() >= dateTimeRoom)
-        return whole;
+        return standing(whole);
     const Plan noResolution = m_visible[Resolution] ? planChain(tile, 1) : whole;
     if (noResolution.dateRect.width() >= dateTimeRoom)
-        return noResolution;
+        return standing(noResolution);
     // Without a picture ("No Data") there is no time to make room for.
     if (m_texts[DateTime].trimmed().isEmpty())
-        return whole;
+        return standing(whole);
+    if (modeTellsStand())
+        return standing(noResolution);
     const Plan noMode = m_visible[Mode] ? planChain(tile, 2) : noResolution;
     if (noMode.dateRect.width() >= dateTimeRoom || noResolution.dateRect.width() < timeRoom)
         return noMode.dateRect.width() >= timeRoom ? noMode : whole;
@@ -370,7 +415,7 @@ void OCScreenBottomMenu::paintTexts(QPainter *painter, int topLimit)
         painter->save();
         painter->setFont(p.noticeFont);
         const QFontMetrics noticeMetrics(p.noticeFont);
-        const int step = m_barHeight - kBorderInset;
+        const int step = noticeLineStep(p.noticeFont);
         for (int i = 0; i < p.noticeLines.size(); ++i) {
             const QString &line = p.noticeLines[i];
             const int y = baseline - (p.noticeLines.size() - 1 - i) * step;

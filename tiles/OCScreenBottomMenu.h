@@ -10,7 +10,10 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QWidget>
+
+#include <functional>
 
 #include "BarText.h"
 
@@ -51,6 +54,13 @@ public:
     // Where the notice's top line starts in the tile; INT_MAX without one.
     // A tile too short for it and the top bar's texts shows the notice.
     int noticeTop() const;
+    // Where the tile's title (the top bar's texts) is drawn: a notice's
+    // lines stay clear of it, below it or beside it.
+    void setTitleArea(std::function<QRect()> area) { m_titleArea = std::move(area); }
+    // Each line of the notice where paintTexts draws it (its band).
+    QVector<QRect> shownNoticeRects() const { return plan().noticeLineRects; }
+    // Whether a line of the notice meets `area`.
+    bool noticeCovers(const QRect &area) const;
     void setItemVisible(int item, bool visible);
     bool isItemVisible(int item) const;
     void setBackgroundColor(const QColor &color);
@@ -77,6 +87,18 @@ public:
     // the frame rate, then the date give way to the chain on the right; the
     // time is whole, and only absent where it does not fit the tile alone.
     QString shownDateTime() const { return plan().dateTime; }
+    // The mode text's lines as paintTexts draws them at the tile's width
+    // (a notice's, or the mode text alone or beside the resolution, maybe
+    // elided); empty when it is not drawn.
+    QStringList shownMode() const
+    {
+        const Plan p = plan();
+        if (!p.noticeLines.isEmpty())
+            return p.noticeLines;
+        if (p.joined)
+            return {m_texts[Mode]};
+        return p.modeShown ? QStringList{p.modeText} : QStringList();
+    }
     // Whether paintTexts draws the mode text at the tile's width.
     bool showsMode() const
     {
@@ -106,6 +128,7 @@ private:
         QStringList noticeLines; // the notice, ahead of the mode text
         QFont noticeFont;
         QRect noticeRect;        // both lines; above the band for two
+        QVector<QRect> noticeLineRects;
     };
     Plan plan() const;
     // givenWay: 0 every item, 1 without the resolution, 2 without the mode too.
@@ -131,7 +154,14 @@ private:
     QString m_noticeName;
     // The notice's fit for the last width and font: paints come with every
     // picture, the fit only changes with them.
-    NoticeFit fittedNotice(int room, int lastRoom) const;
+    NoticeFit fittedNotice(int room, int lastRoom, int above, int titleRoom) const;
+    // The mode text says why the tile stands on its picture ("No Data"):
+    // it is not given up for the date, and takes the notice's lines where
+    // the bar has no room for it.
+    bool modeTellsStand() const;
+    std::function<QRect()> m_titleArea;
+    mutable int m_fitAbove = -2;
+    mutable int m_fitTitleRoom = -1;
     mutable NoticeFit m_fit;
     mutable QString m_fitText;
     mutable int m_fitRoom = -1;

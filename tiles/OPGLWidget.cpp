@@ -220,7 +220,7 @@ void OPGLWidget::paintBars(QPainter &painter)
     // As the painter tile: where a notice and the title would meet, the
     // title gives way.
     const bool noticeFirst = topBar() && bottomBar() && bottomBar()->showsNotice()
-                             && bottomBar()->noticeTop() < topBar()->textBottom();
+                             && bottomBar()->noticeCovers(titleArea());
     if (OCScreenMenu *top = topBar()) {
         top->paintBackground(&painter, band);
         if (!noticeFirst)

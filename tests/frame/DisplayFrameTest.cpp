@@ -333,6 +333,8 @@ TEST_F(DisplayFrameTest, ARecordingCutShortRemovedOrUnreadableIsToldInItsTilesSt
         {SOURCE_STATUS_FILE_REMOVED, "CH03_20240131_100000.ssf was removed"},
         {SOURCE_STATUS_FILE_UNREADABLE, "CH03_20240131_100000.ssf cannot be read: trying again"},
         {SOURCE_STATUS_FILE_CHANGED, "CH03_20240131_100000.ssf was replaced: the recording ends here"},
+        // Removed while it played on what the open file held.
+        {SOURCE_STATUS_FILE_REMOVED_OPEN, "CH03_20240131_100000.ssf was removed"},
     };
     // The timeline hears of each recording cut short, removed or replaced
     // (gone as a removed one: what its name holds is another recording), by
@@ -357,7 +359,8 @@ TEST_F(DisplayFrameTest, ARecordingCutShortRemovedOrUnreadableIsToldInItsTilesSt
                 EXPECT_NE(said, QString::fromLatin1(c.text));
                 EXPECT_TRUE(said.contains(QStringLiteral("CH03_20240131_100000.ssf"))) << said.toStdString();
                 const char *source = c.code == SOURCE_STATUS_FILE_CUT_SHORT ? "%1 was cut short: the recording ends here"
-                                     : c.code == SOURCE_STATUS_FILE_REMOVED ? "%1 was removed"
+                                     : c.code == SOURCE_STATUS_FILE_REMOVED || c.code == SOURCE_STATUS_FILE_REMOVED_OPEN
+                                         ? "%1 was removed"
                                      : c.code == SOURCE_STATUS_FILE_CHANGED ? "%1 was replaced: the recording ends here"
                                                                             : "%1 cannot be read: trying again";
                 EXPECT_EQ(said, language.expected("OCDisplayFrame", source, QStringLiteral("CH03_20240131_100000.ssf")));

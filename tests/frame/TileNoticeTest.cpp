@@ -9,6 +9,7 @@
 #include "NDWidget.h"
 #include "OCDisplayFrame.h"
 #include "OCScreenBottomMenu.h"
+#include "OCScreenMenu.h"
 #include "SiteRecords.h"
 #include "TestSupport.h"
 #include "TileKind.h"
@@ -22,6 +23,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
+#include <random>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -112,8 +117,8 @@ protected:
             ++skipRound;
         const QByteArray text = code == SOURCE_STATUS_DATA_SKIPPED
                                     ? ("2024-01-31 " + skipFrom() + "00\n2024-01-31 " + skipTo() + "00\n").toLatin1()
-                                          + kPath
-                                    : QByteArray(kPath);
+                                          + path
+                                    : path;
         std::thread([&] { info.statusCallback(info.siteKey, mask, code, text.constData(), 16, 0); }).join();
         QCoreApplication::processEvents();
     }
@@ -122,6 +127,8 @@ protected:
     QString skipFrom() const { return QStringLiteral("10:%1:%2.0").arg(skipRound / 30, 2, 10, QLatin1Char('0')).arg(skipRound % 30 * 2, 2, 10, QLatin1Char('0')); }
     QString skipTo() const { return QStringLiteral("10:%1:%2.0").arg(skipRound / 30, 2, 10, QLatin1Char('0')).arg(skipRound % 30 * 2 + 1, 2, 10, QLatin1Char('0')); }
     int skipRound = 0;
+    // The file the notices are of.
+    QByteArray path = kPath;
 
     OCDisplayFrame *frame = nullptr;
     std::vector<NoticeSite *> sites;
@@ -264,15 +271,32 @@ void expectNameTold(const QStringList &lines, const QString &expected, const QSt
 }
 
 // Pages of 1, 4, 9 and 16 tiles in the window sizes users have (890x830,
-// 1300x877, full screen), in every language, for every notice: what
-// happened whole, the file's channel and time whole, the time of the
-// standing picture beside it; the name whole on tiles with room for it on
-// two lines. Seen failing: "ch01_20240…00000.ssf cannot be read", "ch02_…0.ssf
-// は途中で切れてい…", the name shortened on one line of a full-screen tile,
-// and the time gone on every tile of 3x3 and 4x4 pages.
+// 1300x877, full screen, and a page beside the folder list), in every
+// language, for every notice and for a
+// channel past its data ("No Data"), of a backup file and of a recorder's:
+// what happened whole, the file's channel and time whole, the time of the
+// standing picture beside it, the tile's title ("CAM 01") whole above it;
+// the name whole on tiles with room for it on two lines. Seen failing:
+// "ch01_20240…00000.ssf cannot be read", "ch02_…0.ssf は途中で切れてい…",
+// the name shortened on one line of a full-screen tile, and the time gone
+// on every tile of 3x3 and 4x4 pages; on a 4x4 page at 890x830 a
+// recorder's "10000000.ssf cannot be / read: trying again" without the
+// time, the Italian on four lines over the title, and on 2x2 "No Data"
+// given up for the date in Italian and Japanese.
 TEST_F(TileNotice, ANoticeKeepsWhatHappenedTheFilesChannelAndTimeAndThePicturesTime)
 {
-    const QSize sizes[] = {QSize(890, 830), QSize(1300, 877), QSize(1920, 1080)};
+    // The pages of those windows, and a smaller one, as a window that also
+    // shows its folder list leaves (its tiles about 155 pixels wide at 4x4).
+    const QSize sizes[] = {QSize(890, 830), QSize(1300, 877), QSize(1920, 1080), QSize(660, 620)};
+    const struct {
+        const char *layout;
+        const char *path;
+        const char *channel; // how the name tells the channel and time
+        const char *time;
+    } files[] = {
+        {"backup", kPath, "ch01", "100000.ssf"},
+        {"recorder", "/r/a/20240131/10000000.ssf", "", "10000000.ssf"},
+    };
     frametest::Language language;
     const bool openGL = qEnvironmentVariableIntValue("OPLAYER_TEST_OPENGL_TILES") == 1;
     for (const QSize &size : sizes) {
@@ -283,54 +307,91 @@ TEST_F(TileNotice, ANoticeKeepsWhatHappenedTheFilesChannelAndTimeAndThePicturesT
                          + std::to_string(size.height()));
             const QList<IDPWidget *> tiles = openPage(count, size);
             ASSERT_EQ(tiles.size(), count);
+            for (int i = 0; i < count; ++i)
+                tiles[i]->setTopText(OCScreenMenu::ChannelTitle, QStringLiteral("CAM %1").arg(i + 1, 2, 10, QLatin1Char('0')));
             for (const char *code : {"en", "ko", "ja", "it"}) {
                 SCOPED_TRACE(code);
                 ASSERT_TRUE(language.use(std::string(code) == "en" ? nullptr : code));
-                for (const Notice &notice : kNotices) {
-                    SCOPED_TRACE(notice.what);
-                    for (IDPWidget *tile : tiles)
-                        tile->setBottomText(OCScreenBottomMenu::Mode, QStringLiteral("PLAY"));
-                    report(notice.code, (quint64(1) << count) - 1);
-                    const bool named = notice.code != SOURCE_STATUS_DATA_SKIPPED;
-                    const QString name = QString::fromLatin1(kName);
-                    const QString expected =
-                        named ? language.expected("OCDisplayFrame", notice.source, name)
-                              : language.expected("OCDisplayFrame", notice.source).arg(skipFrom(), skipTo());
-                    for (IDPWidget *shown : tiles) {
-                        auto *tile = dynamic_cast<NDWidget *>(shown);
-                        ASSERT_NE(tile, nullptr);
-                        OCScreenBottomMenu *bar = tile->bottomBar();
-                        ASSERT_TRUE(bar->showsNotice());
-                        const QStringList lines = bar->shownNotice();
-                        ASSERT_NO_FATAL_FAILURE(expectWhole(lines, expected, name));
-                        if (named) {
-                            ASSERT_NO_FATAL_FAILURE(expectNameTold(lines, expected, name));
+                for (const auto &file : files) {
+                    SCOPED_TRACE(file.layout);
+                    path = file.path;
+                    const QString name = QString::fromLatin1(path).section(QLatin1Char('/'), -1);
+                    // Every notice, then "No Data" (-1).
+                    for (int k = 0; k <= int(sizeof kNotices / sizeof kNotices[0]); ++k) {
+                        const bool noData = k == int(sizeof kNotices / sizeof kNotices[0]);
+                        const Notice notice = noData ? Notice{"No Data", -1, "No Data"} : kNotices[k];
+                        SCOPED_TRACE(notice.what);
+                        const bool named = !noData && notice.code != SOURCE_STATUS_DATA_SKIPPED;
+                        QString expected;
+                        for (IDPWidget *tile : tiles)
+                            tile->setBottomText(OCScreenBottomMenu::Mode, QStringLiteral("PLAY"));
+                        if (noData) {
+                            expected = language.expected("NDWidget", "No Data");
+                            for (IDPWidget *tile : tiles) {
+                                tile->setNotice(QString(), 0);
+                                tile->setBottomText(OCScreenBottomMenu::Mode, expected);
+                            }
+                        } else {
+                            report(notice.code, (quint64(1) << count) - 1);
+                            expected = named ? language.expected("OCDisplayFrame", notice.source, name)
+                                             : language.expected("OCDisplayFrame", notice.source).arg(skipFrom(), skipTo());
                         }
-                        const QFontMetrics metrics(bar->shownNoticeFont());
-                        for (const QString &line : lines)
-                            EXPECT_LE(metrics.horizontalAdvance(line), tile->width() - 2 * 7) << line.toStdString();
-                        EXPECT_TRUE(bar->shownDateTime().endsWith(QStringLiteral("10:00:05")))
-                            << "time shown: " << bar->shownDateTime().toStdString() << " beside "
-                            << lines.join(QLatin1Char('|')).toStdString() << " on a tile " << tile->width() << " wide";
-                        // Where the text takes two lines of the tile at the bar's
-                        // font, the name is whole.
-                        if (named && count <= 4 && size.width() >= 1300) {
-                            EXPECT_EQ(bar->shownNoticeFont().pointSize(), bar->textFont().pointSize());
-                            EXPECT_TRUE(squeezed(lines.join(QString())).contains(name))
-                                << lines.join(QLatin1Char('|')).toStdString();
+                        for (int i = 0; i < count; ++i) {
+                            SCOPED_TRACE(i);
+                            auto *tile = dynamic_cast<NDWidget *>(tiles[i]);
+                            ASSERT_NE(tile, nullptr);
+                            OCScreenBottomMenu *bar = tile->bottomBar();
+                            const QStringList lines = bar->shownMode();
+                            const std::string shown = lines.join(QLatin1Char('|')).toStdString() + " on a tile "
+                                                      + std::to_string(tile->width()) + "x"
+                                                      + std::to_string(tile->height());
+                            ASSERT_FALSE(lines.isEmpty()) << "nothing told on a tile " << tile->width() << " wide";
+                            ASSERT_NO_FATAL_FAILURE(expectWhole(lines, expected, name)) << shown;
+                            if (named && file.channel[0]) {
+                                ASSERT_NO_FATAL_FAILURE(expectNameTold(lines, expected, name));
+                            } else if (named) {
+                                // A recorder's name is its time and channel: whole.
+                                EXPECT_TRUE(squeezed(lines.join(QString())).contains(name)) << shown;
+                            }
+                            // "No Data" in the chain is drawn at the bar's font.
+                            const QFontMetrics metrics(bar->shownNotice().isEmpty() ? bar->textFont()
+                                                                                    : bar->shownNoticeFont());
+                            for (const QString &line : lines)
+                                EXPECT_LE(metrics.horizontalAdvance(line), tile->width() - 2 * 7) << shown;
+                            EXPECT_TRUE(bar->shownDateTime().endsWith(QStringLiteral("10:00:05")))
+                                << "time shown: " << bar->shownDateTime().toStdString() << " beside " << shown;
+                            // The title stays whole, no line over it.
+                            OCScreenMenu *top = tile->topBar();
+                            QRect where;
+                            QFont titleFont;
+                            const QString title = top->shownTitle(&where, &titleFont);
+                            EXPECT_TRUE(title.endsWith(QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'))))
+                                << "title shown: " << title.toStdString();
+                            const QRect drawn(where.left(), 0, QFontMetrics(titleFont).horizontalAdvance(title),
+                                              top->textBottom());
+                            for (const QRect &line : bar->shownNoticeRects())
+                                EXPECT_FALSE(line.intersects(drawn)) << "the title covered by " << shown;
+                            // Where the text takes two lines of the tile at the bar's
+                            // font, the name is whole.
+                            if (named && count <= 4 && size.width() >= 1300) {
+                                EXPECT_EQ(bar->shownNoticeFont().pointSize(), bar->textFont().pointSize());
+                                EXPECT_TRUE(squeezed(lines.join(QString())).contains(name)) << shown;
+                            }
                         }
-                    }
-                    if (std::string(code) != "it" && notice.code == SOURCE_STATUS_FILE_UNREADABLE
-                        && (count == 16 || size.width() == 890)) {
-                        const QString shots = testsupport::binaryDir() + QStringLiteral("/screenshots/notices");
-                        QDir().mkpath(shots);
-                        frame->grab().save(shots + QStringLiteral("/kept_%1x%2_%3tiles_%4.png")
-                                                       .arg(size.width())
-                                                       .arg(size.height())
-                                                       .arg(count)
-                                                       .arg(QLatin1String(code)));
+                        if (std::string(code) != "ko" && (notice.code == SOURCE_STATUS_FILE_UNREADABLE || noData)
+                            && (count == 16 || count == 4) && std::string(file.layout) == "recorder") {
+                            const QString shots = testsupport::binaryDir() + QStringLiteral("/screenshots/notices");
+                            QDir().mkpath(shots);
+                            frame->grab().save(shots + QStringLiteral("/kept_%1x%2_%3tiles_%4_%5.png")
+                                                           .arg(size.width())
+                                                           .arg(size.height())
+                                                           .arg(count)
+                                                           .arg(QLatin1String(code))
+                                                           .arg(noData ? QStringLiteral("nodata") : QStringLiteral("unreadable")));
+                        }
                     }
                 }
+                path = kPath;
             }
             ASSERT_TRUE(language.use(nullptr));
             for (IDPWidget *tile : frame->widgets())
@@ -434,7 +495,7 @@ TEST_F(TileNotice, TheNoticeIsPaintedOnEachOfFourTiles)
 // "cannot be read" stands while the reads fail, however long: neither its
 // time running out nor the tile's own "No Data" takes it away; readable
 // again, or the channel's next picture, ends it. A notice that tells a
-// change ("cut short") lasts its while and then gives way.
+// change ("cut short") stands as long.
 TEST_F(TileNotice, CannotBeReadStandsUntilTheReadsSucceed)
 {
     const QList<IDPWidget *> tiles = openPage(4, QSize(1200, 700));
@@ -459,7 +520,8 @@ TEST_F(TileNotice, CannotBeReadStandsUntilTheReadsSucceed)
     report(SOURCE_STATUS_FILE_CUT_SHORT, 0x2);
     stand(20);
     EXPECT_EQ(tiles[0]->getBottomText(OCScreenBottomMenu::Mode), unreadable);
-    EXPECT_EQ(tiles[1]->getBottomText(OCScreenBottomMenu::Mode), QStringLiteral("No Data"));
+    // A change stands too: its cause does not pass with time.
+    EXPECT_EQ(tiles[1]->getBottomText(OCScreenBottomMenu::Mode), cut);
     stand(50);
     EXPECT_EQ(tiles[0]->getBottomText(OCScreenBottomMenu::Mode), unreadable);
     EXPECT_TRUE(dynamic_cast<NDWidget *>(tiles[0])->bottomBar()->showsNotice());
@@ -477,7 +539,6 @@ TEST_F(TileNotice, CannotBeReadStandsUntilTheReadsSucceed)
     QCoreApplication::processEvents();
     EXPECT_NE(tiles[2]->getBottomText(OCScreenBottomMenu::Mode), unreadable);
     EXPECT_FALSE(dynamic_cast<NDWidget *>(tiles[2])->bottomBar()->showsNotice());
-    (void)cut;
 }
 
 // A picture read before the reads failed may reach its tile after the
@@ -522,6 +583,193 @@ TEST_F(TileNotice, CannotBeReadOutlastsAPictureHeldBackFromBeforeIt)
     QCoreApplication::processEvents();
     EXPECT_NE(tiles[0]->getBottomText(OCScreenBottomMenu::Mode), unreadable);
     EXPECT_FALSE(dynamic_cast<NDWidget *>(tiles[0])->bottomBar()->showsNotice());
+}
+
+// Notices and what follows them on four tiles, drawn at random from a seed
+// (NOTICE_SEED and NOTICE_COUNT choose others): a notice stands while its
+// cause does, however long the tile stands and whatever the user presses,
+// until a newer event on that tile: a newer notice, the reads going on
+// again, or a picture once the cause is behind the channel ("cannot be
+// read" and a file passed by at once; a file cut short, replaced or removed
+// while it played once the channel has left that file). Seen failing: a cut
+// or a replacement gave way after 10 s to "No Data" or to nothing.
+TEST_F(TileNotice, ANoticeStandsUntilANewerEventOnItsTile)
+{
+    const QList<IDPWidget *> tiles = openPage(4, QSize(1300, 877));
+    ASSERT_EQ(tiles.size(), 4);
+    NoticeSite *site = sites.back();
+    std::vector<quint8> pixels(64 * 48 * 4, 90);
+    for (int channel = 0; channel < 4; ++channel)
+        pushPicture(site, channel, 100005, pixels);
+    QCoreApplication::processEvents();
+    frame->rotateOneStep();
+    QCoreApplication::processEvents();
+
+    const auto pathOf = [](int channel) {
+        return QStringLiteral("/r/a/ch%1_20240131_100000.ssf").arg(channel + 1, 2, 10, QLatin1Char('0'));
+    };
+    const auto tell = [&](int code, quint64 mask, const QString &path) {
+        const SITEINFO &info = site->info;
+        const QByteArray text = path.toUtf8();
+        std::thread([&] { info.statusCallback(info.siteKey, mask, code, text.constData(), 16, 0); }).join();
+        QCoreApplication::processEvents();
+    };
+    struct Kind {
+        int code;
+        const char *source;
+        bool endsWithPicture;  // else once the channel left the file
+    };
+    const Kind kinds[] = {
+        {SOURCE_STATUS_FILE_CUT_SHORT, "%1 was cut short: the recording ends here", false},
+        {SOURCE_STATUS_FILE_CHANGED, "%1 was replaced: the recording ends here", false},
+        {SOURCE_STATUS_FILE_REMOVED_OPEN, "%1 was removed", false},
+        {SOURCE_STATUS_FILE_REMOVED, "%1 was removed", true},
+        {SOURCE_STATUS_FILE_UNREADABLE, "%1 cannot be read: trying again", true},
+    };
+    // What each tile must show: its notice, or none.
+    struct Shown {
+        QString text;
+        int code = 0;
+        bool ends = false;
+    };
+    const char *seedText = std::getenv("NOTICE_SEED");
+    const char *countText = std::getenv("NOTICE_COUNT");
+    const unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : 7541u;
+    const int count = countText ? std::atoi(countText) : 8;
+    std::mt19937 rng(seed);
+    int time = 100006;
+    for (int round = 0; round < count && !HasFailure(); ++round) {
+        const unsigned caseSeed = unsigned(rng());
+        std::mt19937 r(caseSeed);
+        SCOPED_TRACE("case seed " + std::to_string(caseSeed));
+        // Every tile starts without a notice: a picture after its file was left.
+        std::array<Shown, 4> want;
+        std::array<bool, 4> left{};
+        for (int channel = 0; channel < 4; ++channel) {
+            tell(SOURCE_STATUS_FILE_FINISHED, 0xf, pathOf(channel));
+            left[size_t(channel)] = true;
+            pushPicture(site, channel, time++, pixels);
+        }
+        QCoreApplication::processEvents();
+        frame->rotateOneStep();
+        QCoreApplication::processEvents();
+        std::string steps;
+        for (int step = 0; step < 24 && !HasFailure(); ++step) {
+            const int channel = int(r() % 4);
+            Shown &shown = want[size_t(channel)];
+            switch (r() % 6) {
+            case 0: { // a notice
+                const Kind &kind = kinds[r() % (sizeof kinds / sizeof kinds[0])];
+                if (kind.code == SOURCE_STATUS_FILE_REMOVED_OPEN)
+                    left[size_t(channel)] = false;
+                tell(kind.code, quint64(1) << channel, pathOf(channel));
+                shown.text = QString::fromLatin1(kind.source).arg(pathOf(channel).section(QLatin1Char('/'), -1));
+                shown.code = kind.code;
+                shown.ends = kind.endsWithPicture || left[size_t(channel)];
+                steps += " notice" + std::to_string(kind.code) + "@" + std::to_string(channel);
+                break;
+            }
+            case 1: // the channel leaves its file
+                tell(SOURCE_STATUS_FILE_FINISHED, 0xf, pathOf(channel));
+                left[size_t(channel)] = true;
+                if (!shown.text.isEmpty())
+                    shown.ends = true;
+                steps += " left@" + std::to_string(channel);
+                break;
+            case 2: // a picture
+                pushPicture(site, channel, time++, pixels);
+                QCoreApplication::processEvents();
+                frame->rotateOneStep();
+                QCoreApplication::processEvents();
+                if (shown.ends)
+                    shown = Shown();
+                steps += " picture@" + std::to_string(channel);
+                break;
+            case 3: { // the tile stands a while
+                const int seconds = 1 + int(r() % 30);
+                for (int s = 0; s < seconds; ++s) {
+                    clockMs += 1000;
+                    for (int i = 0; i < 40; ++i)
+                        frame->rotateOneStep();
+                }
+                QCoreApplication::processEvents();
+                steps += " " + std::to_string(seconds) + "s";
+                break;
+            }
+            case 4: // the user pauses and plays
+                frame->selectWidget(tiles[channel]);
+                frame->pauseSelected();
+                frame->resumeSelected();
+                QCoreApplication::processEvents();
+                steps += " pause-play@" + std::to_string(channel);
+                break;
+            case 5: // its reads go on again (only after they failed)
+                if (shown.code != SOURCE_STATUS_FILE_UNREADABLE)
+                    break;
+                tell(SOURCE_STATUS_FILE_READABLE, quint64(1) << channel, pathOf(channel));
+                shown = Shown();
+                steps += " readable@" + std::to_string(channel);
+                break;
+            }
+            for (int t = 0; t < 4; ++t) {
+                auto *tile = dynamic_cast<NDWidget *>(tiles[t]);
+                const Shown &w = want[size_t(t)];
+                if (w.text.isEmpty()) {
+                    ASSERT_FALSE(tile->bottomBar()->showsNotice())
+                        << "tile " << t << " after" << steps << " still shows "
+                        << tile->getBottomText(OCScreenBottomMenu::Mode).toStdString();
+                } else {
+                    ASSERT_EQ(tile->getBottomText(OCScreenBottomMenu::Mode), w.text) << "tile " << t << " after" << steps;
+                    ASSERT_TRUE(tile->bottomBar()->showsNotice()) << "tile " << t << " after" << steps;
+                }
+            }
+        }
+    }
+}
+
+// A channel past its data stands on its last picture saying "No Data"; a
+// pause, a play or a speed chosen on the page leaves that word, on every
+// tile of the site: "PLAY" over a stale picture would say it plays. Seen
+// failing: the page's play put "PLAY" on the tiles past their data.
+TEST_F(TileNotice, AModeChangeLeavesNoDataOnTheTilesPastTheirData)
+{
+    const QList<IDPWidget *> tiles = openPage(4, QSize(1300, 877));
+    ASSERT_EQ(tiles.size(), 4);
+    NoticeSite *site = sites.back();
+    std::vector<quint8> pixels(64 * 48 * 4, 90);
+    for (int channel = 0; channel < 4; ++channel)
+        pushPicture(site, channel, 100005, pixels);
+    QCoreApplication::processEvents();
+    frame->rotateOneStep();
+    QCoreApplication::processEvents();
+    // Channel 0 plays on; the others have come past their data.
+    int time = 100006;
+    for (int s = 0; s < 20; ++s) {
+        clockMs += 1000;
+        pushPicture(site, 0, time++, pixels);
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 40; ++i)
+            frame->rotateOneStep();
+        QCoreApplication::processEvents();
+    }
+    for (int t = 1; t < 4; ++t)
+        ASSERT_EQ(tiles[t]->getBottomText(OCScreenBottomMenu::Mode), QStringLiteral("No Data")) << t;
+    frame->selectWidget(tiles[0]);
+    const struct {
+        const char *what;
+        std::function<void()> press;
+    } presses[] = {
+        {"pause", [&] { frame->pauseSelected(); }},
+        {"play", [&] { frame->resumeSelected(); }},
+        {"speed", [&] { frame->setSelectedPlaySpeed(9, false); }},
+    };
+    for (const auto &press : presses) {
+        SCOPED_TRACE(press.what);
+        press.press();
+        QCoreApplication::processEvents();
+        for (int t = 1; t < 4; ++t)
+            EXPECT_EQ(tiles[t]->getBottomText(OCScreenBottomMenu::Mode), QStringLiteral("No Data")) << t;
+    }
 }
 
 } // namespace tile_notice_test

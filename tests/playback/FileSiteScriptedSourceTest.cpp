@@ -300,6 +300,46 @@ TEST_F(ScriptedSiteTest, AnExportThatRunsIntoARecordingCutShortEndsEarlyAndSaysS
     }
 }
 
+// A file removed from its folder while it plays is read on to its end (the
+// open file still holds it): an export running then holds every picture
+// and is not told ended early, and the removal is told at once, before the
+// pictures read after it are shown. Seen failing: "ended early / The
+// recording was removed." over an export that held every picture.
+TEST_F(ScriptedSiteTest, AnExportOfAFileRemovedWhileItPlaysHoldsEveryPictureAndIsNotEndedEarly)
+{
+    for (const IExport::Type type : {IExport::TYPE_MP4, IExport::TYPE_AVI}) {
+        SCOPED_TRACE(int(type));
+        const int count = 40;
+        rec.clear();
+        std::atomic<int> told{0};
+        SitePtr site = open(script(1, count, 50),
+                            {{SOURCE_STATUS_FILE_REMOVED_OPEN, "/nowhere/rec/CH01_a.ssf", size_t(10), 1}}, 1,
+                            [&](SITEINFO &info) {
+                                info.exportFailedCallback = [&](ISite *, int) { ++told; };
+                                source->holdDelivery(true);
+                            });
+        ASSERT_TRUE(site);
+        QTemporaryDir out;
+        const QString target = out.path() + (type == IExport::TYPE_MP4 ? "/clip.mp4" : "/clip.avi");
+        site->startExport(target, 0, type, 0, 20);
+        ASSERT_TRUE(site->isExporting(0));
+        source->holdDelivery(false);
+        ASSERT_TRUE(waitFor([&] { return source->atEnd() && rec.count(0) >= size_t(count); }));
+        ASSERT_TRUE(rec.hasStatus(SOURCE_STATUS_FILE_REMOVED_OPEN));
+        EXPECT_GT(rec.picturesAfterStatus(SOURCE_STATUS_FILE_REMOVED_OPEN, 0), 0) << "told only once play reached it";
+        EXPECT_TRUE(site->isExporting(0));
+        EXPECT_EQ(site->takeExportFailure(0, nullptr, nullptr), 0);
+        EXPECT_TRUE(site->stopExport(0));
+        EXPECT_EQ(told.load(), 0) << "told ended early";
+        const auto probe = testsupport::runProcess(
+            "ffprobe", {"-v", "error", "-count_packets", "-select_streams", "v:0", "-show_entries",
+                        "stream=nb_read_packets", "-of", "csv=p=0", target});
+        EXPECT_EQ(QString::fromUtf8(probe.standardOutput).trimmed().toInt(), count) << probe.standardError.constData();
+        site->stop();
+        site->close();
+    }
+}
+
 // The reader runs ahead of play by the pictures queued for the channel: a
 // notice of trouble it meets (a file cut short, removed, unreadable, and
 // readable again, damaged data skipped to the end of the file) is told once

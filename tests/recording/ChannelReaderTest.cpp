@@ -2022,11 +2022,16 @@ TEST_F(ChannelReaderChangedFiles, AFileCutShortOrRemovedWhilePlayingIsReportedWi
             for (const Delivered &d : drain(*reader))
                 after.push_back(d);
         }
-        // The other files play on.
+        // The other files play on. The open file, removed, was still read
+        // whole: told removed while open, with nothing of it lost.
         EXPECT_GE(after.size(), size_t(m.files[2].videoUnits));
-        EXPECT_EQ(told(h, c.removed ? SOURCE_STATUS_FILE_REMOVED : SOURCE_STATUS_FILE_CUT_SHORT),
-                  std::vector<QByteArray>{paths[c.file].toUtf8()});
-        EXPECT_TRUE(told(h, c.removed ? SOURCE_STATUS_FILE_CUT_SHORT : SOURCE_STATUS_FILE_REMOVED).empty());
+        const int code = !c.removed ? SOURCE_STATUS_FILE_CUT_SHORT
+                         : c.file == 0 ? SOURCE_STATUS_FILE_REMOVED_OPEN
+                                       : SOURCE_STATUS_FILE_REMOVED;
+        EXPECT_EQ(told(h, code), std::vector<QByteArray>{paths[c.file].toUtf8()});
+        for (int other : {SOURCE_STATUS_FILE_CUT_SHORT, SOURCE_STATUS_FILE_REMOVED, SOURCE_STATUS_FILE_REMOVED_OPEN})
+            if (other != code)
+                EXPECT_TRUE(told(h, other).empty()) << other;
     }
     // A file that ends where its table says is not reported.
     m = recgen::Manifest();

@@ -297,7 +297,8 @@ TEST_F(BottomBar, NarrowTilesShortenOrDropTheDateRatherThanOverlapTheStatus)
     for (int width : {480, 415, 300, 240, 180}) {
         SCOPED_TRACE(width);
         OCScreenBottomMenu *bar = makeBar(width, 200);
-        bar->setText(Mode, QStringLiteral("No Data"));
+        // A status that may give way ("No Data" never does: below).
+        bar->setText(Mode, QStringLiteral("Video In"));
         bar->setText(Resolution, QStringLiteral("320 x 240"));
         bar->setText(DateTime, date);
         bar->updateLayout();
@@ -401,7 +402,7 @@ TEST_F(BottomBar, NarrowTilesPaintTheTimeWholeOrNothing)
     const QString date = QStringLiteral("2024-01-31"), time = QStringLiteral("10:00:04");
     const QStringList choices = dateTimeChoices(date, time, QStringLiteral("(25/25f)"));
     for (int sizeClass : {0, 1}) {
-        for (const QString &mode : {QStringLiteral("PLAY"), QStringLiteral("No Data")}) {
+        for (const QString &mode : {QStringLiteral("PLAY"), QStringLiteral("PAUSE")}) {
             int previous = int(choices.size()) - 1;
             for (int width = 60; width <= 480; width += 6) {
                 SCOPED_TRACE(qPrintable(QStringLiteral("class %1, %2, width %3").arg(sizeClass).arg(mode).arg(width)));
@@ -634,6 +635,41 @@ TEST(BottomBarText, ANoticeKeepsWhatHappenedAndTheNamesChannelAndTime)
                                           && barTextRoom(timeMetrics, after) <= lastRoom);
                 if (twoWhole)
                     EXPECT_EQ(shownName, name) << fit.lines.join(QLatin1Char('|')).toStdString();
+            }
+        }
+    }
+}
+
+// "No Data" says why a tile stands on its picture: at every width it is
+// drawn whole (on two lines where one has no room), never given up for the
+// date, and the picture's time stands beside it wherever both fit. Seen
+// failing: on a 2x2 page of the smallest window the Italian and Japanese
+// "No Data" gave way to the date.
+TEST_F(BottomBar, NoDataIsNeverGivenUpForTheDate)
+{
+    g_configuration.showTextDatetime = true;
+    g_configuration.showTextMode = true;
+    g_configuration.showTextResolution = true;
+    const QString time = QStringLiteral("10:00:04");
+    for (int sizeClass : {0, 1}) {
+        for (int width = 60; width <= 480; width += 6) {
+            SCOPED_TRACE(qPrintable(QStringLiteral("class %1, width %2").arg(sizeClass).arg(width)));
+            OCScreenBottomMenu *bar = makeBar(width, 150);
+            bar->setFontSizeClass(sizeClass);
+            bar->setText(Mode, QStringLiteral("No Data"));
+            bar->setText(Resolution, QStringLiteral("1920 x 1080"));
+            bar->setText(DateTime, QString());
+            bar->setText(DateTime, QStringLiteral("2024-01-31 ") + time + QStringLiteral(" (25/25f)"));
+            const QStringList lines = bar->shownMode();
+            QString joined = lines.join(QString());
+            joined.remove(QLatin1Char(' '));
+            EXPECT_EQ(joined.toStdString(), "NoData") << lines.join(QLatin1Char('|')).toStdString();
+            const QFontMetrics metrics(bar->shownNotice().isEmpty() ? bar->textFont() : bar->shownNoticeFont());
+            for (const QString &line : lines)
+                EXPECT_LE(room(metrics, line), width - 2 * kMargin) << line.toStdString();
+            const QFontMetrics barMetrics(bar->textFont());
+            if (width >= room(barMetrics, time) + room(barMetrics, QStringLiteral("No Data")) + 4 * kMargin) {
+                EXPECT_TRUE(bar->shownDateTime().contains(time)) << bar->shownDateTime().toStdString();
             }
         }
     }
