@@ -373,9 +373,13 @@ int nearest(const std::vector<QByteArray> &pictures, const QByteArray &picture)
 // conversion of the same recording does, the last whole picture standing in
 // up to the recording's end as its table states, and never past it; the
 // tile names the stretch.
-TEST(SiteExport, TileAviOverALostTailKeepsTheRecordingsTimeAsAConversionDoes)
+class TileAviOverALostTail : public ::testing::TestWithParam<recgen::VideoCodec>
 {
-    const auto folder = makeFolder(1, recgen::VideoCodec::H264);
+};
+
+TEST_P(TileAviOverALostTail, KeepsTheRecordingsTimeAsAConversionDoes)
+{
+    const auto folder = makeFolder(1, GetParam());
     ASSERT_TRUE(folder);
     const recgen::FileInfo &file = folder->manifest.files.first();
     const auto units = folder->manifest.videoUnitsOf(file);
@@ -397,7 +401,7 @@ TEST(SiteExport, TileAviOverALostTailKeepsTheRecordingsTimeAsAConversionDoes)
     }
 
     QTemporaryDir out;
-    const QString source = out.filePath("source.h264");
+    const QString source = out.filePath(GetParam() == recgen::VideoCodec::H264 ? "source.h264" : "source.hevc");
     {
         QFile f(source);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -446,5 +450,9 @@ TEST(SiteExport, TileAviOverALostTailKeepsTheRecordingsTimeAsAConversionDoes)
     }
     EXPECT_EQ(wrong, "") << "frame:picture/expected";
 }
+
+INSTANTIATE_TEST_SUITE_P(Codecs, TileAviOverALostTail,
+                         ::testing::Values(recgen::VideoCodec::H264, recgen::VideoCodec::HEVC),
+                         [](const auto &info) { return info.param == recgen::VideoCodec::H264 ? "H264" : "Hevc"; });
 
 } // namespace site_export_test
