@@ -570,6 +570,13 @@ bool CSSFFileSite::stopExport(int channel)
         return true;
     std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
     CVideoDecodeItem *item = worker(channel);
+    IMediaSource *src = source();
+    int date = 0, time = 0, millisecond = 0;
+    // Play came to a lost tail at the recording's end: the file keeps its
+    // time, the worker standing the last picture in a moment after it.
+    if (item != nullptr && m_convertMode != 1 && src != nullptr && src->isChannelFinished(channel)
+        && src->getLostTailTime(channel, &date, &time, &millisecond))
+        item->awaitLostTailStandIn(CVideoDecodeItem::packetTime(date, time, millisecond));
     return item == nullptr || item->stopExport();
 }
 

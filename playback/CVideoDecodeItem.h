@@ -252,6 +252,12 @@ public:
     // not be finished, no picture came (no file), or an earlier write failed
     // and ended the export; true when it was kept or no export ran.
     bool stopExport() { return exportTap.stop(); }
+    // Play: the source has finished the channel, its last file having ended
+    // in pictures lost up to lostTail. Returns once the worker's end of data
+    // has stood the last whole picture in up to there, or can no longer
+    // (more to play, stopped, its end of data passed without it), so that an
+    // export stopped there holds the recording's time.
+    void awaitLostTailStandIn(const Time &lostTail);
     // Ends the export keeping no file of it (a conversion stopped midway);
     // back to mode 0.
     void discardExport() { exportTap.discard(); }
@@ -392,6 +398,8 @@ private:
     // endOfDataStepsDue told the end of data after the thread's own had
     // passed: the thread runs the steps when it wakes.
     bool lateEndOfData = false;
+    // The end of data's steps ran since the last packet was taken.
+    bool endStepsRan = false;
     quint64 endOfDataIn = ~quint64(0);
     ChannelCallback endOfDataCallback;
     ChannelCallback lowWaterCallback;

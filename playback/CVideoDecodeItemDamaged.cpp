@@ -11,6 +11,8 @@
 
 #include <QFileInfo>
 
+#include <chrono>
+
 void CVideoDecodeItem::tellLostStart(const Time &to)
 {
     tellDamaged(kNoTime, to);
@@ -88,10 +90,23 @@ bool CVideoDecodeItem::endOfDataStepsDue(const Time &lostTail)
     return true;
 }
 
+void CVideoDecodeItem::awaitLostTailStandIn(const Time &lostTail)
+{
+    std::unique_lock<std::mutex> lock(queueLock);
+    if (lostTail.is_special() || exportTap.mode() == 1 || !exportTap.hasWriter() || exportTap.isCopyOnly())
+        return;
+    // The worker comes to it a moment after its last picture; the bound
+    // only guards against a worker that cannot go on.
+    queueCondition.wait_for(lock, std::chrono::seconds(5), [&] {
+        return stopping.load() || stoodInTail == lostTail || !queue.empty() || (idle && endStepsRan);
+    });
+}
+
 void CVideoDecodeItem::standInUpTo(const Time &time)
 {
-    if (exportTap.mode() != 1 || !exportTap.hasWriter() || exportTap.isCopyOnly() || !standInFrame
-        || time.is_special())
+    // A tile's AVI keeps the time too when played forward to the end.
+    if ((exportTap.mode() != 1 && isBackwardPlay()) || !exportTap.hasWriter() || exportTap.isCopyOnly()
+        || !standInFrame || time.is_special())
         return;
     VIDEOSTREAM stream;
     stream.decoded = standInFrame.get();

@@ -83,7 +83,9 @@ void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &paylo
         fed = &marked;
     }
     const bool exportFailed = exportTap.feed(*fed, payload, stream, time, reverse, taken);
-    if (batch && stream.decoded && exportTap.hasWriter() && !exportTap.isCopyOnly()) {
+    // The picture that stands in for pictures lost at the end (see
+    // standInUpTo): a conversion's, or a tile AVI's played forward.
+    if ((batch || !isBackwardPlay()) && stream.decoded && exportTap.hasWriter() && !exportTap.isCopyOnly()) {
         if (!standInFrame)
             standInFrame.reset(av_frame_alloc());
         if (standInFrame) {

@@ -189,6 +189,8 @@ bool CVideoDecodeItem::takeHead(PacketPtr *packet, quint64 *taken, bool *hidden,
             fireEndOfData();
             lock.lock();
             runEndOfDataSteps(lock);
+            endStepsRan = true;
+            queueCondition.notify_all();
             // The channel ends before a paused seek's target: its last
             // picture is shown there (presentLastUnseen), then it waits.
             if (noMoreDataIn == generation && seekPictureDue && lastUnseen && lastUnseenTaken == generation
@@ -215,6 +217,7 @@ bool CVideoDecodeItem::takeHead(PacketPtr *packet, quint64 *taken, bool *hidden,
         return false;
     }
     idle = false;
+    endStepsRan = false;
     *packet = queue.front();
     *taken = generation;
     *takenPlace = place;

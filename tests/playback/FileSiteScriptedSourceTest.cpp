@@ -247,6 +247,56 @@ TEST_F(ScriptedSiteTest, AConversionIsDoneOnlyOnceItsLostTailIsStoodIn)
     }
 }
 
+// A tile that plays through a lost tail to the recording's end while its
+// export runs: the AVI keeps the lost time, the last whole picture standing
+// in up to the recording's end and no further; the MP4 holds the units it
+// copied, no more; the tile names the stretch. Stopped as the window does
+// once play has come to the end.
+TEST_F(ScriptedSiteTest, ATileExportOverALostTailKeepsTheRecordingsTimeAndNoMore)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffprobe is missing";
+    const struct {
+        const char *name;
+        int type;
+        const char *file;
+        int frames; // in the file: the AVI's at 20 a second to 12:00:01.95
+    } cases[] = {
+        {"avi", IExport::TYPE_AVI, "clip.avi", 40},
+        {"mp4", IExport::TYPE_MP4, "clip.mp4", 20},
+    };
+    // 20 pictures a second from 12:00:00; the reader lost 12:00:01 to 01.95.
+    const int count = 20;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        rec.clear();
+        QTemporaryDir out;
+        const QString target = out.path() + "/" + c.file;
+        SitePtr site = open(script(1, count, 50), {{SOURCE_STATUS_DATA_SKIPPED, "/nowhere/rec/CH01_a.ssf", size_t(count)}},
+                            1, [&](SITEINFO &) {
+                                source->setLostTail(at(120001) + pt::milliseconds(950));
+                                // The export runs from the first picture.
+                                source->holdDelivery(true);
+                            });
+        ASSERT_TRUE(site);
+        site->startExport(target, 0, c.type, 0, -1);
+        ASSERT_TRUE(site->isExporting(0));
+        source->holdDelivery(false);
+        ASSERT_TRUE(waitFor([&] { return rec.count(0) == size_t(count) && rec.hasStatus(SOURCE_STATUS_DATA_SKIPPED); }))
+            << describe(rec.pictures(0));
+        EXPECT_EQ(rec.picturesAfterStatus(SOURCE_STATUS_DATA_SKIPPED, 0), 0);
+        EXPECT_TRUE(site->stopExport(0));
+        EXPECT_EQ(site->takeExportFailure(0), EXPORT_FAILURE_NONE);
+        const auto probed = exporttest::probe(target);
+        EXPECT_EQ(probed.value("nb_read_frames").toInt(), c.frames);
+        if (c.type == IExport::TYPE_AVI) {
+            EXPECT_EQ(probed.value("r_frame_rate"), "20/1");
+        }
+        site->stop();
+        site->close();
+    }
+}
+
 } // namespace
 
 TEST_F(ScriptedSiteTest, AnExportThatRunsIntoARecordingCutShortEndsEarlyAndSaysSo)

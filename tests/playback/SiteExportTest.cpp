@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <csignal>
 
 #include <sys/resource.h>
@@ -339,5 +341,118 @@ TEST_P(ExportOnTheLastPicture, HoldsThePictureOnTheScreen)
 INSTANTIATE_TEST_SUITE_P(Types, ExportOnTheLastPicture,
                          ::testing::Values(int(IExport::TYPE_MP4), int(IExport::TYPE_AVI)),
                          [](const auto &info) { return info.param == IExport::TYPE_MP4 ? "Mp4" : "Avi"; });
+
+} // namespace site_export_test
+
+namespace site_export_test {
+
+namespace {
+
+// The index of the picture nearest to `picture` (RGBA of the same size).
+int nearest(const std::vector<QByteArray> &pictures, const QByteArray &picture)
+{
+    int best = -1;
+    qint64 bestDistance = 0;
+    for (size_t k = 0; k < pictures.size(); ++k) {
+        qint64 distance = 0;
+        for (int i = 0; i < picture.size() && i < pictures[k].size(); ++i)
+            distance += std::abs(int(quint8(picture[i])) - int(quint8(pictures[k][i])));
+        if (best < 0 || distance < bestDistance) {
+            best = int(k);
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+// A recording whose last second was overwritten with noise (the unit heads
+// too), played at x1 from its start in a tile whose AVI export runs until
+// play has come to the end: the file keeps the lost second as a
+// conversion of the same recording does, the last whole picture standing in
+// up to the recording's end as its table states, and never past it; the
+// tile names the stretch.
+class TileAviOverALostTail : public ::testing::TestWithParam<recgen::VideoCodec>
+{
+};
+
+TEST_P(TileAviOverALostTail, KeepsTheRecordingsTimeAsAConversionDoes)
+{
+    const auto folder = makeFolder(1, GetParam());
+    ASSERT_TRUE(folder);
+    const recgen::FileInfo &file = folder->manifest.files.first();
+    const auto units = folder->manifest.videoUnitsOf(file);
+    const int pictures = kDurationMs / kFrameMs;
+    ASSERT_EQ(int(units.size()), pictures);
+    // From the key frame at 12:00:03 on.
+    const int lostFrom = pictures - 1000 / kFrameMs;
+    ASSERT_TRUE(units[size_t(lostFrom)]->key);
+    QByteArray bytes = contents(file.path);
+    recgen::CorruptSpec damage;
+    damage.kind = recgen::Corruption::Garbage;
+    damage.at = units[size_t(lostFrom)]->offset;
+    damage.value = int(bytes.size() - damage.at);
+    ASSERT_TRUE(recgen::corrupt(bytes, file, damage));
+    {
+        QFile f(file.path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+
+    QTemporaryDir out;
+    const QString source = out.filePath(GetParam() == recgen::VideoCodec::H264 ? "source.h264" : "source.hevc");
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file.elementary);
+    }
+    const std::vector<QByteArray> clean = exporttest::decodeToRgba(source, 64, 64);
+    ASSERT_EQ(int(clean.size()), pictures);
+
+    const QString converted = out.filePath("converted.avi");
+    exportChannel(folder->path, converted, IExport::TYPE_AVI, -1);
+    const int convertedFrames = exporttest::probe(converted).value("nb_read_frames").toInt();
+    // Pictures to 12:00:02.95, then the stand-in to the end the table states.
+    ASSERT_GT(convertedFrames, lostFrom) << "the conversion lost the tail's time";
+    ASSERT_LE(convertedFrames, pictures);
+
+    const QString played = out.filePath("played.avi");
+    Recorder rec;
+    SitePtr site = openSite(folder->path, 1, rec, kDate, 120000);
+    ASSERT_TRUE(site);
+    site->startExport(played, 0, IExport::TYPE_AVI, 0, -1);
+    ASSERT_TRUE(site->isExporting(0));
+    const Time lastWhole = at(120000) + boost::posix_time::milliseconds((lostFrom - 1) * kFrameMs);
+    ASSERT_TRUE(waitFor([&] {
+        const auto shown = rec.pictures(0);
+        return !shown.empty() && shown.back().time == lastWhole && rec.hasStatus(SOURCE_STATUS_DATA_SKIPPED);
+    })) << describe(rec.pictures(0));
+    EXPECT_TRUE(site->stopExport(0));
+    EXPECT_EQ(site->takeExportFailure(0), EXPORT_FAILURE_NONE);
+    site->stop();
+    site->close();
+
+    EXPECT_EQ(exporttest::probe(played).value("r_frame_rate").toStdString(), std::to_string(kFps) + "/1");
+    // Begun with the picture on the screen at the start, a little after the
+    // recording's; each picture at its time, then the last whole one up to
+    // where the conversion ends.
+    const std::vector<QByteArray> got = exporttest::decodeToRgba(played, 64, 64);
+    ASSERT_FALSE(got.empty());
+    const int first = nearest(clean, got.front());
+    EXPECT_EQ(int(got.size()), convertedFrames - first) << "first picture " << first;
+    std::string wrong;
+    for (size_t k = 0; k < got.size(); ++k) {
+        const int expected = std::min(first + int(k), lostFrom - 1);
+        const int seen = nearest(clean, got[k]);
+        if (seen != expected)
+            wrong += " " + std::to_string(k) + ":" + std::to_string(seen) + "/" + std::to_string(expected);
+    }
+    EXPECT_EQ(wrong, "") << "frame:picture/expected";
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, TileAviOverALostTail,
+                         ::testing::Values(recgen::VideoCodec::H264, recgen::VideoCodec::HEVC),
+                         [](const auto &info) { return info.param == recgen::VideoCodec::H264 ? "H264" : "Hevc"; });
 
 } // namespace site_export_test
