@@ -149,6 +149,24 @@ bool h264IntraSlice(const uint8_t *unit, int size)
 
 } // namespace
 
+bool PictureIntegrity::unitOrderWhole(const uint8_t *data, int length, bool hevc)
+{
+    // H.264: SEI 6, SPS 7, PPS 8, delimiter 9. HEVC: VPS, SPS, PPS,
+    // delimiter 32 to 35, prefix SEI 39.
+    const auto beforeSlices = [hevc](int type) {
+        return hevc ? (type >= annexb::kHevcVps && type <= annexb::kHevcAud) || type == 39
+                    : type >= 6 && type <= annexb::kH264Aud;
+    };
+    bool sliceSeen = false;
+    for (const annexb::NalUnit &unit : annexb::split(data, length, hevc)) {
+        if (annexb::isPicture(unit.type, hevc))
+            sliceSeen = true;
+        else if (sliceSeen && beforeSlices(unit.type))
+            return false;
+    }
+    return true;
+}
+
 PictureIntegrity::References PictureIntegrity::referencesOf(const uint8_t *data, int length, bool hevc,
                                                             bool flaggedKey)
 {
@@ -190,7 +208,8 @@ bool PictureIntegrity::note(const READVSTREAM &packet, const uint8_t *payload, i
     // After damaged data the reader went past, a picture that does not
     // start afresh refers to pictures that were lost.
     const bool lostReference = packet.afterDamage && !refs.startsAfresh;
-    const bool ownWhole = !decoderDamaged && structureWhole(payload, length) && unitSizesWhole(payload, length, hevc);
+    const bool ownWhole = !decoderDamaged && structureWhole(payload, length) && unitSizesWhole(payload, length, hevc)
+                          && unitOrderWhole(payload, length, hevc);
     if (refs.startsAfresh)
         leadingLost = false;
     else if (!refs.leading)

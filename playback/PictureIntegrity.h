@@ -40,6 +40,11 @@ public:
     // (not an HEVC picture skipped after a random access point): one that
     // gives none was lost.
     static bool expectsPicture(const uint8_t *data, int length, bool hevc);
+    // One packet holds one picture: parameter sets, delimiters and (H.264)
+    // SEI come before its slices, never after them, where only the start of
+    // another unit's bytes puts them (a unit's length that runs into the
+    // next). False when one follows a slice.
+    static bool unitOrderWhole(const uint8_t *data, int length, bool hevc);
     // What a picture's NAL units say of the pictures it refers to.
     struct References
     {

@@ -62,6 +62,45 @@ INSTANTIATE_TEST_SUITE_P(
         Pattern{"HevcTrailingZeros", {0, 0, 0, 1, 0x02, 0x01, 0xd0, 0x29, 0x8e, 0, 0, 0, 0}, true}),
     [](const ::testing::TestParamInfo<Pattern> &info) { return std::string(info.param.name); });
 
+// A packet holds one picture: what precedes a picture's slices never
+// follows them, unless another unit's bytes were taken into the packet.
+struct Order {
+    const char *name;
+    bool hevc;
+    std::vector<uint8_t> bytes;
+    bool whole;
+};
+
+void PrintTo(const Order &o, std::ostream *os)
+{
+    *os << o.name;
+}
+
+class OrderWitness : public ::testing::TestWithParam<Order> {};
+
+TEST_P(OrderWitness, SeesAnotherUnitsBytesAfterAPicture)
+{
+    const Order &o = GetParam();
+    EXPECT_EQ(PictureIntegrity::unitOrderWhole(o.bytes.data(), int(o.bytes.size()), o.hevc), o.whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, OrderWitness,
+    ::testing::Values(
+        Order{"H264ParameterSetsBeforeTheSlice", false,
+              {0, 0, 0, 1, 0x09, 0xf0, 0, 0, 0, 1, 0x67, 0x42, 0x1e, 0, 0, 1, 0x68, 0xce, 0, 0, 1, 0x65, 0x88}, true},
+        Order{"H264EndOfSequenceAfterTheSlice", false, {0, 0, 1, 0x41, 0x9a, 0x21, 0, 0, 1, 0x0a}, true},
+        // A unit's length ran 26 bytes into the next unit: its head, then
+        // the start of the next key frame's SPS.
+        Order{"H264SpsAfterTheSlice", false,
+              {0, 0, 0, 1, 0x41, 0x9a, 0xc2, 0xd0, 0x03, 0, 0, 0x80, 0xa5, 0x03, 0, 0, 0, 0, 0, 0, 0, 1, 0x67, 0x4d,
+               0x40, 0x0a, 0xda},
+              false},
+        Order{"H264DelimiterAfterTheSlice", false, {0, 0, 1, 0x41, 0x9a, 0x21, 0, 0, 1, 0x09, 0xf0}, false},
+        Order{"HevcSuffixSeiAfterTheSlice", true, {0, 0, 1, 0x02, 0x01, 0xd0, 0x29, 0, 0, 1, 0x50, 0x01, 0x84}, true},
+        Order{"HevcVpsAfterTheSlice", true, {0, 0, 1, 0x02, 0x01, 0xd0, 0x29, 0, 0, 1, 0x40, 0x01, 0x0c}, false}),
+    [](const ::testing::TestParamInfo<Order> &info) { return std::string(info.param.name); });
+
 using Time = PictureIntegrity::Time;
 
 Time timeAt(int ms)

@@ -808,7 +808,9 @@ RefVerdict expectWholeByReference(quint32 seed)
 // Cases found failing once, kept: zeros inside an HEVC picture the
 // decoder only logged about, its dependants written (5069); noise and
 // zeros inside H.264 pictures of two slices, decoded in silence on slice
-// threads (5040, 5112).
+// threads (5040, 5112); bytes cut out of an H.264 CABAC picture, whose
+// unit then ran into the next unit's head and key frame, decoded in silence
+// (7161).
 class WholeByReferenceSeeds : public ::testing::TestWithParam<quint32> {};
 
 TEST_P(WholeByReferenceSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
@@ -817,7 +819,8 @@ TEST_P(WholeByReferenceSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
     EXPECT_TRUE(v.right());
 }
 
-INSTANTIATE_TEST_SUITE_P(Kept, WholeByReferenceSeeds, ::testing::Values(quint32(5069), quint32(5040), quint32(5112)));
+INSTANTIATE_TEST_SUITE_P(Kept, WholeByReferenceSeeds, ::testing::Values(quint32(5069), quint32(5040), quint32(5112),
+                                                                                quint32(7161)));
 
 TEST(WholeByReferenceProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 {
