@@ -100,15 +100,19 @@ void CVideoDecodeItem::runDecode()
         decodedForCapture.reset();
         VIDEOSTREAM stream;
         float temperatures[3] = {0, 0, 0};
-        // A conversion nobody watches that only copies packets decodes nothing
-        // (but a packet without a declared size, which only a decode gives).
+        // A conversion nobody watches that only copies packets makes no
+        // pictures (but of a packet without a declared size, which only a
+        // decode gives).
         const bool copyOnly = exportTap.mode() == 1 && exportTap.isCopyOnly() && !siteInfo.videoCallback
                               && !VideoDecodeStep::isThermal(*packet) && width > 0 && height > 0;
         // A hidden picture only leads up to the one to go on from: no RGBA.
         const bool unseen = hidden && !copyOnly && !VideoDecodeStep::isThermal(*packet);
-        if (copyOnly)
+        if (copyOnly) {
             VideoExportTap::packetPicture(width, height, &stream);
-        else if (unseen) {
+            // Decoded all the same, without a picture made of it: only the
+            // decoder tells of damage inside a picture's data.
+            decodeStep.decodeUnseen(*packet, payload, alreadyDecoded);
+        } else if (unseen) {
             decodeStep.decodeUnseen(*packet, payload, alreadyDecoded);
             exportTap.remember(*packet, payload, time, taken);
             lastUnseen = packet;
@@ -121,11 +125,11 @@ void CVideoDecodeItem::runDecode()
                                 : unseen ? false
                                          : decodeStep.decode(*packet, payload, width, height, alreadyDecoded,
                                                              exportTap.hasWriter(), &stream, temperatures);
-        // Whole on the decoder's word and the stream's structure (only the
-        // structure's on a copy; none on a thermal picture, nor on a packet
-        // the decoder took without a picture yet).
+        // Whole on the decoder's word and the stream's structure (none on a
+        // thermal picture, nor on a packet the decoder took without a
+        // picture yet).
         bool whole = true;
-        const bool decoderDamaged = !copyOnly && decodeStep.lastDecodeDamaged();
+        const bool decoderDamaged = decodeStep.lastDecodeDamaged();
         if (!VideoDecodeStep::isThermal(*packet) && (copyOnly || unseen || gotPicture || decoderDamaged))
             whole = integrity.note(*packet, reinterpret_cast<const uint8_t *>(payload.constData()), payload.size(),
                                    decoderDamaged, time, isBackwardPlay(), !hidden);

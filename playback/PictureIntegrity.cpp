@@ -83,16 +83,145 @@ bool PictureIntegrity::unitSizesWhole(const uint8_t *data, int length, bool hevc
     return true;
 }
 
+namespace {
+
+// Exp-Golomb values of an H.264 slice header, emulation prevention bytes
+// skipped; -1 past the end or for a value too long to be one.
+class BitReader
+{
+public:
+    BitReader(const uint8_t *data, int length) : data(data), length(length) {}
+    int bit()
+    {
+        if (bitAt == 0) {
+            if (at >= length)
+                return -1;
+            current = data[at];
+            // 00 00 03: the 03 was inserted.
+            if (current == 3 && zeros >= 2) {
+                zeros = 0;
+                if (++at >= length)
+                    return -1;
+                current = data[at];
+            }
+            zeros = current == 0 ? zeros + 1 : 0;
+            ++at;
+            bitAt = 8;
+        }
+        --bitAt;
+        return (current >> bitAt) & 1;
+    }
+    long unsignedGolomb()
+    {
+        int leading = 0;
+        for (int b = bit(); b == 0; b = bit()) {
+            if (++leading > 31)
+                return -1;
+        }
+        long value = 0;
+        for (int i = 0; i < leading; ++i) {
+            const int b = bit();
+            if (b < 0)
+                return -1;
+            value = value << 1 | b;
+        }
+        return (1L << leading) - 1 + value;
+    }
+
+private:
+    const uint8_t *data;
+    int length;
+    int at = 0;
+    int bitAt = 0;
+    int zeros = 0;
+    uint8_t current = 0;
+};
+
+// An H.264 slice of intra (I or SI) type.
+bool h264IntraSlice(const uint8_t *unit, int size)
+{
+    BitReader bits(unit + 1, size - 1);
+    if (bits.unsignedGolomb() < 0)
+        return false; // first_mb_in_slice
+    const long type = bits.unsignedGolomb();
+    return type >= 0 && (type % 5 == 2 || type % 5 == 4);
+}
+
+} // namespace
+
+bool PictureIntegrity::unitOrderWhole(const uint8_t *data, int length, bool hevc)
+{
+    // H.264: SEI 6, SPS 7, PPS 8, delimiter 9. HEVC: VPS, SPS, PPS,
+    // delimiter 32 to 35, prefix SEI 39.
+    const auto beforeSlices = [hevc](int type) {
+        return hevc ? (type >= annexb::kHevcVps && type <= annexb::kHevcAud) || type == 39
+                    : type >= 6 && type <= annexb::kH264Aud;
+    };
+    bool sliceSeen = false;
+    for (const annexb::NalUnit &unit : annexb::split(data, length, hevc)) {
+        if (annexb::isPicture(unit.type, hevc))
+            sliceSeen = true;
+        else if (sliceSeen && beforeSlices(unit.type))
+            return false;
+    }
+    return true;
+}
+
+PictureIntegrity::References PictureIntegrity::referencesOf(const uint8_t *data, int length, bool hevc,
+                                                            bool flaggedKey)
+{
+    constexpr int kHevcRadlFirst = 6, kHevcRaslLast = 9, kHevcRaslFirst = 8;
+    constexpr int kHevcIrapFirst = 16, kHevcIrapLast = 23;
+    References refs;
+    const std::vector<annexb::NalUnit> units = annexb::split(data, length, hevc);
+    bool anySlice = false, allIntra = true, idr = false;
+    for (const annexb::NalUnit &unit : units) {
+        if (!annexb::isPicture(unit.type, hevc))
+            continue;
+        anySlice = true;
+        if (hevc) {
+            if (unit.type >= kHevcIrapFirst && unit.type <= kHevcIrapLast) {
+                refs.startsAfresh = true;
+                refs.mayLeadPast = refs.mayLeadPast || !annexb::isIdr(unit.type, true);
+            }
+            refs.leading = refs.leading || (unit.type >= kHevcRadlFirst && unit.type <= kHevcRaslLast);
+            refs.refersPastKey = refs.refersPastKey || (unit.type >= kHevcRaslFirst && unit.type <= kHevcRaslLast);
+        } else {
+            idr = idr || annexb::isIdr(unit.type, false);
+            allIntra = allIntra && h264IntraSlice(data + unit.offset, unit.size);
+        }
+    }
+    if (!hevc)
+        refs.startsAfresh = idr || (flaggedKey && anySlice && allIntra);
+    if (units.empty())
+        refs.startsAfresh = flaggedKey;
+    return refs;
+}
+
 bool PictureIntegrity::note(const READVSTREAM &packet, const uint8_t *payload, int length, bool decoderDamaged,
                             const Time &time, bool reverse, bool shown)
 {
-    // After damaged data the reader went past, a picture that is no key
-    // frame refers to pictures that were lost.
-    const bool lostReference = packet.afterDamage && !packet.isKeyFrame;
-    const bool whole = !decoderDamaged && structureWhole(payload, length)
-                       && unitSizesWhole(payload, length, VideoDecodeStep::codecKindOf(packet) == 1) && !lostReference
-                       && (packet.isKeyFrame || !chainBroken);
+    const bool hevc = VideoDecodeStep::codecKindOf(packet) == 1;
+    // What the picture refers to is read from its own NAL units, not from
+    // the recorder's flag nor from the decoder's silence.
+    const References refs = referencesOf(payload, length, hevc, packet.isKeyFrame != 0);
+    // After damaged data the reader went past, a picture that does not
+    // start afresh refers to pictures that were lost.
+    const bool lostReference = packet.afterDamage && !refs.startsAfresh;
+    const bool ownWhole = !decoderDamaged && structureWhole(payload, length) && unitSizesWhole(payload, length, hevc)
+                          && unitOrderWhole(payload, length, hevc);
+    if (refs.startsAfresh)
+        leadingLost = false;
+    else if (!refs.leading)
+        leadingLost = false; // past the leading pictures
+    // A leading picture of a random access point that closed a broken
+    // chain may refer past it to what was lost; it breaks no chain itself
+    // (trailing pictures never refer to it).
+    const bool leadsPastLoss = refs.refersPastKey && leadingLost;
+    const bool whole = ownWhole && !lostReference && (refs.startsAfresh || !chainBroken) && !leadsPastLoss;
     if (whole) {
+        if (refs.startsAfresh && refs.mayLeadPast && chainBroken)
+            leadingLost = true;
         chainBroken = false;
         if (open) {
             open = false;
@@ -107,7 +236,8 @@ bool PictureIntegrity::note(const READVSTREAM &packet, const uint8_t *payload, i
         lastWhole = time;
         return true;
     }
-    chainBroken = true;
+    if (!leadsPastLoss || !ownWhole)
+        chainBroken = true;
     if (!open) {
         open = true;
         untold.store(true);

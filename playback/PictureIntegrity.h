@@ -40,6 +40,31 @@ public:
     // (not an HEVC picture skipped after a random access point): one that
     // gives none was lost.
     static bool expectsPicture(const uint8_t *data, int length, bool hevc);
+    // One packet holds one picture: parameter sets, delimiters and (H.264)
+    // SEI come before its slices, never after them, where only the start of
+    // another unit's bytes puts them (a unit's length that runs into the
+    // next). False when one follows a slice.
+    static bool unitOrderWhole(const uint8_t *data, int length, bool hevc);
+    // What a picture's NAL units say of the pictures it refers to.
+    struct References
+    {
+        // It refers to no picture before it, nor do the pictures after it
+        // but its leading ones: an IDR picture (and in H.264 a picture of
+        // intra slices alone the recorder marks a key frame); in HEVC any
+        // random access point (IDR, CRA, BLA).
+        bool startsAfresh = false;
+        // HEVC: a random access point whose leading pictures may refer to
+        // pictures before it (CRA, BLA).
+        bool mayLeadPast = false;
+        // HEVC: a leading picture that refers to pictures before the random
+        // access point it follows (RASL).
+        bool refersPastKey = false;
+        // HEVC: a leading picture of either kind (RADL, RASL).
+        bool leading = false;
+    };
+    // Data without NAL units (no Annex B stream) takes the recorder's key
+    // flag for startsAfresh.
+    static References referencesOf(const uint8_t *data, int length, bool hevc, bool flaggedKey);
     // The NAL units' own sizes: an end of sequence or of stream is its
     // header alone, so one with bytes after it is a header that damage
     // turned into it (a slice's, whose picture was lost).
@@ -47,8 +72,9 @@ public:
 
     // After a packet went through the decoder: its picture is whole when
     // the structure and the decoder (decoderDamaged) agree, it is no
-    // picture after data the reader skipped (unless a key frame), and
-    // the pictures it refers to were whole. reverse: the stretch runs
+    // picture after data the reader skipped (unless it starts afresh), and
+    // the pictures it refers to were whole (see References: a picture not
+    // whole breaks the chain up to the next that starts afresh). reverse: the stretch runs
     // backwards in time; shown: the picture was to be handed on.
     bool note(const READVSTREAM &packet, const uint8_t *payload, int length, bool decoderDamaged,
               const Time &time, bool reverse, bool shown);
@@ -78,6 +104,9 @@ public:
 private:
     Tell tell;
     bool chainBroken = false;
+    // A CRA or BLA closed a broken chain: its leading pictures that refer
+    // past it are not whole.
+    bool leadingLost = false;
     bool open = false;
     bool reverseStretch = false;
     bool afterLost = false;

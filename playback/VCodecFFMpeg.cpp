@@ -1,5 +1,6 @@
 #include "VCodecFFMpeg.h"
 
+#include "DecoderWords.h"
 #include "VideoStream.h"
 #include "platform/Platform.h"
 
@@ -27,10 +28,10 @@ const AVCodec *findDecoder(int codecKind)
 
 // Settings every decoder context gets before it is opened: low delay and
 // slice threads (frame threads would hold pictures back, and the decode
-// worker needs one picture per packet). oneThread: pictures of one slice,
-// which slice threads cannot share out; on one thread the H.264 decoder
-// conceals a lost part of a slice and says so in the picture's error flags,
-// with slice threads it does neither.
+// worker needs one picture per packet). oneThread: H.264, whose decoder
+// conceals a lost part of a slice and says so in the picture's error flags
+// on one thread only; with slice threads it does neither (a quarter of the
+// noise inside CABAC pictures of two slices then passed unseen).
 void prepareContext(AVCodecContext *context, bool oneThread)
 {
     context->flags |= AV_CODEC_FLAG_LOW_DELAY;
@@ -39,8 +40,11 @@ void prepareContext(AVCodecContext *context, bool oneThread)
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     context->thread_count = oneThread ? 1 : static_cast<int>(std::min(4u, cores));
     // Damage shows as errors where the decoder would pass it over: slice
-    // data that ends before its slice does, or runs past it.
-    context->err_recognition |= AV_EF_AGGRESSIVE;
+    // data that ends before its slice does, or runs past it; and an HEVC
+    // picture that does not match the MD5 its stream carries for it. The
+    // other checks (bitstream, buffer, careful, compliant, explode) were
+    // measured over random damage to add nothing here.
+    context->err_recognition |= AV_EF_AGGRESSIVE | AV_EF_CRCCHECK;
 }
 
 // Accept only the hardware format: a decoder that cannot decode on the device
@@ -134,7 +138,7 @@ bool VCodecFFMpeg::open(int codecKind)
         context->time_base = AVRational{1, 59};
         context->max_b_frames = 0;
     } else {
-        prepareContext(context.get(), codecKind == 0 && slicesPerPicture == 1);
+        prepareContext(context.get(), codecKind == 0);
     }
     return openContext();
 }
@@ -243,6 +247,8 @@ bool VCodecFFMpeg::decodePacket(VIDEOSTREAM *stream, bool convert)
     clearPicture(stream);
     stream->damaged = 0;
     stream->pictureCame = 0;
+    // What the decoder logs while it decodes this packet is about this packet.
+    const decoderwords::Watch words(context.get());
     stream->result = sendPacket(context.get(), stream);
     // Refused: what the packet held is lost (a packet the decoder still
     // holds, EAGAIN, never happens with one picture per packet).
@@ -278,6 +284,8 @@ bool VCodecFFMpeg::decodePacket(VIDEOSTREAM *stream, bool convert)
         else
             clearPicture(stream);
     }
+    if (words.damage() > 0)
+        stream->damaged = 1;
     return true;
 }
 

@@ -22,9 +22,9 @@ struct VIDEOSTREAM {
     int height = 0;     // 0 when no picture resulted
     int gotPicture = 0; // non-zero when a picture resulted
     int result = 0;     // the decoder's return value
-    // The decoder did not decode the packet whole: it refused it, or a
-    // picture it gave was concealed or flagged corrupt (AVFrame
-    // decode_error_flags, AV_FRAME_FLAG_CORRUPT).
+    // The decoder did not decode the packet whole: it refused it, logged
+    // damage while decoding it, or a picture it gave was concealed or
+    // flagged corrupt (AVFrame decode_error_flags, AV_FRAME_FLAG_CORRUPT).
     int damaged = 0;
     // The decoder gave a picture for the packet (converted or not).
     int pictureCame = 0;

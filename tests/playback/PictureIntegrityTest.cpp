@@ -62,6 +62,45 @@ INSTANTIATE_TEST_SUITE_P(
         Pattern{"HevcTrailingZeros", {0, 0, 0, 1, 0x02, 0x01, 0xd0, 0x29, 0x8e, 0, 0, 0, 0}, true}),
     [](const ::testing::TestParamInfo<Pattern> &info) { return std::string(info.param.name); });
 
+// A packet holds one picture: what precedes a picture's slices never
+// follows them, unless another unit's bytes were taken into the packet.
+struct Order {
+    const char *name;
+    bool hevc;
+    std::vector<uint8_t> bytes;
+    bool whole;
+};
+
+void PrintTo(const Order &o, std::ostream *os)
+{
+    *os << o.name;
+}
+
+class OrderWitness : public ::testing::TestWithParam<Order> {};
+
+TEST_P(OrderWitness, SeesAnotherUnitsBytesAfterAPicture)
+{
+    const Order &o = GetParam();
+    EXPECT_EQ(PictureIntegrity::unitOrderWhole(o.bytes.data(), int(o.bytes.size()), o.hevc), o.whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, OrderWitness,
+    ::testing::Values(
+        Order{"H264ParameterSetsBeforeTheSlice", false,
+              {0, 0, 0, 1, 0x09, 0xf0, 0, 0, 0, 1, 0x67, 0x42, 0x1e, 0, 0, 1, 0x68, 0xce, 0, 0, 1, 0x65, 0x88}, true},
+        Order{"H264EndOfSequenceAfterTheSlice", false, {0, 0, 1, 0x41, 0x9a, 0x21, 0, 0, 1, 0x0a}, true},
+        // A unit's length ran 26 bytes into the next unit: its head, then
+        // the start of the next key frame's SPS.
+        Order{"H264SpsAfterTheSlice", false,
+              {0, 0, 0, 1, 0x41, 0x9a, 0xc2, 0xd0, 0x03, 0, 0, 0x80, 0xa5, 0x03, 0, 0, 0, 0, 0, 0, 0, 1, 0x67, 0x4d,
+               0x40, 0x0a, 0xda},
+              false},
+        Order{"H264DelimiterAfterTheSlice", false, {0, 0, 1, 0x41, 0x9a, 0x21, 0, 0, 1, 0x09, 0xf0}, false},
+        Order{"HevcSuffixSeiAfterTheSlice", true, {0, 0, 1, 0x02, 0x01, 0xd0, 0x29, 0, 0, 1, 0x50, 0x01, 0x84}, true},
+        Order{"HevcVpsAfterTheSlice", true, {0, 0, 1, 0x02, 0x01, 0xd0, 0x29, 0, 0, 1, 0x40, 0x01, 0x0c}, false}),
+    [](const ::testing::TestParamInfo<Order> &info) { return std::string(info.param.name); });
+
 using Time = PictureIntegrity::Time;
 
 Time timeAt(int ms)
@@ -84,19 +123,20 @@ TEST(PictureIntegrityStretch, AStructuralLossOpensAStretchThatTheNextWholeKeyFra
 {
     std::vector<std::pair<Time, Time>> told;
     PictureIntegrity integrity([&](const Time &from, const Time &to) { told.emplace_back(from, to); });
+    const std::vector<uint8_t> idr = {0, 0, 0, 1, 0x65, 0x88, 0x84, 0x21};
     const std::vector<uint8_t> clean = {0, 0, 0, 1, 0x41, 0x9a, 0x21, 0x07};
     const std::vector<uint8_t> lost = {0, 0, 0, 1, 0x41, 0x9a, 0, 0, 0, 0x21, 0x07};
     const auto note = [&](int ms, bool key, const std::vector<uint8_t> &bytes) {
         const READVSTREAM packet = packetAt(ms, key);
         return integrity.note(packet, bytes.data(), int(bytes.size()), false, timeAt(ms), false, true);
     };
-    EXPECT_TRUE(note(1000, true, clean));
+    EXPECT_TRUE(note(1000, true, idr));
     EXPECT_TRUE(note(1100, false, clean));
     EXPECT_FALSE(note(1200, false, lost));
     EXPECT_TRUE(integrity.isUntold());
     EXPECT_FALSE(note(1300, false, clean));
     EXPECT_TRUE(told.empty());
-    EXPECT_TRUE(note(2000, true, clean));
+    EXPECT_TRUE(note(2000, true, idr));
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].first, timeAt(1100));
     EXPECT_EQ(told[0].second, timeAt(2000));
@@ -104,5 +144,90 @@ TEST(PictureIntegrityStretch, AStructuralLossOpensAStretchThatTheNextWholeKeyFra
     EXPECT_TRUE(integrity.takeAfterLost());
     EXPECT_FALSE(integrity.takeAfterLost());
 }
+
+// What refers to what, from the pictures' own NAL units: after a picture
+// that is not whole, every picture is not whole up to the next one that
+// starts afresh (an IDR; in HEVC a random access point, whose leading
+// pictures that refer past it are not whole either), whatever the
+// recorder's key flag says.
+struct Sequence {
+    const char *name;
+    bool hevc;
+    struct Picture {
+        std::vector<uint8_t> bytes;
+        bool keyFlag;
+        bool damaged; // the decoder's word
+        bool whole;   // expected
+    };
+    std::vector<Picture> pictures;
+};
+
+void PrintTo(const Sequence &s, std::ostream *os)
+{
+    *os << s.name;
+}
+
+class WholeByReference : public ::testing::TestWithParam<Sequence> {};
+
+TEST_P(WholeByReference, APictureIsWholeOnlyWhenWhatItRefersToWas)
+{
+    const Sequence &sequence = GetParam();
+    PictureIntegrity integrity([](const Time &, const Time &) {});
+    std::string got, expected;
+    for (size_t i = 0; i < sequence.pictures.size(); ++i) {
+        const Sequence::Picture &p = sequence.pictures[i];
+        READVSTREAM packet = packetAt(int(1000 + 100 * i), p.keyFlag);
+        packet.flags = sequence.hevc ? 4 : 2;
+        const bool whole = integrity.note(packet, p.bytes.data(), int(p.bytes.size()), p.damaged,
+                                          timeAt(int(1000 + 100 * i)), false, true);
+        got += whole ? 'w' : '-';
+        expected += p.whole ? 'w' : '-';
+    }
+    EXPECT_EQ(got, expected);
+}
+
+// H.264: 65 88 IDR slice; 21 88 I slice (no IDR); 41 9a P slice. HEVC
+// (type << 1, 01): 28 IDR, 2a CRA, 02 trailing, 10 RASL, 0c RADL.
+const std::vector<uint8_t> kH264Idr = {0, 0, 0, 1, 0x65, 0x88, 0x84, 0x21};
+const std::vector<uint8_t> kH264Intra = {0, 0, 0, 1, 0x21, 0x88, 0x84, 0x21};
+const std::vector<uint8_t> kH264P = {0, 0, 0, 1, 0x41, 0x9a, 0x21, 0x07};
+const std::vector<uint8_t> kHevcIdr = {0, 0, 0, 1, 0x28, 0x01, 0xaf, 0x13};
+const std::vector<uint8_t> kHevcCra = {0, 0, 0, 1, 0x2a, 0x01, 0xaf, 0x13};
+const std::vector<uint8_t> kHevcTrail = {0, 0, 0, 1, 0x02, 0x01, 0xd0, 0x29};
+const std::vector<uint8_t> kHevcRasl = {0, 0, 0, 1, 0x10, 0x01, 0xd0, 0x29};
+const std::vector<uint8_t> kHevcRadl = {0, 0, 0, 1, 0x0c, 0x01, 0xd0, 0x29};
+
+INSTANTIATE_TEST_SUITE_P(
+    Codecs, WholeByReference,
+    ::testing::Values(
+        // A refused key frame: its dependants are not whole up to the next IDR.
+        Sequence{"H264RefusedIdr",
+                 false,
+                 {{kH264Idr, true, false, true}, {kH264P, false, false, true}, {kH264Idr, true, true, false},
+                  {kH264P, false, false, false}, {kH264P, false, false, false}, {kH264Idr, true, false, true},
+                  {kH264P, false, false, true}}},
+        // The recorder's key flag on a predicted picture closes nothing; an
+        // intra picture it flags does.
+        Sequence{"H264KeyFlagOnAPredictedPicture",
+                 false,
+                 {{kH264Idr, true, false, true}, {kH264P, false, true, false}, {kH264P, true, false, false},
+                  {kH264P, false, false, false}, {kH264Intra, true, false, true}, {kH264P, false, false, true}}},
+        Sequence{"HevcRefusedIdr",
+                 true,
+                 {{kHevcIdr, true, false, true}, {kHevcIdr, true, true, false}, {kHevcTrail, false, false, false},
+                  {kHevcTrail, true, false, false}, {kHevcIdr, true, false, true}, {kHevcTrail, false, false, true}}},
+        // A CRA closes a broken chain; its RASL pictures refer past it to
+        // what was lost, its RADL pictures and trailing ones do not.
+        Sequence{"HevcCraAfterALoss",
+                 true,
+                 {{kHevcIdr, true, false, true}, {kHevcTrail, false, true, false}, {kHevcTrail, false, false, false},
+                  {kHevcCra, true, false, true}, {kHevcRasl, false, false, false}, {kHevcRadl, false, false, true},
+                  {kHevcTrail, false, false, true}, {kHevcTrail, false, false, true}}},
+        // Without a loss before it, a CRA's RASL pictures are whole.
+        Sequence{"HevcCraWithoutALoss",
+                 true,
+                 {{kHevcIdr, true, false, true}, {kHevcTrail, false, false, true}, {kHevcCra, true, false, true},
+                  {kHevcRasl, false, false, true}, {kHevcTrail, false, false, true}}}),
+    [](const ::testing::TestParamInfo<Sequence> &info) { return std::string(info.param.name); });
 
 } // namespace picture_integrity_test

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <csignal>
+#include <random>
 
 #include <sys/resource.h>
 
@@ -112,6 +113,60 @@ TEST(SiteExport, Mp4OfAChannelHoldsTheSourcePicturesFromAKeyFrameOn)
     EXPECT_EQ(first % kGop, 0);
     EXPECT_EQ(exported, sourceHashes.mid(first));
     EXPECT_EQ(exporttest::probe(target).value("codec_name"), "h264");
+}
+
+// Noise inside an HEVC key picture that the decoder reports only in its
+// log: a conversion nobody watches copies the stream, yet asks the decoder
+// too, so it leaves out the same units as a watched one (the key picture
+// and the nine that refer to it) and names them.
+TEST(SiteExport, Mp4OfAConversionNobodyWatchesLeavesOutWhatTheDecoderReports)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    recgen::FolderSpec spec;
+    spec.filesPerChannel = 2;
+    spec.base.durationMs = 8000;
+    spec.base.video.codec = recgen::VideoCodec::HEVC;
+    spec.base.video.fps = 15;
+    spec.base.video.gop = 10;
+    spec.base.startTime = QTime(10, 0, 0);
+    recgen::Manifest manifest;
+    QString error;
+    const QString folder = dir.filePath("rec");
+    ASSERT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
+    std::vector<const recgen::UnitInfo *> units;
+    for (const recgen::FileInfo &f : manifest.files) {
+        const auto video = manifest.videoUnitsOf(f);
+        units.insert(units.end(), video.begin(), video.end());
+    }
+    ASSERT_EQ(units.size(), 240u);
+    const recgen::UnitInfo &key = *units[200];
+    ASSERT_TRUE(key.key);
+    QByteArray bytes = contents(manifest.files[1].path);
+    // 200 noise bytes from the middle of its slice data: the decoder logs
+    // "The cu_qp_delta 38 is outside the valid range [-26, 25]."
+    std::mt19937 noise(4);
+    const qint64 at = key.offset + key.length - key.payload.size() + 2078;
+    for (int i = 0; i < 200; ++i)
+        bytes[int(at + i)] = char(noise() & 0xff);
+    {
+        QFile f(manifest.files[1].path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    }
+    for (const bool watched : {true, false}) {
+        SCOPED_TRACE(watched ? "watched" : "nobody watches");
+        const QString target = dir.filePath(watched ? "watched.mp4" : "unwatched.mp4");
+        Recorder rec;
+        SitePtr site = openConversionSite(folder, rec, watched);
+        ASSERT_TRUE(site);
+        site->startExport(target, 0, IExport::TYPE_MP4, 1, 0);
+        ASSERT_TRUE(waitFor([&] { return rec.hasStatus(SOURCE_STATUS_FILE_FINISHED); }));
+        ASSERT_TRUE(waitFor([&] { return site->isConversionDone(0); }));
+        EXPECT_TRUE(site->stopExport(0));
+        EXPECT_TRUE(rec.hasStatus(SOURCE_STATUS_DATA_SKIPPED));
+        EXPECT_EQ(exporttest::probe(target).value("nb_read_frames").toInt(), 230);
+    }
 }
 
 // -1 is the window's "from the source": asked for right after open, before

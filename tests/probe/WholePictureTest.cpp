@@ -18,6 +18,8 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -539,6 +541,458 @@ TEST(WholePictureProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
     }
     figures.print();
 }
+
+// Whole by reference over random cases: damage inside a key picture and
+// inside a picture others refer to (noise, zeros, bytes cut out), alone or
+// in several places at once; H.264 (CAVLC or CABAC, one or two slices) and
+// HEVC, both folder layouts, 12 to 29.97 pictures a second, one or two
+// chained files. Exported to an AVI and an MP4: every AVI picture is the
+// clean picture of its time or a stand-in inside a named stretch, the AVI
+// keeps the recording's time; every MP4 picture is the clean picture of
+// its own time, a unit left out lies inside a named stretch, and the MP4's
+// count is the units it holds. Noise the decoder decodes in silence is
+// measured (the README's shares), not required; zeros and cuts are.
+//
+// REF_SEED (first seed, default 5000) and REF_COUNT (default 12) run any
+// number of cases; one line each, and a table by group at the end.
+namespace {
+
+enum class RefKind { Noise, Zeros, Cut };
+const char *const kRefKindNames[] = {"noise", "zeros", "cut"};
+
+struct RefPlace {
+    RefKind kind;
+    int picture = 0; // of the channel
+    int from = 0, length = 0; // into its payload
+};
+
+struct RefVerdict {
+    std::string group;
+    std::string error;
+    std::vector<int> aviWrong, aviUnnamed, mp4Wrong, mp4Unnamed;
+    int aviFrames = 0, pictures = 0, mp4Frames = 0, mp4Said = -1;
+    bool measuredOnly = false; // noise: the decoder may not see it
+    bool right() const
+    {
+        return error.empty() && aviWrong.empty() && aviUnnamed.empty() && mp4Wrong.empty() && mp4Unnamed.empty()
+               && aviFrames == pictures && mp4Frames == mp4Said;
+    }
+};
+
+// Times (seconds from the first picture) of an MP4's pictures, in order.
+std::vector<double> pictureTimes(const QString &path)
+{
+    const auto r = testsupport::runProcess(
+        "ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries", "frame=pts_time", "-of", "csv=p=0", path});
+    std::vector<double> out;
+    // A frame with side data gets a line of it, and a comma after its time.
+    for (const QByteArray &line : r.standardOutput.split('\n')) {
+        const QByteArray field = line.split(',').value(0).trimmed();
+        bool ok = false;
+        const double t = field.toDouble(&ok);
+        if (ok)
+            out.push_back(t);
+    }
+    return out;
+}
+
+RefVerdict runReferenceCase(quint32 seed)
+{
+    RefVerdict verdict;
+    std::mt19937 random(seed);
+    const auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+    recgen::FolderSpec spec;
+    spec.layout = pick(0, 1) ? recgen::Layout::Recorder : recgen::Layout::Backup;
+    spec.filesPerChannel = pick(1, 2);
+    spec.base = smallSpec(0, 5000, kWidth, kHeight, 10);
+    spec.base.startTime = QTime(10, 0, 0);
+    const bool hevc = pick(0, 1) == 1;
+    spec.base.video.codec = hevc ? recgen::VideoCodec::HEVC : recgen::VideoCodec::H264;
+    static const int rates[] = {12, 15, 25, 30};
+    spec.base.video.fps = rates[pick(0, 3)];
+    spec.base.video.ntsc = spec.base.video.fps == 30;
+    spec.base.video.gop = std::max(4, spec.base.video.fps * pick(2, 6) / 4);
+    spec.base.video.slices = pick(0, 3) == 0 ? 2 : 1;
+    spec.base.video.cabac = !hevc && pick(0, 1) == 1;
+
+    QTemporaryDir dir;
+    dir.setAutoRemove(!std::getenv("WHOLE_KEEP"));
+    const QString folder = dir.filePath("rec");
+    recgen::Manifest manifest;
+    QString error;
+    if (!recgen::writeFolder(folder, spec, manifest, &error)) {
+        verdict.error = "recgen: " + error.toStdString();
+        return verdict;
+    }
+    std::vector<const recgen::UnitInfo *> units;
+    std::vector<QByteArray> clean;
+    for (int f = 0; f < manifest.files.size(); ++f) {
+        const auto video = manifest.videoUnitsOf(manifest.files[f]);
+        units.insert(units.end(), video.begin(), video.end());
+        const QString es = dir.filePath(QStringLiteral("clean%1.es").arg(f));
+        writeFile(es, manifest.files[f].elementary);
+        const auto pictures = decodedGray({"-f", hevc ? "hevc" : "h264", "-i", es});
+        clean.insert(clean.end(), pictures.begin(), pictures.end());
+    }
+    verdict.pictures = int(units.size());
+    if (clean.size() != units.size()) {
+        verdict.error = "clean decode";
+        return verdict;
+    }
+
+    // One to three places, each inside a key picture or a picture others
+    // refer to (no picture here is referred to by none), never a file's
+    // first or last picture (the reader's matters).
+    std::vector<RefPlace> places;
+    const int count = pick(0, 2) == 0 ? pick(2, 3) : 1;
+    bool anyNoise = false;
+    for (int n = 0; n < count; ++n) {
+        RefPlace place;
+        place.kind = RefKind(pick(0, 2));
+        int at = pick(1, verdict.pictures - 2);
+        if (pick(0, 1) == 0) // a key picture
+            while (at > 1 && !units[size_t(at)]->key)
+                --at;
+        const recgen::UnitInfo &unit = *units[size_t(at)];
+        if (at == 0 || units[size_t(at - 1)]->fileIndex != unit.fileIndex
+            || units[size_t(at + 1)]->fileIndex != unit.fileIndex)
+            continue;
+        if (std::any_of(places.begin(), places.end(), [&](const RefPlace &p) { return p.picture == at; }))
+            continue;
+        place.picture = at;
+        const int size = unit.payload.size();
+        place.length = std::min(size / 2, pick(4, 400));
+        place.from = pick(size / 10, size - place.length - 1);
+        anyNoise = anyNoise || place.kind == RefKind::Noise;
+        places.push_back(place);
+    }
+    if (places.empty()) {
+        RefPlace place{RefKind::Zeros, 0, 0, 0};
+        place.picture = 1;
+        const int size = units[1]->payload.size();
+        place.length = std::max(4, size / 4);
+        place.from = size / 2;
+        places.push_back(place);
+    }
+    verdict.measuredOnly = anyNoise;
+    verdict.group = std::string(hevc ? "hevc" : spec.base.video.cabac ? "h264-cabac" : "h264") + "-"
+                    + (anyNoise ? "noise" : "zeros-cuts");
+
+    // From the end back in each file: a cut moves what follows it.
+    std::sort(places.begin(), places.end(), [](const RefPlace &a, const RefPlace &b) { return a.picture > b.picture; });
+    std::map<int, QByteArray> files;
+    for (const RefPlace &p : places) {
+        const recgen::UnitInfo &unit = *units[size_t(p.picture)];
+        QByteArray &bytes = files[unit.fileIndex];
+        if (bytes.isEmpty())
+            bytes = readAll(manifest.files[unit.fileIndex].path);
+        const qint64 at = unit.offset + unit.length - unit.payload.size() + p.from;
+        if (p.kind == RefKind::Cut) {
+            bytes.remove(int(at), p.length);
+        } else {
+            std::mt19937 noise(seed * 7919u + quint32(at));
+            for (int i = 0; i < p.length; ++i)
+                bytes[int(at + i)] = p.kind == RefKind::Zeros ? char(0) : char(noise() & 0xff);
+        }
+    }
+    for (const auto &[index, bytes] : files)
+        writeFile(manifest.files[index].path, bytes);
+
+    std::ostringstream line;
+    line << "seed=" << seed << " codec=" << (hevc ? "hevc" : spec.base.video.cabac ? "h264-cabac" : "h264")
+         << " slices=" << spec.base.video.slices << " layout=" << (spec.layout == recgen::Layout::Recorder ? "recorder" : "backup")
+         << " fps=" << spec.base.video.fps << (spec.base.video.ntsc ? "000/1001" : "") << " gop=" << spec.base.video.gop
+         << " files=" << spec.filesPerChannel << " damage=";
+    for (size_t i = 0; i < places.size(); ++i)
+        line << (i ? "," : "") << kRefKindNames[int(places[i].kind)] << "@" << places[i].picture
+             << (units[size_t(places[i].picture)]->key ? "k" : "") << ":" << places[i].from << "+" << places[i].length;
+
+    const QString source = spec.layout == recgen::Layout::Recorder ? folder + "/20240131" : folder;
+    const auto stretchesOf = [](const ProbeRun &run) {
+        QJsonArray stretches;
+        for (const QJsonObject &summary : run.ofType("summary"))
+            stretches = summary.value("damaged").toArray();
+        return stretches;
+    };
+    const auto namedIn = [](const QJsonArray &stretches, const QString &t) {
+        return std::any_of(stretches.begin(), stretches.end(), [&](const QJsonValue &v) {
+            const QJsonObject s = v.toObject();
+            return (s.value("from").isNull() || s.value("from").toString() <= t)
+                   && (s.value("to").isNull() || t <= s.value("to").toString());
+        });
+    };
+    constexpr double kSame = 5.0;
+
+    // The AVI: every slot the clean picture of its time, or a stand-in.
+    const QString avi = dir.filePath("out.avi");
+    const ProbeRun aviRun = runProbe({"export", source, "--channel", "0", "--avi", avi});
+    if (aviRun.exitCode != 0) {
+        verdict.error = "avi export failed: " + aviRun.standardError.toStdString();
+    } else {
+        const QJsonArray stretches = stretchesOf(aviRun);
+        const std::vector<QByteArray> got = decodedGray({"-i", avi});
+        verdict.aviFrames = int(got.size());
+        for (int slot = 0; slot < std::min(verdict.aviFrames, verdict.pictures); ++slot) {
+            if (difference(got[size_t(slot)], clean[size_t(slot)]) < kSame)
+                continue;
+            bool standIn = false;
+            for (int k = slot - 1; k >= 0 && !standIn; --k)
+                standIn = difference(got[size_t(slot)], clean[size_t(k)]) < kSame;
+            if (!standIn)
+                verdict.aviWrong.push_back(slot);
+            else if (!namedIn(stretches, stampText(*units[size_t(slot)])))
+                verdict.aviUnnamed.push_back(slot);
+        }
+    }
+
+    // The MP4: each picture at its own time; units left out named.
+    const QString mp4 = dir.filePath("out.mp4");
+    const ProbeRun mp4Run = runProbe({"export", source, "--channel", "0", "--mp4", mp4});
+    if (mp4Run.exitCode != 0) {
+        if (verdict.error.empty())
+            verdict.error = "mp4 export failed: " + mp4Run.standardError.toStdString();
+    } else {
+        const QJsonArray stretches = stretchesOf(mp4Run);
+        for (const QJsonObject &summary : mp4Run.ofType("summary"))
+            verdict.mp4Said = summary.value("pictures").toInt(-1);
+        const std::vector<QByteArray> got = decodedGray({"-i", mp4, "-vsync", "passthrough"});
+        const std::vector<double> times = pictureTimes(mp4);
+        verdict.mp4Frames = int(got.size());
+        const double rate = spec.base.video.ntsc ? spec.base.video.fps * 1000.0 / 1001.0 : spec.base.video.fps;
+        std::vector<bool> present(units.size(), false);
+        for (size_t i = 0; i < got.size() && i < times.size(); ++i) {
+            const int slot = int(std::lround(times[i] * rate));
+            if (slot < 0 || slot >= verdict.pictures) {
+                verdict.mp4Wrong.push_back(slot);
+                continue;
+            }
+            if (difference(got[i], clean[size_t(slot)]) >= kSame)
+                verdict.mp4Wrong.push_back(slot);
+            present[size_t(slot)] = true;
+        }
+        if (got.size() != times.size())
+            verdict.error = "mp4 times";
+        for (int slot = 0; slot < verdict.pictures; ++slot)
+            if (!present[size_t(slot)] && !namedIn(stretches, stampText(*units[size_t(slot)])))
+                verdict.mp4Unnamed.push_back(slot);
+    }
+
+    std::printf("[ case ] %s avi=%d/%d wrong=%zu unnamed=%zu mp4=%d said=%d wrong=%zu unnamed=%zu verdict=%s%s\n",
+                line.str().c_str(), verdict.aviFrames, verdict.pictures, verdict.aviWrong.size(),
+                verdict.aviUnnamed.size(), verdict.mp4Frames, verdict.mp4Said, verdict.mp4Wrong.size(),
+                verdict.mp4Unnamed.size(), verdict.right() ? "right" : "WRONG",
+                verdict.error.empty() ? "" : (" error=" + verdict.error.substr(0, 200)).c_str());
+    if (std::getenv("WHOLE_KEEP"))
+        std::printf("[ kept ] %s\n", qPrintable(dir.path()));
+    std::fflush(stdout);
+    return verdict;
+}
+
+RefVerdict expectWholeByReference(quint32 seed)
+{
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const RefVerdict v = runReferenceCase(seed);
+    EXPECT_TRUE(v.error.empty()) << v.error;
+    if (!v.measuredOnly) {
+        EXPECT_EQ(listed(v.aviWrong), "") << "AVI pictures written from damage";
+        EXPECT_EQ(listed(v.mp4Wrong), "") << "MP4 pictures written from damage";
+    }
+    EXPECT_EQ(listed(v.aviUnnamed), "") << "AVI stand-ins outside a named stretch";
+    EXPECT_EQ(listed(v.mp4Unnamed), "") << "MP4 units left out outside a named stretch";
+    EXPECT_EQ(v.aviFrames, v.pictures) << "AVI time not kept";
+    EXPECT_EQ(v.mp4Frames, v.mp4Said) << "MP4 count is not its units";
+    return v;
+}
+
+} // namespace
+
+// Cases found failing once, kept: zeros inside an HEVC picture the
+// decoder only logged about, its dependants written (5069); noise and
+// zeros inside H.264 pictures of two slices, decoded in silence on slice
+// threads (5040, 5112); bytes cut out of an H.264 CABAC picture, whose
+// unit then ran into the next unit's head and key frame, decoded in silence
+// (7161).
+class WholeByReferenceSeeds : public ::testing::TestWithParam<quint32> {};
+
+TEST_P(WholeByReferenceSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
+{
+    const RefVerdict v = expectWholeByReference(GetParam());
+    EXPECT_TRUE(v.right());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, WholeByReferenceSeeds, ::testing::Values(quint32(5069), quint32(5040), quint32(5112),
+                                                                                quint32(7161)));
+
+TEST(WholeByReferenceProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
+{
+    const quint32 first = envNumber("REF_SEED", 5000);
+    const quint32 count = envNumber("REF_COUNT", 12);
+    std::map<std::string, std::array<int, 4>> table; // cases, right, pictures wrong, named wrong
+    for (quint32 seed = first; seed < first + count; ++seed) {
+        const RefVerdict v = expectWholeByReference(seed);
+        auto &row = table[v.group];
+        ++row[0];
+        row[1] += v.right() ? 1 : 0;
+        row[2] += v.aviWrong.empty() && v.mp4Wrong.empty() ? 0 : 1;
+        row[3] += v.aviUnnamed.empty() && v.mp4Unnamed.empty() && v.aviFrames == v.pictures
+                          && v.mp4Frames == v.mp4Said ? 0 : 1;
+    }
+    std::printf("[ table ] %-22s %6s %6s %14s %14s\n", "group", "cases", "right", "written-damage", "unnamed-or-count");
+    for (const auto &[group, row] : table)
+        std::printf("[ table ] %-22s %6d %6d %14d %14d\n", group.c_str(), row[0], row[1], row[2], row[3]);
+}
+
+// Damage inside a key picture the decoder refuses, reports only in its log,
+// or conceals in silence on slice threads. No picture that refers to it
+// (up to the next key frame) is whole: the AVI stands the picture before
+// it in for all of them inside a named stretch and keeps every slot; the
+// MP4 leaves their units out, names the stretch and counts the units it
+// holds; steps into the stretch present no picture.
+struct KeyDamage {
+    const char *name;
+    // The recording: two chained 8 s files of 320x240.
+    recgen::VideoCodec codec;
+    bool cabac;
+    int slices;
+    recgen::Layout layout;
+    int fps, gop;
+    int key;                 // the damaged key picture, of the channel
+    recgen::Corruption kind; // Garbage, ZeroRun or Cut (bytes taken out)
+    int from, length;        // into its payload; from < 0: from the end
+    quint32 noiseSeed;
+    // Paused at the whole second before the key, `steps` steps forward
+    // present only the `presented` pictures before it (0: not stepped).
+    int steps, presented;
+};
+
+void PrintTo(const KeyDamage &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class KeyPictureDamage : public ::testing::TestWithParam<KeyDamage> {};
+
+TEST_P(KeyPictureDamage, NoPictureReferringToItIsWhole)
+{
+    const KeyDamage &c = GetParam();
+    const bool hevc = c.codec == recgen::VideoCodec::HEVC;
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    recgen::FolderSpec spec;
+    spec.layout = c.layout;
+    spec.filesPerChannel = 2;
+    spec.base = smallSpec(0, 8000, 320, 240, c.gop);
+    spec.base.video.fps = c.fps;
+    spec.base.video.codec = c.codec;
+    spec.base.video.cabac = c.cabac;
+    spec.base.video.slices = c.slices;
+    spec.base.startTime = QTime(10, 0, 0);
+    recgen::Manifest manifest;
+    QString error;
+    const QString folder = dir.filePath("rec");
+    ASSERT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
+    const QString source = c.layout == recgen::Layout::Recorder ? folder + "/20240131" : folder;
+    std::vector<const recgen::UnitInfo *> units;
+    std::vector<QByteArray> clean;
+    for (const recgen::FileInfo &f : manifest.files) {
+        const auto video = manifest.videoUnitsOf(f);
+        units.insert(units.end(), video.begin(), video.end());
+        const QString es = dir.filePath(QFileInfo(f.path).completeBaseName() + ".es");
+        ASSERT_TRUE(writeFile(es, f.elementary));
+        const auto pictures = decodedGray({"-f", hevc ? "hevc" : "h264", "-i", es});
+        clean.insert(clean.end(), pictures.begin(), pictures.end());
+    }
+    const size_t count = size_t(16 * c.fps);
+    ASSERT_EQ(units.size(), count);
+    ASSERT_EQ(clean.size(), count);
+    const int last = c.key + c.gop - 1; // the last picture referring to the key
+    const recgen::UnitInfo &key = *units[size_t(c.key)];
+    ASSERT_TRUE(key.key);
+    ASSERT_TRUE(units[size_t(last + 1)]->key);
+    const int from = c.from < 0 ? key.payload.size() + c.from : c.from;
+    ASSERT_LT(from + c.length, key.payload.size());
+    QByteArray bytes = readAll(manifest.files[key.fileIndex].path);
+    const qint64 at = key.offset + key.length - key.payload.size() + from;
+    if (c.kind == recgen::Corruption::Cut) {
+        bytes.remove(int(at), c.length);
+    } else {
+        std::mt19937 noise(c.noiseSeed);
+        for (int i = 0; i < c.length; ++i)
+            bytes[int(at + i)] = c.kind == recgen::Corruption::ZeroRun ? char(0) : char(noise() & 0xff);
+    }
+    ASSERT_TRUE(writeFile(manifest.files[key.fileIndex].path, bytes));
+
+    const auto named = [&](const ProbeRun &run) {
+        const QJsonArray stretches = run.single("summary").value("damaged").toArray();
+        for (const int slot : {c.key, last}) {
+            const QString t = stampText(*units[size_t(slot)]);
+            const bool in = std::any_of(stretches.begin(), stretches.end(), [&](const QJsonValue &v) {
+                const QJsonObject s = v.toObject();
+                return s.value("from").toString() <= t && t <= s.value("to").toString();
+            });
+            EXPECT_TRUE(in) << t.toStdString() << " not named in " << run.standardOutput.constData();
+        }
+    };
+
+    const QString avi = dir.filePath("out.avi");
+    const ProbeRun aviRun = runProbe({"export", source, "--channel", "0", "--avi", avi});
+    ASSERT_EQ(aviRun.exitCode, 0) << aviRun.standardError.constData();
+    named(aviRun);
+    const std::vector<QByteArray> got = decodedGray({"-i", avi});
+    ASSERT_EQ(got.size(), count);
+    for (int slot = c.key; slot <= last; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_LT(difference(got[size_t(slot)], clean[size_t(c.key - 1)]), 5.0) << "not the stand-in";
+    }
+    EXPECT_LT(difference(got[size_t(last + 1)], clean[size_t(last + 1)]), 5.0);
+
+    const QString mp4 = dir.filePath("out.mp4");
+    const ProbeRun mp4Run = runProbe({"export", source, "--channel", "0", "--mp4", mp4});
+    ASSERT_EQ(mp4Run.exitCode, 0) << mp4Run.standardError.constData();
+    named(mp4Run);
+    const std::vector<double> times = pictureTimes(mp4);
+    EXPECT_EQ(mp4Run.single("summary").value("pictures").toInt(), int(times.size()));
+    EXPECT_EQ(times.size(), count - size_t(c.gop));
+
+    if (c.steps == 0)
+        return;
+    const QString second = QStringLiteral("%1").arg(key.time, 6, 10, QLatin1Char('0'));
+    const ProbeRun steps = runProbe(
+        {"play", source, "--speed", "0", "--seek", "20240131", second, "--step", QString::number(c.steps), "--seconds", "0"});
+    ASSERT_EQ(steps.exitCode, 0) << steps.standardError.constData();
+    int presented = 0;
+    for (const QJsonObject &step : steps.ofType("step"))
+        presented += step.value("pictures").toInt();
+    EXPECT_EQ(presented, c.presented) << steps.standardOutput.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeyPictureDamage,
+    ::testing::Values(
+        // HEVC, 15 pictures a second, a key frame every 10; the key picture
+        // at 10:00:13.333 (200). Noise over its slice header: the decoder
+        // refuses the picture.
+        KeyDamage{"HevcSliceHeaderTheDecoderRefuses", recgen::VideoCodec::HEVC, false, 1, recgen::Layout::Backup,
+                  15, 10, 200, recgen::Corruption::Garbage, 86, 20, 3, 8, 5},
+        // Noise further into it: the decoder only logs that the entry
+        // points are corrupted, and hands out a picture it did not decode.
+        KeyDamage{"HevcEntryPointsTheDecoderLogsAsCorrupted", recgen::VideoCodec::HEVC, false, 1,
+                  recgen::Layout::Backup, 15, 10, 200, recgen::Corruption::Garbage, 94, 20, 1, 8, 5},
+        // Noise in the middle: the decoder only logs a value out of range.
+        KeyDamage{"HevcNoiseTheDecoderLogsAsOutOfRange", recgen::VideoCodec::HEVC, false, 1, recgen::Layout::Backup,
+                  15, 10, 200, recgen::Corruption::Garbage, 2078, 200, 4, 8, 5},
+        KeyDamage{"HevcZerosInTheMiddle", recgen::VideoCodec::HEVC, false, 1, recgen::Layout::Backup, 15, 10, 200,
+                  recgen::Corruption::ZeroRun, 2078, 200, 0, 8, 5},
+        // (Bytes cut out: the reader skips the units they ran into, and
+        // steps go past them.)
+        KeyDamage{"HevcBytesCutOutOfTheMiddle", recgen::VideoCodec::HEVC, false, 1, recgen::Layout::Backup, 15, 10,
+                  200, recgen::Corruption::Cut, 1000, 2365, 0, 0, 0},
+        // H.264 CABAC of two slices, 12 pictures a second, a key frame every
+        // 12, recorder layout; 243 noise bytes near the end of the key
+        // picture at 10:00:09 (108), which slice threads decode in silence.
+        KeyDamage{"H264NoiseNearTheEndOfAKeyPicture", recgen::VideoCodec::H264, true, 2, recgen::Layout::Recorder,
+                  12, 12, 108, recgen::Corruption::Garbage, -263, 243, 3, 0, 0}),
+    [](const ::testing::TestParamInfo<KeyDamage> &info) { return std::string(info.param.name); });
 
 // A key frame not whole, met in every play direction: the stretch told
 // runs forward in time (from before to), holds the lost picture, and lies

@@ -49,6 +49,7 @@ struct VideoOptions {
     int gop = 25;            // key frame every gop pictures
     int slices = 1;          // slices per picture
     bool accessUnitDelimiters = false;
+    bool cabac = false;      // H.264: CABAC entropy coding, as most recorders write
     int quality = 30;        // constant quantiser-like setting (crf)
 };
 

@@ -85,6 +85,8 @@ bool VideoEncoder::open(const VideoOptions &options, int channel, QString *error
             params += ":slices=" + QByteArray::number(options.slices);
         if (options.accessUnitDelimiters)
             params += ":aud=1";
+        if (options.cabac)
+            params += ":cabac=1";
         av_dict_set(&dict, "x264-params", params.constData(), 0);
     }
     const int rc = avcodec_open2(c, codec, &dict);

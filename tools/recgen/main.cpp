@@ -70,6 +70,7 @@ int main(int argc, char **argv)
         {"gop", "Key frame every n pictures.", "n", "25"},
         {"size", "Picture size WxH.", "size", "320x240"},
         {"slices", "Slices per picture.", "n", "1"},
+        {"cabac", "H.264 with CABAC entropy coding."},
         {"aud", "Write access-unit delimiters."},
         {"audio", "none, alaw, ulaw or dvi4.", "codec", "none"},
         {"start", "Start time yyyy-MM-ddTHH:mm:ss.", "time", "2024-01-31T12:00:00"},
@@ -141,6 +142,7 @@ int main(int argc, char **argv)
     base.video.gop = parser.value("gop").toInt();
     base.video.slices = parser.value("slices").toInt();
     base.video.accessUnitDelimiters = parser.isSet("aud");
+    base.video.cabac = parser.isSet("cabac");
     if (!parseSize(parser.value("size"), base.video.width, base.video.height))
         return failWith("bad size " + parser.value("size"));
     const QString audio = parser.value("audio").toLower();
