@@ -431,8 +431,13 @@ void CSSFFileSite::onEndOfData(int channel)
 // Caller's thread, source lock held, once per reader after a repositioning.
 int CSSFFileSite::onChannelNotify(quint32, int channel, int)
 {
-    // The readers have moved; what the source delivers from now on is new.
-    m_sourceMoving.store(false);
+    // The readers have moved; what the source delivers from now on is new,
+    // unless a control call still has them to move (see m_movingCaller).
+    {
+        std::lock_guard<std::mutex> lock(m_movingLock);
+        if (m_movingCaller == std::thread::id() || m_movingCaller == std::this_thread::get_id())
+            m_sourceMoving.store(false);
+    }
     m_conversionPositioned.store(true);
     flushAudioQueue();
     setClock(Time(boost::date_time::not_a_date_time));

@@ -299,6 +299,15 @@ private:
     // Set from leaveOldPosition until the source has moved: packets that
     // arrive meanwhile are from the old position.
     std::atomic<bool> m_sourceMoving{false};
+    // The thread of the control call that set m_sourceMoving, until its
+    // source call has returned (none: no call under way). Only that call's
+    // own notices (on its thread) end the move early: a notice of an earlier
+    // call the source applied late, as it started, comes from its own thread
+    // before the readers have moved for this one. Guards both changes.
+    std::mutex m_movingLock;
+    std::thread::id m_movingCaller;
+    // After a control call's source call: what the source delivers is new.
+    void endSourceMove();
     // The seek the workers' pictures belong to (PUSHVIDEO::place); from 1.
     std::atomic<quint64> m_place{1};
     // Created by the first open, released by close (after every thread that

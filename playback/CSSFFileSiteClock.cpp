@@ -142,13 +142,24 @@ void CSSFFileSite::setPresentBounds(bool reverse, const Time &from, bool fromPre
 void CSSFFileSite::leaveOldPosition(bool reverse, const Time &from, bool fromPresented, bool fromExclusive,
                                     quint64 newPlace, bool fromScreen)
 {
-    m_sourceMoving.store(true);
+    {
+        std::lock_guard<std::mutex> lock(m_movingLock);
+        m_movingCaller = std::this_thread::get_id();
+        m_sourceMoving.store(true);
+    }
     dropHeldNotices();
     // Once nothing new can arrive: the workers' last pictures are final.
     setPresentBounds(reverse, from, fromPresented, fromExclusive, newPlace, fromScreen);
     flushDecodeItems();
     flushAudioQueue();
     awaitStalePictures();
+}
+
+void CSSFFileSite::endSourceMove()
+{
+    std::lock_guard<std::mutex> lock(m_movingLock);
+    m_movingCaller = std::thread::id();
+    m_sourceMoving.store(false);
 }
 
 // Bounded: a picture callback that never returns must not hang the caller.
@@ -295,7 +306,7 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
         else
             src->playForward(at.unitTime, f.year, f.month, f.day, f.hour, f.minute, f.second);
     }
-    m_sourceMoving.store(false);
+    endSourceMove();
     if (stepping) {
         awaitRepositionedPackets();
         stepClockToNext();
@@ -391,7 +402,7 @@ int CSSFFileSite::setSpeed(int speedIndex, bool isDst)
         const bool reverse = speedIndex < SPEED_INDEX_PAUSE;
         leaveOldPosition(reverse, unshownFrom(reverse, at.time), true);
         src->setSpeed(speedIndex, 0, f.year, f.month, f.day, f.hour, f.minute, f.second, isDst);
-        m_sourceMoving.store(false);
+        endSourceMove();
     }
     m_speedIndex.store(speedIndex);
     if (speedIndex > SPEED_INDEX_PAUSE) {
@@ -462,7 +473,7 @@ void CSSFFileSite::seek(int year, int month, int day, int hour, int minute, int 
         else
             src->seekTo(year, month, day, hour, minute, second);
     }
-    m_sourceMoving.store(false);
+    endSourceMove();
     beginSeekSettling();
     if (!m_stopped.load())
         startClock();

@@ -156,6 +156,31 @@ TEST_F(ScriptedSiteTest, ASeekRepositionsTheSourceAndShowsOnlyPicturesFromTheTar
     EXPECT_TRUE(inOrder(settled)) << describe(settled);
 }
 
+// A seek the source applies late, as it starts, while a speed change after
+// it waits its turn: what the seek delivers meanwhile is not the speed
+// change's new position, and no picture shows twice or out of order. Whether
+// the worker shows a unit of the late seek before the speed change moves the
+// source is up to the threads: several rounds give it the chance.
+TEST_F(ScriptedSiteTest, ASeekAppliedLateShowsNothingTwiceAtTheSpeedChangeAfterIt)
+{
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        SitePtr site = open(script(1, 80, 50), {}, 1);
+        ASSERT_TRUE(site);
+        ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 3; }));
+        source->deferNextSeek();
+        site->seek(2024, 1, 31, 12, 0, 2, false);
+        const int after = rec.mark();
+        ASSERT_EQ(site->setSpeed(SPEED_INDEX_NORMAL + 1, false), 0);
+        ASSERT_TRUE(waitFor([&] { return rec.count(0, after) >= 6; })) << describe(rec.pictures(0, after));
+        const auto shown = rec.pictures(0, after);
+        EXPECT_EQ(shown.front().time, at(120002)) << describe(shown);
+        ASSERT_TRUE(inOrder(shown)) << describe(shown);
+        site.reset();
+        rec.clear();
+    }
+}
+
 TEST_F(ScriptedSiteTest, AConversionEndsWithTheFileTheSourceReportsFinished)
 {
     // The units after the report belong to the next file of the folder.

@@ -212,6 +212,41 @@ void ScriptedMediaSource::seekTo(int year, int month, int day, int hour, int min
 {
     const Time target(boost::gregorian::date(year, month, day), pt::hours(hour) + pt::minutes(minute) + pt::seconds(second));
     record("seekTo " + pt::to_simple_string(target));
+    if (seekDeferred.exchange(false)) {
+        // As a source still starting: nothing goes out until it is applied.
+        std::lock_guard<std::mutex> lock(stateLock);
+        deferredSeek = target;
+        held = true;
+        return;
+    }
+    moveTo(target, SOURCE_NOTIFY_SEEK);
+}
+
+void ScriptedMediaSource::setSpeed(int speedIndex, int, int year, int month, int day, int hour, int minute,
+                                   int second, bool)
+{
+    record("setSpeed " + std::to_string(speedIndex));
+    Time late(boost::date_time::not_a_date_time);
+    {
+        std::lock_guard<std::mutex> lock(stateLock);
+        std::swap(late, deferredSeek);
+    }
+    if (late.is_not_a_date_time())
+        return;
+    const size_t before = deliveredCount.load();
+    std::thread([this, late] {
+        moveTo(late, SOURCE_NOTIFY_SEEK);
+        holdDelivery(false);
+    }).join();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (deliveredCount.load() == before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    moveTo(Time(boost::gregorian::date(year, month, day), pt::hours(hour) + pt::minutes(minute) + pt::seconds(second)),
+           SOURCE_NOTIFY_SPEED);
+}
+
+void ScriptedMediaSource::moveTo(const Time &target, quint32 notice)
+{
     repositioning.store(true);
     std::lock_guard<std::mutex> delivery(deliveryLock);
     repositioning.store(false);
@@ -224,7 +259,7 @@ void ScriptedMediaSource::seekTo(int year, int month, int day, int hour, int min
     stateChanged.notify_all();
     for (int channel = 0; channel < channelCount; ++channel)
         if (info.notifyCallback && !(removed & (quint64(1) << channel)))
-            info.notifyCallback(SOURCE_NOTIFY_SEEK, quint32(channel), 0);
+            info.notifyCallback(notice, quint32(channel), 0);
 }
 
 bool ScriptedMediaSource::isChannelFinished(int)

@@ -56,6 +56,13 @@ public:
     size_t delivered() const { return deliveredCount.load(); }
     // The whole script has been delivered.
     bool atEnd() const;
+    // The next seekTo is only remembered, as the file source remembers a
+    // call made while it is still starting, and nothing is delivered until
+    // it is applied. The next setSpeed applies it first, on a thread of its
+    // own (notices from there), waits until a unit of it was delivered, then
+    // moves to its own time on the caller's thread. Without a seek
+    // remembered, setSpeed moves nothing.
+    void deferNextSeek() { seekDeferred.store(true); }
     // Holds delivery (as if the reader were slow) until released.
     void holdDelivery(bool hold);
     // Delivers up to the unit with this index and holds there until released
@@ -87,10 +94,8 @@ public:
     void resume() override { record("resume"); }
     void playForward(int, int, int, int, int, int, int) override { record("playForward"); }
     void playReverse(int, int, int, int, int, int, int) override { record("playReverse"); }
-    void setSpeed(int speedIndex, int, int, int, int, int, int, int, bool) override
-    {
-        record("setSpeed " + std::to_string(speedIndex));
-    }
+    void setSpeed(int speedIndex, int, int year, int month, int day, int hour, int minute, int second,
+                  bool) override;
     bool isChannelFinished(int channel) override;
     void finishChannel(int channel) override;
     bool getLostTailTime(int channel, int *yyyymmdd, int *hhmmss, int *millisecond) override;
@@ -114,6 +119,8 @@ public:
 
 private:
     void record(const std::string &call);
+    // Moves to the first unit at or after `target` and notifies every channel.
+    void moveTo(const Time &target, quint32 notice);
     void run();
     // stateLock held: the next unit may go out.
     bool mayDeliver() const;
@@ -148,6 +155,8 @@ private:
     std::atomic<int> askedHeld{0};
 
     std::atomic<size_t> deliveredCount{0};
+    std::atomic<bool> seekDeferred{false};
+    Time deferredSeek{boost::date_time::not_a_date_time}; // stateLock
     std::thread thread;
 };
 
