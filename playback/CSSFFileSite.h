@@ -238,8 +238,6 @@ private:
     void awaitStalePictures();
     // Waits, bounded by kStaleWaitMs, until no worker is busy as `busy` tells.
     void awaitWorkers(bool (*busy)(const CVideoDecodeItem &));
-    // Before a step is worked out: every worker knows its next packet.
-    void awaitNextPackets();
     // After a step's repositioning: every worker with a picture on screen
     // has its next packet from the new position (nothing is known of one
     // the readers have not brought yet).

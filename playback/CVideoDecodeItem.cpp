@@ -65,6 +65,9 @@ void CVideoDecodeItem::setFilePlayback(bool on)
 void CVideoDecodeItem::setPlayMode(int mode)
 {
     playMode.store(mode);
+    // Playing or paused, steps still due are over.
+    if (mode != PLAY_MODE_STEP_FORWARD && mode != PLAY_MODE_STEP_BACKWARD)
+        answeredSerial.store(stepSerial.load());
 }
 
 int CVideoDecodeItem::checkWaterLevel()
@@ -127,12 +130,6 @@ bool CVideoDecodeItem::isPresentingStale() const
     return handingOn && handingOnGeneration != generation;
 }
 
-bool CVideoDecodeItem::isNextKnown() const
-{
-    std::lock_guard<std::mutex> lock(queueLock);
-    return shownLocked().is_not_a_date_time() || (idle && queue.empty()) || !pending.load().is_not_a_date_time();
-}
-
 CVideoDecodeItem::Time CVideoDecodeItem::shownLocked() const
 {
     const Time last = presented.load();
@@ -149,12 +146,6 @@ int CVideoDecodeItem::shownUnitTime() const
 {
     std::lock_guard<std::mutex> lock(queueLock);
     return presented.load().is_not_a_date_time() ? keptShownUnit : presentedUnit.load();
-}
-
-bool CVideoDecodeItem::hasSeenStep() const
-{
-    std::lock_guard<std::mutex> lock(queueLock);
-    return (idle && queue.empty()) || pacedSerial.load() == stepSerial.load();
 }
 
 bool CVideoDecodeItem::isDrained() const
@@ -205,6 +196,9 @@ void CVideoDecodeItem::setPresentBound(const Time &from, bool reverse, bool afte
     boundInclusive = fromBound && !fromExclusive;
     boundReverse = reverse;
     seekPictureDue = !afterPresented;
+    // The repositioning's own step (if any) is counted after it: steps of
+    // the old place or direction are over.
+    answeredSerial.store(stepSerial.load());
     // The picture on screen stays there until the new position shows one
     // (a seek's new place does not go on from it).
     if (!afterPresented) {

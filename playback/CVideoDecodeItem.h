@@ -104,12 +104,18 @@ public:
     void setPlayMode(int mode);
     // A new step while stepping: one more picture may be presented, also
     // when the step leaves the clock where it was. It ends a hold after the
-    // count, so a look that saw no hold sees the step.
+    // count, so a look that saw no hold sees the step. Steps are counted:
+    // while the channel shows a picture, each one not yet answered lets its
+    // next picture out whatever the clock says, so a press that comes while
+    // the last one's picture is still on its way is answered after it.
     void nextStep()
     {
         stepSerial.fetch_add(1);
         stepHeld.store(false);
     }
+    // Steps pressed so far, and those answered by a picture.
+    quint64 stepsPressed() const { return stepSerial.load(); }
+    quint64 stepsAnswered() const { return answeredSerial.load(); }
     // A step is being set up (the clock moves to its place): nothing is
     // shown until it begins, or a picture paced by the moved clock before
     // the count would be followed by the step's own.
@@ -136,15 +142,6 @@ public:
     // Time of the packet being paced; not-a-time when the queue was empty
     // or flushed, and from taking a packet to decode until the next is paced.
     Time pendingTime() const { return pending.load(); }
-    // A step can be worked out from this worker: its next packet is paced
-    // (pendingTime), or it has nothing queued or nothing presented. False
-    // while a picture is decoded or handed on and its successor not yet
-    // looked at.
-    bool isNextKnown() const;
-    // The worker has looked at its next packet since the last nextStep (or
-    // has nothing to look at): a pending time from before it may be a
-    // picture the last step still shows.
-    bool hasSeenStep() const;
     // Time and unit time of the last picture handed on.
     Time presentedTime() const { return presented.load(); }
     int presentedUnitTime() const { return presentedUnit.load(); }
@@ -386,8 +383,9 @@ private:
     std::atomic<int> playMode{0};
     std::atomic<quint64> stepSerial{0};
     std::atomic<bool> stepHeld{false};
-    // The step serial the last pacing decision was made under.
-    std::atomic<quint64> pacedSerial{0};
+    // The steps answered by a picture (see nextStep); set to stepSerial
+    // where steps start afresh (a repositioning, a seek, play).
+    std::atomic<quint64> answeredSerial{0};
     std::atomic<bool> readingEnabled{false};
     std::atomic<bool> captureRequested{false};
     std::atomic<int> capacity{kFileCapacity};

@@ -154,19 +154,16 @@ TEST_F(MainWindowAtWork, PausedPictureFollowsStepsAndJumpsAndTheTileSaysPaused)
     jumpWhilePaused(10);
     shot("paused_after_jump");
 
-    // Steps back, then forward, then back again: each press shows another
-    // picture. A press while the previous step is still being read can go
-    // unanswered, so the user presses again (at most a few times).
+    // Steps back, then forward, then back again: every press shows another
+    // picture, however long a busy machine takes to bring it.
     for (QPushButton *button : {ui->pbPBBackFrame, ui->pbPBBackFrame, ui->pbPBForwordFrame, ui->pbPBForwordFrame,
                                 ui->pbPBBackFrame}) {
         const QImage before = pictureOf(tile);
-        bool moved = false;
-        for (int press = 0; press < 5 && !moved; ++press) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            moved = waitFor([&] { return pictureOf(tile) != before && !pictureOf(tile).isNull(); }, 1000);
-        }
+        const QDateTime shownBefore = pictureTime(tile);
+        QTest::mouseClick(button, Qt::LeftButton);
+        const bool moved = waitFor([&] { return pictureOf(tile) != before && !pictureOf(tile).isNull(); }, 15000);
         EXPECT_TRUE(moved) << button->objectName().toStdString() << " at "
-                           << pictureTime(tile).toString(Qt::ISODate).toStdString();
+                           << shownBefore.toString(Qt::ISODate).toStdString() << " unanswered";
         EXPECT_TRUE(page->isSelectedSitePaused());
         EXPECT_EQ(tile->getBottomText(0), QStringLiteral("PAUSE"));
     }

@@ -1,0 +1,243 @@
+// Every step press is answered on every channel it moves, by that channel's
+// own next picture: on a page that mixes rates, presses that come faster
+// than their pictures, and a step over pictures that did not decode whole
+// (the next whole one shows, and the stretch is named).
+
+#include "FileSiteTestSupport.h"
+
+#include "MediaSourceCodes.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+#include <array>
+#include <map>
+
+namespace step_answer_test {
+
+using namespace sitetest;
+using sitetest::SitePtr;
+
+namespace {
+
+struct ChannelSpec {
+    recgen::VideoCodec codec;
+    int fps;
+    bool ntsc;
+    int gop;
+};
+
+// A folder of one recording per channel as the specs say, with the times of
+// each channel's pictures (the model a step is checked against).
+struct StepFolder {
+    QTemporaryDir dir;
+    QString path;
+    std::map<int, std::vector<Time>> times;
+    recgen::Manifest manifest;
+};
+
+std::shared_ptr<StepFolder> makeStepFolder(const std::vector<ChannelSpec> &channels, int durationMs)
+{
+    auto f = std::make_shared<StepFolder>();
+    f->path = f->dir.path() + QStringLiteral("/rec");
+    QDir().mkpath(f->path);
+    for (int ch = 0; ch < int(channels.size()); ++ch) {
+        recgen::FileSpec spec;
+        spec.channel = ch;
+        spec.video.codec = channels[size_t(ch)].codec;
+        spec.video.width = 64;
+        spec.video.height = 64;
+        spec.video.fps = channels[size_t(ch)].fps;
+        spec.video.ntsc = channels[size_t(ch)].ntsc;
+        spec.video.gop = channels[size_t(ch)].gop;
+        spec.durationMs = durationMs;
+        const QString base = f->path + QStringLiteral("/CH%1_20240131_120000").arg(ch + 1, 2, 10, QChar('0'));
+        QString error;
+        if (!recgen::writeRecording(base + ".ssf", spec, f->manifest, &error)) {
+            ADD_FAILURE() << error.toStdString();
+            return nullptr;
+        }
+        QFile ttx(base + ".ttx");
+        const QByteArray bytes = recgen::timeTableBytes(f->manifest.files.last(), spec);
+        if (!ttx.open(QIODevice::WriteOnly) || ttx.write(bytes) != bytes.size()) {
+            ADD_FAILURE() << "cannot write " << ttx.fileName().toStdString();
+            return nullptr;
+        }
+    }
+    for (const recgen::UnitInfo &u : f->manifest.units)
+        if (u.video)
+            f->times[u.channel].push_back(at(u.time, u.millisecond));
+    for (auto &entry : f->times)
+        std::sort(entry.second.begin(), entry.second.end());
+    return f;
+}
+
+Time lastShown(Recorder &rec, int channel)
+{
+    const std::vector<Picture> shown = rec.pictures(channel);
+    return shown.empty() ? Time(boost::date_time::not_a_date_time) : shown.back().time;
+}
+
+// The channel's picture after t in the recording (not-a-time: none).
+Time nextOf(const std::vector<Time> &times, const Time &t)
+{
+    const auto it = std::upper_bound(times.begin(), times.end(), t);
+    return it == times.end() ? Time(boost::date_time::not_a_date_time) : *it;
+}
+
+// Open, paused at 12:00:01 on every channel (each on its first picture
+// from then on); null when it did not come there.
+SitePtr openPausedAtOneSecond(StepFolder &f, int channels, Recorder &rec)
+{
+    SitePtr site = openSite(f.path, maskOf(channels), rec, kDate, 120000);
+    if (!site || !waitFor([&] {
+            for (int ch = 0; ch < channels; ++ch)
+                if (rec.count(ch) < 1)
+                    return false;
+            return true;
+        })) {
+        ADD_FAILURE() << "the channels did not play: " << describe(rec.pictures());
+        return nullptr;
+    }
+    site->pause();
+    site->seek(2024, 1, 31, 12, 0, 1, false);
+    const bool there = waitFor([&] {
+        for (int ch = 0; ch < channels; ++ch) {
+            const std::vector<Time> &times = f.times[ch];
+            if (lastShown(rec, ch) != *std::lower_bound(times.begin(), times.end(), at(120001)))
+                return false;
+        }
+        return true;
+    });
+    if (!there) {
+        ADD_FAILURE() << "the paused seek did not show 12:00:01: " << describe(rec.pictures());
+        return nullptr;
+    }
+    settle(rec, 200);
+    return site;
+}
+
+} // namespace
+
+// A page of 25 and 29.97 pictures a second, both codecs: each press moves
+// every channel by one picture of its own, whatever the others' rate; pressed
+// one at a time and pressed faster than the pictures come alike.
+TEST(StepAnswer, EachChannelStepsByItsOwnPicturesOnAPageMixingRates)
+{
+    const auto f = makeStepFolder({{recgen::VideoCodec::H264, 25, false, 25},
+                                   {recgen::VideoCodec::HEVC, 25, false, 25},
+                                   {recgen::VideoCodec::H264, 30, true, 30},
+                                   {recgen::VideoCodec::HEVC, 30, true, 30}},
+                                  4000);
+    ASSERT_TRUE(f);
+    Recorder rec;
+    SitePtr site = openPausedAtOneSecond(*f, 4, rec);
+    ASSERT_TRUE(site);
+
+    // One at a time: each press's pictures awaited.
+    for (int press = 0; press < 12; ++press) {
+        SCOPED_TRACE(press);
+        std::array<Time, 4> due;
+        for (int ch = 0; ch < 4; ++ch)
+            due[size_t(ch)] = nextOf(f->times[ch], lastShown(rec, ch));
+        const int phase = rec.mark();
+        site->stepForward();
+        ASSERT_TRUE(waitFor([&] {
+            for (int ch = 0; ch < 4; ++ch)
+                if (rec.count(ch, phase) < 1)
+                    return false;
+            return true;
+        })) << "unanswered: " << describe(rec.pictures(-1, phase));
+        settle(rec, 100);
+        for (int ch = 0; ch < 4; ++ch) {
+            SCOPED_TRACE(ch);
+            const std::vector<Picture> shown = rec.pictures(ch, phase);
+            ASSERT_EQ(shown.size(), 1u) << describe(shown);
+            EXPECT_EQ(shown[0].time, due[size_t(ch)]);
+        }
+    }
+
+    // Ten presses at once: ten pictures on each channel, its next ten.
+    const int phase = rec.mark();
+    std::array<Time, 4> from;
+    for (int ch = 0; ch < 4; ++ch)
+        from[size_t(ch)] = lastShown(rec, ch);
+    for (int press = 0; press < 10; ++press)
+        site->stepForward();
+    ASSERT_TRUE(waitFor([&] {
+        for (int ch = 0; ch < 4; ++ch)
+            if (rec.count(ch, phase) < 10)
+                return false;
+        return true;
+    })) << "unanswered: " << describe(rec.pictures(-1, phase));
+    settle(rec, 200);
+    for (int ch = 0; ch < 4; ++ch) {
+        SCOPED_TRACE(ch);
+        const std::vector<Picture> shown = rec.pictures(ch, phase);
+        ASSERT_EQ(shown.size(), 10u) << describe(shown);
+        Time expected = from[size_t(ch)];
+        for (const Picture &p : shown) {
+            expected = nextOf(f->times[ch], expected);
+            EXPECT_EQ(p.time, expected);
+        }
+    }
+}
+
+// Noise inside a picture a step goes to: the pictures that refer to it are
+// not whole either. One press shows the next whole picture (the next key
+// frame) and names the stretch between as damaged data skipped.
+TEST(StepAnswer, AStepOverPicturesNotWholeShowsTheNextWholeOneAndNamesTheStretch)
+{
+    {
+        const auto f = makeStepFolder({{recgen::VideoCodec::H264, 25, false, 25}}, 4000);
+        ASSERT_TRUE(f);
+        // Picture 27 (12:00:01.080), two after the key frame at 12:00:01.
+        const recgen::FileInfo &file = f->manifest.files.first();
+        const std::vector<const recgen::UnitInfo *> units = f->manifest.videoUnitsOf(file);
+        ASSERT_GT(units.size(), 50u);
+        const recgen::UnitInfo &damaged = *units[27];
+        ASSERT_EQ(at(damaged.time, damaged.millisecond), at(120001, 80));
+        recgen::CorruptSpec noise;
+        noise.kind = recgen::Corruption::Garbage;
+        noise.at = damaged.offset + damaged.length - damaged.payload.size() / 2;
+        noise.value = std::min(120, damaged.payload.size() / 2);
+        QFile in(file.path);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        in.close();
+        ASSERT_TRUE(recgen::corrupt(bytes, file, noise));
+        QFile out(file.path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(bytes), bytes.size());
+        out.close();
+
+        Recorder rec;
+        SitePtr site = openPausedAtOneSecond(*f, 1, rec);
+        ASSERT_TRUE(site);
+        int phase = rec.mark();
+        site->stepForward();
+        ASSERT_TRUE(waitFor([&] { return rec.count(0, phase) >= 1; })) << describe(rec.pictures());
+        ASSERT_EQ(rec.pictures(0, phase).front().time, at(120001, 40));
+        ASSERT_FALSE(rec.hasStatus(SOURCE_STATUS_DATA_SKIPPED));
+
+        phase = rec.mark();
+        site->stepForward();
+        ASSERT_TRUE(waitFor([&] { return rec.count(0, phase) >= 1; }))
+            << "a press over the lost pictures unanswered: " << describe(rec.pictures());
+        settle(rec, 200);
+        const std::vector<Picture> shown = rec.pictures(0, phase);
+        ASSERT_EQ(shown.size(), 1u) << describe(shown);
+        EXPECT_EQ(shown[0].time, at(120002));
+        EXPECT_TRUE(waitFor([&] { return rec.hasStatus(SOURCE_STATUS_DATA_SKIPPED); }))
+            << "the stretch of lost pictures is not named";
+        const std::vector<QByteArray> told = rec.statusTexts(SOURCE_STATUS_DATA_SKIPPED);
+        // From the last whole picture to the next, as the reader names the
+        // damaged data it goes past.
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_TRUE(told[0].startsWith("2024-01-31 12:00:01.040\n2024-01-31 12:00:02.000\n"))
+            << told[0].toStdString();
+    }
+}
+
+} // namespace step_answer_test
