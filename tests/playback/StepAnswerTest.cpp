@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <thread>
 
 namespace step_answer_test {
 
@@ -239,5 +240,80 @@ TEST(StepAnswer, AStepOverPicturesNotWholeShowsTheNextWholeOneAndNamesTheStretch
             << told[0].toStdString();
     }
 }
+
+// Steps forward and back, turning, while the channels' pictures take long to
+// be shown (a loaded machine: each channel's picture callback held for its
+// own time): every press is answered on every channel by its own next
+// picture forward, the key frame before the one it shows back.
+struct LagCase {
+    const char *name;
+    std::array<int, 4> lagMs;
+};
+
+class StepWhileChannelsLag : public ::testing::TestWithParam<LagCase>
+{
+};
+
+TEST_P(StepWhileChannelsLag, EveryPressIsAnsweredFromThePictureEachChannelShows)
+{
+    const FolderKind kind = kHevcFour;
+    const LagCase c = GetParam();
+    const std::vector<Time> times = [&] {
+        std::vector<Time> out;
+        for (int k = 0; k < kDurationMs / kFrameMs; ++k)
+            out.push_back(at(120000) + boost::posix_time::milliseconds(k * kFrameMs));
+        return out;
+    }();
+    std::atomic<bool> lagging{false};
+    Recorder rec;
+    rec.onPicture = [&](const Picture &p) {
+        if (lagging.load() && c.lagMs[size_t(p.channel)] > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(c.lagMs[size_t(p.channel)]));
+    };
+    SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec, kDate, 120001);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] {
+        for (int ch = 0; ch < kind.channels; ++ch)
+            if (rec.count(ch) < 6)
+                return false;
+        return true;
+    }));
+    site->pause();
+    settle(rec);
+    lagging.store(true);
+    // Forward twice, back twice, forward: each turn repositions the readers.
+    for (bool back : {false, false, true, true, false}) {
+        SCOPED_TRACE(back ? "back" : "forward");
+        std::array<Time, 4> due;
+        for (int ch = 0; ch < kind.channels; ++ch) {
+            const Time last = lastShown(rec, ch);
+            due[size_t(ch)] = back ? at(120000) + boost::posix_time::milliseconds(
+                                         (msBetween(last, at(120000)) - 1) / kGopMs * kGopMs)
+                                   : nextOf(times, last);
+        }
+        const int phase = rec.mark();
+        back ? site->stepBackward() : site->stepForward();
+        ASSERT_TRUE(waitFor([&] {
+            for (int ch = 0; ch < kind.channels; ++ch)
+                if (rec.count(ch, phase) < 1)
+                    return false;
+            return true;
+        })) << "unanswered: " << describe(rec.pictures(-1, phase));
+        settle(rec, 300);
+        for (int ch = 0; ch < kind.channels; ++ch) {
+            SCOPED_TRACE(ch);
+            const std::vector<Picture> shown = rec.pictures(ch, phase);
+            ASSERT_EQ(shown.size(), 1u) << describe(rec.pictures(ch));
+            EXPECT_EQ(shown[0].time, due[size_t(ch)]) << describe(rec.pictures(ch));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lags, StepWhileChannelsLag,
+                         ::testing::Values(LagCase{"FirstChannel", {{120, 0, 0, 0}}},
+                                           LagCase{"AllButTheFirst", {{0, 120, 120, 120}}},
+                                           LagCase{"Staggered", {{0, 40, 80, 160}}},
+                                           LagCase{"LongerThanAStepIsAwaited", {{0, 700, 700, 700}}}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace step_answer_test
