@@ -258,16 +258,19 @@ private:
     void rememberRepositioning(const Position &at);
     // Moves a repositioning's target to the channel furthest behind in the
     // new direction, so that the readers start where every channel can go on
-    // from its own picture (see setPresentBounds).
-    void readersCover(bool reverse, Position *at);
+    // from its own picture (see setPresentBounds); `fromScreen` as there.
+    void readersCover(bool reverse, Position *at, bool fromScreen = false);
     // The start time (open, seek); not-a-time when invalid.
     Time startTime() const;
     // Where a channel that has shown nothing since the last seek goes on
     // from: forward the start time when it lies before `at` (the seek
     // target is not skipped because other channels are further on), else `at`.
     Time unshownFrom(bool reverse, const Time &at) const;
-    // The presented time of the open channels picked by `pick`.
-    Position presentedPosition(Pick pick);
+    // The presented time of the open channels picked by `pick`; with
+    // `byScreen`, each channel's picture on screen (CVideoDecodeItem::onScreen).
+    Position presentedPosition(Pick pick, bool byScreen = false);
+    // Some tile shows a picture handed on before its channel's last one.
+    bool screenLags();
     // Stores the position and splits it; false when it is not a valid time or
     // the site is stopped.
     bool publishPosition(const Position &position, int *year, int *month, int *day, int *hour,

@@ -175,6 +175,13 @@ void CSSFFileSite::awaitStalePictures()
     awaitWorkers([](const CVideoDecodeItem &item) { return item.isPresentingStale(); });
 }
 
+bool CSSFFileSite::screenLags()
+{
+    bool lags = false;
+    forEachWorker([&](CVideoDecodeItem *item) { lags = lags || item->isScreenBehind(); });
+    return lags;
+}
+
 void CSSFFileSite::awaitRepositionedPackets()
 {
     if (!m_stopped.load())
@@ -248,13 +255,13 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
     // with the others, instead of making the step its seek picture.
     const bool stepPastShown = playMode == PLAY_MODE_STEP_FORWARD && known
                                && !presentedPosition(Pick::Earliest).time.is_not_a_date_time();
-    if (known) {
-        readersCover(reverse, &at);
-        rememberRepositioning(at);
-    }
     // A step goes on from the picture on screen; play and speed changes keep
     // what was handed on, which an export may have written already.
     const bool stepping = playMode == PLAY_MODE_STEP_FORWARD || playMode == PLAY_MODE_STEP_BACKWARD;
+    if (known) {
+        readersCover(reverse, &at, stepping);
+        rememberRepositioning(at);
+    }
     leaveOldPosition(reverse, known ? (stepPastShown ? at.time : unshownFrom(reverse, at.time)) : kNoTime, true,
                      stepPastShown, 0, stepping);
     // The new mode and an empty clock before the readers move: the workers
@@ -307,6 +314,10 @@ void CSSFFileSite::stepForward()
     // the others, after the earliest picture shown, not to its seek picture.
     if (stepsForward && !presentedPosition(Pick::Earliest).time.is_not_a_date_time())
         forEachWorker([&](CVideoDecodeItem *item) { stepsForward = stepsForward && !item->isAwaitingSeekPicture(); });
+    // Playing, the step goes on from the picture a tile shows, which the
+    // readers have passed when the tile lags.
+    if (stepsForward && mode == PLAY_MODE_FORWARD && screenLags())
+        stepsForward = false;
     if (src != nullptr && !stepsForward) {
         // Straight into stepping: a detour through forward play would let
         // several pictures through before the step takes hold.
@@ -328,7 +339,10 @@ void CSSFFileSite::stepForward()
 void CSSFFileSite::stepBackward()
 {
     const int mode = m_playMode.load();
-    if (source() != nullptr && mode != PLAY_MODE_REVERSE && mode != PLAY_MODE_STEP_BACKWARD) {
+    // Playing back, as forward: from the picture a lagging tile shows.
+    if (source() != nullptr
+        && ((mode != PLAY_MODE_REVERSE && mode != PLAY_MODE_STEP_BACKWARD)
+            || (mode == PLAY_MODE_REVERSE && screenLags()))) {
         reposition(true, PLAY_MODE_STEP_BACKWARD);
         return;
     }

@@ -145,19 +145,34 @@ public:
     // Time and unit time of the last picture handed on.
     Time presentedTime() const { return presented.load(); }
     int presentedUnitTime() const { return presentedUnit.load(); }
-    // The picture the channel shows: the last handed on, else the one a
-    // repositioning that keeps the picture (a speed or direction change)
-    // left on screen while nothing new was handed on since; not-a-time
-    // after a seek until the new place shows.
-    Time shownTime() const;
-    int shownUnitTime() const;
+    // The picture the channel's tile shows: one record, written only where
+    // the tile paints a picture (notePainted, the screen's report of one
+    // handed on; a channel whose screen has told nothing paints each one as
+    // it is handed on), with the seek it belongs to. Every command that goes
+    // on from the picture shown reads it (steps, turns, the next step's
+    // target). It stays over a repositioning's flushes, as the picture stays
+    // on screen; not-a-time after a seek until the new place is painted.
+    struct OnScreen {
+        Time time{boost::date_time::not_a_date_time};
+        int unitTime = 0;
+        quint64 place = 0;
+    };
+    OnScreen onScreen() const;
+    Time shownTime() const { return onScreen().time; }
+    int shownUnitTime() const { return onScreen().unitTime; }
+    // The tile painted the picture of that key (VideoExportTap::pictureKey):
+    // one kept since it was handed on becomes the record.
+    void notePainted(qint64 key);
+    // The tile shows a picture handed on before the last one (it lags what
+    // is queued for it).
+    bool isScreenBehind() const;
     // Forgets the presented picture; a picture decoded before the call does
     // not set the times afterwards.
     void resetPresented();
     // After a repositioning the readers start at a key frame before the
     // picture to go on from. With `afterPresented` and a presented picture,
-    // that picture (or the older one the screen reports showing, see
-    // takeScreenPictureAsPresented) is the bound (so is the last call's presented bound when
+    // that picture (with `fromScreen`, a step's, the one on screen: see
+    // onScreen) is the bound (so is the last call's presented bound when
     // nothing has been presented since), else `from` is (not-a-time: none):
     // packets before the bound (after it in reverse), and a presented bound itself,
     // are decoded but neither paced nor presented, until the first picture
@@ -295,7 +310,7 @@ private:
     // Keeps the picture just handed to the screen for a capture or an
     // export's start; run: the generation its packet was taken in.
     void keepShown(const READVSTREAM &packet, const VIDEOSTREAM &stream, int width, int height, bool reverse,
-                   quint64 run);
+                   quint64 run, quint64 place);
     void forgetShown();
     // The picture record of a decoded packet (site, channel, picture, time).
     PUSHVIDEO pictureOf(const READVSTREAM &packet, const VIDEOSTREAM &stream) const;
@@ -327,7 +342,7 @@ private:
     // noMoreData came for the present generation (see noMoreData).
     void presentLastUnseen();
     bool isCurrent(quint64 generation) const; // queueLock held
-    Time shownLocked() const;                   // queueLock held
+    OnScreen onScreenLocked() const;            // queueLock held
     void flushLocked(std::deque<PacketPtr> *dropped); // queueLock held
     bool isBeforeBound(const Time &time) const; // queueLock held
 
@@ -355,9 +370,8 @@ private:
     bool boundInclusive = false;
     // A seek's bound, and nothing presented since (see setPresentBound).
     bool seekPictureDue = false;
-    // The picture left on screen by the last repositioning (see shownTime).
-    Time keptShown{boost::date_time::not_a_date_time};
-    int keptShownUnit = 0;
+    // See onScreen.
+    OnScreen painted;
     quint64 place = 0;  // see setPlace
     // Packets queued so far, and of those the ones gone their way (handed
     // on, or dropped by a flush); a packet taken is gone once the thread
@@ -408,6 +422,7 @@ private:
         bool reverse = false;
         quint64 run = 0;
         qint64 key = 0;
+        quint64 place = 0;
     };
     // The screen shows a picture a moment after the worker hands it on (the
     // page queues it for the window's thread, the tile takes it at its
@@ -429,11 +444,6 @@ private:
     ShownPicture asked;   // guarded by shownLock: a capture to deliver
     // shownLock held: the picture on the screen; null when none was kept.
     const ShownPicture *pictureOnScreen() const;
-    // When the screen has told a picture older than the last handed on, that
-    // picture becomes the presented one (a repositioning goes on from what
-    // the tile shows, not from what is still queued for it); *time is set to
-    // it. Called with queueLock held.
-    void takeScreenPictureAsPresented(Time *time);
     void dropOldestShown(); // shownLock held
     std::atomic<bool> shownCaptureAsked{false};
     RgbaConverter captureConverter; // decode thread only

@@ -327,7 +327,8 @@ bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
             // A channel that shows nothing (it starts later, or ended
             // before) goes by the clock: the steps it was pressed are not
             // its own to answer.
-            if (shownLocked().is_not_a_date_time() && !seekPictureDue)
+            if (presented.load().is_not_a_date_time() && onScreenLocked().time.is_not_a_date_time()
+                && !seekPictureDue)
                 answeredSerial.store(std::max(answeredSerial.load(), now.stepSerial));
             now.stepOwed = answeredSerial.load() < now.stepSerial && isCurrent(taken);
         }
