@@ -11,6 +11,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <random>
 #include <array>
 #include <map>
 #include <thread>
@@ -315,5 +318,180 @@ INSTANTIATE_TEST_SUITE_P(Lags, StepWhileChannelsLag,
                                            LagCase{"Staggered", {{0, 40, 80, 160}}},
                                            LagCase{"LongerThanAStepIsAwaited", {{0, 700, 700, 700}}}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- random command sequences
+
+namespace {
+
+// A folder drawn from a seed: 1 to 4 channels, either codec, 25 or 29.97
+// pictures a second, key frames every 10 to 30 pictures.
+std::shared_ptr<StepFolder> randomFolder(std::mt19937 &random, int *channels)
+{
+    *channels = std::uniform_int_distribution<int>(1, 4)(random);
+    std::vector<ChannelSpec> specs;
+    for (int ch = 0; ch < *channels; ++ch) {
+        const bool ntsc = random() % 2 == 0;
+        specs.push_back({random() % 2 == 0 ? recgen::VideoCodec::H264 : recgen::VideoCodec::HEVC, ntsc ? 30 : 25,
+                         ntsc, std::uniform_int_distribution<int>(10, 30)(random)});
+    }
+    return makeStepFolder(specs, 5000);
+}
+
+// The key frames of a channel, from the recording's own table.
+std::vector<Time> keyFramesOf(const StepFolder &f, int channel)
+{
+    std::vector<Time> keys;
+    for (const recgen::UnitInfo &u : f.manifest.units)
+        if (u.video && u.key && u.channel == channel)
+            keys.push_back(at(u.time, u.millisecond));
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+// One sequence of commands from the seed: paused seeks, steps forward and
+// back pressed one at a time or several at once, play and speed changes
+// ended by a pause, with the pictures held in the callback for random times
+// (a busy screen). Every step press is answered on every channel that has a
+// picture to go to, by the one the recording says; every seek by the
+// target's picture. Returns what went wrong ("" when nothing did).
+std::string runSequence(unsigned seed)
+{
+    std::mt19937 random(seed);
+    int channels = 0;
+    const auto f = randomFolder(random, &channels);
+    if (!f)
+        return "no folder";
+    std::array<std::vector<Time>, 4> keys;
+    for (int ch = 0; ch < channels; ++ch)
+        keys[size_t(ch)] = keyFramesOf(*f, ch);
+    std::mutex delayLock;
+    std::mt19937 delays(seed ^ 0x5eedu);
+    Recorder rec;
+    rec.onPicture = [&](const Picture &) {
+        int ms = 0;
+        {
+            std::lock_guard<std::mutex> lock(delayLock);
+            ms = int(delays() % 4 == 0 ? delays() % 60 : 0);
+        }
+        if (ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    };
+    SitePtr site = openPausedAtOneSecond(*f, channels, rec);
+    if (!site)
+        return "did not open paused at 12:00:01";
+    std::string trail;
+    const auto fail = [&](const std::string &what) {
+        return "seed " + std::to_string(seed) + ", " + std::to_string(channels) + " channels, after" + trail + ": "
+               + what + " | " + describe(rec.pictures());
+    };
+    for (int command = 0; command < 10; ++command) {
+        const int kind = int(random() % 10);
+        if (kind < 6) {
+            // Steps: `presses` at once, one way.
+            const bool back = random() % 3 == 0;
+            const int presses = random() % 3 == 0 ? int(random() % 4) + 2 : 1;
+            trail += back ? " back" : " forward";
+            trail += "x" + std::to_string(presses);
+            std::array<std::vector<Time>, 4> due;
+            for (int ch = 0; ch < channels; ++ch) {
+                Time t = lastShown(rec, ch);
+                for (int p = 0; p < presses; ++p) {
+                    const std::vector<Time> &from = back ? keys[size_t(ch)] : f->times[ch];
+                    Time next(boost::date_time::not_a_date_time);
+                    if (back) {
+                        const auto it = std::lower_bound(from.begin(), from.end(), t);
+                        if (it != from.begin())
+                            next = *(it - 1);
+                    } else {
+                        next = nextOf(from, t);
+                    }
+                    if (next.is_not_a_date_time())
+                        break;
+                    due[size_t(ch)].push_back(next);
+                    t = next;
+                }
+            }
+            const int phase = rec.mark();
+            for (int p = 0; p < presses; ++p)
+                back ? site->stepBackward() : site->stepForward();
+            const bool answered = waitFor([&] {
+                for (int ch = 0; ch < channels; ++ch)
+                    if (rec.count(ch, phase) < due[size_t(ch)].size())
+                        return false;
+                return true;
+            });
+            settle(rec, 150);
+            for (int ch = 0; ch < channels; ++ch) {
+                std::vector<Time> got;
+                for (const Picture &p : rec.pictures(ch, phase))
+                    got.push_back(p.time);
+                if (!answered || got != due[size_t(ch)])
+                    return fail("channel " + std::to_string(ch) + " showed " + describe(rec.pictures(ch, phase)));
+            }
+        } else if (kind < 8) {
+            // A paused seek to a whole second of the recording.
+            const int second = int(random() % 5);
+            trail += " seek" + std::to_string(second);
+            const int phase = rec.mark();
+            site->seek(2024, 1, 31, 12, 0, second, false);
+            const bool there = waitFor([&] {
+                for (int ch = 0; ch < channels; ++ch) {
+                    const std::vector<Time> &times = f->times[ch];
+                    const auto it = std::lower_bound(times.begin(), times.end(), at(120000 + second));
+                    if (it == times.end() || lastShown(rec, ch) != *it || rec.count(ch, phase) < 1)
+                        return false;
+                }
+                return true;
+            });
+            settle(rec, 150);
+            if (!there)
+                return fail("the seek's pictures did not come");
+        } else {
+            // Play at a speed a moment, then pause where the pictures are.
+            static const int speeds[] = {SPEED_INDEX_NORMAL, SPEED_INDEX_NORMAL + 1, SPEED_INDEX_NORMAL - 2};
+            const int speed = speeds[random() % 3];
+            trail += " speed" + std::to_string(speed);
+            const int phase = rec.mark();
+            if (speed == SPEED_INDEX_NORMAL)
+                site->playForward();
+            else
+                site->setSpeed(speed, false);
+            const bool moved = waitFor([&] { return rec.count(0, phase) >= 2; }, 10);
+            site->pause();
+            settle(rec, 300);
+            // At either end of the recording play may have had nothing left.
+            const Time last = lastShown(rec, 0);
+            if (!moved && last != f->times[0].front() && last != f->times[0].back())
+                return fail("play showed nothing");
+        }
+    }
+    return "";
+}
+
+unsigned envNumber(const char *name, unsigned otherwise)
+{
+    const char *value = std::getenv(name);
+    return value ? unsigned(std::strtoul(value, nullptr, 10)) : otherwise;
+}
+
+} // namespace
+
+// Random sequences of commands on random folders: every step press answered,
+// each channel by its own next picture (back: its key frame before), seeks by
+// the target's pictures. STEP_SEQUENCES and STEP_FIRST_SEED run more.
+TEST(StepProperty, RandomCommandSequencesAnswerEveryPressFromThePictureShown)
+{
+    const unsigned count = envNumber("STEP_SEQUENCES", 4);
+    const unsigned first = envNumber("STEP_FIRST_SEED", 1);
+    int failures = 0;
+    for (unsigned seed = first; seed < first + count; ++seed) {
+        const std::string wrong = runSequence(seed);
+        if (!wrong.empty()) {
+            ++failures;
+            ADD_FAILURE() << wrong;
+        }
+    }
+    std::cout << "[ sequences ] " << count << " run, " << failures << " failed" << std::endl;
+}
 
 } // namespace step_answer_test
