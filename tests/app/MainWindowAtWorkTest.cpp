@@ -178,6 +178,44 @@ TEST_F(MainWindowAtWork, PausedPictureFollowsStepsAndJumpsAndTheTileSaysPaused)
     EXPECT_TRUE(waitFor([&] { return tile->getBottomText(0) == QStringLiteral("PLAY"); }));
 }
 
+// Played to the end at x16, the tile stays on its last picture and says
+// play: a click on the timeline then shows the clicked place, as it does
+// before the end.
+TEST_F(MainWindowAtWork, AClickOnTheTimelineAfterFastPlayReachedTheEndShowsThePlace)
+{
+    OCDisplayFrame *page = openFolder(1, 20);
+    ASSERT_NE(page, nullptr);
+    IDPWidget *tile = selectedTile(page);
+    ASSERT_NE(tile, nullptr);
+    showBottomBar();
+    QDateTime first, last;
+    ASSERT_TRUE(waitFor([&] { return ui->timetableView->recordSpan(first, last); }, 5000));
+    ui->hsPBSpeed->setValue(12);
+    int speed = 0;
+    ASSERT_TRUE(page->getPlaySpeed(speed));
+    ASSERT_EQ(speed, 12);
+    // The end: the last key frame shows and nothing more comes.
+    ASSERT_TRUE(waitFor([&] { return pictureTime(tile) >= kStart.addSecs(19); }, 20000))
+        << pictureTime(tile).toString(Qt::ISODate).toStdString();
+    QDateTime settled = pictureTime(tile);
+    ASSERT_TRUE(waitFor([&] {
+        const QDateTime now = pictureTime(tile);
+        const bool still = now == settled;
+        settled = now;
+        return still && tile->getBottomText(0) == QStringLiteral("PLAY");
+    }, 10000));
+    shot("fast_play_at_the_end");
+
+    const QDateTime target = kStart.addSecs(10);
+    clickTimeline(target);
+    QDateTime shown;
+    EXPECT_TRUE(waitFor([&] {
+        shown = pictureTime(tile);
+        return shown.isValid() && qAbs(shown.secsTo(target)) <= 3;
+    }, 10000)) << "the tile stayed at " << shown.toString(Qt::ISODate).toStdString();
+    shot("clicked_after_the_end");
+}
+
 TEST_F(MainWindowAtWork, AllChannelsOfATwoChannelFolderStayAboveTheBottomBar)
 {
     OCDisplayFrame *page = openFolder(2, 20);

@@ -456,12 +456,14 @@ std::string runSequence(unsigned seed)
                 site->playForward();
             else
                 site->setSpeed(speed, false);
-            const bool moved = waitFor([&] { return rec.count(0, phase) >= 2; }, 10);
+            const bool moved = waitFor([&] { return rec.count(0, phase) >= 1; }, 10);
             site->pause();
             settle(rec, 300);
-            // At either end of the recording play may have had nothing left.
+            // Play past the last key frame (back: at the first) may have had
+            // nothing left: fast play shows key frames only.
             const Time last = lastShown(rec, 0);
-            if (!moved && last != f->times[0].front() && last != f->times[0].back())
+            const bool atEnd = speed < SPEED_INDEX_NORMAL ? last <= keys[0].front() : last >= keys[0].back();
+            if (!moved && !atEnd)
                 return fail("play showed nothing");
         }
     }
@@ -493,5 +495,18 @@ TEST(StepProperty, RandomCommandSequencesAnswerEveryPressFromThePictureShown)
     }
     std::cout << "[ sequences ] " << count << " run, " << failures << " failed" << std::endl;
 }
+
+// Seeds that once failed (fast play ending on its last key frame).
+class StepPropertySeed : public ::testing::TestWithParam<unsigned>
+{
+};
+
+TEST_P(StepPropertySeed, AnswersEveryPress)
+{
+    EXPECT_EQ(runSequence(GetParam()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, StepPropertySeed, ::testing::Values(1008u, 1013u, 3002u),
+                         [](const auto &info) { return "Seed" + std::to_string(info.param); });
 
 } // namespace step_answer_test
