@@ -31,8 +31,9 @@ CSSFFileSite::Position CSSFFileSite::presentedPosition(Pick pick, bool byScreen)
             continue;
         Time presented = item->presentedTime();
         int unitTime = item->presentedUnitTime();
-        if (presented.is_not_a_date_time())
-            continue;
+        // By the screen also a channel that has handed on nothing since the
+        // last repositioning (fast play that brought it nothing): its
+        // picture is still on screen.
         if (byScreen) {
             const CVideoDecodeItem::OnScreen shown = item->onScreen();
             if (!shown.time.is_not_a_date_time()) {
@@ -40,6 +41,8 @@ CSSFFileSite::Position CSSFFileSite::presentedPosition(Pick pick, bool byScreen)
                 unitTime = shown.unitTime;
             }
         }
+        if (presented.is_not_a_date_time())
+            continue;
         if (chosen.time.is_not_a_date_time()
             || (pick == Pick::Latest ? later(presented, chosen.time) : later(chosen.time, presented))) {
             chosen.time = presented;
