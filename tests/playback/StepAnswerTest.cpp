@@ -496,7 +496,8 @@ TEST(StepProperty, RandomCommandSequencesAnswerEveryPressFromThePictureShown)
     std::cout << "[ sequences ] " << count << " run, " << failures << " failed" << std::endl;
 }
 
-// Seeds that once failed (fast play ending on its last key frame).
+// Seeds that once failed (fast play ending on its last key frame; a step
+// after fast play that brought a channel nothing).
 class StepPropertySeed : public ::testing::TestWithParam<unsigned>
 {
 };
@@ -506,7 +507,7 @@ TEST_P(StepPropertySeed, AnswersEveryPress)
     EXPECT_EQ(runSequence(GetParam()), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Kept, StepPropertySeed, ::testing::Values(1008u, 1013u, 3002u),
+INSTANTIATE_TEST_SUITE_P(Kept, StepPropertySeed, ::testing::Values(1008u, 1013u, 3002u, 6046u),
                          [](const auto &info) { return "Seed" + std::to_string(info.param); });
 
 } // namespace step_answer_test
