@@ -554,8 +554,14 @@ bool CSSFFileSite::requestCapture(int channel)
 
 void CSSFFileSite::notePictureOnScreen(int channel, int date, int time, int millisecond)
 {
-    if (isChannel(channel))
-        m_onScreen[size_t(channel)].store(VideoExportTap::pictureKey(date, time, millisecond));
+    if (!isChannel(channel))
+        return;
+    const qint64 key = VideoExportTap::pictureKey(date, time, millisecond);
+    m_onScreen[size_t(channel)].store(key);
+    // Where the tile paints: the channel's record of the picture it shows.
+    std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+    if (CVideoDecodeItem *item = worker(channel))
+        item->notePainted(key);
 }
 
 void CSSFFileSite::startExport(QString path, int channel, int type, int mode, int fps)

@@ -238,8 +238,6 @@ private:
     void awaitStalePictures();
     // Waits, bounded by kStaleWaitMs, until no worker is busy as `busy` tells.
     void awaitWorkers(bool (*busy)(const CVideoDecodeItem &));
-    // Before a step is worked out: every worker knows its next packet.
-    void awaitNextPackets();
     // After a step's repositioning: every worker with a picture on screen
     // has its next packet from the new position (nothing is known of one
     // the readers have not brought yet).
@@ -260,16 +258,17 @@ private:
     void rememberRepositioning(const Position &at);
     // Moves a repositioning's target to the channel furthest behind in the
     // new direction, so that the readers start where every channel can go on
-    // from its own picture (see setPresentBounds).
-    void readersCover(bool reverse, Position *at);
+    // from its own picture (see setPresentBounds); `fromScreen` as there.
+    void readersCover(bool reverse, Position *at, bool fromScreen = false);
     // The start time (open, seek); not-a-time when invalid.
     Time startTime() const;
     // Where a channel that has shown nothing since the last seek goes on
     // from: forward the start time when it lies before `at` (the seek
     // target is not skipped because other channels are further on), else `at`.
     Time unshownFrom(bool reverse, const Time &at) const;
-    // The presented time of the open channels picked by `pick`.
-    Position presentedPosition(Pick pick);
+    // The presented time of the open channels picked by `pick`; with
+    // `byScreen`, each channel's picture on screen (CVideoDecodeItem::onScreen).
+    Position presentedPosition(Pick pick, bool byScreen = false);
     // Stores the position and splits it; false when it is not a valid time or
     // the site is stopped.
     bool publishPosition(const Position &position, int *year, int *month, int *day, int *hour,

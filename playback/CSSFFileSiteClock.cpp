@@ -186,18 +186,6 @@ void CSSFFileSite::awaitStalePictures()
     awaitWorkers([](const CVideoDecodeItem &item) { return item.isPresentingStale(); });
 }
 
-// A step pressed as soon as a picture shows: its worker may still be handing
-// it on, the next packet not yet looked at, and the step would go nowhere.
-// A worker that has not looked at its packet since the last step (a loaded
-// machine) still has that step's picture pending: taken for the next one,
-// it would hold the clock there and the step would move no other channel.
-void CSSFFileSite::awaitNextPackets()
-{
-    if (!m_stopped.load())
-        awaitWorkers(
-            [](const CVideoDecodeItem &item) { return !item.isNextKnown() || !item.hasSeenStep(); });
-}
-
 void CSSFFileSite::awaitRepositionedPackets()
 {
     if (!m_stopped.load())
@@ -271,13 +259,13 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
     // with the others, instead of making the step its seek picture.
     const bool stepPastShown = playMode == PLAY_MODE_STEP_FORWARD && known
                                && !presentedPosition(Pick::Earliest).time.is_not_a_date_time();
-    if (known) {
-        readersCover(reverse, &at);
-        rememberRepositioning(at);
-    }
     // A step goes on from the picture on screen; play and speed changes keep
     // what was handed on, which an export may have written already.
     const bool stepping = playMode == PLAY_MODE_STEP_FORWARD || playMode == PLAY_MODE_STEP_BACKWARD;
+    if (known) {
+        readersCover(reverse, &at, stepping);
+        rememberRepositioning(at);
+    }
     leaveOldPosition(reverse, known ? (stepPastShown ? at.time : unshownFrom(reverse, at.time)) : kNoTime, true,
                      stepPastShown, 0, stepping);
     // The new mode and an empty clock before the readers move: the workers
@@ -310,8 +298,7 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
     if (stepping) {
         awaitRepositionedPackets();
         stepClockToNext();
-        // A step too: the next one waits until every worker has taken it
-        // (see awaitNextPackets).
+        // The repositioning's own step, counted by every worker.
         beginStep();
     }
 }
@@ -341,10 +328,9 @@ void CSSFFileSite::stepForward()
     m_speedIndex.store(SPEED_INDEX_PAUSE);
     // The workers step before the clock moves: played on, a worker would
     // show a picture by play's tolerance as the clock moves, then the
-    // step's own. A channel behind may still show the last step's picture
-    // while they are awaited; the hold covers only the clock's move.
+    // step's own. Nothing is awaited: each worker counts the step and
+    // answers it with its next picture, however late it comes to it.
     applyPlayMode();
-    awaitNextPackets();
     holdStep();
     stepClockToNext();
     beginStep();
@@ -362,7 +348,6 @@ void CSSFFileSite::stepBackward()
     m_playMode.store(PLAY_MODE_STEP_BACKWARD);
     m_speedIndex.store(SPEED_INDEX_PAUSE);
     applyPlayMode();
-    awaitNextPackets();
     holdStep();
     stepClockToNext();
     beginStep();

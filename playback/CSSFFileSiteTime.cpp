@@ -16,7 +16,7 @@ using namespace sitetime;
 
 // ---------------------------------------------------------------- queries
 
-CSSFFileSite::Position CSSFFileSite::presentedPosition(Pick pick)
+CSSFFileSite::Position CSSFFileSite::presentedPosition(Pick pick, bool byScreen)
 {
     Position chosen;
     if (m_stopped.load())
@@ -29,13 +29,24 @@ CSSFFileSite::Position CSSFFileSite::presentedPosition(Pick pick)
         const CVideoDecodeItem *item = worker(channel);
         if (item == nullptr)
             continue;
-        const Time presented = item->presentedTime();
+        Time presented = item->presentedTime();
+        int unitTime = item->presentedUnitTime();
+        // By the screen also a channel that has handed on nothing since the
+        // last repositioning (fast play that brought it nothing): its
+        // picture is still on screen.
+        if (byScreen) {
+            const CVideoDecodeItem::OnScreen shown = item->onScreen();
+            if (!shown.time.is_not_a_date_time()) {
+                presented = shown.time;
+                unitTime = shown.unitTime;
+            }
+        }
         if (presented.is_not_a_date_time())
             continue;
         if (chosen.time.is_not_a_date_time()
             || (pick == Pick::Latest ? later(presented, chosen.time) : later(chosen.time, presented))) {
             chosen.time = presented;
-            chosen.unitTime = item->presentedUnitTime();
+            chosen.unitTime = unitTime;
         }
     }
     return chosen;
@@ -109,9 +120,9 @@ CSSFFileSite::Time CSSFFileSite::unshownFrom(bool reverse, const Time &at) const
     return !reverse && !start.is_not_a_date_time() && start < at ? start : at;
 }
 
-void CSSFFileSite::readersCover(bool reverse, Position *at)
+void CSSFFileSite::readersCover(bool reverse, Position *at, bool fromScreen)
 {
-    const Position behind = presentedPosition(reverse ? Pick::Latest : Pick::Earliest);
+    const Position behind = presentedPosition(reverse ? Pick::Latest : Pick::Earliest, fromScreen);
     if (!behind.time.is_not_a_date_time())
         at->time = behind.time;
 }

@@ -65,6 +65,9 @@ void CVideoDecodeItem::setFilePlayback(bool on)
 void CVideoDecodeItem::setPlayMode(int mode)
 {
     playMode.store(mode);
+    // Playing or paused, steps still due are over.
+    if (mode != PLAY_MODE_STEP_FORWARD && mode != PLAY_MODE_STEP_BACKWARD)
+        answeredSerial.store(stepSerial.load());
 }
 
 int CVideoDecodeItem::checkWaterLevel()
@@ -127,34 +130,32 @@ bool CVideoDecodeItem::isPresentingStale() const
     return handingOn && handingOnGeneration != generation;
 }
 
-bool CVideoDecodeItem::isNextKnown() const
+CVideoDecodeItem::OnScreen CVideoDecodeItem::onScreenLocked() const
 {
-    std::lock_guard<std::mutex> lock(queueLock);
-    return shownLocked().is_not_a_date_time() || (idle && queue.empty()) || !pending.load().is_not_a_date_time();
+    // A paint of a place left since (a seek) is not the picture shown.
+    return painted.place == place ? painted : OnScreen();
 }
 
-CVideoDecodeItem::Time CVideoDecodeItem::shownLocked() const
-{
-    const Time last = presented.load();
-    return last.is_not_a_date_time() ? keptShown : last;
-}
-
-CVideoDecodeItem::Time CVideoDecodeItem::shownTime() const
+CVideoDecodeItem::OnScreen CVideoDecodeItem::onScreen() const
 {
     std::lock_guard<std::mutex> lock(queueLock);
-    return shownLocked();
+    return onScreenLocked();
 }
 
-int CVideoDecodeItem::shownUnitTime() const
+void CVideoDecodeItem::notePainted(qint64 key)
 {
+    if (key == 0)
+        return;
     std::lock_guard<std::mutex> lock(queueLock);
-    return presented.load().is_not_a_date_time() ? keptShownUnit : presentedUnit.load();
-}
-
-bool CVideoDecodeItem::hasSeenStep() const
-{
-    std::lock_guard<std::mutex> lock(queueLock);
-    return (idle && queue.empty()) || pacedSerial.load() == stepSerial.load();
+    std::lock_guard<std::mutex> shownGuard(shownLock);
+    for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
+        if (it->key != key)
+            continue;
+        painted.time = packetTime(it->packet.date, it->packet.time, it->packet.millisecond);
+        painted.unitTime = it->packet.unitTime;
+        painted.place = it->place;
+        return;
+    }
 }
 
 bool CVideoDecodeItem::isDrained() const
@@ -192,10 +193,10 @@ void CVideoDecodeItem::setPresentBound(const Time &from, bool reverse, bool afte
     if (newPlace != 0)
         place = newPlace;
     Time last = afterPresented ? presented.load() : kNoTime;
-    // A step: the screen may lag the pictures handed on, go on from the one
-    // it shows.
-    if (fromScreen && afterPresented && !last.is_not_a_date_time())
-        takeScreenPictureAsPresented(&last);
+    // A step goes on from the picture on screen, which may lag those handed on.
+    const OnScreen shownNow = onScreenLocked();
+    if (fromScreen && afterPresented && !shownNow.time.is_not_a_date_time())
+        last = shownNow.time;
     // Nothing shown since the last repositioning: the picture on screen is
     // still the bound that one set (speed changes pressed in a row).
     if (afterPresented && last.is_not_a_date_time() && !boundInclusive)
@@ -205,15 +206,13 @@ void CVideoDecodeItem::setPresentBound(const Time &from, bool reverse, bool afte
     boundInclusive = fromBound && !fromExclusive;
     boundReverse = reverse;
     seekPictureDue = !afterPresented;
-    // The picture on screen stays there until the new position shows one
-    // (a seek's new place does not go on from it).
-    if (!afterPresented) {
-        keptShown = kNoTime;
-        keptShownUnit = 0;
-    } else if (!presented.load().is_not_a_date_time()) {
-        keptShown = presented.load();
-        keptShownUnit = presentedUnit.load();
-    }
+    // The repositioning's own step (if any) is counted after it: steps of
+    // the old place or direction are over.
+    answeredSerial.store(stepSerial.load());
+    // The picture on screen stays there until the new position shows one;
+    // a seek's new place does not go on from it.
+    if (!afterPresented)
+        painted = OnScreen();
     // A seek: the old place's picture is not what the tile goes on to show.
     if (!afterPresented)
         forgetShown();

@@ -104,12 +104,18 @@ public:
     void setPlayMode(int mode);
     // A new step while stepping: one more picture may be presented, also
     // when the step leaves the clock where it was. It ends a hold after the
-    // count, so a look that saw no hold sees the step.
+    // count, so a look that saw no hold sees the step. Steps are counted:
+    // while the channel shows a picture, each one not yet answered lets its
+    // next picture out whatever the clock says, so a press that comes while
+    // the last one's picture is still on its way is answered after it.
     void nextStep()
     {
         stepSerial.fetch_add(1);
         stepHeld.store(false);
     }
+    // Steps pressed so far, and those answered by a picture.
+    quint64 stepsPressed() const { return stepSerial.load(); }
+    quint64 stepsAnswered() const { return answeredSerial.load(); }
     // A step is being set up (the clock moves to its place): nothing is
     // shown until it begins, or a picture paced by the moved clock before
     // the count would be followed by the step's own.
@@ -136,31 +142,34 @@ public:
     // Time of the packet being paced; not-a-time when the queue was empty
     // or flushed, and from taking a packet to decode until the next is paced.
     Time pendingTime() const { return pending.load(); }
-    // A step can be worked out from this worker: its next packet is paced
-    // (pendingTime), or it has nothing queued or nothing presented. False
-    // while a picture is decoded or handed on and its successor not yet
-    // looked at.
-    bool isNextKnown() const;
-    // The worker has looked at its next packet since the last nextStep (or
-    // has nothing to look at): a pending time from before it may be a
-    // picture the last step still shows.
-    bool hasSeenStep() const;
     // Time and unit time of the last picture handed on.
     Time presentedTime() const { return presented.load(); }
     int presentedUnitTime() const { return presentedUnit.load(); }
-    // The picture the channel shows: the last handed on, else the one a
-    // repositioning that keeps the picture (a speed or direction change)
-    // left on screen while nothing new was handed on since; not-a-time
-    // after a seek until the new place shows.
-    Time shownTime() const;
-    int shownUnitTime() const;
+    // The picture the channel's tile shows: one record, written only where
+    // the tile paints a picture (notePainted, the screen's report of one
+    // handed on; a channel whose screen has told nothing paints each one as
+    // it is handed on), with the seek it belongs to. Every command that goes
+    // on from the picture shown reads it (steps, turns, the next step's
+    // target). It stays over a repositioning's flushes, as the picture stays
+    // on screen; not-a-time after a seek until the new place is painted.
+    struct OnScreen {
+        Time time{boost::date_time::not_a_date_time};
+        int unitTime = 0;
+        quint64 place = 0;
+    };
+    OnScreen onScreen() const;
+    Time shownTime() const { return onScreen().time; }
+    int shownUnitTime() const { return onScreen().unitTime; }
+    // The tile painted the picture of that key (VideoExportTap::pictureKey):
+    // one kept since it was handed on becomes the record.
+    void notePainted(qint64 key);
     // Forgets the presented picture; a picture decoded before the call does
     // not set the times afterwards.
     void resetPresented();
     // After a repositioning the readers start at a key frame before the
     // picture to go on from. With `afterPresented` and a presented picture,
-    // that picture (or the older one the screen reports showing, see
-    // takeScreenPictureAsPresented) is the bound (so is the last call's presented bound when
+    // that picture (with `fromScreen`, a step's, the one on screen: see
+    // onScreen) is the bound (so is the last call's presented bound when
     // nothing has been presented since), else `from` is (not-a-time: none):
     // packets before the bound (after it in reverse), and a presented bound itself,
     // are decoded but neither paced nor presented, until the first picture
@@ -313,7 +322,7 @@ private:
     // Keeps the picture just handed to the screen for a capture or an
     // export's start; run: the generation its packet was taken in.
     void keepShown(const READVSTREAM &packet, const VIDEOSTREAM &stream, int width, int height, bool reverse,
-                   quint64 run);
+                   quint64 run, quint64 place);
     void forgetShown();
     // The picture record of a decoded packet (site, channel, picture, time).
     PUSHVIDEO pictureOf(const READVSTREAM &packet, const VIDEOSTREAM &stream) const;
@@ -349,7 +358,7 @@ private:
     // noMoreData came for the present generation (see noMoreData).
     void presentLastUnseen();
     bool isCurrent(quint64 generation) const; // queueLock held
-    Time shownLocked() const;                   // queueLock held
+    OnScreen onScreenLocked() const;            // queueLock held
     void flushLocked(std::deque<PacketPtr> *dropped); // queueLock held
     bool isBeforeBound(const Time &time) const; // queueLock held
 
@@ -377,9 +386,8 @@ private:
     bool boundInclusive = false;
     // A seek's bound, and nothing presented since (see setPresentBound).
     bool seekPictureDue = false;
-    // The picture left on screen by the last repositioning (see shownTime).
-    Time keptShown{boost::date_time::not_a_date_time};
-    int keptShownUnit = 0;
+    // See onScreen.
+    OnScreen painted;
     quint64 place = 0;  // see setPlace
     // Packets queued so far, and of those the ones gone their way (handed
     // on, or dropped by a flush); a packet taken is gone once the thread
@@ -412,8 +420,9 @@ private:
     std::atomic<int> playMode{0};
     std::atomic<quint64> stepSerial{0};
     std::atomic<bool> stepHeld{false};
-    // The step serial the last pacing decision was made under.
-    std::atomic<quint64> pacedSerial{0};
+    // The steps answered by a picture (see nextStep); set to stepSerial
+    // where steps start afresh (a repositioning, a seek, play).
+    std::atomic<quint64> answeredSerial{0};
     std::atomic<bool> readingEnabled{false};
     std::atomic<bool> captureRequested{false};
     std::atomic<int> capacity{kFileCapacity};
@@ -436,6 +445,7 @@ private:
         bool reverse = false;
         quint64 run = 0;
         qint64 key = 0;
+        quint64 place = 0;
     };
     // The screen shows a picture a moment after the worker hands it on (the
     // page queues it for the window's thread, the tile takes it at its
@@ -457,11 +467,6 @@ private:
     ShownPicture asked;   // guarded by shownLock: a capture to deliver
     // shownLock held: the picture on the screen; null when none was kept.
     const ShownPicture *pictureOnScreen() const;
-    // When the screen has told a picture older than the last handed on, that
-    // picture becomes the presented one (a repositioning goes on from what
-    // the tile shows, not from what is still queued for it); *time is set to
-    // it. Called with queueLock held.
-    void takeScreenPictureAsPresented(Time *time);
     void dropOldestShown(); // shownLock held
     std::atomic<bool> shownCaptureAsked{false};
     RgbaConverter captureConverter; // decode thread only

@@ -72,7 +72,7 @@ void CVideoDecodeItem::handOn(const READVSTREAM &packet, const QByteArray &paylo
     // an export started meanwhile begins with it (the writer takes it once).
     const bool reverse = isReversePlay();
     if (!batch)
-        keepShown(packet, stream, width, height, reverse, taken);
+        keepShown(packet, stream, width, height, reverse, taken, place);
     // The first picture after pictures that were not whole: the time since
     // the last one written was lost, as after damaged data the reader skipped.
     const READVSTREAM *fed = &packet;

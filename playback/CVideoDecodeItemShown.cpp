@@ -59,19 +59,6 @@ const CVideoDecodeItem::ShownPicture *CVideoDecodeItem::pictureOnScreen() const
     return screenMatched ? &shown.front() : &shown.back();
 }
 
-void CVideoDecodeItem::takeScreenPictureAsPresented(Time *time)
-{
-    std::lock_guard<std::mutex> shownGuard(shownLock);
-    if (exportTap.keyOnScreen() == 0)
-        return;
-    const ShownPicture *onScreen = pictureOnScreen();
-    if (!onScreen || onScreen == &shown.back())
-        return;
-    *time = packetTime(onScreen->packet.date, onScreen->packet.time, onScreen->packet.millisecond);
-    presented.store(*time);
-    presentedUnit.store(onScreen->packet.unitTime);
-}
-
 void CVideoDecodeItem::dropOldestShown()
 {
     const ShownPicture &oldest = shown.front();
@@ -81,7 +68,7 @@ void CVideoDecodeItem::dropOldestShown()
 }
 
 void CVideoDecodeItem::keepShown(const READVSTREAM &packet, const VIDEOSTREAM &stream, int width, int height,
-                                 bool reverse, quint64 run)
+                                 bool reverse, quint64 run, quint64 place)
 {
     ShownPicture picture;
     // A picture not from a decoder (thermal) is kept without one: it cannot
@@ -97,9 +84,17 @@ void CVideoDecodeItem::keepShown(const READVSTREAM &packet, const VIDEOSTREAM &s
     picture.reverse = reverse;
     picture.run = run;
     picture.key = VideoExportTap::pictureKey(packet.date, packet.time, packet.millisecond);
+    picture.place = place;
     const qint64 bytes = picture.frame ? qint64(picture.frame->width) * picture.frame->height * 3 / 2 : 0;
 
     const qint64 key = exportTap.keyOnScreen();
+    // A screen that has told nothing paints each picture as it is handed on.
+    if (key == 0) {
+        std::lock_guard<std::mutex> lock(queueLock);
+        painted.time = packetTime(packet.date, packet.time, packet.millisecond);
+        painted.unitTime = packet.unitTime;
+        painted.place = place;
+    }
     std::lock_guard<std::mutex> shownGuard(shownLock);
     shown.push_back(std::move(picture));
     shownBytes += bytes;

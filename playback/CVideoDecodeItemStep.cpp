@@ -11,6 +11,8 @@
 
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 #include <chrono>
 
 void CVideoDecodeItem::runDecode()
@@ -302,6 +304,11 @@ bool CVideoDecodeItem::beginHandingOn(quint64 taken, const Time &time, int unitT
     seekPictureDue = false;
     presented.store(time);
     presentedUnit.store(unitTime);
+    // A step's picture answers the oldest step not yet answered.
+    const int mode = playMode.load();
+    if ((mode == PLAY_MODE_STEP_FORWARD || mode == PLAY_MODE_STEP_BACKWARD)
+        && answeredSerial.load() < stepSerial.load())
+        answeredSerial.fetch_add(1);
     handingOn = true;
     handingOnGeneration = taken;
     return true;
@@ -326,6 +333,15 @@ bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
     {
         std::lock_guard<std::mutex> lock(queueLock);
         now.seekPicture = seekPictureDue && isCurrent(taken);
+        if (now.filePlayback && (now.playMode == PLAY_MODE_STEP_FORWARD || now.playMode == PLAY_MODE_STEP_BACKWARD)) {
+            // A channel that shows nothing (it starts later, or ended
+            // before) goes by the clock: the steps it was pressed are not
+            // its own to answer.
+            if (presented.load().is_not_a_date_time() && onScreenLocked().time.is_not_a_date_time()
+                && !seekPictureDue)
+                answeredSerial.store(std::max(answeredSerial.load(), now.stepSerial));
+            now.stepOwed = answeredSerial.load() < now.stepSerial && isCurrent(taken);
+        }
     }
     if (playbackClock && !now.awaitingExport) {
         now.clock = playbackClock->getClock();
@@ -333,7 +349,6 @@ bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
     }
     now.stepHeld = heldBefore || stepHeld.load() || stepSerial.load() != now.stepSerial;
     const VideoPacer::Decision decision = pacer.decide(now);
-    pacedSerial.store(now.stepSerial);
     *pacedClock = decision.pacedClock;
     if (decision.startClock) {
         std::lock_guard<std::mutex> lock(queueLock);

@@ -59,7 +59,7 @@ VideoPacer::Decision VideoPacer::decide(const Situation &s)
             stepSerialSeen = s.stepSerial;
             stepClock = Time(boost::date_time::not_a_date_time);
         }
-        if (s.seekPicture) {
+        if (s.seekPicture || s.stepOwed) {
             d.present = true;
         } else if (!now.is_not_a_date_time() && now == stepClock) {
             d.present = false;

@@ -42,6 +42,11 @@ public:
         // A step is being set up (or was, while the worker looked): what the
         // clock says now belongs to no step yet.
         bool stepHeld = false;
+        // A step press this channel has not answered yet, and it shows a
+        // picture: its next one goes out whatever the clock says. Each
+        // channel steps by its own pictures, one a press, whatever the rate
+        // of the others whose next picture set the clock.
+        bool stepOwed = false;
     };
 
     struct Decision {

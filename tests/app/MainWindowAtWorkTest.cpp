@@ -158,19 +158,16 @@ TEST_F(MainWindowAtWork, PausedPictureFollowsStepsAndJumpsAndTheTileSaysPaused)
     jumpWhilePaused(10);
     shot("paused_after_jump");
 
-    // Steps back, then forward, then back again: each press shows another
-    // picture. A press while the previous step is still being read can go
-    // unanswered, so the user presses again (at most a few times).
+    // Steps back, then forward, then back again: every press shows another
+    // picture, however long a busy machine takes to bring it.
     for (QPushButton *button : {ui->pbPBBackFrame, ui->pbPBBackFrame, ui->pbPBForwordFrame, ui->pbPBForwordFrame,
                                 ui->pbPBBackFrame}) {
         const QImage before = pictureOf(tile);
-        bool moved = false;
-        for (int press = 0; press < 5 && !moved; ++press) {
-            QTest::mouseClick(button, Qt::LeftButton);
-            moved = waitFor([&] { return pictureOf(tile) != before && !pictureOf(tile).isNull(); }, 1000);
-        }
+        const QDateTime shownBefore = pictureTime(tile);
+        QTest::mouseClick(button, Qt::LeftButton);
+        const bool moved = waitFor([&] { return pictureOf(tile) != before && !pictureOf(tile).isNull(); }, 15000);
         EXPECT_TRUE(moved) << button->objectName().toStdString() << " at "
-                           << pictureTime(tile).toString(Qt::ISODate).toStdString();
+                           << shownBefore.toString(Qt::ISODate).toStdString() << " unanswered";
         EXPECT_TRUE(page->isSelectedSitePaused());
         EXPECT_EQ(tile->getBottomText(0), QStringLiteral("PAUSE"));
     }
@@ -183,6 +180,44 @@ TEST_F(MainWindowAtWork, PausedPictureFollowsStepsAndJumpsAndTheTileSaysPaused)
     QTest::mouseClick(ui->pbPBPauseContinue, Qt::LeftButton);
     EXPECT_FALSE(page->isSelectedSitePaused());
     EXPECT_TRUE(waitFor([&] { return tile->getBottomText(0) == QStringLiteral("PLAY"); }));
+}
+
+// Played to the end at x16, the tile stays on its last picture and says
+// play: a click on the timeline then shows the clicked place, as it does
+// before the end.
+TEST_F(MainWindowAtWork, AClickOnTheTimelineAfterFastPlayReachedTheEndShowsThePlace)
+{
+    OCDisplayFrame *page = openFolder(1, 20);
+    ASSERT_NE(page, nullptr);
+    IDPWidget *tile = selectedTile(page);
+    ASSERT_NE(tile, nullptr);
+    showBottomBar();
+    QDateTime first, last;
+    ASSERT_TRUE(waitFor([&] { return ui->timetableView->recordSpan(first, last); }, 5000));
+    ui->hsPBSpeed->setValue(12);
+    int speed = 0;
+    ASSERT_TRUE(page->getPlaySpeed(speed));
+    ASSERT_EQ(speed, 12);
+    // The end: the last key frame shows and nothing more comes.
+    ASSERT_TRUE(waitFor([&] { return pictureTime(tile) >= kStart.addSecs(19); }, 20000))
+        << pictureTime(tile).toString(Qt::ISODate).toStdString();
+    QDateTime settled = pictureTime(tile);
+    ASSERT_TRUE(waitFor([&] {
+        const QDateTime now = pictureTime(tile);
+        const bool still = now == settled;
+        settled = now;
+        return still && tile->getBottomText(0) == QStringLiteral("PLAY");
+    }, 10000));
+    shot("fast_play_at_the_end");
+
+    const QDateTime target = kStart.addSecs(10);
+    clickTimeline(target);
+    QDateTime shown;
+    EXPECT_TRUE(waitFor([&] {
+        shown = pictureTime(tile);
+        return shown.isValid() && qAbs(shown.secsTo(target)) <= 3;
+    }, 10000)) << "the tile stayed at " << shown.toString(Qt::ISODate).toStdString();
+    shot("clicked_after_the_end");
 }
 
 TEST_F(MainWindowAtWork, AllChannelsOfATwoChannelFolderStayAboveTheBottomBar)

@@ -433,11 +433,11 @@ class StepBackFromReversePlay : public ::testing::TestWithParam<bool>
 {
 };
 
-// A step back goes to the next picture of the channel furthest behind (the
-// latest on screen); every channel whose next picture is not more than a
-// step's tolerance before that shows it, the others stay. The first step
-// out of reverse play chooses by the same rule as the steps after it, also
-// after a pause (the readers then go back from where the pictures stand).
+// A step back shows on every channel the key frame before the one it shows,
+// whatever the key-frame spacing of the others: each channel steps by its
+// own pictures. The first step out of reverse play chooses by the same rule
+// as the steps after it, also after a pause (the readers then go back from
+// where the pictures stand).
 TEST_P(StepBackFromReversePlay, ChoosesAsLaterStepsDo)
 {
     const bool paused = GetParam();
@@ -504,7 +504,6 @@ TEST_P(StepBackFromReversePlay, ChoosesAsLaterStepsDo)
     }
     ASSERT_TRUE(stepped) << describe(recorder->pictures());
     Recorder &rec = *recorder;
-    const boost::posix_time::milliseconds tolerance(33);
     for (int step = 0; step < 3; ++step) {
         SCOPED_TRACE(step);
         Plan p = first;
@@ -512,16 +511,21 @@ TEST_P(StepBackFromReversePlay, ChoosesAsLaterStepsDo)
             p = plan(rec);
             site->stepBackward();
         }
-        ASSERT_TRUE(waitFor([&] { return rec.count(p.chosen, p.phase) >= 1; })) << describe(rec.pictures());
+        // A channel at the recording's first picture has none to go back to.
+        const auto moves = [&](int ch) { return p.last[size_t(ch)] > at(120000); };
+        ASSERT_TRUE(waitFor([&] {
+            for (int ch = 0; ch < 4; ++ch)
+                if (moves(ch) && rec.count(ch, p.phase) < 1)
+                    return false;
+            return true;
+        })) << describe(rec.pictures());
         settle(rec, 250);
         for (int ch = 0; ch < 4; ++ch) {
             SCOPED_TRACE(ch);
             const std::vector<Picture> shown = rec.pictures(ch, p.phase);
-            const bool moves = !(p.next[size_t(ch)] < p.next[size_t(p.chosen)] - tolerance);
-            ASSERT_EQ(shown.size(), moves ? 1u : 0u) << describe(rec.pictures(ch));
-            if (moves) {
+            ASSERT_EQ(shown.size(), moves(ch) ? 1u : 0u) << describe(rec.pictures(ch));
+            if (moves(ch))
                 EXPECT_EQ(shown[0].time, p.next[size_t(ch)]);
-            }
         }
     }
     int mode = -1;

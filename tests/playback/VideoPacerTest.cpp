@@ -351,6 +351,40 @@ TEST(VideoPacer, LiveRateIsTheMeanOfTheLastTenKeyFrameRates)
     EXPECT_EQ(pacer.meanFps(25, true), 25);
 }
 
+// A step a channel owes goes out whatever the clock says: the clock stands
+// at another channel's next picture (another rate), or at the picture this
+// channel already showed for an earlier step. A hold still comes first.
+TEST(VideoPacer, AnOwedStepPresentsWhateverTheClockSaysUnlessHeld)
+{
+    struct Case {
+        const char *name;
+        int mode;
+        int clockMs;
+        int packetMs;
+    };
+    const Case cases[] = {
+        {"forward, beyond the tolerance", PLAY_MODE_STEP_FORWARD, 0, 40 + VideoPacer::kStepToleranceMs},
+        {"forward, at the clock shown last", PLAY_MODE_STEP_FORWARD, 0, 0},
+        {"backward, beyond the tolerance", PLAY_MODE_STEP_BACKWARD, 1000, 500},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeClock clock;
+        clock.now = at(c.clockMs);
+        VideoPacer pacer;
+        // The picture of the last step was shown at this clock.
+        VideoPacer::Decision d = pacer.decide(situation(clock, at(c.clockMs), c.mode, 1));
+        ASSERT_TRUE(d.present);
+        pacer.presented(true, d.pacedClock);
+        VideoPacer::Situation s = situation(clock, at(c.packetMs), c.mode, 1);
+        ASSERT_FALSE(pacer.decide(s).present);
+        s.stepOwed = true;
+        EXPECT_TRUE(pacer.decide(s).present);
+        s.stepHeld = true;
+        EXPECT_FALSE(pacer.decide(s).present);
+    }
+}
+
 } // namespace
 
 } // namespace video_pacer_test
