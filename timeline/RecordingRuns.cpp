@@ -135,8 +135,13 @@ QVector<TIMETABLE_RECORD> startFirstMinuteAt(QVector<TIMETABLE_RECORD> runs, con
         return a.start < b.start;
     });
     const qint64 firstMinute = first->start.toSecsSinceEpoch() / 60;
-    if (dataStart.toSecsSinceEpoch() / 60 == firstMinute && dataStart > first->start && dataStart <= first->end)
+    // Also inside the run's last second, past its whole second (:59.203).
+    if (dataStart.toSecsSinceEpoch() / 60 == firstMinute && dataStart > first->start
+        && dataStart < first->end.addSecs(1)) {
         first->start = dataStart;
+        if (first->end < first->start)
+            first->end = first->start;
+    }
     return runs;
 }
 

@@ -263,6 +263,15 @@ TEST(RecordingRuns, TheFirstMinuteBeginsWhereTheDataBegin)
         EXPECT_EQ(runs[0].end, recorded(20240506, 100159));
         EXPECT_EQ(runs[1].start, recorded(20240506, 114000)) << "a later run moved";
     }
+    // A data start within the minute's last second, past its whole second:
+    // a recording that begins at 23:59:59.203 and runs over midnight.
+    MinuteMap last{};
+    last[1439] = 1;
+    const QDateTime late = recorded(20240506, 235959).addMSecs(203);
+    const QVector<TIMETABLE_RECORD> runs = startFirstMinuteAt(buildDayRuns(day, last), late);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].start, late);
+    EXPECT_GE(runs[0].end, late);
 }
 
 } // namespace recording_runs_test
