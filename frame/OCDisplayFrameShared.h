@@ -12,6 +12,7 @@ namespace displayframe {
 constexpr int kPicturesPerTilePerTickMarlo = 2;
 constexpr int kStatusPasswordMismatch = 6;
 constexpr int kStatusNoTimeTable = 11;
+constexpr int kStatusOpenFinished = 15;
 constexpr int kSourceKindFile = 16;
 constexpr int kStatusDataSkipped = 18;
 constexpr int kStatusFileCutShort = 19;
