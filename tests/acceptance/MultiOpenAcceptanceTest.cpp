@@ -151,7 +151,9 @@ TEST_P(MultiOpen, RightAfterAStartEveryChannelOpensAndTheBarsEndAtTheLastPicture
                 nearest = shown;
         }
         screenshot(QStringLiteral("timeline_%1").arg(QLatin1String(edge.name)));
-        EXPECT_LE(std::abs(nearest - x), 1.0) << "the bar's " << edge.name << " is drawn at " << nearest
+        // Columns are whole pixels and the scroll rounds: from half a pixel
+        // before to a pixel and a half after.
+        EXPECT_TRUE(nearest >= x - 0.5 && nearest <= x + 1.5) << "the bar's " << edge.name << " is drawn at " << nearest
                                               << ", the data's at " << x << " ("
                                               << double(b.x() - a.x()) << " px a second)";
     }

@@ -242,14 +242,17 @@ void MultiOpenProperty::check(const Case &c)
                 for (const TIMETABLE_RECORD *run : view->records(false)) {
                     const double left = view->viewportTransform().map(run->bar.topLeft()).x();
                     const double edge = end ? view->viewportTransform().map(run->bar.topRight()).x() : left;
-                    const double miss = end && run->bar.width() <= 1.0 + 1e-9 && edge >= x ? std::max(0.0, edge - 1.0 - x)
-                                                                                            : std::abs(edge - x);
+                    // Columns are whole pixels and the scroll rounds: the
+                    // time lies from half a pixel before x to a pixel and a
+                    // half after.
+                    const double reach = end && run->bar.width() <= 1.0 + 1e-9 ? 2.5 : 1.5;
+                    const double miss = edge < x - 0.5 ? x - 0.5 - edge : edge > x + reach ? edge - x - reach : 0.0;
                     if (miss < off) {
                         off = miss;
                         nearest = edge;
                     }
                 }
-                EXPECT_LE(off, 1.0) << "CAM " << shown + 1 << (end ? " end " : " start ")
+                EXPECT_LE(off, 1e-6) << "CAM " << shown + 1 << (end ? " end " : " start ")
                                     << t.toString(Qt::ISODateWithMs).toStdString() << " at +-" << half
                                     << " s: drawn at " << nearest << ", data at " << x;
             }

@@ -127,7 +127,9 @@ class BarEdges : public TimelineUiTest
 {
 protected:
     // The viewport x of a time to the millisecond: between the columns of
-    // its second and of the next, as far as its milliseconds go.
+    // its second and of the next, as far as its milliseconds go. The
+    // columns are whole pixels and the scroll rounds: the time lies from
+    // half a pixel before it to a pixel and a half after.
     bool exactX(const QDateTime &t, double &x) const
     {
         const QDateTime second = QDateTime::fromSecsSinceEpoch(t.toSecsSinceEpoch(), Qt::UTC);
@@ -223,11 +225,12 @@ void BarEdges::checkBars(const QVector<Recording> &recs, const QVector<TIMETABLE
             double from = 0, to = 0;
             // A bar's ends where its times are on the scale, to the pixel;
             // a bar's first and last ends are its data's.
+            const auto at = [](double edge, double x) { return edge >= x - 0.5 - 1e-6 && edge <= x + 1.5 + 1e-6; };
             if (run->start == rec.start && exactX(rec.start, from))
-                EXPECT_TRUE(std::abs(left - from) <= 1.0) << where << ": the bar of recording " << owner
-                                                          << " begins at " << left << ", its data at " << from;
+                EXPECT_TRUE(at(left, from)) << where << ": the bar of recording " << owner << " begins at " << left
+                                            << ", its data at " << from;
             if (run->end == rec.end && exactX(rec.end, to))
-                EXPECT_TRUE(std::abs(right - to) <= 1.0 || (right - left <= 1.0 && right >= to - 1.0))
+                EXPECT_TRUE(at(right, to) || (right - left <= 1.0 && right >= to - 0.5))
                     << where << ": the bar of recording " << owner << " ends at " << right << ", its data at "
                     << to;
             // No bar reaches into the hole before or after its recording
@@ -262,7 +265,9 @@ TEST_F(BarEdges, AHoleOfAMinuteThatEndsInsideAMinute)
 TEST_F(BarEdges, SeedsThatFailedOnce)
 {
     makeStrip(1000);
-    for (const quint32 seed : {20240149u})
+    // 900089: an end at a twelve-hour zoom, where a second is a fiftieth
+    // of a pixel.
+    for (const quint32 seed : {20240149u, 900089u})
         check(seed, generate(seed));
 }
 
