@@ -89,13 +89,14 @@ void CSSFFileSite::resyncClock()
         if (target.is_not_a_date_time() || (reverse ? later(pending, target) : later(target, pending)))
             target = pending;
     }
-    // Forward, only a stretch where no channel has data is skipped: a
-    // channel whose next picture is not decoded yet (its reader or decoder
-    // behind on a busy machine) is no hole, and a later channel's picture
-    // must not take the page past it.
+    // Playing on at x1 from an open or a seek, only a stretch where no
+    // channel has data is skipped: a channel whose next picture is not
+    // decoded yet (its reader or decoder behind on a busy machine) is no
+    // hole, and a later channel's picture must not take the page past it.
     const Time now = getClock();
     IMediaSource *src = source();
-    if (!reverse && !target.is_not_a_date_time() && !now.is_not_a_date_time() && src != nullptr) {
+    if (!reverse && m_clockFromTarget.load() && m_speedIndex.load() == SPEED_INDEX_NORMAL
+        && !target.is_not_a_date_time() && !now.is_not_a_date_time() && src != nullptr) {
         const Fields f = sitetime::split(now);
         int date = 0, time = 0;
         if (src->firstDataFrom(f.year * 10000 + f.month * 100 + f.day, f.hour * 10000 + f.minute * 100 + f.second,
@@ -410,6 +411,9 @@ int CSSFFileSite::setSpeed(int speedIndex, bool isDst)
 {
     if (!isValidSpeedIndex(speedIndex))
         return -1;
+    // From now on the page plays on from where it is, not from a target.
+    if (speedIndex != m_speedIndex.load())
+        m_clockFromTarget.store(false);
     const int previous = m_speedIndex.load();
     IMediaSource *src = source();
     if (src && needsRepositioning(previous, speedIndex)) {
