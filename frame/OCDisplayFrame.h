@@ -359,6 +359,11 @@ private:
     // kept: for a file left out, the file that plays its time.
     void tellFileTrouble(quint64 siteKey, quint64 channelMask, int code, const QString &path,
                          const QString &kept = QString());
+    // The site's open is over: the tiles of its channels that have
+    // recordings but no picture yet say "No Data" (nothing at the page's
+    // time) instead of "No Channel" (not answered for); a picture brings
+    // the mode text.
+    void tellOpenChannels(quint64 siteKey);
     // Sites stopping and closing off the GUI thread (closing joins their
     // threads); the page waits for them before it goes.
     std::vector<std::future<void>> siteClosers;

@@ -94,6 +94,17 @@ void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int cod
             Qt::QueuedConnection);
         return;
     }
+    if (code == kStatusOpenFinished) {
+        QPointer<OCDisplayFrame> self(this);
+        QMetaObject::invokeMethod(
+            this,
+            [self, siteKey] {
+                if (self)
+                    self->tellOpenChannels(siteKey);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     const bool refused = code == kStatusPasswordMismatch;
     if (!refused && code != kStatusNoTimeTable)
         return;
@@ -148,6 +159,24 @@ void OCDisplayFrame::tellSkippedData(quint64 siteKey, quint64 channelMask, const
         for (IDPWidget *tile : widgetsShowing(site, channel, 2)) {
             tile->setNotice(text, kNoticeMs);
             tileNotices[tile] = TileNotice{say, text, QString(), now() + kNoticeMs};
+        }
+    }
+}
+
+void OCDisplayFrame::tellOpenChannels(quint64 siteKey)
+{
+    ISite *site = findSite(siteKey, 2);
+    if (!site)
+        return;
+    const quint64 recorded = site->recordedChannels();
+    for (int channel = 0; channel < 64; ++channel) {
+        if (!(recorded & (quint64(1) << channel)))
+            continue;
+        for (IDPWidget *tile : widgetsShowing(site, channel, 2)) {
+            // A tile that has had a picture says what its site does.
+            const auto *shown = dynamic_cast<const NDWidget *>(tile);
+            if (shown && shown->isNoVideo())
+                tile->setNoVideo(true);
         }
     }
 }

@@ -13,6 +13,7 @@ namespace displayframe {
 constexpr int kPicturesPerTilePerTickMarlo = 2;
 constexpr int kStatusPasswordMismatch = 6;
 constexpr int kStatusNoTimeTable = 11;
+constexpr int kStatusOpenFinished = 15;
 constexpr int kSourceKindFile = 16;
 constexpr int kStatusFileFinished = 17;
 constexpr int kStatusDataSkipped = 18;

@@ -86,6 +86,7 @@ void CSSFFileSite::open(const SITEINFO *info)
     m_endTime.store(m_info.endTime);
     m_stopped.store(false);
     m_convertMode = m_info.convertMode;
+    m_clockFromTarget.store(m_info.startDate != 0);
 
     openChannels(m_info.channelMask);
     m_audio.setCallback(m_info.audioCallback);
@@ -736,6 +737,12 @@ bool CSSFFileSite::allChannelsFinished()
 {
     IMediaSource *src = source();
     return src == nullptr || src->allChannelsFinished();
+}
+
+quint64 CSSFFileSite::recordedChannels()
+{
+    IMediaSource *src = source();
+    return src == nullptr ? 0 : src->recordedChannels() & m_info.channelMask;
 }
 
 bool CSSFFileSite::sourceRequestA(int a, int b, int c, int d, int e)

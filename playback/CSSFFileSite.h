@@ -144,6 +144,7 @@ public:
     void restartThumbSession() override;
     void restartRecDateSession() override;
     bool allChannelsFinished() override;
+    quint64 recordedChannels() override;
     SITEINFO *getSiteInfo() override;
     int queryThumbSession(int a, int b, int c) override;
     int queryRecDateSession(int a, int b, int c) override;
@@ -193,6 +194,7 @@ public:
     Time getClock() const override;
     void setClock(const Time &time) override;
     bool setClockIfUnset(const Time &time) override { return m_clock.setIfUnset(time); }
+    Time clockStartFor(const Time &packetStart) override;
     bool isClockHeld() const override { return m_settleUntilNs.load() != 0; }
 
 private:
@@ -412,6 +414,11 @@ private:
     // while stepping).
     std::mutex m_positionLock;
     Position m_playPosition;
+    // Opened or sought forward: the clock starts at the target's data, not
+    // at whichever channel's picture is decoded first (a channel whose data
+    // begin later would move the page to its time). Other repositionings
+    // start it from their pictures.
+    std::atomic<bool> m_clockFromTarget{false};
     Time m_seekTime{boost::date_time::not_a_date_time};
     // Where the readers were last repositioned for a speed or direction:
     // the present position until a picture is presented there (speed

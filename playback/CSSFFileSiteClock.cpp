@@ -76,6 +76,7 @@ void CSSFFileSite::clockPass()
 void CSSFFileSite::resyncClock()
 {
     const bool reverse = m_reverse.load() != 0;
+
     Time target = kNoTime;
     for (int channel = 0; channel < kChannelCount; ++channel) {
         std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
@@ -87,6 +88,23 @@ void CSSFFileSite::resyncClock()
             continue;
         if (target.is_not_a_date_time() || (reverse ? later(pending, target) : later(target, pending)))
             target = pending;
+    }
+    // Playing on at x1 from an open or a seek, only a stretch where no
+    // channel has data is skipped: a channel whose next picture is not
+    // decoded yet (its reader or decoder behind on a busy machine) is no
+    // hole, and a later channel's picture must not take the page past it.
+    const Time now = getClock();
+    IMediaSource *src = source();
+    if (!reverse && m_clockFromTarget.load() && m_speedIndex.load() == SPEED_INDEX_NORMAL
+        && !target.is_not_a_date_time() && !now.is_not_a_date_time() && src != nullptr) {
+        const Fields f = sitetime::split(now);
+        int date = 0, time = 0;
+        if (src->firstDataFrom(f.year * 10000 + f.month * 100 + f.day, f.hour * 10000 + f.minute * 100 + f.second,
+                               &date, &time)) {
+            const Time first = CVideoDecodeItem::packetTime(date, time, 0);
+            if (!first.is_special() && first < target)
+                target = first;
+        }
     }
     if (m_clock.resyncTo(target, kResyncMs))
         ++m_resyncs;
@@ -250,8 +268,22 @@ void CSSFFileSite::playReverse()
     reposition(true, PLAY_MODE_REVERSE);
 }
 
+CSSFFileSite::Time CSSFFileSite::clockStartFor(const Time &packetStart)
+{
+    if (packetStart.is_special() || !m_clockFromTarget.load() || m_playMode.load() != PLAY_MODE_FORWARD)
+        return packetStart;
+    IMediaSource *src = source();
+    int date = 0, time = 0;
+    if (src == nullptr || !src->firstDataFrom(m_info.startDate, m_info.startTime, &date, &time))
+        return packetStart;
+    const Time first = CVideoDecodeItem::packetTime(date, time, 0)
+                       - boost::posix_time::milliseconds(CVideoDecodeItem::kPlayToleranceMs);
+    return !first.is_special() && first < packetStart ? first : packetStart;
+}
+
 void CSSFFileSite::reposition(bool reverse, int playMode)
 {
+    m_clockFromTarget.store(false);
     Position at;
     const bool known = currentPosition(&at);
     // A step forward goes past the pictures on screen: a channel still on
@@ -375,6 +407,9 @@ int CSSFFileSite::setSpeed(int speedIndex, bool isDst)
 {
     if (!isValidSpeedIndex(speedIndex))
         return -1;
+    // From now on the page plays on from where it is, not from a target.
+    if (speedIndex != m_speedIndex.load())
+        m_clockFromTarget.store(false);
     const int previous = m_speedIndex.load();
     IMediaSource *src = source();
     if (src && needsRepositioning(previous, speedIndex)) {
@@ -410,6 +445,7 @@ void CSSFFileSite::seek(int year, int month, int day, int hour, int minute, int 
         return;
     m_info.startDate = year * 10000 + month * 100 + day;
     m_info.startTime = hour * 10000 + minute * 100 + second;
+    m_clockFromTarget.store(true);
 
     stopClock();
     const Time target = pt::ptime(boost::gregorian::date(year, month, day),
@@ -466,6 +502,7 @@ void CSSFFileSite::seek(int year, int month, int day, int hour, int minute, int 
 
 void CSSFFileSite::onSourceReset()
 {
+    m_clockFromTarget.store(false);
     flushDecoders();
     setClock(kNoTime);
     forEachWorker([](CVideoDecodeItem *item) { item->resetPresented(); });

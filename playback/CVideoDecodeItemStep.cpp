@@ -351,6 +351,8 @@ bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
     const VideoPacer::Decision decision = pacer.decide(now);
     *pacedClock = decision.pacedClock;
     if (decision.startClock) {
+        // Asked before the queue lock: the site asks its source.
+        const Time start = playbackClock->clockStartFor(decision.clockStart);
         std::lock_guard<std::mutex> lock(queueLock);
         // Only a packet of the present queue may start the clock.
         if (!isCurrent(taken))
@@ -358,8 +360,14 @@ bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
         // Another channel started it since the look: the next look decides
         // on its value. Set over it, this packet's start would move the clock
         // on and let that channel's next picture through in the same step.
-        if (!playbackClock->setClockIfUnset(decision.clockStart))
+        if (!playbackClock->setClockIfUnset(start))
             return false;
+        // Started before this packet (the page's target lies before its
+        // data): it waits for the clock like any later picture.
+        if (start < decision.clockStart) {
+            pending.store(time);
+            return false;
+        }
     }
     if (decision.pending) {
         std::lock_guard<std::mutex> lock(queueLock);

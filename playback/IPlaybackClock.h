@@ -17,6 +17,14 @@ public:
     // Sets the clock only while it is unset; false when another worker set
     // it first (two channels starting it at once must not both win).
     virtual bool setClockIfUnset(const boost::posix_time::ptime &time) = 0;
+    // Where the clock starts for a picture that would start it at
+    // packetStart: the site may start it earlier, where the recording's data
+    // at the page's target lie, when another channel's picture came first.
+    // Called on a decode thread that holds no lock.
+    virtual boost::posix_time::ptime clockStartFor(const boost::posix_time::ptime &packetStart)
+    {
+        return packetStart;
+    }
     // The clock stands at the first picture after a seek until every channel
     // has shown its own: a worker that has shown one waits meanwhile.
     virtual bool isClockHeld() const { return false; }

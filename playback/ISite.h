@@ -134,6 +134,9 @@ public:
     virtual void restartThumbSession() = 0;
     virtual void restartRecDateSession() = 0;
     virtual bool allChannelsFinished() = 0;
+    // The channels that have recordings to play, known once the site's
+    // source has said its open is over; none for a site that cannot tell.
+    virtual quint64 recordedChannels() { return 0; }
     // The site's own copy of its open record.
     virtual SITEINFO *getSiteInfo() = 0;
     virtual int queryThumbSession(int a, int b, int c) = 0;

@@ -91,6 +91,18 @@ public:
     virtual void removeChannels(quint64 channelMask) = 0;
     // True when no reader has an open file.
     virtual bool allChannelsFinished() = 0;
+    // The channels that have at least one recording to play, known once the
+    // open worker's scan is over (SOURCE_STATUS_OPEN_FINISHED).
+    virtual quint64 recordedChannels() { return 0; }
+    // The first time at or after yyyymmdd hhmmss at which any channel has
+    // data (that time itself when one holds it), as the files' side files
+    // tell; false when none has or before the scan is over. Takes no lock a
+    // reader or a delivery holds: decode threads ask it.
+    virtual bool firstDataFrom(int yyyymmdd, int hhmmss, int *firstDate, int *firstTime)
+    {
+        (void)yyyymmdd, (void)hhmmss, (void)firstDate, (void)firstTime;
+        return false;
+    }
     // Earliest recorded start and latest recorded end.
     virtual bool getStartTime(int *yyyymmdd, int *hhmmss) = 0;
     virtual bool getEndTime(int *yyyymmdd, int *hhmmss) = 0;

@@ -154,6 +154,14 @@ void MediaSource_SSFFile::prepareReadersAndStart()
         }
         reader->updateRecordRange();
     }
+    {
+        std::vector<std::pair<Time, Time>> all;
+        for (const std::shared_ptr<SSFChannelReader> &reader : readers)
+            for (const auto &span : reader->fileSpans())
+                all.push_back(span);
+        std::lock_guard<std::mutex> spans(m_spanLock);
+        m_fileSpans = std::move(all);
+    }
     std::lock_guard<std::mutex> threads(m_threadMutex);
     if (!m_active)
         return;
@@ -445,6 +453,41 @@ bool MediaSource_SSFFile::allChannelsFinished()
         if (!slot.removed && !slot.reader->isFinished())
             return false;
     return true;
+}
+
+bool MediaSource_SSFFile::firstDataFrom(int yyyymmdd, int hhmmss, int *firstDate, int *firstTime)
+{
+    const Time t = SSFChannelReader::makeTime(yyyymmdd, hhmmss);
+    if (t.is_special())
+        return false;
+    Time first(boost::posix_time::not_a_date_time);
+    {
+        std::lock_guard<std::mutex> spans(m_spanLock);
+        for (const auto &span : m_fileSpans) {
+            if (span.second <= t)
+                continue;
+            const Time from = span.first > t ? span.first : t;
+            if (first.is_special() || from < first)
+                first = from;
+        }
+    }
+    if (first.is_special())
+        return false;
+    const auto day = first.date();
+    const auto clock = first.time_of_day();
+    *firstDate = int(day.year()) * 10000 + int(day.month()) * 100 + int(day.day());
+    *firstTime = int(clock.hours()) * 10000 + int(clock.minutes()) * 100 + int(clock.seconds());
+    return true;
+}
+
+quint64 MediaSource_SSFFile::recordedChannels()
+{
+    SourceLock lock(*this);
+    quint64 mask = 0;
+    for (const Slot &slot : m_slots)
+        if (!slot.removed && slot.channel >= 0 && slot.channel < 64 && !slot.reader->recordingFiles().isEmpty())
+            mask |= quint64(1) << slot.channel;
+    return mask;
 }
 
 bool MediaSource_SSFFile::getStartTime(int *yyyymmdd, int *hhmmss)

@@ -70,6 +70,8 @@ public:
     void setStartTime(quint64 ignored, int yyyymmdd, int hhmmss) override;
     void removeChannels(quint64 channelMask) override;
     bool allChannelsFinished() override;
+    quint64 recordedChannels() override;
+    bool firstDataFrom(int yyyymmdd, int hhmmss, int *firstDate, int *firstTime) override;
     bool getStartTime(int *yyyymmdd, int *hhmmss) override;
     bool getEndTime(int *yyyymmdd, int *hhmmss) override;
     void extraCommand(int a, int b, int c, int d) override;
@@ -200,6 +202,10 @@ private:
     std::atomic<quint64> m_wakeCount{0};
 
     std::mutex m_threadMutex;               // starting and stopping the loop
+    // Every reader's files' spans, noted before the loop starts; their own
+    // lock, so that decode threads can ask without the source's.
+    std::mutex m_spanLock;
+    std::vector<std::pair<Time, Time>> m_fileSpans;
     std::thread m_worker;
     std::thread m_loop;
 

@@ -74,6 +74,9 @@ public:
     QVector<LeftOut> leaveOutOverlaps(const QString &preferred = QString());
     Time recordStart();
     Time recordEnd();
+    // After updateRecordRange: where each file's data lie as its side file
+    // tells (entries carry whole seconds: up to a second past the last).
+    std::vector<std::pair<Time, Time>> fileSpans();
     QStringList recordingFiles();
 
     // ---- playback ----

@@ -124,6 +124,19 @@ void SSFChannelReader::updateRecordRange()
     }
 }
 
+std::vector<std::pair<SSFChannelReader::Time, SSFChannelReader::Time>> SSFChannelReader::fileSpans()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    std::vector<std::pair<Time, Time>> spans;
+    for (const FileItem &f : qAsConst(m_files)) {
+        if (f.start.is_special() || f.end.is_special())
+            continue;
+        const Time end = f.tailKnown && !f.tail.is_special() && f.tail > f.end ? f.tail : f.end;
+        spans.emplace_back(f.start, end + boost::posix_time::seconds(1));
+    }
+    return spans;
+}
+
 SSFChannelReader::Time SSFChannelReader::recordStart()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

@@ -113,16 +113,16 @@ QRectF OCTimeTableGraphicsView::viewRect() const
 void OCTimeTableGraphicsView::RecordList::append(TIMETABLE_RECORD *record)
 {
     records.append(record);
-    startSecs.append(record->start.toSecsSinceEpoch());
-    endSecs.append(record->end.toSecsSinceEpoch());
+    startMs.append(record->start.toMSecsSinceEpoch());
+    endMs.append(record->end.toMSecsSinceEpoch());
 }
 
 void OCTimeTableGraphicsView::RecordList::clear()
 {
     qDeleteAll(records);
     records.clear();
-    startSecs.clear();
-    endSecs.clear();
+    startMs.clear();
+    endMs.clear();
 }
 
 void OCTimeTableGraphicsView::RecordList::dropDay(const QDate &day)
@@ -130,8 +130,8 @@ void OCTimeTableGraphicsView::RecordList::dropDay(const QDate &day)
     for (int i = records.size() - 1; i >= 0; --i) {
         if (records.at(i)->start.date() == day) {
             delete records.takeAt(i);
-            startSecs.remove(i);
-            endSecs.remove(i);
+            startMs.remove(i);
+            endMs.remove(i);
         }
     }
 }
@@ -558,6 +558,17 @@ double OCTimeTableGraphicsView::sceneX(qint64 seconds) const
     const double scale = (L->x - F->x) / double(L->seconds - F->seconds);
     return seconds < F->seconds ? F->x + double(seconds - F->seconds) * scale
                                 : L->x + double(seconds - L->seconds) * scale;
+}
+
+double OCTimeTableGraphicsView::sceneXMs(qint64 ms) const
+{
+    // Whole seconds exactly where the cursor and the tick lines put them.
+    const qint64 seconds = ms >= 0 ? ms / 1000 : -((-ms + 999) / 1000);
+    const qint64 rest = ms - seconds * 1000;
+    if (rest == 0)
+        return sceneX(seconds);
+    const double x0 = sceneX(seconds);
+    return x0 + (sceneX(seconds + 1) - x0) * double(rest) / 1000.0;
 }
 
 bool OCTimeTableGraphicsView::timeToX(const QDateTime &t, QPoint &point) const

@@ -130,13 +130,13 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
-    // A record list with the seconds since the epoch of every run's start
-    // and end, kept beside it: converting them on every scroll step costs
-    // more than drawing.
+    // A record list with the milliseconds since the epoch of every run's
+    // start and end, kept beside it: converting them on every scroll step
+    // costs more than drawing.
     struct RecordList {
         QList<TIMETABLE_RECORD *> records;
-        QVector<qint64> startSecs;
-        QVector<qint64> endSecs;
+        QVector<qint64> startMs;
+        QVector<qint64> endMs;
         ~RecordList() { clear(); }
         void append(TIMETABLE_RECORD *record);
         void clear();
@@ -176,6 +176,8 @@ private:
     void drawBarList(const RecordList &list, double top, TimelineBarLayer *layer);
     // Scene x of a time in seconds since the epoch; needs two ticks.
     double sceneX(qint64 seconds) const;
+    // The same to the millisecond: where a bar's end lies inside a second.
+    double sceneXMs(qint64 ms) const;
     void emitParent(const char *signal);
 
     QRectF visibleRect() const;

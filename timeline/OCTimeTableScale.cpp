@@ -597,8 +597,8 @@ void OCTimeTableGraphicsView::drawBarList(const RecordList &list, double top, Ti
         const QRectF VR = visibleRect();
         for (int i = 0; span > 0 && i < list.records.size(); ++i) {
             TIMETABLE_RECORD *r = list.records.at(i);
-            const double x0 = sceneX(list.startSecs.at(i));
-            const double x1 = sceneX(list.endSecs.at(i));
+            const double x0 = sceneXMs(list.startMs.at(i));
+            const double x1 = sceneXMs(list.endMs.at(i));
             const QRectF bar(x0, top, std::max(1.0, x1 - x0), m_barHeight);
             r->bar = bar;
             if (bar.right() < VR.left() || bar.left() > VR.right())

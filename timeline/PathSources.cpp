@@ -420,7 +420,7 @@ QVector<TIMETABLE_RECORD> tableRuns(const TimeTableDay &table)
     QVector<TIMETABLE_RECORD> runs = runsAtData(buildDayRuns(table.date, table.map), table.dataStart, table.dataEnd);
     if (table.crossesMidnight)
         runs += runsAtData(buildDayRuns(table.date.addDays(1), table.nextMap), table.dataStart, table.dataEnd);
-    return runs;
+    return joinedAtMidnight(runs);
 }
 
 QMap<QDate, MinuteMap> dataMinutesByDay(const DataSpan &data)
@@ -486,12 +486,13 @@ SourceStatus readIndexDays(const QString &recordingPath, IndexDays &out)
 
 namespace {
 
-// The time of the last whole unit from pos on; false when none is found.
-// With keyFrameFirst the unit at pos must be a whole video key frame, so
-// that a listed offset the file no longer holds, or one that is not where
-// the list says, is not taken for the start of a unit.
-bool lastUnitFrom(QFile &file, qint64 pos, qint64 size, const VORNE_STRUCTURE::HEADERUNIT &header,
-                  bool keyFrameFirst, QDateTime &end)
+// The last whole picture from pos on: its time, and the step from the
+// picture before it when the walk met one (else -1); false when none is
+// found. With keyFrameFirst the unit at pos must be a whole video key
+// frame, so that a listed offset the file no longer holds, or one that is
+// not where the list says, is not taken for the start of a unit.
+bool lastPictureFrom(QFile &file, qint64 pos, qint64 size, const VORNE_STRUCTURE::HEADERUNIT &header,
+                     bool keyFrameFirst, QDateTime &last, qint64 &stepMs)
 {
     const bool oldLayout = header.usesOldUnitLayout();
     const qint64 headSize = oldLayout ? 7 : 9;
@@ -499,6 +500,7 @@ bool lastUnitFrom(QFile &file, qint64 pos, qint64 size, const VORNE_STRUCTURE::H
     qint64 lastUnitTime = -1;
     bool first = true;
     bool found = false;
+    stepMs = -1;
     while (pos < size) {
         uint8_t head[9] = {};
         if (!file.seek(pos) || file.read(reinterpret_cast<char *>(head), headSize) < headSize)
@@ -506,9 +508,10 @@ bool lastUnitFrom(QFile &file, qint64 pos, qint64 size, const VORNE_STRUCTURE::H
         recformat::UnitHead unit;
         const recformat::UnitHeadResult parsed = recformat::parseUnitHead(head, sizeof head, oldLayout, unit);
         const bool whole = parsed == recformat::UnitHeadResult::Ok && pos + qint64(unit.len) <= size;
+        const bool picture = whole && (unit.flags & 0x0F) == videoStream;
         if (first) {
             first = false;
-            if (keyFrameFirst && (!whole || (unit.flags & 0x0F) != videoStream || !(unit.flags & 0x80)))
+            if (keyFrameFirst && (!picture || !(unit.flags & 0x80)))
                 return false;
         }
         if (!whole) {
@@ -530,17 +533,28 @@ bool lastUnitFrom(QFile &file, qint64 pos, qint64 size, const VORNE_STRUCTURE::H
         recformat::ClockTime t;
         if (!recformat::unitClockTime(header.file, unit.unitTime, t))
             break;
-        // To the millisecond: a bar that ends at the unit's whole second
-        // leaves most of the last second's pictures outside it.
-        const QDateTime at = toDateTime(t.date, t.time).addMSecs(t.millisecond);
-        if (!at.isValid())
-            break;
-        end = at;
-        found = true;
+        if (picture) {
+            // To the millisecond: a bar that ends at the unit's whole second
+            // leaves most of the last second's pictures outside it.
+            const QDateTime at = toDateTime(t.date, t.time).addMSecs(t.millisecond);
+            if (!at.isValid())
+                break;
+            stepMs = found ? last.msecsTo(at) : -1;
+            last = at;
+            found = true;
+        }
         lastUnitTime = unit.unitTime;
         pos += unit.len;
     }
     return found;
+}
+
+// How long the last picture stands: the recording's own step between its
+// last two pictures, at most a second (a longer step is a hole, not a
+// picture's length); nothing when the step is not known.
+QDateTime pictureEnd(const QDateTime &last, qint64 stepMs)
+{
+    return last.addMSecs(qBound<qint64>(0, stepMs, 1000));
 }
 
 // The recording opened to read, its header read.
@@ -617,15 +631,33 @@ struct OpenedRecording {
         return SourceStatus::Ok;
     }
 
+    // Where the last whole picture's time ends: its time plus its length.
     SourceStatus end(QDateTime &at)
     {
         // The listed key frames, last first: the walk from the last one that
-        // is still whole covers at most one group of pictures.
+        // is still whole covers at most one group of pictures. A group of
+        // one picture tells no step: the walk then starts a group earlier.
+        QDateTime last;
+        qint64 step = -1;
         for (auto it = starts.crbegin(); it != starts.crend(); ++it) {
-            if (lastUnitFrom(file, *it, size, header, true, at))
-                return SourceStatus::Ok;
+            if (!lastPictureFrom(file, *it, size, header, true, last, step))
+                continue;
+            QDateTime earlier;
+            qint64 earlierStep = -1;
+            for (auto before = it + 1; step < 0 && before != starts.crend(); ++before) {
+                if (lastPictureFrom(file, *before, size, header, true, earlier, earlierStep)) {
+                    if (earlier == last)
+                        step = earlierStep;
+                    break;
+                }
+            }
+            at = pictureEnd(last, step);
+            return SourceStatus::Ok;
         }
-        return lastUnitFrom(file, dataStart, size, header, false, at) ? SourceStatus::Ok : SourceStatus::Unreadable;
+        if (!lastPictureFrom(file, dataStart, size, header, false, last, step))
+            return SourceStatus::Unreadable;
+        at = pictureEnd(last, step);
+        return SourceStatus::Ok;
     }
 
     SourceStatus start(QDateTime &at)

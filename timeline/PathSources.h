@@ -96,8 +96,8 @@ struct TimeTableDay {
     bool crossesMidnight = false;
     MinuteMap nextMap{};
     // Where the data of the table's recording begin (its first whole key
-    // frame) and end (its last whole unit); invalid when the recording
-    // cannot tell. The map marks whole minutes.
+    // frame) and end (where its last whole picture's time ends); invalid
+    // when the recording cannot tell. The map marks whole minutes.
     QDateTime dataStart;
     QDateTime dataEnd;
 };
@@ -136,8 +136,9 @@ struct IndexDays {
 // Only the header and the entries are read.
 SourceStatus readIndexDays(const QString &recordingPath, IndexDays &out);
 
-// The recorded time (whole seconds) of the last whole data unit a recording
-// holds now, for one cut short after its side files were written. Read-only
+// Where the last whole picture a recording holds now ends (its recorded
+// time plus its length, the step from the picture before it, at most a
+// second), for one cut short after its side files were written. Read-only
 // and from the tail: from the last key frame its time table or index lists
 // inside the file (a listed unit that is no key frame there is passed over),
 // else from its data start; damage is passed as the table builder passes

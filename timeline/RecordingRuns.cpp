@@ -6,6 +6,13 @@
 
 namespace timeline {
 
+namespace {
+
+// How far past its minute a data end may lie: the last picture's length.
+constexpr qint64 kPictureEndMs = 1000;
+
+} // namespace
+
 QDateTime dayStart(const QDate &day)
 {
     return day.isValid() ? day.startOfDay(Qt::UTC) : QDateTime();
@@ -112,8 +119,10 @@ QVector<TIMETABLE_RECORD> endLastMinuteAt(QVector<TIMETABLE_RECORD> runs, const 
                                  [](const TIMETABLE_RECORD &a, const TIMETABLE_RECORD &b) { return a.end < b.end; });
     const qint64 lastMinute = last->end.toSecsSinceEpoch() / 60;
     // Also past the minute's last whole second: a unit at :59.275 is still
-    // the minute's.
-    if (dataEnd.toSecsSinceEpoch() / 60 == lastMinute && dataEnd >= last->start)
+    // the minute's. Its picture's time ends up to a second later, in the
+    // next minute.
+    const qint64 endMs = dataEnd.toMSecsSinceEpoch();
+    if (endMs >= lastMinute * 60000 && endMs <= (lastMinute + 1) * 60000 + kPictureEndMs && dataEnd >= last->start)
         last->end = dataEnd;
     return runs;
 }
@@ -126,8 +135,13 @@ QVector<TIMETABLE_RECORD> startFirstMinuteAt(QVector<TIMETABLE_RECORD> runs, con
         return a.start < b.start;
     });
     const qint64 firstMinute = first->start.toSecsSinceEpoch() / 60;
-    if (dataStart.toSecsSinceEpoch() / 60 == firstMinute && dataStart > first->start && dataStart <= first->end)
+    // Also inside the run's last second, past its whole second (:59.203).
+    if (dataStart.toSecsSinceEpoch() / 60 == firstMinute && dataStart > first->start
+        && dataStart < first->end.addSecs(1)) {
         first->start = dataStart;
+        if (first->end < first->start)
+            first->end = first->start;
+    }
     return runs;
 }
 
@@ -135,6 +149,20 @@ QVector<TIMETABLE_RECORD> runsAtData(QVector<TIMETABLE_RECORD> runs, const QDate
                                      const QDateTime &dataEnd)
 {
     return endLastMinuteAt(startFirstMinuteAt(std::move(runs), dataStart), dataEnd);
+}
+
+QVector<TIMETABLE_RECORD> joinedAtMidnight(QVector<TIMETABLE_RECORD> runs)
+{
+    for (TIMETABLE_RECORD &run : runs) {
+        if (!run.end.isValid() || run.end != dayEnd(run.end.date()))
+            continue;
+        const QDateTime midnight = dayStart(run.end.date().addDays(1));
+        const bool goesOn = std::any_of(runs.cbegin(), runs.cend(),
+                                        [&](const TIMETABLE_RECORD &next) { return next.start == midnight; });
+        if (goesOn)
+            run.end = midnight.addMSecs(-1);
+    }
+    return runs;
 }
 
 QVector<TIMETABLE_RECORD> runsWithinData(const QVector<TIMETABLE_RECORD> &runs, QVector<DataSpan> spans)
@@ -170,10 +198,15 @@ QVector<TIMETABLE_RECORD> runsWithinData(const QVector<TIMETABLE_RECORD> &runs, 
         for (qint64 minute = runStart - runStart % 60000; minute <= runEnd; minute += 60000) {
             const qint64 from = std::max(minute, runStart);
             const qint64 to = std::min(minute + 59999, runEnd);
+            // The last picture of the run's last minute stands on into the
+            // next one; data that go on further (past midnight) end with
+            // the minute.
+            const bool lastMinute = minute + 60000 > runEnd;
             bool touched = false;
             for (const DataSpan &s : spans) {
                 const qint64 a = std::max(from, s.start.toMSecsSinceEpoch());
-                const qint64 b = std::min(minute + 59999, s.end.toMSecsSinceEpoch());
+                const qint64 end = s.end.toMSecsSinceEpoch();
+                const qint64 b = lastMinute && end <= minute + 60000 + kPictureEndMs ? end : std::min(minute + 59999, end);
                 if (a > b)
                     continue;
                 touched = true;

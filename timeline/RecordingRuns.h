@@ -33,8 +33,9 @@ QVector<TIMETABLE_RECORD> buildDayRuns(const QDate &day, const MinuteMap &map);
 QVector<TIMETABLE_RECORD> runsUntil(const QVector<TIMETABLE_RECORD> &runs, const QDateTime &end);
 
 // The runs with the last one ending at dataEnd when dataEnd falls in its
-// last minute: a minute map marks whole minutes, the data may stop within
-// one. A dataEnd in any other minute (invalid, or a table whose times and
+// last minute, or up to a second after it (where the last picture's time
+// ends): a minute map marks whole minutes, the data may stop within one. A
+// dataEnd in any other minute (invalid, or a table whose times and
 // map disagree) changes nothing.
 QVector<TIMETABLE_RECORD> endLastMinuteAt(QVector<TIMETABLE_RECORD> runs, const QDateTime &dataEnd);
 
@@ -47,7 +48,13 @@ QVector<TIMETABLE_RECORD> startFirstMinuteAt(QVector<TIMETABLE_RECORD> runs, con
 QVector<TIMETABLE_RECORD> runsAtData(QVector<TIMETABLE_RECORD> runs, const QDateTime &dataStart,
                                      const QDateTime &dataEnd);
 
-// A stretch of recorded data: first and last picture.
+// The runs with one that ends on a day's last second running on to
+// midnight when a run begins there: a recording over midnight is one bar
+// on both days' maps, with no gap between them.
+QVector<TIMETABLE_RECORD> joinedAtMidnight(QVector<TIMETABLE_RECORD> runs);
+
+// A stretch of recorded data: its first picture, and where its last
+// picture's time ends (that time plus the picture's length).
 struct DataSpan {
     QDateTime start;
     QDateTime end;

@@ -275,11 +275,13 @@ bool TimelineLoader::loadIdxFile(const QString &path, int channel)
     // every day the recording touches.
     QDate first = index.startDate;
     QDate last = index.startDate;
+    QVector<TIMETABLE_RECORD> runs;
     for (auto it = index.maps.cbegin(); it != index.maps.cend(); ++it) {
         first = qMin(first, it.key());
         last = qMax(last, it.key());
-        addFileRuns(index.filePath, runsAtData(buildDayRuns(it.key(), it.value()), data.start, data.end));
+        runs += runsAtData(buildDayRuns(it.key(), it.value()), data.start, data.end);
     }
+    addFileRuns(index.filePath, joinedAtMidnight(runs));
     const QDateTime start = timeline::dayStart(first);
     const QDateTime end = timeline::dayEnd(last);
     if (start.isValid() && end.isValid()) {

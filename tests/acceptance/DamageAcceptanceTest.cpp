@@ -328,11 +328,18 @@ TEST_F(Damage, TileTellsTheDamagedStretchItPlaysOver)
                         10000));
     OCTimeTableGraphicsView *timeline = ui()->timetableView;
     const QDateTime minute(QDate(2024, 3, 15), QTime(9, 30), Qt::UTC);
-    QDateTime first, last, recorded;
+    // To where the last picture's time ends: its time plus the step from
+    // the picture before it.
+    QDateTime first, last, recorded, lastPicture, previous;
     for (int i : file.unitIndexes) {
         const recgen::UnitInfo &u = folder.manifest.units[i];
-        recorded = std::max(recorded, toDateTime(u.date, u.time).addMSecs(u.millisecond));
+        const QDateTime at = toDateTime(u.date, u.time).addMSecs(u.millisecond);
+        if (u.video && (!lastPicture.isValid() || at > lastPicture)) {
+            previous = lastPicture;
+            lastPicture = at;
+        }
     }
+    recorded = previous.isValid() ? lastPicture.addMSecs(previous.msecsTo(lastPicture)) : lastPicture;
     ASSERT_TRUE(waitFor([&] {
         return timeline->recordSpan(first, last) && first == minute && last == recorded;
     }, 10000)) << first.toString(Qt::ISODateWithMs).toStdString() << " - " << last.toString(Qt::ISODateWithMs).toStdString();
@@ -366,15 +373,19 @@ TEST_F(Damage, TileTellsTheDamagedStretchItPlaysOver)
         << pictureTime().toString(Qt::ISODate).toStdString();
     const QString cut = QFileInfo(file.path).fileName() + QStringLiteral(" was cut short: the recording ends here");
     ASSERT_TRUE(waitFor([&] { return (text = tile->getBottomText(0)) == cut; }, 30000)) << text.toStdString();
-    // The timeline's bar now ends at the last whole unit left, not at the
-    // minute's end its time table still lists.
-    QDateTime dataEnd;
+    // The timeline's bar now ends where the last whole picture left ends
+    // (its time plus the step from the one before), not at the minute's end
+    // its time table still lists.
+    QDateTime dataEnd, wholePicture, before;
     for (int i : file.unitIndexes) {
         const recgen::UnitInfo &u = folder.manifest.units[i];
         const QDateTime at = toDateTime(u.date, u.time).addMSecs(u.millisecond);
-        if (u.offset + u.length <= file.size * 80 / 100 && at > dataEnd)
-            dataEnd = at;
+        if (u.video && u.offset + u.length <= file.size * 80 / 100 && at > wholePicture) {
+            before = wholePicture;
+            wholePicture = at;
+        }
     }
+    dataEnd = before.isValid() ? wholePicture.addMSecs(before.msecsTo(wholePicture)) : wholePicture;
     ASSERT_TRUE(dataEnd.isValid());
     ASSERT_TRUE(waitFor([&] { return timeline->recordSpan(first, last) && last == dataEnd; }, 10000))
         << last.toString(Qt::ISODate).toStdString() << " instead of " << dataEnd.toString(Qt::ISODate).toStdString();
@@ -382,9 +393,13 @@ TEST_F(Damage, TileTellsTheDamagedStretchItPlaysOver)
     {
         ASSERT_EQ(timeline->records(false).size(), 1);
         const QRectF bar = timeline->records(false).first()->bar;
-        QPoint endAt;
-        ASSERT_TRUE(timeline->timeToX(dataEnd, endAt));
-        EXPECT_NEAR(timeline->mapFromScene(bar.topRight()).x(), endAt.x(), 2) << "the bar is drawn to another end";
+        // Where the end lies: between the columns of its second and the
+        // next, as far as its milliseconds go.
+        const QDateTime second = QDateTime::fromSecsSinceEpoch(dataEnd.toSecsSinceEpoch(), Qt::UTC);
+        QPoint endAt, nextAt;
+        ASSERT_TRUE(timeline->timeToX(second, endAt) && timeline->timeToX(second.addSecs(1), nextAt));
+        const double x = endAt.x() + (nextAt.x() - endAt.x()) * double(second.msecsTo(dataEnd)) / 1000.0;
+        EXPECT_NEAR(timeline->mapFromScene(bar.topRight()).x(), x, 2) << "the bar is drawn to another end";
     }
     ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }, 10000));
     const QString message = messages.last().at(1).toString();

@@ -202,22 +202,23 @@ TEST_P(SmallWindow, TheBarsOfARecordingThatStartsInsideAMinuteBeginAndEndAtTheDa
     const GeneratedFolder folder =
         makeRecordings(QStringLiteral("rec"), {{QTime(10, 0, 20), 25}, {QTime(10, 1, 45), 45}});
     ASSERT_EQ(folder.manifest.files.size(), 2);
-    // Each run's first and last picture.
+    // Each run's first picture, and where its last picture's time ends
+    // (ten pictures a second: the last at :44.9 ends at :45).
     QVector<QPair<QDateTime, QDateTime>> runs(2);
     for (const recgen::UnitInfo &unit : folder.manifest.units) {
         if (!unit.video)
             continue;
         auto &run = runs[unit.fileIndex];
-        const QDateTime t = timeOf(unit);
+        const QDateTime t = timeOf(unit).addMSecs(unit.millisecond);
         if (!run.first.isValid() || t < run.first)
             run.first = t;
-        if (!run.second.isValid() || t > run.second)
-            run.second = t;
+        if (!run.second.isValid() || t.addMSecs(100) > run.second)
+            run.second = t.addMSecs(100);
     }
     ASSERT_EQ(runs[0].first, QDateTime(kDay, QTime(10, 0, 20)));
-    ASSERT_EQ(runs[0].second, QDateTime(kDay, QTime(10, 0, 44)));
+    ASSERT_EQ(runs[0].second, QDateTime(kDay, QTime(10, 0, 45)));
     ASSERT_EQ(runs[1].first, QDateTime(kDay, QTime(10, 1, 45)));
-    ASSERT_EQ(runs[1].second, QDateTime(kDay, QTime(10, 2, 29)));
+    ASSERT_EQ(runs[1].second, QDateTime(kDay, QTime(10, 2, 30)));
 
     ASSERT_NO_FATAL_FAILURE(startSmall(QStringLiteral("small_bars")));
     ASSERT_NO_FATAL_FAILURE(chooseFolder(folder.path));

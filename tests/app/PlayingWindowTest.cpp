@@ -593,10 +593,10 @@ TEST_F(PlayingWindow, ARecordingAcrossMidnightShowsOnItsDaysWithTheCursor)
     QDateTime start, end;
     ASSERT_TRUE(waitFor([&] { return ui->timetableView->recordSpan(start, end); }, 5000));
     // The first minute's bar begins with the data, 40 seconds in; the last
-    // minute's ends with them, 20 seconds in.
+    // minute's ends where the last picture's time ends, 20 seconds in (the
+    // last at 00:00:19.9, ten a second).
     EXPECT_EQ(start, QDateTime(kDay, QTime(23, 59, 40)));
-    EXPECT_GE(end, QDateTime(kDay.addDays(1), QTime(0, 0, 19)));
-    EXPECT_LT(end, QDateTime(kDay.addDays(1), QTime(0, 0, 20)));
+    EXPECT_EQ(end, QDateTime(kDay.addDays(1), QTime(0, 0, 20)));
     shown->gotoTime(QDateTime(kDay.addDays(1), QTime(0, 0, 10)));
     ASSERT_TRUE(waitFor([&] { return pictured(shown, kDay.addDays(1)) == 1; }, 5000));
     // The strip parks its cursor at its right end once its size settles
@@ -636,13 +636,12 @@ TEST_F(PlayingWindow, ASpringForwardNightPlaysAsRecordedWhateverTheMachinesZone)
     QDateTime start, end;
     ASSERT_TRUE(waitFor([&] { return ui->timetableView->recordSpan(start, end); }, 5000));
     EXPECT_EQ(start, recordedTime(day, QTime(1, 59, 0)));
-    // The last picture, within the last second.
-    EXPECT_GE(end, recordedTime(day, QTime(2, 1, 59)));
-    EXPECT_LT(end, recordedTime(day, QTime(2, 2, 0)));
-    qint64 barSeconds = 0;
+    // Where the last picture's time ends (the last at 02:01:59.9).
+    EXPECT_EQ(end, recordedTime(day, QTime(2, 2, 0)));
+    qint64 barMs = 0;
     for (const TIMETABLE_RECORD *r : ui->timetableView->records(false))
-        barSeconds += r->start.secsTo(r->end) + 1;
-    EXPECT_EQ(barSeconds, 180);
+        barMs += r->start.msecsTo(r->end);
+    EXPECT_EQ(barMs, 180000);
     ASSERT_TRUE(waitFor([&] { return ui->wgTimeTable->home().x() > ui->wgTimeTable->width() / 2; }, 5000));
 
     // The bar's clock, the strip's time and the cursor show the picture.

@@ -66,20 +66,23 @@ const recgen::FileInfo *fileOf(const recgen::Manifest &m, int channel, int index
     return nullptr;
 }
 
-// The time of the last unit the generator wrote that lies whole in the
-// first `size` bytes of the file; invalid when none does.
+// Where the last picture the generator wrote that lies whole in the first
+// `size` bytes of the file ends: its time plus the step from the picture
+// before it; invalid when none lies whole.
 QDateTime lastWholeUnit(const recgen::Manifest &m, const recgen::FileInfo &file, qint64 size)
 {
-    QDateTime last;
+    QDateTime last, previous;
     for (int i : file.unitIndexes) {
         const recgen::UnitInfo &u = m.units[i];
-        if (u.offset + u.length <= size) {
+        if (u.video && u.offset + u.length <= size) {
             const QDateTime at = toDateTime(u.date, u.time).addMSecs(u.millisecond);
-            if (!last.isValid() || at > last)
+            if (!last.isValid() || at > last) {
+                previous = last;
                 last = at;
+            }
         }
     }
-    return last;
+    return previous.isValid() ? last.addMSecs(previous.msecsTo(last)) : last;
 }
 
 bool cutTo(const QString &path, qint64 size)
@@ -95,7 +98,7 @@ QDateTime at(int hhmmss)
 
 } // namespace
 
-TEST(RecordingEnd, IsTheLastWholeUnitLeftInTheFile)
+TEST(RecordingEnd, IsWhereTheLastWholePictureLeftInTheFileEnds)
 {
     const auto rec = makeRecordings();
     ASSERT_TRUE(rec);
@@ -323,8 +326,9 @@ TEST_F(ChangedRecording, AnotherChannelsRecordingIsRememberedUntilItsChannelIsSh
 }
 
 // A recording of 30, 20 or 8 seconds within one minute: its bar ends where
-// its data end (the table lists the last group, the recording has the
-// time), so that a click past the data is not on the bar.
+// its last picture's time ends (the table lists the last group, the
+// recording has the time), so that a click past the data is not on the bar
+// and the last second's pictures are.
 TEST(RecordingBars, TheLastMinutesBarEndsWhereTheDataEnd)
 {
     for (const int seconds : {30, 20, 8}) {
@@ -354,8 +358,8 @@ TEST(RecordingBars, TheLastMinutesBarEndsWhereTheDataEnd)
         const QDateTime end = view.selected[0].end;
         EXPECT_EQ(view.selected[0].start, at(100000));
         EXPECT_EQ(end, lastWholeUnit(manifest, file, file.size));
-        EXPECT_LT(end, at(100000).addSecs(seconds)) << "the bar runs past the data";
-        EXPECT_GE(end, at(100000).addSecs(seconds - 1)) << "the bar stops short of the data";
+        // Ten pictures a second: the last at seconds - 0.1, standing 0.1 s.
+        EXPECT_EQ(end, at(100000).addSecs(seconds)) << end.toString(Qt::ISODateWithMs).toStdString();
     }
 }
 

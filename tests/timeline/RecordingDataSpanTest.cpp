@@ -1,6 +1,6 @@
 // Where a generated recording's data begin and end as the timeline reads
-// them from the file (its first whole video key frame, its last whole
-// unit), against what the generator wrote: both codecs, both layouts, with
+// them from the file (its first whole video key frame, where its last whole
+// picture's time ends), against what the generator wrote: both codecs, both layouts, with
 // and without a table, the old unit layout, units starting inside a second.
 
 #include "DateHelpers.h"
@@ -21,17 +21,23 @@ namespace {
 
 QDateTime unitTime(const recgen::UnitInfo &u) { return toDateTime(u.date, u.time).addMSecs(u.millisecond); }
 
-// First video key frame and last unit of a file, as written.
+// First video key frame of a file as written, and where its last
+// picture's time ends: that picture's time plus the step from the one
+// before it (sound written after the last picture does not count).
 DataSpan writtenSpan(const recgen::Manifest &m, const recgen::FileInfo &f)
 {
     DataSpan span;
+    QDateTime last, previous;
     for (int i : f.unitIndexes) {
         const recgen::UnitInfo &u = m.units[i];
         if (u.video && u.key && (!span.start.isValid() || unitTime(u) < span.start))
             span.start = unitTime(u);
-        if (!span.end.isValid() || unitTime(u) > span.end)
-            span.end = unitTime(u);
+        if (u.video && (!last.isValid() || unitTime(u) > last)) {
+            previous = last;
+            last = unitTime(u);
+        }
     }
+    span.end = previous.isValid() ? last.addMSecs(previous.msecsTo(last)) : last;
     return span;
 }
 
@@ -43,6 +49,8 @@ struct Case {
     int ttxVersion; // -1: none
     int version;
     recgen::AudioCodec audio;
+    int gop = 7;
+    int fps = 10;
 };
 
 const Case kCases[] = {
@@ -60,11 +68,15 @@ const Case kCases[] = {
      recgen::AudioCodec::ALaw},
     {"recorder hours h264", recgen::Layout::RecorderHours, recgen::VideoCodec::H264, 900, 1,
      recgen::kCurrentVersion, recgen::AudioCodec::None},
+    {"every picture a key frame", recgen::Layout::Backup, recgen::VideoCodec::H264, 40, 1, recgen::kCurrentVersion,
+     recgen::AudioCodec::None, 1, 25},
+    {"33/34 ms steps with sound", recgen::Layout::Backup, recgen::VideoCodec::H264, 0, 1, recgen::kCurrentVersion,
+     recgen::AudioCodec::ALaw, 15, 30},
 };
 
 } // namespace
 
-TEST(RecordingDataSpan, StartAndEndAreTheFirstKeyFrameAndTheLastUnitWritten)
+TEST(RecordingDataSpan, StartAndEndAreTheFirstKeyFrameAndTheEndOfTheLastPictureWritten)
 {
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
@@ -79,8 +91,8 @@ TEST(RecordingDataSpan, StartAndEndAreTheFirstKeyFrameAndTheLastUnitWritten)
         spec.base.video.codec = c.codec;
         spec.base.video.width = 64;
         spec.base.video.height = 64;
-        spec.base.video.fps = 10;
-        spec.base.video.gop = 7;
+        spec.base.video.fps = c.fps;
+        spec.base.video.gop = c.gop;
         spec.base.audio.codec = c.audio;
         spec.base.version = c.version;
         spec.base.firstUnitMs = c.firstUnitMs;

@@ -224,6 +224,15 @@ TEST(RecordingRuns, TheLastMinuteEndsWhereTheDataEnd)
     // A data end within the minute's last second, past its whole second.
     const QDateTime late = recorded(20240506, 114059).addMSecs(275);
     EXPECT_EQ(endLastMinuteAt(buildDayRuns(day, map), late)[1].end, late);
+    // The last picture's time ends up to a second into the next minute (a
+    // picture at :59.960 standing 40 ms ends on the minute); further on
+    // the map and the data disagree.
+    for (const int ms : {0, 40, 1000}) {
+        const QDateTime past = recorded(20240506, 114100).addMSecs(ms);
+        EXPECT_EQ(endLastMinuteAt(buildDayRuns(day, map), past)[1].end, past) << ms;
+    }
+    EXPECT_EQ(endLastMinuteAt(buildDayRuns(day, map), recorded(20240506, 114101).addMSecs(1))[1].end,
+              recorded(20240506, 114059));
 }
 
 
@@ -254,6 +263,15 @@ TEST(RecordingRuns, TheFirstMinuteBeginsWhereTheDataBegin)
         EXPECT_EQ(runs[0].end, recorded(20240506, 100159));
         EXPECT_EQ(runs[1].start, recorded(20240506, 114000)) << "a later run moved";
     }
+    // A data start within the minute's last second, past its whole second:
+    // a recording that begins at 23:59:59.203 and runs over midnight.
+    MinuteMap last{};
+    last[1439] = 1;
+    const QDateTime late = recorded(20240506, 235959).addMSecs(203);
+    const QVector<TIMETABLE_RECORD> runs = startFirstMinuteAt(buildDayRuns(day, last), late);
+    ASSERT_EQ(runs.size(), 1);
+    EXPECT_EQ(runs[0].start, late);
+    EXPECT_GE(runs[0].end, late);
 }
 
 } // namespace recording_runs_test

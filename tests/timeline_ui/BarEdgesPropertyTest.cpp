@@ -14,6 +14,7 @@
 #include <QMap>
 
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <sstream>
@@ -27,7 +28,9 @@ namespace {
 
 struct Recording {
     QDateTime start; // first picture
-    QDateTime end;   // last picture
+    QDateTime end;   // where the last picture's time ends
+    int stepMs = 0;  // how long a picture stands: the last one at end - stepMs
+    QDateTime lastPicture() const { return end.addMSecs(-stepMs); }
 };
 
 // The table a recorder writes for a recording: every minute it touches
@@ -39,7 +42,7 @@ TimeTableDay tableOf(const Recording &r)
     t.dataStart = r.start;
     t.dataEnd = r.end;
     const qint64 firstMinute = r.start.toSecsSinceEpoch() / 60;
-    const qint64 lastMinute = r.end.toSecsSinceEpoch() / 60;
+    const qint64 lastMinute = r.lastPicture().toSecsSinceEpoch() / 60;
     for (qint64 m = firstMinute; m <= lastMinute; ++m) {
         const QDateTime at = QDateTime::fromSecsSinceEpoch(m * 60, Qt::UTC);
         const size_t index = size_t(at.time().hour() * 60 + at.time().minute());
@@ -61,7 +64,7 @@ QVector<TIMETABLE_RECORD> dayFolderRuns(const QVector<Recording> &recs)
     QVector<timeline::DataSpan> spans;
     for (const Recording &r : recs) {
         spans.append({r.start, r.end});
-        for (qint64 m = r.start.toSecsSinceEpoch() / 60; m <= r.end.toSecsSinceEpoch() / 60; ++m) {
+        for (qint64 m = r.start.toSecsSinceEpoch() / 60; m <= r.lastPicture().toSecsSinceEpoch() / 60; ++m) {
             const QDateTime at = QDateTime::fromSecsSinceEpoch(m * 60, Qt::UTC);
             auto it = maps.find(at.date());
             if (it == maps.end())
@@ -82,6 +85,8 @@ QVector<Recording> generate(quint32 seed)
 {
     std::mt19937 rng(seed);
     auto between = [&rng](qint64 lo, qint64 hi) { return std::uniform_int_distribution<qint64>(lo, hi)(rng); };
+    std::mt19937 lengths(seed ^ 0x9e3779b9u);
+    auto more = [&lengths](qint64 lo, qint64 hi) { return std::uniform_int_distribution<qint64>(lo, hi)(lengths); };
     const QDateTime day = recorded(2024, 1, 31);
     QDateTime at = between(0, 3) == 0 ? day.addSecs(23 * 3600 + between(0, 3500)) : day.addSecs(between(0, 80000));
     at = at.addMSecs(between(0, 999));
@@ -91,6 +96,14 @@ QVector<Recording> generate(quint32 seed)
         Recording r;
         r.start = at;
         r.end = at.addMSecs(between(3000, between(0, 2) == 0 ? 900000 : 150000));
+        // Drawn apart, so that a seed keeps the recordings it had before
+        // pictures had a length: how long one stands and, now and then, the
+        // last one standing into the next minute.
+        r.stepMs = int(std::vector<qint64>{40, 100, 200, 1000}[size_t(more(0, 3))]);
+        if (more(0, 3) == 0) {
+            const qint64 next = (r.end.toMSecsSinceEpoch() / 60000 + 1) * 60000;
+            r.end = QDateTime::fromMSecsSinceEpoch(next + more(0, r.stepMs - 1), Qt::UTC);
+        }
         out.append(r);
         const qint64 holeMs = between(0, 1) == 0 ? between(2000, 40000) : between(60000, 1800000);
         at = r.end.addMSecs(holeMs);
@@ -113,6 +126,20 @@ std::string describe(quint32 seed, const QVector<Recording> &recs)
 class BarEdges : public TimelineUiTest
 {
 protected:
+    // The viewport x of a time to the millisecond: between the columns of
+    // its second and of the next, as far as its milliseconds go. The
+    // columns are whole pixels and the scroll rounds: the time lies from
+    // half a pixel before it to a pixel and a half after.
+    bool exactX(const QDateTime &t, double &x) const
+    {
+        const QDateTime second = QDateTime::fromSecsSinceEpoch(t.toSecsSinceEpoch(), Qt::UTC);
+        QPoint a(0, 0), b(0, 0);
+        if (!view->timeToX(second, a) || !view->timeToX(second.addSecs(1), b))
+            return false;
+        x = a.x() + (b.x() - a.x()) * double(second.msecsTo(t)) / 1000.0;
+        return true;
+    }
+
     // Loads the recordings' tables into the view and checks every bar at
     // several zooms; false after the first failed check.
     void check(quint32 seed, const QVector<Recording> &recs);
@@ -143,11 +170,14 @@ void BarEdges::checkBars(const QVector<Recording> &recs, const QVector<TIMETABLE
     for (const TIMETABLE_RECORD &run : all)
         view->addRecord(run, false);
     for (int i = 0; i < recs.size(); ++i) {
-        // In time: the recording's runs span exactly its data.
+        // In time: the recording's runs span exactly its data, without a
+        // gap (over midnight too: a day's bar runs on to the next day's).
         QDateTime first, last;
+        QVector<QPair<qint64, qint64>> pieces;
         for (const TIMETABLE_RECORD &run : all) {
             if (run.end < recs[i].start || run.start > recs[i].end)
                 continue;
+            pieces.append({run.start.toMSecsSinceEpoch(), run.end.toMSecsSinceEpoch()});
             if (!first.isValid() || run.start < first)
                 first = run.start;
             if (!last.isValid() || run.end > last)
@@ -155,6 +185,11 @@ void BarEdges::checkBars(const QVector<Recording> &recs, const QVector<TIMETABLE
         }
         EXPECT_EQ(first, recs[i].start) << "recording " << i << " begins at " << first.toString(Qt::ISODateWithMs).toStdString();
         EXPECT_EQ(last, recs[i].end) << "recording " << i << " ends at " << last.toString(Qt::ISODateWithMs).toStdString();
+        std::sort(pieces.begin(), pieces.end());
+        for (int k = 1; k < pieces.size(); ++k)
+            EXPECT_LE(pieces[k].first - pieces[k - 1].second, 1)
+                << "recording " << i << " has a gap from "
+                << QDateTime::fromMSecsSinceEpoch(pieces[k - 1].second, Qt::UTC).toString(Qt::ISODateWithMs).toStdString();
     }
 
     // Zooms: the days, and a few widths around each recording's ends.
@@ -187,16 +222,17 @@ void BarEdges::checkBars(const QVector<Recording> &recs, const QVector<TIMETABLE
             // edges fall in.
             const double left = view->viewportTransform().map(run->bar.topLeft()).x();
             const double right = view->viewportTransform().map(run->bar.topRight()).x();
-            QPoint from(0, 0), to(0, 0);
-            // A bar's ends in the pixel columns of its times, where they are
-            // on the scale; a bar's first and last ends are its data's.
-            if (run->start == rec.start && view->timeToX(rec.start, from))
-                EXPECT_TRUE(left > from.x() - 1e-6 && left < from.x() + 1) << where << ": the bar of recording " << owner
-                                                           << " begins at " << left << ", its data at " << from.x();
-            if (run->end == rec.end && view->timeToX(rec.end, to))
-                EXPECT_TRUE(right > to.x() - 1e-6 && right <= std::max(to.x() + 1.0, left + 1.0))
+            double from = 0, to = 0;
+            // A bar's ends where its times are on the scale, to the pixel;
+            // a bar's first and last ends are its data's.
+            const auto at = [](double edge, double x) { return edge >= x - 0.5 - 1e-6 && edge <= x + 1.5 + 1e-6; };
+            if (run->start == rec.start && exactX(rec.start, from))
+                EXPECT_TRUE(at(left, from)) << where << ": the bar of recording " << owner << " begins at " << left
+                                            << ", its data at " << from;
+            if (run->end == rec.end && exactX(rec.end, to))
+                EXPECT_TRUE(at(right, to) || (right - left <= 1.0 && right >= to - 0.5))
                     << where << ": the bar of recording " << owner << " ends at " << right << ", its data at "
-                    << to.x();
+                    << to;
             // No bar reaches into the hole before or after its recording
             // wherever the hole is wider than a short bar's
             // one pixel.
@@ -229,7 +265,9 @@ TEST_F(BarEdges, AHoleOfAMinuteThatEndsInsideAMinute)
 TEST_F(BarEdges, SeedsThatFailedOnce)
 {
     makeStrip(1000);
-    for (const quint32 seed : {20240149u})
+    // 900089: an end at a twelve-hour zoom, where a second is a fiftieth
+    // of a pixel.
+    for (const quint32 seed : {20240149u, 900089u})
         check(seed, generate(seed));
 }
 

@@ -377,12 +377,12 @@ TEST_F(TimelineWidget, ARecordingAcrossMidnightIsDrawnOnBothDaysAndShownWithTheC
     for (const TIMETABLE_RECORD *r : view->records(false))
         runs.append({r->start, r->end});
     ASSERT_EQ(runs.size(), 2);
-    // The first day's bar begins with the data, 40 seconds into the minute.
-    EXPECT_EQ(runs[0], qMakePair(recorded(2024, 1, 31, 23, 59, 40), recorded(2024, 1, 31, 23, 59, 59)));
-    // The second day's minute ends with the data, 20 seconds in.
-    EXPECT_EQ(runs[1].first, recorded(2024, 2, 1, 0, 0));
-    EXPECT_GE(runs[1].second, recorded(2024, 2, 1, 0, 0, 19));
-    EXPECT_LT(runs[1].second, recorded(2024, 2, 1, 0, 0, 20));
+    // The first day's bar begins with the data, 40 seconds into the minute,
+    // and runs on to midnight, where the second day's begins.
+    EXPECT_EQ(runs[0], qMakePair(recorded(2024, 1, 31, 23, 59, 40), recorded(2024, 2, 1, 0, 0).addMSecs(-1)));
+    // The second day's minute ends where the last picture's time ends: the
+    // picture at 00:00:19.5 stands half a second.
+    EXPECT_EQ(runs[1], qMakePair(recorded(2024, 2, 1, 0, 0), recorded(2024, 2, 1, 0, 0, 20)));
 
     // The view shows the recording, and the cursor on it.
     for (const QDateTime &t : {recorded(2024, 1, 31, 23, 59, 45), recorded(2024, 2, 1, 0, 0, 15)}) {
@@ -467,8 +467,9 @@ TEST_F(TimelineWidget, AClockChangeNightIsDrawnAndFollowedAsRecorded)
         QTime runEnd;
         QVector<QTime> plays;
     } cases[] = {
-        {"spring_forward", {2024, 3, 31}, {1, 59, 0}, 180, {2, 1, 59}, {{1, 59, 30}, {2, 0, 30}, {2, 1, 45}}},
-        {"fall_back", {2024, 10, 27}, {2, 30, 0}, 35 * 60, {3, 4, 59}, {{2, 59, 30}, {3, 0, 30}, {2, 45, 0}}},
+        // The runs end where the last picture's time ends: a picture a second.
+        {"spring_forward", {2024, 3, 31}, {1, 59, 0}, 180, {2, 2, 0}, {{1, 59, 30}, {2, 0, 30}, {2, 1, 45}}},
+        {"fall_back", {2024, 10, 27}, {2, 30, 0}, 35 * 60, {3, 5, 0}, {{2, 59, 30}, {3, 0, 30}, {2, 45, 0}}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
