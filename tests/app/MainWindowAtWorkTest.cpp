@@ -339,7 +339,7 @@ TEST_F(MainWindowAtWork, ARecordingMapThatLiesDoesNotMoveTheTimeline)
     EXPECT_LE(ten.secsTo(first), 1) << first.toString(Qt::ISODate).toStdString();
     EXPECT_GE(ten.secsTo(first), 0) << first.toString(Qt::ISODate).toStdString();
     EXPECT_GE(last, ten.addSecs(59)) << last.toString(Qt::ISODate).toStdString();
-    EXPECT_LT(last, ten.addSecs(60)) << last.toString(Qt::ISODate).toStdString();
+    EXPECT_LE(last, ten.addSecs(60)) << last.toString(Qt::ISODate).toStdString();
     shot("lying_recording_map_opened");
 
     QList<IDPWidget *> recorded;

@@ -860,8 +860,9 @@ struct KeyDamage {
     recgen::Corruption kind; // Garbage, ZeroRun or Cut (bytes taken out)
     int from, length;        // into its payload; from < 0: from the end
     quint32 noiseSeed;
-    // Paused at the whole second before the key, `steps` steps forward
-    // present only the `presented` pictures before it (0: not stepped).
+    // Paused at the whole second before the key, `steps` steps forward:
+    // the first `presented` show the pictures before it, every later one
+    // the next whole picture past the stretch (0: not stepped).
     int steps, presented;
 };
 
@@ -960,10 +961,24 @@ TEST_P(KeyPictureDamage, NoPictureReferringToItIsWhole)
     const ProbeRun steps = runProbe(
         {"play", source, "--speed", "0", "--seek", "20240131", second, "--step", QString::number(c.steps), "--seconds", "0"});
     ASSERT_EQ(steps.exitCode, 0) << steps.standardError.constData();
+    // Every press is answered, none by a picture of the stretch: the
+    // presses past the whole pictures before it land on the next key frame
+    // and on, and the stretch is named.
     int presented = 0;
     for (const QJsonObject &step : steps.ofType("step"))
         presented += step.value("pictures").toInt();
-    EXPECT_EQ(presented, c.presented) << steps.standardOutput.constData();
+    EXPECT_EQ(presented, c.steps) << steps.standardOutput.constData();
+    const QJsonObject channel = steps.single("channel");
+    const QJsonObject lastShown = channel.value("last").toObject();
+    const int lastIndex = c.steps > c.presented ? last + (c.steps - c.presented) : c.key - 1;
+    const recgen::UnitInfo &expected = *units[size_t(lastIndex)];
+    EXPECT_EQ(lastShown.value("time").toInt(), int(expected.time)) << steps.standardOutput.constData();
+    EXPECT_EQ(lastShown.value("ms").toInt(), int(expected.millisecond)) << steps.standardOutput.constData();
+    const std::vector<QJsonObject> statuses = steps.ofType("status");
+    const bool told = std::any_of(statuses.begin(), statuses.end(),
+                                  [](const QJsonObject &s) { return s.value("code").toInt() == 18; });
+    if (c.steps > c.presented)
+        EXPECT_TRUE(told) << steps.standardOutput.constData();
 }
 
 INSTANTIATE_TEST_SUITE_P(
