@@ -190,6 +190,45 @@ QString stampText(const recgen::UnitInfo &u)
         .arg(u.millisecond, 3, 10, QLatin1Char('0'));
 }
 
+// The stretches an export's summary names as damaged.
+QJsonArray stretchesOf(const ProbeRun &run)
+{
+    QJsonArray stretches;
+    for (const QJsonObject &line : run.ofType("summary"))
+        stretches = line.value("damaged").toArray();
+    return stretches;
+}
+
+// Each frame written against the clean decode: a clean picture, or a
+// stand-in (black or an earlier clean picture) inside a named stretch.
+// The stamp covers a strip of the picture: near, not equal.
+void checkFrames(const std::vector<QByteArray> &got, int pictures, const std::vector<QByteArray> &clean,
+                 const std::vector<const recgen::UnitInfo *> &units, const QJsonArray &stretches,
+                 std::vector<int> &wrong, std::vector<int> &unnamed)
+{
+    const auto named = [&](const QString &t) {
+        return std::any_of(stretches.begin(), stretches.end(), [&](const QJsonValue &v) {
+            const QJsonObject s = v.toObject();
+            return (s.value("from").isNull() || s.value("from").toString() <= t)
+                   && (s.value("to").isNull() || t <= s.value("to").toString());
+        });
+    };
+    const QByteArray black(kWidth * kHeight, char(0));
+    constexpr double kSame = 5.0;
+    for (int slot = 0; slot < std::min(int(got.size()), pictures); ++slot) {
+        const QByteArray &picture = got[size_t(slot)];
+        if (difference(picture, clean[size_t(slot)]) < kSame)
+            continue;
+        bool standIn = difference(picture, black) < 2.0;
+        for (int k = slot - 1; k >= 0 && !standIn; --k)
+            standIn = difference(picture, clean[size_t(k)]) < kSame;
+        if (!standIn)
+            wrong.push_back(slot);
+        else if (!named(stampText(*units[size_t(slot)])))
+            unnamed.push_back(slot);
+    }
+}
+
 struct Verdict {
     bool ran = false;
     std::vector<int> wrong;   // slots holding a picture decoded from damage
@@ -308,35 +347,9 @@ Verdict runCase(quint32 seed)
         return verdict;
     }
     verdict.ran = true;
-    QJsonArray stretches;
-    for (const QJsonObject &line : run.ofType("summary"))
-        stretches = line.value("damaged").toArray();
-    const auto named = [&](const QString &t) {
-        return std::any_of(stretches.begin(), stretches.end(), [&](const QJsonValue &v) {
-            const QJsonObject s = v.toObject();
-            return (s.value("from").isNull() || s.value("from").toString() <= t)
-                   && (s.value("to").isNull() || t <= s.value("to").toString());
-        });
-    };
-
     const std::vector<QByteArray> got = decodedGray({"-i", out});
     verdict.frames = int(got.size());
-    const QByteArray black(kWidth * kHeight, char(0));
-    // The stamp covers a strip of the picture: near, not equal.
-    constexpr double kSame = 5.0;
-    for (int slot = 0; slot < std::min(verdict.frames, verdict.pictures); ++slot) {
-        const QByteArray &picture = got[size_t(slot)];
-        if (difference(picture, clean[size_t(slot)]) < kSame)
-            continue;
-        // A stand-in: black, or an earlier clean picture.
-        bool standIn = difference(picture, black) < 2.0;
-        for (int k = slot - 1; k >= 0 && !standIn; --k)
-            standIn = difference(picture, clean[size_t(k)]) < kSame;
-        if (!standIn)
-            verdict.wrong.push_back(slot);
-        else if (!named(stampText(*units[size_t(slot)])))
-            verdict.unnamed.push_back(slot);
-    }
+    checkFrames(got, verdict.pictures, clean, units, stretchesOf(run), verdict.wrong, verdict.unnamed);
     std::printf(" frames=%d/%d wrong=%zu unnamed=%zu verdict=%s", verdict.frames, verdict.pictures,
                 verdict.wrong.size(), verdict.unnamed.size(), verdict.right() ? "right" : "WRONG");
     if (!verdict.wrong.empty())
@@ -1285,32 +1298,9 @@ TailVerdict checkTail(TailCase c, std::mt19937 &random)
         std::printf(" failed\n");
         return verdict;
     }
-    QJsonArray stretches;
-    for (const QJsonObject &line : run.ofType("summary"))
-        stretches = line.value("damaged").toArray();
-    const auto named = [&](const QString &t) {
-        return std::any_of(stretches.begin(), stretches.end(), [&](const QJsonValue &v) {
-            const QJsonObject s = v.toObject();
-            return (s.value("from").isNull() || s.value("from").toString() <= t)
-                   && (s.value("to").isNull() || t <= s.value("to").toString());
-        });
-    };
     const std::vector<QByteArray> got = decodedGray({"-i", avi});
     verdict.frames = int(got.size());
-    const QByteArray black(kWidth * kHeight, char(0));
-    constexpr double kSame = 5.0;
-    for (int slot = 0; slot < std::min(verdict.frames, verdict.pictures); ++slot) {
-        const QByteArray &picture = got[size_t(slot)];
-        if (difference(picture, clean[size_t(slot)]) < kSame)
-            continue;
-        bool standIn = difference(picture, black) < 2.0;
-        for (int k = slot - 1; k >= 0 && !standIn; --k)
-            standIn = difference(picture, clean[size_t(k)]) < kSame;
-        if (!standIn)
-            verdict.wrong.push_back(slot);
-        else if (!named(stampText(*units[size_t(slot)])))
-            verdict.unnamed.push_back(slot);
-    }
+    checkFrames(got, verdict.pictures, clean, units, stretchesOf(run), verdict.wrong, verdict.unnamed);
     std::printf(" frames=%d at-least=%d pictures=%d wrong=%zu unnamed=%zu verdict=%s\n", verdict.frames,
                 verdict.atLeast, verdict.pictures, verdict.wrong.size(), verdict.unnamed.size(),
                 verdict.right() ? "right" : verdict.timeKept() ? "time-kept" : "WRONG");
