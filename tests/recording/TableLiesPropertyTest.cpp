@@ -556,21 +556,27 @@ QDateTime unitMoment(const recgen::UnitInfo &u)
 }
 
 // Each channel's bars as its recordings' data have them: from a file's
-// first key frame to its last unit; with a day's map, files less than a
-// second apart one bar (a time table's bars are its own recording's).
+// first key frame to where its last picture ends (its time plus the step
+// from the picture before it); with a day's map, files less than a second
+// apart one bar (a time table's bars are its own recording's).
 QMap<int, QVector<QPair<QDateTime, QDateTime>>> dataBars(const recgen::Manifest &m, bool dayMap)
 {
     QMap<int, QVector<QPair<QDateTime, QDateTime>>> spans;
     for (const recgen::FileInfo &f : m.files) {
-        QDateTime first, last;
+        QDateTime first, last, before;
         for (int i : f.unitIndexes) {
             const recgen::UnitInfo &u = m.units[i];
-            if (u.video && u.key && (!first.isValid() || unitMoment(u) < first))
+            if (!u.video)
+                continue;
+            if (u.key && (!first.isValid() || unitMoment(u) < first))
                 first = unitMoment(u);
-            if (!last.isValid() || unitMoment(u) > last)
+            if (!last.isValid() || unitMoment(u) > last) {
+                before = last;
                 last = unitMoment(u);
+            }
         }
-        spans[f.channel].append({first, last});
+        const qint64 step = before.isValid() ? qBound<qint64>(0, before.msecsTo(last), 1000) : 0;
+        spans[f.channel].append({first, last.addMSecs(step)});
     }
     for (auto it = spans.begin(); it != spans.end(); ++it) {
         std::sort(it->begin(), it->end());
