@@ -364,6 +364,7 @@ private:
     // time) instead of "No Channel" (not answered for); a picture brings
     // the mode text.
     void tellOpenChannels(quint64 siteKey);
+    static bool withoutRecordings(ISite *site, int channel);
     // Sites stopping and closing off the GUI thread (closing joins their
     // threads); the page waits for them before it goes.
     std::vector<std::future<void>> siteClosers;

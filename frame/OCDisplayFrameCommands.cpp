@@ -295,7 +295,9 @@ void OCDisplayFrame::blankTilesOf(ISite *site)
     for (IDPWidget *shown : qAsConst(widgetList)) {
         if (!shown->isPlayback() || shown->getSite(0) != site)
             continue;
-        shown->setNoVideo(true);
+        // A cell the folder has no channel for keeps saying so.
+        if (!withoutRecordings(site, shown->getChannel(0)))
+            shown->setNoVideo(true);
         site->resetChannel(shown->getChannel(0), 0);
     }
 }

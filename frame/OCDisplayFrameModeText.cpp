@@ -28,7 +28,7 @@ void OCDisplayFrame::refreshModeText(ISite *site)
     const QString text = modeText(site);
     QMutexLocker lock(&widgetMutex);
     for (IDPWidget *tile : qAsConst(widgetList)) {
-        if (tile->getSite(0) != site)
+        if (tile->getSite(0) != site || withoutRecordings(site, tile->getChannel(0)))
             continue;
         // A notice that lasts says more than the mode: it stays. So does
         // "No Data" of a channel past its data: its stale picture does not

@@ -163,6 +163,13 @@ void OCDisplayFrame::tellSkippedData(quint64 siteKey, quint64 channelMask, const
     }
 }
 
+bool OCDisplayFrame::withoutRecordings(ISite *site, int channel)
+{
+    // Nothing known before the folder's scan is over.
+    const quint64 recorded = site ? site->recordedChannels() : 0;
+    return recorded != 0 && channel >= 0 && channel < 64 && !(recorded & (quint64(1) << channel));
+}
+
 void OCDisplayFrame::tellOpenChannels(quint64 siteKey)
 {
     ISite *site = findSite(siteKey, 2);

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -149,6 +150,43 @@ TEST_F(OpenedChannels, AChannelWithoutPicturesAtTheTimeSaysNoDataOnceTheOpenIsOv
     EXPECT_TRUE(testsupport::waitFor([&] {
         return !blank(second) && second->getBottomText(OCScreenBottomMenu::Mode) == QStringLiteral("PLAY");
     })) << second->getBottomText(OCScreenBottomMenu::Mode).toStdString();
+}
+
+// A seek blanks the tiles until the new time's pictures come and a pause
+// writes the mode over them; neither makes a cell the folder has no channel
+// for look like one of its channels.
+TEST_F(OpenedChannels, ACellWithoutAChannelKeepsItsWordThroughSeeksAndPauses)
+{
+    const QList<IDPWidget *> tiles = openPage(4);
+    ASSERT_EQ(tiles.size(), 4);
+    site->recorded = 0x7;
+    picture(0);
+    ASSERT_TRUE(testsupport::waitFor([&] { return !blank(tileOf(tiles, 0)); }));
+    openFinished();
+    IDPWidget *empty = tileOf(tiles, 3);
+    ASSERT_NE(empty, nullptr);
+    const auto word = [&] { return empty->getBottomText(OCScreenBottomMenu::Mode).toStdString(); };
+    ASSERT_TRUE(testsupport::waitFor([&] { return word() == "No Channel"; })) << word();
+
+    frame->selectWidget(tileOf(tiles, 0));
+    const struct {
+        const char *command;
+        std::function<void()> run;
+    } commands[] = {
+        {"seek", [&] { frame->gotoTime(QDateTime(QDate(2024, 1, 31), QTime(10, 0, 50), Qt::UTC)); }},
+        {"pause", [&] { frame->pauseSelected(); }},
+        {"seek while paused", [&] { frame->gotoTime(QDateTime(QDate(2024, 1, 31), QTime(10, 1, 0), Qt::UTC)); }},
+        {"play", [&] { frame->resumeSelected(); }},
+    };
+    for (const auto &c : commands) {
+        c.run();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(word(), "No Channel") << "after " << c.command;
+        EXPECT_TRUE(blank(empty)) << "after " << c.command;
+        // Channels of the folder still answer the commands.
+        EXPECT_NE(tileOf(tiles, 1)->getBottomText(OCScreenBottomMenu::Mode), QStringLiteral("No Channel"))
+            << "after " << c.command;
+    }
 }
 
 } // namespace opened_channels_word_test
