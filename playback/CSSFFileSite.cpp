@@ -580,14 +580,17 @@ bool CSSFFileSite::stopExport(int channel)
 {
     if (m_stopped.load() || !isChannel(channel))
         return true;
-    std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
-    CVideoDecodeItem *item = worker(channel);
+    // Play came to a lost tail at the recording's end: the file keeps its
+    // time, the worker standing the last picture in a moment after it. The
+    // source is asked before the channel's lock: its thread takes that lock
+    // under its own when it tells a notice.
     IMediaSource *src = source();
     int date = 0, time = 0, millisecond = 0;
-    // Play came to a lost tail at the recording's end: the file keeps its
-    // time, the worker standing the last picture in a moment after it.
-    if (item != nullptr && m_convertMode != 1 && src != nullptr && src->isChannelFinished(channel)
-        && src->getLostTailTime(channel, &date, &time, &millisecond))
+    const bool lostTail = m_convertMode != 1 && src != nullptr && src->isChannelFinished(channel)
+                          && src->getLostTailTime(channel, &date, &time, &millisecond);
+    std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+    CVideoDecodeItem *item = worker(channel);
+    if (item != nullptr && lostTail)
         item->awaitLostTailStandIn(CVideoDecodeItem::packetTime(date, time, millisecond));
     return item == nullptr || item->stopExport();
 }

@@ -174,7 +174,9 @@ TEST_F(ScriptedSiteTest, ASeekAppliedLateShowsNothingTwiceAtTheSpeedChangeAfterI
         ASSERT_EQ(site->setSpeed(SPEED_INDEX_NORMAL + 1, false), 0);
         ASSERT_TRUE(waitFor([&] { return rec.count(0, after) >= 6; })) << describe(rec.pictures(0, after));
         const auto shown = rec.pictures(0, after);
-        EXPECT_EQ(shown.front().time, at(120002)) << describe(shown);
+        // Nothing of the place before the seek; a slow worker at x2 may
+        // drop pictures it is late for, so the first may come after 02.000.
+        EXPECT_GE(shown.front().time, at(120002)) << describe(shown);
         ASSERT_TRUE(inOrder(shown)) << describe(shown);
         site.reset();
         rec.clear();
