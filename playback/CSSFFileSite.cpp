@@ -86,6 +86,8 @@ void CSSFFileSite::open(const SITEINFO *info)
     m_endTime.store(m_info.endTime);
     m_stopped.store(false);
     m_convertMode = m_info.convertMode;
+    m_clockTargetDate.store(m_info.startDate);
+    m_clockTargetTime.store(m_info.startTime);
     m_clockFromTarget.store(m_info.startDate != 0);
 
     openChannels(m_info.channelMask);

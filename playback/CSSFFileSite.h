@@ -419,6 +419,9 @@ private:
     // begin later would move the page to its time). Other repositionings
     // start it from their pictures.
     std::atomic<bool> m_clockFromTarget{false};
+    // The open's or seek's target, for the decode workers: m_info is the
+    // control thread's.
+    std::atomic<int> m_clockTargetDate{0}, m_clockTargetTime{0};
     Time m_seekTime{boost::date_time::not_a_date_time};
     // Where the readers were last repositioned for a speed or direction:
     // the present position until a picture is presented there (speed

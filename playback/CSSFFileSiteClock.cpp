@@ -274,7 +274,7 @@ CSSFFileSite::Time CSSFFileSite::clockStartFor(const Time &packetStart)
         return packetStart;
     IMediaSource *src = source();
     int date = 0, time = 0;
-    if (src == nullptr || !src->firstDataFrom(m_info.startDate, m_info.startTime, &date, &time))
+    if (src == nullptr || !src->firstDataFrom(m_clockTargetDate.load(), m_clockTargetTime.load(), &date, &time))
         return packetStart;
     const Time first = CVideoDecodeItem::packetTime(date, time, 0)
                        - boost::posix_time::milliseconds(CVideoDecodeItem::kPlayToleranceMs);
@@ -445,6 +445,9 @@ void CSSFFileSite::seek(int year, int month, int day, int hour, int minute, int 
         return;
     m_info.startDate = year * 10000 + month * 100 + day;
     m_info.startTime = hour * 10000 + minute * 100 + second;
+    m_clockFromTarget.store(false);
+    m_clockTargetDate.store(m_info.startDate);
+    m_clockTargetTime.store(m_info.startTime);
     m_clockFromTarget.store(true);
 
     stopClock();
