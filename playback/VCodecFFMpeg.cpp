@@ -185,6 +185,8 @@ bool VCodecFFMpeg::openContext()
 {
     if (avcodec_open2(context.get(), codec, nullptr) < 0)
         return false;
+    // After the open: the decoder's private context is made by it.
+    words = std::make_unique<decoderwords::Watch>(context.get());
     decoded.reset(av_frame_alloc());
     scratch.reset(av_frame_alloc());
     if (mode == Mode::Hardware)
@@ -201,6 +203,7 @@ bool VCodecFFMpeg::close()
 
 void VCodecFFMpeg::closeLocked()
 {
+    words.reset(); // before the context whose address it watches goes
     context.reset(); // closes it when open; drops its device reference
     codec = nullptr;
     decoded.reset();
@@ -248,7 +251,7 @@ bool VCodecFFMpeg::decodePacket(VIDEOSTREAM *stream, bool convert)
     stream->damaged = 0;
     stream->pictureCame = 0;
     // What the decoder logs while it decodes this packet is about this packet.
-    const decoderwords::Watch words(context.get());
+    const int wordsBefore = words ? words->damage() : 0;
     stream->result = sendPacket(context.get(), stream);
     // Refused: what the packet held is lost (a packet the decoder still
     // holds, EAGAIN, never happens with one picture per packet).
@@ -284,7 +287,7 @@ bool VCodecFFMpeg::decodePacket(VIDEOSTREAM *stream, bool convert)
         else
             clearPicture(stream);
     }
-    if (words.damage() > 0)
+    if (words && words->damage() > wordsBefore)
         stream->damaged = 1;
     return true;
 }

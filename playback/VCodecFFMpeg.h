@@ -1,14 +1,17 @@
 #pragma once
+
 // H.264 / HEVC decoder on libavcodec, converting to RGBA. In hardware mode it
 // decodes on the system's hardware device and copies each picture back to
 // system memory before the conversion; opening fails where there is no such
 // device, and the caller then takes a software decoder (see openVideoDecoder).
 
+#include "DecoderWords.h"
 #include "FFmpegHandles.h"
 #include "IVCodec.h"
 #include "RgbaConverter.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 class VCodecFFMpeg : public IVCodec {
@@ -56,6 +59,9 @@ private:
     ffhandles::FramePtr scratch;      // receives pictures before they replace decoded
     ffhandles::FramePtr transfer;     // hardware mode: decoded, copied to system memory
     ffhandles::BufferRefPtr hwDevice; // hardware mode: the device context
+    // What the open decoder logs that means damage; read per packet as the
+    // count's rise, so no packet registers or allocates anything.
+    std::unique_ptr<decoderwords::Watch> words;
 
     // Decode thread only.
     RgbaConverter scaled;        // pictures handed out by decode / decodeScaled
