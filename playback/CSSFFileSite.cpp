@@ -211,6 +211,7 @@ void CSSFFileSite::reopen()
 void CSSFFileSite::stop()
 {
     m_stopped.store(true);
+    tellWorkerNews();
     stopClock();
     {
         std::lock_guard<std::mutex> siteLock(m_siteLock);
@@ -288,6 +289,7 @@ int CSSFFileSite::openChannels(quint64 channelMask)
             item->setScreenSource(&m_onScreen[size_t(channel)]);
         item->setLowWaterCallback([this](int c) { onLowWater(c); });
         item->setEndOfDataCallback([this](int c) { onEndOfData(c); });
+        item->setNewsCallback([this] { tellWorkerNews(); });
         item->start(this, displayMode);
         item->setFilePlayback(true);
         item->setPlayMode(m_playMode.load());

@@ -59,8 +59,11 @@ public:
     static constexpr int kClockPassMs = 30;
     // The clock follows the decoders when they are further apart than this.
     static constexpr int kResyncMs = 3000;
-    // Longest wait for a picture callback still showing the old position.
-    static constexpr int kStaleWaitMs = 500;
+    // A control call waits for the workers by what they tell (see
+    // awaitWorkers); only a worker that does not come back (a picture
+    // callback that never returns, a reader that stands) is given up after
+    // this long.
+    static constexpr int kStuckWorkerMs = 3000;
 
     // After a seek the clock stands at the first picture until no channel
     // is still decoding up to its own, at most this long: such a channel
@@ -238,12 +241,20 @@ private:
     void leaveOldPosition(bool reverse, const Time &from, bool fromPresented, bool fromExclusive = false,
                           quint64 newPlace = 0, bool fromScreen = false);
     void awaitStalePictures();
-    // Waits, bounded by kStaleWaitMs, until no worker is busy as `busy` tells.
+    // Until no worker is busy as `busy` tells: looked at again each time a
+    // worker tells news (m_workerNews), never by the clock; a worker that
+    // tells nothing for kStuckWorkerMs is given up.
     void awaitWorkers(bool (*busy)(const CVideoDecodeItem &));
     // After a step's repositioning: every worker with a picture on screen
-    // has its next packet from the new position (nothing is known of one
-    // the readers have not brought yet).
+    // has its next packet from the new position, or the source has nothing
+    // more for it (nothing is known of one the readers have not brought yet).
     void awaitRepositionedPackets();
+    // What the workers tell (see CVideoDecodeItem::setNewsCallback): a
+    // count, so that a wait sees news that came while it looked.
+    void tellWorkerNews();
+    std::mutex m_workerNewsLock;
+    std::condition_variable m_workerNews;
+    quint64 m_workerNewsCount = 0; // guarded by m_workerNewsLock
     void flushAudioQueue();
     void applyPlayMode();
     // While the clock moves to a step's place and until the step begins: no

@@ -180,22 +180,36 @@ void CSSFFileSite::endSourceMove()
     m_sourceMoving.store(false);
 }
 
-// Bounded: a picture callback that never returns must not hang the caller.
+void CSSFFileSite::tellWorkerNews()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_workerNewsLock);
+        ++m_workerNewsCount;
+    }
+    m_workerNews.notify_all();
+}
+
+// Woken by the workers' news; a worker that tells nothing for
+// kStuckWorkerMs (a picture callback that never returns) does not hang the
+// caller.
 void CSSFFileSite::awaitWorkers(bool (*busy)(const CVideoDecodeItem &))
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStaleWaitMs);
-    for (int channel = 0; channel < kChannelCount; ++channel) {
-        for (;;) {
-            bool waiting = false;
-            {
-                std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
-                const CVideoDecodeItem *item = worker(channel);
-                waiting = item != nullptr && busy(*item);
-            }
-            if (!waiting || std::chrono::steady_clock::now() > deadline)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStuckWorkerMs);
+    std::unique_lock<std::mutex> news(m_workerNewsLock);
+    for (;;) {
+        const quint64 seen = m_workerNewsCount;
+        news.unlock();
+        bool waiting = false;
+        for (int channel = 0; channel < kChannelCount && !waiting && !m_stopped.load(); ++channel) {
+            std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
+            const CVideoDecodeItem *item = worker(channel);
+            waiting = item != nullptr && busy(*item);
         }
+        news.lock();
+        if (!waiting)
+            return;
+        if (!m_workerNews.wait_until(news, giveUp, [&] { return m_workerNewsCount != seen; }))
+            return;
     }
 }
 
@@ -207,9 +221,7 @@ void CSSFFileSite::awaitStalePictures()
 void CSSFFileSite::awaitRepositionedPackets()
 {
     if (!m_stopped.load())
-        awaitWorkers([](const CVideoDecodeItem &item) {
-            return !item.shownTime().is_not_a_date_time() && item.pendingTime().is_not_a_date_time();
-        });
+        awaitWorkers([](const CVideoDecodeItem &item) { return item.isAwaitingNextPicture(); });
 }
 
 void CSSFFileSite::holdStep()

@@ -130,6 +130,18 @@ bool CVideoDecodeItem::isPresentingStale() const
     return handingOn && handingOnGeneration != generation;
 }
 
+bool CVideoDecodeItem::isAwaitingNextPicture() const
+{
+    std::lock_guard<std::mutex> lock(queueLock);
+    if (stopping.load() || onScreenLocked().time.is_not_a_date_time())
+        return false;
+    if (!pending.load().is_not_a_date_time() || noMoreDataIn == generation)
+        return false;
+    // Still inside the callback of a picture from before the flush: a
+    // receiver that does not give it back cannot be waited for again.
+    return !(handingOn && handingOnGeneration != generation && threadId.load() != std::this_thread::get_id());
+}
+
 CVideoDecodeItem::OnScreen CVideoDecodeItem::onScreenLocked() const
 {
     // A paint of a place left since (a seek) is not the picture shown.
@@ -237,6 +249,7 @@ void CVideoDecodeItem::noMoreData(const Time &lostTail)
     std::lock_guard<std::mutex> lock(queueLock);
     noMoreDataIn = endOfDataIn;
     noMoreDataLostTail = lostTail;
+    tellNews();
 }
 
 bool CVideoDecodeItem::isBeforeBound(const Time &time) const
@@ -254,6 +267,7 @@ void CVideoDecodeItem::requestStop()
     std::lock_guard<std::mutex> lock(queueLock);
     endOfDataCallback.clear();
     queueCondition.notify_all();
+    tellNews();
 }
 
 void CVideoDecodeItem::join()

@@ -40,6 +40,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -94,6 +95,12 @@ public:
     // Fired with the channel each time the queue has stayed empty for
     // kEndOfDataQuietMs.
     void setEndOfDataCallback(ChannelCallback callback);
+    // Fired, from any thread and under the worker's locks, whenever what a
+    // control call waits for may have changed: a picture's hand-on ended,
+    // the next picture became known, the source has nothing more for the
+    // channel, the worker stops. It must take no lock but its own. Set
+    // before start.
+    void setNewsCallback(std::function<void()> callback) { newsCallback = std::move(callback); }
 
     // Starts accepting packets and the decode thread (once). The clock is
     // not owned and must outlive join(); null decodes without pacing.
@@ -222,6 +229,11 @@ public:
     // The thread is handing on a picture taken before the last flush or
     // reset (false when asked from that thread itself, which cannot wait).
     bool isPresentingStale() const;
+    // After a step's repositioning, a channel with a picture on screen whose
+    // next picture from the new position is not known yet (not paced), of
+    // which the source has not told that it has nothing more, and which can
+    // still go on (not stopping, not inside an old position's picture).
+    bool isAwaitingNextPicture() const;
     // Every queued packet has gone through the decoder and the writer: the
     // queue is empty and the thread waits for more (batch conversion).
     bool isDrained() const;
@@ -307,8 +319,11 @@ private:
         CVideoDecodeItem &item;
         ~HandingOn()
         {
-            std::lock_guard<std::mutex> lock(item.queueLock);
-            item.handingOn = false;
+            {
+                std::lock_guard<std::mutex> lock(item.queueLock);
+                item.handingOn = false;
+            }
+            item.tellNews();
         }
     };
     // The pacer's answer on the packet taken in `generation`, acted on: the
@@ -411,6 +426,12 @@ private:
     quint64 endOfDataIn = ~quint64(0);
     ChannelCallback endOfDataCallback;
     ChannelCallback lowWaterCallback;
+    std::function<void()> newsCallback; // see setNewsCallback
+    void tellNews() const
+    {
+        if (newsCallback)
+            newsCallback();
+    }
 
     // Written by one thread, read by another.
     std::atomic<bool> stopping{true};

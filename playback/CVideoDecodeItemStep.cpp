@@ -366,13 +366,16 @@ bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
         // data): it waits for the clock like any later picture.
         if (start < decision.clockStart) {
             pending.store(time);
+            tellNews();
             return false;
         }
     }
     if (decision.pending) {
         std::lock_guard<std::mutex> lock(queueLock);
-        if (isCurrent(taken))
+        if (isCurrent(taken)) {
             pending.store(time);
+            tellNews();
+        }
     }
     return decision.present;
 }

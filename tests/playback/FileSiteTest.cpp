@@ -515,6 +515,60 @@ TEST(FileSite, SeekReturnsAfterThePictureBeingHandedOn)
     EXPECT_FALSE(oldPictureInCallback.load());
 }
 
+// Every command that moves the readers returns only once a picture of the
+// old place still being handed on is out, however long the receiver keeps
+// it (a busy window: here over a second): the return is told by the
+// picture's end, not by a time.
+struct LeaveCase {
+    const char *name;
+    std::function<void(ISite &)> command;
+};
+
+std::ostream &operator<<(std::ostream &os, const LeaveCase &c)
+{
+    return os << c.name;
+}
+
+class CommandWhileAPictureIsHandedOn : public ::testing::TestWithParam<LeaveCase>
+{
+};
+
+TEST_P(CommandWhileAPictureIsHandedOn, ReturnsOnlyOnceThatPictureIsOut)
+{
+    Recorder rec;
+    // Only one picture is kept long: the first after `slow`, on its own
+    // decode thread.
+    std::atomic<bool> slow{false};
+    std::atomic<bool> keptPictureInCallback{false};
+    rec.onPicture = [&](const Picture &p) {
+        if (p.capture || !slow.exchange(false))
+            return;
+        keptPictureInCallback.store(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        keptPictureInCallback.store(false);
+    };
+    SitePtr site = openSite(folder(kH264Four).path, maskOf(2), rec, kDate, 120002);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 2 && rec.count(1) >= 2; }));
+    slow.store(true);
+    ASSERT_TRUE(waitFor([&] { return keptPictureInCallback.load(); }));
+    const int from = rec.mark();
+    GetParam().command(*site);
+    EXPECT_FALSE(keptPictureInCallback.load());
+    // The command is answered all the same, on both channels.
+    EXPECT_TRUE(waitFor([&] { return rec.count(0, from) >= 1 && rec.count(1, from) >= 1; }))
+        << describe(rec.pictures());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CommandWhileAPictureIsHandedOn,
+    ::testing::Values(LeaveCase{"Seek", [](ISite &s) { s.seek(2024, 1, 31, 12, 0, 1, false); }},
+                      LeaveCase{"PausedSeek", [](ISite &s) { s.seek(2024, 1, 31, 12, 0, 1, true); }},
+                      LeaveCase{"Rewind", [](ISite &s) { s.setSpeed(SPEED_INDEX_NORMAL - 2, false); }},
+                      LeaveCase{"Fast", [](ISite &s) { s.setSpeed(SPEED_INDEX_NORMAL + 2, false); }},
+                      LeaveCase{"StepBack", [](ISite &s) { s.stepBackward(); }}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 class SpeedAfterSeek : public ::testing::TestWithParam<std::tuple<FolderKind, int>>
 {
 };
