@@ -372,10 +372,10 @@ bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
     }
     if (decision.pending) {
         std::lock_guard<std::mutex> lock(queueLock);
-        if (isCurrent(taken)) {
-            pending.store(time);
+        // Told only when it changes: a held packet is looked at again
+        // every poll.
+        if (isCurrent(taken) && pending.exchange(time) != time)
             tellNews();
-        }
     }
     return decision.present;
 }
