@@ -104,12 +104,15 @@ bool OPGLWidget::takeNewPicture(DISPLAY_CHANNEL &channel)
     return true;
 }
 
-void OPGLWidget::surfacePainted(int index)
+void OPGLWidget::surfacePainted(int index, bool untold)
 {
     if (DISPLAY_CHANNEL *record = channelRecord(index)) {
         record->newPicture = false;
         record->seenByTick = false;
     }
+    // Painted before a tick saw it: its site goes on from this picture.
+    if (untold)
+        tellPainted(index);
 }
 
 void OPGLWidget::paintEvent(QPaintEvent *)
