@@ -158,6 +158,14 @@ void CVideoDecodeItem::notePainted(qint64 key)
     }
 }
 
+bool CVideoDecodeItem::isScreenBehind() const
+{
+    std::lock_guard<std::mutex> lock(queueLock);
+    const Time last = presented.load();
+    const Time shownNow = onScreenLocked().time;
+    return !last.is_not_a_date_time() && !shownNow.is_not_a_date_time() && shownNow != last;
+}
+
 bool CVideoDecodeItem::isDrained() const
 {
     std::lock_guard<std::mutex> lock(queueLock);

@@ -163,6 +163,9 @@ public:
     // The tile painted the picture of that key (VideoExportTap::pictureKey):
     // one kept since it was handed on becomes the record.
     void notePainted(qint64 key);
+    // The tile shows a picture handed on before the last one (it lags what
+    // is queued for it).
+    bool isScreenBehind() const;
     // Forgets the presented picture; a picture decoded before the call does
     // not set the times afterwards.
     void resetPresented();
