@@ -154,6 +154,7 @@ void CVideoDecodeItem::notePainted(qint64 key)
         painted.time = packetTime(it->packet.date, it->packet.time, it->packet.millisecond);
         painted.unitTime = it->packet.unitTime;
         painted.place = it->place;
+        painted.key = key;
         return;
     }
 }
