@@ -450,11 +450,10 @@ void OPGLSurface::paintGL()
         DISPLAY_CHANNEL &record = *channels[i];
         if (!record.pictureIndex)
             continue;
-        const bool untold = record.newPicture && !record.seenByTick;
         record.newPicture = false;
         record.seenByTick = false;
         if (m_host)
-            m_host->surfacePainted(i, untold);
+            m_host->surfacePainted(i);
         const QSizeF size = pictureSize(i);
         const float w2 = float(size.width()), h2 = float(size.height());
         const bool fisheye = m_fisheye && m_fisheyeReady;

@@ -43,9 +43,8 @@ public:
         virtual bool surfaceSuspended() = 0;
         // Whether pictures fill the tile instead of keeping their aspect.
         virtual bool surfaceStretch() = 0;
-        // Channel `index` was drawn with its newest picture; `untold`: one
-        // no tick had seen (its site was not told of it).
-        virtual void surfacePainted(int index, bool untold) = 0;
+        // Channel `index` was drawn with its newest picture.
+        virtual void surfacePainted(int index) = 0;
         // The painter pass over the pictures (bars, texts, border).
         virtual void surfacePaintOver(QPainter &painter) = 0;
     };

@@ -104,9 +104,11 @@ bool OPGLWidget::takeNewPicture(DISPLAY_CHANNEL &channel)
     return true;
 }
 
-void OPGLWidget::surfacePainted(int index, bool untold)
+void OPGLWidget::surfacePainted(int index)
 {
+    bool untold = false;
     if (DISPLAY_CHANNEL *record = channelRecord(index)) {
+        untold = record->newPicture && !record->seenByTick;
         record->newPicture = false;
         record->seenByTick = false;
     }

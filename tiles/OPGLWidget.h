@@ -93,7 +93,7 @@ protected:
 private:
     bool surfaceSuspended() override { return isSuspended(); }
     bool surfaceStretch() override { return stretchPictures(); }
-    void surfacePainted(int index, bool untold) override;
+    void surfacePainted(int index) override;
     void surfacePaintOver(QPainter &painter) override;
     // Sends a stop code still waiting for its delay now.
     void flushPtzRelease();
