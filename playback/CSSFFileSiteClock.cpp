@@ -298,8 +298,8 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
     // with the others, instead of making the step its seek picture.
     const bool stepPastShown = playMode == PLAY_MODE_STEP_FORWARD && known
                                && !presentedPosition(Pick::Earliest).time.is_not_a_date_time();
-    // A step goes on from the picture on screen, as a speed change does;
-    // play (a resume) keeps what was handed on.
+    // A step goes on from the picture on screen; play and speed changes keep
+    // what was handed on, which an export may have written already.
     const bool stepping = playMode == PLAY_MODE_STEP_FORWARD || playMode == PLAY_MODE_STEP_BACKWARD;
     if (known) {
         readersCover(reverse, &at, stepping);
@@ -430,12 +430,11 @@ int CSSFFileSite::setSpeed(int speedIndex, bool isDst)
         Position at;
         if (!currentPosition(&at))
             return -2;
-        // From the picture each tile shows, which may lag those handed on.
-        readersCover(speedIndex < SPEED_INDEX_PAUSE, &at, true);
+        readersCover(speedIndex < SPEED_INDEX_PAUSE, &at);
         rememberRepositioning(at);
         const Fields f = split(at.time);
         const bool reverse = speedIndex < SPEED_INDEX_PAUSE;
-        leaveOldPosition(reverse, unshownFrom(reverse, at.time), true, false, 0, true);
+        leaveOldPosition(reverse, unshownFrom(reverse, at.time), true);
         src->setSpeed(speedIndex, 0, f.year, f.month, f.day, f.hour, f.minute, f.second, isDst);
         endSourceMove();
     }

@@ -995,65 +995,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LagCase{"FourOneUntold", kHevcFourLong, 3}),
     [](const auto &info) { return std::string(info.param.name); });
 
-class SpeedChangeWhileTheScreenLags : public ::testing::TestWithParam<FolderKind>
-{
-};
-
-// A speed change goes on from the picture each tile shows, as a step does:
-// from the last handed on, the pictures between would never be shown. Fast
-// play may go by key frames: its first picture is the next one after the
-// picture on screen, or at most the next key frame.
-TEST_P(SpeedChangeWhileTheScreenLags, GoesOnFromThePictureOnScreen)
-{
-    const FolderKind kind = GetParam();
-    // The last picture before a key frame: play handed on past the key frame.
-    const Time onScreen = at(120002, 950);
-    const Time nextKey = at(120003);
-    ASSERT_EQ(keyAtOrBefore(nextKey, kind.gop), nextKey);
-    ASSERT_EQ(onScreen + boost::posix_time::milliseconds(kFrameMs), nextKey);
-    Recorder rec;
-    std::atomic<ISite *> screenOf{nullptr};
-    rec.onPicture = [&](const Picture &p) {
-        ISite *site = screenOf.load();
-        if (site != nullptr && !p.capture && !p.time.is_not_a_date_time() && !(onScreen < p.time))
-            tellOnScreen(*site, p);
-    };
-    SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec, kDate, 120000);
-    ASSERT_TRUE(site);
-    screenOf = site.get();
-    const auto handedOnAfter = [&](int ch) {
-        size_t after = 0;
-        for (const Picture &p : rec.pictures(ch))
-            after += onScreen < p.time ? 1 : 0;
-        return after;
-    };
-    ASSERT_TRUE(waitFor([&] {
-        for (int ch = 0; ch < kind.channels; ++ch)
-            if (handedOnAfter(ch) < 3)
-                return false;
-        return true;
-    })) << describe(rec.pictures());
-    const int changed = rec.mark();
-    ASSERT_EQ(site->setSpeed(SPEED_INDEX_NORMAL + 1, false), 0);
-    ASSERT_TRUE(waitFor([&] {
-        for (int ch = 0; ch < kind.channels; ++ch)
-            if (rec.count(ch, changed) < 1)
-                return false;
-        return true;
-    })) << describe(rec.pictures());
-    screenOf = nullptr;
-    for (int ch = 0; ch < kind.channels; ++ch) {
-        SCOPED_TRACE(ch);
-        const std::vector<Picture> shown = rec.pictures(ch, changed);
-        ASSERT_FALSE(shown.empty());
-        EXPECT_EQ(shown.front().time, nextKey) << "not " << boost::posix_time::to_simple_string(nextKey) << ": "
-                                               << describe(rec.pictures(ch));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Channels, SpeedChangeWhileTheScreenLags, ::testing::Values(kH264OneLong, kHevcFourLong),
-                         [](const auto &info) { return std::string(info.param.name); });
-
 class StepBackWhileReversePlayLags : public ::testing::TestWithParam<FolderKind>
 {
 };
