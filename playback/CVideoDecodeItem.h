@@ -150,7 +150,7 @@ public:
     // handed on; a channel whose screen has told nothing paints each one as
     // it is handed on), with the seek it belongs to. Every command that goes
     // on from the picture shown reads it (steps, turns, the next step's
-    // target, speed changes, stills, an export's start). It stays over a
+    // target, stills, an export's start). It stays over a
     // repositioning's flushes, as the picture stays on screen; not-a-time
     // after a seek until the new place is painted.
     struct OnScreen {
