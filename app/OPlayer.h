@@ -509,9 +509,6 @@ public:
 private:
     // Tells the user that the capture folder cannot be made or written.
     void reportCaptureFolderError(const std::function<QString()> &title, const QString &folder);
-    // Tells the site of the tile's channel entry which picture the tile
-    // paints now: a still, and an export's start and end, are that picture.
-    void notePaintedPicture(IDPWidget *tile, int index);
     // "Mp4 export failed" / "Avi export failed" with why and where, one line
     // per failed export: reasons are ExportFailure values, paths the files'.
     QString exportFailureText(int fileType, const QList<int> &reasons, const QStringList &paths) const;

@@ -50,15 +50,6 @@ void OPlayer::reportCaptureFolderError(const std::function<QString()> &title, co
     raiseMessage(title, [shown] { return tr("Cannot write to the folder %1").arg(shown); }, 5);
 }
 
-void OPlayer::notePaintedPicture(IDPWidget *tile, int index)
-{
-    auto *painter = dynamic_cast<NDWidget *>(tile);
-    ISite *site = tile ? tile->getSite(index) : nullptr;
-    int date = 0, time = 0, millisecond = 0;
-    if (painter && site && painter->paintedDateAndTime(index, date, time, millisecond) && date > 0)
-        site->notePictureOnScreen(tile->getChannel(index), date, time, millisecond);
-}
-
 void OPlayer::slotCaptureClicked(QWidget *, IDPWidget *_dpWidget)
 {
     if (!_dpWidget)
@@ -68,7 +59,6 @@ void OPlayer::slotCaptureClicked(QWidget *, IDPWidget *_dpWidget)
         ISite *site = _dpWidget->getSite(i);
         const int channel = _dpWidget->getChannel(i);
         if (site) {
-            notePaintedPicture(_dpWidget, i);
             ok = site->requestCapture(channel);
         }
         // A file tile past its end has no picture to come.

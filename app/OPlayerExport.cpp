@@ -82,7 +82,6 @@ void OPlayer::slotMp4ExportClicked(QWidget *, IDPWidget *_dpWidget, int _fileTyp
             paths << QString();
             continue;
         }
-        notePaintedPicture(_dpWidget, i);
         if (site->isExporting(channel)) {
             if (site->stopExport(channel))
                 stopped = true;

@@ -49,7 +49,6 @@ QImage OPlayer::pressedPicture(OCDisplayFrame *page, IDPWidget *tile, int &date,
         camera = record.cameraName;
         wait.quit();
     });
-    notePaintedPicture(tile, 0);
     if (site->requestCapture(channel)) {
         QTimer::singleShot(kPressedPictureWaitMs, &wait, &QEventLoop::quit);
         wait.exec(QEventLoop::ExcludeUserInputEvents);

@@ -282,6 +282,8 @@ private:
     // The presented time of the open channels picked by `pick`; with
     // `byScreen`, each channel's picture on screen (CVideoDecodeItem::onScreen).
     Position presentedPosition(Pick pick, bool byScreen = false);
+    // Some tile shows a picture handed on before its channel's last one.
+    bool screenLags();
     // Stores the position and splits it; false when it is not a valid time or
     // the site is stopped.
     bool publishPosition(const Position &position, int *year, int *month, int *day, int *hour,

@@ -218,6 +218,13 @@ void CSSFFileSite::awaitStalePictures()
     awaitWorkers([](const CVideoDecodeItem &item) { return item.isPresentingStale(); });
 }
 
+bool CSSFFileSite::screenLags()
+{
+    bool lags = false;
+    forEachWorker([&](CVideoDecodeItem *item) { lags = lags || item->isScreenBehind(); });
+    return lags;
+}
+
 void CSSFFileSite::awaitRepositionedPackets()
 {
     if (!m_stopped.load())
@@ -362,6 +369,10 @@ void CSSFFileSite::stepForward()
     // the others, after the earliest picture shown, not to its seek picture.
     if (stepsForward && !presentedPosition(Pick::Earliest).time.is_not_a_date_time())
         forEachWorker([&](CVideoDecodeItem *item) { stepsForward = stepsForward && !item->isAwaitingSeekPicture(); });
+    // Playing, the step goes on from the picture a tile shows, which the
+    // readers have passed when the tile lags.
+    if (stepsForward && mode == PLAY_MODE_FORWARD && screenLags())
+        stepsForward = false;
     if (src != nullptr && !stepsForward) {
         // Straight into stepping: a detour through forward play would let
         // several pictures through before the step takes hold.
@@ -383,7 +394,10 @@ void CSSFFileSite::stepForward()
 void CSSFFileSite::stepBackward()
 {
     const int mode = m_playMode.load();
-    if (source() != nullptr && mode != PLAY_MODE_REVERSE && mode != PLAY_MODE_STEP_BACKWARD) {
+    // Playing back, as forward: from the picture a lagging tile shows.
+    if (source() != nullptr
+        && ((mode != PLAY_MODE_REVERSE && mode != PLAY_MODE_STEP_BACKWARD)
+            || (mode == PLAY_MODE_REVERSE && screenLags()))) {
         reposition(true, PLAY_MODE_STEP_BACKWARD);
         return;
     }

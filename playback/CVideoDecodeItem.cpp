@@ -166,8 +166,17 @@ void CVideoDecodeItem::notePainted(qint64 key)
         painted.time = packetTime(it->packet.date, it->packet.time, it->packet.millisecond);
         painted.unitTime = it->packet.unitTime;
         painted.place = it->place;
+        painted.key = key;
         return;
     }
+}
+
+bool CVideoDecodeItem::isScreenBehind() const
+{
+    std::lock_guard<std::mutex> lock(queueLock);
+    const Time last = presented.load();
+    const Time shownNow = onScreenLocked().time;
+    return !last.is_not_a_date_time() && !shownNow.is_not_a_date_time() && shownNow != last;
 }
 
 bool CVideoDecodeItem::isDrained() const

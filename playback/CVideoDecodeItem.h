@@ -157,12 +157,14 @@ public:
     // handed on; a channel whose screen has told nothing paints each one as
     // it is handed on), with the seek it belongs to. Every command that goes
     // on from the picture shown reads it (steps, turns, the next step's
-    // target). It stays over a repositioning's flushes, as the picture stays
-    // on screen; not-a-time after a seek until the new place is painted.
+    // target, stills, an export's start). It stays over a
+    // repositioning's flushes, as the picture stays on screen; not-a-time
+    // after a seek until the new place is painted.
     struct OnScreen {
         Time time{boost::date_time::not_a_date_time};
         int unitTime = 0;
         quint64 place = 0;
+        qint64 key = 0; // VideoExportTap::pictureKey; 0: none
     };
     OnScreen onScreen() const;
     Time shownTime() const { return onScreen().time; }
@@ -170,6 +172,9 @@ public:
     // The tile painted the picture of that key (VideoExportTap::pictureKey):
     // one kept since it was handed on becomes the record.
     void notePainted(qint64 key);
+    // The tile shows a picture handed on before the last one (it lags what
+    // is queued for it).
+    bool isScreenBehind() const;
     // Forgets the presented picture; a picture decoded before the call does
     // not set the times afterwards.
     void resetPresented();
@@ -247,7 +252,7 @@ public:
     // join(). Without a report the picture last handed on counts as shown.
     void setScreenSource(const std::atomic<qint64> *source);
 
-    // Asks for the picture on the screen (see setScreenSource), at its
+    // Asks for the picture the tile painted (see onScreen), at its
     // packet's full size, delivered through the video callback with
     // isCapture set. Before any (and after a seek) the next picture to be
     // shown is taken. False
@@ -487,7 +492,9 @@ private:
     bool screenMatched = false;
     ShownPicture asked;   // guarded by shownLock: a capture to deliver
     // shownLock held: the picture on the screen; null when none was kept.
-    const ShownPicture *pictureOnScreen() const;
+    // The kept picture of the record's key (see onScreen), else the nearest
+    // kept; shownLock held.
+    const ShownPicture *pictureOnScreen(qint64 key) const;
     void dropOldestShown(); // shownLock held
     std::atomic<bool> shownCaptureAsked{false};
     RgbaConverter captureConverter; // decode thread only

@@ -124,9 +124,11 @@ bool CVideoDecodeItem::startExport(const QString &path, int type, quint8 mode, i
     std::vector<ffhandles::FramePtr> frames;
     std::vector<std::unique_ptr<READVSTREAM>> packets;
     std::vector<VideoExportTap::ShownAtStart> onScreen;
+    // From the picture the tile painted (the record, see onScreen).
+    const qint64 paintedKey = this->onScreen().key;
     {
         std::lock_guard<std::mutex> shownGuard(shownLock);
-        const ShownPicture *first = pictureOnScreen();
+        const ShownPicture *first = pictureOnScreen(paintedKey);
         bool from = false;
         for (const ShownPicture &p : shown) {
             from = from || &p == first;

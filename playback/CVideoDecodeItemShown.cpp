@@ -23,7 +23,7 @@ bool CVideoDecodeItem::requestCapture()
     std::lock_guard<std::mutex> lock(queueLock);
     {
         std::lock_guard<std::mutex> shownGuard(shownLock);
-        const ShownPicture *onScreen = pictureOnScreen();
+        const ShownPicture *onScreen = pictureOnScreen(onScreenLocked().key);
         if (onScreen && onScreen->frame) {
             ffhandles::FramePtr frame(av_frame_clone(onScreen->frame.get()));
             if (frame) {
@@ -46,11 +46,10 @@ bool CVideoDecodeItem::requestCapture()
     return accepted;
 }
 
-const CVideoDecodeItem::ShownPicture *CVideoDecodeItem::pictureOnScreen() const
+const CVideoDecodeItem::ShownPicture *CVideoDecodeItem::pictureOnScreen(qint64 key) const
 {
     if (shown.empty())
         return nullptr;
-    const qint64 key = exportTap.keyOnScreen();
     for (auto it = shown.rbegin(); key != 0 && it != shown.rend(); ++it)
         if (it->key == key)
             return &*it;
@@ -94,6 +93,7 @@ void CVideoDecodeItem::keepShown(const READVSTREAM &packet, const VIDEOSTREAM &s
         painted.time = packetTime(packet.date, packet.time, packet.millisecond);
         painted.unitTime = packet.unitTime;
         painted.place = place;
+        painted.key = picture.key;
     }
     std::lock_guard<std::mutex> shownGuard(shownLock);
     shown.push_back(std::move(picture));

@@ -270,6 +270,9 @@ protected:
     virtual QString hideSelectionGrid();
     // Channel record `index`, or null (GUI thread).
     DISPLAY_CHANNEL *channelRecord(int index);
+    // Tells channel `index`'s site the picture it holds is painted (GUI
+    // thread, no tile lock held).
+    void tellPainted(int index);
     // The bars, banner, border and event highlight over the pictures.
     void paintOverPictures(QPainter &painter);
     // Keeps picture `index` (its record is filled already; the channel lock is held).

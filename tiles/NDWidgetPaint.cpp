@@ -42,14 +42,27 @@ void NDWidget::paintEvent(QPaintEvent *)
         painter.translate(m_logic.panX, m_logic.panY);
     if (m_logic.scaleX != 1 || m_logic.scaleY != 1)
         painter.scale(m_logic.scaleX, m_logic.scaleY);
+    // Pictures painted before their tick took them: their sites are told
+    // as the tick would, after the locks. A site goes on from the picture
+    // it was told of (steps, stills), so none may show untold.
+    struct Untold {
+        ISite *site;
+        int channel, date, time, millisecond;
+    };
+    QVector<Untold> untold;
     {
+        QMutexLocker channels(&m_channelLock);
         QMutexLocker lock(&m_pictureLock);
-        const QVector<QImage> &pictures = m_tickedPictures.isEmpty() ? m_pictures : m_tickedPictures;
+        const bool ticked = !m_tickedPictures.isEmpty();
+        const QVector<QImage> &pictures = ticked ? m_tickedPictures : m_pictures;
         const bool stretch = stretchPictures();
         for (int i = 0; i < m_channels.size(); ++i) {
             const int p = m_channels[i]->pictureIndex;
             if (p < 0 || p >= pictures.size() || pictures[p].isNull())
                 continue;
+            const DISPLAY_CHANNEL *c = m_channels[i];
+            if (!ticked && c->newPicture && c->site)
+                untold.append({c->site, c->channel, c->frameDate, c->frameTime, c->frameMillisecond});
             const QRect cell = TileLogic::channelRect(m_layoutMode, m_channels.size(), i, rect());
             const QRect target = TileLogic::fitPicture(pictures[p].size(), cell, stretch);
             if (target.size() == pictures[p].size())
@@ -68,6 +81,8 @@ void NDWidget::paintEvent(QPaintEvent *)
         }
         m_tickedPictures.clear();
     }
+    for (const Untold &u : qAsConst(untold))
+        u.site->notePictureOnScreen(u.channel, u.date, u.time, u.millisecond);
     painter.resetTransform();
     paintOverPictures(painter);
 }

@@ -94,6 +94,25 @@ DISPLAY_CHANNEL *NDWidget::channelRecord(int index)
     return index >= 0 && index < m_channels.size() ? m_channels[index] : nullptr;
 }
 
+void NDWidget::tellPainted(int index)
+{
+    ISite *site = nullptr;
+    int channel = -1, date = 0, time = 0, millisecond = 0;
+    {
+        QMutexLocker lock(&m_channelLock);
+        if (index < 0 || index >= m_channels.size())
+            return;
+        const DISPLAY_CHANNEL *c = m_channels[index];
+        site = c->site;
+        channel = c->channel;
+        date = c->frameDate;
+        time = c->frameTime;
+        millisecond = c->frameMillisecond;
+    }
+    if (site)
+        site->notePictureOnScreen(channel, date, time, millisecond);
+}
+
 ISite *NDWidget::getSite(int index)
 {
     QMutexLocker lock(&m_channelLock);

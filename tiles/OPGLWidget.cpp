@@ -106,10 +106,15 @@ bool OPGLWidget::takeNewPicture(DISPLAY_CHANNEL &channel)
 
 void OPGLWidget::surfacePainted(int index)
 {
+    bool untold = false;
     if (DISPLAY_CHANNEL *record = channelRecord(index)) {
+        untold = record->newPicture && !record->seenByTick;
         record->newPicture = false;
         record->seenByTick = false;
     }
+    // Painted before a tick saw it: its site goes on from this picture.
+    if (untold)
+        tellPainted(index);
 }
 
 void OPGLWidget::paintEvent(QPaintEvent *)

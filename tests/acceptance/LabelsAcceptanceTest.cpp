@@ -104,15 +104,19 @@ TEST_F(Labels, AFrameStepThenRewindPlaysBack)
         ASSERT_TRUE(waitFor([&] { return pictureTime() >= playing.addSecs(2); }, 15000));
 
         // A step moves the page on by one picture of the channel furthest
-        // behind; a tile further ahead may keep its picture.
+        // behind; a tile further ahead may keep its picture. Compared is the
+        // picture each tile paints, which the step goes on from: a tile may
+        // hold a newer one its tick has not taken yet, which the step then
+        // shows as its own.
         const QList<IDPWidget *> tiles = page()->widgets();
+        QRect area;
         QList<QImage> before;
         for (IDPWidget *tile : tiles)
-            before << tilePicture(tile);
+            before << shownPicture(tile, &area);
         QTest::mouseClick(step, Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] {
             for (int i = 0; i < tiles.size(); ++i)
-                if (tilePicture(tiles[i]) != before[i])
+                if (shownPicture(tiles[i], &area) != before[i])
                     return true;
             return false;
         }, 10000));

@@ -760,6 +760,68 @@ TEST_F(WindowOverPage, AtTheEndOfTheDataThePlayButtonOffersPlay)
     EXPECT_TRUE(buttonSays("Pause")) << "playing again";
 }
 
+// A still or an export pressed while a tile holds a picture its tick has not
+// taken, nor any paint shown: the site goes on from the picture the tile
+// painted, and nothing at the press tells it the newer one is on screen.
+TEST_F(WindowOverPage, AStillOrAnExportPressedGoesOnFromThePicturePaintedNotANewerOneHeld)
+{
+    const bool wasHigh = g_configuration.specHigh;
+    g_configuration.specHigh = false;  // painter tiles
+    open();
+    g_configuration.specHigh = wasHigh;
+    FakeSite *site = sites[0];
+    auto *tile = dynamic_cast<NDWidget *>(tiles[0]);
+    ASSERT_NE(tile, nullptr);
+    const int channel = tiles[0]->getChannel(0);
+    const QByteArray pixels(16 * 12 * 4, char(0x80));
+    const auto push = [&](int time) {
+        return tile->pushImage(reinterpret_cast<const uchar *>(pixels.constData()), 16, 12, 0, site, channel,
+                               20240131, time, 16, 12);
+    };
+    // The pictures the site was told of, up to the call `until` (all: "").
+    const auto toldTimes = [&](const std::string &until = std::string()) {
+        std::vector<qint64> times;
+        for (const FakeSite::Call &c : site->calls()) {
+            if (c.name == until)
+                break;
+            if (c.name == "notePictureOnScreen")
+                times.push_back(c.args[2]);
+        }
+        return times;
+    };
+    struct Press {
+        const char *name;
+        std::function<void()> press;
+        const char *asked;
+    };
+    const Press presses[] = {
+        {"still", [&] { window->slotCaptureClicked(page, tiles[0]); }, "requestCapture"},
+        {"export", [&] { window->slotMp4ExportClicked(page, tiles[0], 0); }, "startExport"},
+    };
+    int time = 120000;
+    for (const Press &p : presses) {
+        SCOPED_TRACE(p.name);
+        // Painted, and told so.
+        ASSERT_GE(push(++time), 0);
+        tile->tick();
+        tile->grab();
+        const int painted = time;
+        ASSERT_FALSE(toldTimes().empty());
+        ASSERT_EQ(toldTimes().back(), painted);
+        // A newer one handed to the tile, neither taken nor painted.
+        ASSERT_GE(push(++time), 0);
+        site->clearCalls();
+        p.press();
+        EXPECT_EQ(site->callCount(p.asked), 1);
+        for (qint64 told : toldTimes(p.asked))
+            EXPECT_EQ(told, painted) << "the press told the site of picture " << told << ", the tile painted "
+                                     << painted;
+        // The next press starts from a picture painted again.
+        tile->tick();
+        tile->grab();
+    }
+}
+
 // The pages the window names ("Layout N") are named in the current language
 // and follow a switch at once; a name given to a page stays. The tab strip
 // takes the room the top bar has: three pages read whole at every window

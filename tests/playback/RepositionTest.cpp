@@ -888,4 +888,178 @@ TEST(StepBackWhileTheScreenLags, GoesBackFromThePictureOnScreen)
     EXPECT_EQ(shown.back().time, keyAtOrBefore(onScreen - kOneMs, kLongGop)) << describe(rec.pictures(0));
 }
 
+namespace {
+
+// What a tile does once it shows the picture.
+void tellOnScreen(ISite &site, const Picture &p)
+{
+    const boost::posix_time::time_duration t = p.time.time_of_day();
+    site.notePictureOnScreen(p.channel, kDate, t.hours() * 10000 + t.minutes() * 100 + t.seconds(),
+                             int(t.total_milliseconds() % 1000));
+}
+
+struct LagCase {
+    const char *name;
+    FolderKind kind;
+    int untold; // a channel whose screen reports nothing (-1: none)
+};
+
+std::ostream &operator<<(std::ostream &os, const LagCase &c)
+{
+    return os << c.name;
+}
+
+} // namespace
+
+class StepForwardWhileTheScreenLags : public ::testing::TestWithParam<LagCase>
+{
+};
+
+// Playing, the tiles show a picture while later ones are handed on but still
+// on their way to them. A step forward shows the picture after the one each
+// tile shows: from the last handed on it would skip those in between. A
+// channel whose tile tells nothing goes on from its last handed on: none of
+// its pictures comes again.
+TEST_P(StepForwardWhileTheScreenLags, GoesOnFromThePictureOnScreen)
+{
+    const LagCase c = GetParam();
+    // Two pictures before a key frame that begins a second: readers placed
+    // by the last picture handed on would begin after the one to show.
+    const Time onScreen = at(120002, 900);
+    const Time next = onScreen + boost::posix_time::milliseconds(kFrameMs);
+    ASSERT_EQ(keyAtOrBefore(at(120003), c.kind.gop), at(120003));
+    ASSERT_EQ(msBetween(at(120003), onScreen), 2 * kFrameMs);
+    Recorder rec;
+    std::atomic<ISite *> screenOf{nullptr};
+    rec.onPicture = [&](const Picture &p) {
+        ISite *site = screenOf.load();
+        if (site != nullptr && !p.capture && p.channel != c.untold && !p.time.is_not_a_date_time()
+            && !(onScreen < p.time))
+            tellOnScreen(*site, p);
+    };
+    SitePtr site = openSite(folder(c.kind).path, maskOf(c.kind.channels), rec, kDate, 120000);
+    ASSERT_TRUE(site);
+    screenOf = site.get();
+    const auto told = [&](int ch) { return ch != c.untold; };
+    const auto handedOnAfter = [&](int ch) {
+        size_t after = 0;
+        for (const Picture &p : rec.pictures(ch))
+            after += onScreen < p.time ? 1 : 0;
+        return after;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        for (int ch = 0; ch < c.kind.channels; ++ch)
+            if (handedOnAfter(ch) < 3)
+                return false;
+        return true;
+    })) << describe(rec.pictures());
+    const int stepped = rec.mark();
+    site->stepForward();
+    // The step's picture on every told channel: the one after the picture on
+    // screen, which play had handed on already.
+    const bool came = waitFor([&] {
+        for (int ch = 0; ch < c.kind.channels; ++ch) {
+            if (!told(ch))
+                continue;
+            bool again = false;
+            for (const Picture &p : rec.pictures(ch, stepped))
+                again = again || !(lastBefore(rec, ch, stepped) < p.time);
+            if (!again)
+                return false;
+        }
+        return true;
+    });
+    settle(rec, 250);
+    screenOf = nullptr;
+    for (int ch = 0; ch < c.kind.channels; ++ch) {
+        SCOPED_TRACE(ch);
+        const std::vector<Picture> all = rec.pictures(ch);
+        if (!told(ch)) {
+            // As without a screen: strictly on, nothing again.
+            expectOneTurnAtMost(all, false);
+            continue;
+        }
+        EXPECT_TRUE(came) << describe(all);
+        // Pictures of the play handed on meanwhile may come first; the
+        // step's own is the last.
+        const std::vector<Picture> shown = rec.pictures(ch, stepped);
+        ASSERT_FALSE(shown.empty()) << describe(all);
+        EXPECT_EQ(shown.back().time, next) << "not " << boost::posix_time::to_simple_string(next) << ": "
+                                           << describe(all);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channels, StepForwardWhileTheScreenLags,
+    ::testing::Values(LagCase{"One", kH264OneLong, -1}, LagCase{"Four", kHevcFourLong, -1},
+                      LagCase{"FourOneUntold", kHevcFourLong, 3}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+class StepBackWhileReversePlayLags : public ::testing::TestWithParam<FolderKind>
+{
+};
+
+// Played back, the tiles lag the same way, at later pictures: a step back
+// goes to the key frame before the picture each tile shows, not before the
+// last handed on.
+TEST_P(StepBackWhileReversePlayLags, GoesBackFromThePictureOnScreen)
+{
+    const FolderKind kind = GetParam();
+    const Time onScreen = at(120002, 500); // a key frame
+    ASSERT_EQ(keyAtOrBefore(onScreen, kind.gop), onScreen);
+    Recorder rec;
+    std::atomic<ISite *> screenOf{nullptr};
+    rec.onPicture = [&](const Picture &p) {
+        ISite *site = screenOf.load();
+        if (site != nullptr && !p.capture && !p.time.is_not_a_date_time() && !(p.time < onScreen))
+            tellOnScreen(*site, p);
+    };
+    SitePtr site = openSite(folder(kind).path, maskOf(kind.channels), rec, kDate, 120003);
+    ASSERT_TRUE(site);
+    screenOf = site.get();
+    ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, kind.channels, 2); })) << describe(rec.pictures());
+    site->playReverse();
+    const auto handedOnAfter = [&](int ch) {
+        size_t after = 0;
+        for (const Picture &p : rec.pictures(ch))
+            after += p.time < onScreen ? 1 : 0;
+        return after;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        for (int ch = 0; ch < kind.channels; ++ch)
+            if (handedOnAfter(ch) < 2)
+                return false;
+        return true;
+    })) << describe(rec.pictures());
+    const int stepped = rec.mark();
+    site->stepBackward();
+    // Back up past the last handed on, to the key frame before the picture
+    // on screen.
+    const bool came = waitFor([&] {
+        for (int ch = 0; ch < kind.channels; ++ch) {
+            bool up = false;
+            for (const Picture &p : rec.pictures(ch, stepped))
+                up = up || lastBefore(rec, ch, stepped) < p.time;
+            if (!up)
+                return false;
+        }
+        return true;
+    });
+    settle(rec, 250);
+    screenOf = nullptr;
+    const Time expected = keyAtOrBefore(onScreen - kOneMs, kind.gop);
+    for (int ch = 0; ch < kind.channels; ++ch) {
+        SCOPED_TRACE(ch);
+        const std::vector<Picture> all = rec.pictures(ch);
+        EXPECT_TRUE(came) << describe(all);
+        const std::vector<Picture> shown = rec.pictures(ch, stepped);
+        ASSERT_FALSE(shown.empty()) << describe(all);
+        EXPECT_EQ(shown.back().time, expected)
+            << "not " << boost::posix_time::to_simple_string(expected) << ": " << describe(all);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Channels, StepBackWhileReversePlayLags, ::testing::Values(kH264One, kH264Four),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace reposition_test

@@ -657,4 +657,43 @@ TEST_F(TilePictures, TheSiteIsToldWhichPictureTheTileTookAndWhichAHiddenTileTurn
     EXPECT_EQ(told().back(), (std::vector<qint64>{2, 20240131, 120001, 750}));
 }
 
+// Whatever paints the tile, a tick or anything else that repaints it (a new
+// text on its bar, a step press's bar colour), the picture it paints is the
+// one its site was last told of: the site goes on from that picture (steps,
+// stills, an export's start), and one painted untold would be shown twice.
+TEST_F(TilePictures, EveryPaintShowsThePictureTheSiteWasLastToldOf)
+{
+    NDWidget *tile = shownTile(2);
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    const auto lastTold = [&] {
+        std::vector<qint64> last;
+        for (const FakeSite::Call &c : site.calls())
+            if (c.name == "notePictureOnScreen")
+                last = c.args;
+        return last;
+    };
+    const auto paintedColour = [&] {
+        const QImage shot = tile->grab().toImage();
+        return QColor(shot.pixel(shot.width() / 2, shot.height() / 2));
+    };
+    // The first after the blank is painted by its tick.
+    ASSERT_EQ(pushSolid(tile, &site, 2, 16, 12, colours[0], 20240131, 120000), 0);
+    tile->tick();
+    EXPECT_EQ(paintedColour(), QColor(colours[0]));
+    // Then each one with and without its tick before a paint.
+    for (int i = 1; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(pushSolid(tile, &site, 2, 16, 12, colours[i], 20240131, 120000 + i), 0);
+        if (i == 2)
+            tile->tick();
+        const QColor painted = paintedColour();
+        const std::vector<qint64> told = lastTold();
+        ASSERT_EQ(told.size(), 4u);
+        const int toldIndex = int(told[2] - 120000);
+        ASSERT_TRUE(toldIndex >= 0 && toldIndex < 4) << told[2];
+        EXPECT_EQ(painted, QColor(colours[toldIndex]))
+            << "painted " << painted.name().toStdString() << ", the site was told of picture " << toldIndex;
+    }
+}
+
 } // namespace tile_pictures_test

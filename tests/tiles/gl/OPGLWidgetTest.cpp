@@ -591,6 +591,39 @@ TEST_F(GLTile, APictureThatCameBeforeThePaintIsShownAfterIt)
     EXPECT_TRUE(near(tile->surface()->grabFramebuffer().pixel(200, 150), QColor(0, 200, 0)));
 }
 
+// Whatever paints the surface, after a tick or without one, the picture it
+// paints is the one its site was last told of: the site goes on from it
+// (steps, stills, an export's start).
+TEST_F(GLTile, EveryPaintShowsThePictureTheSiteWasLastToldOf)
+{
+    REQUIRE_GL();
+    OPGLWidget *tile = glTile();
+    FakeSite site;
+    tile->setSite(&site, 1, 0);
+    const QColor colours[] = {QColor(220, 0, 0), QColor(0, 200, 0), QColor(0, 0, 220), QColor(220, 220, 0)};
+    const auto lastTold = [&] {
+        std::vector<qint64> last;
+        for (const FakeSite::Call &c : site.calls())
+            if (c.name == "notePictureOnScreen")
+                last = c.args;
+        return last;
+    };
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(pushSolid(tile, &site, solidRgba(64, 48, colours[i]), 120000 + i), 0);
+        // The first and the third with their tick before the paint.
+        if (i % 2 == 0)
+            tile->tick();
+        const QRgb painted = tile->surface()->grabFramebuffer().pixel(200, 150);
+        const std::vector<qint64> told = lastTold();
+        ASSERT_EQ(told.size(), 4u);
+        const int toldIndex = int(told[2] - 120000);
+        ASSERT_TRUE(toldIndex >= 0 && toldIndex < 4) << told[2];
+        EXPECT_TRUE(near(painted, colours[toldIndex]))
+            << "painted " << QColor(painted).name().toStdString() << ", the site was told of picture " << toldIndex;
+    }
+}
+
 #ifdef OPLAYER_HAVE_RECGEN
 TEST_F(GLTile, TwoByTwoWindowOfRealPictures)
 {
