@@ -13,6 +13,7 @@
 #include "Configuration.h"
 #include "ConversionSource.h"
 #include "Editions.h"
+#include "ExportReasons.h"
 #include "IExport.h"
 #include "ISite.h"
 #include "MediaSourceCodes.h"
@@ -743,19 +744,7 @@ void OCDlgAviConvertor::finishConversion(const ConversionPtr &conversion)
 
 QString OCDlgAviConvertor::reasonText(int reason)
 {
-    switch (reason) {
-    case EXPORT_FAILURE_SOURCE_CUT_SHORT: return tr("The recording was cut short.");
-    case EXPORT_FAILURE_SOURCE_REMOVED: return tr("The recording was removed.");
-    case EXPORT_FAILURE_SOURCE_UNREADABLE: return tr("The recording cannot be read.");
-    case EXPORT_FAILURE_SOURCE_CHANGED: return tr("The recording was replaced while it played.");
-    case EXPORT_FAILURE_DISK_FULL: return tr("The disk is full.");
-    case EXPORT_FAILURE_NOT_WRITABLE: return tr("The folder cannot be written.");
-    case EXPORT_FAILURE_GONE: return tr("The file or its folder was removed.");
-    case EXPORT_FAILURE_TOO_LARGE: return tr("The file is larger than the disk allows.");
-    case EXPORT_FAILURE_NO_PICTURE: return tr("No picture came to record.");
-    case EXPORT_FAILURE_WRITE_ERROR: return tr("The file could not be written.");
-    default: return tr("The channel cannot be recorded.");
-    }
+    return exportReasonText(reason);
 }
 
 QString OCDlgAviConvertor::failureText(int reason, const QString &file)

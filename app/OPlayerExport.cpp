@@ -11,6 +11,7 @@
 
 #include "CaptureFiles.h"
 #include "Configuration.h"
+#include "ExportReasons.h"
 #include "IDPWidget.h"
 #include "IExport.h"
 #include "ISite.h"
@@ -26,20 +27,7 @@ QString OPlayer::exportFailureText(int fileType, const QList<int> &reasons, cons
     });
     QString text = endedEarly ? tr("%1 export ended early").arg(kind) : tr("%1 export failed").arg(kind);
     for (int i = 0; i < reasons.size(); ++i) {
-        QString why;
-        switch (reasons[i]) {
-        case EXPORT_FAILURE_SOURCE_CUT_SHORT: why = tr("The recording was cut short."); break;
-        case EXPORT_FAILURE_SOURCE_REMOVED: why = tr("The recording was removed."); break;
-        case EXPORT_FAILURE_SOURCE_UNREADABLE: why = tr("The recording cannot be read."); break;
-        case EXPORT_FAILURE_SOURCE_CHANGED: why = tr("The recording was replaced while it played."); break;
-        case EXPORT_FAILURE_DISK_FULL: why = tr("The disk is full."); break;
-        case EXPORT_FAILURE_NOT_WRITABLE: why = tr("The folder cannot be written."); break;
-        case EXPORT_FAILURE_GONE: why = tr("The file or its folder was removed."); break;
-        case EXPORT_FAILURE_TOO_LARGE: why = tr("The file is larger than the disk allows."); break;
-        case EXPORT_FAILURE_NO_PICTURE: why = tr("No picture came to record."); break;
-        case EXPORT_FAILURE_WRITE_ERROR: why = tr("The file could not be written."); break;
-        default: why = tr("The channel cannot be recorded."); break;
-        }
+        const QString why = exportReasonText(reasons[i]);
         text += QStringLiteral("\n") + why;
         // Where: the folder, and the name the file would have had.
         if (i < paths.size() && !paths[i].isEmpty())

@@ -732,9 +732,16 @@ void OPlayer::refreshPlaybackControls()
     ui.labelSpeed->setText(text);
     ui.labelSpeed->setEnabled(true);
     const bool paused = currentFrame->isSelectedSitePaused();
-    ui.pbPBPauseContinue->setIcon(paused ? playIcon : pauseIcon);
-    ui.pbPBPauseContinue->setToolTip(paused ? tr("Play") : tr("Pause"));
-    ui.pbPBPauseContinue->setStyleSheet(playButtonStyle(!paused));
+    // Given its look only when it changes: this runs every second, and a
+    // restyle repaints the window (on OpenGL tiles every tile's frame).
+    QPushButton *play = ui.pbPBPauseContinue;
+    const QIcon &icon = paused ? playIcon : pauseIcon;
+    if (play->icon().cacheKey() != icon.cacheKey())
+        play->setIcon(icon);
+    play->setToolTip(paused ? tr("Play") : tr("Pause"));
+    const QString style = playButtonStyle(!paused);
+    if (play->styleSheet() != style)
+        play->setStyleSheet(style);
     if (kind != lastSiteKind) {
         for (QPushButton *button : buttons)
             button->setEnabled(true);

@@ -113,6 +113,10 @@ void NDWidget::setBarColor(QColor color)
         return;
     if (color == QColor(0, 0, 0, 80) && isPlayback())
         color = QColor(130, 50, 50, 140);
+    // The window sets the speed's colour again every second: the same
+    // colour paints nothing (on an OpenGL tile each paint is a whole frame).
+    if (m_topBar->backgroundColor() == color && (!m_bottomBar || m_bottomBar->backgroundColor() == color))
+        return;
     m_topBar->setBackgroundColor(color);
     if (m_bottomBar)
         m_bottomBar->setBackgroundColor(color);

@@ -479,20 +479,23 @@ bool NDWidget::noPictureStep()
     const TileLogic::NoPictureText shown = m_logic.noPictureTick(m_noVideo, isPlayback(), m_endOfData || still);
     // A notice says why there are no pictures: it stands while it lasts.
     const bool notice = noticeLasts();
+    QString text;
     switch (shown) {
     case TileLogic::NoPictureText::Nothing:
-        return false;
     case TileLogic::NoPictureText::Quiet:
-        break;
+        return false;
     case TileLogic::NoPictureText::NoData:
-        if (!notice)
-            setBottomText(OCScreenBottomMenu::Mode, tr("No Data"));
+        text = tr("No Data");
         break;
     case TileLogic::NoPictureText::Waiting:
-        if (!notice)
-            setBottomText(OCScreenBottomMenu::Mode, tr("Waiting for frames.."));
+        text = tr("Waiting for frames..");
         break;
     }
+    // Repainted only for a change: a tile standing on its last picture
+    // (past its data, paused) paints nothing.
+    if (notice || getBottomText(OCScreenBottomMenu::Mode) == text)
+        return false;
+    setBottomText(OCScreenBottomMenu::Mode, text);
     return true;
 }
 

@@ -205,6 +205,9 @@ QColor barColorFor(QColor color, bool playback)
 void OPGLWidget::setBarColor(QColor color)
 {
     color = barColorFor(color, isPlayback());
+    // Set again every second by the window: the same colour paints nothing.
+    if (m_barColorSet && m_surface->barColor() == color && (!topBar() || topBar()->backgroundColor() == color))
+        return;
     m_barColorSet = true;
     m_surface->setBarColor(color);
     if (topBar())

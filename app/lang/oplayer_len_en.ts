@@ -404,50 +404,6 @@
         <translation>%1 was removed</translation>
     </message>
     <message>
-        <source>The recording was cut short.</source>
-        <translation>The recording was cut short.</translation>
-    </message>
-    <message>
-        <source>The recording was removed.</source>
-        <translation>The recording was removed.</translation>
-    </message>
-    <message>
-        <source>The recording cannot be read.</source>
-        <translation>The recording cannot be read.</translation>
-    </message>
-    <message>
-        <source>The recording was replaced while it played.</source>
-        <translation>The recording was replaced while it played.</translation>
-    </message>
-    <message>
-        <source>The disk is full.</source>
-        <translation>The disk is full.</translation>
-    </message>
-    <message>
-        <source>The folder cannot be written.</source>
-        <translation>The folder cannot be written.</translation>
-    </message>
-    <message>
-        <source>The file or its folder was removed.</source>
-        <translation>The file or its folder was removed.</translation>
-    </message>
-    <message>
-        <source>The file is larger than the disk allows.</source>
-        <translation>The file is larger than the disk allows.</translation>
-    </message>
-    <message>
-        <source>No picture came to record.</source>
-        <translation>No picture came to record.</translation>
-    </message>
-    <message>
-        <source>The file could not be written.</source>
-        <translation>The file could not be written.</translation>
-    </message>
-    <message>
-        <source>The channel cannot be recorded.</source>
-        <translation>The channel cannot be recorded.</translation>
-    </message>
-    <message>
         <source>Convert ended early</source>
         <translation>Convert ended early</translation>
     </message>
@@ -1154,22 +1110,6 @@
         <translation>%1 export ended early</translation>
     </message>
     <message>
-        <source>The recording was cut short.</source>
-        <translation>The recording was cut short.</translation>
-    </message>
-    <message>
-        <source>The recording was removed.</source>
-        <translation>The recording was removed.</translation>
-    </message>
-    <message>
-        <source>The recording cannot be read.</source>
-        <translation>The recording cannot be read.</translation>
-    </message>
-    <message>
-        <source>The recording was replaced while it played.</source>
-        <translation>The recording was replaced while it played.</translation>
-    </message>
-    <message>
         <source>Player Capture</source>
         <translation>Player Capture</translation>
     </message>
@@ -1196,34 +1136,6 @@
     <message>
         <source>%1 export failed</source>
         <translation>%1 export failed</translation>
-    </message>
-    <message>
-        <source>The disk is full.</source>
-        <translation>The disk is full.</translation>
-    </message>
-    <message>
-        <source>The folder cannot be written.</source>
-        <translation>The folder cannot be written.</translation>
-    </message>
-    <message>
-        <source>The file or its folder was removed.</source>
-        <translation>The file or its folder was removed.</translation>
-    </message>
-    <message>
-        <source>The file is larger than the disk allows.</source>
-        <translation>The file is larger than the disk allows.</translation>
-    </message>
-    <message>
-        <source>No picture came to record.</source>
-        <translation>No picture came to record.</translation>
-    </message>
-    <message>
-        <source>The file could not be written.</source>
-        <translation>The file could not be written.</translation>
-    </message>
-    <message>
-        <source>The channel cannot be recorded.</source>
-        <translation>The channel cannot be recorded.</translation>
     </message>
     <message>
         <source>Cannot write to the folder %1</source>
@@ -1736,6 +1648,53 @@
     <message>
         <source>the index file points where its recording has no key frame</source>
         <translation>the index file points where its recording has no key frame</translation>
+    </message>
+</context>
+<context>
+    <name>ExportReason</name>
+    <message>
+        <source>The recording was cut short.</source>
+        <translation>The recording was cut short.</translation>
+    </message>
+    <message>
+        <source>The recording was removed.</source>
+        <translation>The recording was removed.</translation>
+    </message>
+    <message>
+        <source>The recording cannot be read.</source>
+        <translation>The recording cannot be read.</translation>
+    </message>
+    <message>
+        <source>The recording was replaced while it played.</source>
+        <translation>The recording was replaced while it played.</translation>
+    </message>
+    <message>
+        <source>The disk is full.</source>
+        <translation>The disk is full.</translation>
+    </message>
+    <message>
+        <source>The folder cannot be written.</source>
+        <translation>The folder cannot be written.</translation>
+    </message>
+    <message>
+        <source>The file or its folder was removed.</source>
+        <translation>The file or its folder was removed.</translation>
+    </message>
+    <message>
+        <source>The file is larger than the disk allows.</source>
+        <translation>The file is larger than the disk allows.</translation>
+    </message>
+    <message>
+        <source>No picture came to record.</source>
+        <translation>No picture came to record.</translation>
+    </message>
+    <message>
+        <source>The file could not be written.</source>
+        <translation>The file could not be written.</translation>
+    </message>
+    <message>
+        <source>The channel cannot be recorded.</source>
+        <translation>The channel cannot be recorded.</translation>
     </message>
 </context>
 </TS>

@@ -404,50 +404,6 @@
         <translation>%1 è stato rimosso</translation>
     </message>
     <message>
-        <source>The recording was cut short.</source>
-        <translation>La registrazione è stata troncata.</translation>
-    </message>
-    <message>
-        <source>The recording was removed.</source>
-        <translation>La registrazione è stata rimossa.</translation>
-    </message>
-    <message>
-        <source>The recording cannot be read.</source>
-        <translation>La registrazione non può essere letta.</translation>
-    </message>
-    <message>
-        <source>The recording was replaced while it played.</source>
-        <translation>La registrazione è stata sostituita durante la riproduzione.</translation>
-    </message>
-    <message>
-        <source>The disk is full.</source>
-        <translation>Il disco è pieno.</translation>
-    </message>
-    <message>
-        <source>The folder cannot be written.</source>
-        <translation>Impossibile scrivere nella cartella.</translation>
-    </message>
-    <message>
-        <source>The file or its folder was removed.</source>
-        <translation>Il file o la sua cartella è stato rimosso.</translation>
-    </message>
-    <message>
-        <source>The file is larger than the disk allows.</source>
-        <translation>Il file è più grande di quanto il disco consenta.</translation>
-    </message>
-    <message>
-        <source>No picture came to record.</source>
-        <translation>Nessuna immagine da registrare.</translation>
-    </message>
-    <message>
-        <source>The file could not be written.</source>
-        <translation>Impossibile scrivere il file.</translation>
-    </message>
-    <message>
-        <source>The channel cannot be recorded.</source>
-        <translation>Impossibile registrare il canale.</translation>
-    </message>
-    <message>
         <source>Convert ended early</source>
         <translation>Conversione terminata in anticipo</translation>
     </message>
@@ -1154,22 +1110,6 @@
         <translation>Esportazione %1 terminata in anticipo</translation>
     </message>
     <message>
-        <source>The recording was cut short.</source>
-        <translation>La registrazione è stata troncata.</translation>
-    </message>
-    <message>
-        <source>The recording was removed.</source>
-        <translation>La registrazione è stata rimossa.</translation>
-    </message>
-    <message>
-        <source>The recording cannot be read.</source>
-        <translation>La registrazione non può essere letta.</translation>
-    </message>
-    <message>
-        <source>The recording was replaced while it played.</source>
-        <translation>La registrazione è stata sostituita durante la riproduzione.</translation>
-    </message>
-    <message>
         <source>Player Capture</source>
         <translation>Cattura del lettore</translation>
     </message>
@@ -1196,34 +1136,6 @@
     <message>
         <source>%1 export failed</source>
         <translation>Esportazione %1 non riuscita</translation>
-    </message>
-    <message>
-        <source>The disk is full.</source>
-        <translation>Il disco è pieno.</translation>
-    </message>
-    <message>
-        <source>The folder cannot be written.</source>
-        <translation>Impossibile scrivere nella cartella.</translation>
-    </message>
-    <message>
-        <source>The file or its folder was removed.</source>
-        <translation>Il file o la sua cartella è stato rimosso.</translation>
-    </message>
-    <message>
-        <source>The file is larger than the disk allows.</source>
-        <translation>Il file è più grande di quanto il disco consenta.</translation>
-    </message>
-    <message>
-        <source>No picture came to record.</source>
-        <translation>Nessuna immagine da registrare.</translation>
-    </message>
-    <message>
-        <source>The file could not be written.</source>
-        <translation>Impossibile scrivere il file.</translation>
-    </message>
-    <message>
-        <source>The channel cannot be recorded.</source>
-        <translation>Impossibile registrare il canale.</translation>
     </message>
     <message>
         <source>Cannot write to the folder %1</source>
@@ -1736,6 +1648,53 @@
     <message>
         <source>the index file points where its recording has no key frame</source>
         <translation>il file indice punta dove la registrazione non ha fotogrammi chiave</translation>
+    </message>
+</context>
+<context>
+    <name>ExportReason</name>
+    <message>
+        <source>The recording was cut short.</source>
+        <translation>La registrazione è stata troncata.</translation>
+    </message>
+    <message>
+        <source>The recording was removed.</source>
+        <translation>La registrazione è stata rimossa.</translation>
+    </message>
+    <message>
+        <source>The recording cannot be read.</source>
+        <translation>La registrazione non può essere letta.</translation>
+    </message>
+    <message>
+        <source>The recording was replaced while it played.</source>
+        <translation>La registrazione è stata sostituita durante la riproduzione.</translation>
+    </message>
+    <message>
+        <source>The disk is full.</source>
+        <translation>Il disco è pieno.</translation>
+    </message>
+    <message>
+        <source>The folder cannot be written.</source>
+        <translation>Impossibile scrivere nella cartella.</translation>
+    </message>
+    <message>
+        <source>The file or its folder was removed.</source>
+        <translation>Il file o la sua cartella è stato rimosso.</translation>
+    </message>
+    <message>
+        <source>The file is larger than the disk allows.</source>
+        <translation>Il file è più grande di quanto il disco consenta.</translation>
+    </message>
+    <message>
+        <source>No picture came to record.</source>
+        <translation>Nessuna immagine da registrare.</translation>
+    </message>
+    <message>
+        <source>The file could not be written.</source>
+        <translation>Impossibile scrivere il file.</translation>
+    </message>
+    <message>
+        <source>The channel cannot be recorded.</source>
+        <translation>Impossibile registrare il canale.</translation>
     </message>
 </context>
 </TS>

@@ -404,50 +404,6 @@
         <translation>%1 は削除されました</translation>
     </message>
     <message>
-        <source>The recording was cut short.</source>
-        <translation>録画ファイルが途中で切れています。</translation>
-    </message>
-    <message>
-        <source>The recording was removed.</source>
-        <translation>録画ファイルが削除されました。</translation>
-    </message>
-    <message>
-        <source>The recording cannot be read.</source>
-        <translation>録画ファイルを読み込めません。</translation>
-    </message>
-    <message>
-        <source>The recording was replaced while it played.</source>
-        <translation>再生中に録画ファイルが置き換えられました。</translation>
-    </message>
-    <message>
-        <source>The disk is full.</source>
-        <translation>ディスクがいっぱいです。</translation>
-    </message>
-    <message>
-        <source>The folder cannot be written.</source>
-        <translation>フォルダーに書き込めません。</translation>
-    </message>
-    <message>
-        <source>The file or its folder was removed.</source>
-        <translation>ファイルまたはそのフォルダーが削除されました。</translation>
-    </message>
-    <message>
-        <source>The file is larger than the disk allows.</source>
-        <translation>ファイルがディスクの許容サイズを超えています。</translation>
-    </message>
-    <message>
-        <source>No picture came to record.</source>
-        <translation>録画する映像がありません。</translation>
-    </message>
-    <message>
-        <source>The file could not be written.</source>
-        <translation>ファイルを書き込めませんでした。</translation>
-    </message>
-    <message>
-        <source>The channel cannot be recorded.</source>
-        <translation>このチャンネルは録画できません。</translation>
-    </message>
-    <message>
         <source>Convert ended early</source>
         <translation>変換が途中で終了しました</translation>
     </message>
@@ -1154,22 +1110,6 @@
         <translation>%1 のエクスポートが途中で終了しました</translation>
     </message>
     <message>
-        <source>The recording was cut short.</source>
-        <translation>録画ファイルが途中で切れています。</translation>
-    </message>
-    <message>
-        <source>The recording was removed.</source>
-        <translation>録画ファイルが削除されました。</translation>
-    </message>
-    <message>
-        <source>The recording cannot be read.</source>
-        <translation>録画ファイルを読み込めません。</translation>
-    </message>
-    <message>
-        <source>The recording was replaced while it played.</source>
-        <translation>再生中に録画ファイルが置き換えられました。</translation>
-    </message>
-    <message>
         <source>Player Capture</source>
         <translation>プレーヤー キャプチャ</translation>
     </message>
@@ -1196,34 +1136,6 @@
     <message>
         <source>%1 export failed</source>
         <translation>%1 エクスポート失敗</translation>
-    </message>
-    <message>
-        <source>The disk is full.</source>
-        <translation>ディスクがいっぱいです。</translation>
-    </message>
-    <message>
-        <source>The folder cannot be written.</source>
-        <translation>フォルダーに書き込めません。</translation>
-    </message>
-    <message>
-        <source>The file or its folder was removed.</source>
-        <translation>ファイルまたはそのフォルダーが削除されました。</translation>
-    </message>
-    <message>
-        <source>The file is larger than the disk allows.</source>
-        <translation>ファイルがディスクの許容サイズを超えています。</translation>
-    </message>
-    <message>
-        <source>No picture came to record.</source>
-        <translation>録画する映像がありません。</translation>
-    </message>
-    <message>
-        <source>The file could not be written.</source>
-        <translation>ファイルを書き込めませんでした。</translation>
-    </message>
-    <message>
-        <source>The channel cannot be recorded.</source>
-        <translation>このチャンネルは録画できません。</translation>
     </message>
     <message>
         <source>Cannot write to the folder %1</source>
@@ -1736,6 +1648,53 @@
     <message>
         <source>the index file points where its recording has no key frame</source>
         <translation>インデックスファイルが録画ファイルのキーフレームのない位置を指しています</translation>
+    </message>
+</context>
+<context>
+    <name>ExportReason</name>
+    <message>
+        <source>The recording was cut short.</source>
+        <translation>録画ファイルが途中で切れています。</translation>
+    </message>
+    <message>
+        <source>The recording was removed.</source>
+        <translation>録画ファイルが削除されました。</translation>
+    </message>
+    <message>
+        <source>The recording cannot be read.</source>
+        <translation>録画ファイルを読み込めません。</translation>
+    </message>
+    <message>
+        <source>The recording was replaced while it played.</source>
+        <translation>再生中に録画ファイルが置き換えられました。</translation>
+    </message>
+    <message>
+        <source>The disk is full.</source>
+        <translation>ディスクがいっぱいです。</translation>
+    </message>
+    <message>
+        <source>The folder cannot be written.</source>
+        <translation>フォルダーに書き込めません。</translation>
+    </message>
+    <message>
+        <source>The file or its folder was removed.</source>
+        <translation>ファイルまたはそのフォルダーが削除されました。</translation>
+    </message>
+    <message>
+        <source>The file is larger than the disk allows.</source>
+        <translation>ファイルがディスクの許容サイズを超えています。</translation>
+    </message>
+    <message>
+        <source>No picture came to record.</source>
+        <translation>録画する映像がありません。</translation>
+    </message>
+    <message>
+        <source>The file could not be written.</source>
+        <translation>ファイルを書き込めませんでした。</translation>
+    </message>
+    <message>
+        <source>The channel cannot be recorded.</source>
+        <translation>このチャンネルは録画できません。</translation>
     </message>
 </context>
 </TS>

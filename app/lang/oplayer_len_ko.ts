@@ -404,50 +404,6 @@
         <translation>%1 파일이 삭제되었습니다</translation>
     </message>
     <message>
-        <source>The recording was cut short.</source>
-        <translation>녹화 파일이 잘렸습니다.</translation>
-    </message>
-    <message>
-        <source>The recording was removed.</source>
-        <translation>녹화 파일이 삭제되었습니다.</translation>
-    </message>
-    <message>
-        <source>The recording cannot be read.</source>
-        <translation>녹화 파일을 읽을 수 없습니다.</translation>
-    </message>
-    <message>
-        <source>The recording was replaced while it played.</source>
-        <translation>재생 중에 녹화 파일이 바뀌었습니다.</translation>
-    </message>
-    <message>
-        <source>The disk is full.</source>
-        <translation>디스크가 가득 찼습니다.</translation>
-    </message>
-    <message>
-        <source>The folder cannot be written.</source>
-        <translation>폴더에 쓸 수 없습니다.</translation>
-    </message>
-    <message>
-        <source>The file or its folder was removed.</source>
-        <translation>파일 또는 폴더가 삭제되었습니다.</translation>
-    </message>
-    <message>
-        <source>The file is larger than the disk allows.</source>
-        <translation>파일이 디스크가 허용하는 크기보다 큽니다.</translation>
-    </message>
-    <message>
-        <source>No picture came to record.</source>
-        <translation>녹화할 영상이 없습니다.</translation>
-    </message>
-    <message>
-        <source>The file could not be written.</source>
-        <translation>파일을 쓸 수 없습니다.</translation>
-    </message>
-    <message>
-        <source>The channel cannot be recorded.</source>
-        <translation>이 채널은 녹화할 수 없습니다.</translation>
-    </message>
-    <message>
         <source>Convert ended early</source>
         <translation>변환이 일찍 끝났습니다</translation>
     </message>
@@ -1154,22 +1110,6 @@
         <translation>%1 내보내기가 일찍 끝났습니다</translation>
     </message>
     <message>
-        <source>The recording was cut short.</source>
-        <translation>녹화 파일이 잘렸습니다.</translation>
-    </message>
-    <message>
-        <source>The recording was removed.</source>
-        <translation>녹화 파일이 삭제되었습니다.</translation>
-    </message>
-    <message>
-        <source>The recording cannot be read.</source>
-        <translation>녹화 파일을 읽을 수 없습니다.</translation>
-    </message>
-    <message>
-        <source>The recording was replaced while it played.</source>
-        <translation>재생 중에 녹화 파일이 바뀌었습니다.</translation>
-    </message>
-    <message>
         <source>Player Capture</source>
         <translation>플레이어 캡처</translation>
     </message>
@@ -1196,34 +1136,6 @@
     <message>
         <source>%1 export failed</source>
         <translation>%1 내보내기 실패</translation>
-    </message>
-    <message>
-        <source>The disk is full.</source>
-        <translation>디스크가 가득 찼습니다.</translation>
-    </message>
-    <message>
-        <source>The folder cannot be written.</source>
-        <translation>폴더에 쓸 수 없습니다.</translation>
-    </message>
-    <message>
-        <source>The file or its folder was removed.</source>
-        <translation>파일 또는 폴더가 삭제되었습니다.</translation>
-    </message>
-    <message>
-        <source>The file is larger than the disk allows.</source>
-        <translation>파일이 디스크가 허용하는 크기보다 큽니다.</translation>
-    </message>
-    <message>
-        <source>No picture came to record.</source>
-        <translation>녹화할 영상이 없습니다.</translation>
-    </message>
-    <message>
-        <source>The file could not be written.</source>
-        <translation>파일을 쓸 수 없습니다.</translation>
-    </message>
-    <message>
-        <source>The channel cannot be recorded.</source>
-        <translation>이 채널은 녹화할 수 없습니다.</translation>
     </message>
     <message>
         <source>Cannot write to the folder %1</source>
@@ -1736,6 +1648,53 @@
     <message>
         <source>the index file points where its recording has no key frame</source>
         <translation>인덱스 파일이 녹화 파일에 키 프레임이 없는 곳을 가리킵니다</translation>
+    </message>
+</context>
+<context>
+    <name>ExportReason</name>
+    <message>
+        <source>The recording was cut short.</source>
+        <translation>녹화 파일이 잘렸습니다.</translation>
+    </message>
+    <message>
+        <source>The recording was removed.</source>
+        <translation>녹화 파일이 삭제되었습니다.</translation>
+    </message>
+    <message>
+        <source>The recording cannot be read.</source>
+        <translation>녹화 파일을 읽을 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The recording was replaced while it played.</source>
+        <translation>재생 중에 녹화 파일이 바뀌었습니다.</translation>
+    </message>
+    <message>
+        <source>The disk is full.</source>
+        <translation>디스크가 가득 찼습니다.</translation>
+    </message>
+    <message>
+        <source>The folder cannot be written.</source>
+        <translation>폴더에 쓸 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The file or its folder was removed.</source>
+        <translation>파일 또는 폴더가 삭제되었습니다.</translation>
+    </message>
+    <message>
+        <source>The file is larger than the disk allows.</source>
+        <translation>파일이 디스크가 허용하는 크기보다 큽니다.</translation>
+    </message>
+    <message>
+        <source>No picture came to record.</source>
+        <translation>녹화할 영상이 없습니다.</translation>
+    </message>
+    <message>
+        <source>The file could not be written.</source>
+        <translation>파일을 쓸 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>The channel cannot be recorded.</source>
+        <translation>이 채널은 녹화할 수 없습니다.</translation>
     </message>
 </context>
 </TS>

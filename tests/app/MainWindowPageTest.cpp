@@ -1107,4 +1107,59 @@ TEST_F(WindowOverPage, PageMessagesStillOpenFollowALanguageSwitch)
     box->hide();
 }
 
+// Paints and restyles of one widget.
+class RepaintCount : public QObject
+{
+public:
+    int paints = 0, restyles = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        if (event->type() == QEvent::StyleChange)
+            ++restyles;
+        return false;
+    }
+};
+
+// The window refreshes its playback controls every second; over a page
+// standing still (paused) nothing changes, so nothing is given its look
+// again: a play button restyled repaints the window, on OpenGL tiles every
+// tile's frame. Seen failing: the button got its icon and style sheet again
+// at every refresh.
+TEST_F(WindowOverPage, RefreshingTheControlsOfAStillPageRestylesNothing)
+{
+    open();
+    sites[0]->playMode = PLAY_MODE_PAUSE;
+    page->pauseSelected();
+    QPushButton *button = ui->pbPBPauseContinue;
+    // A refresh shows the pause.
+    const auto refreshes = [&] { return sites[0]->callCount("getSpeedIndex"); };
+    const int before = refreshes();
+    ASSERT_TRUE(waitFor([&] { return refreshes() > before; }));
+    QApplication::processEvents();
+    ASSERT_EQ(button->toolTip(), QStringLiteral("Play"));
+    const QString style = button->styleSheet();
+    RepaintCount counter;
+    button->installEventFilter(&counter);
+    // Three more refreshes (each reads the page's speed from its site).
+    const int from = refreshes();
+    ASSERT_TRUE(waitFor([&] { return refreshes() >= from + 3; }));
+    QApplication::processEvents();
+    EXPECT_EQ(counter.restyles, 0);
+    EXPECT_EQ(counter.paints, 0);
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Play"));
+    EXPECT_EQ(button->styleSheet(), style);
+    // Played again: the next refresh shows it.
+    sites[0]->playMode = PLAY_MODE_FORWARD;
+    page->resumeSelected();
+    const int resumed = refreshes();
+    ASSERT_TRUE(waitFor([&] { return refreshes() > resumed; }));
+    QApplication::processEvents();
+    EXPECT_EQ(button->toolTip(), QStringLiteral("Pause"));
+    EXPECT_GT(counter.restyles, 0);
+}
+
 } // namespace main_window_page_test

@@ -72,6 +72,24 @@ QString squeezed(QString text)
     return text.remove(blanks);
 }
 
+// A 64x48 picture of the channel at 2024-01-31 time, through the site's
+// picture callback as the engine hands it on.
+void pushPicture(NoticeSite *site, int channel, int time, std::vector<quint8> &pixels)
+{
+    PUSHVIDEO v;
+    v.site = site;
+    v.channel = channel;
+    v.pixels = pixels.data();
+    v.width = 64;
+    v.height = 48;
+    v.byteSize = 64 * 48 * 4;
+    v.sourceWidth = 64;
+    v.sourceHeight = 48;
+    v.date = 20240131;
+    v.time = time;
+    site->info.videoCallback(&v, false);
+}
+
 class TileNotice : public ::testing::Test
 {
 protected:
@@ -109,7 +127,42 @@ protected:
         return tiles;
     }
 
-    void report(int code, quint64 mask)
+    // A page of four tiles, each showing a picture of its channel at
+    // 10:00:05 (so that a while without one makes it say "No Data").
+    QList<IDPWidget *> openShowingPage(QSize size)
+    {
+        const QList<IDPWidget *> tiles = openPage(4, size);
+        for (int channel = 0; channel < tiles.size(); ++channel)
+            pushPicture(sites.back(), channel, 100005, pixels);
+        QCoreApplication::processEvents();
+        frame->rotateOneStep();
+        QCoreApplication::processEvents();
+        return tiles;
+    }
+
+    // A picture of the channel at 2024-01-31 `time`, taken at the page's tick.
+    void showPicture(int channel, int time)
+    {
+        pushPicture(sites.back(), channel, time, pixels);
+        QCoreApplication::processEvents();
+        frame->rotateOneStep();
+        QCoreApplication::processEvents();
+    }
+
+    // The page ticks on for `seconds` of its clock (40 ticks a second).
+    void stand(int seconds)
+    {
+        for (int s = 0; s < seconds; ++s) {
+            clockMs += 1000;
+            for (int i = 0; i < 40; ++i)
+                frame->rotateOneStep();
+        }
+    }
+
+    void report(int code, quint64 mask) { report(code, mask, path); }
+
+    // The site tells `code` of `file` from a thread of its own, as the engine does.
+    void report(int code, quint64 mask, const QByteArray &file)
     {
         const SITEINFO &info = sites.back()->info;
         // Each stretch is told once: a new one each time.
@@ -117,8 +170,8 @@ protected:
             ++skipRound;
         const QByteArray text = code == SOURCE_STATUS_DATA_SKIPPED
                                     ? ("2024-01-31 " + skipFrom() + "00\n2024-01-31 " + skipTo() + "00\n").toLatin1()
-                                          + path
-                                    : path;
+                                          + file
+                                    : file;
         std::thread([&] { info.statusCallback(info.siteKey, mask, code, text.constData(), 16, 0); }).join();
         QCoreApplication::processEvents();
     }
@@ -134,6 +187,8 @@ protected:
     std::vector<NoticeSite *> sites;
     std::atomic<int> destroyed{0};
     qint64 clockMs = 1'000'000;
+    // A grey 64x48 picture.
+    std::vector<quint8> pixels = std::vector<quint8>(64 * 48 * 4, 90);
 };
 
 // What a notice's lines must hold: what happened whole (every character of
@@ -158,24 +213,6 @@ void expectWhole(const QStringList &lines, const QString &expected, const QStrin
     ASSERT_GE(cut, 0) << "name shown as " << shownName.toStdString();
     EXPECT_TRUE(name.startsWith(shownName.left(cut)));
     EXPECT_TRUE(name.endsWith(shownName.mid(cut + 1)));
-}
-
-// A 64x48 picture of the channel at 2024-01-31 time, through the site's
-// picture callback as the engine hands it on.
-void pushPicture(NoticeSite *site, int channel, int time, std::vector<quint8> &pixels)
-{
-    PUSHVIDEO v;
-    v.site = site;
-    v.channel = channel;
-    v.pixels = pixels.data();
-    v.width = 64;
-    v.height = 48;
-    v.byteSize = 64 * 48 * 4;
-    v.sourceWidth = 64;
-    v.sourceHeight = 48;
-    v.date = 20240131;
-    v.time = time;
-    site->info.videoCallback(&v, false);
 }
 
 } // namespace
@@ -498,22 +535,9 @@ TEST_F(TileNotice, TheNoticeIsPaintedOnEachOfFourTiles)
 // change ("cut short") stands as long.
 TEST_F(TileNotice, CannotBeReadStandsUntilTheReadsSucceed)
 {
-    const QList<IDPWidget *> tiles = openPage(4, QSize(1200, 700));
-    ASSERT_EQ(tiles.size(), 4);
-    NoticeSite *site = sites.back();
     // Every tile has had a picture: without one for a while it says "No Data".
-    std::vector<quint8> pixels(64 * 48 * 4, 90);
-    for (int channel = 0; channel < 4; ++channel)
-        pushPicture(site, channel, 100005, pixels);
-    QCoreApplication::processEvents();
-    frame->rotateOneStep();
-    const auto stand = [&](int seconds) {
-        for (int s = 0; s < seconds; ++s) {
-            clockMs += 1000;
-            for (int i = 0; i < 40; ++i)
-                frame->rotateOneStep();
-        }
-    };
+    const QList<IDPWidget *> tiles = openShowingPage(QSize(1200, 700));
+    ASSERT_EQ(tiles.size(), 4);
     const QString unreadable = QStringLiteral("%1 cannot be read: trying again").arg(QLatin1String(kName));
     const QString cut = QStringLiteral("%1 was cut short: the recording ends here").arg(QLatin1String(kName));
     report(SOURCE_STATUS_FILE_UNREADABLE, 0x1);
@@ -533,10 +557,7 @@ TEST_F(TileNotice, CannotBeReadStandsUntilTheReadsSucceed)
     report(SOURCE_STATUS_FILE_UNREADABLE, 0x4);
     stand(12);
     EXPECT_EQ(tiles[2]->getBottomText(OCScreenBottomMenu::Mode), unreadable);
-    pushPicture(site, 2, 100020, pixels);
-    QCoreApplication::processEvents();
-    frame->rotateOneStep();
-    QCoreApplication::processEvents();
+    showPicture(2, 100020);
     EXPECT_NE(tiles[2]->getBottomText(OCScreenBottomMenu::Mode), unreadable);
     EXPECT_FALSE(dynamic_cast<NDWidget *>(tiles[2])->bottomBar()->showsNotice());
 }
@@ -547,15 +568,9 @@ TEST_F(TileNotice, CannotBeReadStandsUntilTheReadsSucceed)
 // after the notice does.
 TEST_F(TileNotice, CannotBeReadOutlastsAPictureHeldBackFromBeforeIt)
 {
-    const QList<IDPWidget *> tiles = openPage(4, QSize(1200, 700));
+    const QList<IDPWidget *> tiles = openShowingPage(QSize(1200, 700));
     ASSERT_EQ(tiles.size(), 4);
     NoticeSite *site = sites.back();
-    std::vector<quint8> pixels(64 * 48 * 4, 90);
-    for (int channel = 0; channel < 4; ++channel)
-        pushPicture(site, channel, 100005, pixels);
-    QCoreApplication::processEvents();
-    frame->rotateOneStep();
-    QCoreApplication::processEvents();
     // More pictures than one tick takes: the newest waits for the next tick.
     int time = 100006;
     for (int before = -1; before != frame->pendingFrameCount() && time < 100200; ++time) {
@@ -577,10 +592,7 @@ TEST_F(TileNotice, CannotBeReadOutlastsAPictureHeldBackFromBeforeIt)
     EXPECT_EQ(tiles[0]->getBottomText(OCScreenBottomMenu::Mode), unreadable);
     EXPECT_TRUE(dynamic_cast<NDWidget *>(tiles[0])->bottomBar()->showsNotice());
     // A picture read after it: the reads go on.
-    pushPicture(site, 0, time + 10, pixels);
-    QCoreApplication::processEvents();
-    frame->rotateOneStep();
-    QCoreApplication::processEvents();
+    showPicture(0, time + 10);
     EXPECT_NE(tiles[0]->getBottomText(OCScreenBottomMenu::Mode), unreadable);
     EXPECT_FALSE(dynamic_cast<NDWidget *>(tiles[0])->bottomBar()->showsNotice());
 }
@@ -595,25 +607,13 @@ TEST_F(TileNotice, CannotBeReadOutlastsAPictureHeldBackFromBeforeIt)
 // or a replacement gave way after 10 s to "No Data" or to nothing.
 TEST_F(TileNotice, ANoticeStandsUntilANewerEventOnItsTile)
 {
-    const QList<IDPWidget *> tiles = openPage(4, QSize(1300, 877));
+    const QList<IDPWidget *> tiles = openShowingPage(QSize(1300, 877));
     ASSERT_EQ(tiles.size(), 4);
-    NoticeSite *site = sites.back();
-    std::vector<quint8> pixels(64 * 48 * 4, 90);
-    for (int channel = 0; channel < 4; ++channel)
-        pushPicture(site, channel, 100005, pixels);
-    QCoreApplication::processEvents();
-    frame->rotateOneStep();
-    QCoreApplication::processEvents();
 
     const auto pathOf = [](int channel) {
         return QStringLiteral("/r/a/ch%1_20240131_100000.ssf").arg(channel + 1, 2, 10, QLatin1Char('0'));
     };
-    const auto tell = [&](int code, quint64 mask, const QString &path) {
-        const SITEINFO &info = site->info;
-        const QByteArray text = path.toUtf8();
-        std::thread([&] { info.statusCallback(info.siteKey, mask, code, text.constData(), 16, 0); }).join();
-        QCoreApplication::processEvents();
-    };
+    const auto tell = [&](int code, quint64 mask, const QString &file) { report(code, mask, file.toUtf8()); };
     struct Kind {
         int code;
         const char *source;
@@ -648,7 +648,7 @@ TEST_F(TileNotice, ANoticeStandsUntilANewerEventOnItsTile)
         for (int channel = 0; channel < 4; ++channel) {
             tell(SOURCE_STATUS_FILE_FINISHED, 0xf, pathOf(channel));
             left[size_t(channel)] = true;
-            pushPicture(site, channel, time++, pixels);
+            pushPicture(sites.back(), channel, time++, pixels);
         }
         QCoreApplication::processEvents();
         frame->rotateOneStep();
@@ -677,21 +677,14 @@ TEST_F(TileNotice, ANoticeStandsUntilANewerEventOnItsTile)
                 steps += " left@" + std::to_string(channel);
                 break;
             case 2: // a picture
-                pushPicture(site, channel, time++, pixels);
-                QCoreApplication::processEvents();
-                frame->rotateOneStep();
-                QCoreApplication::processEvents();
+                showPicture(channel, time++);
                 if (shown.ends)
                     shown = Shown();
                 steps += " picture@" + std::to_string(channel);
                 break;
             case 3: { // the tile stands a while
                 const int seconds = 1 + int(r() % 30);
-                for (int s = 0; s < seconds; ++s) {
-                    clockMs += 1000;
-                    for (int i = 0; i < 40; ++i)
-                        frame->rotateOneStep();
-                }
+                stand(seconds);
                 QCoreApplication::processEvents();
                 steps += " " + std::to_string(seconds) + "s";
                 break;
@@ -733,15 +726,9 @@ TEST_F(TileNotice, ANoticeStandsUntilANewerEventOnItsTile)
 // failing: the page's play put "PLAY" on the tiles past their data.
 TEST_F(TileNotice, AModeChangeLeavesNoDataOnTheTilesPastTheirData)
 {
-    const QList<IDPWidget *> tiles = openPage(4, QSize(1300, 877));
+    const QList<IDPWidget *> tiles = openShowingPage(QSize(1300, 877));
     ASSERT_EQ(tiles.size(), 4);
     NoticeSite *site = sites.back();
-    std::vector<quint8> pixels(64 * 48 * 4, 90);
-    for (int channel = 0; channel < 4; ++channel)
-        pushPicture(site, channel, 100005, pixels);
-    QCoreApplication::processEvents();
-    frame->rotateOneStep();
-    QCoreApplication::processEvents();
     // Channel 0 plays on; the others have come past their data.
     int time = 100006;
     for (int s = 0; s < 20; ++s) {
