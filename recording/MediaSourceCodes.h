@@ -51,6 +51,12 @@ enum MediaSourceStatus : int {
     // the open file still holds: nothing of it is lost, and its end is not
     // told again. Text: the file's path; the mask the reader's channel alone.
     SOURCE_STATUS_FILE_REMOVED_OPEN = 25,
+    // A recording replaced by another file under its name while it is open
+    // (the name holds another file, which does not begin as the open one),
+    // told as 25 is: the channel plays on what the open file holds, and its
+    // end is not told again. Text: the file's path; the mask the reader's
+    // channel alone.
+    SOURCE_STATUS_FILE_REPLACED_OPEN = 26,
 };
 
 // Fifth argument of the status callback: the number the source was created

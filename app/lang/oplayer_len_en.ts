@@ -82,6 +82,10 @@
         <translation>%1 was replaced: the recording ends here</translation>
     </message>
     <message>
+        <source>%1 was replaced</source>
+        <translation>%1 was replaced</translation>
+    </message>
+    <message>
         <source>%1 was removed</source>
         <translation>%1 was removed</translation>
     </message>

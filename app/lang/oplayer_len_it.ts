@@ -82,6 +82,10 @@
         <translation>%1 è stato sostituito: la registrazione finisce qui</translation>
     </message>
     <message>
+        <source>%1 was replaced</source>
+        <translation>%1 è stato sostituito</translation>
+    </message>
+    <message>
         <source>%1 was removed</source>
         <translation>%1 è stato rimosso</translation>
     </message>

@@ -82,6 +82,10 @@
         <translation>%1 は置き換えられました: 録画はここで終わります</translation>
     </message>
     <message>
+        <source>%1 was replaced</source>
+        <translation>%1 は置き換えられました</translation>
+    </message>
+    <message>
         <source>%1 was removed</source>
         <translation>%1 は削除されました</translation>
     </message>

@@ -82,6 +82,10 @@
         <translation>%1 파일이 바뀌었습니다: 녹화가 여기서 끝납니다</translation>
     </message>
     <message>
+        <source>%1 was replaced</source>
+        <translation>%1 파일이 바뀌었습니다</translation>
+    </message>
+    <message>
         <source>%1 was removed</source>
         <translation>%1 파일이 삭제되었습니다</translation>
     </message>
