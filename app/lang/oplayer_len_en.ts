@@ -1274,6 +1274,18 @@
         <translation>The damaged recording maps of these days were made again:</translation>
     </message>
     <message>
+        <source>The damaged time tables of these recordings cannot be written: they are corrected for this session only:</source>
+        <translation>The damaged time tables of these recordings cannot be written: they are corrected for this session only:</translation>
+    </message>
+    <message>
+        <source>The damaged index files of these recordings cannot be written: they are corrected for this session only:</source>
+        <translation>The damaged index files of these recordings cannot be written: they are corrected for this session only:</translation>
+    </message>
+    <message>
+        <source>The damaged recording maps of these days cannot be written: they are corrected for this session only:</source>
+        <translation>The damaged recording maps of these days cannot be written: they are corrected for this session only:</translation>
+    </message>
+    <message>
         <source>The folder %1 is no longer there.</source>
         <translation>The folder %1 is no longer there.</translation>
     </message>
