@@ -60,6 +60,11 @@ public:
     // be writable for this process.
     void setWritableCheck(std::function<bool(const QString &path)> check);
 
+    // A lying side file found elsewhere (the listing) that cannot be
+    // written: named with tableCorrectedForSession, once per path whoever
+    // finds it. From any thread.
+    void tellCorrectedForSession(const QString &sidePath, const QString &named, const QString &problem);
+
 signals:
     // A side file was made again: the recording's file name (no folder) and
     // the name (no folder) the old side file is kept under. Sent from the
@@ -76,8 +81,6 @@ private:
     void run();
     void look(const QString &ssfPath, Side side);
     void lookAtFile(const QString &sidePath, const QString &named, const Remake &remake);
-    // Names a lying side file that cannot be written, once per path.
-    void tellCorrectedForSession(const QString &sidePath, const QString &named, const QString &problem);
     bool toldForSession(const QString &sidePath);
 
     struct Ask {
