@@ -17,7 +17,8 @@ enum MediaSourceStatus : int {
     // Known to the receivers with the text "File Open.\r\n%1"; no media
     // source sends it.
     SOURCE_STATUS_FILE_OPEN = 16,
-    // A reader closed an open .ssf file. Text: the file's path.
+    // A reader closed an open .ssf file. Text: the file's path; the mask the
+    // reader's channel alone.
     SOURCE_STATUS_FILE_FINISHED = 17,
     // A reader went past a stretch of damaged data. Text: SkippedData's
     // (the times around the stretch and the file's path); the mask is the

@@ -421,9 +421,9 @@ TEST_F(ScriptedSiteTest, AnExportOfAFileRemovedWhileItPlaysHoldsEveryPictureAndI
 
 // The reader runs ahead of play by the pictures queued for the channel: a
 // notice of trouble it meets (a file cut short, removed, unreadable, and
-// readable again, damaged data skipped to the end of the file) is told once
-// those pictures have been shown, not before, in order, for one channel or
-// the last of several.
+// readable again, damaged data skipped to the end of the file, the file
+// left) is told once those pictures have been shown, not before, in order,
+// for one channel or the last of several.
 TEST_F(ScriptedSiteTest, ATroubleNoticeIsToldWhenPlayReachesItNotWhenTheReaderMeetsIt)
 {
     const struct {
@@ -435,6 +435,9 @@ TEST_F(ScriptedSiteTest, ATroubleNoticeIsToldWhenPlayReachesItNotWhenTheReaderMe
         {{SOURCE_STATUS_FILE_UNREADABLE, SOURCE_STATUS_FILE_READABLE}, 1},
         {{SOURCE_STATUS_DATA_SKIPPED}, 1},
         {{SOURCE_STATUS_DATA_SKIPPED}, 2},
+        // The file left: a notice of what became of it stands to its last picture.
+        {{SOURCE_STATUS_FILE_FINISHED}, 1},
+        {{SOURCE_STATUS_FILE_FINISHED}, 3},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.codes.front());
