@@ -805,12 +805,9 @@ TEST_F(StorageChange, RecordingsRemovedFromExportingTilesAreToldAtOnceAndTheExpo
         90000))
         << painted(tiles[0]) << " " << painted(tiles[1]);
     for (int c = 0; c < 2; ++c) {
-        // At least the seconds after the word came: the reader runs ahead
-        // of play by the pictures queued for the tile, and its leaving the
-        // file may end the word before the file's last seconds show.
-        if (wordWentAt[c] >= 0)
-            EXPECT_GE(secondsOf(wordWentAt[c]), secondsOf(toldAtSecond[c]) + 3)
-                << "CAM " << c + 1 << "'s word went at " << wordWentAt[c];
+        // The reader, ahead of play by the pictures queued for the tile,
+        // leaves the file before its last seconds show: the word stays.
+        EXPECT_EQ(wordWentAt[c], -1) << "CAM " << c + 1 << "'s word went at " << wordWentAt[c];
         EXPECT_TRUE(tiles[c]->getSite(0)->isExporting(c)) << "CAM " << c + 1 << "'s export ended";
     }
     std::printf("the removal was told %lld and %lld ms after it; the word stood until %d and %d (last pictures at "
