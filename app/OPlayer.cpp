@@ -310,6 +310,8 @@ void OPlayer::connectFormSignals()
     connect(&mendedTimer, &QTimer::timeout, this, &OPlayer::reportMendedTables);
     connect(&TableMender::instance(), &TableMender::tableRemade, this,
             [this](const QString &recording, const QString &keptAs) { tableMended(recording, keptAs); });
+    connect(&TableMender::instance(), &TableMender::tableCorrectedForSession, this,
+            [this](const QString &recording, const QString &sideFile) { tableMended(recording, sideFile, true); });
 }
 
 void OPlayer::closeEvent(QCloseEvent *event)

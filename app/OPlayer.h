@@ -366,11 +366,13 @@ private:
     // The message part that names recordings whose damaged side files were
     // made again: each name with the name its old side file is kept under,
     // which tells its kind (a time table when empty). One paragraph a kind.
-    static QString tablesMadeAgainText(const QList<QPair<QString, QString>> &made);
+    // forSession: side files that lie and cannot be written, each with its
+    // own name: said corrected for this session only.
+    static QString tablesMadeAgainText(const QList<QPair<QString, QString>> &made, bool forSession = false);
     // A table a player found lying where it used it was made again in the
     // background: its recording is named, together with those that follow
     // close behind, in one message.
-    void tableMended(const QString &recording, const QString &keptAs);
+    void tableMended(const QString &recording, const QString &keptAs, bool forSession = false);
     void reportMendedTables();
     // Shows a message made by `title` and `message` now, and made again in
     // the new language if the language changes while it shows.
@@ -473,6 +475,7 @@ private:
     // Recordings whose tables were made again while they played, and the
     // wait that gathers them into one message.
     QList<QPair<QString, QString>> mendedRecordings;
+    QList<QPair<QString, QString>> correctedRecordings;
     QTimer mendedTimer;
     QString pendingNotBuiltFolder;
     std::unique_ptr<FilePageAccess> filePage;

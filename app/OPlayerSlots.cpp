@@ -322,10 +322,10 @@ void OPlayer::reportListingProblems()
     raiseMessage([] { return tr("Player"); }, message, 10);
 }
 
-QString OPlayer::tablesMadeAgainText(const QList<QPair<QString, QString>> &made)
+QString OPlayer::tablesMadeAgainText(const QList<QPair<QString, QString>> &made, bool forSession)
 {
-    // The kind from the kept name ("x.idx.bad", "x.rdx.bad2"): each named
-    // in the words the listing uses for it.
+    // The kind from the kept name ("x.idx.bad", "x.rdx.bad2") or the side
+    // file's own: each named in the words the listing uses for it.
     enum Kind { TimeTable, IndexFile, RecordingMap, Kinds };
     const auto kindOf = [](const QString &keptAs) {
         const QString name = keptAs.toLower();
@@ -341,24 +341,30 @@ QString OPlayer::tablesMadeAgainText(const QList<QPair<QString, QString>> &made)
     for (const auto &m : made)
         if (!names[kindOf(m.second)].contains(m.first))
             names[kindOf(m.second)] << m.first;
+    const QString heads[Kinds] = {
+        forSession ? tr("The damaged time tables of these recordings cannot be written: they are corrected for "
+                        "this session only:")
+                   : tr("The damaged time tables of these recordings were made again:"),
+        forSession ? tr("The damaged index files of these recordings cannot be written: they are corrected for "
+                        "this session only:")
+                   : tr("The damaged index files of these recordings were made again:"),
+        forSession ? tr("The damaged recording maps of these days cannot be written: they are corrected for this "
+                        "session only:")
+                   : tr("The damaged recording maps of these days were made again:"),
+    };
     QStringList parts;
-    if (!names[TimeTable].isEmpty())
-        parts << tr("The damaged time tables of these recordings were made again:") + QLatin1Char('\n')
-                     + names[TimeTable].join(QLatin1Char('\n'));
-    if (!names[IndexFile].isEmpty())
-        parts << tr("The damaged index files of these recordings were made again:") + QLatin1Char('\n')
-                     + names[IndexFile].join(QLatin1Char('\n'));
-    if (!names[RecordingMap].isEmpty())
-        parts << tr("The damaged recording maps of these days were made again:") + QLatin1Char('\n')
-                     + names[RecordingMap].join(QLatin1Char('\n'));
+    for (int kind = 0; kind < Kinds; ++kind)
+        if (!names[kind].isEmpty())
+            parts << heads[kind] + QLatin1Char('\n') + names[kind].join(QLatin1Char('\n'));
     return parts.join(QStringLiteral("\n\n"));
 }
 
-void OPlayer::tableMended(const QString &recording, const QString &keptAs)
+void OPlayer::tableMended(const QString &recording, const QString &keptAs, bool forSession)
 {
     const QPair<QString, QString> made(recording, keptAs);
-    if (!mendedRecordings.contains(made))
-        mendedRecordings << made;
+    QList<QPair<QString, QString>> &list = forSession ? correctedRecordings : mendedRecordings;
+    if (!list.contains(made))
+        list << made;
     // The first one starts the wait; those that come meanwhile join it.
     if (!mendedTimer.isActive())
         mendedTimer.start();
@@ -367,10 +373,21 @@ void OPlayer::tableMended(const QString &recording, const QString &keptAs)
 void OPlayer::reportMendedTables()
 {
     const QList<QPair<QString, QString>> names = mendedRecordings;
+    const QList<QPair<QString, QString>> corrected = correctedRecordings;
     mendedRecordings.clear();
-    if (names.isEmpty())
+    correctedRecordings.clear();
+    if (names.isEmpty() && corrected.isEmpty())
         return;
-    raiseMessage([] { return tr("Player"); }, [names] { return tablesMadeAgainText(names); }, 10);
+    raiseMessage([] { return tr("Player"); },
+                 [names, corrected] {
+                     QStringList parts;
+                     if (!names.isEmpty())
+                         parts << tablesMadeAgainText(names);
+                     if (!corrected.isEmpty())
+                         parts << tablesMadeAgainText(corrected, true);
+                     return parts.join(QStringLiteral("\n\n"));
+                 },
+                 10);
 }
 
 void OPlayer::raiseMessage(const std::function<QString()> &title, const std::function<QString()> &message,

@@ -78,7 +78,7 @@ void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int cod
             Qt::QueuedConnection);
         return;
     }
-    if (code >= kStatusFileCutShort && code <= kStatusFileRemovedOpen) {
+    if (code >= kStatusFileCutShort && code <= kStatusFileReplacedOpen) {
         FileLeftOut file;
         if (code != kStatusFileLeftOut)
             file.path = text ? QString::fromUtf8(text) : QString();
@@ -204,16 +204,17 @@ void OCDisplayFrame::tellFileTrouble(quint64 siteKey, quint64 channelMask, int c
         case kStatusFileUnreadable: return tr("%1 cannot be read: trying again").arg(name);
         case kStatusFileLeftOut: return tr("%1 left out: %2 plays its time").arg(name, keptName);
         case kStatusFileChanged: return tr("%1 was replaced: the recording ends here").arg(name);
+        case kStatusFileReplacedOpen: return tr("%1 was replaced").arg(name);
         default: return QString();
         }
     };
     const QString text = say();
     const bool changed = code == kStatusFileCutShort || code == kStatusFileRemoved || code == kStatusFileChanged
-                         || code == kStatusFileRemovedOpen;
-    // Removed while it plays: the channel is in that file until it leaves
-    // it again.
+                         || code == kStatusFileRemovedOpen || code == kStatusFileReplacedOpen;
+    // Removed or replaced while it plays: the channel is in that file until
+    // it leaves it again.
     QSet<QString> &left = leftFiles[site];
-    if (code == kStatusFileRemovedOpen)
+    if (code == kStatusFileRemovedOpen || code == kStatusFileReplacedOpen)
         left.remove(path);
     for (int channel = 0; channel < 64; ++channel) {
         if (!(channelMask & (quint64(1) << channel)))

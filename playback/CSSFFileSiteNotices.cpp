@@ -11,12 +11,14 @@
 namespace {
 
 // Damaged data skipped belongs to the pictures around it too: a stretch
-// lost to the end of a file is met long before play comes to it.
+// lost to the end of a file is met long before play comes to it. So does a
+// file left: a notice of what became of it stands until its last picture.
 bool isTroubleNotice(int code)
 {
     return code == SOURCE_STATUS_FILE_CUT_SHORT || code == SOURCE_STATUS_FILE_REMOVED
            || code == SOURCE_STATUS_FILE_UNREADABLE || code == SOURCE_STATUS_FILE_READABLE
-           || code == SOURCE_STATUS_FILE_CHANGED || code == SOURCE_STATUS_DATA_SKIPPED;
+           || code == SOURCE_STATUS_FILE_CHANGED || code == SOURCE_STATUS_DATA_SKIPPED
+           || code == SOURCE_STATUS_FILE_FINISHED;
 }
 
 // The one channel of a mask; -1 for none or several.
@@ -154,6 +156,9 @@ void CSSFFileSite::dropHeldNotices()
                 untold |= bit;
             // Its "cannot be read" was told: the tile must not keep saying it.
             else if (notice.code == SOURCE_STATUS_FILE_READABLE && !(untold & bit))
+                readable.push_back(notice);
+            // The file was left all the same: what was told of it ends.
+            else if (notice.code == SOURCE_STATUS_FILE_FINISHED)
                 readable.push_back(notice);
         }
         m_heldNotices.clear();

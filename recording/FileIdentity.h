@@ -55,6 +55,7 @@ public:
     // the file holds less of it than was kept.
     Check check(int fd, const ReadAt &read);
     bool hasHead() const { return !m_head.isEmpty(); }
+    const QByteArray &head() const { return m_head; }
 
 private:
     Check compareHead(const ReadAt &read, const QByteArray &want);

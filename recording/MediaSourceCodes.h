@@ -17,7 +17,8 @@ enum MediaSourceStatus : int {
     // Known to the receivers with the text "File Open.\r\n%1"; no media
     // source sends it.
     SOURCE_STATUS_FILE_OPEN = 16,
-    // A reader closed an open .ssf file. Text: the file's path.
+    // A reader closed an open .ssf file. Text: the file's path; the mask the
+    // reader's channel alone.
     SOURCE_STATUS_FILE_FINISHED = 17,
     // A reader went past a stretch of damaged data. Text: SkippedData's
     // (the times around the stretch and the file's path); the mask is the
@@ -51,6 +52,12 @@ enum MediaSourceStatus : int {
     // the open file still holds: nothing of it is lost, and its end is not
     // told again. Text: the file's path; the mask the reader's channel alone.
     SOURCE_STATUS_FILE_REMOVED_OPEN = 25,
+    // A recording replaced by another file under its name while it is open
+    // (the name holds another file, which does not begin as the open one),
+    // told as 25 is: the channel plays on what the open file holds, and its
+    // end is not told again. Text: the file's path; the mask the reader's
+    // channel alone.
+    SOURCE_STATUS_FILE_REPLACED_OPEN = 26,
 };
 
 // Fifth argument of the status callback: the number the source was created

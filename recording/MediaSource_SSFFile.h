@@ -161,8 +161,9 @@ private:
     // puts those that read again back at the receiver's time (where they
     // stood, when their stand was too short to be told). True when one went on.
     bool retryStalled(std::vector<std::shared_ptr<SSFChannelReader>> &stalled);
-    // Outside the locks: tells a file removed from its folder while its
-    // channel plays it (SSFChannelReader::findRemovedWhileOpen).
+    // Outside the locks: tells a file removed from its folder, or replaced
+    // under its name, while its channel plays it
+    // (SSFChannelReader::findRemovedWhileOpen).
     void checkOpenFiles(std::vector<std::shared_ptr<SSFChannelReader>> &open);
     std::function<std::unique_ptr<SSFile>(int channel)> m_fileFactory;
 

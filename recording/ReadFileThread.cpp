@@ -2,6 +2,7 @@
 
 #include "FolderNames.h"
 #include "SideFiles.h"
+#include "TableMender.h"
 #include "TableCheck.h"
 #include "TimeTable.h"
 #include "TimeTableBuild.h"
@@ -211,8 +212,15 @@ bool ReadFileThread::updateProtection(const QString &ttxPath, const QString &ssf
 QString ReadFileThread::remakeIndexFile(const QString &idxPath, const QString &ssfPath)
 {
     const QString problem = recformat::indexFileProblem(idxPath, ssfPath);
-    if (problem.isEmpty() || !isWritable(idxPath))
+    if (problem.isEmpty())
         return QString();
+    // Read-only media: what reads it corrects it in memory; named once.
+    const auto correctedOnly = [&] {
+        TableMender::instance().tellCorrectedForSession(idxPath, QFileInfo(ssfPath).fileName(), problem);
+        return QString();
+    };
+    if (!isWritable(idxPath))
+        return correctedOnly();
     QFile file(ssfPath);
     VORNE_STRUCTURE::HEADERUNIT header;
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !recformat::readHeaderUnit(file, header))
@@ -224,8 +232,11 @@ QString ReadFileThread::remakeIndexFile(const QString &idxPath, const QString &s
     {
         // A player may have had it made again meanwhile.
         std::lock_guard<std::mutex> lock(recformat::sideFileReplaceMutex());
-        if (recformat::indexFileProblem(idxPath, ssfPath).isEmpty()
-            || !recformat::replaceIndexFile(idxPath, made, &keptAs) || keptAs.isEmpty())
+        if (recformat::indexFileProblem(idxPath, ssfPath).isEmpty())
+            return QString();
+        if (!recformat::replaceIndexFile(idxPath, made, &keptAs))
+            return correctedOnly();
+        if (keptAs.isEmpty())
             return QString();
     }
     qWarning("%s: %s; made again from the recording, the old one kept as %s", qUtf8Printable(idxPath),

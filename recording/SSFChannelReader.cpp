@@ -120,6 +120,10 @@ void SSFChannelReader::reportStatus(int code, const QByteArray &text, quint64 ma
         m_deferred.push_back([this, code, text, mask] { reportStatus(code, text, mask); });
         return;
     }
+    // A file left is the reader's channel's: the receiver tells it in order
+    // with that channel's pictures.
+    if (code == SOURCE_STATUS_FILE_FINISHED && mask == 0)
+        mask = quint64(1) << (channel % 64);
     if (m_info.statusCallback)
         m_info.statusCallback(m_info.sourceId, mask != 0 ? mask : m_info.channelMask, code, text.constData(), SOURCE_KIND_FILE,
                               quint64(reinterpret_cast<quintptr>(m_info.owner)));

@@ -135,9 +135,11 @@ public:
 
     // Called without the media source's lock, about every
     // OPEN_FILE_CHECK_MS while it plays: whether the open file's folder
-    // answers without it. True once per opened file that was removed; the
-    // caller then tells it under the source's lock (tellRemovedWhileOpen),
-    // and the channel plays on what the open file still holds.
+    // answers without it, or its name holds another file now
+    // (SSFile::replacedUnderItsName). True once per opened file that was
+    // removed or replaced; the caller then tells it under the source's lock
+    // (tellRemovedWhileOpen, status 25 or 26), and the channel plays on
+    // what the open file still holds.
     bool findRemovedWhileOpen();
     void tellRemovedWhileOpen();
     static constexpr int OPEN_FILE_CHECK_MS = 1000;
@@ -316,6 +318,7 @@ private:
     // Of each file opened, and of the one found removed while open.
     quint64 m_openSerial = 0;
     quint64 m_removedOpen = 0;
+    int m_removedOpenCode = 0;   // what was found of it: removed or replaced
     bool m_endsInsideUnit = false;   // the open file ends inside a unit
     struct Stall {
         bool on = false;

@@ -34,6 +34,9 @@ void SSFChannelReader::tellChangedFile()
             return;
         // Read whole all the same: nothing of it was lost.
         code = SOURCE_STATUS_FILE_REMOVED_OPEN;
+    } else if (m_file.replacedUnderItsName()) {
+        // Another file under its name: the open one was read whole.
+        code = SOURCE_STATUS_FILE_REPLACED_OPEN;
     } else {
         const qint64 size = m_file.currentSize();
         qint64 lastEntry = -1;
@@ -48,9 +51,10 @@ void SSFChannelReader::tellChangedFile()
         return;
     m_toldChange = true;
     qWarning("Ch.%d: %s was %s while it played", channel + 1, qUtf8Printable(path),
-             code == SOURCE_STATUS_FILE_REMOVED_OPEN ? "removed"
-             : code == SOURCE_STATUS_FILE_CHANGED ? "rewritten or replaced"
-                                                  : "cut short");
+             code == SOURCE_STATUS_FILE_REMOVED_OPEN    ? "removed"
+             : code == SOURCE_STATUS_FILE_REPLACED_OPEN ? "replaced"
+             : code == SOURCE_STATUS_FILE_CHANGED       ? "rewritten or replaced"
+                                                        : "cut short");
     reportStatus(code, path.toUtf8(), quint64(1) << (channel % 64));
 }
 
@@ -68,12 +72,18 @@ bool SSFChannelReader::findRemovedWhileOpen()
         serial = m_openSerial;
     }
     // Outside the lock: the folder may take its time to answer.
-    if (!goneFromItsFolder(path))
+    int code = 0;
+    if (goneFromItsFolder(path))
+        code = SOURCE_STATUS_FILE_REMOVED_OPEN;
+    else if (m_file.replacedUnderItsName())
+        code = SOURCE_STATUS_FILE_REPLACED_OPEN;
+    if (code == 0)
         return false;
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (serial != m_openSerial || m_toldChange || !m_file.handle())
         return false;
     m_removedOpen = serial;
+    m_removedOpenCode = code;
     return true;
 }
 
@@ -86,9 +96,9 @@ void SSFChannelReader::tellRemovedWhileOpen()
     // their end, which is then not told again.
     m_toldChange = true;
     const QString path = m_file.path();
-    qWarning("Ch.%d: %s was removed while it played: playing what it still holds", channel + 1,
-             qUtf8Printable(path));
-    reportStatus(SOURCE_STATUS_FILE_REMOVED_OPEN, path.toUtf8(), quint64(1) << (channel % 64));
+    qWarning("Ch.%d: %s was %s while it played: playing what it still holds", channel + 1, qUtf8Printable(path),
+             m_removedOpenCode == SOURCE_STATUS_FILE_REPLACED_OPEN ? "replaced" : "removed");
+    reportStatus(m_removedOpenCode, path.toUtf8(), quint64(1) << (channel % 64));
 }
 
 void SSFChannelReader::waitOutside()

@@ -181,6 +181,34 @@ bool SSFile::checkChanged()
     return m_file && !stillOwn();
 }
 
+bool SSFile::replacedUnderItsName()
+{
+#ifdef Q_OS_UNIX
+    QString path;
+    FileStamp open;
+    QByteArray head;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (!m_file)
+            return false;
+        path = m_path;
+        open = FileStamp::of(m_fd);
+        head = m_identity.head();
+    }
+    struct stat st;
+    if (!open.valid || head.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0
+        || (quint64(st.st_dev) == open.device && quint64(st.st_ino) == open.inode))
+        return false;
+    QFile now(path);
+    if (!now.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    const QByteArray begins = now.read(head.size());
+    return begins != head;
+#else
+    return false;
+#endif
+}
+
 bool SSFile::changed()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

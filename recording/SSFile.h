@@ -98,6 +98,13 @@ public:
     // Checks now, as after a read (a reader at the end of the data asks:
     // the file may have been written over past what it read).
     bool checkChanged();
+    // Whether the open file's name now holds another file (another device
+    // or inode) that does not begin as the kept head: the open file was
+    // replaced under its name, and still holds what it held. A copy of the
+    // same recording, or storage mounted again, is not. The path is looked
+    // at and read without this object's lock; false when nothing is open,
+    // no head was kept, or the name holds nothing readable.
+    bool replacedUnderItsName();
 
     // Copies up to length bytes into buffer; returns the count (0 when no
     // file is open or at the end, -1 for a negative length). A count below

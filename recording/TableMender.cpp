@@ -126,7 +126,8 @@ void TableMender::look(const QString &ssfPath, Side side)
         std::lock_guard<std::mutex> lock(m_mutex);
         writable = m_writable;
     }
-    if (writable && !writable(sidePath))
+    const bool canWrite = !writable || writable(sidePath);
+    if (!canWrite && toldForSession(sidePath))
         return;
     // The file as it is now, entry by entry: another reader, or the listing,
     // may have made it again since the reader read it.
@@ -135,6 +136,10 @@ void TableMender::look(const QString &ssfPath, Side side)
                                   : recformat::timeTableProblemEveryEntry(sidePath, ssfPath, &m_stop);
     if (problem.isEmpty() || m_stop)
         return;
+    if (!canWrite) {
+        tellCorrectedForSession(sidePath, QFileInfo(ssfPath).fileName(), problem);
+        return;
+    }
 
     QFile file(ssfPath);
     VORNE_STRUCTURE::HEADERUNIT header;
@@ -152,17 +157,23 @@ void TableMender::look(const QString &ssfPath, Side side)
             return;
     }
     QString keptAs;
+    bool remade = false;
     {
         // Only the file that was found lying is replaced: one the listing
         // made meanwhile stays.
         std::lock_guard<std::mutex> lock(recformat::sideFileReplaceMutex());
         if (m_stop || sideBytes(sidePath) != checked)
             return;
-        const bool remade = index ? recformat::replaceIndexFile(sidePath, madeIndex, &keptAs)
-                                  : recformat::replaceTimeTable(sidePath, madeTable, &keptAs);
-        if (!remade || keptAs.isEmpty())
-            return;
+        remade = index ? recformat::replaceIndexFile(sidePath, madeIndex, &keptAs)
+                       : recformat::replaceTimeTable(sidePath, madeTable, &keptAs);
     }
+    // Refused where it looked writable (read-only media, another owner).
+    if (!remade) {
+        tellCorrectedForSession(sidePath, QFileInfo(ssfPath).fileName(), problem);
+        return;
+    }
+    if (keptAs.isEmpty())
+        return;
     qWarning("%s: %s; made again from the recording, the old one kept as %s", qUtf8Printable(sidePath),
              qUtf8Printable(problem), qUtf8Printable(keptAs));
     emit tableRemade(QFileInfo(ssfPath).fileName(), QFileInfo(keptAs).fileName());
@@ -175,22 +186,53 @@ void TableMender::lookAtFile(const QString &sidePath, const QString &named, cons
         std::lock_guard<std::mutex> lock(m_mutex);
         writable = m_writable;
     }
-    if (!QFileInfo(sidePath).isFile() || (writable && !writable(sidePath)))
+    if (!QFileInfo(sidePath).isFile())
+        return;
+    const bool canWrite = !writable || writable(sidePath);
+    if (!canWrite && toldForSession(sidePath))
         return;
     const QByteArray checked = sideBytes(sidePath);
     QByteArray made;
     QString problem;
     if (m_stop || !remake(checked, made, problem) || made.isEmpty() || m_stop)
         return;
+    if (!canWrite) {
+        tellCorrectedForSession(sidePath, named, problem);
+        return;
+    }
     QString keptAs;
+    bool remade = false;
     {
         std::lock_guard<std::mutex> lock(recformat::sideFileReplaceMutex());
         if (m_stop || sideBytes(sidePath) != checked)
             return;
-        if (!recformat::replaceSideFileWith(sidePath, made, &keptAs) || keptAs.isEmpty())
-            return;
+        remade = recformat::replaceSideFileWith(sidePath, made, &keptAs);
     }
+    if (!remade) {
+        tellCorrectedForSession(sidePath, named, problem);
+        return;
+    }
+    if (keptAs.isEmpty())
+        return;
     qWarning("%s: %s; made again from the recordings, the old one kept as %s", qUtf8Printable(sidePath),
              qUtf8Printable(problem), qUtf8Printable(keptAs));
     emit tableRemade(named, QFileInfo(keptAs).fileName());
+}
+
+bool TableMender::toldForSession(const QString &sidePath)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_toldForSession.count(sidePath) != 0;
+}
+
+void TableMender::tellCorrectedForSession(const QString &sidePath, const QString &named, const QString &problem)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_toldForSession.insert(sidePath).second)
+            return;
+    }
+    qWarning("%s: %s; it cannot be written: corrected in memory for this session", qUtf8Printable(sidePath),
+             qUtf8Printable(problem));
+    emit tableCorrectedForSession(named, QFileInfo(sidePath).fileName());
 }

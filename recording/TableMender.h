@@ -9,9 +9,10 @@
 // the side file on disk is held against its recording entry by entry: what
 // another reader or the listing already made again, or a table that is true,
 // is left as it is. Nothing is written where the side file or its folder
-// cannot be written (the reader's correction in memory stands). The new
-// file is made as the listing makes it, written to a temporary name and
-// renamed; the old one is kept as ".bad".
+// cannot be written: the reader's correction in memory stands, and the lie
+// is named once all the same (tableCorrectedForSession). The new file is
+// made as the listing makes it, written to a temporary name and renamed;
+// the old one is kept as ".bad".
 
 #include <QObject>
 #include <QString>
@@ -59,17 +60,28 @@ public:
     // be writable for this process.
     void setWritableCheck(std::function<bool(const QString &path)> check);
 
+    // A lying side file found elsewhere (the listing) that cannot be
+    // written: named with tableCorrectedForSession, once per path whoever
+    // finds it. From any thread.
+    void tellCorrectedForSession(const QString &sidePath, const QString &named, const QString &problem);
+
 signals:
     // A side file was made again: the recording's file name (no folder) and
     // the name (no folder) the old side file is kept under. Sent from the
     // worker thread.
     void tableRemade(QString recording, QString keptAs);
+    // A side file found lying that cannot be written: what it places is
+    // corrected in memory for as long as the program runs. The recording's
+    // file name (or the name given to mendFile) and the side file's name
+    // (no folder), once per side file. Sent from the worker thread.
+    void tableCorrectedForSession(QString recording, QString sideFile);
 
 private:
     TableMender();
     void run();
     void look(const QString &ssfPath, Side side);
     void lookAtFile(const QString &sidePath, const QString &named, const Remake &remake);
+    bool toldForSession(const QString &sidePath);
 
     struct Ask {
         QString path;
@@ -87,4 +99,5 @@ private:
     std::atomic<bool> m_stop{false};
     std::thread m_worker;
     std::function<bool(const QString &)> m_writable;
+    std::set<QString> m_toldForSession;  // side files named as corrected in memory
 };

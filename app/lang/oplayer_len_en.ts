@@ -82,6 +82,10 @@
         <translation>%1 was replaced: the recording ends here</translation>
     </message>
     <message>
+        <source>%1 was replaced</source>
+        <translation>%1 was replaced</translation>
+    </message>
+    <message>
         <source>%1 was removed</source>
         <translation>%1 was removed</translation>
     </message>
@@ -1180,6 +1184,18 @@
     <message>
         <source>The damaged recording maps of these days were made again:</source>
         <translation>The damaged recording maps of these days were made again:</translation>
+    </message>
+    <message>
+        <source>The damaged time tables of these recordings cannot be written: they are corrected for this session only:</source>
+        <translation>The damaged time tables of these recordings cannot be written: they are corrected for this session only:</translation>
+    </message>
+    <message>
+        <source>The damaged index files of these recordings cannot be written: they are corrected for this session only:</source>
+        <translation>The damaged index files of these recordings cannot be written: they are corrected for this session only:</translation>
+    </message>
+    <message>
+        <source>The damaged recording maps of these days cannot be written: they are corrected for this session only:</source>
+        <translation>The damaged recording maps of these days cannot be written: they are corrected for this session only:</translation>
     </message>
     <message>
         <source>The folder %1 is no longer there.</source>

@@ -82,6 +82,10 @@
         <translation>%1 è stato sostituito: la registrazione finisce qui</translation>
     </message>
     <message>
+        <source>%1 was replaced</source>
+        <translation>%1 è stato sostituito</translation>
+    </message>
+    <message>
         <source>%1 was removed</source>
         <translation>%1 è stato rimosso</translation>
     </message>
@@ -1180,6 +1184,18 @@
     <message>
         <source>The damaged recording maps of these days were made again:</source>
         <translation>Le mappe di registrazione danneggiate di questi giorni sono state ricreate:</translation>
+    </message>
+    <message>
+        <source>The damaged time tables of these recordings cannot be written: they are corrected for this session only:</source>
+        <translation>Le tabelle orarie danneggiate di queste registrazioni non possono essere scritte: sono corrette solo per questa sessione:</translation>
+    </message>
+    <message>
+        <source>The damaged index files of these recordings cannot be written: they are corrected for this session only:</source>
+        <translation>I file indice danneggiati di queste registrazioni non possono essere scritti: sono corretti solo per questa sessione:</translation>
+    </message>
+    <message>
+        <source>The damaged recording maps of these days cannot be written: they are corrected for this session only:</source>
+        <translation>Le mappe di registrazione danneggiate di questi giorni non possono essere scritte: sono corrette solo per questa sessione:</translation>
     </message>
     <message>
         <source>The folder %1 is no longer there.</source>

@@ -82,6 +82,10 @@
         <translation>%1 は置き換えられました: 録画はここで終わります</translation>
     </message>
     <message>
+        <source>%1 was replaced</source>
+        <translation>%1 は置き換えられました</translation>
+    </message>
+    <message>
         <source>%1 was removed</source>
         <translation>%1 は削除されました</translation>
     </message>
@@ -1180,6 +1184,18 @@
     <message>
         <source>The damaged recording maps of these days were made again:</source>
         <translation>次の日付の破損した録画マップを作り直しました:</translation>
+    </message>
+    <message>
+        <source>The damaged time tables of these recordings cannot be written: they are corrected for this session only:</source>
+        <translation>次の録画の破損したタイムテーブルは書き込めません: このセッションの間だけ修正して使います:</translation>
+    </message>
+    <message>
+        <source>The damaged index files of these recordings cannot be written: they are corrected for this session only:</source>
+        <translation>次の録画の破損したインデックスファイルは書き込めません: このセッションの間だけ修正して使います:</translation>
+    </message>
+    <message>
+        <source>The damaged recording maps of these days cannot be written: they are corrected for this session only:</source>
+        <translation>次の日付の破損した録画マップは書き込めません: このセッションの間だけ修正して使います:</translation>
     </message>
     <message>
         <source>The folder %1 is no longer there.</source>

@@ -82,6 +82,10 @@
         <translation>%1 파일이 바뀌었습니다: 녹화가 여기서 끝납니다</translation>
     </message>
     <message>
+        <source>%1 was replaced</source>
+        <translation>%1 파일이 바뀌었습니다</translation>
+    </message>
+    <message>
         <source>%1 was removed</source>
         <translation>%1 파일이 삭제되었습니다</translation>
     </message>
@@ -1180,6 +1184,18 @@
     <message>
         <source>The damaged recording maps of these days were made again:</source>
         <translation>다음 날짜의 손상된 녹화 맵을 다시 만들었습니다:</translation>
+    </message>
+    <message>
+        <source>The damaged time tables of these recordings cannot be written: they are corrected for this session only:</source>
+        <translation>다음 녹화 파일의 손상된 시간 테이블을 쓸 수 없습니다: 이번 세션에서만 수정하여 사용합니다:</translation>
+    </message>
+    <message>
+        <source>The damaged index files of these recordings cannot be written: they are corrected for this session only:</source>
+        <translation>다음 녹화 파일의 손상된 인덱스 파일을 쓸 수 없습니다: 이번 세션에서만 수정하여 사용합니다:</translation>
+    </message>
+    <message>
+        <source>The damaged recording maps of these days cannot be written: they are corrected for this session only:</source>
+        <translation>다음 날짜의 손상된 녹화 맵을 쓸 수 없습니다: 이번 세션에서만 수정하여 사용합니다:</translation>
     </message>
     <message>
         <source>The folder %1 is no longer there.</source>

@@ -1,10 +1,15 @@
 // Recordings that change under the real window while a page plays them:
 // one written over in place with another camera's recording (same name,
-// same inode), and storage that dies under a 4x4 page (every open handle
-// dead) and comes back fresh at the same path. Screenshots of each step go
-// to <build>/screenshots/acceptance.
+// same inode), storage that dies under a 4x4 page (every open handle dead)
+// and comes back fresh at the same path, and recorder files removed from
+// tiles that export them, in a day folder whose recording map lies.
+// Screenshots of each step go to <build>/screenshots/acceptance.
 
+#include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTreeWidget>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -16,11 +21,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
 
 #include "CSSFFileSite.h"
+#include "Configuration.h"
+#include "FileListRows.h"
 #include "IDPWidget.h"
 #include "MediaSourceCodes.h"
 #include "MediaSource_SSFFile.h"
@@ -28,8 +36,10 @@
 #include "OCDisplayFrame.h"
 #include "PictureCompare.h"
 #include "PlayerRun.h"
+#include "OCTimeTableGraphicsView.h"
 #include "OPlayer.h"
 #include "SSFile.h"
+#include "TestSupport.h"
 
 namespace storage_change_acceptance_test {
 
@@ -623,6 +633,219 @@ TEST_F(StorageChange, AFourByFourPageWhoseStorageDiesAndComesBackFreshPlaysOnToE
     EXPECT_TRUE(removedTexts.isEmpty()) << removedTexts.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(told.removedOrReplaced.isEmpty() && told.cutShort.isEmpty())
         << (told.removedOrReplaced + told.cutShort).join(QLatin1Char('\n')).toStdString();
+}
+
+// A recorder day whose recording map puts both channels five minutes late,
+// listed by its index files and opened with "Multi": the timeline draws
+// them where their pictures are and the map is made again and named. Then,
+// while CAM 1's tile exports AVI and CAM 2's MP4 at x1, both recordings
+// are removed from the folder: each tile tells it within seconds and plays
+// on to its last picture, and each export, stopped there, says it
+// succeeded and holds every picture from its start to the recording's end.
+TEST_F(StorageChange, RecordingsRemovedFromExportingTilesAreToldAtOnceAndTheExportsHoldThemWhole)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffprobe")) || !testsupport::haveProgram(QStringLiteral("ffmpeg")))
+        GTEST_SKIP() << "ffmpeg is needed to read the exports back";
+    constexpr int kSeconds = 30;
+    constexpr int kFps = 10;
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Recorder;
+    spec.channels = 2;
+    spec.base.startDate = kStart.date();
+    spec.base.startTime = kStart.time();
+    spec.base.video.width = 320;
+    spec.base.video.height = 240;
+    spec.base.video.fps = kFps;
+    spec.base.video.gop = kFps;
+    spec.base.durationMs = kSeconds * 1000;
+    QString error;
+    m_folder.path = m_work.path() + QStringLiteral("/rec");
+    ASSERT_TRUE(recgen::writeFolder(m_folder.path, spec, m_folder.manifest, &error)) << error.toStdString();
+    ASSERT_EQ(m_folder.manifest.files.size(), 2);
+    const QString day = QFileInfo(m_folder.manifest.files[0].path).absolutePath();
+    const QString rdx = day + QStringLiteral("/20240315.rdx");
+    {
+        QFile map(rdx);
+        ASSERT_TRUE(map.open(QIODevice::ReadWrite));
+        QByteArray bytes = map.readAll();
+        ASSERT_EQ(bytes.size(), 8 + 3840 + 23040);
+        // 09:30 moved to 09:35 on both channels.
+        for (int c = 0; c < 2; ++c) {
+            char *minutes = bytes.data() + 8 + 3840 + 1440 * c;
+            ASSERT_NE(minutes[570], 0);
+            std::swap(minutes[570], minutes[575]);
+        }
+        ASSERT_TRUE(map.seek(0));
+        ASSERT_EQ(map.write(bytes), bytes.size());
+    }
+
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("removed-while-exporting")));
+    QSignalSpy messages(window(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    const auto said = [&] {
+        QStringList texts;
+        for (const QList<QVariant> &m : messages)
+            texts << m.at(1).toString();
+        return texts;
+    };
+    ChangesTold told;
+    told.watch(page());
+    ui()->cbFileFormat->setCurrentIndex(ui()->cbFileFormat->findText(QStringLiteral("IDX")));
+    ASSERT_NO_FATAL_FAILURE(chooseFolder(day));
+    ASSERT_TRUE(waitFor([&] { return rowCount() == 2 && listingDone(); }, 60000)) << rowCount();
+    QTest::mouseClick(ui()->pbFileMultiChannel, Qt::LeftButton);
+    const recgen::FileInfo *cam1 = fileOf(0), *cam2 = fileOf(1);
+    ASSERT_TRUE(cam1 && cam2);
+    QTreeWidgetItem *row = filelist::findRow(ui()->trFileList, QFileInfo(cam1->idxPath).fileName());
+    ASSERT_NE(row, nullptr);
+    ui()->trFileList->setCurrentItem(row);
+    doubleClick(ui()->trFileList->viewport(), ui()->trFileList->visualItemRect(row).center());
+    std::map<int, IDPWidget *> tiles;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            tiles = tilesByChannel(page(), 2);
+            return !tiles.empty() && paintedTime(tiles[0]) >= 0 && paintedTime(tiles[1]) >= 0;
+        },
+        30000));
+    if (!window()->slotBottomBarVisible())
+        QTest::mouseClick(ui()->pbShowHideBottomBar, Qt::LeftButton);
+
+    // The bar runs where the pictures are, and the map's day is named.
+    const QDateTime start(kStart.date(), kStart.time(), Qt::UTC);
+    QDateTime first, last;
+    ASSERT_TRUE(waitFor([&] { return ui()->timetableView->recordSpan(first, last); }, 10000));
+    EXPECT_GE(start.secsTo(first), 0) << first.toString(Qt::ISODate).toStdString();
+    EXPECT_LE(start.secsTo(first), 1) << first.toString(Qt::ISODate).toStdString();
+    EXPECT_LE(last, start.addSecs(kSeconds + 1)) << last.toString(Qt::ISODate).toStdString();
+    EXPECT_GE(last, start.addSecs(kSeconds - 1)) << last.toString(Qt::ISODate).toStdString();
+    const QString mapNamed = QStringLiteral("The damaged recording maps of these days were made again:\n20240315");
+    ASSERT_TRUE(waitFor([&] { return said().contains(mapNamed); }, 30000)) << said().join('|').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(rdx + QStringLiteral(".bad")));
+    screenshot(QStringLiteral("01_lying_map_listed_playing"));
+
+    // CAM 1 exports AVI, CAM 2 MP4, from about a second in.
+    const auto action = [&](const char *text) -> QAction * {
+        for (QAction *a : window()->findChildren<QAction *>())
+            if (a->text() == QLatin1String(text))
+                return a;
+        return nullptr;
+    };
+    QAction *avi = action("Image recording (AVI)"), *mp4 = action("Original image recording (MP4)");
+    ASSERT_TRUE(avi && mp4);
+    const auto select = [&](IDPWidget *tile) {
+        page()->slotWidgetMousePress(tile, false, false);
+        page()->slotWidgetMouseRelease(tile, false);
+        return page()->currentWidget() == tile;
+    };
+    const QString captures = g_configuration.capturepath;
+    const QStringList aviBefore = QDir(captures).entryList({QStringLiteral("*.avi")}, QDir::Files);
+    const QStringList mp4Before = QDir(captures).entryList({QStringLiteral("*.mp4")}, QDir::Files);
+    int startedAt[2] = {-1, -1};
+    ASSERT_TRUE(select(tiles[0]));
+    startedAt[0] = paintedTime(tiles[0]);
+    avi->trigger();
+    ASSERT_TRUE(tiles[0]->getSite(0)->isExporting(0));
+    ASSERT_TRUE(select(tiles[1]));
+    startedAt[1] = paintedTime(tiles[1]);
+    mp4->trigger();
+    ASSERT_TRUE(tiles[1]->getSite(0)->isExporting(1));
+
+    // Removed about four seconds later, with most of the recordings to play.
+    ASSERT_TRUE(waitFor([&] { return secondsOf(paintedTime(tiles[0])) >= secondsOf(startedAt[0]) + 4; }, 30000));
+    const int removedAt = paintedTime(tiles[0]);
+    ASSERT_LT(secondsOf(removedAt), secondsOf(lastSecond(0)) - 10) << "play came too far before the removal";
+    ASSERT_TRUE(QFile::remove(cam1->path));
+    ASSERT_TRUE(QFile::remove(cam2->path));
+    QElapsedTimer sinceRemoved;
+    sinceRemoved.start();
+    qint64 toldAfter[2] = {-1, -1};
+    int toldAtSecond[2] = {-1, -1};
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (int c = 0; c < 2; ++c)
+                if (toldAfter[c] < 0 && tiles[c]->getBottomText(0).contains(QLatin1String("was removed"))) {
+                    toldAfter[c] = sinceRemoved.elapsed();
+                    toldAtSecond[c] = paintedTime(tiles[c]);
+                }
+            return toldAfter[0] >= 0 && toldAfter[1] >= 0;
+        },
+        30000))
+        << "CAM 1 reads \"" << tiles[0]->getBottomText(0).toStdString() << "\", CAM 2 \""
+        << tiles[1]->getBottomText(0).toStdString() << "\"";
+    screenshot(QStringLiteral("02_removed_told"));
+    for (int c = 0; c < 2; ++c) {
+        // The folder answered at once: told within the check's second and
+        // the window's tick, with most of the recording still to play.
+        EXPECT_LE(toldAfter[c], 4000) << "CAM " << c + 1;
+        EXPECT_LT(secondsOf(toldAtSecond[c]), secondsOf(lastSecond(c)) - 5) << "CAM " << c + 1;
+        EXPECT_EQ(tiles[c]->getBottomText(0),
+                  QFileInfo((c == 0 ? cam1 : cam2)->path).fileName() + QStringLiteral(" was removed"));
+    }
+
+    // Played on to the very last picture, the exports still running; the
+    // word stays while the tile shows the removed file's pictures.
+    const auto painted = [](IDPWidget *tile) {
+        int date = 0, time = 0, ms = 0;
+        auto *painter = dynamic_cast<NDWidget *>(tile);
+        if (!painter || !painter->paintedDateAndTime(0, date, time, ms) || date < 19700101)
+            return qint64(-1);
+        return qint64(secondsOf(time)) * 1000 + ms;
+    };
+    qint64 lastPicture[2] = {-1, -1};
+    for (const recgen::UnitInfo &u : m_folder.manifest.units)
+        if (u.video && (u.channel == 0 || u.channel == 1))
+            lastPicture[u.channel] = qMax(lastPicture[u.channel], qint64(secondsOf(u.time)) * 1000 + u.millisecond);
+    int wordWentAt[2] = {-1, -1};
+    ASSERT_TRUE(waitFor(
+        [&] {
+            for (int c = 0; c < 2; ++c)
+                if (wordWentAt[c] < 0 && !tiles[c]->getBottomText(0).contains(QLatin1String("was removed")))
+                    wordWentAt[c] = paintedTime(tiles[c]);
+            return painted(tiles[0]) >= lastPicture[0] && painted(tiles[1]) >= lastPicture[1];
+        },
+        90000))
+        << painted(tiles[0]) << " " << painted(tiles[1]);
+    for (int c = 0; c < 2; ++c) {
+        // The reader, ahead of play by the pictures queued for the tile,
+        // leaves the file before its last seconds show: the word stays.
+        EXPECT_EQ(wordWentAt[c], -1) << "CAM " << c + 1 << "'s word went at " << wordWentAt[c];
+        EXPECT_TRUE(tiles[c]->getSite(0)->isExporting(c)) << "CAM " << c + 1 << "'s export ended";
+    }
+    std::printf("the removal was told %lld and %lld ms after it; the word stood until %d and %d (last pictures at "
+                "%d and %d)\n",
+                toldAfter[0], toldAfter[1], wordWentAt[0], wordWentAt[1], lastSecond(0), lastSecond(1));
+    screenshot(QStringLiteral("03_played_to_the_end"));
+    for (const QString &text : said())
+        EXPECT_FALSE(text.contains(QLatin1String("ended early"))) << text.toStdString();
+
+    // Stopped by the user: success, and the files hold every picture from
+    // their start to the recording's end.
+    messages.clear();
+    ASSERT_TRUE(select(tiles[0]));
+    avi->trigger();
+    ASSERT_TRUE(select(tiles[1]));
+    mp4->trigger();
+    EXPECT_EQ(said(), QStringList({QStringLiteral("Avi export success"), QStringLiteral("Mp4 export success")}));
+    screenshot(QStringLiteral("04_exports_stopped"));
+    const QStringList aviMade = newFiles(captures, QStringLiteral("*.avi"), aviBefore);
+    const QStringList mp4Made = newFiles(captures, QStringLiteral("*.mp4"), mp4Before);
+    ASSERT_EQ(aviMade.size(), 1);
+    ASSERT_EQ(mp4Made.size(), 1);
+    for (int c = 0; c < 2; ++c) {
+        SCOPED_TRACE(c == 0 ? "AVI" : "MP4");
+        // Pictures of the seconds from the one shown at the press to the end.
+        int from = 0, after = 0;
+        for (const recgen::UnitInfo &u : m_folder.manifest.units)
+            if (u.video && u.channel == c) {
+                from += u.time >= startedAt[c] ? 1 : 0;
+                after += u.time > startedAt[c] ? 1 : 0;
+            }
+        const QString path = QDir(captures).filePath((c == 0 ? aviMade : mp4Made).first());
+        const testsupport::VideoProbe probed = testsupport::probeVideo(path);
+        EXPECT_GE(probed.frames, after) << path.toStdString();
+        EXPECT_LE(probed.frames, from + 1) << path.toStdString();
+    }
+    EXPECT_EQ(told.removedOrReplaced.size(), 2) << told.removedOrReplaced.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(told.cutShort.isEmpty()) << told.cutShort.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace storage_change_acceptance_test

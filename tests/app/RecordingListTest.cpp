@@ -1196,4 +1196,83 @@ TEST_F(RecordingList, SideFilesMadeAgainAreNamedAsTheirKind)
     saveScreenshot(box, QStringLiteral("side_files_made_again"), QStringLiteral("list"));
 }
 
+// Side files that lie where they cannot be written (read-only media) are
+// corrected in memory only, and still named, each kind in its own words and
+// in every language, as corrected for this session. Seen failing: no word.
+TEST_F(RecordingList, SideFilesThatLieAndCannotBeWrittenAreNamedAsCorrectedForThisSession)
+{
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Recorder;
+    spec.channels = 1;
+    spec.base.startDate = QDate(2024, 1, 31);
+    spec.base.startTime = QTime(12, 0, 0);
+    spec.base.video.width = 96;
+    spec.base.video.height = 64;
+    spec.base.video.fps = 10;
+    spec.base.video.gop = 5;
+    spec.base.durationMs = 4000;
+    recgen::Manifest manifest;
+    QString error;
+    ASSERT_TRUE(recgen::writeFolder(folder(), spec, manifest, &error)) << error.toStdString();
+    ASSERT_EQ(manifest.files.size(), 1);
+    const QString day = QFileInfo(manifest.files[0].path).absolutePath();
+    const QString idx = manifest.files[0].idxPath;
+    QByteArray index = readAllOf(idx);
+    index[30] = char(quint8(index[30]) + 1);  // another day's start time
+    writeAllTo(idx, index);
+    const QString rdx = day + QLatin1Char('/') + QFileInfo(day).fileName() + QStringLiteral(".rdx");
+    QByteArray map = readAllOf(rdx);
+    ASSERT_FALSE(map.isEmpty());
+
+    auto window = openWindow();
+    QSignalSpy messages(window.get(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    struct Writable {
+        Writable() { TableMender::instance().setWritableCheck([](const QString &) { return false; }); }
+        ~Writable()
+        {
+            TableMender::instance().waitIdle(60000);
+            TableMender::instance().setWritableCheck([](const QString &path) {
+                const QFileInfo info(path);
+                return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+            });
+        }
+    } readOnly;
+    TableMender::instance().mend(manifest.files[0].path, TableMender::Side::IndexFile);
+    TableMender::instance().mendFile(rdx, QFileInfo(day).fileName(),
+                                     [](const QByteArray &, QByteArray &made, QString &why) {
+                                         made = QByteArray(8 + 16 * 240 + 16 * 1440, '\0');
+                                         why = QStringLiteral("a test");
+                                         return true;
+                                     });
+    ASSERT_TRUE(TableMender::instance().waitIdle(60000));
+    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }, 30000));
+    QApplication::processEvents();
+    ASSERT_EQ(messages.size(), 1);
+    const QString name = QFileInfo(manifest.files[0].path).fileName();
+    EXPECT_EQ(messages.first().at(1).toString().toStdString(),
+              (QStringLiteral("The damaged index files of these recordings cannot be written: they are corrected for "
+                              "this session only:\n")
+               + name
+               + QStringLiteral("\n\nThe damaged recording maps of these days cannot be written: they are corrected "
+                                "for this session only:\n")
+               + QFileInfo(day).fileName())
+                  .toStdString());
+    // Nothing written.
+    EXPECT_EQ(readAllOf(idx), index);
+    EXPECT_EQ(readAllOf(rdx), map);
+    EXPECT_FALSE(QFileInfo::exists(idx + QStringLiteral(".bad")));
+    EXPECT_FALSE(QFileInfo::exists(rdx + QStringLiteral(".bad")));
+    auto *box = window->findChild<OCMsgBox *>();
+    ASSERT_NE(box, nullptr);
+    window->applyLanguage(4);
+    QApplication::processEvents();
+    const QString japanese = box->messageText();
+    EXPECT_TRUE(japanese.startsWith(QString::fromUtf8("次の録画の破損したインデックスファイルは書き込めません:")))
+        << japanese.toStdString();
+    EXPECT_TRUE(japanese.contains(QString::fromUtf8("次の日付の破損した録画マップは書き込めません:")))
+        << japanese.toStdString();
+    EXPECT_TRUE(japanese.contains(name)) << japanese.toStdString();
+    saveScreenshot(box, QStringLiteral("side_files_corrected_for_session"), QStringLiteral("list"));
+}
+
 } // namespace recording_list_test

@@ -335,6 +335,8 @@ TEST_F(DisplayFrameTest, ARecordingCutShortRemovedOrUnreadableIsToldInItsTilesSt
         {SOURCE_STATUS_FILE_CHANGED, "CH03_20240131_100000.ssf was replaced: the recording ends here"},
         // Removed while it played on what the open file held.
         {SOURCE_STATUS_FILE_REMOVED_OPEN, "CH03_20240131_100000.ssf was removed"},
+        // Replaced by another file under its name while it played on.
+        {SOURCE_STATUS_FILE_REPLACED_OPEN, "CH03_20240131_100000.ssf was replaced"},
     };
     // The timeline hears of each recording cut short, removed or replaced
     // (gone as a removed one: what its name holds is another recording), by
@@ -362,7 +364,8 @@ TEST_F(DisplayFrameTest, ARecordingCutShortRemovedOrUnreadableIsToldInItsTilesSt
                                      : c.code == SOURCE_STATUS_FILE_REMOVED || c.code == SOURCE_STATUS_FILE_REMOVED_OPEN
                                          ? "%1 was removed"
                                      : c.code == SOURCE_STATUS_FILE_CHANGED ? "%1 was replaced: the recording ends here"
-                                                                            : "%1 cannot be read: trying again";
+                                     : c.code == SOURCE_STATUS_FILE_REPLACED_OPEN ? "%1 was replaced"
+                                                                                  : "%1 cannot be read: trying again";
                 EXPECT_EQ(said, language.expected("OCDisplayFrame", source, QStringLiteral("CH03_20240131_100000.ssf")));
             }
         }

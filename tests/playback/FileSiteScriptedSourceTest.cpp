@@ -377,20 +377,22 @@ TEST_F(ScriptedSiteTest, AnExportThatRunsIntoARecordingCutShortEndsEarlyAndSaysS
     }
 }
 
-// A file removed from its folder while it plays is read on to its end (the
-// open file still holds it): an export running then holds every picture
-// and is not told ended early, and the removal is told at once, before the
-// pictures read after it are shown. Seen failing: "ended early / The
-// recording was removed." over an export that held every picture.
+// A file removed from its folder, or replaced by another file under its
+// name, while it plays is read on to its end (the open file still holds
+// it): an export running then holds every picture and is not told ended
+// early, and the change is told at once, before the pictures read after it
+// are shown. Seen failing: "ended early / The recording was removed." over
+// an export that held every picture.
 TEST_F(ScriptedSiteTest, AnExportOfAFileRemovedWhileItPlaysHoldsEveryPictureAndIsNotEndedEarly)
 {
+    for (const int code : {SOURCE_STATUS_FILE_REMOVED_OPEN, SOURCE_STATUS_FILE_REPLACED_OPEN})
     for (const IExport::Type type : {IExport::TYPE_MP4, IExport::TYPE_AVI}) {
+        SCOPED_TRACE(code);
         SCOPED_TRACE(int(type));
         const int count = 40;
         rec.clear();
         std::atomic<int> told{0};
-        SitePtr site = open(script(1, count, 50),
-                            {{SOURCE_STATUS_FILE_REMOVED_OPEN, "/nowhere/rec/CH01_a.ssf", size_t(10), 1}}, 1,
+        SitePtr site = open(script(1, count, 50), {{code, "/nowhere/rec/CH01_a.ssf", size_t(10), 1}}, 1,
                             [&](SITEINFO &info) {
                                 info.exportFailedCallback = [&](ISite *, int) { ++told; };
                                 source->holdDelivery(true);
@@ -402,8 +404,8 @@ TEST_F(ScriptedSiteTest, AnExportOfAFileRemovedWhileItPlaysHoldsEveryPictureAndI
         ASSERT_TRUE(site->isExporting(0));
         source->holdDelivery(false);
         ASSERT_TRUE(waitFor([&] { return source->atEnd() && rec.count(0) >= size_t(count); }));
-        ASSERT_TRUE(rec.hasStatus(SOURCE_STATUS_FILE_REMOVED_OPEN));
-        EXPECT_GT(rec.picturesAfterStatus(SOURCE_STATUS_FILE_REMOVED_OPEN, 0), 0) << "told only once play reached it";
+        ASSERT_TRUE(rec.hasStatus(code));
+        EXPECT_GT(rec.picturesAfterStatus(code, 0), 0) << "told only once play reached it";
         EXPECT_TRUE(site->isExporting(0));
         EXPECT_EQ(site->takeExportFailure(0, nullptr, nullptr), 0);
         EXPECT_TRUE(site->stopExport(0));
@@ -419,9 +421,9 @@ TEST_F(ScriptedSiteTest, AnExportOfAFileRemovedWhileItPlaysHoldsEveryPictureAndI
 
 // The reader runs ahead of play by the pictures queued for the channel: a
 // notice of trouble it meets (a file cut short, removed, unreadable, and
-// readable again, damaged data skipped to the end of the file) is told once
-// those pictures have been shown, not before, in order, for one channel or
-// the last of several.
+// readable again, damaged data skipped to the end of the file, the file
+// left) is told once those pictures have been shown, not before, in order,
+// for one channel or the last of several.
 TEST_F(ScriptedSiteTest, ATroubleNoticeIsToldWhenPlayReachesItNotWhenTheReaderMeetsIt)
 {
     const struct {
@@ -433,6 +435,9 @@ TEST_F(ScriptedSiteTest, ATroubleNoticeIsToldWhenPlayReachesItNotWhenTheReaderMe
         {{SOURCE_STATUS_FILE_UNREADABLE, SOURCE_STATUS_FILE_READABLE}, 1},
         {{SOURCE_STATUS_DATA_SKIPPED}, 1},
         {{SOURCE_STATUS_DATA_SKIPPED}, 2},
+        // The file left: a notice of what became of it stands to its last picture.
+        {{SOURCE_STATUS_FILE_FINISHED}, 1},
+        {{SOURCE_STATUS_FILE_FINISHED}, 3},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.codes.front());

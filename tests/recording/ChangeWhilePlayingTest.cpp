@@ -1,10 +1,11 @@
 // A recording that changes while its channel plays: removed from its
-// folder, cut short, rewritten under its name, or its storage gone away
-// (reads fail). Each is told when the player can first know it: a removal
-// within seconds of the folder answering without the file, while the
-// channel is held back by a full queue, and the channel then plays on what
-// the open file still holds; a cut or a rewrite when the reader meets it;
-// storage away as "cannot be read", never as removed.
+// folder, cut short, rewritten under its name, replaced by another file
+// under its name, or its storage gone away (reads fail). Each is told when
+// the player can first know it: a removal or a replacement within seconds
+// of the folder answering, while the channel is held back by a full queue,
+// and the channel then plays on what the open file still holds; a cut or a
+// rewrite when the reader meets it; storage away as "cannot be read",
+// never as removed.
 
 #include "MediaSourceTestSupport.h"
 
@@ -15,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -31,7 +33,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-enum class Change { Removed, Cut, Rewritten, StorageAway };
+enum class Change { Removed, Cut, Rewritten, StorageAway, Replaced };
 
 const char *nameOf(Change c)
 {
@@ -40,6 +42,7 @@ const char *nameOf(Change c)
     case Change::Cut: return "cut short";
     case Change::Rewritten: return "rewritten";
     case Change::StorageAway: return "storage away";
+    case Change::Replaced: return "replaced by another file";
     }
     return "?";
 }
@@ -81,6 +84,9 @@ struct Case {
         c.files = 1 + int(r() % 2);
         c.holdAt = 1 + int(r() % 20);
         c.cutAt = c.holdAt + 4 + int(r() % 5);
+        // Drawn last, so that the draws above stay those of the seed.
+        if (r() % 5 == 0)
+            c.change = Change::Replaced;
         return c;
     }
     std::string text() const
@@ -206,15 +212,24 @@ void ChangeWhilePlaying::run(const Case &c)
     case Change::StorageAway:
         *down = true;
         break;
+    case Change::Replaced: {
+        // A new file under the name, as a copy or a move does: the open
+        // one keeps its bytes.
+        const QString temp = path + QStringLiteral(".new");
+        ASSERT_TRUE(QFile::copy(otherPath, temp));
+        ASSERT_EQ(::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()), 0);
+        break;
+    }
     }
 
-    if (c.change == Change::Removed) {
-        // The folder answers without it at once: told while the channel is
-        // still held, within seconds.
+    if (c.change == Change::Removed || c.change == Change::Replaced) {
+        // The folder answers at once: told while the channel is still
+        // held, within seconds.
+        const int code =
+            c.change == Change::Removed ? SOURCE_STATUS_FILE_REMOVED_OPEN : SOURCE_STATUS_FILE_REPLACED_OPEN;
         Clock::time_point at;
-        ASSERT_TRUE(waitFor([&] { return told(SOURCE_STATUS_FILE_REMOVED_OPEN); }))
-            << "a file removed while it played was not told while it played";
-        told(SOURCE_STATUS_FILE_REMOVED_OPEN, &at);
+        ASSERT_TRUE(waitFor([&] { return told(code); })) << "not told while it played";
+        told(code, &at);
         EXPECT_LE(at - changedAt, kToldWithin);
         EXPECT_EQ(channel0.load(), c.holdAt) << "told only once the channel went on";
     }
@@ -233,8 +248,10 @@ void ChangeWhilePlaying::run(const Case &c)
 
     // Told once, for what happened, and nothing else of the file.
     const int kinds[] = {SOURCE_STATUS_FILE_CUT_SHORT, SOURCE_STATUS_FILE_REMOVED, SOURCE_STATUS_FILE_UNREADABLE,
-                         SOURCE_STATUS_FILE_CHANGED, SOURCE_STATUS_FILE_REMOVED_OPEN};
+                         SOURCE_STATUS_FILE_CHANGED, SOURCE_STATUS_FILE_REMOVED_OPEN,
+                         SOURCE_STATUS_FILE_REPLACED_OPEN};
     const int expected = c.change == Change::Removed     ? SOURCE_STATUS_FILE_REMOVED_OPEN
+                         : c.change == Change::Replaced  ? SOURCE_STATUS_FILE_REPLACED_OPEN
                          : c.change == Change::Cut       ? SOURCE_STATUS_FILE_CUT_SHORT
                          : c.change == Change::Rewritten ? SOURCE_STATUS_FILE_CHANGED
                                                          : SOURCE_STATUS_FILE_UNREADABLE;
@@ -262,7 +279,7 @@ void ChangeWhilePlaying::run(const Case &c)
     std::vector<Unit> firstGot, restGot;
     for (const Unit &u : got)
         (u.time < 120000 + 3 ? firstGot : restGot).push_back(u);
-    if (c.change == Change::Removed || c.change == Change::StorageAway) {
+    if (c.change == Change::Removed || c.change == Change::Replaced || c.change == Change::StorageAway) {
         // A stand that was told goes on at the unit it stood at: that one may come twice.
         std::vector<Unit> once;
         for (const Unit &u : firstGot)
@@ -300,6 +317,24 @@ TEST_F(ChangeWhilePlaying, AFileRemovedWhileItPlaysIsToldWithinSecondsAndPlaysOn
         Case c;
         c.seed = unsigned(holdAt);
         c.change = Change::Removed;
+        c.holdAt = holdAt;
+        c.files = 2;
+        run(c);
+        if (HasFailure())
+            return;
+    }
+}
+
+// A file replaced by another file under its name while its channel plays
+// (a new file renamed over it): told within seconds as replaced, not only
+// once play reaches the open file's end, and the channel plays on every
+// picture the open file holds. Seen failing: not told at all.
+TEST_F(ChangeWhilePlaying, AFileReplacedWhileItPlaysIsToldWithinSecondsAndPlaysOn)
+{
+    for (int holdAt : {1, 12}) {
+        Case c;
+        c.seed = unsigned(100 + holdAt);
+        c.change = Change::Replaced;
         c.holdAt = holdAt;
         c.files = 2;
         run(c);

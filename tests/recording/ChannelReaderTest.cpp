@@ -305,7 +305,9 @@ TEST_F(ChannelReader, ForwardDeliversEveryUnitInOrderAndReportsEachFile)
             EXPECT_EQ(closed[i], m.files[i].path.toUtf8());
         for (const Status &s : h.statuses) {
             EXPECT_EQ(s.sourceId, 0x5151u);
-            EXPECT_EQ(s.mask, h.info.channelMask);
+            // A file left is the reader's channel's alone.
+            EXPECT_EQ(s.mask, s.code == SOURCE_STATUS_FILE_FINISHED ? quint64(1) << reader.channel
+                                                                     : h.info.channelMask);
             EXPECT_EQ(s.kind, SOURCE_KIND_FILE);
             EXPECT_EQ(s.owner, quint64(reinterpret_cast<quintptr>(&h.ownerTag)));
         }

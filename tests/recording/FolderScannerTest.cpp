@@ -5,6 +5,7 @@
 #include "BuilderFixture.h"
 #include "ReadFileThread.h"
 #include "TableCheck.h"
+#include "TableMender.h"
 #include "TimeTableBuild.h"
 #include "WaitFor.h"
 
@@ -13,6 +14,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 #include <QtTest/QTest>
 #include <cstring>
@@ -634,6 +636,46 @@ TEST(FolderScanner, ARecorderIndexThatLiesIsMadeAgainAndKeptAsBad)
     // Listed again: nothing left to mend.
     Scanner again(dir.filePath("20240131"), 2);
     EXPECT_TRUE(again.run().remade.isEmpty());
+}
+
+// On media that cannot be written, an index file that does not serve its
+// recording is left as it is, the recording still listed, and named once
+// as corrected for this session, however often the folder is listed.
+// Seen failing: not named.
+TEST(FolderScanner, ARecorderIndexThatLiesOnReadOnlyMediaIsNamedOnceAndLeftAsItIs)
+{
+    QTemporaryDir dir;
+    recgen::FolderSpec fs;
+    fs.layout = recgen::Layout::Recorder;
+    fs.channels = 2;
+    fs.base = smallSpec();
+    fs.base.durationMs = 4000;
+    recgen::Manifest m;
+    ASSERT_TRUE(recgen::writeFolder(dir.path(), fs, m));
+    const QString lyingPath = m.files[0].idxPath;
+    QByteArray lying = readFile(lyingPath);
+    lying[8] = char(quint8(lying[8]) + 10);
+    writeFile(lyingPath, lying);
+    std::mutex mutex;
+    QStringList named;
+    const QMetaObject::Connection connection =
+        QObject::connect(&TableMender::instance(), &TableMender::tableCorrectedForSession,
+                         [&](const QString &recording, const QString &sideFile) {
+                             std::lock_guard<std::mutex> lock(mutex);
+                             named << recording + ": " + sideFile;
+                         });
+    for (int listing = 0; listing < 2; ++listing) {
+        Scanner scanner(dir.filePath("20240131"), 2);
+        scanner.worker->writableCheck = [](const QString &) { return false; };
+        const ScanResult r = scanner.run();
+        EXPECT_EQ(r.labels.size(), 2);
+        EXPECT_TRUE(r.remade.isEmpty());
+    }
+    QObject::disconnect(connection);
+    EXPECT_EQ(readFile(lyingPath), lying);
+    EXPECT_FALSE(QFileInfo::exists(lyingPath + ".bad"));
+    std::lock_guard<std::mutex> lock(mutex);
+    EXPECT_EQ(named, QStringList({fileName(m.files[0].path) + ": " + fileName(lyingPath)}));
 }
 
 // A cancelled build names what it did not reach as not built, never as a

@@ -210,14 +210,19 @@ protected:
             break;
         case Change::Grown:
         case Change::OtherChannelByRename:
-            // The open file is whole: every unit, nothing to tell.
+            // The open file is whole: every unit, and nothing told but a
+            // new file under its name (once, whether found while the
+            // channel played or at the open file's end).
             EXPECT_EQ(delivered, mine.size());
             EXPECT_TRUE(cut.empty());
             EXPECT_TRUE(replaced.empty());
             EXPECT_TRUE(skipped.empty());
+            EXPECT_EQ(rec.statuses(SOURCE_STATUS_FILE_REPLACED_OPEN).size(),
+                      c.change == Change::OtherChannelByRename ? 1u : 0u);
             break;
         case Change::OtherChannel:
         case Change::OtherDay:
+            EXPECT_TRUE(rec.statuses(SOURCE_STATUS_FILE_REPLACED_OPEN).empty());
             ASSERT_EQ(replaced.size(), 1u);
             EXPECT_EQ(replaced[0].mask, 1u);
             EXPECT_TRUE(replaced[0].text.endsWith(QFileInfo(own).fileName().toUtf8()));

@@ -91,11 +91,23 @@ public:
                                             m_names << recording;
                                             m_kept << keptAs;
                                         });
+        m_forSession = QObject::connect(&TableMender::instance(), &TableMender::tableCorrectedForSession,
+                                        [this](const QString &recording, const QString &sideFile) {
+                                            QMutexLocker lock(&m_mutex);
+                                            m_corrected << recording + QStringLiteral(": ") + sideFile;
+                                        });
     }
     ~Named()
     {
         TableMender::instance().waitIdle(120000);
         QObject::disconnect(m_connection);
+        QObject::disconnect(m_forSession);
+    }
+    // Side files that lie and cannot be written, as "recording: side file".
+    QStringList corrected()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_corrected;
     }
     QStringList names()
     {
@@ -109,9 +121,9 @@ public:
     }
 
 private:
-    QMetaObject::Connection m_connection;
+    QMetaObject::Connection m_connection, m_forSession;
     QMutex m_mutex;
-    QStringList m_names, m_kept;
+    QStringList m_names, m_kept, m_corrected;
 };
 
 // Root writes into any folder. While it lives, the whole process (every
@@ -288,14 +300,26 @@ TEST_P(SeekEntryLies, EverySecondStartsOnItsOwnKeyFrameAndTheTableIsMadeAgain)
 }
 
 // The lie found where it is used stands corrected in memory only: a folder
-// that cannot be written keeps the side file as it is.
+// that cannot be written keeps the side file as it is, and the lie is named
+// once all the same, as corrected for this session. Seen failing: not named.
 TEST_P(SeekEntryLies, InAFolderThatCannotBeWrittenNothingIsWritten)
 {
     Named named;
-    seekThroughEveryLie(false, [&](const EntryLie &, const QString &, const QString &side, const QByteArray &lying) {
+    int lies = 0;
+    seekThroughEveryLie(false, [&](const EntryLie &, const QString &recording, const QString &side,
+                                   const QByteArray &lying) {
+        ++lies;
         EXPECT_EQ(buildertest::readFile(side), lying);
         EXPECT_EQ(buildertest::folderFiles(QFileInfo(side).absolutePath()).filter(".bad").size(), 0);
         EXPECT_EQ(buildertest::folderFiles(QFileInfo(side).absolutePath()).size(), 2);
+        // Asked again (another seek, another reader): not named again.
+        TableMender::instance().mend(recording, GetParam() == recgen::Layout::Backup
+                                                    ? TableMender::Side::TimeTable
+                                                    : TableMender::Side::IndexFile);
+        ASSERT_TRUE(TableMender::instance().waitIdle(120000));
+        ASSERT_EQ(named.corrected().size(), lies);
+        EXPECT_EQ(named.corrected().last(),
+                  QFileInfo(recording).fileName() + QStringLiteral(": ") + QFileInfo(side).fileName());
     });
     EXPECT_TRUE(named.names().isEmpty());
 }

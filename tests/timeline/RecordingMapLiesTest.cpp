@@ -111,15 +111,30 @@ protected:
                                             QMutexLocker lock(&m_mutex);
                                             m_named << named + QStringLiteral(": ") + keptAs;
                                         });
+        m_forSession = QObject::connect(&TableMender::instance(), &TableMender::tableCorrectedForSession,
+                                        [this](const QString &named, const QString &sideFile) {
+                                            QMutexLocker lock(&m_mutex);
+                                            m_corrected << named + QStringLiteral(": ") + sideFile;
+                                        });
     }
     void TearDown() override
     {
         TableMender::instance().waitIdle(120000);
         QObject::disconnect(m_connection);
+        QObject::disconnect(m_forSession);
         TableMender::instance().setWritableCheck([](const QString &path) {
             const QFileInfo info(path);
             return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
         });
+    }
+
+    // Lies that cannot be written, named as corrected for this session.
+    QStringList corrected()
+    {
+        QMutexLocker lock(&m_mutex);
+        const QStringList out = m_corrected;
+        m_corrected.clear();
+        return out;
     }
 
     QStringList named()
@@ -155,9 +170,9 @@ protected:
 
     TimelineLoader loader;
     FakeView view;
-    QMetaObject::Connection m_connection;
+    QMetaObject::Connection m_connection, m_forSession;
     QMutex m_mutex;
-    QStringList m_named;
+    QStringList m_named, m_corrected;
 };
 
 using Runs = QVector<QPair<QDateTime, QDateTime>>;
@@ -232,8 +247,10 @@ TEST_F(RecordingMapLies, TheChannelIsDrawnWhereItsDataAreAndTheMapIsMadeAgainOnc
     }
 }
 
-// Where the map cannot be written, the bars still follow the data and the
-// file stays as it is; a true map is neither rewritten nor named.
+// Where the map cannot be written, the bars still follow the data, the
+// file stays as it is and the day is named once as corrected for this
+// session; a true map is neither rewritten nor named. Seen failing: the
+// lie that could not be written was not named.
 TEST_F(RecordingMapLies, AMapThatCannotBeWrittenIsReplacedInMemoryAndATrueOneIsLeftAlone)
 {
     const std::unique_ptr<Day> day = makeDay(QDate(2024, 1, 31), QTime(10, 0, 0));
@@ -256,6 +273,15 @@ TEST_F(RecordingMapLies, AMapThatCannotBeWrittenIsReplacedInMemoryAndATrueOneIsL
     EXPECT_EQ(readAll(day->rdxPath), lying);
     EXPECT_FALSE(QFileInfo::exists(day->rdxPath + QStringLiteral(".bad")));
     EXPECT_TRUE(named().isEmpty());
+    const QStringList once = corrected();
+    ASSERT_EQ(once.size(), 1);
+    EXPECT_TRUE(once[0].endsWith(QStringLiteral(": 20240131.rdx"))) << once[0].toStdString();
+    // Loaded again: the correction stands and the day is not named again.
+    loader.loadRecordPath(recording, channel);
+    EXPECT_EQ(runs(), dataRuns(*day, channel));
+    ASSERT_TRUE(TableMender::instance().waitIdle(120000));
+    EXPECT_TRUE(corrected().isEmpty());
+    EXPECT_EQ(readAll(day->rdxPath), lying);
 }
 
 // The folder's time tables and a recording's index are held against their
