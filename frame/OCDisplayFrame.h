@@ -476,7 +476,8 @@ private:
     // Keys of file sites that refused their password; GUI thread only.
     QList<quint64> refusedSiteKeys;
     // The damaged stretches each file site's tiles have told, per channel:
-    // each is told once however often play passes it. GUI thread only.
+    // each is told once however often play passes it, until a seek. GUI
+    // thread only.
     std::map<ISite *, std::vector<std::pair<int, SkippedData>>> toldSkips;
     // By site key and channel, while the channel exports; any thread.
     std::mutex exportStretchLock;

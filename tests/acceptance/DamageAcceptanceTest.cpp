@@ -704,6 +704,27 @@ TEST_F(Damage, ARefusedKeyPictureIsConvertedAndSteppedOverAsAStretch)
     EXPECT_GE(unit, kRefusedKey + kGop + 2) << shownUnits.join(", ").toStdString();
     EXPECT_TRUE(wasNamed);
     screenshot(QStringLiteral("04_stepped_on"));
+
+    // Back before the stretch and over it again, pressed faster than the
+    // tile answers: the presses are all answered, and the bar names the
+    // stretch again where the steps land past it.
+    ASSERT_NO_FATAL_FAILURE(clickTimeline(QDateTime(QDate(2024, 1, 31), QTime(10, 0, 13), Qt::UTC)));
+    ASSERT_TRUE(waitFor([&] { unit = shownUnit(&psnr); return unit >= 195 && unit < 200 && psnr > 28; }, 20000))
+        << "paused at " << unit << " (" << psnr << " dB)";
+    screenshot(QStringLiteral("05_back_before"));
+    const int from = unit;
+    const int presses = kRefusedKey - from + 2;
+    for (int press = 0; press < presses; ++press)
+        QTest::mouseClick(ui()->pbPBForwordFrame, Qt::LeftButton);
+    // The presses past the pictures before the stretch land on the key
+    // frame after it and on.
+    const int expectedLast = kRefusedKey + kGop + presses - (kRefusedKey - 1 - from) - 1;
+    EXPECT_TRUE(waitFor([&] { unit = shownUnit(&psnr); return unit == expectedLast && psnr > 28; }, 30000))
+        << unit << " after " << presses << " presses from " << from;
+    QString text;
+    EXPECT_TRUE(waitFor([&] { return named.match(text = tile->getBottomText(0)).hasMatch(); }, 5000))
+        << "the bar reads " << text.toStdString();
+    screenshot(QStringLiteral("06_pressed_past_again"));
     closeThroughDialog();
 }
 
@@ -833,6 +854,16 @@ TEST_P(KeyPictureExport, TheExportsMessageNamesTheStretchItsFileHolds)
     EXPECT_EQ(message.toStdString(),
               std::string(avi ? "Avi" : "Mp4") + " export success\n" + kKeyStretch);
     screenshot(QStringLiteral("01_export_told"));
+    // The box the user reads.
+    QWidget *box = nullptr;
+    EXPECT_TRUE(waitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->inherits("OCMsgBox"))
+                box = w;
+        return box != nullptr;
+    }, 10000));
+    if (box)
+        dialogtest::saveScreenshot(box, m_run + QStringLiteral("_02_message"), QStringLiteral("acceptance"));
     closeThroughDialog();
 }
 
