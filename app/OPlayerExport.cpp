@@ -143,6 +143,8 @@ void OPlayer::slotMp4ExportClicked(QWidget *_displayFrame, IDPWidget *_dpWidget,
             started = true;
         else
             takeFailure(site, channel, -1, path);
+        if (!started && page)
+            page->takeExportStretches(site, channel);  // no file to tell of
     }
 
     _dpWidget->setBottomItemVisible(OCScreenBottomMenu::Rec, started);
@@ -174,9 +176,17 @@ QString OPlayer::withStretches(const QString &text, const QList<int> &reasons, c
     const bool kept = !reasons.isEmpty() && std::all_of(reasons.begin(), reasons.end(), [](int reason) {
         return reason >= EXPORT_FAILURE_SOURCE_CUT_SHORT && reason <= EXPORT_FAILURE_SOURCE_CHANGED;
     });
-    if (!kept || stretches.empty())
+    if (!kept)
         return text;
-    return text + QLatin1Char('\n') + exportStretchesText(stretches);
+    // A recording cut inside a unit reads as damage to its end: the cut
+    // tells that end.
+    std::vector<SkippedData> told = stretches;
+    if (reasons.contains(EXPORT_FAILURE_SOURCE_CUT_SHORT))
+        told.erase(std::remove_if(told.begin(), told.end(), [](const SkippedData &s) { return !s.to.isValid(); }),
+                   told.end());
+    if (told.empty())
+        return text;
+    return text + QLatin1Char('\n') + exportStretchesText(told);
 }
 
 void OPlayer::slotExportFailed(IDPWidget *_dpWidget)

@@ -811,16 +811,40 @@ TEST_F(Damage, AStepIntoAStretchThatRunsToTheEndNamesIt)
 
 // A tile's export played over the same key picture: the file leaves out
 // (MP4) or stands a picture in for (AVI) the stretch, and the message that
-// ends it says so, in the converter's words.
-class KeyPictureExport : public Damage, public ::testing::WithParamInterface<bool> {};
+// ends it says so, in the converter's words: at the user's stop, and when
+// the recording is cut short under it after the stretch.
+struct KeyExport {
+    const char *name;
+    bool avi;
+    bool cut;
+};
+
+void PrintTo(const KeyExport &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class KeyPictureExport : public Damage, public ::testing::WithParamInterface<KeyExport> {};
 
 TEST_P(KeyPictureExport, TheExportsMessageNamesTheStretchItsFileHolds)
 {
-    const bool avi = GetParam();
+    const bool avi = GetParam().avi;
+    const bool cut = GetParam().cut;
     KeyPictureFolder rec;
     QString error;
-    ASSERT_TRUE(writeKeyPictureFolder(m_work.path() + QStringLiteral("/hevckey"), rec, &error)) << error.toStdString();
-    ASSERT_NO_FATAL_FAILURE(start(avi ? QStringLiteral("hevc_key_avi") : QStringLiteral("hevc_key_mp4")));
+    // Cut short: the key picture at 10:00:04.0 (60) refused in the first
+    // file, the second file cut to half while play is far from it (the
+    // reader has not read it yet).
+    if (cut)
+        ASSERT_TRUE(writeKeyPictureFolder(m_work.path() + QStringLiteral("/hevckey"), rec, &error, 60, 86, 20, 5))
+            << error.toStdString();
+    else
+        ASSERT_TRUE(writeKeyPictureFolder(m_work.path() + QStringLiteral("/hevckey"), rec, &error))
+            << error.toStdString();
+    const std::string stretch = cut ? "damaged data skipped from 10:00:03.9 to 10:00:04.6" : kKeyStretch;
+    const QTime from = cut ? QTime(10, 0, 3) : QTime(10, 0, 11);
+    const QTime past = cut ? QTime(10, 0, 5) : QTime(10, 0, 15);
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("hevc_key_") + QString::fromLatin1(GetParam().name).toLower()));
     ASSERT_NO_FATAL_FAILURE(chooseFolder(rec.folder.path));
     ASSERT_TRUE(waitFor([&] { return rowCount() == 2 && listingDone(); }, 30000)) << rowCount();
     ASSERT_NO_FATAL_FAILURE(openRow(rec.folder.manifest.files[0].path, false));
@@ -831,11 +855,11 @@ TEST_P(KeyPictureExport, TheExportsMessageNamesTheStretchItsFileHolds)
         QTest::mouseClick(ui()->pbShowHideBottomBar, Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return ui()->wgBottomBar->y() == window()->height() - ui()->wgBottomBar->height(); },
                         10000));
-    // From 10:00:11 at x1 to past the stretch.
-    ASSERT_NO_FATAL_FAILURE(clickTimeline(QDateTime(QDate(2024, 1, 31), QTime(10, 0, 11), Qt::UTC)));
+    // From two seconds before the stretch at x1 to past it.
+    ASSERT_NO_FATAL_FAILURE(clickTimeline(QDateTime(QDate(2024, 1, 31), from, Qt::UTC)));
     ASSERT_TRUE(waitFor([&] {
         const QDateTime t = pictureTime();
-        return t.isValid() && t.time() >= QTime(10, 0, 11) && t.time() < QTime(10, 0, 13);
+        return t.isValid() && t.time() >= from && t.time() < from.addSecs(2);
     }, 20000)) << pictureTime().toString(Qt::ISODate).toStdString();
     QAction *action = nullptr;
     const QLatin1String text = avi ? QLatin1String("Image recording (AVI)") : QLatin1String("Original image recording (MP4)");
@@ -846,13 +870,37 @@ TEST_P(KeyPictureExport, TheExportsMessageNamesTheStretchItsFileHolds)
     QSignalSpy messages(window(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
     action->trigger();
     ASSERT_TRUE(tile->getSite(0)->isExporting(tile->getChannel(0)));
-    ASSERT_TRUE(waitFor([&] { return pictureTime().time() >= QTime(10, 0, 15); }, 30000))
+    ASSERT_TRUE(waitFor([&] { return pictureTime().time() >= past; }, 30000))
         << pictureTime().toString(Qt::ISODate).toStdString();
-    action->trigger();
-    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }, 10000));
-    const QString message = messages.last().at(1).toString();
-    EXPECT_EQ(message.toStdString(),
-              std::string(avi ? "Avi" : "Mp4") + " export success\n" + kKeyStretch);
+    const recgen::FileInfo &second = rec.folder.manifest.files[1];
+    if (cut) {
+        // Play reaches the cut and the export ends.
+        QFile ssf(second.path);
+        ASSERT_TRUE(ssf.resize(second.size / 2));
+    } else {
+        action->trigger();
+    }
+    const std::string kind = avi ? "Avi" : "Mp4";
+    // The export's own message (a cut also has the time table made again).
+    QString message;
+    ASSERT_TRUE(waitFor([&] {
+        for (const QList<QVariant> &m : messages)
+            if (m.at(1).toString().startsWith(QString::fromStdString(kind + " export")))
+                message = m.at(1).toString();
+        return !message.isEmpty();
+    }, 30000));
+    if (cut) {
+        // Then the file it kept, and the stretch it holds (not the cut,
+        // which reads as damage to the end of the file).
+        const QStringList lines = message.split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 4) << message.toStdString();
+        EXPECT_EQ(lines[0].toStdString(), kind + " export ended early");
+        EXPECT_EQ(lines[1], QStringLiteral("The recording was cut short."));
+        EXPECT_TRUE(lines[2].endsWith(avi ? QStringLiteral(".avi") : QStringLiteral(".mp4"))) << message.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(lines[2])) << message.toStdString();
+        EXPECT_EQ(lines[3].toStdString(), stretch);
+    } else
+        EXPECT_EQ(message.toStdString(), kind + " export success\n" + stretch);
     screenshot(QStringLiteral("01_export_told"));
     // The box the user reads.
     QWidget *box = nullptr;
@@ -867,7 +915,10 @@ TEST_P(KeyPictureExport, TheExportsMessageNamesTheStretchItsFileHolds)
     closeThroughDialog();
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, KeyPictureExport, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Avi" : "Mp4"; });
+INSTANTIATE_TEST_SUITE_P(Kinds, KeyPictureExport,
+                         ::testing::Values(KeyExport{"Mp4", false, false}, KeyExport{"Avi", true, false},
+                                           KeyExport{"Mp4CutShort", false, true},
+                                           KeyExport{"AviCutShort", true, true}),
+                         [](const ::testing::TestParamInfo<KeyExport> &info) { return std::string(info.param.name); });
 
 } // namespace damage_acceptance_test
