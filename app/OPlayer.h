@@ -22,9 +22,11 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "BackupFileStatusPack.h"
 #include "FilePageAccess.h"
+#include "SkippedData.h"
 #include "ui_OPlayer.h"
 
 class CTimeoutMsg;
@@ -515,6 +517,10 @@ private:
     // "Mp4 export failed" / "Avi export failed" with why and where, one line
     // per failed export: reasons are ExportFailure values, paths the files'.
     QString exportFailureText(int fileType, const QList<int> &reasons, const QStringList &paths) const;
+    // The stretches an export's file left out or stood in for, a line each.
+    static QString exportStretchesText(const std::vector<SkippedData> &stretches);
+    static QString withStretches(const QString &text, const QList<int> &reasons,
+                                 const std::vector<SkippedData> &stretches);
     QString printFile;
     // What the print holds, frozen at the press: the recording's picture at
     // its own size, and its camera, date and time printed above it; null

@@ -36,10 +36,32 @@ QString OPlayer::exportFailureText(int fileType, const QList<int> &reasons, cons
     return text;
 }
 
-void OPlayer::slotMp4ExportClicked(QWidget *, IDPWidget *_dpWidget, int _fileType)
+QString OPlayer::exportStretchesText(const std::vector<SkippedData> &stretches)
+{
+    // Worded as the converter's row words them.
+    QStringList lines;
+    for (const SkippedData &stretch : stretches) {
+        const QString from = stretch.from.isValid() ? SkippedData::clockText(stretch.from) : tr("the start of the file");
+        const QString to = stretch.to.isValid() ? SkippedData::clockText(stretch.to) : tr("the end of the file");
+        lines << (stretch.soundOnly ? tr("damaged sound skipped from %1 to %2").arg(from, to)
+                                    : tr("damaged data skipped from %1 to %2").arg(from, to));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+void OPlayer::slotMp4ExportClicked(QWidget *_displayFrame, IDPWidget *_dpWidget, int _fileType)
 {
     if (!_dpWidget)
         return;
+    auto *page = qobject_cast<OCDisplayFrame *>(_displayFrame);
+    // What the files left out or stood in for, told with their end.
+    std::vector<SkippedData> stretches;
+    const auto takeStretches = [&](ISite *site, int channel) {
+        if (!page)
+            return;
+        for (const SkippedData &stretch : page->takeExportStretches(site, channel))
+            stretches.push_back(stretch);
+    };
     const bool avi = _fileType == 1;
     const QString kind = avi ? QStringLiteral("Avi") : QStringLiteral("Mp4");
     const QString folder = g_configuration.capturepath;
@@ -75,6 +97,7 @@ void OPlayer::slotMp4ExportClicked(QWidget *, IDPWidget *_dpWidget, int _fileTyp
                 stopped = true;
             else  // no picture came, or the file could not be finished
                 takeFailure(site, channel, EXPORT_FAILURE_WRITE_ERROR, QString());
+            takeStretches(site, channel);
             continue;
         }
         if (recording) {
@@ -88,6 +111,7 @@ void OPlayer::slotMp4ExportClicked(QWidget *, IDPWidget *_dpWidget, int _fileTyp
                 paths << path;
                 failedType = type;
             }
+            takeStretches(site, channel);
             continue;
         }
         if (!makeCaptureFolder(folder)) {
@@ -98,12 +122,16 @@ void OPlayer::slotMp4ExportClicked(QWidget *, IDPWidget *_dpWidget, int _fileTyp
         _dpWidget->getFrameDateAndTime(date, time, i);
         const QString path = uniqueCapturePath(folder, pictureTimeBaseName(date, time, channel),
                                                avi ? QStringLiteral("avi") : QStringLiteral("mp4"));
+        if (page)
+            page->watchExportStretches(site, channel);
         site->startExport(path, channel, avi ? 1 : 0, 0, -1);
         // startExport has no result: a refused start shows as not exporting.
         if (site->isExporting(channel))
             started = true;
         else
             takeFailure(site, channel, -1, path);
+        if (!started && page)
+            page->takeExportStretches(site, channel);  // no file to tell of
     }
 
     _dpWidget->setBottomItemVisible(OCScreenBottomMenu::Rec, started);
@@ -113,9 +141,39 @@ void OPlayer::slotMp4ExportClicked(QWidget *, IDPWidget *_dpWidget, int _fileTyp
         reportCaptureFolderError([] { return tr("Export"); }, folder);
     else if (!reasons.isEmpty())
         raiseMessage([] { return tr("Export"); },
-                     [this, failedType, reasons, paths] { return exportFailureText(failedType, reasons, paths); }, 10);
+                     [this, failedType, reasons, paths, stretches] {
+                         return withStretches(exportFailureText(failedType, reasons, paths), reasons, stretches);
+                     },
+                     10);
+    else if (stopped && !started && !stretches.empty())
+        // A message that names stretches stays long enough to be read.
+        raiseMessage([] { return tr("Export"); },
+                     [kind, stretches] {
+                         return tr("%1 export success").arg(kind) + QLatin1Char('\n') + exportStretchesText(stretches);
+                     },
+                     10);
     else if (stopped && !started)
         raiseMessage([] { return tr("Export"); }, [kind] { return tr("%1 export success").arg(kind); }, 3);
+}
+
+QString OPlayer::withStretches(const QString &text, const QList<int> &reasons, const std::vector<SkippedData> &stretches)
+{
+    // A file kept (its recording ended under it) holds the stretches too;
+    // a failure kept none.
+    const bool kept = !reasons.isEmpty() && std::all_of(reasons.begin(), reasons.end(), [](int reason) {
+        return reason >= EXPORT_FAILURE_SOURCE_CUT_SHORT && reason <= EXPORT_FAILURE_SOURCE_CHANGED;
+    });
+    if (!kept)
+        return text;
+    // A recording cut inside a unit reads as damage to its end: the cut
+    // tells that end.
+    std::vector<SkippedData> told = stretches;
+    if (reasons.contains(EXPORT_FAILURE_SOURCE_CUT_SHORT))
+        told.erase(std::remove_if(told.begin(), told.end(), [](const SkippedData &s) { return !s.to.isValid(); }),
+                   told.end());
+    if (told.empty())
+        return text;
+    return text + QLatin1Char('\n') + exportStretchesText(told);
 }
 
 void OPlayer::slotExportFailed(IDPWidget *_dpWidget)
@@ -125,6 +183,11 @@ void OPlayer::slotExportFailed(IDPWidget *_dpWidget)
     bool stillRecording = false;
     QList<int> reasons;
     QStringList paths;
+    std::vector<SkippedData> stretches;
+    // The page that told it; the shown one when called otherwise.
+    OCDisplayFrame *page = qobject_cast<OCDisplayFrame *>(sender());
+    if (!page)
+        page = currentFrame;
     int failedType = IExport::TYPE_AVI;
     for (int i = 0; i < _dpWidget->getChannelCount(); ++i) {
         ISite *site = _dpWidget->getSite(i);
@@ -143,13 +206,19 @@ void OPlayer::slotExportFailed(IDPWidget *_dpWidget)
         reasons << reason;
         paths << path;
         failedType = type;
+        if (page)
+            for (const SkippedData &stretch : page->takeExportStretches(site, channel))
+                stretches.push_back(stretch);
     }
     // What it prints and shows must not claim a recording that ended.
     if (!stillRecording)
         _dpWidget->setBottomItemVisible(OCScreenBottomMenu::Rec, false);
     if (!reasons.isEmpty())
         raiseMessage([] { return tr("Export"); },
-                     [this, failedType, reasons, paths] { return exportFailureText(failedType, reasons, paths); }, 10);
+                     [this, failedType, reasons, paths, stretches] {
+                         return withStretches(exportFailureText(failedType, reasons, paths), reasons, stretches);
+                     },
+                     10);
 }
 
 void OPlayer::slotChannelExport()

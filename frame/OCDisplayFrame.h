@@ -147,6 +147,13 @@ public:
     bool gotoLastRecord(QDateTime &out);
     // Seeks the selected playback tiles' sites (only that site when given).
     void gotoTime(QDateTime time, ISite *only = nullptr);
+    // The damaged stretches the site tells of the channel from now on (any
+    // thread tells them): an export's message names what its file left out
+    // or stood a picture in for.
+    void watchExportStretches(ISite *site, int channel);
+    // Those told since the watch began, stretches that share time as one;
+    // the watch ends.
+    std::vector<SkippedData> takeExportStretches(ISite *site, int channel);
 
     // Times of the current tile.
     bool getCurrentFrameTime(QDateTime &out);
@@ -469,8 +476,12 @@ private:
     // Keys of file sites that refused their password; GUI thread only.
     QList<quint64> refusedSiteKeys;
     // The damaged stretches each file site's tiles have told, per channel:
-    // each is told once however often play passes it. GUI thread only.
+    // each is told once however often play passes it, until a seek. GUI
+    // thread only.
     std::map<ISite *, std::vector<std::pair<int, SkippedData>>> toldSkips;
+    // By site key and channel, while the channel exports; any thread.
+    std::mutex exportStretchLock;
+    std::map<std::pair<quint64, int>, std::vector<SkippedData>> exportStretches;
     // A tile's status text that stands over its mode text ("PLAY") for a
     // while, so that the next picture does not wipe it at once. GUI thread only.
     // A notice keeps what it says, not only the words: a language switch

@@ -56,6 +56,23 @@ void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int cod
         SkippedData stretch;
         if (!SkippedData::parse(text, &stretch))
             return;
+        {
+            // Told here, on the thread that wrote the export, so that a stop
+            // right after it finds it.
+            std::lock_guard<std::mutex> lock(exportStretchLock);
+            for (auto &watched : exportStretches) {
+                if (watched.first.first != siteKey || watched.first.second < 0 || watched.first.second >= 64
+                    || !(channelMask & (quint64(1) << watched.first.second)))
+                    continue;
+                std::vector<SkippedData> &held = watched.second;
+                const auto same = std::find_if(held.begin(), held.end(),
+                                               [&](const SkippedData &s) { return s.overlaps(stretch); });
+                if (same == held.end())
+                    held.push_back(stretch);
+                else
+                    same->merge(stretch);
+            }
+        }
         QPointer<OCDisplayFrame> self(this);
         QMetaObject::invokeMethod(
             this,
@@ -161,6 +178,38 @@ void OCDisplayFrame::tellSkippedData(quint64 siteKey, quint64 channelMask, const
             tileNotices[tile] = TileNotice{say, text, QString(), now() + kNoticeMs};
         }
     }
+}
+
+void OCDisplayFrame::watchExportStretches(ISite *site, int channel)
+{
+    const SITEINFO *info = site ? site->getSiteInfo() : nullptr;
+    if (!info)
+        return;
+    std::lock_guard<std::mutex> lock(exportStretchLock);
+    exportStretches[{info->siteKey, channel}].clear();
+}
+
+std::vector<SkippedData> OCDisplayFrame::takeExportStretches(ISite *site, int channel)
+{
+    const SITEINFO *info = site ? site->getSiteInfo() : nullptr;
+    if (!info)
+        return {};
+    std::vector<SkippedData> out;
+    {
+        std::lock_guard<std::mutex> lock(exportStretchLock);
+        const auto it = exportStretches.find({info->siteKey, channel});
+        if (it == exportStretches.end())
+            return {};
+        out = std::move(it->second);
+        exportStretches.erase(it);
+    }
+    std::sort(out.begin(), out.end(), [](const SkippedData &a, const SkippedData &b) {
+        // The file's start first, its end last.
+        if (a.from.isValid() != b.from.isValid())
+            return !a.from.isValid();
+        return a.from < b.from;
+    });
+    return out;
 }
 
 bool OCDisplayFrame::withoutRecordings(ISite *site, int channel)

@@ -17,6 +17,9 @@ void OCDisplayFrame::seekSite(ISite *site, const QDateTime &when, int isDst)
         if (places != sitePlaces.end())
             places->second.left = places->second.seen;
     }
+    // Play meets its stretches anew from there: each is named again on
+    // the picture after it.
+    toldSkips.erase(site);
     const QDate d = when.date();
     const QTime t = when.time();
     site->seek(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(),

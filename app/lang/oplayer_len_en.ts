@@ -1509,6 +1509,22 @@
         <source>Layout %1</source>
         <translation>Layout %1</translation>
     </message>
+    <message>
+        <source>damaged data skipped from %1 to %2</source>
+        <translation>damaged data skipped from %1 to %2</translation>
+    </message>
+    <message>
+        <source>damaged sound skipped from %1 to %2</source>
+        <translation>damaged sound skipped from %1 to %2</translation>
+    </message>
+    <message>
+        <source>the start of the file</source>
+        <translation>the start of the file</translation>
+    </message>
+    <message>
+        <source>the end of the file</source>
+        <translation>the end of the file</translation>
+    </message>
 </context>
 <context>
     <name>TimeoutMsg</name>

@@ -1509,6 +1509,22 @@
         <source>Layout %1</source>
         <translation>Scheda %1</translation>
     </message>
+    <message>
+        <source>damaged data skipped from %1 to %2</source>
+        <translation>dati danneggiati saltati da %1 a %2</translation>
+    </message>
+    <message>
+        <source>damaged sound skipped from %1 to %2</source>
+        <translation>audio danneggiato saltato da %1 a %2</translation>
+    </message>
+    <message>
+        <source>the start of the file</source>
+        <translation>inizio file</translation>
+    </message>
+    <message>
+        <source>the end of the file</source>
+        <translation>fine file</translation>
+    </message>
 </context>
 <context>
     <name>TimeoutMsg</name>

@@ -1509,6 +1509,22 @@
         <source>Layout %1</source>
         <translation>レイアウト %1</translation>
     </message>
+    <message>
+        <source>damaged data skipped from %1 to %2</source>
+        <translation>%1 から %2 までの破損データをスキップしました</translation>
+    </message>
+    <message>
+        <source>damaged sound skipped from %1 to %2</source>
+        <translation>%1 から %2 までの破損した音声をスキップしました</translation>
+    </message>
+    <message>
+        <source>the start of the file</source>
+        <translation>ファイルの先頭</translation>
+    </message>
+    <message>
+        <source>the end of the file</source>
+        <translation>ファイルの末尾</translation>
+    </message>
 </context>
 <context>
     <name>TimeoutMsg</name>

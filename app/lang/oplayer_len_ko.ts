@@ -1509,6 +1509,22 @@
         <source>Layout %1</source>
         <translation>레이아웃 %1</translation>
     </message>
+    <message>
+        <source>damaged data skipped from %1 to %2</source>
+        <translation>%1부터 %2까지 손상된 데이터를 건너뜀</translation>
+    </message>
+    <message>
+        <source>damaged sound skipped from %1 to %2</source>
+        <translation>%1부터 %2까지 손상된 소리를 건너뜀</translation>
+    </message>
+    <message>
+        <source>the start of the file</source>
+        <translation>파일 시작</translation>
+    </message>
+    <message>
+        <source>the end of the file</source>
+        <translation>파일 끝</translation>
+    </message>
 </context>
 <context>
     <name>TimeoutMsg</name>

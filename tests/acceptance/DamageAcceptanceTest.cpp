@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include "OCTimeTableGraphicsView.h"
 #include "OCTimeTableWidget.h"
 #include "OPlayer.h"
+#include "PictureCompare.h"
 #include "PlayerRun.h"
 #include "TestSupport.h"
 
@@ -500,5 +502,423 @@ TEST_F(Damage, FourTilesPrintWhilePlayingAndTellAFileCutShort)
     screenshot(QStringLiteral("03_four_cut_short_told"));
     closeThroughDialog();
 }
+
+namespace {
+
+// One channel of HEVC 320x240 at 15 pictures a second, a key frame every
+// 10, in two chained 8 s files from 10:00:00, and 200 noise bytes in the
+// middle of the key picture at 10:00:13.333 (picture 200): the decoder only
+// logs a value out of range and hands out a picture that is not whole, nor
+// are the 9 that refer to it. What a user sees and keeps of it names the
+// stretch from the last whole picture (13.266) to the next key frame (14.0).
+constexpr int kRefusedKey = 200;
+constexpr int kGop = 10;
+const char *const kKeyStretch = "damaged data skipped from 10:00:13.2 to 10:00:14.0";
+
+struct KeyPictureFolder {
+    GeneratedFolder folder;
+    std::vector<const recgen::UnitInfo *> pictures;  // of both files, in time order
+};
+
+// Noise over `length` bytes from `from` into the payload of key picture
+// `key` (by default the issue's: the decoder logs a value out of range).
+bool writeKeyPictureFolder(const QString &path, KeyPictureFolder &out, QString *error, int key = kRefusedKey,
+                           int from = 2078, int length = 200, quint32 seed = 4)
+{
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.filesPerChannel = 2;
+    spec.base.durationMs = 8000;
+    spec.base.startTime = QTime(10, 0, 0);
+    spec.base.cameraName = "Gate";
+    spec.base.video.codec = recgen::VideoCodec::HEVC;
+    spec.base.video.width = 320;
+    spec.base.video.height = 240;
+    spec.base.video.fps = 15;
+    spec.base.video.gop = kGop;
+    out.folder.path = path;
+    if (!recgen::writeFolder(path, spec, out.folder.manifest, error))
+        return false;
+    for (const recgen::FileInfo &f : out.folder.manifest.files) {
+        const auto video = out.folder.manifest.videoUnitsOf(f);
+        out.pictures.insert(out.pictures.end(), video.begin(), video.end());
+    }
+    if (out.pictures.size() != 240u || !out.pictures[size_t(key)]->key) {
+        *error = QStringLiteral("unexpected recording");
+        return false;
+    }
+    const recgen::UnitInfo &unit = *out.pictures[size_t(key)];
+    const recgen::FileInfo &file = out.folder.manifest.files[unit.fileIndex];
+    QFile ssf(file.path);
+    if (!ssf.open(QIODevice::ReadWrite)) {
+        *error = QStringLiteral("cannot write ") + file.path;
+        return false;
+    }
+    QByteArray bytes = ssf.readAll();
+    const qint64 at = unit.offset + unit.length - unit.payload.size() + from;
+    if (unit.payload.size() < from + length) {
+        *error = QStringLiteral("key picture too small");
+        return false;
+    }
+    std::mt19937 noise(seed);
+    for (int i = 0; i < length; ++i)
+        bytes[int(at + i)] = char(noise() & 0xff);
+    ssf.seek(0);
+    return ssf.write(bytes) == bytes.size();
+}
+
+// The clean pictures of both files, ffmpeg's own decode, by picture index.
+QVector<QImage> cleanPictures(const KeyPictureFolder &rec, const QSize &size, QString *error)
+{
+    QVector<QImage> all;
+    for (const recgen::FileInfo &f : rec.folder.manifest.files)
+        all += testsupport::decodeWithFfmpeg(f.elementary, QStringLiteral("hevc"), size, error);
+    return all;
+}
+
+} // namespace
+
+// The HEVC key picture that the decoder logs as damaged, through the
+// window: the batch converter's row names the stretch and its AVI holds no
+// picture of it but the last whole one standing in; a paused tile stepped
+// over it answers every press with a whole picture, none of the stretch,
+// and names the stretch on its bar when the step lands past it.
+TEST_F(Damage, ARefusedKeyPictureIsConvertedAndSteppedOverAsAStretch)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffmpeg")))
+        GTEST_SKIP() << "ffmpeg is needed to read the pictures back";
+    KeyPictureFolder rec;
+    QString error;
+    ASSERT_TRUE(writeKeyPictureFolder(m_work.path() + QStringLiteral("/hevckey"), rec, &error)) << error.toStdString();
+    const auto &files = rec.folder.manifest.files;
+    ASSERT_EQ(files.size(), 2);
+
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("hevc_key")));
+    QStringList rows;
+    ASSERT_NO_FATAL_FAILURE(convertFolder(rec.folder.path, QStringLiteral("01_converted"), rows, {}, 2));
+    ASSERT_EQ(rows.size(), 2);
+    // The converter lists its rows by name: the second file holds the key.
+    EXPECT_EQ(rows[0].simplified(), QStringLiteral("Convert Success"));
+    EXPECT_EQ(rows[1].simplified().toStdString(), std::string("Convert Success ") + kKeyStretch);
+
+    // The second file's AVI against ffmpeg's decode of the clean pictures
+    // (stamped with camera and time at the top: the middle is compared).
+    const QVector<QImage> clean = cleanPictures(rec, QSize(320, 240), &error);
+    ASSERT_EQ(clean.size(), 240) << error.toStdString();
+    const QString avi = conversionOutputPath(files[1].path);
+    const testsupport::ProcessResult decoded = testsupport::runProcess(
+        QStringLiteral("ffmpeg"), {"-v", "error", "-nostdin", "-i", avi, "-pix_fmt", "rgba", "-f", "rawvideo", "-"});
+    const int bytes = 320 * 240 * 4;
+    ASSERT_EQ(decoded.standardOutput.size(), 120 * bytes) << decoded.standardError.constData();
+    const QRect middle(64, 60, 192, 120);
+    for (int slot = 0; slot < 120; ++slot) {
+        const int picture = 120 + slot;
+        const QImage got(reinterpret_cast<const uchar *>(decoded.standardOutput.constData()) + slot * bytes, 320,
+                         240, QImage::Format_RGBA8888);
+        // Inside the stretch the last whole picture (199) stands in.
+        const int expected = picture >= kRefusedKey && picture < kRefusedKey + kGop ? kRefusedKey - 1 : picture;
+        int best = -1;
+        double bestPsnr = 0;
+        for (int k = std::max(120, picture - 15); k < std::min(240, picture + 15); ++k) {
+            const double p = testsupport::psnr(got.convertToFormat(QImage::Format_RGB32), clean[k], middle);
+            if (p > bestPsnr) {
+                bestPsnr = p;
+                best = k;
+            }
+        }
+        EXPECT_EQ(best, expected) << "AVI slot " << slot << " (" << bestPsnr << " dB)";
+        // (The AVI is encoded again: near, not equal.)
+        EXPECT_GT(bestPsnr, 24.0) << "AVI slot " << slot << " is no whole picture";
+    }
+
+    // A tile, paused at 10:00:12, stepped forward over the stretch.
+    ASSERT_NO_FATAL_FAILURE(chooseFolder(rec.folder.path));
+    ASSERT_TRUE(waitFor([&] { return rowCount() == 2 && listingDone(); }, 30000)) << rowCount();
+    ASSERT_NO_FATAL_FAILURE(openRow(files[0].path, false));
+    ASSERT_TRUE(waitFor([&] { return page() && page()->widgets().size() == 1; }, 20000));
+    IDPWidget *tile = page()->widgets().first();
+    ASSERT_TRUE(waitFor([&] { return pictureTime().isValid(); }, 20000));
+    if (!window()->slotBottomBarVisible())
+        QTest::mouseClick(ui()->pbShowHideBottomBar, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return ui()->wgBottomBar->y() == window()->height() - ui()->wgBottomBar->height(); },
+                        10000));
+    QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return page()->isSelectedSitePaused(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(clickTimeline(QDateTime(QDate(2024, 1, 31), QTime(10, 0, 12), Qt::UTC)));
+
+    // The picture the tile shows: the clean picture it is nearest to.
+    QVector<QImage> scaled;
+    QSize scaledTo;
+    const auto shownUnit = [&](double *psnr) {
+        QRect area;
+        const QImage shown = shownPicture(tile, &area);
+        *psnr = 0;
+        if (area.width() < 32 || area.height() < 32)
+            return -1;
+        if (scaledTo != area.size()) {
+            scaledTo = area.size();
+            scaled = cleanPictures(rec, scaledTo, &error);
+        }
+        const QRect inner = QRect(QPoint(0, 0), area.size())
+                                .adjusted(area.width() / 5, area.height() / 4, -area.width() / 5, -area.height() / 4);
+        int best = -1;
+        for (int k = 0; k < scaled.size(); ++k) {
+            const double p = testsupport::psnr(shown, scaled[k], inner);
+            if (p > *psnr) {
+                *psnr = p;
+                best = k;
+            }
+        }
+        return best;
+    };
+    double psnr = 0;
+    int unit = -1;
+    ASSERT_TRUE(waitFor([&] { unit = shownUnit(&psnr); return unit >= 180 && unit < 190 && psnr > 28; }, 20000))
+        << "paused at " << unit << " (" << psnr << " dB)";
+    screenshot(QStringLiteral("02_paused_before"));
+
+    const QRegularExpression named(QStringLiteral("^") + QString::fromLatin1(kKeyStretch)
+                                       .replace(QStringLiteral("damaged"), QStringLiteral("Damaged"))
+                                       .replace(QLatin1Char('.'), QStringLiteral("\\.")) + QStringLiteral("$"));
+    QStringList shownUnits;
+    bool wasNamed = false;
+    for (int press = 0; press < 30 && unit < kRefusedKey + kGop + 2; ++press) {
+        const int before = unit;
+        QTest::mouseClick(ui()->pbPBForwordFrame, Qt::LeftButton);
+        // Every press is answered by another picture.
+        const bool answered = waitFor([&] { unit = shownUnit(&psnr); return unit != before && psnr > 28; }, 20000);
+        shownUnits << QStringLiteral("%1 (%2 dB)").arg(unit).arg(psnr, 0, 'f', 1);
+        ASSERT_TRUE(answered) << "press " << press << " after " << before << ": " << shownUnits.join(", ").toStdString();
+        EXPECT_TRUE(page()->isSelectedSitePaused());
+        EXPECT_GT(unit, before) << shownUnits.join(", ").toStdString();
+        EXPECT_TRUE(unit < kRefusedKey || unit >= kRefusedKey + kGop)
+            << "a picture of the stretch shown: " << shownUnits.join(", ").toStdString();
+        if (before < kRefusedKey && unit >= kRefusedKey) {
+            // The step that lands past the stretch names it.
+            QString text;
+            wasNamed = waitFor([&] { return named.match(text = tile->getBottomText(0)).hasMatch(); }, 5000);
+            EXPECT_TRUE(wasNamed) << "the bar reads " << text.toStdString();
+            screenshot(QStringLiteral("03_stepped_past"));
+        }
+    }
+    EXPECT_GE(unit, kRefusedKey + kGop + 2) << shownUnits.join(", ").toStdString();
+    EXPECT_TRUE(wasNamed);
+    screenshot(QStringLiteral("04_stepped_on"));
+
+    // Back before the stretch and over it again, pressed faster than the
+    // tile answers: the presses are all answered, and the bar names the
+    // stretch again where the steps land past it.
+    ASSERT_NO_FATAL_FAILURE(clickTimeline(QDateTime(QDate(2024, 1, 31), QTime(10, 0, 13), Qt::UTC)));
+    ASSERT_TRUE(waitFor([&] { unit = shownUnit(&psnr); return unit >= 195 && unit < 200 && psnr > 28; }, 20000))
+        << "paused at " << unit << " (" << psnr << " dB)";
+    screenshot(QStringLiteral("05_back_before"));
+    const int from = unit;
+    const int presses = kRefusedKey - from + 2;
+    for (int press = 0; press < presses; ++press)
+        QTest::mouseClick(ui()->pbPBForwordFrame, Qt::LeftButton);
+    // The presses past the pictures before the stretch land on the key
+    // frame after it and on.
+    const int expectedLast = kRefusedKey + kGop + presses - (kRefusedKey - 1 - from) - 1;
+    EXPECT_TRUE(waitFor([&] { unit = shownUnit(&psnr); return unit == expectedLast && psnr > 28; }, 30000))
+        << unit << " after " << presses << " presses from " << from;
+    QString text;
+    EXPECT_TRUE(waitFor([&] { return named.match(text = tile->getBottomText(0)).hasMatch(); }, 5000))
+        << "the bar reads " << text.toStdString();
+    screenshot(QStringLiteral("06_pressed_past_again"));
+    closeThroughDialog();
+}
+
+// The last key picture (10:00:15.333, picture 230) refused by the decoder:
+// its stretch runs to the end of the data. A paused tile stepped into it
+// keeps the last whole picture, shows none of the stretch, and names the
+// stretch at the press that meets it.
+TEST_F(Damage, AStepIntoAStretchThatRunsToTheEndNamesIt)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffmpeg")))
+        GTEST_SKIP() << "ffmpeg is needed to read the pictures back";
+    KeyPictureFolder rec;
+    QString error;
+    // Noise over its slice header.
+    ASSERT_TRUE(writeKeyPictureFolder(m_work.path() + QStringLiteral("/hevctail"), rec, &error, 230, 86, 20, 5))
+        << error.toStdString();
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("hevc_tail_key")));
+    ASSERT_NO_FATAL_FAILURE(chooseFolder(rec.folder.path));
+    ASSERT_TRUE(waitFor([&] { return rowCount() == 2 && listingDone(); }, 30000)) << rowCount();
+    ASSERT_NO_FATAL_FAILURE(openRow(rec.folder.manifest.files[1].path, false));
+    ASSERT_TRUE(waitFor([&] { return page() && page()->widgets().size() == 1; }, 20000));
+    IDPWidget *tile = page()->widgets().first();
+    ASSERT_TRUE(waitFor([&] { return pictureTime().isValid(); }, 20000));
+    if (!window()->slotBottomBarVisible())
+        QTest::mouseClick(ui()->pbShowHideBottomBar, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return ui()->wgBottomBar->y() == window()->height() - ui()->wgBottomBar->height(); },
+                        10000));
+    QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return page()->isSelectedSitePaused(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(clickTimeline(QDateTime(QDate(2024, 1, 31), QTime(10, 0, 15), Qt::UTC)));
+    QVector<QImage> scaled;
+    QSize scaledTo;
+    const auto shownUnit = [&](double *psnr) {
+        QRect area;
+        const QImage shown = shownPicture(tile, &area);
+        *psnr = 0;
+        if (area.width() < 32 || area.height() < 32)
+            return -1;
+        if (scaledTo != area.size()) {
+            scaledTo = area.size();
+            scaled = cleanPictures(rec, scaledTo, &error);
+        }
+        const QRect inner = QRect(QPoint(0, 0), area.size())
+                                .adjusted(area.width() / 5, area.height() / 4, -area.width() / 5, -area.height() / 4);
+        int best = -1;
+        for (int k = 0; k < scaled.size(); ++k) {
+            const double p = testsupport::psnr(shown, scaled[k], inner);
+            if (p > *psnr) {
+                *psnr = p;
+                best = k;
+            }
+        }
+        return best;
+    };
+    double psnr = 0;
+    int unit = -1;
+    ASSERT_TRUE(waitFor([&] { unit = shownUnit(&psnr); return unit >= 225 && unit < 230 && psnr > 28; }, 20000))
+        << "paused at " << unit << " (" << psnr << " dB)";
+    QStringList shownUnits;
+    for (int press = 0; press < 10 && unit < 229; ++press) {
+        const int before = unit;
+        QTest::mouseClick(ui()->pbPBForwordFrame, Qt::LeftButton);
+        const bool answered = waitFor([&] { unit = shownUnit(&psnr); return unit != before && psnr > 28; }, 20000);
+        shownUnits << QString::number(unit);
+        ASSERT_TRUE(answered) << "press " << press << " after " << before << ": " << shownUnits.join(", ").toStdString();
+        EXPECT_EQ(unit, before + 1);
+    }
+    ASSERT_EQ(unit, 229);
+    screenshot(QStringLiteral("01_before_the_stretch"));
+    // Into the stretch: nothing of it comes, the last whole picture stays,
+    // and the stretch is named.
+    static const QRegularExpression named(
+        QStringLiteral("^Damaged data skipped from 10:00:15\\.2 to the end of the file$"));
+    QTest::mouseClick(ui()->pbPBForwordFrame, Qt::LeftButton);
+    QString text;
+    EXPECT_TRUE(waitFor([&] { return named.match(text = tile->getBottomText(0)).hasMatch(); }, 20000))
+        << "the bar reads " << text.toStdString();
+    unit = shownUnit(&psnr);
+    EXPECT_EQ(unit, 229) << psnr << " dB";
+    EXPECT_GT(psnr, 28.0);
+    screenshot(QStringLiteral("02_stepped_into_the_stretch"));
+    closeThroughDialog();
+}
+
+// A tile's export played over the same key picture: the file leaves out
+// (MP4) or stands a picture in for (AVI) the stretch, and the message that
+// ends it says so, in the converter's words: at the user's stop, and when
+// the recording is cut short under it after the stretch.
+struct KeyExport {
+    const char *name;
+    bool avi;
+    bool cut;
+};
+
+void PrintTo(const KeyExport &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class KeyPictureExport : public Damage, public ::testing::WithParamInterface<KeyExport> {};
+
+TEST_P(KeyPictureExport, TheExportsMessageNamesTheStretchItsFileHolds)
+{
+    const bool avi = GetParam().avi;
+    const bool cut = GetParam().cut;
+    KeyPictureFolder rec;
+    QString error;
+    // Cut short: the key picture at 10:00:04.0 (60) refused in the first
+    // file, the second file cut to half while play is far from it (the
+    // reader has not read it yet).
+    if (cut)
+        ASSERT_TRUE(writeKeyPictureFolder(m_work.path() + QStringLiteral("/hevckey"), rec, &error, 60, 86, 20, 5))
+            << error.toStdString();
+    else
+        ASSERT_TRUE(writeKeyPictureFolder(m_work.path() + QStringLiteral("/hevckey"), rec, &error))
+            << error.toStdString();
+    const std::string stretch = cut ? "damaged data skipped from 10:00:03.9 to 10:00:04.6" : kKeyStretch;
+    const QTime from = cut ? QTime(10, 0, 3) : QTime(10, 0, 11);
+    const QTime past = cut ? QTime(10, 0, 5) : QTime(10, 0, 15);
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("hevc_key_") + QString::fromLatin1(GetParam().name).toLower()));
+    ASSERT_NO_FATAL_FAILURE(chooseFolder(rec.folder.path));
+    ASSERT_TRUE(waitFor([&] { return rowCount() == 2 && listingDone(); }, 30000)) << rowCount();
+    ASSERT_NO_FATAL_FAILURE(openRow(rec.folder.manifest.files[0].path, false));
+    ASSERT_TRUE(waitFor([&] { return page() && page()->widgets().size() == 1; }, 20000));
+    IDPWidget *tile = page()->widgets().first();
+    ASSERT_TRUE(waitFor([&] { return pictureTime().isValid(); }, 20000));
+    if (!window()->slotBottomBarVisible())
+        QTest::mouseClick(ui()->pbShowHideBottomBar, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return ui()->wgBottomBar->y() == window()->height() - ui()->wgBottomBar->height(); },
+                        10000));
+    // From two seconds before the stretch at x1 to past it.
+    ASSERT_NO_FATAL_FAILURE(clickTimeline(QDateTime(QDate(2024, 1, 31), from, Qt::UTC)));
+    ASSERT_TRUE(waitFor([&] {
+        const QDateTime t = pictureTime();
+        return t.isValid() && t.time() >= from && t.time() < from.addSecs(2);
+    }, 20000)) << pictureTime().toString(Qt::ISODate).toStdString();
+    QAction *action = nullptr;
+    const QLatin1String text = avi ? QLatin1String("Image recording (AVI)") : QLatin1String("Original image recording (MP4)");
+    for (QAction *a : window()->findChildren<QAction *>())
+        if (a->text() == text)
+            action = a;
+    ASSERT_NE(action, nullptr);
+    QSignalSpy messages(window(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    action->trigger();
+    ASSERT_TRUE(tile->getSite(0)->isExporting(tile->getChannel(0)));
+    ASSERT_TRUE(waitFor([&] { return pictureTime().time() >= past; }, 30000))
+        << pictureTime().toString(Qt::ISODate).toStdString();
+    const recgen::FileInfo &second = rec.folder.manifest.files[1];
+    if (cut) {
+        // Play reaches the cut and the export ends.
+        QFile ssf(second.path);
+        ASSERT_TRUE(ssf.resize(second.size / 2));
+    } else {
+        action->trigger();
+    }
+    const std::string kind = avi ? "Avi" : "Mp4";
+    // The export's own message (a cut also has the time table made again).
+    QString message;
+    ASSERT_TRUE(waitFor([&] {
+        for (const QList<QVariant> &m : messages)
+            if (m.at(1).toString().startsWith(QString::fromStdString(kind + " export")))
+                message = m.at(1).toString();
+        return !message.isEmpty();
+    }, 30000));
+    if (cut) {
+        // Then the file it kept, and the stretch it holds (not the cut,
+        // which reads as damage to the end of the file).
+        const QStringList lines = message.split(QLatin1Char('\n'));
+        ASSERT_EQ(lines.size(), 4) << message.toStdString();
+        EXPECT_EQ(lines[0].toStdString(), kind + " export ended early");
+        EXPECT_EQ(lines[1], QStringLiteral("The recording was cut short."));
+        EXPECT_TRUE(lines[2].endsWith(avi ? QStringLiteral(".avi") : QStringLiteral(".mp4"))) << message.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(lines[2])) << message.toStdString();
+        EXPECT_EQ(lines[3].toStdString(), stretch);
+    } else
+        EXPECT_EQ(message.toStdString(), kind + " export success\n" + stretch);
+    screenshot(QStringLiteral("01_export_told"));
+    // The box the user reads.
+    QWidget *box = nullptr;
+    EXPECT_TRUE(waitFor([&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->inherits("OCMsgBox"))
+                box = w;
+        return box != nullptr;
+    }, 10000));
+    if (box)
+        dialogtest::saveScreenshot(box, m_run + QStringLiteral("_02_message"), QStringLiteral("acceptance"));
+    closeThroughDialog();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, KeyPictureExport,
+                         ::testing::Values(KeyExport{"Mp4", false, false}, KeyExport{"Avi", true, false},
+                                           KeyExport{"Mp4CutShort", false, true},
+                                           KeyExport{"AviCutShort", true, true}),
+                         [](const ::testing::TestParamInfo<KeyExport> &info) { return std::string(info.param.name); });
 
 } // namespace damage_acceptance_test

@@ -464,6 +464,38 @@ TEST_F(DisplayFrameTest, EachDamagedStretchIsToldOnceInItsTilesStatusText)
     EXPECT_EQ(messages.size(), 0);
 }
 
+// Once the user seeks, play meets a stretch anew: told again, it is named on
+// the picture after it as it was the first time (a step back before it and
+// over it again would show that picture with nothing named).
+TEST_F(DisplayFrameTest, AStretchMetAgainAfterASeekIsToldAgain)
+{
+    frame->openFileChannel(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), 2, QString(), QString());
+    ASSERT_EQ(sites.size(), 1u);
+    IDPWidget *tile = frame->widgets().first();
+    frame->selectWidget(tile);
+    const SITEINFO &info = sites[0]->info;
+    const auto report = [&] {
+        const QByteArray text = "2024-01-31 10:00:13.266\n2024-01-31 10:00:14.000\n/r/a/CH03_20240131_100008.ssf";
+        std::thread([&] {
+            info.statusCallback(info.siteKey, quint64(1) << 2, SOURCE_STATUS_DATA_SKIPPED, text.constData(), 16, 0);
+        }).join();
+        QCoreApplication::processEvents();
+    };
+    const QString named = QStringLiteral("Damaged data skipped from 10:00:13.2 to 10:00:14.0");
+    report();
+    EXPECT_EQ(tile->getBottomText(0), named);
+    tile->setBottomText(0, QStringLiteral("PAUSE"));
+    // Met again without a seek (the other direction, a second witness).
+    report();
+    EXPECT_EQ(tile->getBottomText(0), QStringLiteral("PAUSE"));
+    const int seeks = sites[0]->seeks;
+    frame->gotoTime(QDateTime(QDate(2024, 1, 31), QTime(10, 0, 12)));
+    ASSERT_EQ(sites[0]->seeks, seeks + 1);
+    tile->setBottomText(0, QStringLiteral("PAUSE"));
+    report();
+    EXPECT_EQ(tile->getBottomText(0), named);
+}
+
 TEST_F(DisplayFrameTest, EachRecordingGetsItsOwnSiteAndOpeningOneAgainSeeksIt)
 {
     frame->openFileChannel(1, QPoint(-1, -1), QStringLiteral("/r/a"), QDateTime(), 0, QString(), QString());
