@@ -651,7 +651,7 @@ inline std::string runCommands(unsigned seed, std::mt19937 &random, const Model 
                          static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                     std::chrono::steady_clock::now() - started)
                                                     .count()),
-                         trail.c_str(), describeShown(d.shown(0, 0)).c_str());
+                         trail.c_str(), describeShown(d.shown(std::getenv("COMMAND_TRACE_CHANNEL") ? std::atoi(std::getenv("COMMAND_TRACE_CHANNEL")) : 0, 0)).c_str());
     }
     if (exporting >= 0) {
         trail += " stop" + std::to_string(exporting);

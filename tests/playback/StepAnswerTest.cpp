@@ -648,4 +648,21 @@ TEST(StepProperty, RandomCommandsOnGeneratedFoldersAreAnsweredFromThePictureShow
               << commandsequences::tallyText() << std::endl;
 }
 
+// A seed that failed on a loaded machine (ten copies at once), left disabled
+// until it is mended: a forward step over pictures not whole showed the next
+// whole one, but the stretch was named only up to a picture before it (the
+// stretch is told where a repositioning flushed the worker, from the last
+// picture lost then, and not again when the next run goes on past it).
+class CommandSequenceSeed : public ::testing::TestWithParam<unsigned>
+{
+};
+
+TEST_P(CommandSequenceSeed, DISABLED_AnswersEveryCommandFromThePictureShown)
+{
+    EXPECT_EQ(runCommandSequence(GetParam()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, CommandSequenceSeed, ::testing::Values(1664u),
+                         [](const auto &info) { return "Seed" + std::to_string(info.param); });
+
 } // namespace step_answer_test
