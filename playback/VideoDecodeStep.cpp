@@ -2,6 +2,7 @@
 
 #include "AnnexB.h"
 #include "Blowfish.h"
+#include "HoldPoints.h"
 #include "OCThermalImaging.h"
 #include "PictureIntegrity.h"
 #include "Packets.h"
@@ -205,6 +206,7 @@ bool VideoDecodeStep::decode(const READVSTREAM &packet, const QByteArray &payloa
         stream->data = reinterpret_cast<const uint8_t *>(payload.constData());
         stream->length = payload.size();
         stream->hevc = codecKindOf(packet) == 1 ? 1 : 0;
+        holdpoints::at(holdpoints::Point::Decode, packet.channel);
         codec->decodeScaled(stream);
         lastDamaged = damagedOrLost(*stream, payload);
     }
@@ -224,6 +226,7 @@ void VideoDecodeStep::decodeUnseen(const READVSTREAM &packet, const QByteArray &
     stream.data = reinterpret_cast<const uint8_t *>(payload.constData());
     stream.length = payload.size();
     stream.hevc = codecKindOf(packet) == 1 ? 1 : 0;
+    holdpoints::at(holdpoints::Point::Decode, packet.channel);
     codec->decodeUnseen(&stream);
     lastDamaged = damagedOrLost(stream, payload);
 }

@@ -4,6 +4,7 @@
 
 #include "SSFChannelReader.h"
 #include "SSFChannelReaderShared.h"
+#include "HoldPoints.h"
 
 #include "SpeedTable.h"
 
@@ -52,6 +53,7 @@ void SSFChannelReader::readNextUnit()
     const auto fileLock = m_file.hold();
     if (!m_file.handle())
         return;
+    holdpoints::at(holdpoints::Point::Read, channel);
     Skip skip;
     // A search past damage left unfinished by the last call goes on first.
     Step step = m_search.at >= 0 ? searchOn(skip) : Step::Again;

@@ -5,6 +5,7 @@
 
 #include "Configuration.h"
 #include "DateHelpers.h"
+#include "HoldPoints.h"
 #include "OCScreenBottomMenu.h"
 #include "OCScreenMenu.h"
 #include "TilePicture.h"
@@ -434,6 +435,8 @@ void NDWidget::tick()
             // shows, which the site handed on a moment ago; told also while
             // the tile is hidden, so the site keeps no pictures for it.
             // (Only the page's tiles tick, and their sites are live.)
+            holdpoints::at(holdpoints::Point::Paint, c->channel,
+                           qint64(c->frameDate) * 1000000000 + qint64(c->frameTime) * 1000 + c->frameMillisecond);
             if (c->site)
                 c->site->notePictureOnScreen(c->channel, c->frameDate, c->frameTime, c->frameMillisecond);
             taken = true;
