@@ -859,7 +859,10 @@ RefVerdict expectWholeByReference(quint32 seed)
 // (5623, 5732); two H.264 key pictures with bytes cut out, the last one's
 // unit run into the next unit's head, so that no whole key frame followed:
 // the AVI ended at the table's last key frame, not where the whole units
-// after it end (5105).
+// after it end (5105); bytes cut out of the second picture, whose length
+// then ran into the next unit and read past the file's end, so that the
+// rate counted at the file's start was 2 and the AVI held 11 pictures of 60
+// (21189).
 class WholeByReferenceSeeds : public ::testing::TestWithParam<quint32> {};
 
 TEST_P(WholeByReferenceSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
@@ -870,7 +873,7 @@ TEST_P(WholeByReferenceSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 
 INSTANTIATE_TEST_SUITE_P(Kept, WholeByReferenceSeeds, ::testing::Values(quint32(5069), quint32(5040), quint32(5112),
                                                                                 quint32(7161), quint32(5623), quint32(5732),
-                                                                                quint32(5105)));
+                                                                                quint32(5105), quint32(21189)));
 
 TEST(WholeByReferenceProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 {
