@@ -273,8 +273,8 @@ private:
     Step goPastDamage(qint64 at, int direction, int speed, Skip &skip, bool endMarker);
     bool runsIntoDamage(const QByteArray &payload);
     // Where a whole unit begins inside the unit just read (its payload from
-    // payloadAt, its length to unitEnd) when no unit follows it; -1 else.
-    // The file stays at unitEnd.
+    // payloadAt, its length to unitEnd) when no unit the units after it
+    // confirm follows it; -1 else. The file stays at unitEnd.
     qint64 unitOverlapped(qint64 payloadAt, qint64 unitEnd);
     // The time of the last picture of the open file at or after `from`,
     // going past damage (recformat::lastPictureFrom), and no earlier than

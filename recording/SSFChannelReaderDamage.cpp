@@ -47,36 +47,24 @@ qint64 SSFChannelReader::unitOverlapped(qint64 payloadAt, qint64 unitEnd)
     if (next == nullptr)
         return -1;
     const uint32_t length = le32(reinterpret_cast<const uint8_t *>(next));
-    if (length == recformat::DATA_END_MARKER || (length >= recformat::MIN_UNIT_SIZE && length <= recformat::MAX_UNIT_SIZE))
+    if (length == recformat::DATA_END_MARKER)
         return -1;
     QFile *file = m_file.handle();
     if (file == nullptr)
         return -1;
     const qint64 size = file->size();
-    const qint64 inner =
-        recformat::findNextUnit(*file, payloadAt + 1, size, m_header, recformat::UnitKind::Any, nullptr, unitEnd);
-    // Only units that go on past the unit's end: a unit followed by zeros
-    // (its length sound) ends where it says.
-    bool goesOn = false;
-    const bool oldLayout = m_header.usesOldUnitLayout();
-    qint64 pos = inner;
-    for (int k = 0; inner > payloadAt && k < 256 && pos < size; ++k) {
-        uint8_t bytes[9] = {};
-        recformat::UnitHead head;
-        if (!file->seek(pos) || file->read(reinterpret_cast<char *>(bytes), sizeof bytes) < (oldLayout ? 7 : 9)
-            || recformat::parseUnitHead(bytes, sizeof bytes, oldLayout, head) != recformat::UnitHeadResult::Ok
-            || pos + qint64(head.len) > size)
-            break;
-        if (pos > unitEnd) {
-            goesOn = true;
-            break;
-        }
-        pos += qint64(head.len);
-        if (pos == size)
-            goesOn = true;
-    }
+    // A length is not enough: bytes cut out of a unit leave its end inside
+    // the next unit's head, where its time reads as a length. Only a unit
+    // the units after it confirm ends it.
+    const bool plausible = m_header.usesOldUnitLayout()
+                           || (length >= recformat::MIN_UNIT_SIZE && length <= recformat::MAX_UNIT_SIZE);
+    if (plausible
+        && recformat::findNextUnit(*file, unitEnd, size, m_header, recformat::UnitKind::Any, nullptr, unitEnd + 1)
+               == unitEnd)
+        return -1;
+    const qint64 inner = recformat::unitRunningPast(*file, payloadAt + 1, unitEnd, size, m_header);
     m_file.seek(unitEnd);
-    return goesOn ? inner : -1;
+    return inner;
 }
 
 SSFChannelReader::Time SSFChannelReader::lastVideoTimeFrom(qint64 from)

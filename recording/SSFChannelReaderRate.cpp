@@ -94,12 +94,32 @@ int SSFChannelReader::recordingUnitsPerSecond()
     int firstSecond = -1;  // the count of the first whole second, once seen
     // The runs of units without damage: their count and span.
     recformat::PictureRuns runs;
+    qint64 previous = -1; // where the unit read before began
+    // A unit with bytes cut out of it swallowed the next one's head, which
+    // lies before pos: the count begins anew there, as after damage.
+    const auto swallowed = [&]() {
+        const qint64 inner =
+            previous >= 0 && file ? recformat::unitRunningPast(*file, previous + 1, pos, size, m_header) : -1;
+        if (inner <= previous || inner >= pos)
+            return false;
+        if (firstSecond < 0)
+            best = qMax(best, count);
+        firstTime = -1;
+        count = 0;
+        runs.end();
+        pos = inner;
+        previous = -1;
+        return true;
+    };
     for (int i = 0; i < MAX_HEADS && m_file.seek(pos); ++i) {
         uint8_t head[9] = {};
         if (m_file.read(reinterpret_cast<char *>(head), headSize, false) < headSize)
             break;
         recformat::UnitHead unit;
-        if (recformat::parseUnitHead(head, sizeof head, oldLayout, unit) != recformat::UnitHeadResult::Ok) {
+        if (recformat::parseUnitHead(head, sizeof head, oldLayout, unit) != recformat::UnitHeadResult::Ok
+            || pos + qint64(unit.len) > size) {
+            if (le32(head) != recformat::DATA_END_MARKER && swallowed())
+                continue;
             if (le32(head) == recformat::DATA_END_MARKER || ++resyncs > MAX_RESYNCS || file == nullptr)
                 break;
             if (firstSecond < 0)
@@ -119,12 +139,16 @@ int SSFChannelReader::recordingUnitsPerSecond()
             if (next <= pos)
                 break;
             pos = next;
+            previous = -1;
             continue;
         }
         if ((unit.flags & 0x0F) == videoStream) {
             // A time that does not go on from the last (a head read inside
             // damage) begins the count anew, as damage does.
-            if (!runs.note(unit.unitTime) && firstSecond < 0) {
+            const bool goesOn = runs.note(unit.unitTime);
+            if (!goesOn && swallowed())
+                continue;
+            if (!goesOn && firstSecond < 0) {
                 best = qMax(best, count);
                 firstTime = -1;
                 count = 0;
@@ -139,6 +163,7 @@ int SSFChannelReader::recordingUnitsPerSecond()
             if (firstSecond >= 0 && runs.currentSpan() >= EXACT_SPAN_MS)
                 break;
         }
+        previous = pos;
         pos += unit.len;
     }
     runs.end();

@@ -170,7 +170,7 @@ qint64 lastPictureFrom(QIODevice &device, qint64 from, qint64 fileSize, const VO
         // reaches the end of the data, each near the one before in time, is
         // the recording's: heads inside noise chain on by chance for a unit
         // or two, at any time.
-        qint64 at = pos, runLast = -1, previous = lastRead;
+        qint64 at = pos, runLast = -1, previous = lastRead, unitStart = -1;
         bool toTheEnd = false;
         for (int k = 0; k < 100000; ++k) {
             uint8_t bytes[9] = {};
@@ -181,16 +181,26 @@ qint64 lastPictureFrom(QIODevice &device, qint64 from, qint64 fileSize, const VO
                 break;
             }
             UnitHead head;
-            if (got < (oldLayout ? 7 : 9) || parseUnitHead(bytes, sizeof bytes, oldLayout, head) != UnitHeadResult::Ok
-                || at + qint64(head.len) > fileSize)
-                break;
-            const qint64 time = head.unitTime;
             const qint64 within = k == 0 ? GOES_ON_WITHIN_MS : RUN_STEP_MS;
-            if (previous >= 0 && (time + RUN_STEP_MS < previous || time > previous + within))
-                break;
+            if (got < (oldLayout ? 7 : 9) || parseUnitHead(bytes, sizeof bytes, oldLayout, head) != UnitHeadResult::Ok
+                || at + qint64(head.len) > fileSize
+                || (previous >= 0
+                    && (qint64(head.unitTime) + RUN_STEP_MS < previous || qint64(head.unitTime) > previous + within))) {
+                // A unit with bytes cut out of it swallowed the next one's
+                // head: the run goes on there.
+                const qint64 inner =
+                    unitStart >= 0 ? unitRunningPast(device, unitStart + 1, at, fileSize, header) : -1;
+                if (inner <= unitStart || inner >= at)
+                    break;
+                at = inner;
+                unitStart = -1;
+                continue;
+            }
+            const qint64 time = head.unitTime;
             previous = time;
             if ((head.flags & 0x0F) == video)
                 runLast = qMax(runLast, time);
+            unitStart = at;
             at += qint64(head.len);
         }
         if (toTheEnd && runLast >= 0)

@@ -109,6 +109,8 @@ constexpr qint64 MAX_TABLE_OFFSET = std::numeric_limits<int32_t>::max();
 // How far a search past damage goes before the progress is told again.
 constexpr qint64 SEARCH_SLICE = 32 << 20;
 constexpr qint64 PROGRESS_STEP = 16 << 20;
+// Unit times of units in a row lie no further apart than this.
+constexpr qint64 NEARBY_MS = 60000;
 
 } // namespace
 
@@ -164,6 +166,27 @@ ScanResult scanUnits(QIODevice &file, qint64 fileSize, const VORNE_STRUCTURE::HE
     const int videoStream = header.video.streamNumber & 0x0F;
 
     HeadReader reader(file);
+    // Whether the data end at `end` or a unit lies there whose follower
+    // parses too, each at a time near the one before it.
+    const auto endsAtAUnit = [&](qint64 end, uint32_t unitTime) {
+        qint64 time = unitTime;
+        for (int k = 0; k < 2; ++k) {
+            uint8_t bytes[9] = {};
+            if (end >= fileSize || reader.read(end, bytes, 9) < headSize)
+                return true;
+            recformat::UnitHead next;
+            switch (recformat::parseUnitHead(bytes, sizeof bytes, oldLayout, next)) {
+            case recformat::UnitHeadResult::End: return true;
+            case recformat::UnitHeadResult::Bad: return false;
+            case recformat::UnitHeadResult::Ok: break;
+            }
+            if (end + qint64(next.len) > fileSize || qAbs(qint64(next.unitTime) - time) > NEARBY_MS)
+                return false;
+            time = next.unitTime;
+            end += qint64(next.len);
+        }
+        return true;
+    };
     const UnitClock clock(header.file);
     QVector<int32_t> offsets, times;
     QVector<uint32_t> entryUnitTimes;
@@ -200,6 +223,17 @@ ScanResult scanUnits(QIODevice &file, qint64 fileSize, const VORNE_STRUCTURE::HE
                 break;
             pos = next;
             continue;
+        }
+        // A unit whose length ends where no unit the next one confirms
+        // begins may have swallowed the next unit's head (bytes cut out
+        // of it): the data go on from that head, and the unit is damage.
+        if (!endsAtAUnit(pos + qint64(unit.len), unit.unitTime)) {
+            const qint64 inner = recformat::unitRunningPast(file, pos + 1, pos + qint64(unit.len), fileSize, header,
+                                                            cancel);
+            if (inner > pos) {
+                pos = inner;
+                continue;
+            }
         }
         recformat::ClockTime t;
         if (!clock.timeOf(unit.unitTime, t))

@@ -190,6 +190,32 @@ qint64 findNextUnit(QIODevice &device, qint64 from, qint64 fileSize, const VORNE
     return -1;
 }
 
+qint64 unitRunningPast(QIODevice &device, qint64 from, qint64 end, qint64 fileSize,
+                       const VORNE_STRUCTURE::HEADERUNIT &header, const std::atomic<bool> *cancel)
+{
+    const qint64 inner = findNextUnit(device, from, fileSize, header, UnitKind::Any, cancel, end);
+    if (inner < 0)
+        return -1;
+    // Only units that go on past the end: a unit followed by zeros (its
+    // length sound) ends where it says.
+    const bool oldLayout = header.usesOldUnitLayout();
+    qint64 pos = inner;
+    for (int k = 0; k < 256 && pos < fileSize; ++k) {
+        uint8_t bytes[9] = {};
+        UnitHead head;
+        if (!device.seek(pos) || device.read(reinterpret_cast<char *>(bytes), sizeof bytes) < (oldLayout ? 7 : 9)
+            || parseUnitHead(bytes, sizeof bytes, oldLayout, head) != UnitHeadResult::Ok
+            || pos + qint64(head.len) > fileSize)
+            return -1;
+        if (pos > end)
+            return inner;
+        pos += qint64(head.len);
+        if (pos == fileSize)
+            return inner;
+    }
+    return -1;
+}
+
 qint64 findUnitBetween(QIODevice &device, qint64 from, qint64 to, qint64 fileSize,
                        const VORNE_STRUCTURE::HEADERUNIT &header, qint64 minTime, qint64 maxTime)
 {

@@ -25,6 +25,12 @@ enum class UnitKind { Any, VideoKeyFrame };
 qint64 findNextUnit(QIODevice &device, qint64 from, qint64 fileSize, const VORNE_STRUCTURE::HEADERUNIT &header,
                     UnitKind kind, const std::atomic<bool> *cancel = nullptr, qint64 until = -1);
 
+// Offset of a unit that findNextUnit finds in [from, end) and whose units
+// run on past `end`, or reach the end of the file: the unit ending at `end`
+// swallowed its head (bytes were cut out of it). -1 when there is none.
+qint64 unitRunningPast(QIODevice &device, qint64 from, qint64 end, qint64 fileSize,
+                       const VORNE_STRUCTURE::HEADERUNIT &header, const std::atomic<bool> *cancel = nullptr);
+
 // Offset of the first unit in [from, to) whose head parses, whose stream is
 // the recording's video or audio, which ends at or before `to` and whose
 // unit time lies in [minTime, maxTime]; -1 when there is none. For the

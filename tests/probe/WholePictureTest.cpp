@@ -609,6 +609,59 @@ std::vector<double> pictureTimes(const QString &path)
     return out;
 }
 
+// An MP4 export of a channel against the clean decode: each picture the
+// clean picture of its own time, every unit left out inside a stretch the
+// summary names, and the count it says the pictures it holds.
+struct Mp4Check {
+    std::string error;
+    std::vector<int> wrong, unnamed;
+    int frames = 0, said = -1;
+    bool right() const { return error.empty() && wrong.empty() && unnamed.empty() && frames == said; }
+};
+
+Mp4Check checkMp4(const QString &source, const QString &mp4, const recgen::VideoOptions &video,
+                  const std::vector<QByteArray> &clean, const std::vector<const recgen::UnitInfo *> &units)
+{
+    Mp4Check check;
+    const ProbeRun run = runProbe({"export", source, "--channel", "0", "--mp4", mp4});
+    if (run.exitCode != 0) {
+        check.error = "mp4 export failed: " + run.standardError.toStdString();
+        return check;
+    }
+    const QJsonArray stretches = stretchesOf(run);
+    for (const QJsonObject &summary : run.ofType("summary"))
+        check.said = summary.value("pictures").toInt(-1);
+    const std::vector<QByteArray> got = decodedGray({"-i", mp4, "-vsync", "passthrough"});
+    const std::vector<double> times = pictureTimes(mp4);
+    check.frames = int(got.size());
+    const double rate = video.ntsc ? video.fps * 1000.0 / 1001.0 : video.fps;
+    const int pictures = int(units.size());
+    std::vector<bool> present(units.size(), false);
+    for (size_t i = 0; i < got.size() && i < times.size(); ++i) {
+        const int slot = int(std::lround(times[i] * rate));
+        if (slot < 0 || slot >= pictures) {
+            check.wrong.push_back(slot);
+            continue;
+        }
+        if (difference(got[i], clean[size_t(slot)]) >= 5.0)
+            check.wrong.push_back(slot);
+        present[size_t(slot)] = true;
+    }
+    if (got.size() != times.size())
+        check.error = "mp4 times";
+    const auto named = [&](const QString &t) {
+        return std::any_of(stretches.begin(), stretches.end(), [&](const QJsonValue &v) {
+            const QJsonObject s = v.toObject();
+            return (s.value("from").isNull() || s.value("from").toString() <= t)
+                   && (s.value("to").isNull() || t <= s.value("to").toString());
+        });
+    };
+    for (int slot = 0; slot < pictures; ++slot)
+        if (!present[size_t(slot)] && !named(stampText(*units[size_t(slot)])))
+            check.unnamed.push_back(slot);
+    return check;
+}
+
 RefVerdict runReferenceCase(quint32 seed)
 {
     RefVerdict verdict;
@@ -759,36 +812,13 @@ RefVerdict runReferenceCase(quint32 seed)
     }
 
     // The MP4: each picture at its own time; units left out named.
-    const QString mp4 = dir.filePath("out.mp4");
-    const ProbeRun mp4Run = runProbe({"export", source, "--channel", "0", "--mp4", mp4});
-    if (mp4Run.exitCode != 0) {
-        if (verdict.error.empty())
-            verdict.error = "mp4 export failed: " + mp4Run.standardError.toStdString();
-    } else {
-        const QJsonArray stretches = stretchesOf(mp4Run);
-        for (const QJsonObject &summary : mp4Run.ofType("summary"))
-            verdict.mp4Said = summary.value("pictures").toInt(-1);
-        const std::vector<QByteArray> got = decodedGray({"-i", mp4, "-vsync", "passthrough"});
-        const std::vector<double> times = pictureTimes(mp4);
-        verdict.mp4Frames = int(got.size());
-        const double rate = spec.base.video.ntsc ? spec.base.video.fps * 1000.0 / 1001.0 : spec.base.video.fps;
-        std::vector<bool> present(units.size(), false);
-        for (size_t i = 0; i < got.size() && i < times.size(); ++i) {
-            const int slot = int(std::lround(times[i] * rate));
-            if (slot < 0 || slot >= verdict.pictures) {
-                verdict.mp4Wrong.push_back(slot);
-                continue;
-            }
-            if (difference(got[i], clean[size_t(slot)]) >= kSame)
-                verdict.mp4Wrong.push_back(slot);
-            present[size_t(slot)] = true;
-        }
-        if (got.size() != times.size())
-            verdict.error = "mp4 times";
-        for (int slot = 0; slot < verdict.pictures; ++slot)
-            if (!present[size_t(slot)] && !namedIn(stretches, stampText(*units[size_t(slot)])))
-                verdict.mp4Unnamed.push_back(slot);
-    }
+    const Mp4Check mp4 = checkMp4(source, dir.filePath("out.mp4"), spec.base.video, clean, units);
+    verdict.mp4Wrong = mp4.wrong;
+    verdict.mp4Unnamed = mp4.unnamed;
+    verdict.mp4Frames = mp4.frames;
+    verdict.mp4Said = mp4.said;
+    if (verdict.error.empty())
+        verdict.error = mp4.error;
 
     std::printf("[ case ] %s avi=%d/%d wrong=%zu unnamed=%zu mp4=%d said=%d wrong=%zu unnamed=%zu verdict=%s%s\n",
                 line.str().c_str(), verdict.aviFrames, verdict.pictures, verdict.aviWrong.size(),
@@ -824,7 +854,15 @@ RefVerdict expectWholeByReference(quint32 seed)
 // zeros inside H.264 pictures of two slices, decoded in silence on slice
 // threads (5040, 5112); bytes cut out of an H.264 CABAC picture, whose
 // unit then ran into the next unit's head and key frame, decoded in silence
-// (7161).
+// (7161); a few bytes cut out of an HEVC picture others refer to, whose
+// length then ended on the next unit's flags or time, read as a length
+// (5623, 5732); two H.264 key pictures with bytes cut out, the last one's
+// unit run into the next unit's head, so that no whole key frame followed:
+// the AVI ended at the table's last key frame, not where the whole units
+// after it end (5105); bytes cut out of the second picture, whose length
+// then ran into the next unit and read past the file's end, so that the
+// rate counted at the file's start was 2 and the AVI held 11 pictures of 60
+// (21189).
 class WholeByReferenceSeeds : public ::testing::TestWithParam<quint32> {};
 
 TEST_P(WholeByReferenceSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
@@ -834,7 +872,8 @@ TEST_P(WholeByReferenceSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kept, WholeByReferenceSeeds, ::testing::Values(quint32(5069), quint32(5040), quint32(5112),
-                                                                                quint32(7161)));
+                                                                                quint32(7161), quint32(5623), quint32(5732),
+                                                                                quint32(5105), quint32(21189)));
 
 TEST(WholeByReferenceProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 {
@@ -1015,6 +1054,14 @@ INSTANTIATE_TEST_SUITE_P(
         // steps go past them.)
         KeyDamage{"HevcBytesCutOutOfTheMiddle", recgen::VideoCodec::HEVC, false, 1, recgen::Layout::Backup, 15, 10,
                   200, recgen::Corruption::Cut, 1000, 2365, 0, 0, 0},
+        // A few bytes cut out: the unit's length then ends inside the next
+        // unit's head, on bytes that read as a length (its flags and time,
+        // or its time), and the decoder takes the picture and the head's
+        // bytes in silence. Steps over it are answered past the stretch.
+        KeyDamage{"HevcFourBytesCutItsLengthEndsOnTheNextFlags", recgen::VideoCodec::HEVC, false, 1,
+                  recgen::Layout::Backup, 15, 10, 200, recgen::Corruption::Cut, 1000, 4, 0, 8, 5},
+        KeyDamage{"HevcFiveBytesCutItsLengthEndsOnTheNextTime", recgen::VideoCodec::HEVC, false, 1,
+                  recgen::Layout::Recorder, 15, 10, 200, recgen::Corruption::Cut, 1000, 5, 0, 0, 0},
         // H.264 CABAC of two slices, 12 pictures a second, a key frame every
         // 12, recorder layout; 243 noise bytes near the end of the key
         // picture at 10:00:09 (108), which slice threads decode in silence.
@@ -1112,7 +1159,9 @@ INSTANTIATE_TEST_SUITE_P(
 // the last key frame its table lists inside the file (or the last picture
 // read), the whole recording when whole units after the damage run on to
 // its end, and never longer than the recording. Every picture is the clean
-// one of its time or a stand-in inside a named stretch.
+// one of its time or a stand-in inside a named stretch. The MP4 holds each
+// picture at its own time, names every unit it leaves out and counts the
+// units it holds.
 //
 // TAIL_SEED (first seed, default 1) and TAIL_COUNT (default 16) run any
 // number of cases, one line each.
@@ -1148,8 +1197,13 @@ struct TailVerdict {
     // Noise inside an HEVC picture passes the decoder unseen (see
     // Verdict::hevcUnseen): its pictures are measured, not required.
     bool hevcUnseen = false;
+    Mp4Check mp4;
     bool timeKept() const { return error.empty() && frames >= atLeast && frames <= pictures; }
-    bool right() const { return timeKept() && (wrong.empty() || hevcUnseen) && unnamed.empty(); }
+    bool right() const
+    {
+        return timeKept() && (wrong.empty() || hevcUnseen) && unnamed.empty() && mp4.error.empty()
+               && (mp4.wrong.empty() || hevcUnseen) && mp4.unnamed.empty() && mp4.frames == mp4.said;
+    }
 };
 
 QTime timeOf(const recgen::UnitInfo &u)
@@ -1301,8 +1355,13 @@ TailVerdict checkTail(TailCase c, std::mt19937 &random)
     const std::vector<QByteArray> got = decodedGray({"-i", avi});
     verdict.frames = int(got.size());
     checkFrames(got, verdict.pictures, clean, units, stretchesOf(run), verdict.wrong, verdict.unnamed);
-    std::printf(" frames=%d at-least=%d pictures=%d wrong=%zu unnamed=%zu verdict=%s\n", verdict.frames,
-                verdict.atLeast, verdict.pictures, verdict.wrong.size(), verdict.unnamed.size(),
+    verdict.mp4 = checkMp4(QFileInfo(file.path).absolutePath(), dir.filePath("out.mp4"), c.folder.base.video, clean,
+                           units);
+    std::printf(" frames=%d at-least=%d pictures=%d wrong=%zu unnamed=%zu mp4=%d said=%d wrong=%zu unnamed=%zu%s "
+                "verdict=%s\n",
+                verdict.frames, verdict.atLeast, verdict.pictures, verdict.wrong.size(), verdict.unnamed.size(),
+                verdict.mp4.frames, verdict.mp4.said, verdict.mp4.wrong.size(), verdict.mp4.unnamed.size(),
+                verdict.mp4.error.empty() ? "" : (" mp4-error=" + verdict.mp4.error.substr(0, 200)).c_str(),
                 verdict.right() ? "right" : verdict.timeKept() ? "time-kept" : "WRONG");
     std::fflush(stdout);
     return verdict;
@@ -1319,6 +1378,12 @@ TailVerdict expectTailRight(quint32 seed)
     EXPECT_EQ(listed(v.unnamed), "") << "stand-ins outside a named stretch";
     EXPECT_GE(v.frames, v.atLeast) << "the AVI ends before the recording's stated end";
     EXPECT_LE(v.frames, v.pictures) << "the AVI runs past the recording's end";
+    EXPECT_TRUE(v.mp4.error.empty()) << v.mp4.error;
+    if (!v.hevcUnseen) {
+        EXPECT_EQ(listed(v.mp4.wrong), "") << "MP4 pictures written from damage or at another time";
+    }
+    EXPECT_EQ(listed(v.mp4.unnamed), "") << "MP4 units left out outside a named stretch";
+    EXPECT_EQ(v.mp4.frames, v.mp4.said) << "MP4 count is not its units";
     return v;
 }
 
@@ -1359,6 +1424,8 @@ TEST_P(LostTail, KeepsTheRecordingsTimeAndNoMore)
     EXPECT_EQ(listed(v.unnamed), "") << "stand-ins outside a named stretch";
     EXPECT_GE(v.frames, v.atLeast) << "the AVI ends before the recording's stated end";
     EXPECT_LE(v.frames, v.pictures) << "the AVI runs past the recording's end";
+    EXPECT_TRUE(v.mp4.right()) << v.mp4.error << " MP4 " << v.mp4.frames << " pictures, said " << v.mp4.said
+                               << ", wrong " << listed(v.mp4.wrong) << ", left out unnamed " << listed(v.mp4.unnamed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
