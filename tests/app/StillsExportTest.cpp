@@ -195,12 +195,13 @@ protected:
     }
 
     // Index among the video units of the picture the tile paints now, by
-    // the time it gives for it; -1 when none.
+    // the time it gives for it; -1 when none, or while its newest picture
+    // still waits for the tick that paints it (no one has seen it yet).
     int paintedUnit()
     {
         auto *painter = dynamic_cast<NDWidget *>(tile);
         int date = 0, time = 0, millisecond = 0;
-        if (!painter || !painter->paintedDateAndTime(0, date, time, millisecond))
+        if (!painter || painter->pictureAwaitsTick(0) || !painter->paintedDateAndTime(0, date, time, millisecond))
             return -1;
         int index = 0;
         for (const recgen::UnitInfo &u : manifest.units) {
@@ -866,6 +867,14 @@ TEST_F(StillsExport, StillsAndAnExportWhilePlayingAreThePicturesOnTheTile)
     QObject::connect(&timer, &QTimer::timeout, [&] {
         if (pressedOn.size() >= presses.size())
             return;
+        // A picture handed to the tile that no tick has painted is not on
+        // screen yet, and its pixels would be taken for it: pressed once
+        // the screen holds what the tile has.
+        if (painter->pictureAwaitsTick(0)) {
+            timer.start(7);
+            return;
+        }
+        timer.start(230);
         pressedOn << onTile();
         presses[pressedOn.size() - 1]();
     });
