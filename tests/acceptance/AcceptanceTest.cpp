@@ -178,7 +178,9 @@ protected:
     {
         auto *painter = dynamic_cast<NDWidget *>(tile);
         int date = 0, time = 0, millisecond = 0;
-        if (!painter || !painter->paintedDateAndTime(0, date, time, millisecond))
+        // A picture handed to the tile that no tick has painted is not on
+        // screen yet.
+        if (!painter || painter->pictureAwaitsTick(0) || !painter->paintedDateAndTime(0, date, time, millisecond))
             return -1;
         int index = 0;
         for (const recgen::UnitInfo &u : m_folder.manifest.units) {
