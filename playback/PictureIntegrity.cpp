@@ -259,12 +259,11 @@ void PictureIntegrity::endRun()
     afterLost = false;
     if (!open)
         return;
+    // Not told: the worker decodes ahead of the screen, so where a flush cut
+    // the stretch says nothing of what was shown. The new run names it
+    // whole when it goes over it again.
     open = false;
     untold.store(false);
-    if (reverseStretch)
-        tell(stretchLastLost, stretchFrom.is_not_a_date_time() ? stretchLastLost : stretchFrom);
-    else
-        tell(stretchFrom, stretchLastLost);
 }
 
 bool PictureIntegrity::endAtEndOfData()

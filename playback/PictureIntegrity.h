@@ -79,7 +79,7 @@ public:
     bool note(const READVSTREAM &packet, const uint8_t *payload, int length, bool decoderDamaged,
               const Time &time, bool reverse, bool shown);
 
-    // A new run (a flush): an open stretch ends where its pictures did.
+    // A new run (a flush): an open stretch is dropped untold.
     void endRun();
     // The channel's data is over: an open stretch is told up to the end and
     // true returned; isUntold stays true until toldAll (the caller stands a

@@ -648,16 +648,16 @@ TEST(StepProperty, RandomCommandsOnGeneratedFoldersAreAnsweredFromThePictureShow
               << commandsequences::tallyText() << std::endl;
 }
 
-// A seed that failed on a loaded machine (ten copies at once), left disabled
-// until it is mended: a forward step over pictures not whole showed the next
-// whole one, but the stretch was named only up to a picture before it (the
-// stretch is told where a repositioning flushed the worker, from the last
-// picture lost then, and not again when the next run goes on past it).
+// A seed that failed on a loaded machine (ten copies at once): a forward
+// step over pictures not whole showed the next whole one, but the stretch
+// was named only up to a picture before it (it was told where a
+// repositioning flushed the worker, ahead of the screen, and not again when
+// the next run went on past it).
 class CommandSequenceSeed : public ::testing::TestWithParam<unsigned>
 {
 };
 
-TEST_P(CommandSequenceSeed, DISABLED_AnswersEveryCommandFromThePictureShown)
+TEST_P(CommandSequenceSeed, AnswersEveryCommandFromThePictureShown)
 {
     EXPECT_EQ(runCommandSequence(GetParam()), "");
 }
