@@ -1,6 +1,7 @@
 #include "ExportReasons.h"
 
 #include "IExport.h"
+#include "SkippedData.h"
 
 #include <QCoreApplication>
 
@@ -23,4 +24,16 @@ QString exportReasonText(int reason)
     default: text = QT_TRANSLATE_NOOP("ExportReason", "The channel cannot be recorded."); break;
     }
     return QCoreApplication::translate("ExportReason", text);
+}
+
+QString exportStretchText(const SkippedData &stretch)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("ExportReason", text); };
+    const QString from = stretch.from.isValid() ? SkippedData::clockText(stretch.from)
+                                                : tr(QT_TRANSLATE_NOOP("ExportReason", "the start of the file"));
+    const QString to = stretch.to.isValid() ? SkippedData::clockText(stretch.to)
+                                            : tr(QT_TRANSLATE_NOOP("ExportReason", "the end of the file"));
+    return (stretch.soundOnly ? tr(QT_TRANSLATE_NOOP("ExportReason", "damaged sound skipped from %1 to %2"))
+                              : tr(QT_TRANSLATE_NOOP("ExportReason", "damaged data skipped from %1 to %2")))
+        .arg(from, to);
 }

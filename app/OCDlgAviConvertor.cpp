@@ -761,12 +761,8 @@ QString OCDlgAviConvertor::successText(const std::vector<SkippedData> &skipped, 
                                      : QStringList{tr("Convert Success")};
     if (!tableKeptAs.isEmpty())
         parts << tr("time table rebuilt, the damaged one kept as %1").arg(QFileInfo(tableKeptAs).fileName());
-    for (const SkippedData &stretch : skipped) {
-        const QString from = stretch.from.isValid() ? SkippedData::clockText(stretch.from) : tr("the start of the file");
-        const QString to = stretch.to.isValid() ? SkippedData::clockText(stretch.to) : tr("the end of the file");
-        parts << (stretch.soundOnly ? tr("damaged sound skipped from %1 to %2").arg(from, to)
-                                    : tr("damaged data skipped from %1 to %2").arg(from, to));
-    }
+    for (const SkippedData &stretch : skipped)
+        parts << exportStretchText(stretch);
     return parts.join(QLatin1Char('\n'));
 }
 

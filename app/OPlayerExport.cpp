@@ -40,12 +40,8 @@ QString OPlayer::exportStretchesText(const std::vector<SkippedData> &stretches)
 {
     // Worded as the converter's row words them.
     QStringList lines;
-    for (const SkippedData &stretch : stretches) {
-        const QString from = stretch.from.isValid() ? SkippedData::clockText(stretch.from) : tr("the start of the file");
-        const QString to = stretch.to.isValid() ? SkippedData::clockText(stretch.to) : tr("the end of the file");
-        lines << (stretch.soundOnly ? tr("damaged sound skipped from %1 to %2").arg(from, to)
-                                    : tr("damaged data skipped from %1 to %2").arg(from, to));
-    }
+    for (const SkippedData &stretch : stretches)
+        lines << exportStretchText(stretch);
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -284,20 +284,8 @@
         <translation>Stopped</translation>
     </message>
     <message>
-        <source>damaged data skipped from %1 to %2</source>
-        <translation>damaged data skipped from %1 to %2</translation>
-    </message>
-    <message>
         <source>time table rebuilt, the damaged one kept as %1</source>
         <translation>time table rebuilt, the damaged one kept as %1</translation>
-    </message>
-    <message>
-        <source>the start of the file</source>
-        <translation>the start of the file</translation>
-    </message>
-    <message>
-        <source>the end of the file</source>
-        <translation>the end of the file</translation>
     </message>
     <message>
         <source>Cannot open file</source>
@@ -410,10 +398,6 @@
     <message>
         <source>Convert ended early</source>
         <translation>Convert ended early</translation>
-    </message>
-    <message>
-        <source>damaged sound skipped from %1 to %2</source>
-        <translation>damaged sound skipped from %1 to %2</translation>
     </message>
 </context>
 <context>
@@ -1509,22 +1493,6 @@
         <source>Layout %1</source>
         <translation>Layout %1</translation>
     </message>
-    <message>
-        <source>damaged data skipped from %1 to %2</source>
-        <translation>damaged data skipped from %1 to %2</translation>
-    </message>
-    <message>
-        <source>damaged sound skipped from %1 to %2</source>
-        <translation>damaged sound skipped from %1 to %2</translation>
-    </message>
-    <message>
-        <source>the start of the file</source>
-        <translation>the start of the file</translation>
-    </message>
-    <message>
-        <source>the end of the file</source>
-        <translation>the end of the file</translation>
-    </message>
 </context>
 <context>
     <name>TimeoutMsg</name>
@@ -1727,6 +1695,22 @@
     <message>
         <source>The channel cannot be recorded.</source>
         <translation>The channel cannot be recorded.</translation>
+    </message>
+    <message>
+        <source>damaged data skipped from %1 to %2</source>
+        <translation>damaged data skipped from %1 to %2</translation>
+    </message>
+    <message>
+        <source>damaged sound skipped from %1 to %2</source>
+        <translation>damaged sound skipped from %1 to %2</translation>
+    </message>
+    <message>
+        <source>the start of the file</source>
+        <translation>the start of the file</translation>
+    </message>
+    <message>
+        <source>the end of the file</source>
+        <translation>the end of the file</translation>
     </message>
 </context>
 </TS>

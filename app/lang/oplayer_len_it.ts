@@ -284,20 +284,8 @@
         <translation>Interrotto</translation>
     </message>
     <message>
-        <source>damaged data skipped from %1 to %2</source>
-        <translation>dati danneggiati saltati da %1 a %2</translation>
-    </message>
-    <message>
         <source>time table rebuilt, the damaged one kept as %1</source>
         <translation>tabella oraria ricostruita, quella danneggiata conservata come %1</translation>
-    </message>
-    <message>
-        <source>the start of the file</source>
-        <translation>inizio file</translation>
-    </message>
-    <message>
-        <source>the end of the file</source>
-        <translation>fine file</translation>
     </message>
     <message>
         <source>Cannot open file</source>
@@ -410,10 +398,6 @@
     <message>
         <source>Convert ended early</source>
         <translation>Conversione terminata in anticipo</translation>
-    </message>
-    <message>
-        <source>damaged sound skipped from %1 to %2</source>
-        <translation>audio danneggiato saltato da %1 a %2</translation>
     </message>
 </context>
 <context>
@@ -1509,22 +1493,6 @@
         <source>Layout %1</source>
         <translation>Scheda %1</translation>
     </message>
-    <message>
-        <source>damaged data skipped from %1 to %2</source>
-        <translation>dati danneggiati saltati da %1 a %2</translation>
-    </message>
-    <message>
-        <source>damaged sound skipped from %1 to %2</source>
-        <translation>audio danneggiato saltato da %1 a %2</translation>
-    </message>
-    <message>
-        <source>the start of the file</source>
-        <translation>inizio file</translation>
-    </message>
-    <message>
-        <source>the end of the file</source>
-        <translation>fine file</translation>
-    </message>
 </context>
 <context>
     <name>TimeoutMsg</name>
@@ -1727,6 +1695,22 @@
     <message>
         <source>The channel cannot be recorded.</source>
         <translation>Impossibile registrare il canale.</translation>
+    </message>
+    <message>
+        <source>damaged data skipped from %1 to %2</source>
+        <translation>dati danneggiati saltati da %1 a %2</translation>
+    </message>
+    <message>
+        <source>damaged sound skipped from %1 to %2</source>
+        <translation>audio danneggiato saltato da %1 a %2</translation>
+    </message>
+    <message>
+        <source>the start of the file</source>
+        <translation>inizio file</translation>
+    </message>
+    <message>
+        <source>the end of the file</source>
+        <translation>fine file</translation>
     </message>
 </context>
 </TS>

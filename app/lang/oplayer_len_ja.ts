@@ -284,20 +284,8 @@
         <translation>停止しました</translation>
     </message>
     <message>
-        <source>damaged data skipped from %1 to %2</source>
-        <translation>%1 から %2 までの破損データをスキップしました</translation>
-    </message>
-    <message>
         <source>time table rebuilt, the damaged one kept as %1</source>
         <translation>タイムテーブルを作り直しました。損傷したものは %1 として保存されています</translation>
-    </message>
-    <message>
-        <source>the start of the file</source>
-        <translation>ファイルの先頭</translation>
-    </message>
-    <message>
-        <source>the end of the file</source>
-        <translation>ファイルの末尾</translation>
     </message>
     <message>
         <source>Cannot open file</source>
@@ -410,10 +398,6 @@
     <message>
         <source>Convert ended early</source>
         <translation>変換が途中で終了しました</translation>
-    </message>
-    <message>
-        <source>damaged sound skipped from %1 to %2</source>
-        <translation>%1 から %2 までの破損した音声をスキップしました</translation>
     </message>
 </context>
 <context>
@@ -1509,22 +1493,6 @@
         <source>Layout %1</source>
         <translation>レイアウト %1</translation>
     </message>
-    <message>
-        <source>damaged data skipped from %1 to %2</source>
-        <translation>%1 から %2 までの破損データをスキップしました</translation>
-    </message>
-    <message>
-        <source>damaged sound skipped from %1 to %2</source>
-        <translation>%1 から %2 までの破損した音声をスキップしました</translation>
-    </message>
-    <message>
-        <source>the start of the file</source>
-        <translation>ファイルの先頭</translation>
-    </message>
-    <message>
-        <source>the end of the file</source>
-        <translation>ファイルの末尾</translation>
-    </message>
 </context>
 <context>
     <name>TimeoutMsg</name>
@@ -1727,6 +1695,22 @@
     <message>
         <source>The channel cannot be recorded.</source>
         <translation>このチャンネルは録画できません。</translation>
+    </message>
+    <message>
+        <source>damaged data skipped from %1 to %2</source>
+        <translation>%1 から %2 までの破損データをスキップしました</translation>
+    </message>
+    <message>
+        <source>damaged sound skipped from %1 to %2</source>
+        <translation>%1 から %2 までの破損した音声をスキップしました</translation>
+    </message>
+    <message>
+        <source>the start of the file</source>
+        <translation>ファイルの先頭</translation>
+    </message>
+    <message>
+        <source>the end of the file</source>
+        <translation>ファイルの末尾</translation>
     </message>
 </context>
 </TS>

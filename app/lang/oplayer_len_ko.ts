@@ -284,20 +284,8 @@
         <translation>중지됨</translation>
     </message>
     <message>
-        <source>damaged data skipped from %1 to %2</source>
-        <translation>%1부터 %2까지 손상된 데이터를 건너뜀</translation>
-    </message>
-    <message>
         <source>time table rebuilt, the damaged one kept as %1</source>
         <translation>시간 테이블을 다시 만듦, 손상된 테이블은 %1(으)로 보관됨</translation>
-    </message>
-    <message>
-        <source>the start of the file</source>
-        <translation>파일 시작</translation>
-    </message>
-    <message>
-        <source>the end of the file</source>
-        <translation>파일 끝</translation>
     </message>
     <message>
         <source>Cannot open file</source>
@@ -410,10 +398,6 @@
     <message>
         <source>Convert ended early</source>
         <translation>변환이 일찍 끝났습니다</translation>
-    </message>
-    <message>
-        <source>damaged sound skipped from %1 to %2</source>
-        <translation>%1부터 %2까지 손상된 소리를 건너뜀</translation>
     </message>
 </context>
 <context>
@@ -1509,22 +1493,6 @@
         <source>Layout %1</source>
         <translation>레이아웃 %1</translation>
     </message>
-    <message>
-        <source>damaged data skipped from %1 to %2</source>
-        <translation>%1부터 %2까지 손상된 데이터를 건너뜀</translation>
-    </message>
-    <message>
-        <source>damaged sound skipped from %1 to %2</source>
-        <translation>%1부터 %2까지 손상된 소리를 건너뜀</translation>
-    </message>
-    <message>
-        <source>the start of the file</source>
-        <translation>파일 시작</translation>
-    </message>
-    <message>
-        <source>the end of the file</source>
-        <translation>파일 끝</translation>
-    </message>
 </context>
 <context>
     <name>TimeoutMsg</name>
@@ -1727,6 +1695,22 @@
     <message>
         <source>The channel cannot be recorded.</source>
         <translation>이 채널은 녹화할 수 없습니다.</translation>
+    </message>
+    <message>
+        <source>damaged data skipped from %1 to %2</source>
+        <translation>%1부터 %2까지 손상된 데이터를 건너뜀</translation>
+    </message>
+    <message>
+        <source>damaged sound skipped from %1 to %2</source>
+        <translation>%1부터 %2까지 손상된 소리를 건너뜀</translation>
+    </message>
+    <message>
+        <source>the start of the file</source>
+        <translation>파일 시작</translation>
+    </message>
+    <message>
+        <source>the end of the file</source>
+        <translation>파일 끝</translation>
     </message>
 </context>
 </TS>
