@@ -1321,8 +1321,9 @@ TEST_F(MediaSource, StorageThatGoesAwayAndComesBackIsTakenUpAgainAtThePagesTime)
         std::atomic<int> page{0};
         rec.beforeVideo = [&](const READVSTREAM &p) {
             // In the middle of the first files.
-            if (p.time == 120001 && !moved.exchange(true))
+            if (p.time == 120001 && !moved.exchange(true)) {
                 EXPECT_TRUE(QDir().rename(folder, away));
+            }
         };
         SourcePtr source = makeSource();
         ASSERT_TRUE(source);
