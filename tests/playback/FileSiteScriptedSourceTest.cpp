@@ -172,7 +172,14 @@ TEST_F(ScriptedSiteTest, ASeekAppliedLateShowsNothingTwiceAtTheSpeedChangeAfterI
         site->seek(2024, 1, 31, 12, 0, 2, false);
         const int after = rec.mark();
         ASSERT_EQ(site->setSpeed(SPEED_INDEX_NORMAL + 1, false), 0);
-        ASSERT_TRUE(waitFor([&] { return rec.count(0, after) >= 6; })) << describe(rec.pictures(0, after));
+        // Six pictures to look at, or all there are: a worker late at x2
+        // (a sanitizer build on busy cores) drops those it is late for, and
+        // may reach the data's last picture with fewer.
+        const Time last = at(120003, 950);
+        ASSERT_TRUE(waitFor([&] {
+            const auto shown = rec.pictures(0, after);
+            return shown.size() >= 6 || (!shown.empty() && shown.back().time == last);
+        })) << describe(rec.pictures(0, after));
         const auto shown = rec.pictures(0, after);
         // Nothing of the place before the seek; a slow worker at x2 may
         // drop pictures it is late for, so the first may come after 02.000.
