@@ -41,8 +41,21 @@ bool SSFChannelReader::runsIntoDamage(const QByteArray &payload)
            && (length < recformat::MIN_UNIT_SIZE || length > recformat::MAX_UNIT_SIZE);
 }
 
-qint64 SSFChannelReader::unitOverlapped(qint64 payloadAt, qint64 unitEnd)
+qint64 SSFChannelReader::unitOverlapped(qint64 payloadAt, qint64 unitEnd, uint32_t unitTime)
 {
+    // Read for every picture: a whole head of this recording's streams, a
+    // moment after this unit, in the bytes already read is confirmation
+    // enough; only a head that is not one is searched on from the file.
+    const bool oldLayout = m_header.usesOldUnitLayout();
+    if (const char *head = m_file.peek(9, false)) {
+        recformat::UnitHead next;
+        if (recformat::parseUnitHead(reinterpret_cast<const uint8_t *>(head), 9, oldLayout, next)
+                == recformat::UnitHeadResult::Ok
+            && ((next.flags & 0x0F) == (m_header.video.streamNumber & 0x0F)
+                || (next.flags & 0x0F) == (m_header.audio.streamNumber & 0x0F))
+            && qAbs(qint64(next.unitTime) - qint64(unitTime)) <= 2000)
+            return -1;
+    }
     const char *next = m_file.peek(4, false);
     if (next == nullptr)
         return -1;

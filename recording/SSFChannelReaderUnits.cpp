@@ -160,7 +160,7 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
                 // short, or a length too large) cannot tell how much of
                 // its bytes are the picture's: it is not taken whole.
                 cut = whole && unit.streamNumber() == m_header.video.streamNumber
-                      && (runsIntoDamage(unit.payload) || unitOverlapped(unitStart + offset, unitEnd) > 0);
+                      && (runsIntoDamage(unit.payload) || unitOverlapped(unitStart + offset, unitEnd, unit.unitTime) > 0);
                 if (cut) {
                     // Its picture would be decoded half from older ones:
                     // the stretch begins with this unit, at its own time.
