@@ -133,8 +133,9 @@ void ChangeWhilePlaying::run(const Case &c)
         ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(0, start), spec, m));
     }
     const recgen::FileInfo first = m.files.first();
-    if (c.channels == 2)
+    if (c.channels == 2) {
         ASSERT_TRUE(writeBackupFile(folder + "/" + backupName(1, QTime(12, 0, 0)), smallSpec(1, kFps, 6000), m));
+    }
     // Another recording's bytes, for a rewrite under the name.
     recgen::Manifest other;
     const QString otherPath = dir.filePath(QStringLiteral("other%1.ssf").arg(c.seed));
@@ -300,8 +301,9 @@ void ChangeWhilePlaying::run(const Case &c)
     for (size_t i = 0; i < restGot.size(); ++i)
         ASSERT_TRUE(restGot[i] == want[size_t(firstUnits) + i]) << i << ": " << restGot[i];
     // The channel beside it played whole.
-    if (c.channels == 2)
+    if (c.channels == 2) {
         EXPECT_EQ(ofChannel(rec.units(), 1).size(), ofChannel(manifestUnits(m), 1).size());
+    }
     source->close();
 }
 

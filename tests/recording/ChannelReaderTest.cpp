@@ -2032,8 +2032,9 @@ TEST_F(ChannelReaderChangedFiles, AFileCutShortOrRemovedWhilePlayingIsReportedWi
                                        : SOURCE_STATUS_FILE_REMOVED;
         EXPECT_EQ(told(h, code), std::vector<QByteArray>{paths[c.file].toUtf8()});
         for (int other : {SOURCE_STATUS_FILE_CUT_SHORT, SOURCE_STATUS_FILE_REMOVED, SOURCE_STATUS_FILE_REMOVED_OPEN})
-            if (other != code)
+            if (other != code) {
                 EXPECT_TRUE(told(h, other).empty()) << other;
+            }
     }
     // A file that ends where its table says is not reported.
     m = recgen::Manifest();
@@ -2244,8 +2245,9 @@ TEST_F(ChannelReaderChangedFiles, AFileThatCannotBeOpenedStandsToldAloneAndGoesO
                 ASSERT_TRUE(f.open(QIODevice::WriteOnly));
                 ASSERT_EQ(f.write(kept), kept.size());
             }
-            if (c.kind == UnopenedCase::FolderAway)
+            if (c.kind == UnopenedCase::FolderAway) {
                 ASSERT_TRUE(QDir().rename(away, dir.path()));
+            }
         };
 
         // The open file plays to its end; the channel stands at the next.

@@ -222,8 +222,9 @@ TEST_F(StorageStand, FilesThePagePassesWhileTheFolderIsAwayAreNotToldRemoved)
     std::atomic<bool> moved{false};
     std::atomic<int> page{0};
     rec.beforeVideo = [&](const READVSTREAM &p) {
-        if (p.time == 120001 && !moved.exchange(true))
+        if (p.time == 120001 && !moved.exchange(true)) {
             EXPECT_TRUE(QDir().rename(folder, away));
+        }
     };
     SourcePtr source = makeSource();
     ASSERT_TRUE(source);
@@ -320,8 +321,9 @@ TEST_F(StorageStand, AFileStillListedInItsFolderIsNotToldRemoved)
     Recorder rec;
     std::atomic<bool> moved{false};
     rec.beforeVideo = [&](const READVSTREAM &p) {
-        if (p.time == 120001 && !moved.exchange(true))
+        if (p.time == 120001 && !moved.exchange(true)) {
             EXPECT_TRUE(QDir().rename(share, away));
+        }
     };
     SourcePtr source = makeSource();
     ASSERT_TRUE(source);
@@ -389,10 +391,11 @@ TEST_F(StorageStand, AConvertedFileThatDoesNotOpenIsToldForWhatHappened)
         const auto happen = [&] {
             if (done.exchange(true))
                 return;
-            if (c.what == What::StorageAway)
+            if (c.what == What::StorageAway) {
                 EXPECT_TRUE(QDir().rename(folder, folder + "-away"));
-            else if (c.what == What::FileRemoved)
+            } else if (c.what == What::FileRemoved) {
                 EXPECT_TRUE(QFile::remove(path));
+            }
         };
         Recorder rec;
         SourcePtr source = makeSource();
@@ -578,8 +581,9 @@ void StorageEvents::runCase(unsigned caseSeed, int i)
             }
             storage->down = false;
             storage->failedReads = 0;
-            if (QDir(away).exists())
+            if (QDir(away).exists()) {
                 ASSERT_TRUE(QDir().rename(away, folder));
+            }
             happened = false;
             if (e + 1 < eventCount) {
                 due = int(events[size_t(e + 1)]);

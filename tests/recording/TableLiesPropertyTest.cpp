@@ -742,8 +742,9 @@ void runCase(unsigned seed, Mode mode = Mode::Listed)
         // A seek starts every channel on a key frame.
         std::set<int> begun;
         for (const Unit &u : told.runs[r])
-            if (begun.insert(u.channel).second)
+            if (begun.insert(u.channel).second) {
                 EXPECT_TRUE(u.key) << u;
+            }
     }
     QStringList byPlayer;
     {
@@ -754,8 +755,9 @@ void runCase(unsigned seed, Mode mode = Mode::Listed)
     // once; the listing makes again the others and nothing else.
     const auto namedByPlayer = [&](const QString &side) { return byPlayer.contains(recordingOf.value(side)); };
     for (auto it = lying.cbegin(); it != lying.cend(); ++it)
-        if (namedByPlayer(it.key()))
+        if (namedByPlayer(it.key())) {
             EXPECT_EQ(buildertest::readFile(it.key() + ".bad"), it.value()) << it.key().toStdString();
+        }
     QStringList byListing;
     if (backup) {
         BackupFileStatus_Vorne builder;
@@ -778,8 +780,9 @@ void runCase(unsigned seed, Mode mode = Mode::Listed)
         for (const QList<QVariant> &r : remade)
             byListing << r.at(0).toString();
         for (const recgen::FileInfo &f : m.files) {
-            if (lying.contains(f.idxPath) && !namedByPlayer(f.idxPath))
+            if (lying.contains(f.idxPath) && !namedByPlayer(f.idxPath)) {
                 EXPECT_EQ(buildertest::readFile(f.idxPath + ".bad"), lying[f.idxPath]);
+            }
             EXPECT_TRUE(recformat::indexFileProblem(f.idxPath, f.path).isEmpty()) << f.idxPath.toStdString();
         }
     }

@@ -974,8 +974,9 @@ TEST_P(ZeroTailTest, TableOfTheUnitsWithoutReadingTheHole)
     ASSERT_GE(told.size(), 2u);
     for (size_t i = 0; i < told.size(); ++i) {
         EXPECT_EQ(told[i].second, whole);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_GE(told[i].first, told[i - 1].first);
+        }
     }
     EXPECT_EQ(told.back().first, whole);
 
