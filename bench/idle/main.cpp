@@ -31,6 +31,7 @@
 #include "ProcessStats.h"
 #include "RecGen.h"
 #include "TileKind.h"
+#include "WindowDriving.h"
 #include "SpeedTable.h"
 
 #ifdef OPLAYER_HAVE_RESOURCES
@@ -58,24 +59,19 @@
 namespace {
 
 using benchstats::loadAverage;
+using benchwindow::currentPage;
+using benchwindow::doubleClick;
+using benchwindow::runEvents;
 
-void runEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
+// Asked every 20 ms: the waits fall inside the measured phases.
 bool waitUntil(const std::function<bool()> &done, int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        runEvents(20);
-    }
-    return true;
+    return benchwindow::waitUntil(done, ms, 20);
+}
+
+bool listFolder(OPlayer *window, const QString &folder, int rows)
+{
+    return benchwindow::listFolder(window, folder, rows, 20);
 }
 
 double processCpuSeconds()
@@ -160,17 +156,6 @@ double cpuPercent(int seconds, const char *phase)
     return percent;
 }
 
-void doubleClick(QWidget *widget, const QPoint &at)
-{
-    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
-    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
-}
-
-OCDisplayFrame *currentPage(OPlayer *window)
-{
-    return qobject_cast<OCDisplayFrame *>(window->form()->twDisplay->currentWidget());
-}
-
 // Tiles whose picture is of `second` or later.
 int tilesAt(OCDisplayFrame *page, const QDateTime &second)
 {
@@ -182,30 +167,6 @@ int tilesAt(OCDisplayFrame *page, const QDateTime &second)
             ++n;
     }
     return n;
-}
-
-bool listFolder(OPlayer *window, const QString &folder, int rows)
-{
-    Ui_OPlayer *ui = window->form();
-    auto *model = qobject_cast<QFileSystemModel *>(ui->trDriveList->model());
-    if (!model)
-        return false;
-    const QModelIndex index = model->index(folder);
-    if (!index.isValid())
-        return false;
-    ui->trDriveList->setCurrentIndex(index);
-    QTreeView *tree = ui->trDriveList;
-    if (!waitUntil([&] {
-            tree->scrollTo(index);
-            const QRect row = tree->visualRect(index);
-            return row.isValid() && tree->viewport()->rect().contains(row.center()) && tree->indexAt(row.center()) == index;
-        }, 10000))
-        return false;
-    doubleClick(tree->viewport(), tree->visualRect(index).center());
-    return waitUntil([&] {
-        return ui->trFileList->topLevelItemCount() == rows && ui->pbCreateInxFile->isEnabled()
-            && !ui->pbCancelInxFile->isEnabled();
-    }, 60000);
 }
 
 bool generate(int channels, int recordSeconds, const QString &folder)

@@ -21,6 +21,7 @@
 #include "PlayerStart.h"
 #include "ProcessStats.h"
 #include "StallWatch.h"
+#include "WindowDriving.h"
 
 #ifdef OPLAYER_HAVE_RESOURCES
 #include "resources/OplayerResources.h"
@@ -47,36 +48,19 @@ namespace {
 using benchstats::loadAverage;
 using benchstats::residentKiB;
 using benchstats::StallWatch;
+using benchwindow::currentPage;
+using benchwindow::doubleClick;
+using benchwindow::runEvents;
 
-void runEvents(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
+// Asked every millisecond: the times measured are the waits'.
 bool waitUntil(const std::function<bool()> &done, int ms)
 {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        runEvents(1);
-    }
-    return true;
+    return benchwindow::waitUntil(done, ms, 1);
 }
 
-void doubleClick(QWidget *widget, const QPoint &at)
+bool listFolder(OPlayer *window, const QString &folder, int rows)
 {
-    // As a mouse sends it: a click, then the second press as a double-click.
-    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
-    QTest::mouseDClick(widget, Qt::LeftButton, {}, at);
-}
-
-OCDisplayFrame *currentPage(OPlayer *window)
-{
-    return qobject_cast<OCDisplayFrame *>(window->form()->twDisplay->currentWidget());
+    return benchwindow::listFolder(window, folder, rows, 1);
 }
 
 int picturedTiles(OCDisplayFrame *page)
@@ -91,31 +75,6 @@ int picturedTiles(OCDisplayFrame *page)
             ++n;
     }
     return n;
-}
-
-bool listFolder(OPlayer *window, const QString &folder, int rows)
-{
-    Ui_OPlayer *ui = window->form();
-    auto *model = qobject_cast<QFileSystemModel *>(ui->trDriveList->model());
-    if (!model)
-        return false;
-    const QModelIndex index = model->index(folder);
-    if (!index.isValid())
-        return false;
-    ui->trDriveList->setCurrentIndex(index);
-    QTreeView *tree = ui->trDriveList;
-    // The tree loads folders as it goes: until the row is on screen.
-    if (!waitUntil([&] {
-            tree->scrollTo(index);
-            const QRect row = tree->visualRect(index);
-            return row.isValid() && tree->viewport()->rect().contains(row.center()) && tree->indexAt(row.center()) == index;
-        }, 10000))
-        return false;
-    doubleClick(tree->viewport(), tree->visualRect(index).center());
-    return waitUntil([&] {
-        return ui->trFileList->topLevelItemCount() == rows && ui->pbCreateInxFile->isEnabled()
-            && !ui->pbCancelInxFile->isEnabled();
-    }, 60000);
 }
 
 // Resident memory once the window was up, before the first open.
