@@ -593,8 +593,9 @@ TEST_F(ConverterEnds, RandomChangesDuringAConversionAreToldAsTheyHappened)
     if (const char *n = std::getenv("CONVERTER_CHANGES_COUNT"))
         count = std::atoi(n);
     // Seeds that failed once (storage away at the recording's first read:
-    // the row said it tried again over a conversion that was over).
-    std::vector<quint32> seeds{200041, 200093};
+    // the row said it tried again over a conversion that was over; 30303
+    // only when the window ran between the reader's two reports).
+    std::vector<quint32> seeds{200041, 200093, 30303};
     for (int k = 0; k < count; ++k)
         seeds.push_back(base + quint32(k));
     QMap<QString, int> seen;
