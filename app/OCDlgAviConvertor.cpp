@@ -636,16 +636,24 @@ void OCDlgAviConvertor::noteSourceTrouble(quint64 siteKey, int code, const char 
         return;
     QMetaObject::invokeMethod(
         this,
-        [this, siteKey, path, shown] {
+        [this, siteKey, path, shown, code] {
+            ISite *site = nullptr;
             {
                 // Ended meanwhile (a recording that cannot be opened ends its
                 // conversion at once): its row tells the end.
                 std::lock_guard<std::mutex> lock(m_listLock);
-                if (std::none_of(siteList.begin(), siteList.end(), [siteKey](const ConversionPtr &c) {
-                        return c->key == siteKey && !c->fileEnded;
-                    }))
+                const auto open = std::find_if(siteList.begin(), siteList.end(), [siteKey](const ConversionPtr &c) {
+                    return c->key == siteKey && !c->fileEnded;
+                });
+                if (open == siteList.end())
                     return;
+                site = (*open)->site;
             }
+            // A file that did not open is told, and its end follows at once:
+            // the reader is no longer at it, so nothing is tried again. Asked
+            // outside the list's lock, which the site's callbacks take.
+            if (code != SOURCE_STATUS_FILE_READABLE && site->allChannelsFinished())
+                return;
             if (QTreeWidgetItem *row = selectedRowFor(path))
                 setRowText(row, shown);
         },

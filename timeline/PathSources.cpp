@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
@@ -124,11 +125,13 @@ SourceStatus readRdxChannel(const RdxLocation &where, int channel, RdxChannel &o
     return SourceStatus::Ok;
 }
 
-QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel, int *recordings)
+QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel, int *recordings, int *gone)
 {
     QVector<DataSpan> spans;
     if (recordings)
         *recordings = 0;
+    if (gone)
+        *gone = 0;
     if (channel < 0 || channel > 99)
         return spans;
     const QFileInfo rdx(where.filePath);
@@ -145,21 +148,33 @@ QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel, int
             if (hourFromName(hour.fileName()) == where.hour)
                 folders << hour.absoluteFilePath();
     }
-    const QString suffix = QStringLiteral("%1.ssf").arg(channel, 2, 10, QLatin1Char('0'));
+    const QString cc = QStringLiteral("%1").arg(channel, 2, 10, QLatin1Char('0'));
     for (const QString &folder : folders) {
         const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+        // By name without case: the channel's recordings here, and those
+        // whose index or time table is left without them.
+        QSet<QString> present, leftBehind;
         for (const QFileInfo &file : files) {
             const QString name = file.fileName();
             bool digits = false;
             name.left(6).toInt(&digits);
-            if (name.size() != 12 || !digits || !name.endsWith(suffix, Qt::CaseInsensitive))
+            if (name.size() != 12 || !digits || name.mid(6, 2) != cc)
                 continue;
+            const QString ext = name.mid(8);
+            if (ext.compare(QLatin1String(".idx"), Qt::CaseInsensitive) == 0
+                || ext.compare(QLatin1String(".ttx"), Qt::CaseInsensitive) == 0)
+                leftBehind.insert(name.left(8).toLower());
+            if (ext.compare(QLatin1String(".ssf"), Qt::CaseInsensitive) != 0)
+                continue;
+            present.insert(name.left(8).toLower());
             if (recordings)
                 ++*recordings;
             DataSpan span;
             if (readRecordingData(file.absoluteFilePath(), span) == SourceStatus::Ok)
                 spans.append(span);
         }
+        if (gone)
+            *gone += int((leftBehind - present).size());
     }
     return spans;
 }
@@ -209,11 +224,23 @@ bool leadsIntoData(const RdxLocation &where, const QVector<DataSpan> &spans, int
 } // namespace
 
 QString rdxChannelMismatch(const RdxLocation &where, const MinuteMap &map, const QVector<DataSpan> &spans,
-                           int recordings)
+                           int recordings, int gone)
 {
+    if (!where.date.isValid())
+        return QString();
+    // Every recording the channel had here is gone (its side files stay):
+    // nothing is left for a minute to place.
+    if (recordings == 0 && gone > 0) {
+        for (int m = 0; m < MINUTES_IN_DAY; ++m)
+            if (map[size_t(m)] != 0)
+                return QStringLiteral("the recording map marks %1:%2, where the channel's recordings are gone")
+                    .arg(m / 60, 2, 10, QLatin1Char('0'))
+                    .arg(m % 60, 2, 10, QLatin1Char('0'));
+        return QString();
+    }
     // A channel without recordings here (a map copied without them), or
     // whose recordings cannot be read, has nothing to be held against.
-    if (!where.date.isValid() || recordings == 0 || spans.isEmpty())
+    if (recordings == 0 || spans.isEmpty())
         return QString();
     // A minute away from the readable recordings may be one that cannot be
     // read: only those they have data in are held against the map then.
@@ -267,12 +294,13 @@ bool remakeRdx(const RdxLocation &where, const QByteArray &now, QByteArray &made
     bool lied = false;
     for (int c = 0; c < RDX_MAX_CHANNELS; ++c) {
         int recordings = 0;
-        const QVector<DataSpan> spans = readRdxChannelSpans(whole, c, &recordings);
+        int gone = 0;
+        const QVector<DataSpan> spans = readRdxChannelSpans(whole, c, &recordings, &gone);
         char *bytes = made.data() + RDX_MAPS_OFFSET + qint64(c) * MINUTES_IN_DAY;
         MinuteMap map{};
         if (c < channels)
             std::memcpy(map.data(), bytes, size_t(MINUTES_IN_DAY));
-        const QString why = rdxChannelMismatch(whole, map, spans, recordings);
+        const QString why = rdxChannelMismatch(whole, map, spans, recordings, gone);
         if (why.isEmpty())
             continue;
         const MinuteMap truth = minutesOfData(whole, map, spans, recordings);

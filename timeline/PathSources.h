@@ -61,17 +61,21 @@ SourceStatus readRdxChannel(const RdxLocation &where, int channel, RdxChannel &o
 // Where the data of one channel's recordings in a located .rdx's folder lie
 // (recorder names "hhmmsscc.ssf", cc the channel): in the folder itself and,
 // for a whole day, in its hour folders. Recordings whose data cannot be
-// read are left out; *recordings, when given, counts them all.
-QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel, int *recordings = nullptr);
+// read are left out; *recordings, when given, counts them all. *gone, when
+// given, counts the channel's recordings that are not there although
+// their index or time table is (a recording removed).
+QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel, int *recordings = nullptr,
+                                      int *gone = nullptr);
 
 // A channel's map of a located .rdx held against its recordings (spans of
 // the readable ones of `recordings` files, as readRdxChannelSpans gives
 // them): why it is not theirs, in words for a log, or empty when it is, or
 // when no recording's data can tell (none there, none readable). Every
 // minute their data touch must be marked (in an hour folder: of that hour),
-// and, when all can be read, a minute it marks must hold data of one.
+// and, when all can be read, a minute it marks must hold data of one. With
+// none there and `gone` removed, it may mark no minute.
 QString rdxChannelMismatch(const RdxLocation &where, const MinuteMap &map, const QVector<DataSpan> &spans,
-                           int recordings);
+                           int recordings, int gone = 0);
 
 // The map the channel's recordings give: each minute of the day their data
 // touch (in an hour folder: of that hour), of the type `map` gives its

@@ -179,8 +179,9 @@ bool TimelineLoader::loadRdxFile(const QString &path, int channel)
     const QDateTime start = timeline::dayStart(where.date);
     const QDateTime end = timeline::dayEnd(where.date);
     int recordings = 0;
-    const QVector<DataSpan> spans = readRdxChannelSpans(where, channel, &recordings);
-    holdRdxAgainstData(where, channel, spans, recordings, data);
+    int gone = 0;
+    const QVector<DataSpan> spans = readRdxChannelSpans(where, channel, &recordings, &gone);
+    holdRdxAgainstData(where, channel, spans, recordings, gone, data);
     if (data.present && start.isValid() && end.isValid()) {
         // The day's map marks whole minutes for all recordings together:
         // the bars are cut to where the channel's recordings have data.
@@ -196,7 +197,7 @@ bool TimelineLoader::loadRdxFile(const QString &path, int channel)
 }
 
 void TimelineLoader::holdRdxAgainstData(const RdxLocation &where, int channel, const QVector<DataSpan> &spans,
-                                        int recordings, RdxChannel &data)
+                                        int recordings, int gone, RdxChannel &data)
 {
     if (channel < 0 || channel >= RDX_MAX_CHANNELS || !where.date.isValid())
         return;
@@ -206,12 +207,13 @@ void TimelineLoader::holdRdxAgainstData(const RdxLocation &where, int channel, c
     day.hour = RDX_WHOLE_DAY;
     RdxChannel dayData;
     int dayRecordings = recordings;
+    int dayGone = gone;
     const QVector<DataSpan> daySpans
-        = where.hour == RDX_WHOLE_DAY ? spans : readRdxChannelSpans(day, channel, &dayRecordings);
+        = where.hour == RDX_WHOLE_DAY ? spans : readRdxChannelSpans(day, channel, &dayRecordings, &dayGone);
     if (readRdxChannel(day, channel, dayData) != SourceStatus::Ok)
         return;
-    const QString problem
-        = rdxChannelMismatch(day, dayData.present ? dayData.map : MinuteMap{}, daySpans, dayRecordings);
+    const QString problem = rdxChannelMismatch(day, dayData.present ? dayData.map : MinuteMap{}, daySpans,
+                                               dayRecordings, dayGone);
     // The other channels' maps are held against their recordings off this
     // thread, once for each state of the file.
     const QFileInfo file(where.filePath);

@@ -111,7 +111,7 @@ private:
     // that is not theirs is replaced by their data, and the file asked to
     // be made again (once for each state of it, also for other channels).
     void holdRdxAgainstData(const timeline::RdxLocation &where, int channel,
-                            const QVector<timeline::DataSpan> &spans, int recordings,
+                            const QVector<timeline::DataSpan> &spans, int recordings, int gone,
                             timeline::RdxChannel &data);
     // Path mode: the runs that came from the side file at sideFile, as far
     // as its recording still reaches.

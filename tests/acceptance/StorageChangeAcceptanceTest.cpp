@@ -642,6 +642,8 @@ TEST_F(StorageChange, AFourByFourPageWhoseStorageDiesAndComesBackFreshPlaysOnToE
 // are removed from the folder: each tile tells it within seconds and plays
 // on to its last picture, and each export, stopped there, says it
 // succeeded and holds every picture from its start to the recording's end.
+// The timeline then draws nothing where nothing is left, and the map is
+// named again.
 TEST_F(StorageChange, RecordingsRemovedFromExportingTilesAreToldAtOnceAndTheExportsHoldThemWhole)
 {
     if (!testsupport::haveProgram(QStringLiteral("ffprobe")) || !testsupport::haveProgram(QStringLiteral("ffmpeg")))
@@ -771,6 +773,13 @@ TEST_F(StorageChange, RecordingsRemovedFromExportingTilesAreToldAtOnceAndTheExpo
         30000))
         << "CAM 1 reads \"" << tiles[0]->getBottomText(0).toStdString() << "\", CAM 2 \""
         << tiles[1]->getBottomText(0).toStdString() << "\"";
+    // No recording is left there to play: the timeline draws none, and the
+    // map, which still places them, is made again and named.
+    ASSERT_TRUE(waitFor([&] { return !ui()->timetableView->recordSpan(first, last); }, 10000))
+        << "a bar from " << first.toString(Qt::ISODate).toStdString() << " to "
+        << last.toString(Qt::ISODate).toStdString();
+    ASSERT_TRUE(waitFor([&] { return said().count(mapNamed) == 2; }, 30000)) << said().join('|').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(rdx + QStringLiteral(".bad1")));
     screenshot(QStringLiteral("02_removed_told"));
     for (int c = 0; c < 2; ++c) {
         // The folder answered at once: told within the check's second and

@@ -31,6 +31,7 @@
 #include "CSSFFileSite.h"
 #include "ConversionSource.h"
 #include "DialogTestSupport.h"
+#include "FakeSite.h"
 #include "MediaSourceCodes.h"
 #include "MediaSource_SSFFile.h"
 #include "OCDlgAviConvertor.h"
@@ -339,6 +340,113 @@ TEST_F(ConverterEnds, WhileItsStorageIsAwayTheRowSaysSoAndTheConversionGoesOnAft
     EXPECT_EQ(aviFrames(conversionOutputPath(file.path)), file.videoUnits);
 }
 
+namespace {
+
+// A site that converts nothing itself: the test tells what its reader does
+// (statuses, whether the reader is done with its file) and whether the
+// export keeps a file.
+class ToldSite : public FakeSite
+{
+public:
+    explicit ToldSite(bool keeps) : m_keeps(keeps) {}
+    void startExport(QString path, int channel, int type, int mode, int fps) override
+    {
+        FakeSite::startExport(path, channel, type, mode, fps);
+        m_exporting = true;
+    }
+    bool isExporting(int) override { return m_exporting; }
+    bool stopExport(int) override
+    {
+        m_exporting = false;
+        return m_keeps;
+    }
+    void discardExport(int) override { m_exporting = false; }
+
+private:
+    bool m_keeps;
+    bool m_exporting = false;
+};
+
+} // namespace
+
+// The row says a recording cannot be read and is tried again only while
+// its reader stands at it: a file that did not open is told and ended at
+// once (the reader is done with it), and the row goes from "Converting..."
+// to its end without that word, however soon the window runs. Seen failing
+// under load: "cannot be read: trying again" over a conversion that was
+// over, when the row's word ran between the two reports.
+TEST_F(ConverterEnds, TheRowSaysTryingAgainOnlyWhileTheReaderStandsAtItsFile)
+{
+    const QString dir = folder(QStringLiteral("told"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString path = dir + QStringLiteral("/CH01_20240131_120000.ssf");
+    recgen::Manifest manifest;
+    QString error;
+    ASSERT_TRUE(recgen::writeRecording(path, fileSpec(0, 4, 10), manifest, &error)) << error.toStdString();
+    ASSERT_TRUE(writeAll(dir + QStringLiteral("/CH01_20240131_120000.ttx"),
+                         recgen::timeTableBytes(manifest.files[0], fileSpec(0, 4, 10))));
+    const QString name = QFileInfo(path).fileName();
+    const QString away = QStringLiteral("%1 cannot be read: trying again").arg(name);
+    struct Case {
+        const char *name;
+        bool readerDone; // when the stand is told
+        bool readable;   // a stand that ends before the file does
+        bool keeps;      // the export keeps a file
+        QString end;     // the row's last word
+    };
+    const Case cases[] = {
+        {"a file that did not open", true, false, false,
+         QStringLiteral("Convert Failed\nThe recording cannot be read.\n") + QDir::toNativeSeparators(path)},
+        {"reads that fail while the reader stands at the file", false, true, true, QStringLiteral("Convert Success")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OCDlgAviConvertor dialog;
+        dialog.show();
+        ToldSite *site = nullptr;
+        dialog.makeFileSite = [&](ISite **out) {
+            site = new ToldSite(c.keeps);
+            *out = site;
+            return true;
+        };
+        auto *list = child<QTreeWidget>(&dialog, "twSelectedList");
+        // Every word the row showed, as shown and whole.
+        QStringList words;
+        QObject::connect(list, &QTreeWidget::itemChanged, &dialog, [&](QTreeWidgetItem *row, int column) {
+            if (column == 1)
+                words << row->text(1) << row->toolTip(1);
+        });
+        start(dialog, dir);
+        ASSERT_NE(site, nullptr);
+        ASSERT_EQ(rowText(dialog), QStringLiteral("Converting..."));
+        words.clear();
+        // Each report, and the row's word it queued, before the next one:
+        // the window runs between them.
+        const auto tell = [&](int code) {
+            site->emitStatus(1, code, path.toStdString());
+            ASSERT_TRUE(site->waitIdle());
+            bool ran = false;
+            QMetaObject::invokeMethod(&dialog, [&ran] { ran = true; }, Qt::QueuedConnection);
+            ASSERT_TRUE(waitFor([&] { return ran; }));
+        };
+        site->finished = c.readerDone;
+        ASSERT_NO_FATAL_FAILURE(tell(SOURCE_STATUS_FILE_UNREADABLE));
+        if (c.readable) {
+            site->finished = false;
+            ASSERT_NO_FATAL_FAILURE(tell(SOURCE_STATUS_FILE_READABLE));
+        }
+        site->finished = true;
+        site->emitStatus(1, SOURCE_STATUS_FILE_FINISHED, path.toStdString());
+        ASSERT_TRUE(finished(dialog)) << rowText(dialog).toStdString();
+        const bool toldAway = words.contains(away);
+        EXPECT_EQ(toldAway, !c.readerDone) << words.join(QStringLiteral(" | ")).toStdString();
+        EXPECT_EQ(words.filter(QStringLiteral("trying again")).isEmpty(), c.readerDone);
+        if (c.readable)
+            EXPECT_TRUE(words.contains(QStringLiteral("Converting...")));
+        EXPECT_EQ(rowText(dialog).toStdString(), c.end.toStdString());
+    }
+}
+
 // A conversion that keeps no file names why and which file: a recording
 // without a picture, and a folder removed under its conversion (the AVI
 // cannot be given its name). Seen failing: "Convert Failed" alone.
@@ -485,8 +593,9 @@ TEST_F(ConverterEnds, RandomChangesDuringAConversionAreToldAsTheyHappened)
     if (const char *n = std::getenv("CONVERTER_CHANGES_COUNT"))
         count = std::atoi(n);
     // Seeds that failed once (storage away at the recording's first read:
-    // the row said it tried again over a conversion that was over).
-    std::vector<quint32> seeds{200041, 200093};
+    // the row said it tried again over a conversion that was over; 30303
+    // only when the window ran between the reader's two reports).
+    std::vector<quint32> seeds{200041, 200093, 30303};
     for (int k = 0; k < count; ++k)
         seeds.push_back(base + quint32(k));
     QMap<QString, int> seen;

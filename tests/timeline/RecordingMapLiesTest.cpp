@@ -76,11 +76,11 @@ struct Day {
     recgen::Manifest manifest;
 };
 
-std::unique_ptr<Day> makeDay(const QDate &date, const QTime &start)
+std::unique_ptr<Day> makeDay(const QDate &date, const QTime &start, recgen::Layout layout = recgen::Layout::Recorder)
 {
     auto day = std::make_unique<Day>();
     recgen::FolderSpec spec;
-    spec.layout = recgen::Layout::Recorder;
+    spec.layout = layout;
     spec.channels = 2;
     spec.base.video.width = 64;
     spec.base.video.height = 48;
@@ -364,6 +364,93 @@ TEST_F(RecordingMapLies, ATimeTableOrIndexThatLiesGivesWayToItsRecordingsData)
         ASSERT_TRUE(TableMender::instance().waitIdle(120000));
         EXPECT_TRUE(named().isEmpty());
         loader.resetSource();
+    }
+}
+
+// A recorder's recording removed (its index left behind), before the
+// timeline is drawn again or while it plays: where the channel has no
+// recording left that day, nothing is drawn for it, and its map, held
+// against what is gone, is made again once with the old one kept as .bad
+// and the day named; on storage that cannot be written it is corrected for
+// this session, named once so. The other channel keeps its bars. Seen
+// failing: the map's whole minutes were drawn and believed.
+TEST_F(RecordingMapLies, AChannelWhoseRecordingsAreGoneIsNotDrawnAndItsMapIsMadeAgainOnce)
+{
+    struct Case {
+        const char *name;
+        recgen::Layout layout;
+        int channel;
+        bool whilePlaying;
+        bool writable;
+    };
+    const Case cases[] = {
+        {"removed before the timeline is drawn", recgen::Layout::Recorder, 0, false, true},
+        {"removed while it plays", recgen::Layout::Recorder, 1, true, true},
+        {"removed from its hour folder", recgen::Layout::RecorderHours, 1, false, true},
+        {"removed while it plays, on storage that cannot be written", recgen::Layout::Recorder, 0, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<Day> day = makeDay(QDate(2024, 1, 31), QTime(10, 0, 0), c.layout);
+        ASSERT_TRUE(day);
+        const QByteArray truth = readAll(day->rdxPath);
+        ASSERT_EQ(truth.size(), MAPS_AT + 16 * 1440);
+        ASSERT_GE(firstMarked(truth, c.channel), 0);
+        const recgen::FileInfo *file = nullptr;
+        for (const recgen::FileInfo &f : day->manifest.files)
+            if (f.channel == c.channel)
+                file = &f;
+        ASSERT_TRUE(file);
+        named();
+        corrected();
+        if (c.whilePlaying) {
+            loader.loadRecordPath(file->path, c.channel);
+            ASSERT_EQ(runs(), dataRuns(*day, c.channel));
+            ASSERT_TRUE(TableMender::instance().waitIdle(120000));
+            ASSERT_TRUE(named().isEmpty());
+        }
+        if (!c.writable)
+            TableMender::instance().setWritableCheck([](const QString &) { return false; });
+
+        ASSERT_TRUE(QFile::remove(file->path));
+        ASSERT_TRUE(QFileInfo::exists(file->idxPath));
+        if (c.whilePlaying)
+            loader.recordingChanged(file->path, c.channel, true);
+        else
+            loader.loadRecordPath(file->path, c.channel);
+        EXPECT_EQ(runs(), Runs());
+        ASSERT_TRUE(TableMender::instance().waitIdle(120000));
+        QByteArray held = truth;
+        held.replace(MAPS_AT + 1440 * c.channel, 1440, QByteArray(1440, '\0'));
+        if (c.writable) {
+            EXPECT_EQ(readAll(day->rdxPath), held);
+            EXPECT_EQ(readAll(day->rdxPath + QStringLiteral(".bad")), truth);
+            EXPECT_EQ(named(), QStringList{QStringLiteral("20240131: 20240131.rdx.bad")});
+            EXPECT_TRUE(corrected().isEmpty());
+        } else {
+            EXPECT_EQ(readAll(day->rdxPath), truth);
+            EXPECT_FALSE(QFileInfo::exists(day->rdxPath + QStringLiteral(".bad")));
+            EXPECT_TRUE(named().isEmpty());
+            const QStringList once = corrected();
+            ASSERT_EQ(once.size(), 1);
+            EXPECT_EQ(once[0], QStringLiteral("20240131: 20240131.rdx"));
+        }
+
+        // The other channel keeps its bars; asked for again, the gone one
+        // stays undrawn and nothing is named twice.
+        loader.loadRecordPath(file->path, 1 - c.channel);
+        EXPECT_EQ(runs(), dataRuns(*day, 1 - c.channel));
+        loader.loadRecordPath(file->path, c.channel);
+        EXPECT_EQ(runs(), Runs());
+        ASSERT_TRUE(TableMender::instance().waitIdle(120000));
+        EXPECT_TRUE(named().isEmpty());
+        EXPECT_TRUE(corrected().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(day->rdxPath + QStringLiteral(".bad1")));
+        loader.resetSource();
+        TableMender::instance().setWritableCheck([](const QString &path) {
+            const QFileInfo info(path);
+            return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+        });
     }
 }
 
