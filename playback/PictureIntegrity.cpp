@@ -224,7 +224,10 @@ bool PictureIntegrity::note(const READVSTREAM &packet, const uint8_t *payload, i
             leadingLost = true;
         chainBroken = false;
         if (open) {
-            open = false;
+            {
+                std::lock_guard<std::mutex> guard(shareLock);
+                open = false;
+            }
             untold.store(false);
             // Told in time order whatever the play direction.
             if (reverseStretch)
@@ -238,6 +241,7 @@ bool PictureIntegrity::note(const READVSTREAM &packet, const uint8_t *payload, i
     }
     if (!leadsPastLoss || !ownWhole)
         chainBroken = true;
+    std::lock_guard<std::mutex> guard(shareLock);
     if (!open) {
         open = true;
         untold.store(true);
@@ -262,7 +266,10 @@ void PictureIntegrity::endRun()
     // Not told: the worker decodes ahead of the screen, so where a flush cut
     // the stretch says nothing of what was shown. The new run names it
     // whole when it goes over it again.
-    open = false;
+    {
+        std::lock_guard<std::mutex> guard(shareLock);
+        open = false;
+    }
     untold.store(false);
 }
 
@@ -270,10 +277,24 @@ bool PictureIntegrity::endAtEndOfData()
 {
     if (!open)
         return false;
-    open = false;
+    {
+        std::lock_guard<std::mutex> guard(shareLock);
+        open = false;
+    }
     if (reverseStretch)
         tell(kFileEdge, stretchFrom);
     else
         tell(stretchFrom, kFileEdge);
+    return true;
+}
+
+bool PictureIntegrity::openStretch(Time *from, Time *lastLost, bool *reverse) const
+{
+    std::lock_guard<std::mutex> guard(shareLock);
+    if (!open)
+        return false;
+    *from = stretchFrom;
+    *lastLost = stretchLastLost;
+    *reverse = reverseStretch;
     return true;
 }

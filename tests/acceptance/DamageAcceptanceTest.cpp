@@ -27,6 +27,7 @@
 #include "DateHelpers.h"
 #include "DialogTestSupport.h"
 #include "IDPWidget.h"
+#include "IPlaybackClock.h"
 #include "NDWidget.h"
 #include "OCDisplayFrame.h"
 #include "OCScreenBottomMenu.h"
@@ -523,7 +524,7 @@ struct KeyPictureFolder {
 // Noise over `length` bytes from `from` into the payload of key picture
 // `key` (by default the issue's: the decoder logs a value out of range).
 bool writeKeyPictureFolder(const QString &path, KeyPictureFolder &out, QString *error, int key = kRefusedKey,
-                           int from = 2078, int length = 200, quint32 seed = 4)
+                           int from = 2078, int length = 200, quint32 seed = 4, int gop = kGop)
 {
     recgen::FolderSpec spec;
     spec.layout = recgen::Layout::Backup;
@@ -535,7 +536,7 @@ bool writeKeyPictureFolder(const QString &path, KeyPictureFolder &out, QString *
     spec.base.video.width = 320;
     spec.base.video.height = 240;
     spec.base.video.fps = 15;
-    spec.base.video.gop = kGop;
+    spec.base.video.gop = gop;
     out.folder.path = path;
     if (!recgen::writeFolder(path, spec, out.folder.manifest, error))
         return false;
@@ -811,12 +812,14 @@ TEST_F(Damage, AStepIntoAStretchThatRunsToTheEndNamesIt)
 
 // A tile's export played over the same key picture: the file leaves out
 // (MP4) or stands a picture in for (AVI) the stretch, and the message that
-// ends it says so, in the converter's words: at the user's stop, and when
-// the recording is cut short under it after the stretch.
+// ends it says so, in the converter's words: at the user's stop, when the
+// recording is cut short under it after the stretch, and at a stop inside a
+// stretch not yet closed (named from its start to where the export ended).
 struct KeyExport {
     const char *name;
     bool avi;
     bool cut;
+    bool stopInside = false;
 };
 
 void PrintTo(const KeyExport &c, std::ostream *os)
@@ -830,19 +833,22 @@ TEST_P(KeyPictureExport, TheExportsMessageNamesTheStretchItsFileHolds)
 {
     const bool avi = GetParam().avi;
     const bool cut = GetParam().cut;
+    const bool inside = GetParam().stopInside;
     KeyPictureFolder rec;
     QString error;
     // Cut short: the key picture at 10:00:04.0 (60) refused in the first
     // file, the second file cut to half while play is far from it (the
-    // reader has not read it yet).
-    if (cut)
-        ASSERT_TRUE(writeKeyPictureFolder(m_work.path() + QStringLiteral("/hevckey"), rec, &error, 60, 86, 20, 5))
+    // reader has not read it yet). Stopped inside: the same key picture,
+    // a key frame every 60 (its stretch runs to 10:00:08.0).
+    if (cut || inside)
+        ASSERT_TRUE(writeKeyPictureFolder(m_work.path() + QStringLiteral("/hevckey"), rec, &error, 60, 86, 20, 5,
+                                          inside ? 60 : kGop))
             << error.toStdString();
     else
         ASSERT_TRUE(writeKeyPictureFolder(m_work.path() + QStringLiteral("/hevckey"), rec, &error))
             << error.toStdString();
     const std::string stretch = cut ? "damaged data skipped from 10:00:03.9 to 10:00:04.6" : kKeyStretch;
-    const QTime from = cut ? QTime(10, 0, 3) : QTime(10, 0, 11);
+    const QTime from = cut ? QTime(10, 0, 3) : inside ? QTime(10, 0, 2) : QTime(10, 0, 11);
     const QTime past = cut ? QTime(10, 0, 5) : QTime(10, 0, 15);
     ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("hevc_key_") + QString::fromLatin1(GetParam().name).toLower()));
     ASSERT_NO_FATAL_FAILURE(chooseFolder(rec.folder.path));
@@ -870,8 +876,22 @@ TEST_P(KeyPictureExport, TheExportsMessageNamesTheStretchItsFileHolds)
     QSignalSpy messages(window(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
     action->trigger();
     ASSERT_TRUE(tile->getSite(0)->isExporting(tile->getChannel(0)));
-    ASSERT_TRUE(waitFor([&] { return pictureTime().time() >= past; }, 30000))
-        << pictureTime().toString(Qt::ISODate).toStdString();
+    if (inside) {
+        // The site's clock well inside the stretch (the tile stands on the
+        // last whole picture meanwhile): the export is stopped there.
+        const auto *clock = dynamic_cast<const IPlaybackClock *>(tile->getSite(0));
+        ASSERT_NE(clock, nullptr);
+        const boost::posix_time::ptime inStretch(boost::gregorian::date(2024, 1, 31),
+                                                 boost::posix_time::time_duration(10, 0, 5, 500000));
+        ASSERT_TRUE(waitFor([&] {
+            const boost::posix_time::ptime now = clock->getClock();
+            return !now.is_special() && now >= inStretch;
+        }, 30000));
+        ASSERT_LT(pictureTime().time(), QTime(10, 0, 4)) << "the stretch ended before the stop";
+    } else {
+        ASSERT_TRUE(waitFor([&] { return pictureTime().time() >= past; }, 30000))
+            << pictureTime().toString(Qt::ISODate).toStdString();
+    }
     const recgen::FileInfo &second = rec.folder.manifest.files[1];
     if (cut) {
         // Play reaches the cut and the export ends.
@@ -899,9 +919,24 @@ TEST_P(KeyPictureExport, TheExportsMessageNamesTheStretchItsFileHolds)
         EXPECT_TRUE(lines[2].endsWith(avi ? QStringLiteral(".avi") : QStringLiteral(".mp4"))) << message.toStdString();
         EXPECT_TRUE(QFileInfo::exists(lines[2])) << message.toStdString();
         EXPECT_EQ(lines[3].toStdString(), stretch);
+    } else if (inside) {
+        // From the last whole picture to the last picture lost before the
+        // stop, inside the stretch (10:00:04.0 to 10:00:08.0).
+        static const QRegularExpression named(QStringLiteral(
+            "^(Avi|Mp4) export success\ndamaged data skipped from 10:00:03\\.9 to 10:00:0[4-7]\\.\\d$"));
+        EXPECT_TRUE(named.match(message).hasMatch()) << message.toStdString();
+        EXPECT_TRUE(message.startsWith(QString::fromStdString(kind))) << message.toStdString();
     } else
         EXPECT_EQ(message.toStdString(), kind + " export success\n" + stretch);
     screenshot(QStringLiteral("01_export_told"));
+    if (inside) {
+        // The tile names the stretch whole once play is past it.
+        static const QRegularExpression whole(
+            QStringLiteral("^Damaged data skipped from 10:00:03\\.9 to 10:00:08\\.0$"));
+        QString text;
+        EXPECT_TRUE(waitFor([&] { return whole.match(text = tile->getBottomText(0)).hasMatch(); }, 30000))
+            << "the bar reads " << text.toStdString();
+    }
     // The box the user reads.
     QWidget *box = nullptr;
     EXPECT_TRUE(waitFor([&] {
@@ -918,7 +953,9 @@ TEST_P(KeyPictureExport, TheExportsMessageNamesTheStretchItsFileHolds)
 INSTANTIATE_TEST_SUITE_P(Kinds, KeyPictureExport,
                          ::testing::Values(KeyExport{"Mp4", false, false}, KeyExport{"Avi", true, false},
                                            KeyExport{"Mp4CutShort", false, true},
-                                           KeyExport{"AviCutShort", true, true}),
+                                           KeyExport{"AviCutShort", true, true},
+                                           KeyExport{"Mp4StoppedInside", false, false, true},
+                                           KeyExport{"AviStoppedInside", true, false, true}),
                          [](const ::testing::TestParamInfo<KeyExport> &info) { return std::string(info.param.name); });
 
 } // namespace damage_acceptance_test
