@@ -119,6 +119,12 @@ private:
     // last picture lost.
     Time stretchFrom{boost::date_time::not_a_date_time};
     Time stretchLastLost{boost::date_time::not_a_date_time};
+    // A stretch met backwards: its earliest picture lost, and the time of the
+    // picture before that one in the recording (from its rate; not-a-time
+    // when unknown). Backwards only key frames are read, so the last whole
+    // picture before the stretch is never decoded.
+    Time reverseFirstLost{boost::date_time::not_a_date_time};
+    Time beforeFirstLost{boost::date_time::not_a_date_time};
     Time lastWhole{boost::date_time::not_a_date_time};
     std::atomic<bool> untold{false};
     // Taken by the decode thread where it changes open, reverseStretch,
