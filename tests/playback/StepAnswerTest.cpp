@@ -249,7 +249,8 @@ TEST(StepAnswer, AStepOverPicturesNotWholeShowsTheNextWholeOneAndNamesTheStretch
 // forward over it name its stretch from the last whole picture before it to
 // the next key frame. A step back from that key frame, which reads key
 // frames alone, lands on the key frame before the stretch and names the
-// same stretch (not from the key frame it lands on).
+// same stretch (not from the key frame it lands on), as a paused seek into
+// the stretch does (not from its first picture lost).
 struct RefusedKeyCase {
     const char *name;
     ChannelSpec channel;
@@ -343,6 +344,19 @@ TEST_P(StepBackOverARefusedKey, NamesTheStretchAStepForwardNames)
     told = rec.statusTexts(SOURCE_STATUS_DATA_SKIPPED);
     ASSERT_EQ(told.size(), 2u);
     EXPECT_EQ(told[1].toStdString(), told[0].toStdString());
+
+    // A paused seek to a second inside the stretch (where there is one):
+    // its readers begin at the key frame that is not whole, and nothing
+    // whole before it is decoded; the same stretch all the same.
+    const Time refused = timeOf(c.refusedKey);
+    const int second = int(refused.time_of_day().total_seconds()) + (refused.time_of_day().fractional_seconds() ? 1 : 0);
+    if (at(120000) + boost::posix_time::seconds(second) >= after)
+        return;
+    site->seek(2024, 1, 31, 12, 0, second, false);
+    ASSERT_TRUE(waitFor([&] { return rec.statusTexts(SOURCE_STATUS_DATA_SKIPPED).size() >= 3; }))
+        << "the seek names no stretch: " << describe(rec.pictures());
+    told = rec.statusTexts(SOURCE_STATUS_DATA_SKIPPED);
+    EXPECT_EQ(told[2].toStdString(), told[0].toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(
