@@ -82,9 +82,20 @@ bool damageFirstKeyFrame(const recgen::Manifest &manifest, const recgen::FileInf
     return damageAt(file, first.offset + first.length - first.payload.size(), first.payload.size(), error);
 }
 
+struct KeyPictureFolder;
+
 class Damage : public PlayerRun
 {
 protected:
+    // Lists `folder` (`rows` recordings), opens `recording` alone in a tile
+    // and shows the bottom bar.
+    void openTile(const QString &folder, int rows, const QString &recording, IDPWidget **tile);
+    // Pauses the page and goes to `at` (2024-01-31) on the timeline.
+    void pauseAt(const QTime &at);
+    // The clean picture of `rec` the tile shows is nearest to, -1 for none;
+    // *psnr how near.
+    int shownUnit(IDPWidget *tile, const KeyPictureFolder &rec, double *psnr);
+
     // Opens the converter from the window, lists `folder` through its drive
     // tree, selects all and presses "AVI Convert". `whileConverting` runs on
     // the open dialog once the conversion runs (a stop, for one); then the
@@ -129,6 +140,10 @@ protected:
             [&] { QTest::mouseClick(ui()->pbAviConvertor, Qt::LeftButton); });
         ASSERT_TRUE(ended) << rows.join(QStringLiteral(", ")).toStdString();
     }
+
+private:
+    QVector<QImage> m_scaled;  // the clean pictures at m_scaledTo
+    QSize m_scaledTo;
 };
 
 // "Convert Success / damaged data skipped from 09:30:03.9 to 09:30:05.0":
@@ -579,6 +594,52 @@ QVector<QImage> cleanPictures(const KeyPictureFolder &rec, const QSize &size, QS
 
 } // namespace
 
+void Damage::openTile(const QString &folder, int rows, const QString &recording, IDPWidget **tile)
+{
+    ASSERT_NO_FATAL_FAILURE(chooseFolder(folder));
+    ASSERT_TRUE(waitFor([&] { return rowCount() == rows && listingDone(); }, 30000)) << rowCount();
+    ASSERT_NO_FATAL_FAILURE(openRow(recording, false));
+    ASSERT_TRUE(waitFor([&] { return page() && page()->widgets().size() == 1; }, 20000));
+    *tile = page()->widgets().first();
+    ASSERT_TRUE(waitFor([&] { return pictureTime().isValid(); }, 20000));
+    if (!window()->slotBottomBarVisible())
+        QTest::mouseClick(ui()->pbShowHideBottomBar, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return ui()->wgBottomBar->y() == window()->height() - ui()->wgBottomBar->height(); },
+                        10000));
+}
+
+void Damage::pauseAt(const QTime &at)
+{
+    QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return page()->isSelectedSitePaused(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(clickTimeline(QDateTime(QDate(2024, 1, 31), at, Qt::UTC)));
+}
+
+int Damage::shownUnit(IDPWidget *tile, const KeyPictureFolder &rec, double *psnr)
+{
+    QRect area;
+    const QImage shown = shownPicture(tile, &area);
+    *psnr = 0;
+    if (area.width() < 32 || area.height() < 32)
+        return -1;
+    if (m_scaledTo != area.size()) {
+        QString error;
+        m_scaledTo = area.size();
+        m_scaled = cleanPictures(rec, m_scaledTo, &error);
+    }
+    const QRect inner = QRect(QPoint(0, 0), area.size())
+                            .adjusted(area.width() / 5, area.height() / 4, -area.width() / 5, -area.height() / 4);
+    int best = -1;
+    for (int k = 0; k < m_scaled.size(); ++k) {
+        const double p = testsupport::psnr(shown, m_scaled[k], inner);
+        if (p > *psnr) {
+            *psnr = p;
+            best = k;
+        }
+    }
+    return best;
+}
+
 // The HEVC key picture that the decoder logs as damaged, through the
 // window: the batch converter's row names the stretch and its AVI holds no
 // picture of it but the last whole one standing in; a paused tile stepped
@@ -633,48 +694,15 @@ TEST_F(Damage, ARefusedKeyPictureIsConvertedAndSteppedOverAsAStretch)
     }
 
     // A tile, paused at 10:00:12, stepped forward over the stretch.
-    ASSERT_NO_FATAL_FAILURE(chooseFolder(rec.folder.path));
-    ASSERT_TRUE(waitFor([&] { return rowCount() == 2 && listingDone(); }, 30000)) << rowCount();
-    ASSERT_NO_FATAL_FAILURE(openRow(files[0].path, false));
-    ASSERT_TRUE(waitFor([&] { return page() && page()->widgets().size() == 1; }, 20000));
-    IDPWidget *tile = page()->widgets().first();
-    ASSERT_TRUE(waitFor([&] { return pictureTime().isValid(); }, 20000));
-    if (!window()->slotBottomBarVisible())
-        QTest::mouseClick(ui()->pbShowHideBottomBar, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return ui()->wgBottomBar->y() == window()->height() - ui()->wgBottomBar->height(); },
-                        10000));
-    QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return page()->isSelectedSitePaused(); }, 5000));
-    ASSERT_NO_FATAL_FAILURE(clickTimeline(QDateTime(QDate(2024, 1, 31), QTime(10, 0, 12), Qt::UTC)));
+    IDPWidget *tile = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTile(rec.folder.path, 2, files[0].path, &tile));
+    ASSERT_NO_FATAL_FAILURE(pauseAt(QTime(10, 0, 12)));
 
     // The picture the tile shows: the clean picture it is nearest to.
-    QVector<QImage> scaled;
-    QSize scaledTo;
-    const auto shownUnit = [&](double *psnr) {
-        QRect area;
-        const QImage shown = shownPicture(tile, &area);
-        *psnr = 0;
-        if (area.width() < 32 || area.height() < 32)
-            return -1;
-        if (scaledTo != area.size()) {
-            scaledTo = area.size();
-            scaled = cleanPictures(rec, scaledTo, &error);
-        }
-        const QRect inner = QRect(QPoint(0, 0), area.size())
-                                .adjusted(area.width() / 5, area.height() / 4, -area.width() / 5, -area.height() / 4);
-        int best = -1;
-        for (int k = 0; k < scaled.size(); ++k) {
-            const double p = testsupport::psnr(shown, scaled[k], inner);
-            if (p > *psnr) {
-                *psnr = p;
-                best = k;
-            }
-        }
-        return best;
-    };
+    const auto shown = [&](double *psnr) { return shownUnit(tile, rec, psnr); };
     double psnr = 0;
     int unit = -1;
-    ASSERT_TRUE(waitFor([&] { unit = shownUnit(&psnr); return unit >= 180 && unit < 190 && psnr > 28; }, 20000))
+    ASSERT_TRUE(waitFor([&] { unit = shown(&psnr); return unit >= 180 && unit < 190 && psnr > 28; }, 20000))
         << "paused at " << unit << " (" << psnr << " dB)";
     screenshot(QStringLiteral("02_paused_before"));
 
@@ -687,7 +715,7 @@ TEST_F(Damage, ARefusedKeyPictureIsConvertedAndSteppedOverAsAStretch)
         const int before = unit;
         QTest::mouseClick(ui()->pbPBForwordFrame, Qt::LeftButton);
         // Every press is answered by another picture.
-        const bool answered = waitFor([&] { unit = shownUnit(&psnr); return unit != before && psnr > 28; }, 20000);
+        const bool answered = waitFor([&] { unit = shown(&psnr); return unit != before && psnr > 28; }, 20000);
         shownUnits << QStringLiteral("%1 (%2 dB)").arg(unit).arg(psnr, 0, 'f', 1);
         ASSERT_TRUE(answered) << "press " << press << " after " << before << ": " << shownUnits.join(", ").toStdString();
         EXPECT_TRUE(page()->isSelectedSitePaused());
@@ -710,7 +738,7 @@ TEST_F(Damage, ARefusedKeyPictureIsConvertedAndSteppedOverAsAStretch)
     // tile answers: the presses are all answered, and the bar names the
     // stretch again where the steps land past it.
     ASSERT_NO_FATAL_FAILURE(clickTimeline(QDateTime(QDate(2024, 1, 31), QTime(10, 0, 13), Qt::UTC)));
-    ASSERT_TRUE(waitFor([&] { unit = shownUnit(&psnr); return unit >= 195 && unit < 200 && psnr > 28; }, 20000))
+    ASSERT_TRUE(waitFor([&] { unit = shown(&psnr); return unit >= 195 && unit < 200 && psnr > 28; }, 20000))
         << "paused at " << unit << " (" << psnr << " dB)";
     screenshot(QStringLiteral("05_back_before"));
     const int from = unit;
@@ -720,7 +748,7 @@ TEST_F(Damage, ARefusedKeyPictureIsConvertedAndSteppedOverAsAStretch)
     // The presses past the pictures before the stretch land on the key
     // frame after it and on.
     const int expectedLast = kRefusedKey + kGop + presses - (kRefusedKey - 1 - from) - 1;
-    EXPECT_TRUE(waitFor([&] { unit = shownUnit(&psnr); return unit == expectedLast && psnr > 28; }, 30000))
+    EXPECT_TRUE(waitFor([&] { unit = shown(&psnr); return unit == expectedLast && psnr > 28; }, 30000))
         << unit << " after " << presses << " presses from " << from;
     QString text;
     EXPECT_TRUE(waitFor([&] { return named.match(text = tile->getBottomText(0)).hasMatch(); }, 5000))
@@ -743,52 +771,19 @@ TEST_F(Damage, AStepIntoAStretchThatRunsToTheEndNamesIt)
     ASSERT_TRUE(writeKeyPictureFolder(m_work.path() + QStringLiteral("/hevctail"), rec, &error, 230, 86, 20, 5))
         << error.toStdString();
     ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("hevc_tail_key")));
-    ASSERT_NO_FATAL_FAILURE(chooseFolder(rec.folder.path));
-    ASSERT_TRUE(waitFor([&] { return rowCount() == 2 && listingDone(); }, 30000)) << rowCount();
-    ASSERT_NO_FATAL_FAILURE(openRow(rec.folder.manifest.files[1].path, false));
-    ASSERT_TRUE(waitFor([&] { return page() && page()->widgets().size() == 1; }, 20000));
-    IDPWidget *tile = page()->widgets().first();
-    ASSERT_TRUE(waitFor([&] { return pictureTime().isValid(); }, 20000));
-    if (!window()->slotBottomBarVisible())
-        QTest::mouseClick(ui()->pbShowHideBottomBar, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return ui()->wgBottomBar->y() == window()->height() - ui()->wgBottomBar->height(); },
-                        10000));
-    QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return page()->isSelectedSitePaused(); }, 5000));
-    ASSERT_NO_FATAL_FAILURE(clickTimeline(QDateTime(QDate(2024, 1, 31), QTime(10, 0, 15), Qt::UTC)));
-    QVector<QImage> scaled;
-    QSize scaledTo;
-    const auto shownUnit = [&](double *psnr) {
-        QRect area;
-        const QImage shown = shownPicture(tile, &area);
-        *psnr = 0;
-        if (area.width() < 32 || area.height() < 32)
-            return -1;
-        if (scaledTo != area.size()) {
-            scaledTo = area.size();
-            scaled = cleanPictures(rec, scaledTo, &error);
-        }
-        const QRect inner = QRect(QPoint(0, 0), area.size())
-                                .adjusted(area.width() / 5, area.height() / 4, -area.width() / 5, -area.height() / 4);
-        int best = -1;
-        for (int k = 0; k < scaled.size(); ++k) {
-            const double p = testsupport::psnr(shown, scaled[k], inner);
-            if (p > *psnr) {
-                *psnr = p;
-                best = k;
-            }
-        }
-        return best;
-    };
+    IDPWidget *tile = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTile(rec.folder.path, 2, rec.folder.manifest.files[1].path, &tile));
+    ASSERT_NO_FATAL_FAILURE(pauseAt(QTime(10, 0, 15)));
+    const auto shown = [&](double *psnr) { return shownUnit(tile, rec, psnr); };
     double psnr = 0;
     int unit = -1;
-    ASSERT_TRUE(waitFor([&] { unit = shownUnit(&psnr); return unit >= 225 && unit < 230 && psnr > 28; }, 20000))
+    ASSERT_TRUE(waitFor([&] { unit = shown(&psnr); return unit >= 225 && unit < 230 && psnr > 28; }, 20000))
         << "paused at " << unit << " (" << psnr << " dB)";
     QStringList shownUnits;
     for (int press = 0; press < 10 && unit < 229; ++press) {
         const int before = unit;
         QTest::mouseClick(ui()->pbPBForwordFrame, Qt::LeftButton);
-        const bool answered = waitFor([&] { unit = shownUnit(&psnr); return unit != before && psnr > 28; }, 20000);
+        const bool answered = waitFor([&] { unit = shown(&psnr); return unit != before && psnr > 28; }, 20000);
         shownUnits << QString::number(unit);
         ASSERT_TRUE(answered) << "press " << press << " after " << before << ": " << shownUnits.join(", ").toStdString();
         EXPECT_EQ(unit, before + 1);
@@ -803,7 +798,7 @@ TEST_F(Damage, AStepIntoAStretchThatRunsToTheEndNamesIt)
     QString text;
     EXPECT_TRUE(waitFor([&] { return named.match(text = tile->getBottomText(0)).hasMatch(); }, 20000))
         << "the bar reads " << text.toStdString();
-    unit = shownUnit(&psnr);
+    unit = shown(&psnr);
     EXPECT_EQ(unit, 229) << psnr << " dB";
     EXPECT_GT(psnr, 28.0);
     screenshot(QStringLiteral("02_stepped_into_the_stretch"));
@@ -851,16 +846,8 @@ TEST_P(KeyPictureExport, TheExportsMessageNamesTheStretchItsFileHolds)
     const QTime from = cut ? QTime(10, 0, 3) : inside ? QTime(10, 0, 2) : QTime(10, 0, 11);
     const QTime past = cut ? QTime(10, 0, 5) : QTime(10, 0, 15);
     ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("hevc_key_") + QString::fromLatin1(GetParam().name).toLower()));
-    ASSERT_NO_FATAL_FAILURE(chooseFolder(rec.folder.path));
-    ASSERT_TRUE(waitFor([&] { return rowCount() == 2 && listingDone(); }, 30000)) << rowCount();
-    ASSERT_NO_FATAL_FAILURE(openRow(rec.folder.manifest.files[0].path, false));
-    ASSERT_TRUE(waitFor([&] { return page() && page()->widgets().size() == 1; }, 20000));
-    IDPWidget *tile = page()->widgets().first();
-    ASSERT_TRUE(waitFor([&] { return pictureTime().isValid(); }, 20000));
-    if (!window()->slotBottomBarVisible())
-        QTest::mouseClick(ui()->pbShowHideBottomBar, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return ui()->wgBottomBar->y() == window()->height() - ui()->wgBottomBar->height(); },
-                        10000));
+    IDPWidget *tile = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTile(rec.folder.path, 2, rec.folder.manifest.files[0].path, &tile));
     // From two seconds before the stretch at x1 to past it.
     ASSERT_NO_FATAL_FAILURE(clickTimeline(QDateTime(QDate(2024, 1, 31), from, Qt::UTC)));
     ASSERT_TRUE(waitFor([&] {
