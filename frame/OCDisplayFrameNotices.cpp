@@ -52,7 +52,7 @@ void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int cod
         deviceStatus(siteKey, channelMask, code, text, sourceKind, owner);
         return;
     }
-    if (code == kStatusDataSkipped) {
+    if (code == kStatusDataSkipped || code == kStatusExportStretch) {
         SkippedData stretch;
         if (!SkippedData::parse(text, &stretch))
             return;
@@ -73,6 +73,10 @@ void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int cod
                     same->merge(stretch);
             }
         }
+        // A stopped export's part of a stretch: the tile names it whole
+        // when it closes.
+        if (code == kStatusExportStretch)
+            return;
         QPointer<OCDisplayFrame> self(this);
         QMetaObject::invokeMethod(
             this,

@@ -276,8 +276,11 @@ public:
     bool startExport(const QString &path, int type, quint8 mode, int fps);
     // Finishes the export's file; back to mode 0. False when the file could
     // not be finished, no picture came (no file), or an earlier write failed
-    // and ended the export; true when it was kept or no export ran.
-    bool stopExport() { return exportTap.stop(); }
+    // and ended the export; true when it was kept or no export ran. A file
+    // kept while a stretch of pictures not whole is still open holds that
+    // stretch up to the last picture lost: it is told then
+    // (SOURCE_STATUS_EXPORT_STRETCH), as it will be told whole when it closes.
+    bool stopExport();
     // Play: the source has finished the channel, its last file having ended
     // in pictures lost up to lostTail. Returns once the worker's end of data
     // has stood the last whole picture in up to there, or can no longer
@@ -358,6 +361,8 @@ private:
     // Tells a stretch without whole pictures as the reader tells damaged
     // data it went past (not-a-time: the file's start, or its end).
     void tellDamaged(const Time &from, const Time &to);
+    // The same with another status code of that text.
+    void tellStretch(int code, const Time &from, const Time &to);
     // The channel's data is over with a stretch of pictures not whole
     // open: told up to the end.
     void endStretchAtEndOfData();

@@ -20,6 +20,28 @@ void CVideoDecodeItem::tellLostStart(const Time &to)
 
 void CVideoDecodeItem::tellDamaged(const Time &from, const Time &to)
 {
+    tellStretch(SOURCE_STATUS_DATA_SKIPPED, from, to);
+}
+
+bool CVideoDecodeItem::stopExport()
+{
+    Time from, lastLost;
+    bool reverse = false;
+    const bool inStretch = exportTap.isExporting() && integrity.openStretch(&from, &lastLost, &reverse);
+    const bool kept = exportTap.stop();
+    // The stretch is told only when it closes, after the stop; the file
+    // ends inside it all the same.
+    if (kept && inStretch) {
+        if (reverse)
+            tellStretch(SOURCE_STATUS_EXPORT_STRETCH, lastLost, from);
+        else
+            tellStretch(SOURCE_STATUS_EXPORT_STRETCH, from, lastLost);
+    }
+    return kept;
+}
+
+void CVideoDecodeItem::tellStretch(int code, const Time &from, const Time &to)
+{
     if (!siteInfo.statusCallback || !(filePlayback.load() || exportTap.mode() == 1))
         return;
     const auto recorded = [](const Time &t) {
@@ -36,7 +58,7 @@ void CVideoDecodeItem::tellDamaged(const Time &from, const Time &to)
     stretch.to = recorded(to);
     stretch.path = QFileInfo(siteInfo.siteAddress).absoluteFilePath();
     const QByteArray text = stretch.toText();
-    siteInfo.statusCallback(siteInfo.siteKey, quint64(1) << (channel % 64), SOURCE_STATUS_DATA_SKIPPED,
+    siteInfo.statusCallback(siteInfo.siteKey, quint64(1) << (channel % 64), code,
                             text.constData(), SOURCE_KIND_FILE, quint64(reinterpret_cast<quintptr>(siteInfo.owner)));
 }
 

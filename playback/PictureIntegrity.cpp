@@ -4,9 +4,35 @@
 #include "Packets.h"
 #include "VideoDecodeStep.h"
 
+#include <cstdlib>
+
 namespace {
 
 const PictureIntegrity::Time kFileEdge{boost::date_time::not_a_date_time}; // the file's start or end
+
+// The time of the picture before the packet's in its recording, from the
+// recording's rate; not-a-time when the reader tells no rate.
+PictureIntegrity::Time pictureBefore(const READVSTREAM &packet, const PictureIntegrity::Time &time)
+{
+    qint64 num = packet.recordingRateNumerator, den = packet.recordingRateDenominator;
+    if (num <= 0 || den <= 0) {
+        num = packet.recordingUnitsPerSecond;
+        den = 1;
+    }
+    if (num <= 0 || time.is_special())
+        return kFileEdge;
+    // Recorders stamp picture k at k * den / num s from the file's start, cut
+    // to the millisecond: the picture before is stamped the same way.
+    const qint64 unit = packet.unitTime;
+    const qint64 k = (unit * num * 2 + 1000 * den) / (2000 * den);
+    const qint64 stamped = k * 1000 * den / num;
+    qint64 before;
+    if (k >= 1 && unit >= 0 && std::llabs(stamped - unit) <= 1)
+        before = (k - 1) * 1000 * den / num + (unit - stamped);
+    else
+        before = unit - (1000 * den + num - 1) / num;
+    return time - boost::posix_time::milliseconds(unit - before);
+}
 
 // Index of the 01 of the first 00 00 01, or -1.
 int firstStartCode(const uint8_t *data, int length)
@@ -224,11 +250,15 @@ bool PictureIntegrity::note(const READVSTREAM &packet, const uint8_t *payload, i
             leadingLost = true;
         chainBroken = false;
         if (open) {
-            open = false;
+            {
+                std::lock_guard<std::mutex> guard(shareLock);
+                open = false;
+            }
             untold.store(false);
-            // Told in time order whatever the play direction.
+            // Told in time order whatever the play direction; backwards from
+            // the picture before the earliest lost, as forwards.
             if (reverseStretch)
-                tell(time, stretchFrom);
+                tell(!beforeFirstLost.is_special() && beforeFirstLost > time ? beforeFirstLost : time, stretchFrom);
             else
                 tell(stretchFrom, time);
             afterLost = shown && !reverseStretch;
@@ -238,6 +268,7 @@ bool PictureIntegrity::note(const READVSTREAM &packet, const uint8_t *payload, i
     }
     if (!leadsPastLoss || !ownWhole)
         chainBroken = true;
+    std::lock_guard<std::mutex> guard(shareLock);
     if (!open) {
         open = true;
         untold.store(true);
@@ -248,8 +279,13 @@ bool PictureIntegrity::note(const READVSTREAM &packet, const uint8_t *payload, i
             stretchFrom = lastWhole;
         else
             stretchFrom = !reverse && packet.unitTime < 1000 ? kFileEdge : time;
+        reverseFirstLost = beforeFirstLost = kFileEdge;
     }
     stretchLastLost = time;
+    if (reverseStretch && (reverseFirstLost.is_special() || time < reverseFirstLost)) {
+        reverseFirstLost = time;
+        beforeFirstLost = pictureBefore(packet, time);
+    }
     return false;
 }
 
@@ -262,7 +298,10 @@ void PictureIntegrity::endRun()
     // Not told: the worker decodes ahead of the screen, so where a flush cut
     // the stretch says nothing of what was shown. The new run names it
     // whole when it goes over it again.
-    open = false;
+    {
+        std::lock_guard<std::mutex> guard(shareLock);
+        open = false;
+    }
     untold.store(false);
 }
 
@@ -270,10 +309,24 @@ bool PictureIntegrity::endAtEndOfData()
 {
     if (!open)
         return false;
-    open = false;
+    {
+        std::lock_guard<std::mutex> guard(shareLock);
+        open = false;
+    }
     if (reverseStretch)
         tell(kFileEdge, stretchFrom);
     else
         tell(stretchFrom, kFileEdge);
+    return true;
+}
+
+bool PictureIntegrity::openStretch(Time *from, Time *lastLost, bool *reverse) const
+{
+    std::lock_guard<std::mutex> guard(shareLock);
+    if (!open)
+        return false;
+    *from = stretchFrom;
+    *lastLost = stretchLastLost;
+    *reverse = reverseStretch;
     return true;
 }

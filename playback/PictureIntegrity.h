@@ -9,13 +9,14 @@
 // next whole key frame closes it; each stretch is told through the callback
 // as the reader tells damaged data it went past.
 //
-// Decode thread only, but for isUntold.
+// Decode thread only, but for isUntold and openStretch.
 
 #include <boost/date_time/posix_time/posix_time_types.hpp>
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 class READVSTREAM;
 
@@ -90,6 +91,10 @@ public:
     bool isUntold() const { return untold.load(); }
     // Open now (decode thread).
     bool isOpen() const { return open; }
+    // Any thread: the stretch open now, from the last whole picture before
+    // it (not-a-time: the file's start) to the last picture lost so far;
+    // false when none is open.
+    bool openStretch(Time *from, Time *lastLost, bool *reverse) const;
     // The stretch runs backwards; its last picture lost.
     bool isReverse() const { return reverseStretch; }
     Time lastLost() const { return stretchLastLost; }
@@ -114,6 +119,15 @@ private:
     // last picture lost.
     Time stretchFrom{boost::date_time::not_a_date_time};
     Time stretchLastLost{boost::date_time::not_a_date_time};
+    // A stretch met backwards: its earliest picture lost, and the time of the
+    // picture before that one in the recording (from its rate; not-a-time
+    // when unknown). Backwards only key frames are read, so the last whole
+    // picture before the stretch is never decoded.
+    Time reverseFirstLost{boost::date_time::not_a_date_time};
+    Time beforeFirstLost{boost::date_time::not_a_date_time};
     Time lastWhole{boost::date_time::not_a_date_time};
     std::atomic<bool> untold{false};
+    // Taken by the decode thread where it changes open, reverseStretch,
+    // stretchFrom or stretchLastLost, and by openStretch.
+    mutable std::mutex shareLock;
 };

@@ -58,6 +58,12 @@ enum MediaSourceStatus : int {
     // end is not told again. Text: the file's path; the mask the reader's
     // channel alone.
     SOURCE_STATUS_FILE_REPLACED_OPEN = 26,
+    // An export was stopped inside a stretch of pictures not whole that is
+    // not closed yet: its file left out (or stood a picture in for) the
+    // stretch from its start to the last picture lost before the stop.
+    // Text: SkippedData's; the mask the channel alone. Only for the
+    // export's message: the stretch is told as 18 once it closes.
+    SOURCE_STATUS_EXPORT_STRETCH = 27,
 };
 
 // Fifth argument of the status callback: the number the source was created

@@ -27,6 +27,7 @@
 #include "DateHelpers.h"
 #include "DialogTestSupport.h"
 #include "IDPWidget.h"
+#include "IPlaybackClock.h"
 #include "NDWidget.h"
 #include "OCDisplayFrame.h"
 #include "OCScreenBottomMenu.h"
@@ -81,9 +82,20 @@ bool damageFirstKeyFrame(const recgen::Manifest &manifest, const recgen::FileInf
     return damageAt(file, first.offset + first.length - first.payload.size(), first.payload.size(), error);
 }
 
+struct KeyPictureFolder;
+
 class Damage : public PlayerRun
 {
 protected:
+    // Lists `folder` (`rows` recordings), opens `recording` alone in a tile
+    // and shows the bottom bar.
+    void openTile(const QString &folder, int rows, const QString &recording, IDPWidget **tile);
+    // Pauses the page and goes to `at` (2024-01-31) on the timeline.
+    void pauseAt(const QTime &at);
+    // The clean picture of `rec` the tile shows is nearest to, -1 for none;
+    // *psnr how near.
+    int shownUnit(IDPWidget *tile, const KeyPictureFolder &rec, double *psnr);
+
     // Opens the converter from the window, lists `folder` through its drive
     // tree, selects all and presses "AVI Convert". `whileConverting` runs on
     // the open dialog once the conversion runs (a stop, for one); then the
@@ -128,6 +140,10 @@ protected:
             [&] { QTest::mouseClick(ui()->pbAviConvertor, Qt::LeftButton); });
         ASSERT_TRUE(ended) << rows.join(QStringLiteral(", ")).toStdString();
     }
+
+private:
+    QVector<QImage> m_scaled;  // the clean pictures at m_scaledTo
+    QSize m_scaledTo;
 };
 
 // "Convert Success / damaged data skipped from 09:30:03.9 to 09:30:05.0":
@@ -523,7 +539,7 @@ struct KeyPictureFolder {
 // Noise over `length` bytes from `from` into the payload of key picture
 // `key` (by default the issue's: the decoder logs a value out of range).
 bool writeKeyPictureFolder(const QString &path, KeyPictureFolder &out, QString *error, int key = kRefusedKey,
-                           int from = 2078, int length = 200, quint32 seed = 4)
+                           int from = 2078, int length = 200, quint32 seed = 4, int gop = kGop)
 {
     recgen::FolderSpec spec;
     spec.layout = recgen::Layout::Backup;
@@ -535,7 +551,7 @@ bool writeKeyPictureFolder(const QString &path, KeyPictureFolder &out, QString *
     spec.base.video.width = 320;
     spec.base.video.height = 240;
     spec.base.video.fps = 15;
-    spec.base.video.gop = kGop;
+    spec.base.video.gop = gop;
     out.folder.path = path;
     if (!recgen::writeFolder(path, spec, out.folder.manifest, error))
         return false;
@@ -577,6 +593,52 @@ QVector<QImage> cleanPictures(const KeyPictureFolder &rec, const QSize &size, QS
 }
 
 } // namespace
+
+void Damage::openTile(const QString &folder, int rows, const QString &recording, IDPWidget **tile)
+{
+    ASSERT_NO_FATAL_FAILURE(chooseFolder(folder));
+    ASSERT_TRUE(waitFor([&] { return rowCount() == rows && listingDone(); }, 30000)) << rowCount();
+    ASSERT_NO_FATAL_FAILURE(openRow(recording, false));
+    ASSERT_TRUE(waitFor([&] { return page() && page()->widgets().size() == 1; }, 20000));
+    *tile = page()->widgets().first();
+    ASSERT_TRUE(waitFor([&] { return pictureTime().isValid(); }, 20000));
+    if (!window()->slotBottomBarVisible())
+        QTest::mouseClick(ui()->pbShowHideBottomBar, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return ui()->wgBottomBar->y() == window()->height() - ui()->wgBottomBar->height(); },
+                        10000));
+}
+
+void Damage::pauseAt(const QTime &at)
+{
+    QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return page()->isSelectedSitePaused(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(clickTimeline(QDateTime(QDate(2024, 1, 31), at, Qt::UTC)));
+}
+
+int Damage::shownUnit(IDPWidget *tile, const KeyPictureFolder &rec, double *psnr)
+{
+    QRect area;
+    const QImage shown = shownPicture(tile, &area);
+    *psnr = 0;
+    if (area.width() < 32 || area.height() < 32)
+        return -1;
+    if (m_scaledTo != area.size()) {
+        QString error;
+        m_scaledTo = area.size();
+        m_scaled = cleanPictures(rec, m_scaledTo, &error);
+    }
+    const QRect inner = QRect(QPoint(0, 0), area.size())
+                            .adjusted(area.width() / 5, area.height() / 4, -area.width() / 5, -area.height() / 4);
+    int best = -1;
+    for (int k = 0; k < m_scaled.size(); ++k) {
+        const double p = testsupport::psnr(shown, m_scaled[k], inner);
+        if (p > *psnr) {
+            *psnr = p;
+            best = k;
+        }
+    }
+    return best;
+}
 
 // The HEVC key picture that the decoder logs as damaged, through the
 // window: the batch converter's row names the stretch and its AVI holds no
@@ -632,48 +694,15 @@ TEST_F(Damage, ARefusedKeyPictureIsConvertedAndSteppedOverAsAStretch)
     }
 
     // A tile, paused at 10:00:12, stepped forward over the stretch.
-    ASSERT_NO_FATAL_FAILURE(chooseFolder(rec.folder.path));
-    ASSERT_TRUE(waitFor([&] { return rowCount() == 2 && listingDone(); }, 30000)) << rowCount();
-    ASSERT_NO_FATAL_FAILURE(openRow(files[0].path, false));
-    ASSERT_TRUE(waitFor([&] { return page() && page()->widgets().size() == 1; }, 20000));
-    IDPWidget *tile = page()->widgets().first();
-    ASSERT_TRUE(waitFor([&] { return pictureTime().isValid(); }, 20000));
-    if (!window()->slotBottomBarVisible())
-        QTest::mouseClick(ui()->pbShowHideBottomBar, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return ui()->wgBottomBar->y() == window()->height() - ui()->wgBottomBar->height(); },
-                        10000));
-    QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return page()->isSelectedSitePaused(); }, 5000));
-    ASSERT_NO_FATAL_FAILURE(clickTimeline(QDateTime(QDate(2024, 1, 31), QTime(10, 0, 12), Qt::UTC)));
+    IDPWidget *tile = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTile(rec.folder.path, 2, files[0].path, &tile));
+    ASSERT_NO_FATAL_FAILURE(pauseAt(QTime(10, 0, 12)));
 
     // The picture the tile shows: the clean picture it is nearest to.
-    QVector<QImage> scaled;
-    QSize scaledTo;
-    const auto shownUnit = [&](double *psnr) {
-        QRect area;
-        const QImage shown = shownPicture(tile, &area);
-        *psnr = 0;
-        if (area.width() < 32 || area.height() < 32)
-            return -1;
-        if (scaledTo != area.size()) {
-            scaledTo = area.size();
-            scaled = cleanPictures(rec, scaledTo, &error);
-        }
-        const QRect inner = QRect(QPoint(0, 0), area.size())
-                                .adjusted(area.width() / 5, area.height() / 4, -area.width() / 5, -area.height() / 4);
-        int best = -1;
-        for (int k = 0; k < scaled.size(); ++k) {
-            const double p = testsupport::psnr(shown, scaled[k], inner);
-            if (p > *psnr) {
-                *psnr = p;
-                best = k;
-            }
-        }
-        return best;
-    };
+    const auto shown = [&](double *psnr) { return shownUnit(tile, rec, psnr); };
     double psnr = 0;
     int unit = -1;
-    ASSERT_TRUE(waitFor([&] { unit = shownUnit(&psnr); return unit >= 180 && unit < 190 && psnr > 28; }, 20000))
+    ASSERT_TRUE(waitFor([&] { unit = shown(&psnr); return unit >= 180 && unit < 190 && psnr > 28; }, 20000))
         << "paused at " << unit << " (" << psnr << " dB)";
     screenshot(QStringLiteral("02_paused_before"));
 
@@ -686,7 +715,7 @@ TEST_F(Damage, ARefusedKeyPictureIsConvertedAndSteppedOverAsAStretch)
         const int before = unit;
         QTest::mouseClick(ui()->pbPBForwordFrame, Qt::LeftButton);
         // Every press is answered by another picture.
-        const bool answered = waitFor([&] { unit = shownUnit(&psnr); return unit != before && psnr > 28; }, 20000);
+        const bool answered = waitFor([&] { unit = shown(&psnr); return unit != before && psnr > 28; }, 20000);
         shownUnits << QStringLiteral("%1 (%2 dB)").arg(unit).arg(psnr, 0, 'f', 1);
         ASSERT_TRUE(answered) << "press " << press << " after " << before << ": " << shownUnits.join(", ").toStdString();
         EXPECT_TRUE(page()->isSelectedSitePaused());
@@ -709,7 +738,7 @@ TEST_F(Damage, ARefusedKeyPictureIsConvertedAndSteppedOverAsAStretch)
     // tile answers: the presses are all answered, and the bar names the
     // stretch again where the steps land past it.
     ASSERT_NO_FATAL_FAILURE(clickTimeline(QDateTime(QDate(2024, 1, 31), QTime(10, 0, 13), Qt::UTC)));
-    ASSERT_TRUE(waitFor([&] { unit = shownUnit(&psnr); return unit >= 195 && unit < 200 && psnr > 28; }, 20000))
+    ASSERT_TRUE(waitFor([&] { unit = shown(&psnr); return unit >= 195 && unit < 200 && psnr > 28; }, 20000))
         << "paused at " << unit << " (" << psnr << " dB)";
     screenshot(QStringLiteral("05_back_before"));
     const int from = unit;
@@ -719,7 +748,7 @@ TEST_F(Damage, ARefusedKeyPictureIsConvertedAndSteppedOverAsAStretch)
     // The presses past the pictures before the stretch land on the key
     // frame after it and on.
     const int expectedLast = kRefusedKey + kGop + presses - (kRefusedKey - 1 - from) - 1;
-    EXPECT_TRUE(waitFor([&] { unit = shownUnit(&psnr); return unit == expectedLast && psnr > 28; }, 30000))
+    EXPECT_TRUE(waitFor([&] { unit = shown(&psnr); return unit == expectedLast && psnr > 28; }, 30000))
         << unit << " after " << presses << " presses from " << from;
     QString text;
     EXPECT_TRUE(waitFor([&] { return named.match(text = tile->getBottomText(0)).hasMatch(); }, 5000))
@@ -742,52 +771,19 @@ TEST_F(Damage, AStepIntoAStretchThatRunsToTheEndNamesIt)
     ASSERT_TRUE(writeKeyPictureFolder(m_work.path() + QStringLiteral("/hevctail"), rec, &error, 230, 86, 20, 5))
         << error.toStdString();
     ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("hevc_tail_key")));
-    ASSERT_NO_FATAL_FAILURE(chooseFolder(rec.folder.path));
-    ASSERT_TRUE(waitFor([&] { return rowCount() == 2 && listingDone(); }, 30000)) << rowCount();
-    ASSERT_NO_FATAL_FAILURE(openRow(rec.folder.manifest.files[1].path, false));
-    ASSERT_TRUE(waitFor([&] { return page() && page()->widgets().size() == 1; }, 20000));
-    IDPWidget *tile = page()->widgets().first();
-    ASSERT_TRUE(waitFor([&] { return pictureTime().isValid(); }, 20000));
-    if (!window()->slotBottomBarVisible())
-        QTest::mouseClick(ui()->pbShowHideBottomBar, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return ui()->wgBottomBar->y() == window()->height() - ui()->wgBottomBar->height(); },
-                        10000));
-    QTest::mouseClick(ui()->pbPBPauseContinue, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return page()->isSelectedSitePaused(); }, 5000));
-    ASSERT_NO_FATAL_FAILURE(clickTimeline(QDateTime(QDate(2024, 1, 31), QTime(10, 0, 15), Qt::UTC)));
-    QVector<QImage> scaled;
-    QSize scaledTo;
-    const auto shownUnit = [&](double *psnr) {
-        QRect area;
-        const QImage shown = shownPicture(tile, &area);
-        *psnr = 0;
-        if (area.width() < 32 || area.height() < 32)
-            return -1;
-        if (scaledTo != area.size()) {
-            scaledTo = area.size();
-            scaled = cleanPictures(rec, scaledTo, &error);
-        }
-        const QRect inner = QRect(QPoint(0, 0), area.size())
-                                .adjusted(area.width() / 5, area.height() / 4, -area.width() / 5, -area.height() / 4);
-        int best = -1;
-        for (int k = 0; k < scaled.size(); ++k) {
-            const double p = testsupport::psnr(shown, scaled[k], inner);
-            if (p > *psnr) {
-                *psnr = p;
-                best = k;
-            }
-        }
-        return best;
-    };
+    IDPWidget *tile = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTile(rec.folder.path, 2, rec.folder.manifest.files[1].path, &tile));
+    ASSERT_NO_FATAL_FAILURE(pauseAt(QTime(10, 0, 15)));
+    const auto shown = [&](double *psnr) { return shownUnit(tile, rec, psnr); };
     double psnr = 0;
     int unit = -1;
-    ASSERT_TRUE(waitFor([&] { unit = shownUnit(&psnr); return unit >= 225 && unit < 230 && psnr > 28; }, 20000))
+    ASSERT_TRUE(waitFor([&] { unit = shown(&psnr); return unit >= 225 && unit < 230 && psnr > 28; }, 20000))
         << "paused at " << unit << " (" << psnr << " dB)";
     QStringList shownUnits;
     for (int press = 0; press < 10 && unit < 229; ++press) {
         const int before = unit;
         QTest::mouseClick(ui()->pbPBForwordFrame, Qt::LeftButton);
-        const bool answered = waitFor([&] { unit = shownUnit(&psnr); return unit != before && psnr > 28; }, 20000);
+        const bool answered = waitFor([&] { unit = shown(&psnr); return unit != before && psnr > 28; }, 20000);
         shownUnits << QString::number(unit);
         ASSERT_TRUE(answered) << "press " << press << " after " << before << ": " << shownUnits.join(", ").toStdString();
         EXPECT_EQ(unit, before + 1);
@@ -802,7 +798,7 @@ TEST_F(Damage, AStepIntoAStretchThatRunsToTheEndNamesIt)
     QString text;
     EXPECT_TRUE(waitFor([&] { return named.match(text = tile->getBottomText(0)).hasMatch(); }, 20000))
         << "the bar reads " << text.toStdString();
-    unit = shownUnit(&psnr);
+    unit = shown(&psnr);
     EXPECT_EQ(unit, 229) << psnr << " dB";
     EXPECT_GT(psnr, 28.0);
     screenshot(QStringLiteral("02_stepped_into_the_stretch"));
@@ -811,12 +807,14 @@ TEST_F(Damage, AStepIntoAStretchThatRunsToTheEndNamesIt)
 
 // A tile's export played over the same key picture: the file leaves out
 // (MP4) or stands a picture in for (AVI) the stretch, and the message that
-// ends it says so, in the converter's words: at the user's stop, and when
-// the recording is cut short under it after the stretch.
+// ends it says so, in the converter's words: at the user's stop, when the
+// recording is cut short under it after the stretch, and at a stop inside a
+// stretch not yet closed (named from its start to where the export ended).
 struct KeyExport {
     const char *name;
     bool avi;
     bool cut;
+    bool stopInside = false;
 };
 
 void PrintTo(const KeyExport &c, std::ostream *os)
@@ -830,31 +828,26 @@ TEST_P(KeyPictureExport, TheExportsMessageNamesTheStretchItsFileHolds)
 {
     const bool avi = GetParam().avi;
     const bool cut = GetParam().cut;
+    const bool inside = GetParam().stopInside;
     KeyPictureFolder rec;
     QString error;
     // Cut short: the key picture at 10:00:04.0 (60) refused in the first
     // file, the second file cut to half while play is far from it (the
-    // reader has not read it yet).
-    if (cut)
-        ASSERT_TRUE(writeKeyPictureFolder(m_work.path() + QStringLiteral("/hevckey"), rec, &error, 60, 86, 20, 5))
+    // reader has not read it yet). Stopped inside: the same key picture,
+    // a key frame every 60 (its stretch runs to 10:00:08.0).
+    if (cut || inside)
+        ASSERT_TRUE(writeKeyPictureFolder(m_work.path() + QStringLiteral("/hevckey"), rec, &error, 60, 86, 20, 5,
+                                          inside ? 60 : kGop))
             << error.toStdString();
     else
         ASSERT_TRUE(writeKeyPictureFolder(m_work.path() + QStringLiteral("/hevckey"), rec, &error))
             << error.toStdString();
     const std::string stretch = cut ? "damaged data skipped from 10:00:03.9 to 10:00:04.6" : kKeyStretch;
-    const QTime from = cut ? QTime(10, 0, 3) : QTime(10, 0, 11);
+    const QTime from = cut ? QTime(10, 0, 3) : inside ? QTime(10, 0, 2) : QTime(10, 0, 11);
     const QTime past = cut ? QTime(10, 0, 5) : QTime(10, 0, 15);
     ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("hevc_key_") + QString::fromLatin1(GetParam().name).toLower()));
-    ASSERT_NO_FATAL_FAILURE(chooseFolder(rec.folder.path));
-    ASSERT_TRUE(waitFor([&] { return rowCount() == 2 && listingDone(); }, 30000)) << rowCount();
-    ASSERT_NO_FATAL_FAILURE(openRow(rec.folder.manifest.files[0].path, false));
-    ASSERT_TRUE(waitFor([&] { return page() && page()->widgets().size() == 1; }, 20000));
-    IDPWidget *tile = page()->widgets().first();
-    ASSERT_TRUE(waitFor([&] { return pictureTime().isValid(); }, 20000));
-    if (!window()->slotBottomBarVisible())
-        QTest::mouseClick(ui()->pbShowHideBottomBar, Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return ui()->wgBottomBar->y() == window()->height() - ui()->wgBottomBar->height(); },
-                        10000));
+    IDPWidget *tile = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTile(rec.folder.path, 2, rec.folder.manifest.files[0].path, &tile));
     // From two seconds before the stretch at x1 to past it.
     ASSERT_NO_FATAL_FAILURE(clickTimeline(QDateTime(QDate(2024, 1, 31), from, Qt::UTC)));
     ASSERT_TRUE(waitFor([&] {
@@ -870,8 +863,22 @@ TEST_P(KeyPictureExport, TheExportsMessageNamesTheStretchItsFileHolds)
     QSignalSpy messages(window(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
     action->trigger();
     ASSERT_TRUE(tile->getSite(0)->isExporting(tile->getChannel(0)));
-    ASSERT_TRUE(waitFor([&] { return pictureTime().time() >= past; }, 30000))
-        << pictureTime().toString(Qt::ISODate).toStdString();
+    if (inside) {
+        // The site's clock well inside the stretch (the tile stands on the
+        // last whole picture meanwhile): the export is stopped there.
+        const auto *clock = dynamic_cast<const IPlaybackClock *>(tile->getSite(0));
+        ASSERT_NE(clock, nullptr);
+        const boost::posix_time::ptime inStretch(boost::gregorian::date(2024, 1, 31),
+                                                 boost::posix_time::time_duration(10, 0, 5, 500000));
+        ASSERT_TRUE(waitFor([&] {
+            const boost::posix_time::ptime now = clock->getClock();
+            return !now.is_special() && now >= inStretch;
+        }, 30000));
+        ASSERT_LT(pictureTime().time(), QTime(10, 0, 4)) << "the stretch ended before the stop";
+    } else {
+        ASSERT_TRUE(waitFor([&] { return pictureTime().time() >= past; }, 30000))
+            << pictureTime().toString(Qt::ISODate).toStdString();
+    }
     const recgen::FileInfo &second = rec.folder.manifest.files[1];
     if (cut) {
         // Play reaches the cut and the export ends.
@@ -899,9 +906,24 @@ TEST_P(KeyPictureExport, TheExportsMessageNamesTheStretchItsFileHolds)
         EXPECT_TRUE(lines[2].endsWith(avi ? QStringLiteral(".avi") : QStringLiteral(".mp4"))) << message.toStdString();
         EXPECT_TRUE(QFileInfo::exists(lines[2])) << message.toStdString();
         EXPECT_EQ(lines[3].toStdString(), stretch);
+    } else if (inside) {
+        // From the last whole picture to the last picture lost before the
+        // stop, inside the stretch (10:00:04.0 to 10:00:08.0).
+        static const QRegularExpression named(QStringLiteral(
+            "^(Avi|Mp4) export success\ndamaged data skipped from 10:00:03\\.9 to 10:00:0[4-7]\\.\\d$"));
+        EXPECT_TRUE(named.match(message).hasMatch()) << message.toStdString();
+        EXPECT_TRUE(message.startsWith(QString::fromStdString(kind))) << message.toStdString();
     } else
         EXPECT_EQ(message.toStdString(), kind + " export success\n" + stretch);
     screenshot(QStringLiteral("01_export_told"));
+    if (inside) {
+        // The tile names the stretch whole once play is past it.
+        static const QRegularExpression whole(
+            QStringLiteral("^Damaged data skipped from 10:00:03\\.9 to 10:00:08\\.0$"));
+        QString text;
+        EXPECT_TRUE(waitFor([&] { return whole.match(text = tile->getBottomText(0)).hasMatch(); }, 30000))
+            << "the bar reads " << text.toStdString();
+    }
     // The box the user reads.
     QWidget *box = nullptr;
     EXPECT_TRUE(waitFor([&] {
@@ -918,7 +940,9 @@ TEST_P(KeyPictureExport, TheExportsMessageNamesTheStretchItsFileHolds)
 INSTANTIATE_TEST_SUITE_P(Kinds, KeyPictureExport,
                          ::testing::Values(KeyExport{"Mp4", false, false}, KeyExport{"Avi", true, false},
                                            KeyExport{"Mp4CutShort", false, true},
-                                           KeyExport{"AviCutShort", true, true}),
+                                           KeyExport{"AviCutShort", true, true},
+                                           KeyExport{"Mp4StoppedInside", false, false, true},
+                                           KeyExport{"AviStoppedInside", true, false, true}),
                          [](const ::testing::TestParamInfo<KeyExport> &info) { return std::string(info.param.name); });
 
 } // namespace damage_acceptance_test

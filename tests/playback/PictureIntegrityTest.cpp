@@ -145,6 +145,58 @@ TEST(PictureIntegrityStretch, AStructuralLossOpensAStretchThatTheNextWholeKeyFra
     EXPECT_FALSE(integrity.takeAfterLost());
 }
 
+// Met backwards (key frames alone), a stretch is told from the picture
+// before its earliest lost one, as play forward names it: timed from the
+// recording's rate, as recorders stamp pictures (cut to the millisecond);
+// from the whole picture that closes it when the rate is unknown or that
+// picture is later.
+struct Backwards {
+    const char *name;
+    int num, den, unitsPerSecond;  // the rate the reader tells
+    int lostMs;                    // the key frame not whole
+    int wholeMs;                   // the whole picture that closes the stretch
+    int fromMs;                    // expected start
+};
+
+void PrintTo(const Backwards &b, std::ostream *os)
+{
+    *os << b.name;
+}
+
+class StretchMetBackwards : public ::testing::TestWithParam<Backwards> {};
+
+TEST_P(StretchMetBackwards, IsToldFromThePictureBeforeItsEarliestLostOne)
+{
+    const Backwards b = GetParam();
+    std::vector<std::pair<Time, Time>> told;
+    PictureIntegrity integrity([&](const Time &from, const Time &to) { told.emplace_back(from, to); });
+    const std::vector<uint8_t> idr = {0, 0, 0, 1, 0x65, 0x88, 0x84, 0x21};
+    const auto note = [&](int ms, bool damaged) {
+        READVSTREAM packet = packetAt(ms, true);
+        packet.flags = 2 | 1;
+        packet.recordingRateNumerator = b.num;
+        packet.recordingRateDenominator = b.den;
+        packet.recordingUnitsPerSecond = b.unitsPerSecond;
+        return integrity.note(packet, idr.data(), int(idr.size()), damaged, timeAt(ms), true, true);
+    };
+    EXPECT_TRUE(note(b.lostMs + 1000, false));
+    EXPECT_FALSE(note(b.lostMs, true));
+    EXPECT_TRUE(note(b.wholeMs, false));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].first, timeAt(b.fromMs));
+    EXPECT_EQ(told[0].second, timeAt(b.lostMs + 1000));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, StretchMetBackwards,
+    ::testing::Values(Backwards{"At15", 15, 1, 15, 1333, 666, 1266}, Backwards{"At15NinthPicture", 15, 1, 15, 666, 0, 600},
+                      Backwards{"At2997", 30000, 1001, 30, 1001, 0, 967},
+                      Backwards{"CountedRateAlone", 0, 0, 25, 1000, 0, 960},
+                      Backwards{"StampedOffTheRate", 15, 1, 15, 1350, 666, 1283},
+                      Backwards{"RateUnknown", 0, 0, 0, 1333, 666, 666},
+                      Backwards{"WholePictureLater", 15, 1, 15, 1333, 1300, 1300}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // What refers to what, from the pictures' own NAL units: after a picture
 // that is not whole, every picture is not whole up to the next one that
 // starts afresh (an IDR; in HEVC a random access point, whose leading

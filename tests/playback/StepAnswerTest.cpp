@@ -245,6 +245,128 @@ TEST(StepAnswer, AStepOverPicturesNotWholeShowsTheNextWholeOneAndNamesTheStretch
     }
 }
 
+// A key picture that is not whole (zeros over its slice data): steps
+// forward over it name its stretch from the last whole picture before it to
+// the next key frame. A step back from that key frame, which reads key
+// frames alone, lands on the key frame before the stretch and names the
+// same stretch (not from the key frame it lands on), as a paused seek into
+// the stretch does (not from its first picture lost).
+struct RefusedKeyCase {
+    const char *name;
+    ChannelSpec channel;
+    int refusedKey;  // its picture's index; the key frames before and after are one gop away
+};
+
+void PrintTo(const RefusedKeyCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StepBackOverARefusedKey : public ::testing::TestWithParam<RefusedKeyCase>
+{
+};
+
+TEST_P(StepBackOverARefusedKey, NamesTheStretchAStepForwardNames)
+{
+    const RefusedKeyCase c = GetParam();
+    const auto f = makeStepFolder({c.channel}, 4000);
+    ASSERT_TRUE(f);
+    const recgen::FileInfo &file = f->manifest.files.first();
+    const std::vector<const recgen::UnitInfo *> units = f->manifest.videoUnitsOf(file);
+    const int gop = c.channel.gop;
+    ASSERT_GT(int(units.size()), c.refusedKey + gop);
+    const auto timeOf = [&](int k) { return at(units[size_t(k)]->time, units[size_t(k)]->millisecond); };
+    const recgen::UnitInfo &key = *units[size_t(c.refusedKey)];
+    ASSERT_TRUE(key.key);
+    ASSERT_TRUE(units[size_t(c.refusedKey - gop)]->key);
+    ASSERT_TRUE(units[size_t(c.refusedKey + gop)]->key);
+    const Time after = timeOf(c.refusedKey + gop);
+    recgen::CorruptSpec zeros;
+    zeros.kind = recgen::Corruption::ZeroRun;
+    zeros.at = key.offset + key.length - key.payload.size() / 3;
+    zeros.value = 16;
+    {
+        QFile in(file.path);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QByteArray bytes = in.readAll();
+        in.close();
+        ASSERT_TRUE(recgen::corrupt(bytes, file, zeros));
+        QFile out(file.path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(bytes), bytes.size());
+    }
+    // As SkippedData writes it: "2024-01-31 12:00:01.266".
+    const auto text = [](const Time &t) {
+        const long ms = long(t.time_of_day().total_milliseconds());
+        return QStringLiteral("2024-01-31 %1:%2:%3.%4")
+            .arg(ms / 3600000, 2, 10, QChar('0'))
+            .arg(ms / 60000 % 60, 2, 10, QChar('0'))
+            .arg(ms / 1000 % 60, 2, 10, QChar('0'))
+            .arg(ms % 1000, 3, 10, QChar('0'))
+            .toUtf8();
+    };
+    const QByteArray stretch = text(timeOf(c.refusedKey - 1)) + '\n' + text(after) + '\n';
+
+    Recorder rec;
+    SitePtr site = openSite(f->path, 1, rec, kDate, 120000);
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 1; })) << describe(rec.pictures());
+    site->pause();
+    site->seek(2024, 1, 31, 12, 0, 0, false);
+    ASSERT_TRUE(waitFor([&] { return lastShown(rec, 0) == timeOf(0); })) << describe(rec.pictures());
+    settle(rec, 200);
+
+    // Forward over the stretch: the last press lands on the key frame after it.
+    for (int press = 0; press < c.refusedKey; ++press) {
+        const int phase = rec.mark();
+        site->stepForward();
+        ASSERT_TRUE(waitFor([&] { return rec.count(0, phase) >= 1; })) << describe(rec.pictures());
+    }
+    settle(rec, 200);
+    ASSERT_EQ(lastShown(rec, 0), after) << describe(rec.pictures());
+    ASSERT_TRUE(waitFor([&] { return rec.hasStatus(SOURCE_STATUS_DATA_SKIPPED); }))
+        << "the steps forward name no stretch";
+    std::vector<QByteArray> told = rec.statusTexts(SOURCE_STATUS_DATA_SKIPPED);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].startsWith(stretch)) << told[0].toStdString() << "\nexpected\n" << stretch.toStdString();
+
+    // Back: past the key frame that is not whole to the one before it, and
+    // the same stretch named.
+    const int phase = rec.mark();
+    site->stepBackward();
+    ASSERT_TRUE(waitFor([&] { return rec.count(0, phase) >= 1; })) << describe(rec.pictures());
+    settle(rec, 200);
+    const std::vector<Picture> shown = rec.pictures(0, phase);
+    ASSERT_EQ(shown.size(), 1u) << describe(shown);
+    EXPECT_EQ(shown[0].time, timeOf(c.refusedKey - gop));
+    ASSERT_TRUE(waitFor([&] { return rec.statusTexts(SOURCE_STATUS_DATA_SKIPPED).size() >= 2; }))
+        << "the step back names no stretch";
+    told = rec.statusTexts(SOURCE_STATUS_DATA_SKIPPED);
+    ASSERT_EQ(told.size(), 2u);
+    EXPECT_EQ(told[1].toStdString(), told[0].toStdString());
+
+    // A paused seek to a second inside the stretch (where there is one):
+    // its readers begin at the key frame that is not whole, and nothing
+    // whole before it is decoded; the same stretch all the same.
+    const Time refused = timeOf(c.refusedKey);
+    const int second = int(refused.time_of_day().total_seconds()) + (refused.time_of_day().fractional_seconds() ? 1 : 0);
+    if (at(120000) + boost::posix_time::seconds(second) >= after)
+        return;
+    site->seek(2024, 1, 31, 12, 0, second, false);
+    ASSERT_TRUE(waitFor([&] { return rec.statusTexts(SOURCE_STATUS_DATA_SKIPPED).size() >= 3; }))
+        << "the seek names no stretch: " << describe(rec.pictures());
+    told = rec.statusTexts(SOURCE_STATUS_DATA_SKIPPED);
+    EXPECT_EQ(told[2].toStdString(), told[0].toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, StepBackOverARefusedKey,
+    ::testing::Values(RefusedKeyCase{"Hevc15", {recgen::VideoCodec::HEVC, 15, false, 10}, 20},
+                      RefusedKeyCase{"H264At25", {recgen::VideoCodec::H264, 25, false, 25}, 25},
+                      RefusedKeyCase{"HevcAt2997", {recgen::VideoCodec::HEVC, 30, true, 30}, 30},
+                      RefusedKeyCase{"H264At12", {recgen::VideoCodec::H264, 12, false, 12}, 12}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // Steps forward and back, turning, while the channels' pictures take long to
 // be shown (a loaded machine: each channel's picture callback held for its
 // own time): every press is answered on every channel by its own next
