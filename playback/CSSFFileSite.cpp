@@ -628,9 +628,13 @@ bool CSSFFileSite::isConversionDone(int channel)
         if (!reached || !src->isChannelFinished(channel))
             return false;
     }
+    const CVideoDecodeItem::Time tail = lostTailTime(channel);
     std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
     CVideoDecodeItem *item = worker(channel);
-    return item == nullptr || (item->isDrained() && !lostTailDue(channel, *item));
+    // A recording that ended in lost pictures is done once the worker named
+    // them and stood the last whole picture in to the end, or can no longer:
+    // waited for, not timed, or a busy machine's file would end short.
+    return item == nullptr || (item->isDrained() && !item->endOfDataStepsDue(tail));
 }
 
 bool CSSFFileSite::isExporting(int channel)

@@ -297,12 +297,10 @@ private:
 
     void onLowWater(int channel);
     void onEndOfData(int channel);
-    // A drained conversion whose recording ended in lost pictures (the
-    // reader's, or pictures that were not whole): whether its end of data is
-    // still due, which names them and stands the last whole picture in to
-    // the recording's end (see CVideoDecodeItem::endOfDataStepsDue). The
-    // source has finished the channel. Channel lock held.
-    bool lostTailDue(int channel, CVideoDecodeItem &item);
+    // Where the channel's recording ended in lost pictures (the reader's), or
+    // not-a-time. Asked with no channel lock held: the source answers under
+    // the lock its delivery holds while it takes a channel lock.
+    Time lostTailTime(int channel);
 
     CVideoDecodeItem *worker(int channel) const { return m_workers[size_t(channel)].load(); }
     IMediaSource *source() const { return m_source.load(); }

@@ -282,6 +282,8 @@ void ScriptedMediaSource::finishChannel(int channel)
 
 bool ScriptedMediaSource::getLostTailTime(int, int *yyyymmdd, int *hhmmss, int *millisecond)
 {
+    // Asked under the lock its delivery holds, as the file source does.
+    std::lock_guard<std::mutex> delivery(deliveryLock);
     std::lock_guard<std::mutex> lock(stateLock);
     if (lostTail.is_special() || finishHeld || !deliveredAll())
         return false;
