@@ -404,9 +404,6 @@ private:
     // the play position follows the clock when no picture keeps up with it.
     std::atomic<quint64> m_standing{0};
     Position followStanding(const Position &presented);
-    // Per channel, the picture the screen shows (VideoExportTap::pictureKey):
-    // written by the window's thread without a lock, read by the worker.
-    std::array<std::atomic<qint64>, kChannelCount> m_onScreen{};
     // Display size for workers made later; GUI thread only.
     std::array<int, kChannelCount> m_displayWidth{};
     std::array<int, kChannelCount> m_displayHeight{};

@@ -220,13 +220,19 @@ void VideoExportTap::writeShown(const ShownAtStart &shown)
 
 qint64 VideoExportTap::keyOnScreen() const
 {
-    const std::atomic<qint64> *source = screen.load();
-    return source ? source->load() : 0;
+    qint64 key = 0;
+    return screen && screen(&key) ? key : 0;
+}
+
+bool VideoExportTap::screenTells() const
+{
+    qint64 key = 0;
+    return screen && screen(&key);
 }
 
 bool VideoExportTap::holdsBack() const
 {
-    return writer && writer->isOpen() && exportMode.load() != 1 && keyOnScreen() != 0;
+    return writer && writer->isOpen() && exportMode.load() != 1 && screenTells();
 }
 
 void VideoExportTap::hold(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
@@ -324,10 +330,12 @@ void VideoExportTap::settleHeld()
     if (held.empty())
         return;
     if (!releaseThroughShown()) {
-        // The picture on the screen went to the file already: what waits
-        // came after it. Else the screen told of none of them: all go.
+        // The picture on the screen went to the file already, or nothing of
+        // the present place is painted yet: what waits came after it. Else
+        // the screen told of none of them: all go.
         const qint64 key = keyOnScreen();
-        const bool written = key != 0 && std::find(writtenKeys.begin(), writtenKeys.end(), key) != writtenKeys.end();
+        const bool written = screenTells()
+                             && (key == 0 || std::find(writtenKeys.begin(), writtenKeys.end(), key) != writtenKeys.end());
         while (!written && !held.empty())
             releaseFront();
     }
