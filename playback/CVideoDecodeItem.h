@@ -180,7 +180,7 @@ public:
     void resetPresented();
     // After a repositioning the readers start at a key frame before the
     // picture to go on from. With `afterPresented` and a presented picture,
-    // that picture (with `fromScreen`, a step's, the one on screen: see
+    // that picture (with `fromScreen`, a step's or a turn's, the one on screen: see
     // onScreen) is the bound (so is the last call's presented bound when
     // nothing has been presented since), else `from` is (not-a-time: none):
     // packets before the bound (after it in reverse), and a presented bound itself,

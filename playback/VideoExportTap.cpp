@@ -320,8 +320,22 @@ bool VideoExportTap::releaseThroughShown()
     }
     if (through == held.size())
         return false;
-    for (size_t k = 0; k <= through; ++k)
+    // Play went on from the picture on the screen (a speed change, a turn, a
+    // step while the tile lagged): the pictures of an earlier run still
+    // waiting were handed on past it and never shown, and the new run brings
+    // again those it goes on to. Written now, they would put the file ahead
+    // of the screen, and the new run's pictures before them would be refused
+    // as going back in time.
+    const quint64 shownRun = held[through].run;
+    for (size_t k = 0; k <= through; ++k) {
+        const Held &front = held.front();
+        if (k < through && front.kind == Held::Picture && front.run != shownRun) {
+            heldBytes -= front.bytes;
+            held.pop_front();
+            continue;
+        }
         releaseFront();
+    }
     return true;
 }
 
