@@ -442,6 +442,9 @@ private:
     // Every playback tile of the site shows its blank picture until the
     // pictures of the place sought come (widgetMutex held).
     void blankTilesOf(ISite *site);
+    // Before a speed change to speedIndex: the pictures of the site on their
+    // way to its tiles are not shown once it repositions.
+    void leavePicturesOnTheirWay(ISite *site, int speedIndex);
     quint64 seekSerialOf(const ISite *site) const;
     // The seek serial a picture the site hands on now is of; false for one
     // the site tells is of a place it left before the page's last seek of

@@ -212,6 +212,7 @@ void OCDisplayFrame::setSelectedPlaySpeed(int speedIndex, bool skipPlay)
         ISite *site = tile->getSite(0);
         if (!site || isLive(site))
             continue;
+        leavePicturesOnTheirWay(site, speedIndex);
         site->setSpeed(speedIndex, skipPlay);
         setPlaySpeedColor(tile, speedIndex);
         refreshModeText(site);

@@ -4,6 +4,7 @@
 
 #include "ISite.h"
 #include "SiteRecords.h"
+#include "SpeedTable.h"
 
 #include <algorithm>
 
@@ -24,6 +25,27 @@ void OCDisplayFrame::seekSite(ISite *site, const QDateTime &when, int isDst)
     const QTime t = when.time();
     site->seek(d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(),
                isDst < 0 ? when.isDaylightTime() : isDst != 0);
+}
+
+void OCDisplayFrame::leavePicturesOnTheirWay(ISite *site, int speedIndex)
+{
+    // Among the reverse speeds, or among the fast ones, play goes on as it
+    // was; any other change goes on from the picture the tile shows, and
+    // what the site handed on before it and is still on its way here would
+    // be painted after it, out of turn.
+    int from = SPEED_INDEX_NORMAL;
+    site->getSpeedIndex(&from);
+    const bool bothReverse = from < SPEED_INDEX_PAUSE && speedIndex < SPEED_INDEX_PAUSE;
+    const bool bothFast = from > SPEED_INDEX_NORMAL && speedIndex > SPEED_INDEX_NORMAL;
+    if (from == speedIndex || bothReverse || bothFast)
+        return;
+    // A picture a tile holds for its next tick is painted then whatever
+    // comes: taken now, it is the one the change goes on from.
+    for (IDPWidget *tile : qAsConst(widgetList))
+        if (tile->getSite(0) == site && !tile->isSuspended())
+            tile->tick();
+    std::lock_guard<std::mutex> lock(seekSerialLock);
+    ++seekSerials[site];
 }
 
 // Decode threads and the GUI thread.

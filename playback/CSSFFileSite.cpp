@@ -283,10 +283,6 @@ int CSSFFileSite::openChannels(quint64 channelMask)
             continue;
         auto made = std::make_unique<CVideoDecodeItem>(channel, this, &m_info, m_convertMode, settings);
         CVideoDecodeItem *item = made.get();
-        // A conversion shows nothing: every picture goes to its file.
-        m_onScreen[size_t(channel)].store(0);
-        if (m_convertMode != 1)
-            item->setScreenSource(&m_onScreen[size_t(channel)]);
         item->setLowWaterCallback([this](int c) { onLowWater(c); });
         item->setEndOfDataCallback([this](int c) { onEndOfData(c); });
         item->setNewsCallback([this] { tellWorkerNews(); });
@@ -562,7 +558,6 @@ void CSSFFileSite::notePictureOnScreen(int channel, int date, int time, int mill
     if (!isChannel(channel))
         return;
     const qint64 key = VideoExportTap::pictureKey(date, time, millisecond);
-    m_onScreen[size_t(channel)].store(key);
     // Where the tile paints: the channel's record of the picture it shows.
     std::lock_guard<std::recursive_mutex> lock(m_channelLocks[size_t(channel)]);
     if (CVideoDecodeItem *item = worker(channel))

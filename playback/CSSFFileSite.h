@@ -230,8 +230,9 @@ private:
     // Before the readers go back to a key frame: each worker goes on after
     // the picture it presented last (in the play direction), or from `from`
     // (inclusive) when it has presented none since the last seek or when
-    // `fromPresented` is false. `fromScreen`: a step, which goes on from the
-    // picture the screen shows where it lags those handed on.
+    // `fromPresented` is false. `fromScreen`: a step, a turn or a speed
+    // change, which goes on from the picture the screen shows where it lags
+    // those handed on.
     void setPresentBounds(bool reverse, const Time &from, bool fromPresented, bool fromExclusive = false,
                           quint64 newPlace = 0, bool fromScreen = false);
     // Before the source moves: stops what it still delivers from the old
@@ -402,9 +403,6 @@ private:
     // the play position follows the clock when no picture keeps up with it.
     std::atomic<quint64> m_standing{0};
     Position followStanding(const Position &presented);
-    // Per channel, the picture the screen shows (VideoExportTap::pictureKey):
-    // written by the window's thread without a lock, read by the worker.
-    std::array<std::atomic<qint64>, kChannelCount> m_onScreen{};
     // Display size for workers made later; GUI thread only.
     std::array<int, kChannelCount> m_displayWidth{};
     std::array<int, kChannelCount> m_displayHeight{};

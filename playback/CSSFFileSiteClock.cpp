@@ -310,15 +310,15 @@ void CSSFFileSite::reposition(bool reverse, int playMode)
     // with the others, instead of making the step its seek picture.
     const bool stepPastShown = playMode == PLAY_MODE_STEP_FORWARD && known
                                && !presentedPosition(Pick::Earliest).time.is_not_a_date_time();
-    // A step goes on from the picture on screen; play and speed changes keep
-    // what was handed on, which an export may have written already.
+    // Steps and turns go on from the picture on screen, which a busy window
+    // shows after those handed on.
     const bool stepping = playMode == PLAY_MODE_STEP_FORWARD || playMode == PLAY_MODE_STEP_BACKWARD;
     if (known) {
-        readersCover(reverse, &at, stepping);
+        readersCover(reverse, &at, true);
         rememberRepositioning(at);
     }
     leaveOldPosition(reverse, known ? (stepPastShown ? at.time : unshownFrom(reverse, at.time)) : kNoTime, true,
-                     stepPastShown, 0, stepping);
+                     stepPastShown, 0, true);
     // The new mode and an empty clock before the readers move: the workers
     // pace the new position's first packets by it. Emptied after them, the
     // clock of a step would be moved on to the next packet, showing two.
@@ -442,11 +442,12 @@ int CSSFFileSite::setSpeed(int speedIndex, bool isDst)
         Position at;
         if (!currentPosition(&at))
             return -2;
-        readersCover(speedIndex < SPEED_INDEX_PAUSE, &at);
+        // From the picture on screen, as a step goes on.
+        readersCover(speedIndex < SPEED_INDEX_PAUSE, &at, true);
         rememberRepositioning(at);
         const Fields f = split(at.time);
         const bool reverse = speedIndex < SPEED_INDEX_PAUSE;
-        leaveOldPosition(reverse, unshownFrom(reverse, at.time), true);
+        leaveOldPosition(reverse, unshownFrom(reverse, at.time), true, false, 0, true);
         src->setSpeed(speedIndex, 0, f.year, f.month, f.day, f.hour, f.minute, f.second, isDst);
         endSourceMove();
     }

@@ -17,6 +17,8 @@ CVideoDecodeItem::CVideoDecodeItem(int channel, ISite *site, const SITEINFO *inf
 {
     if (info)
         siteInfo = *info;
+    // An export holds back what the tile has not painted: it reads the record.
+    exportTap.setScreenSource([this](qint64 *key) { return readScreenRecord(key); });
 }
 
 std::atomic<int> CVideoDecodeItem::screenWorkers{0};
@@ -24,8 +26,17 @@ std::atomic<int> CVideoDecodeItem::screenWorkers{0};
 CVideoDecodeItem::~CVideoDecodeItem()
 {
     join();
-    if (countedOnScreen)
+    if (screenTells.load())
         screenWorkers.fetch_sub(1);
+}
+
+bool CVideoDecodeItem::readScreenRecord(qint64 *key) const
+{
+    if (!screenTells.load())
+        return false;
+    std::lock_guard<std::mutex> lock(queueLock);
+    *key = onScreenLocked().key;
+    return true;
 }
 
 void CVideoDecodeItem::setLowWaterCallback(ChannelCallback callback)
@@ -158,6 +169,9 @@ void CVideoDecodeItem::notePainted(qint64 key)
 {
     if (key == 0)
         return;
+    // From now on the tile's word is what it shows, not each picture handed on.
+    if (!screenTells.exchange(true))
+        screenWorkers.fetch_add(1);
     std::lock_guard<std::mutex> lock(queueLock);
     std::lock_guard<std::mutex> shownGuard(shownLock);
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {

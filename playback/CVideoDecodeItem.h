@@ -180,7 +180,7 @@ public:
     void resetPresented();
     // After a repositioning the readers start at a key frame before the
     // picture to go on from. With `afterPresented` and a presented picture,
-    // that picture (with `fromScreen`, a step's, the one on screen: see
+    // that picture (with `fromScreen`, a step's or a turn's, the one on screen: see
     // onScreen) is the bound (so is the last call's presented bound when
     // nothing has been presented since), else `from` is (not-a-time: none):
     // packets before the bound (after it in reverse), and a presented bound itself,
@@ -246,11 +246,6 @@ public:
     // through the decoder and the writer (or was dropped by a flush) since.
     quint64 queuedMark() const;
     bool isPastMark(quint64 mark) const;
-
-    // Where the screen reports the picture it shows (VideoExportTap::pictureKey;
-    // any thread writes it, the worker only reads). Not owned; outlives
-    // join(). Without a report the picture last handed on counts as shown.
-    void setScreenSource(const std::atomic<qint64> *source);
 
     // Asks for the picture the tile painted (see onScreen), at its
     // packet's full size, delivered through the video callback with
@@ -487,8 +482,12 @@ private:
     // screen watches (64 channels keep about one picture each).
     static constexpr int kMostShown = 512;
     static constexpr qint64 kAllShownBytes = 256LL << 20;
-    static std::atomic<int> screenWorkers; // workers with a screen source
-    bool countedOnScreen = false;          // this one is among them
+    static std::atomic<int> screenWorkers; // workers whose tile tells what it paints
+    // The tile has told of a paint (notePainted): until then each picture
+    // handed on counts as painted.
+    std::atomic<bool> screenTells{false};
+    // The export tap's reading of the record (VideoExportTap::ScreenRecord).
+    bool readScreenRecord(qint64 *key) const;
     std::mutex shownLock;            // taken inside queueLock, never the other way
     std::deque<ShownPicture> shown;  // guarded by shownLock
     qint64 shownBytes = 0;           // guarded by shownLock

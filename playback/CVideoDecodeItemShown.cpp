@@ -8,16 +8,6 @@
 
 #include <algorithm>
 
-void CVideoDecodeItem::setScreenSource(const std::atomic<qint64> *source)
-{
-    exportTap.setScreenSource(source);
-    if (source && !countedOnScreen)
-        screenWorkers.fetch_add(1);
-    else if (!source && countedOnScreen)
-        screenWorkers.fetch_sub(1);
-    countedOnScreen = source != nullptr;
-}
-
 bool CVideoDecodeItem::requestCapture()
 {
     std::lock_guard<std::mutex> lock(queueLock);
@@ -86,14 +76,19 @@ void CVideoDecodeItem::keepShown(const READVSTREAM &packet, const VIDEOSTREAM &s
     picture.place = place;
     const qint64 bytes = picture.frame ? qint64(picture.frame->width) * picture.frame->height * 3 / 2 : 0;
 
-    const qint64 key = exportTap.keyOnScreen();
-    // A screen that has told nothing paints each picture as it is handed on.
-    if (key == 0) {
+    const bool told = screenTells.load();
+    qint64 key = 0;
+    {
         std::lock_guard<std::mutex> lock(queueLock);
-        painted.time = packetTime(packet.date, packet.time, packet.millisecond);
-        painted.unitTime = packet.unitTime;
-        painted.place = place;
-        painted.key = picture.key;
+        if (told) {
+            key = onScreenLocked().key;
+        } else {
+            // A screen that has told nothing paints each picture as it is handed on.
+            painted.time = packetTime(packet.date, packet.time, packet.millisecond);
+            painted.unitTime = packet.unitTime;
+            painted.place = place;
+            painted.key = picture.key;
+        }
     }
     std::lock_guard<std::mutex> shownGuard(shownLock);
     shown.push_back(std::move(picture));
@@ -112,7 +107,7 @@ void CVideoDecodeItem::keepShown(const READVSTREAM &packet, const VIDEOSTREAM &s
             dropOldestShown();
     }
     // Without a report from the screen the last handed on is the one shown.
-    const size_t most = key == 0 ? 1 : size_t(kMostShown);
+    const size_t most = told ? size_t(kMostShown) : 1;
     const qint64 mostBytes = kAllShownBytes / std::max(1, screenWorkers.load());
     while (shown.size() > 1 && (shown.size() > most || shownBytes > mostBytes))
         dropOldestShown();

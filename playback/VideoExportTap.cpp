@@ -220,13 +220,19 @@ void VideoExportTap::writeShown(const ShownAtStart &shown)
 
 qint64 VideoExportTap::keyOnScreen() const
 {
-    const std::atomic<qint64> *source = screen.load();
-    return source ? source->load() : 0;
+    qint64 key = 0;
+    return screen && screen(&key) ? key : 0;
+}
+
+bool VideoExportTap::screenTells() const
+{
+    qint64 key = 0;
+    return screen && screen(&key);
 }
 
 bool VideoExportTap::holdsBack() const
 {
-    return writer && writer->isOpen() && exportMode.load() != 1 && keyOnScreen() != 0;
+    return writer && writer->isOpen() && exportMode.load() != 1 && screenTells();
 }
 
 void VideoExportTap::hold(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
@@ -314,8 +320,22 @@ bool VideoExportTap::releaseThroughShown()
     }
     if (through == held.size())
         return false;
-    for (size_t k = 0; k <= through; ++k)
+    // Play went on from the picture on the screen (a speed change, a turn, a
+    // step while the tile lagged): the pictures of an earlier run still
+    // waiting were handed on past it and never shown, and the new run brings
+    // again those it goes on to. Written now, they would put the file ahead
+    // of the screen, and the new run's pictures before them would be refused
+    // as going back in time.
+    const quint64 shownRun = held[through].run;
+    for (size_t k = 0; k <= through; ++k) {
+        const Held &front = held.front();
+        if (k < through && front.kind == Held::Picture && front.run != shownRun) {
+            heldBytes -= front.bytes;
+            held.pop_front();
+            continue;
+        }
         releaseFront();
+    }
     return true;
 }
 
@@ -324,10 +344,12 @@ void VideoExportTap::settleHeld()
     if (held.empty())
         return;
     if (!releaseThroughShown()) {
-        // The picture on the screen went to the file already: what waits
-        // came after it. Else the screen told of none of them: all go.
+        // The picture on the screen went to the file already, or nothing of
+        // the present place is painted yet: what waits came after it. Else
+        // the screen told of none of them: all go.
         const qint64 key = keyOnScreen();
-        const bool written = key != 0 && std::find(writtenKeys.begin(), writtenKeys.end(), key) != writtenKeys.end();
+        const bool written = screenTells()
+                             && (key == 0 || std::find(writtenKeys.begin(), writtenKeys.end(), key) != writtenKeys.end());
         while (!written && !held.empty())
             releaseFront();
     }

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -70,13 +71,17 @@ public:
     // The identity of a picture the screen reports (see setScreenSource):
     // its packet's yyyymmdd, hhmmss and millisecond in one number; 0 for none.
     static qint64 pictureKey(int date, int time, int millisecond);
-    // Where the screen reports the key of the picture it shows (any thread
-    // writes it); null or 0 there: nothing reported, every picture goes to
-    // the writer as it is fed. Otherwise a picture fed while an export runs
-    // waits until the screen has shown it (or a bounded number of newer ones
-    // wait too), and a stop ends the file with the picture on the screen.
-    void setScreenSource(const std::atomic<qint64> *source) { screen.store(source); }
-    // The key the screen reports now (any thread, no lock); 0 for none.
+    // Reads the channel's record of the picture its tile shows: false while
+    // the tile has told of no paint (every picture goes to the writer as it
+    // is fed); else *key is the record's key, 0 while nothing is painted at
+    // the present place. Called with the tap's lock held.
+    using ScreenRecord = std::function<bool(qint64 *key)>;
+    // Where the tap reads the record; set before any other thread uses the
+    // tap. With a tile that tells, a picture fed while an export runs waits
+    // until the tile has painted it (or a bounded number of newer ones wait
+    // too), and a stop ends the file with the picture on the screen.
+    void setScreenSource(ScreenRecord record) { screen = std::move(record); }
+    // The record's key now (0: none, or no tile tells).
     qint64 keyOnScreen() const;
 
     // See CVideoDecodeItem::startExport; measuredFps stands for a rate of 0
@@ -170,6 +175,8 @@ private:
     // feed without the lock and the failure check.
     void feedLocked(const READVSTREAM &packet, const QByteArray &payload, const VIDEOSTREAM &stream,
                     const Time &time, bool reverse, quint64 run);
+    // A tile tells what it paints (see ScreenRecord).
+    bool screenTells() const;
     // lock held: fed pictures wait for the screen (see setScreenSource).
     bool holdsBack() const;
     // lock held: what waits for the screen, oldest first. A picture, or a
@@ -222,7 +229,7 @@ private:
     std::atomic<bool> awaitingWriter{false};
     std::atomic<bool> writerAttached{false};
     std::atomic<bool> copyOnly{false};
-    std::atomic<const std::atomic<qint64> *> screen{nullptr};
+    ScreenRecord screen;
 
     // Pictures that wait for the screen at most (a window too busy to paint
     // gets the oldest written, so the file ends a little past its picture).

@@ -542,12 +542,14 @@ TEST_F(StillsExport, Mp4ExportHoldsTheSourcePicturesFromAKeyFrameAndAviIsEncoded
     EXPECT_TRUE(covered);
     int onTileAtStart = -1, onTileAtStop = -1;
     const QString avi = exportTwoSeconds(
+        // Each press once the tile has painted the picture it was handed
+        // last: a picture waiting for the tile's tick has no painted unit yet.
         [&] {
-            onTileAtStart = paintedUnit();
+            waitFor([&] { QApplication::processEvents(); return (onTileAtStart = paintedUnit()) >= 0; }, 20000);
             QMetaObject::invokeMethod(dynamic_cast<QObject *>(tile), "signalVideoRec");
         },
         [&] {
-            onTileAtStop = paintedUnit();
+            waitFor([&] { QApplication::processEvents(); return (onTileAtStop = paintedUnit()) >= 0; }, 20000);
             action("Image recording (AVI)")->trigger();
         },
         QStringLiteral(".avi"), &stop);

@@ -126,10 +126,11 @@ TEST(FrameCommands, EachCommandReachesTheSelectedTilesSitesWithItsArguments)
         {"step backward", [](TwoRecordings &p) { p.frame->stepBackwardSelected(); }, {{"stepBackward", none}}, {}},
         {"pause", [](TwoRecordings &p) { p.frame->pauseSelected(); }, {{"pause", none}}, {}},
         {"resume", [](TwoRecordings &p) { p.frame->resumeSelected(); }, {{"resume", none}}, {}},
+        // The speed it leaves says whether play goes on from the picture shown.
         {"reverse x4 with skipping", [](TwoRecordings &p) { p.frame->setSelectedPlaySpeed(4, true); },
-         {{"setSpeed", {4, 1}}}, {{"setSpeed", {4, 1}}}},
+         {{"getSpeedIndex", none}, {"setSpeed", {4, 1}}}, {{"getSpeedIndex", none}, {"setSpeed", {4, 1}}}},
         {"forward x64", [](TwoRecordings &p) { p.frame->setSelectedPlaySpeed(14, false); },
-         {{"setSpeed", {14, 0}}}, {{"setSpeed", {14, 0}}}},
+         {{"getSpeedIndex", none}, {"setSpeed", {14, 0}}}, {{"getSpeedIndex", none}, {"setSpeed", {14, 0}}}},
         {"seek", [&](TwoRecordings &p) { p.frame->gotoTime(target); }, resets({{"seek", seekArgs(target)}}),
          resets({{"seek", seekArgs(target)}})},
         {"seek in summer time", [&](TwoRecordings &p) { p.frame->gotoTime(summer); },

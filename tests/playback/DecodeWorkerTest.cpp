@@ -33,6 +33,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <future>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -180,10 +181,14 @@ public:
         shot.maxTemperature = video->maxTemperature;
         shot.rgba = QByteArray(reinterpret_cast<const char *>(video->pixels), video->byteSize);
         EXPECT_EQ(video->byteSize, video->width * video->height * 4);
+        if (onShot)
+            onShot(shot);
         std::lock_guard<std::mutex> lock(m);
         shots.push_back(shot);
         changed.notify_all();
     }
+    // What a tile does with a picture (set while no worker runs).
+    std::function<void(const Shot &)> onShot;
     void clear()
     {
         std::lock_guard<std::mutex> lock(m);
@@ -1550,14 +1555,15 @@ TEST_F(DecodeWorkerTest, ACaptureIsThePictureTheScreenReports)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        std::atomic<qint64> screen{0};
         recorder.clear();
-        startWorker(PLAY_MODE_FORWARD, 160, 120);
-        worker->setScreenSource(&screen);
         // The tile took pictures 0 to `reported` while the worker went on
         // to picture 7 (8 waits for the clock).
-        if (c.reported >= 0)
-            screen.store(screenKeyOf(frameTime(c.reported)));
+        recorder.onShot = [&](const Shot &shot) {
+            const ptime time = CVideoDecodeItem::packetTime(shot.date, shot.time, shot.millisecond);
+            if (!shot.capture && !(frameTime(c.reported) < time))
+                worker->notePainted(screenKeyOf(time));
+        };
+        startWorker(PLAY_MODE_FORWARD, 160, 120);
         clock.set(frameTime(0));
         feed(units, false);
         ASSERT_TRUE(recorder.waitCount(8));
@@ -1571,6 +1577,7 @@ TEST_F(DecodeWorkerTest, ACaptureIsThePictureTheScreenReports)
         EXPECT_EQ(shot.height, 240);
         EXPECT_EQ(nearestPicture(shot.rgba, full), c.expected);
         stopWorker();
+        recorder.onShot = nullptr;
     }
 }
 
@@ -1606,13 +1613,15 @@ TEST_F(ExportFeed, AnExportHoldsThePicturesOnTheScreenFromStartToStop)
     int run = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        std::atomic<qint64> screen{0};
-        const auto report = [&](int unit) { screen.store(unit < 0 ? 0 : screenKeyOf(frameTime(unit))); };
         recorder.clear();
+        // The tile paints each picture up to the one on the screen at the start.
+        recorder.onShot = [&](const Shot &shot) {
+            const ptime time = CVideoDecodeItem::packetTime(shot.date, shot.time, shot.millisecond);
+            if (c.atStart >= 0 && !shot.capture && !(frameTime(c.atStart) < time))
+                worker->notePainted(screenKeyOf(time));
+        };
         startWorker(PLAY_MODE_FORWARD, 160, 120);
-        worker->setScreenSource(&screen);
         clock.set(frameTime(100));
-        report(c.atStart);
         feed(units, false, 0, 0, c.handedBefore);
         ASSERT_TRUE(recorder.waitCount(size_t(c.handedBefore)));
         ASSERT_TRUE(waitDrained(endOfDataCount.load() - 1));
@@ -1622,7 +1631,8 @@ TEST_F(ExportFeed, AnExportHoldsThePicturesOnTheScreenFromStartToStop)
         feed(units, false, 0, c.handedBefore);
         ASSERT_TRUE(waitDrained(ends));
         ASSERT_TRUE(recorder.waitCount(8));
-        report(c.atStop);
+        if (c.atStop >= 0)
+            worker->notePainted(screenKeyOf(frameTime(c.atStop)));
         EXPECT_TRUE(worker->stopExport());
         const int count = c.last - c.first + 1;
         EXPECT_EQ(probeStream(path, "width,height,nb_read_frames"), QString("320,240,%1").arg(count));
@@ -1634,6 +1644,7 @@ TEST_F(ExportFeed, AnExportHoldsThePicturesOnTheScreenFromStartToStop)
         EXPECT_EQ(nearestPicture(written.back(), source, &db), c.last);
         EXPECT_GT(db, 25.0);
         stopWorker();
+        recorder.onShot = nullptr;
     }
 }
 

@@ -16,6 +16,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
+#include <mutex>
 
 namespace export_reposition_test {
 
@@ -256,6 +259,180 @@ INSTANTIATE_TEST_SUITE_P(Codecs, ExportAcrossRepositioning,
                          [](const auto &info) {
                              return std::string(info.param == recgen::VideoCodec::HEVC ? "HEVC" : "H264");
                          });
+
+// A tile that paints each picture a few pictures after it is handed on (a
+// busy window) and tells its site so; at a command it drops those it has not
+// painted, and goes on with the pictures the command brings.
+class LaggingTile
+{
+public:
+    static constexpr size_t kLag = 2;
+
+    std::atomic<ISite *> site{nullptr};
+
+    void take(const Picture &p)
+    {
+        if (p.capture || p.time.is_not_a_date_time())
+            return;
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_waiting.push_back(p);
+        while (m_waiting.size() > kLag)
+            paintFront();
+    }
+    void dropWaiting()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_waiting.clear();
+    }
+    void catchUp()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        while (!m_waiting.empty())
+            paintFront();
+    }
+    std::vector<Time> painted()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_painted;
+    }
+    size_t paintedCount()
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_painted.size();
+    }
+
+private:
+    void paintFront()
+    {
+        const Picture p = m_waiting.front();
+        m_waiting.pop_front();
+        m_painted.push_back(p.time);
+        if (ISite *to = site.load()) {
+            const boost::posix_time::time_duration t = p.time.time_of_day();
+            to->notePictureOnScreen(p.channel, kDate, t.hours() * 10000 + t.minutes() * 100 + t.seconds(),
+                                    int(t.total_milliseconds() % 1000));
+        }
+    }
+
+    std::mutex m_lock;
+    std::deque<Picture> m_waiting;
+    std::vector<Time> m_painted;
+};
+
+// Speed changes and turns while the tile lags the pictures handed on: each
+// goes on from the picture painted, and the copy of the stream holds every
+// picture painted once, in rising time, up to the one on the screen at the
+// stop.
+TEST(Mp4WhileTheScreenLags, HoldsEveryPicturePaintedOnceInTime)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffmpeg")) || !testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffmpeg is missing";
+    const int type = IExport::TYPE_MP4;
+    constexpr int kMs = 20000;
+    const auto made = makeFolder(1, recgen::VideoCodec::H264, kLongGop, kMs);
+    ASSERT_TRUE(made);
+    QTemporaryDir out;
+    const QString source = out.filePath(QStringLiteral("source.es"));
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(made->manifest.files[0].elementary);
+    }
+    const auto reference = decodeStrictly({"-f", "h264", "-i", source});
+    ASSERT_EQ(reference.exitCode, 0) << reference.standardError.constData();
+    const QStringList units = hashLines(reference.standardOutput);
+    ASSERT_EQ(units.size(), kMs / kFrameMs);
+
+    LaggingTile tile;
+    Recorder rec;
+    rec.onPicture = [&](const Picture &p) { tile.take(p); };
+    DecodeGate gate;
+    SitePtr site = openSite(made->path, 1, rec, kDate, 120000);
+    ASSERT_TRUE(site);
+    tile.site = site.get();
+    const auto awaitPainted = [&](size_t more) {
+        const size_t from = tile.paintedCount();
+        return waitFor([&] { return tile.paintedCount() >= from + more; });
+    };
+    // Each command while the worker is held: nothing of the play before it
+    // is handed on after it.
+    const auto whileHeld = [&](const std::function<void()> &act) {
+        gate.close();
+        const bool held = gate.awaitHeld(1);
+        if (held) {
+            tile.dropWaiting();
+            act();
+        }
+        gate.open();
+        return held;
+    };
+    ASSERT_TRUE(awaitPainted(8)) << describe(rec.pictures());
+    const QString path = out.filePath(QStringLiteral("turns.mp4"));
+    site->startExport(path, 0, type, 0, -1);
+    ASSERT_TRUE(site->isExporting(0));
+    const size_t firstPainted = tile.paintedCount();
+    ASSERT_TRUE(awaitPainted(10)) << describe(rec.pictures());
+    ASSERT_TRUE(whileHeld([&] { EXPECT_EQ(site->setSpeed(SPEED_INDEX_NORMAL + 1, false), 0); }));
+    ASSERT_TRUE(awaitPainted(2)) << describe(rec.pictures());
+    ASSERT_TRUE(whileHeld([&] { EXPECT_EQ(site->setSpeed(SPEED_INDEX_NORMAL, false), 0); }));
+    // Far enough for reverse play to have key frames before it.
+    ASSERT_TRUE(awaitPainted(60)) << describe(rec.pictures());
+    ASSERT_TRUE(whileHeld([&] { site->playReverse(); }));
+    ASSERT_TRUE(awaitPainted(1)) << describe(rec.pictures());
+    ASSERT_TRUE(whileHeld([&] { site->playForward(); }));
+    ASSERT_TRUE(awaitPainted(30)) << describe(rec.pictures());
+    ASSERT_TRUE(whileHeld([&] {
+        site->pause();
+        tile.catchUp();
+        EXPECT_TRUE(site->stopExport(0));
+    }));
+    const std::vector<Time> all = tile.painted();
+    const std::vector<Time> painted(all.begin() + std::ptrdiff_t(firstPainted), all.end());
+    std::string seen;
+    for (const Time &t : painted)
+        seen += " " + std::to_string(unitOf(t));
+    SCOPED_TRACE("painted units:" + seen);
+
+    const auto decoded = decodeStrictly({"-i", path});
+    ASSERT_EQ(decoded.exitCode, 0) << decoded.standardError.constData();
+    const QStringList pictures = hashLines(decoded.standardOutput);
+    const QList<double> seconds = sampleSeconds(path);
+    ASSERT_EQ(seconds.size(), pictures.size());
+    // The pictures that last (not an MP4's millisecond lead-ins), by unit.
+    QList<int> held;
+    QStringList wrong;
+    for (int i = 0; i < pictures.size(); ++i) {
+        if (i + 1 < seconds.size() && seconds[i + 1] - seconds[i] < 0.0015)
+            continue;
+        const int unit = units.indexOf(pictures[i]);
+        if (unit < 0)
+            wrong << QStringLiteral("picture %1 is no unit's").arg(i);
+        else if (!held.isEmpty() && unit <= held.last())
+            wrong << QStringLiteral("unit %1 after unit %2").arg(unit).arg(held.last());
+        held << unit;
+    }
+    std::string file;
+    for (int unit : held)
+        file += " " + std::to_string(unit);
+    SCOPED_TRACE("file units:" + file);
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join(QLatin1Char('\n')).toStdString();
+    // Every picture painted, but those at or before one painted earlier
+    // (reverse play, which the file does not go back for).
+    int latest = -1;
+    QStringList missing;
+    for (const Time &t : painted) {
+        const int unit = unitOf(t);
+        if (unit <= latest)
+            continue;
+        latest = unit;
+        if (!held.contains(unit))
+            missing << QString::number(unit);
+    }
+    EXPECT_TRUE(missing.isEmpty()) << "painted but not in the file: " << missing.join(QLatin1Char(' ')).toStdString();
+    ASSERT_FALSE(held.isEmpty());
+    EXPECT_EQ(held.last(), unitOf(painted.back()));
+}
+
 
 } // namespace
 

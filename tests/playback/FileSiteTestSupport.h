@@ -5,6 +5,7 @@
 
 #include "CSSFFileSite.h"
 #include "GeneratedFolder.h"
+#include "HoldPoints.h"
 #include "ISite.h"
 #include "RecGen.h"
 #include "SiteRecords.h"
@@ -18,10 +19,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -240,6 +243,67 @@ inline size_t settle(Recorder &rec, int quietMs = 300, int channel = -1)
     }
     return last;
 }
+
+// While closed, holds every decode worker where it decodes its next packet
+// (a worker busy on a loaded machine), so that a command finds nothing of
+// the play before it on its way to the screen. Open when it ends.
+class DecodeGate
+{
+public:
+    DecodeGate() { holdpoints::g_hook.store(&hook); }
+    ~DecodeGate()
+    {
+        open();
+        holdpoints::g_hook.store(nullptr);
+    }
+    DecodeGate(const DecodeGate &) = delete;
+    DecodeGate &operator=(const DecodeGate &) = delete;
+
+    void close()
+    {
+        std::lock_guard<std::mutex> lock(state().m);
+        state().closed = true;
+        state().held.clear();
+    }
+    void open()
+    {
+        std::lock_guard<std::mutex> lock(state().m);
+        state().closed = false;
+        state().changed.notify_all();
+    }
+    // Each of the first `channels` channels' workers is held.
+    bool awaitHeld(int channels)
+    {
+        std::unique_lock<std::mutex> lock(state().m);
+        return state().changed.wait_for(lock, std::chrono::seconds(20),
+                                        [&] { return int(state().held.size()) >= channels; });
+    }
+
+private:
+    struct State {
+        std::mutex m;
+        std::condition_variable changed;
+        bool closed = false;
+        std::set<int> held;
+    };
+    static State &state()
+    {
+        static State s;
+        return s;
+    }
+    static void hook(holdpoints::Point where, int channel, qint64)
+    {
+        if (where != holdpoints::Point::Decode)
+            return;
+        std::unique_lock<std::mutex> lock(state().m);
+        if (!state().closed)
+            return;
+        state().held.insert(channel);
+        state().changed.notify_all();
+        // Bounded: a test that fails before it opens must not hang the worker.
+        state().changed.wait_for(lock, std::chrono::seconds(30), [] { return !state().closed; });
+    }
+};
 
 struct SiteDeleter {
     void operator()(ISite *site) const

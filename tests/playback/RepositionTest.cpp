@@ -1062,4 +1062,141 @@ TEST_P(StepBackWhileReversePlayLags, GoesBackFromThePictureOnScreen)
 INSTANTIATE_TEST_SUITE_P(Channels, StepBackWhileReversePlayLags, ::testing::Values(kH264One, kH264Four),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------- a turn or a speed change while the screen lags
+
+namespace {
+
+enum class Turn { Faster, Reverse, ReverseBySpeed, Forward, X1BySpeed };
+
+struct TurnLagCase {
+    const char *name;
+    FolderKind kind;
+    bool fromReverse; // played back before the command
+    Turn turn;
+};
+
+std::ostream &operator<<(std::ostream &os, const TurnLagCase &c)
+{
+    return os << c.name;
+}
+
+void command(ISite &site, Turn turn)
+{
+    switch (turn) {
+    case Turn::Faster:
+        ASSERT_EQ(site.setSpeed(SPEED_INDEX_NORMAL + 1, false), 0);
+        break;
+    case Turn::Reverse:
+        site.playReverse();
+        break;
+    case Turn::ReverseBySpeed:
+        ASSERT_EQ(site.setSpeed(SPEED_INDEX_NORMAL - 2, false), 0);
+        break;
+    case Turn::Forward:
+        site.playForward();
+        break;
+    case Turn::X1BySpeed:
+        ASSERT_EQ(site.setSpeed(SPEED_INDEX_NORMAL, false), 0);
+        break;
+    }
+}
+
+} // namespace
+
+class TurnWhileTheScreenLags : public ::testing::TestWithParam<TurnLagCase>
+{
+};
+
+// Playing, the tiles show a picture while later ones are handed on but still
+// on their way to them (a busy window). A speed change or a turn goes on from
+// the picture each tile shows: from the last handed on, forward would skip
+// those in between and back would bring pictures never shown, out of turn.
+TEST_P(TurnWhileTheScreenLags, GoesOnFromThePictureOnScreen)
+{
+    const TurnLagCase c = GetParam();
+    const int gop = c.kind.gop;
+    const boost::posix_time::milliseconds frame(kFrameMs);
+    // Forward: two pictures before a key frame; back: a key frame (reverse
+    // play shows key frames).
+    const Time onScreen = c.fromReverse ? at(120002) : at(120002, 900);
+    ASSERT_EQ(c.fromReverse, keyAtOrBefore(onScreen, gop) == onScreen);
+    const bool wasBack = c.fromReverse;
+    const auto lagging = [&](const Time &t) { return wasBack ? t < onScreen : onScreen < t; };
+    Recorder rec;
+    std::atomic<ISite *> screenOf{nullptr};
+    rec.onPicture = [&](const Picture &p) {
+        ISite *site = screenOf.load();
+        if (site != nullptr && !p.capture && !p.time.is_not_a_date_time() && !lagging(p.time))
+            tellOnScreen(*site, p);
+    };
+    DecodeGate gate;
+    SitePtr site = openSite(folder(c.kind).path, maskOf(c.kind.channels), rec, kDate, wasBack ? 120003 : 120000);
+    ASSERT_TRUE(site);
+    screenOf = site.get();
+    if (wasBack) {
+        ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, c.kind.channels, 2); })) << describe(rec.pictures());
+        site->playReverse();
+    }
+    const auto handedOnAfter = [&](int ch) {
+        size_t after = 0;
+        for (const Picture &p : rec.pictures(ch))
+            after += lagging(p.time) ? 1 : 0;
+        return after;
+    };
+    ASSERT_TRUE(waitFor([&] {
+        for (int ch = 0; ch < c.kind.channels; ++ch)
+            if (handedOnAfter(ch) < 3)
+                return false;
+        return true;
+    })) << describe(rec.pictures());
+    // Nothing of the play before the command is still on its way after it.
+    gate.close();
+    ASSERT_TRUE(gate.awaitHeld(c.kind.channels)) << describe(rec.pictures());
+    const int turned = rec.mark();
+    command(*site, c.turn);
+    gate.open();
+    const bool back = c.turn == Turn::Reverse || c.turn == Turn::ReverseBySpeed;
+    // Fast play shows key frames only: the recording ends after one more.
+    const size_t due = c.turn == Turn::Faster ? 1 : 2;
+    const bool came = waitFor([&] {
+        for (int ch = 0; ch < c.kind.channels; ++ch)
+            if (rec.pictures(ch, turned).size() < due)
+                return false;
+        return true;
+    });
+    screenOf = nullptr;
+    for (int ch = 0; ch < c.kind.channels; ++ch) {
+        SCOPED_TRACE(ch);
+        const std::vector<Picture> all = rec.pictures(ch);
+        const std::vector<Picture> shown = rec.pictures(ch, turned);
+        EXPECT_TRUE(came) << describe(all);
+        ASSERT_FALSE(shown.empty()) << describe(all);
+        const Time first = shown.front().time;
+        const std::string seen = "after " + boost::posix_time::to_simple_string(onScreen) + ": " + describe(all);
+        if (back) {
+            // The pictures before the one on screen, from the key frame before it.
+            EXPECT_TRUE(first < onScreen && !(first < keyAtOrBefore(onScreen - kOneMs, gop))) << seen;
+        } else if (c.turn == Turn::Faster) {
+            // The next picture, or the next key frame where fast play shows only those.
+            EXPECT_TRUE(first == onScreen + frame || first == keyAtOrBefore(onScreen, gop) + boost::posix_time::milliseconds(gop * kFrameMs))
+                << seen;
+        } else {
+            EXPECT_EQ(first, onScreen + frame) << seen;
+        }
+        // None again, none out of turn.
+        for (size_t i = 1; i < shown.size(); ++i)
+            EXPECT_TRUE(back ? shown[i].time < shown[i - 1].time : shown[i - 1].time < shown[i].time) << i << " " << seen;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Channels, TurnWhileTheScreenLags,
+    ::testing::Values(TurnLagCase{"FasterOne", kH264OneLong, false, Turn::Faster},
+                      TurnLagCase{"FasterFour", kHevcFourLong, false, Turn::Faster},
+                      TurnLagCase{"ReverseOne", kH264OneLong, false, Turn::Reverse},
+                      TurnLagCase{"ReverseBySpeedFour", kHevcFourLong, false, Turn::ReverseBySpeed},
+                      TurnLagCase{"ForwardFromReverseOne", kH264One, true, Turn::Forward},
+                      TurnLagCase{"X1FromReverseFour", kH264Four, true, Turn::X1BySpeed}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace reposition_test
