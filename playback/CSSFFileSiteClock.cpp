@@ -208,8 +208,10 @@ void CSSFFileSite::awaitWorkers(bool (*busy)(const CVideoDecodeItem &))
         news.lock();
         if (!waiting)
             return;
-        if (!m_workerNews.wait_until(news, giveUp, [&] { return m_workerNewsCount != seen; }))
+        if (!m_workerNews.wait_until(news, giveUp, [&] { return m_workerNewsCount != seen; })) {
+            ++m_givenUpWaits;
             return;
+        }
     }
 }
 
@@ -414,19 +416,27 @@ void CSSFFileSite::stepBackward()
 void CSSFFileSite::stepClockToNext(bool onlyIfUnset)
 {
     int y, mo, d, h, mi, s, ms, unit;
+    bool moved = false;
     if (getNextPosition(&y, &mo, &d, &h, &mi, &s, &ms, &unit)) {
         std::lock_guard<std::mutex> lock(m_positionLock);
-        if (onlyIfUnset)
-            m_clock.setIfUnset(m_playPosition.time);
-        else
+        if (onlyIfUnset) {
+            moved = m_clock.setIfUnset(m_playPosition.time);
+        } else {
             setClock(m_playPosition.time);
+            moved = true;
+        }
     } else if (!onlyIfUnset) {
         // No channel's next picture is known yet (all still decoding or
         // handing on under load): left standing, the clock would hold every
         // channel on the picture it shows. Emptied, the first next picture
         // sets it, or the clock pass does once one is known.
         setClock(kNoTime);
+        moved = true;
     }
+    // Workers standing still wait for news, not for the clock. Outside the
+    // position lock, which nests inside nothing.
+    if (moved)
+        forEachWorker([](CVideoDecodeItem *item) { item->clockMoved(); });
 }
 
 int CSSFFileSite::setSpeed(int speedIndex, bool isDst)
