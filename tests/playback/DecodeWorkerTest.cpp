@@ -928,15 +928,18 @@ TEST_F(DecodeWorkerTest, PicturesBeforeTheBoundAreDecodedButNotPresented)
         const int setsBefore = clock.setCount();
         // The first picture starts the clock; the fake clock stands still,
         // so it is then moved past the last frame, as time would.
-        auto playOn = [&](size_t count) {
-            ASSERT_TRUE(recorder.waitCount(recorder.count() + 1));
+        // `before`: the pictures recorded before the packets were fed, taken
+        // then: the first picture may come before the test looks.
+        auto playOn = [&](size_t before, size_t count) {
+            ASSERT_TRUE(recorder.waitCount(before + 1));
             clock.set(frameTime(20));
             ASSERT_TRUE(recorder.waitCount(count));
         };
         if (c.afterPresented) {
             // Frame 3 on screen, as a repositioning finds it.
+            const size_t none = recorder.count();
             feed(units, false, 0, 0, 4);
-            ASSERT_NO_FATAL_FAILURE(playOn(4));
+            ASSERT_NO_FATAL_FAILURE(playOn(none, 4));
             clock.set(kNoTime);
         }
         const size_t before = recorder.count();
@@ -944,7 +947,7 @@ TEST_F(DecodeWorkerTest, PicturesBeforeTheBoundAreDecodedButNotPresented)
         worker->resetPresented();
         // The readers go back to the key frame.
         feed(units, false, 0, 0, 8);
-        ASSERT_NO_FATAL_FAILURE(playOn(before + size_t(8 - c.firstShown)));
+        ASSERT_NO_FATAL_FAILURE(playOn(before, before + size_t(8 - c.firstShown)));
         const auto shots = recorder.all();
         ASSERT_EQ(shots.size(), before + size_t(8 - c.firstShown));
         for (size_t i = before; i < shots.size(); ++i) {
