@@ -447,6 +447,20 @@ int CSSFFileSite::setSpeed(int speedIndex, bool isDst)
     if (speedIndex != m_speedIndex.load())
         m_clockFromTarget.store(false);
     const int previous = m_speedIndex.load();
+    const auto applySpeed = [&] {
+        m_speedIndex.store(speedIndex);
+        if (speedIndex > SPEED_INDEX_PAUSE) {
+            m_playMode.store(PLAY_MODE_FORWARD);
+            m_reverse.store(0);
+        } else if (speedIndex < SPEED_INDEX_PAUSE) {
+            m_playMode.store(PLAY_MODE_REVERSE);
+            m_reverse.store(1);
+        } else {
+            m_playMode.store(PLAY_MODE_PAUSE);
+            m_reverse.store(0);
+        }
+        applyPlayMode();
+    };
     IMediaSource *src = source();
     if (src && needsRepositioning(previous, speedIndex)) {
         Position at;
@@ -457,21 +471,15 @@ int CSSFFileSite::setSpeed(int speedIndex, bool isDst)
         const Fields f = split(at.time);
         const bool reverse = speedIndex < SPEED_INDEX_PAUSE;
         leaveOldPosition(reverse, unshownFrom(reverse, at.time), true);
+        // The new mode before the readers move: paced by the old direction,
+        // the new one's pictures are all due at once (a turn to reverse
+        // showed every key frame back to the start in a moment).
+        applySpeed();
         src->setSpeed(speedIndex, 0, f.year, f.month, f.day, f.hour, f.minute, f.second, isDst);
         endSourceMove();
+        return 0;
     }
-    m_speedIndex.store(speedIndex);
-    if (speedIndex > SPEED_INDEX_PAUSE) {
-        m_playMode.store(PLAY_MODE_FORWARD);
-        m_reverse.store(0);
-    } else if (speedIndex < SPEED_INDEX_PAUSE) {
-        m_playMode.store(PLAY_MODE_REVERSE);
-        m_reverse.store(1);
-    } else {
-        m_playMode.store(PLAY_MODE_PAUSE);
-        m_reverse.store(0);
-    }
-    applyPlayMode();
+    applySpeed();
     return 0;
 }
 

@@ -7,6 +7,7 @@
 
 #include "HoldPoints.h"
 #include "MediaSourceCodes.h"
+#include "ObservedMediaSource.h"
 
 #include <QDir>
 #include <QFile>
@@ -824,7 +825,7 @@ TEST_P(SpeedAfterAStep, IsPauseAndRewindPlaysBack)
     } else if (c.before != SPEED_INDEX_NORMAL) {
         ASSERT_NE(site->setSpeed(c.before, false), -2);
         const int phase = rec.mark();
-        ASSERT_TRUE(waitFor([&] { return rec.count(0, phase) >= 2; }));
+        ASSERT_TRUE(waitFor([&] { return rec.count(0, phase) >= 2; })) << describe(rec.pictures());
     }
     const int stepped = rec.mark();
     if (c.back)
@@ -859,6 +860,88 @@ INSTANTIATE_TEST_SUITE_P(From, SpeedAfterAStep,
                                            StepSpeedCase{"PlayForward", SPEED_INDEX_NORMAL, false},
                                            StepSpeedCase{"PlayBack", SPEED_INDEX_NORMAL, true},
                                            StepSpeedCase{"ReverseBack", SPEED_INDEX_NORMAL - 2, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- a turn by the speed control
+
+namespace {
+
+// Notes the site's play mode when it tells the readers to move to a new
+// speed: their first packets are paced by that mode.
+class ModeAtMoveSource : public ObservedMediaSource
+{
+public:
+    using ObservedMediaSource::ObservedMediaSource;
+    std::atomic<ISite *> site{nullptr};
+    std::atomic<int> modeAtMove{-1};
+
+    void setSpeed(int index, int i, int y, int mo, int d, int h, int mi, int s, bool f) override
+    {
+        if (ISite *watched = site.load()) {
+            int mode = -1;
+            watched->getPlayMode(&mode);
+            modeAtMove.store(mode);
+        }
+        ObservedMediaSource::setSpeed(index, i, y, mo, d, h, mi, s, f);
+    }
+};
+
+struct TurnCase {
+    const char *name;
+    int before; // speed index played before the turn
+    int after;
+    int mode;   // the play mode the new direction is paced by
+};
+
+std::ostream &operator<<(std::ostream &os, const TurnCase &c)
+{
+    return os << c.name;
+}
+
+} // namespace
+
+class TurnBySpeed : public ::testing::TestWithParam<TurnCase>
+{
+};
+
+// Paced by the old direction's rule, every picture of the new direction lies
+// on the far side of the clock: all are due at once, and a turn to reverse
+// on a busy machine showed every key frame back to the recording's start in
+// a moment, then stood there.
+TEST_P(TurnBySpeed, TheReadersMoveOnlyOnceTheWorkersPlayTheNewWay)
+{
+    const TurnCase c = GetParam();
+    Recorder rec;
+    ModeAtMoveSource *source = nullptr;
+    // Far enough from both ends for two pictures each way, also at x4.
+    SitePtr site = openSite(folder(kH264One).path, 1, rec, kDate, 120001, withMediaSource([&source] {
+        auto made = std::make_unique<ModeAtMoveSource>(makeMediaSource(MEDIA_SOURCE_SSF_FILE, SOURCE_KIND_FILE));
+        source = made.get();
+        return MediaSourcePtr(made.release());
+    }));
+    ASSERT_TRUE(site);
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 2; })) << describe(rec.pictures());
+    if (c.before != SPEED_INDEX_NORMAL) {
+        ASSERT_NE(site->setSpeed(c.before, false), -2);
+        const int phase = rec.mark();
+        ASSERT_TRUE(waitFor([&] { return rec.count(0, phase) >= 2; })) << describe(rec.pictures());
+    }
+    source->site.store(site.get());
+    const int turned = rec.mark();
+    ASSERT_NE(site->setSpeed(c.after, false), -2);
+    source->site.store(nullptr);
+    EXPECT_EQ(source->modeAtMove.load(), c.mode);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0, turned) >= 2; })) << describe(rec.pictures());
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, TurnBySpeed,
+                         ::testing::Values(TurnCase{"ForwardToReverse", SPEED_INDEX_NORMAL, SPEED_INDEX_NORMAL - 2,
+                                                    PLAY_MODE_REVERSE},
+                                           TurnCase{"ReverseToForward", SPEED_INDEX_NORMAL - 2, SPEED_INDEX_NORMAL,
+                                                    PLAY_MODE_FORWARD},
+                                           TurnCase{"FastToReverse", SPEED_INDEX_NORMAL + 2, SPEED_INDEX_NORMAL - 2,
+                                                    PLAY_MODE_REVERSE}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- a step while the screen lags
