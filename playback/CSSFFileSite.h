@@ -187,6 +187,9 @@ public:
     int resyncCount() const { return m_resyncs.load(); }
     // Sound packets waiting for the audio thread (for tests and tools).
     int queuedAudioPackets() const { return m_audio.queuedPackets(); }
+    // Waits for the workers that ended at the guard, a worker having told
+    // nothing (for tests and tools).
+    int givenUpWaits() const { return m_givenUpWaits.load(); }
 
     // Replaces the file media source (MediaSource_SSFFile) that the next
     // open makes, e.g. with a scripted source in tests; an empty factory
@@ -412,6 +415,7 @@ private:
     SitePlaybackClock m_clock;
 
     std::atomic<int> m_resyncs{0};
+    std::atomic<int> m_givenUpWaits{0};
     // Steady-clock nanoseconds until which a seek may hold the clock; 0: none.
     std::atomic<qint64> m_settleUntilNs{0};
 

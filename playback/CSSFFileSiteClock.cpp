@@ -208,8 +208,10 @@ void CSSFFileSite::awaitWorkers(bool (*busy)(const CVideoDecodeItem &))
         news.lock();
         if (!waiting)
             return;
-        if (!m_workerNews.wait_until(news, giveUp, [&] { return m_workerNewsCount != seen; }))
+        if (!m_workerNews.wait_until(news, giveUp, [&] { return m_workerNewsCount != seen; })) {
+            ++m_givenUpWaits;
             return;
+        }
     }
 }
 
@@ -414,19 +416,27 @@ void CSSFFileSite::stepBackward()
 void CSSFFileSite::stepClockToNext(bool onlyIfUnset)
 {
     int y, mo, d, h, mi, s, ms, unit;
+    bool moved = false;
     if (getNextPosition(&y, &mo, &d, &h, &mi, &s, &ms, &unit)) {
         std::lock_guard<std::mutex> lock(m_positionLock);
-        if (onlyIfUnset)
-            m_clock.setIfUnset(m_playPosition.time);
-        else
+        if (onlyIfUnset) {
+            moved = m_clock.setIfUnset(m_playPosition.time);
+        } else {
             setClock(m_playPosition.time);
+            moved = true;
+        }
     } else if (!onlyIfUnset) {
         // No channel's next picture is known yet (all still decoding or
         // handing on under load): left standing, the clock would hold every
         // channel on the picture it shows. Emptied, the first next picture
         // sets it, or the clock pass does once one is known.
         setClock(kNoTime);
+        moved = true;
     }
+    // Workers standing still wait for news, not for the clock. Outside the
+    // position lock, which nests inside nothing.
+    if (moved)
+        forEachWorker([](CVideoDecodeItem *item) { item->clockMoved(); });
 }
 
 int CSSFFileSite::setSpeed(int speedIndex, bool isDst)
@@ -437,6 +447,20 @@ int CSSFFileSite::setSpeed(int speedIndex, bool isDst)
     if (speedIndex != m_speedIndex.load())
         m_clockFromTarget.store(false);
     const int previous = m_speedIndex.load();
+    const auto applySpeed = [&] {
+        m_speedIndex.store(speedIndex);
+        if (speedIndex > SPEED_INDEX_PAUSE) {
+            m_playMode.store(PLAY_MODE_FORWARD);
+            m_reverse.store(0);
+        } else if (speedIndex < SPEED_INDEX_PAUSE) {
+            m_playMode.store(PLAY_MODE_REVERSE);
+            m_reverse.store(1);
+        } else {
+            m_playMode.store(PLAY_MODE_PAUSE);
+            m_reverse.store(0);
+        }
+        applyPlayMode();
+    };
     IMediaSource *src = source();
     if (src && needsRepositioning(previous, speedIndex)) {
         Position at;
@@ -448,21 +472,15 @@ int CSSFFileSite::setSpeed(int speedIndex, bool isDst)
         const Fields f = split(at.time);
         const bool reverse = speedIndex < SPEED_INDEX_PAUSE;
         leaveOldPosition(reverse, unshownFrom(reverse, at.time), true, false, 0, true);
+        // The new mode before the readers move: paced by the old direction,
+        // the new one's pictures are all due at once (a turn to reverse
+        // showed every key frame back to the start in a moment).
+        applySpeed();
         src->setSpeed(speedIndex, 0, f.year, f.month, f.day, f.hour, f.minute, f.second, isDst);
         endSourceMove();
+        return 0;
     }
-    m_speedIndex.store(speedIndex);
-    if (speedIndex > SPEED_INDEX_PAUSE) {
-        m_playMode.store(PLAY_MODE_FORWARD);
-        m_reverse.store(0);
-    } else if (speedIndex < SPEED_INDEX_PAUSE) {
-        m_playMode.store(PLAY_MODE_REVERSE);
-        m_reverse.store(1);
-    } else {
-        m_playMode.store(PLAY_MODE_PAUSE);
-        m_reverse.store(0);
-    }
-    applyPlayMode();
+    applySpeed();
     return 0;
 }
 

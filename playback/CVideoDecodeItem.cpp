@@ -71,6 +71,7 @@ void CVideoDecodeItem::setFilePlayback(bool on)
     filePlayback.store(on);
     if (!on)
         capacity.store(kLiveCapacity);
+    wakeStanding();
 }
 
 void CVideoDecodeItem::setPlayMode(int mode)
@@ -79,6 +80,30 @@ void CVideoDecodeItem::setPlayMode(int mode)
     // Playing or paused, steps still due are over.
     if (mode != PLAY_MODE_STEP_FORWARD && mode != PLAY_MODE_STEP_BACKWARD)
         answeredSerial.store(stepSerial.load());
+    wakeStanding();
+}
+
+void CVideoDecodeItem::wakeStanding()
+{
+    {
+        // Under the lock: a look that began before the bump waits on a
+        // predicate that sees it.
+        std::lock_guard<std::mutex> lock(queueLock);
+        wakes.fetch_add(1);
+    }
+    queueCondition.notify_all();
+}
+
+quint64 CVideoDecodeItem::standings() const
+{
+    std::lock_guard<std::mutex> lock(queueLock);
+    return standCount;
+}
+
+bool CVideoDecodeItem::isStanding() const
+{
+    std::lock_guard<std::mutex> lock(queueLock);
+    return standing;
 }
 
 int CVideoDecodeItem::checkWaterLevel()
@@ -177,6 +202,11 @@ void CVideoDecodeItem::notePainted(qint64 key)
     for (auto it = shown.rbegin(); it != shown.rend(); ++it) {
         if (it->key != key)
             continue;
+        // Whether a step is the channel's own to answer depends on it.
+        if (painted.key != key) {
+            wakes.fetch_add(1);
+            queueCondition.notify_all();
+        }
         painted.time = packetTime(it->packet.date, it->packet.time, it->packet.millisecond);
         painted.unitTime = it->packet.unitTime;
         painted.place = it->place;
@@ -218,6 +248,7 @@ void CVideoDecodeItem::resetPresented()
     presented.store(kNoTime);
     presentedUnit.store(0);
     ++generation;
+    queueCondition.notify_all();
 }
 
 void CVideoDecodeItem::setPresentBound(const Time &from, bool reverse, bool afterPresented, bool fromExclusive,

@@ -66,8 +66,13 @@ public:
     // How far the clock may lag behind a packet before it is presented.
     static constexpr int kPlayToleranceMs = VideoPacer::kPlayToleranceMs;
     static constexpr int kStepToleranceMs = VideoPacer::kStepToleranceMs;
-    // Poll interval while a packet is held back.
+    // Poll interval while a packet is held back for a running clock.
     static constexpr int kPollMs = 10;
+    // A worker standing still (paused, stepping, a conversion awaiting its
+    // writer) waits for what can change its answer: the queue, a command,
+    // a clock moved by the site, stop. This is only a guard against a
+    // sender that tells nothing.
+    static constexpr int kStandingGuardMs = 1000;
     // How long the queue stays empty before the end of data is reported.
     static constexpr int kEndOfDataQuietMs = 20;
     // Protection type of key frames whose first 32 bytes are enciphered.
@@ -119,6 +124,7 @@ public:
     {
         stepSerial.fetch_add(1);
         stepHeld.store(false);
+        wakeStanding();
     }
     // Steps pressed so far, and those answered by a picture.
     quint64 stepsPressed() const { return stepSerial.load(); }
@@ -127,6 +133,16 @@ public:
     // shown until it begins, or a picture paced by the moved clock before
     // the count would be followed by the step's own.
     void holdForStep() { stepHeld.store(true); }
+    // The clock was set by other than the workers (the site moved it to a
+    // step's place, or started it): a worker standing still looks again.
+    void clockMoved() { wakeStanding(); }
+    // Times the thread began to stand still with a packet in hand, and
+    // whether it stands now (waiting for an event, not for the clock).
+    quint64 standings() const;
+    bool isStanding() const;
+    // Tests lengthen the guard to see that every event wakes a standing
+    // worker by itself.
+    void setStandingGuardMs(int ms) { standingGuardMs.store(ms); }
     void setChannelName(std::string name) { exportTap.setChannelName(std::move(name)); }
     // scale: pictures for the screen are decoded at (about) width x height.
     void setDisplaySize(bool scale, int width, int height) { decodeStep.setDisplaySize(scale, width, height); }
@@ -284,11 +300,20 @@ public:
     void awaitLostTailStandIn(const Time &lostTail);
     // Ends the export keeping no file of it (a conversion stopped midway);
     // back to mode 0.
-    void discardExport() { exportTap.discard(); }
+    void discardExport()
+    {
+        exportTap.discard();
+        wakeStanding();
+    }
     // An export runs: false once stopped and after a failed write.
     bool isExporting() { return exportTap.isExporting(); }
     // See VideoExportTap::endEarly.
-    bool endExportEarly(int reason) { return exportTap.endEarly(reason); }
+    bool endExportEarly(int reason)
+    {
+        const bool ended = exportTap.endEarly(reason);
+        wakeStanding();
+        return ended;
+    }
     // Why the last export made no file or ended early; handed over once.
     VideoExportTap::Failure takeExportFailure() { return exportTap.takeFailure(); }
 
@@ -332,7 +357,13 @@ private:
     // The pacer's answer on the packet taken in `generation`, acted on: the
     // clock started, the pending time marked. pacedClock: the clock value
     // the decision was made on.
-    bool pace(const Time &time, quint64 generation, Time *pacedClock);
+    // How the thread waits for a packet not presented: for a running clock
+    // (a short poll), for an event (standing still), or not at all (the
+    // clock was started by another worker meanwhile: look again at once).
+    enum class Wait { Clock, Event, None };
+    bool pace(const Time &time, quint64 generation, Time *pacedClock, Wait *wait);
+    // Something a standing worker's answer depends on changed.
+    void wakeStanding();
     void deliverCapture(const READVSTREAM &packet, const QByteArray &payload, int width, int height,
                         bool alreadyDecoded);
     // Delivers a capture of a shown picture asked for; false when none is.
@@ -400,6 +431,12 @@ private:
     bool awaitKeyFrame = false;
     bool discarding = true;     // until start
     bool idle = false;          // the thread waits on an empty queue
+    // Bumped by every event that can change a standing worker's answer
+    // (see wakeStanding); read before a look, so that one during the look
+    // is not missed.
+    std::atomic<quint64> wakes{0};
+    bool standing = false;  // the thread stands still with a packet in hand
+    quint64 standCount = 0; // see standings
     // See setPresentBound.
     Time presentBound{boost::date_time::not_a_date_time};
     bool boundReverse = false;
@@ -452,6 +489,7 @@ private:
     std::atomic<bool> readingEnabled{false};
     std::atomic<bool> captureRequested{false};
     std::atomic<int> capacity{kFileCapacity};
+    std::atomic<int> standingGuardMs{kStandingGuardMs};
     std::atomic<Time> pending{Time(boost::date_time::not_a_date_time)};
     std::atomic<Time> presented{Time(boost::date_time::not_a_date_time)};
     std::atomic<int> presentedUnit{0};

@@ -29,6 +29,7 @@ bool CVideoDecodeItem::stopExport()
     bool reverse = false;
     const bool inStretch = exportTap.isExporting() && integrity.openStretch(&from, &lastLost, &reverse);
     const bool kept = exportTap.stop();
+    wakeStanding();
     // The stretch is told only when it closes, after the stop; the file
     // ends inside it all the same.
     if (kept && inStretch) {

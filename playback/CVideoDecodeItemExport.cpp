@@ -155,5 +155,8 @@ bool CVideoDecodeItem::startExport(const QString &path, int type, quint8 mode, i
     // The recording's own rate where the reader tells it: the count of the
     // last second falls to the key frames alone after fast play.
     const int recorded = recordingFps.load();
-    return exportTap.start(path, type, mode, rate, recorded > 0 ? recorded : fps.load(), onScreen);
+    const bool started = exportTap.start(path, type, mode, rate, recorded > 0 ? recorded : fps.load(), onScreen);
+    // A conversion's first pictures wait for the writer; the mode decides how pictures are paced.
+    wakeStanding();
+    return started;
 }

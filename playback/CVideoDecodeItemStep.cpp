@@ -76,12 +76,27 @@ void CVideoDecodeItem::runDecode()
         }
 
         Time pacedClock;
-        if (!hidden && !pace(time, taken, &pacedClock)) {
+        // Before the look: an event during it ends the wait after it.
+        const quint64 seenWakes = wakes.load();
+        Wait wait = Wait::Clock;
+        if (!hidden && !pace(time, taken, &pacedClock, &wait)) {
+            if (wait == Wait::None)
+                continue;
             std::unique_lock<std::mutex> lock(queueLock);
-            queueCondition.wait_for(lock, std::chrono::milliseconds(kPollMs), [&] {
+            const auto woken = [&] {
                 return stopping.load() || generation != taken || captureRequested.load()
-                       || shownCaptureAsked.load();
-            });
+                       || shownCaptureAsked.load() || wakes.load() != seenWakes;
+            };
+            if (wait == Wait::Clock) {
+                queueCondition.wait_for(lock, std::chrono::milliseconds(kPollMs), woken);
+                continue;
+            }
+            if (woken())
+                continue;
+            standing = true;
+            ++standCount;
+            queueCondition.wait_for(lock, std::chrono::milliseconds(standingGuardMs.load()), woken);
+            standing = false;
             continue;
         }
 
@@ -314,8 +329,9 @@ bool CVideoDecodeItem::beginHandingOn(quint64 taken, const Time &time, int unitT
     return true;
 }
 
-bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
+bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock, Wait *wait)
 {
+    *wait = Wait::Clock;
     IPlaybackClock *playbackClock = clock.load();
     VideoPacer::Situation now;
     now.packetTime = time;
@@ -360,8 +376,10 @@ bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
         // Another channel started it since the look: the next look decides
         // on its value. Set over it, this packet's start would move the clock
         // on and let that channel's next picture through in the same step.
-        if (!playbackClock->setClockIfUnset(start))
+        if (!playbackClock->setClockIfUnset(start)) {
+            *wait = Wait::None;
             return false;
+        }
         // Started before this packet (the page's target lies before its
         // data): it waits for the clock like any later picture.
         if (start < decision.clockStart) {
@@ -370,6 +388,15 @@ bool CVideoDecodeItem::pace(const Time &time, quint64 taken, Time *pacedClock)
             return false;
         }
     }
+    // Standing still, only an event changes the answer: paused, stepping
+    // (the site tells when it moves the clock), a conversion awaiting its
+    // writer. Playing, the clock runs towards the packet.
+    const bool still = now.awaitingExport
+                       || (now.filePlayback && now.hasClock
+                           && (now.playMode == PLAY_MODE_PAUSE || now.playMode == PLAY_MODE_STEP_FORWARD
+                               || now.playMode == PLAY_MODE_STEP_BACKWARD));
+    if (!decision.present && still)
+        *wait = Wait::Event;
     if (decision.pending) {
         std::lock_guard<std::mutex> lock(queueLock);
         // Told only when it changes: a held packet is looked at again

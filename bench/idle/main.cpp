@@ -6,8 +6,10 @@
 // and its ratio to the baseline's.
 //
 //   bench_idle [--channels N] [--seconds S] [--record-seconds R] [--speed-index I] [--folder DIR]
-//             [--opengl]
+//             [--opengl] [--paused-midway]
 //   --opengl: OpenGL tiles (the high-spec setting), also on a software renderer.
+//   --paused-midway: instead, the page paused a second into its recordings,
+//   every channel holding its next picture (give R well above S).
 //   I: the speed the page plays at (8 is x1, up to 14; the player's speed table)
 //   DIR: a folder of N recordings of R seconds from 12:00:00 of 2024-01-31,
 //   as `recgen folder` writes; otherwise one is generated (640x360, 25 fps).
@@ -203,9 +205,15 @@ int main(int argc, char **argv)
     QString folder;
     const QStringList args = app.arguments();
     bool openGL = false;
+    bool pausedMidway = false;
     for (int i = 1; i < args.size(); i += 2) {
         if (args[i] == QLatin1String("--opengl")) {
             openGL = true;
+            --i;
+            continue;
+        }
+        if (args[i] == QLatin1String("--paused-midway")) {
+            pausedMidway = true;
             --i;
             continue;
         }
@@ -265,6 +273,27 @@ int main(int argc, char **argv)
         OCDisplayFrame *page = currentPage(window);
         page->selectWidget(page->widgets().value(0));
         page->setSelectedPlaySpeed(speedIndex, false);
+    }
+    if (pausedMidway) {
+        const QDateTime second(QDate(2024, 1, 31), QTime(12, 0, 1));
+        if (!waitUntil([&] { return tilesAt(currentPage(window), second) == channels; }, 60000)) {
+            std::fprintf(stderr, "the page did not play (%d of %d tiles at 12:00:01)\n",
+                         tilesAt(currentPage(window), second), channels);
+            return 1;
+        }
+        OCDisplayFrame *page = currentPage(window);
+        page->selectWidget(page->widgets().value(0));
+        page->pauseSelected();
+        runEvents(1000);
+        const double midway = cpuPercent(seconds, "paused midway");
+        std::printf("%d tiles, %d s, CPU of one core: no page (baseline) %.1f%%; paused midway %.1f%% (ratio %.2f); "
+                    "load %s\n",
+                    channels, seconds, baseline, midway, midway / std::max(baseline, 0.1), qPrintable(loadAverage()));
+        std::fflush(stdout);
+        page->closeAllWidgets();
+        waitUntil([&] { return !page->isClosing(); }, 10000);
+        player.window.reset();
+        return 0;
     }
     // Played to the end: every tile on a picture of the recording's last second.
     const QDateTime last(QDate(2024, 1, 31), QTime(12, 0, 0).addSecs(recordSeconds - 1));

@@ -32,6 +32,7 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <future>
 #include <functional>
 #include <mutex>
@@ -55,10 +56,13 @@ const ptime kNoTime{boost::date_time::not_a_date_time};
 constexpr auto kPatience = std::chrono::seconds(20); // only against hangs
 
 // A clock the test sets by hand. It counts the worker's reads, and can hold
-// a read until the test lets it go.
+// a read until the test lets it go. Set by the test, it tells the workers,
+// as the site does when it moves the clock.
 class FakeClock : public IPlaybackClock
 {
 public:
+    std::function<void()> onSet;
+
     ptime getClock() const override
     {
         std::unique_lock<std::mutex> lock(m);
@@ -97,8 +101,12 @@ public:
 
     void set(const ptime &time)
     {
-        std::lock_guard<std::mutex> lock(m);
-        value = time;
+        {
+            std::lock_guard<std::mutex> lock(m);
+            value = time;
+        }
+        if (onSet)
+            onSet();
     }
     ptime get() const
     {
@@ -302,6 +310,10 @@ protected:
         info.videoCallback = boost::bind(&Recorder::onVideo, &recorder, boost::placeholders::_1,
                                          boost::placeholders::_2);
         worker = std::make_unique<CVideoDecodeItem>(0, &site, &info, exportMode, settings);
+        clock.onSet = [this] {
+            if (worker)
+                worker->clockMoved();
+        };
         worker->setLowWaterCallback([this](int) { ++lowWaterCount; });
         worker->setEndOfDataCallback([this](int) { ++endOfDataCount; });
         worker->start(&clock, 0);
@@ -333,20 +345,29 @@ protected:
                                        hevc ? 4 : 2));
     }
 
-    // True once the worker has the packet of `time` in hand and has held it
-    // through two more looks at the clock. In pause the worker reports no
-    // pending time: two looks at the clock with a packet in hand tell.
+    // True once the worker has the packet of `time` in hand and holds it:
+    // standing still (paused, stepping) until an event, or playing, through
+    // two more looks at the clock. In pause the worker reports no pending
+    // time: standing with a packet in hand tells.
     bool heldAt(const ptime &time, bool paused = false)
     {
         if (paused)
-            return clock.waitReads(2);
-        for (int tries = 0; tries < 2000; ++tries) {
-            if (worker->pendingTime() == time)
-                return clock.waitReads(2) && worker->pendingTime() == time;
-            if (!clock.waitReads(1))
-                return false;
-        }
-        return false;
+            return testsupport::waitFor([&] { return worker->isStanding(); }, kPatience);
+        bool seen = false;
+        quint64 readsThen = 0;
+        return testsupport::waitFor(
+            [&] {
+                if (worker->pendingTime() != time) {
+                    seen = false;
+                    return false;
+                }
+                if (!seen) {
+                    seen = true;
+                    readsThen = clock.readCount();
+                }
+                return worker->isStanding() || clock.readCount() >= readsThen + 2;
+            },
+            kPatience);
     }
 
     static videotest::TestStreams *streams;
@@ -680,10 +701,11 @@ TEST_F(DecodeWorkerTest, AStepsClockStartedByTwoChannelsAtOnceKeepsTheFirstOnesT
     clock.release();
     ASSERT_TRUE(testsupport::waitFor(
         [&] { return otherRecorder.count() > 0 || other.pendingTime() == frameTime(2); }, kPatience));
-    // This channel looks at its next picture again a few times, unless it
-    // shows it at once.
-    const quint64 reads = clock.readCount();
-    ASSERT_TRUE(testsupport::waitFor([&] { return recorder.count() > 1 || clock.readCount() >= reads + 4; },
+    // This channel looks at its next picture again by the clock as it is
+    // now, unless it shows it at once.
+    const quint64 stands = worker->standings();
+    worker->clockMoved();
+    ASSERT_TRUE(testsupport::waitFor([&] { return recorder.count() > 1 || worker->standings() > stands; },
                                      kPatience));
 
     EXPECT_EQ(boost::posix_time::to_simple_string(clock.get()), boost::posix_time::to_simple_string(frameTime(0)));
@@ -721,12 +743,16 @@ TEST_P(HeldStep, ShowsNothingUntilTheStepBeginsThenOnePicture)
         // The worker has looked for a step and reads the clock: the step is
         // set up before the read returns.
         clock.armGate();
+        // Standing, it looks again when something tells it to.
+        worker->clockMoved();
         ASSERT_TRUE(clock.waitGateHeld());
     }
+    const quint64 stands = worker->standings();
     worker->holdForStep();
     clock.set(frameTime(5));
     clock.release();
-    ASSERT_TRUE(clock.waitReads(3));
+    // It looked at the moved clock and stands.
+    ASSERT_TRUE(testsupport::waitFor([&] { return worker->standings() > stands; }, kPatience));
     EXPECT_EQ(recorder.count(), 1u) << "a picture was shown before the step began";
 
     worker->nextStep();
@@ -750,6 +776,111 @@ INSTANTIATE_TEST_SUITE_P(Directions, Stepping,
                          [](const ::testing::TestParamInfo<StepCase> &info) {
                              return std::string(info.param.name);
                          });
+
+// A worker standing still (paused, or stepping with its next picture held)
+// looks at its packet only when something that can change its answer
+// happens; a worker playing towards a held packet keeps looking meanwhile
+// and serves as the measure of the idle time. Each kind of event is then
+// answered by itself: the guard against a silent sender is lengthened far
+// beyond the test's patience.
+enum class Wake { Step, ClockMoved, Play, Capture, NewPacket, Stop };
+
+struct StandingCase {
+    const char *name;
+    int mode;
+    Wake wake;
+};
+
+class Standing : public DecodeWorkerTest, public ::testing::WithParamInterface<StandingCase>
+{
+};
+
+TEST_P(Standing, LooksOnlyWhenAnEventComesAndAnswersIt)
+{
+    const StandingCase c = GetParam();
+    const auto units = streams->accessUnits("intra.h264");
+    ASSERT_EQ(units.size(), 8u);
+    startWorker(c.mode);
+    worker->setStandingGuardMs(24 * 3600 * 1000);
+    const bool stepping = c.mode == PLAY_MODE_STEP_FORWARD;
+    // Stepping: frame 0 shown, frame 1 held for the next step. Paused:
+    // frame 0 held.
+    clock.set(frameTime(0));
+    feed(units, false, 0, 0, stepping ? 2 : 1);
+    if (stepping)
+        ASSERT_TRUE(recorder.waitCount(1));
+    ASSERT_TRUE(heldAt(frameTime(stepping ? 1 : 0), !stepping));
+    ASSERT_TRUE(worker->isStanding());
+
+    // The measure: a playing worker looking at a packet far ahead of its clock.
+    FakeClock tickClock;
+    CVideoDecodeItem ticker(1, &site, nullptr, 0, CVideoDecodeItem::Settings{});
+    ticker.start(&tickClock, 0);
+    ticker.setFilePlayback(true);
+    ticker.setPlayMode(PLAY_MODE_FORWARD);
+    tickClock.set(kBase);
+    ticker.enqueue(makePacket(units[0], kBase + boost::posix_time::hours(1), true));
+    const auto stopTicker = qScopeGuard([&] {
+        ticker.requestStop();
+        ticker.join();
+    });
+    const quint64 standingReads = clock.readCount();
+    ASSERT_TRUE(tickClock.waitReads(20));
+    EXPECT_EQ(clock.readCount() - standingReads, 0u) << "a standing worker looked again with nothing new";
+    EXPECT_EQ(recorder.count(), stepping ? 1u : 0u);
+
+    const quint64 stands = worker->standings();
+    switch (c.wake) {
+    case Wake::Step:
+        worker->nextStep();
+        EXPECT_TRUE(recorder.waitCount(2)) << "the step went unanswered";
+        break;
+    case Wake::ClockMoved:
+        clock.set(frameTime(1));
+        EXPECT_TRUE(recorder.waitCount(2)) << "the moved clock went unseen";
+        break;
+    case Wake::Play:
+        worker->setPlayMode(PLAY_MODE_FORWARD);
+        EXPECT_TRUE(recorder.waitCount(1)) << "play did not start";
+        break;
+    case Wake::Capture:
+        ASSERT_TRUE(worker->requestCapture());
+        ASSERT_TRUE(recorder.waitCount(2)) << "the capture went unanswered";
+        EXPECT_TRUE(recorder.all().back().capture);
+        break;
+    case Wake::NewPacket:
+        worker->flush();
+        worker->enqueue(makePacket(units[4], frameTime(4), true));
+        // It takes the new packet and stands with it.
+        EXPECT_TRUE(testsupport::waitFor([&] { return worker->standings() > stands; }, kPatience))
+            << "the new packet went unseen";
+        EXPECT_EQ(recorder.count(), 0u);
+        break;
+    case Wake::Stop: {
+        auto stopped = std::async(std::launch::async, [&] {
+            worker->requestStop();
+            worker->join();
+        });
+        EXPECT_EQ(stopped.wait_for(kPatience), std::future_status::ready) << "stop went unanswered";
+        break;
+    }
+    }
+    if (c.wake == Wake::Step || c.wake == Wake::ClockMoved) {
+        const Shot last = recorder.all().back();
+        EXPECT_EQ(CVideoDecodeItem::packetTime(last.date, last.time, last.millisecond), frameTime(1));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Events, Standing,
+    ::testing::Values(StandingCase{"StepPressed", PLAY_MODE_STEP_FORWARD, Wake::Step},
+                      StandingCase{"ClockMovedToTheStep", PLAY_MODE_STEP_FORWARD, Wake::ClockMoved},
+                      StandingCase{"PlayPressed", PLAY_MODE_PAUSE, Wake::Play},
+                      StandingCase{"CaptureAsked", PLAY_MODE_STEP_FORWARD, Wake::Capture},
+                      StandingCase{"FlushAndNewPacket", PLAY_MODE_PAUSE, Wake::NewPacket},
+                      StandingCase{"StopWhileStepping", PLAY_MODE_STEP_FORWARD, Wake::Stop},
+                      StandingCase{"StopWhilePaused", PLAY_MODE_PAUSE, Wake::Stop}),
+    [](const ::testing::TestParamInfo<StandingCase> &info) { return std::string(info.param.name); });
 
 TEST_F(DecodeWorkerTest, FlushWhilePacingKeepsTheFreshKeyFrameAndDropsTheStalePacket)
 {
@@ -802,15 +933,18 @@ TEST_F(DecodeWorkerTest, PicturesBeforeTheBoundAreDecodedButNotPresented)
         const int setsBefore = clock.setCount();
         // The first picture starts the clock; the fake clock stands still,
         // so it is then moved past the last frame, as time would.
-        auto playOn = [&](size_t count) {
-            ASSERT_TRUE(recorder.waitCount(recorder.count() + 1));
+        // `before`: the pictures recorded before the packets were fed, taken
+        // then: the first picture may come before the test looks.
+        auto playOn = [&](size_t before, size_t count) {
+            ASSERT_TRUE(recorder.waitCount(before + 1));
             clock.set(frameTime(20));
             ASSERT_TRUE(recorder.waitCount(count));
         };
         if (c.afterPresented) {
             // Frame 3 on screen, as a repositioning finds it.
+            const size_t none = recorder.count();
             feed(units, false, 0, 0, 4);
-            ASSERT_NO_FATAL_FAILURE(playOn(4));
+            ASSERT_NO_FATAL_FAILURE(playOn(none, 4));
             clock.set(kNoTime);
         }
         const size_t before = recorder.count();
@@ -818,7 +952,7 @@ TEST_F(DecodeWorkerTest, PicturesBeforeTheBoundAreDecodedButNotPresented)
         worker->resetPresented();
         // The readers go back to the key frame.
         feed(units, false, 0, 0, 8);
-        ASSERT_NO_FATAL_FAILURE(playOn(before + size_t(8 - c.firstShown)));
+        ASSERT_NO_FATAL_FAILURE(playOn(before, before + size_t(8 - c.firstShown)));
         const auto shots = recorder.all();
         ASSERT_EQ(shots.size(), before + size_t(8 - c.firstShown));
         for (size_t i = before; i < shots.size(); ++i) {
@@ -955,7 +1089,8 @@ TEST_F(DecodeWorkerTest, CaptureWhilePausedIsFullSizeAndLeavesLaterPicturesIntac
         ASSERT_TRUE(recorder.waitCount(9));
         ASSERT_TRUE(worker->requestCapture()); // twice on the same paused packet
         ASSERT_TRUE(recorder.waitCount(10));
-        EXPECT_TRUE(clock.waitReads(2));
+        // Back to standing with the held packet.
+        EXPECT_TRUE(testsupport::waitFor([&] { return worker->isStanding(); }, kPatience));
         EXPECT_EQ(recorder.count(), 10u); // paused: nothing else
         worker->setPlayMode(PLAY_MODE_FORWARD);
         clock.set(frameTime(23));

@@ -5,10 +5,13 @@
 
 #include "FileSiteTestSupport.h"
 
+#include "HoldPoints.h"
 #include "MediaSourceCodes.h"
+#include "ObservedMediaSource.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <array>
 #include <atomic>
@@ -604,32 +607,44 @@ INSTANTIATE_TEST_SUITE_P(
 // After reverse play, a step pressed while a channel is still on its way to
 // a paused seek's picture: that channel goes on with the others, to the
 // picture after the one on screen, and the channel on screen moves too.
+// Channel 1 is held where its worker decodes, so it shows nothing of the
+// sought place until let go; held inside a picture's callback instead, the
+// seek and the step would each wait for that picture to be out, and only the
+// guard against a receiver that never gives it back would end their waits.
+namespace {
+std::atomic<CallbackGate *> g_channelOneDecode{nullptr};
+void holdChannelOneDecode(holdpoints::Point where, int channel, qint64)
+{
+    if (where != holdpoints::Point::Decode || channel != 1)
+        return;
+    if (CallbackGate *gate = g_channelOneDecode.load())
+        gate->pass(true);
+}
+} // namespace
+
 TEST(StepBeforeASeekShows, AChannelStillOnItsWayStepsWithTheOthers)
 {
     CallbackGate gate;
     Recorder rec;
-    // Channel 1's decode thread waits inside the callback of a picture
-    // shown before the seek: it shows nothing of the sought place until let
-    // go. The gate closes on that thread itself, at channel 1's first
-    // picture once the play turned round: a test thread that looked later
-    // found the reverse play already at the recording's start.
-    std::atomic<int> closeFromPhase{-1};
-    rec.onPicture = [&](const Picture &p) {
-        const int from = closeFromPhase.load();
-        if (p.channel == 1 && from >= 0 && p.phase >= from && closeFromPhase.exchange(-1) >= 0)
-            gate.close();
-        gate.pass(p.channel == 1);
-    };
+    g_channelOneDecode.store(&gate);
+    holdpoints::g_hook.store(&holdChannelOneDecode);
+    const auto unhook = qScopeGuard([] {
+        holdpoints::g_hook.store(nullptr);
+        g_channelOneDecode.store(nullptr);
+    });
     const auto letGo = [&] { gate.letGo(); };
     SitePtr site = openSite(folder(kH264Four).path, maskOf(2), rec, kDate, 120003);
     ASSERT_TRUE(site);
+    // Let go before the site closes: its workers are joined then.
+    const auto letGoAtEnd = qScopeGuard(letGo);
     ASSERT_TRUE(waitFor([&] { return everyChannelHas(rec, 2, 2); })) << describe(rec.pictures());
     // Reverse play before: the step turns the readers round.
-    closeFromPhase = rec.mark();
+    const int turned = rec.mark();
     EXPECT_NE(site->setSpeed(SPEED_INDEX_NORMAL - 2, false), -2);
-    if (!gate.awaitHeld(1))
-        FAIL() << "channel 1 showed nothing more: " << describe(rec.pictures(1));
+    ASSERT_TRUE(waitFor([&] { return rec.count(1, turned) >= 1; })) << describe(rec.pictures(1));
     site->pause();
+    // From here channel 1's worker stays inside its next decode.
+    gate.close();
     const int sought = rec.mark();
     site->seek(2024, 1, 31, 12, 0, 2, false);
     // Pictures of the reverse play still on their way may come first: wait
@@ -638,12 +653,13 @@ TEST(StepBeforeASeekShows, AChannelStillOnItsWayStepsWithTheOthers)
         const std::vector<Picture> since = rec.pictures(0, sought);
         return !since.empty() && since.back().time == at(120002);
     });
+    ASSERT_TRUE(seekShown) << describe(rec.pictures());
+    if (!gate.awaitHeld(1))
+        FAIL() << "channel 1 decoded nothing after the seek: " << describe(rec.pictures(1));
     settle(rec, 200, 0);
     const int stepped = rec.mark();
-    if (seekShown)
-        site->stepForward();
+    site->stepForward();
     letGo();
-    ASSERT_TRUE(seekShown) << describe(rec.pictures());
     ASSERT_EQ(lastBefore(rec, 0, stepped), at(120002)) << describe(rec.pictures(0));
     ASSERT_TRUE(waitFor([&] { return rec.count(0, stepped) >= 1 && rec.count(1, stepped) >= 1; }))
         << describe(rec.pictures());
@@ -654,6 +670,10 @@ TEST(StepBeforeASeekShows, AChannelStillOnItsWayStepsWithTheOthers)
         ASSERT_EQ(shown.size(), 1u) << describe(rec.pictures(ch));
         EXPECT_EQ(shown[0].time, at(120002, kFrameMs)) << describe(rec.pictures(ch));
     }
+    // The seek and the step were each answered by the workers' news.
+    const auto *fileSite = dynamic_cast<const CSSFFileSite *>(site.get());
+    ASSERT_NE(fileSite, nullptr);
+    EXPECT_EQ(fileSite->givenUpWaits(), 0);
 }
 
 // ---------------------------------------------------------------- a step while every channel is busy
@@ -805,7 +825,7 @@ TEST_P(SpeedAfterAStep, IsPauseAndRewindPlaysBack)
     } else if (c.before != SPEED_INDEX_NORMAL) {
         ASSERT_NE(site->setSpeed(c.before, false), -2);
         const int phase = rec.mark();
-        ASSERT_TRUE(waitFor([&] { return rec.count(0, phase) >= 2; }));
+        ASSERT_TRUE(waitFor([&] { return rec.count(0, phase) >= 2; })) << describe(rec.pictures());
     }
     const int stepped = rec.mark();
     if (c.back)
@@ -840,6 +860,88 @@ INSTANTIATE_TEST_SUITE_P(From, SpeedAfterAStep,
                                            StepSpeedCase{"PlayForward", SPEED_INDEX_NORMAL, false},
                                            StepSpeedCase{"PlayBack", SPEED_INDEX_NORMAL, true},
                                            StepSpeedCase{"ReverseBack", SPEED_INDEX_NORMAL - 2, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- a turn by the speed control
+
+namespace {
+
+// Notes the site's play mode when it tells the readers to move to a new
+// speed: their first packets are paced by that mode.
+class ModeAtMoveSource : public ObservedMediaSource
+{
+public:
+    using ObservedMediaSource::ObservedMediaSource;
+    std::atomic<ISite *> site{nullptr};
+    std::atomic<int> modeAtMove{-1};
+
+    void setSpeed(int index, int i, int y, int mo, int d, int h, int mi, int s, bool f) override
+    {
+        if (ISite *watched = site.load()) {
+            int mode = -1;
+            watched->getPlayMode(&mode);
+            modeAtMove.store(mode);
+        }
+        ObservedMediaSource::setSpeed(index, i, y, mo, d, h, mi, s, f);
+    }
+};
+
+struct TurnCase {
+    const char *name;
+    int before; // speed index played before the turn
+    int after;
+    int mode;   // the play mode the new direction is paced by
+};
+
+std::ostream &operator<<(std::ostream &os, const TurnCase &c)
+{
+    return os << c.name;
+}
+
+} // namespace
+
+class TurnBySpeed : public ::testing::TestWithParam<TurnCase>
+{
+};
+
+// Paced by the old direction's rule, every picture of the new direction lies
+// on the far side of the clock: all are due at once, and a turn to reverse
+// on a busy machine showed every key frame back to the recording's start in
+// a moment, then stood there.
+TEST_P(TurnBySpeed, TheReadersMoveOnlyOnceTheWorkersPlayTheNewWay)
+{
+    const TurnCase c = GetParam();
+    Recorder rec;
+    ModeAtMoveSource *source = nullptr;
+    // Far enough from both ends for two pictures each way, also at x4.
+    SitePtr site = openSite(folder(kH264One).path, 1, rec, kDate, 120001, withMediaSource([&source] {
+        auto made = std::make_unique<ModeAtMoveSource>(makeMediaSource(MEDIA_SOURCE_SSF_FILE, SOURCE_KIND_FILE));
+        source = made.get();
+        return MediaSourcePtr(made.release());
+    }));
+    ASSERT_TRUE(site);
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) >= 2; })) << describe(rec.pictures());
+    if (c.before != SPEED_INDEX_NORMAL) {
+        ASSERT_NE(site->setSpeed(c.before, false), -2);
+        const int phase = rec.mark();
+        ASSERT_TRUE(waitFor([&] { return rec.count(0, phase) >= 2; })) << describe(rec.pictures());
+    }
+    source->site.store(site.get());
+    const int turned = rec.mark();
+    ASSERT_NE(site->setSpeed(c.after, false), -2);
+    source->site.store(nullptr);
+    EXPECT_EQ(source->modeAtMove.load(), c.mode);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0, turned) >= 2; })) << describe(rec.pictures());
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, TurnBySpeed,
+                         ::testing::Values(TurnCase{"ForwardToReverse", SPEED_INDEX_NORMAL, SPEED_INDEX_NORMAL - 2,
+                                                    PLAY_MODE_REVERSE},
+                                           TurnCase{"ReverseToForward", SPEED_INDEX_NORMAL - 2, SPEED_INDEX_NORMAL,
+                                                    PLAY_MODE_FORWARD},
+                                           TurnCase{"FastToReverse", SPEED_INDEX_NORMAL + 2, SPEED_INDEX_NORMAL - 2,
+                                                    PLAY_MODE_REVERSE}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- a step while the screen lags
