@@ -467,8 +467,9 @@ TEST_F(ScriptedSiteTest, ATroubleNoticeIsToldWhenPlayReachesItNotWhenTheReaderMe
             EXPECT_EQ(rec.picturesAfterStatus(code, channel), 0);
         }
         EXPECT_GT(rec.count(channel), 0u);
-        if (c.codes.size() == 2)
+        if (c.codes.size() == 2) {
             EXPECT_EQ(rec.statusTexts(c.codes.back()).size(), 1u);
+        }
         site->stop();
         site->close();
     }

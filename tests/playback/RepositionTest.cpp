@@ -527,8 +527,9 @@ TEST_P(StepBackFromReversePlay, ChoosesAsLaterStepsDo)
             SCOPED_TRACE(ch);
             const std::vector<Picture> shown = rec.pictures(ch, p.phase);
             ASSERT_EQ(shown.size(), moves(ch) ? 1u : 0u) << describe(rec.pictures(ch));
-            if (moves(ch))
+            if (moves(ch)) {
                 EXPECT_EQ(shown[0].time, p.next[size_t(ch)]);
+            }
         }
     }
     int mode = -1;
