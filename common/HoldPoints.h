@@ -1,8 +1,9 @@
 #pragma once
 // Points where a test may hold a thread a moment, as a loaded machine or a
 // slow disk would, and see what passes there: where a reader reads a unit,
-// where a worker decodes one, where a tile takes a picture to paint. Off
-// unless a test sets a hook; then one relaxed load each.
+// where a worker decodes one, where a tile takes a picture to paint (or an
+// OpenGL tile painted one no tick took). Off unless a test sets a hook; then
+// one relaxed load each.
 
 #include <QtGlobal>
 

@@ -110,6 +110,8 @@ void NDWidget::tellPainted(int index)
         time = c->frameTime;
         millisecond = c->frameMillisecond;
     }
+    // A picture the surface painted before a tick took it: painted here.
+    holdpoints::at(holdpoints::Point::Paint, channel, qint64(date) * 1000000000 + qint64(time) * 1000 + millisecond);
     if (site)
         site->notePictureOnScreen(channel, date, time, millisecond);
 }

@@ -150,11 +150,23 @@ public:
         return !testsupport::haveProgram(QStringLiteral("ffprobe"))
                || commandsequences::probedFrames(m_exportPath) >= 1;
     }
-    bool stretchNamed(int channel, const Time &) override
+    bool stretchNamed(int channel, const Time &from, const Time &to) override
     {
-        // A page tells each stretch of a channel once, as the first run
-        // over it found it; a later step over it is not told again.
-        return !m_notices[channel].empty();
+        // A page tells each stretch of a channel once: a later step over it
+        // is not told again. The tile names its ends to a tenth of a second.
+        const auto tenths = [](const Time &t, const char *edge) {
+            return t.is_not_a_date_time() ? std::string(edge) : commandsequences::clockText(t).substr(0, 10);
+        };
+        const QString named = QString::fromStdString("Damaged data skipped from " + tenths(from, "the start of the file")
+                                                     + " to " + tenths(to, "the end of the file"));
+        return m_notices[channel].count(named) > 0;
+    }
+    std::string namedStretches(int channel) override
+    {
+        std::string out;
+        for (const QString &notice : m_notices[channel])
+            out += "[" + notice.toStdString() + "] ";
+        return out;
     }
     bool showsEveryPicture() const override { return false; }
 

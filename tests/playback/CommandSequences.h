@@ -27,6 +27,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace commandsequences {
@@ -105,6 +106,19 @@ struct Model {
     {
         const auto &w = whole[size_t(ch)];
         return std::binary_search(w.begin(), w.end(), t);
+    }
+    // The stretch of spoilt pictures first met between two times, as it is
+    // named: from the whole picture before it (not-a-time: the file's
+    // start) to the whole picture after it (not-a-time: the file's end).
+    std::pair<Time, Time> stretchAfter(int ch, const Time &a) const
+    {
+        const auto &s = spoilt[size_t(ch)];
+        const auto it = s.upper_bound(a);
+        if (it == s.end())
+            return {kNoTime, kNoTime};
+        const auto &w = whole[size_t(ch)];
+        const auto before = std::lower_bound(w.begin(), w.end(), *it);
+        return {before == w.begin() ? kNoTime : *(before - 1), nextWhole(ch, *it)};
     }
     // Spoilt pictures strictly between two times.
     bool spoiltBetween(int ch, const Time &a, const Time &b) const
@@ -336,8 +350,10 @@ public:
     virtual Time still(int channel) = 0;
     virtual bool startExport(int channel, const QString &path) = 0;
     virtual bool stopExport(int channel) = 0;
-    // The damaged stretch up to `to` was named for the channel.
-    virtual bool stretchNamed(int channel, const Time &to) = 0;
+    // The damaged stretch from `from` to `to` was named for the channel,
+    // and what was named, for a message.
+    virtual bool stretchNamed(int channel, const Time &from, const Time &to) = 0;
+    virtual std::string namedStretches(int channel) = 0;
     // A tile paints only the newest of the pictures that came between its
     // ticks: presses faster than the paints show some of their pictures.
     virtual bool showsEveryPicture() const = 0;
@@ -420,8 +436,13 @@ inline std::string runCommands(unsigned seed, std::mt19937 &random, const Model 
                            + ", not a whole picture of the recording: " + describeShown(d.shown(ch, phase));
         return "";
     };
-    // Each named stretch a channel went over, up to the next whole picture.
-    std::vector<std::pair<int, Time>> toBeNamed;
+    // Each stretch a channel went over, from the whole picture before it to
+    // the one after it.
+    struct Stretch {
+        int channel;
+        Time from, to;
+    };
+    std::vector<Stretch> toBeNamed;
     int exporting = -1;
     QTemporaryDir exports;
     int exportNumber = 0;
@@ -448,7 +469,7 @@ inline std::string runCommands(unsigned seed, std::mt19937 &random, const Model 
                     if (next.is_not_a_date_time())
                         break;
                     if (!back && m.spoiltBetween(ch, t, next))
-                        toBeNamed.emplace_back(ch, next);
+                        toBeNamed.push_back({ch, m.stretchAfter(ch, t).first, m.stretchAfter(ch, t).second});
                     due[size_t(ch)].push_back(next);
                     t = next;
                 }
@@ -608,7 +629,8 @@ inline std::string runCommands(unsigned seed, std::mt19937 &random, const Model 
                             return fail("channel " + std::to_string(ch) + " from " + clockText(before[size_t(ch)])
                                         + " showed out of order or twice: " + describeShown(got));
                         if (!reverse && s == SPEED_INDEX_NORMAL && m.spoiltBetween(ch, previous, t))
-                            toBeNamed.emplace_back(ch, t);
+                            toBeNamed.push_back(
+                                {ch, m.stretchAfter(ch, previous).first, m.stretchAfter(ch, previous).second});
                         previous = t;
                     }
                 }
@@ -658,10 +680,12 @@ inline std::string runCommands(unsigned seed, std::mt19937 &random, const Model 
         if (!d.stopExport(exporting))
             return fail("the export did not stop with a file");
     }
-    for (const auto &named : toBeNamed) {
-        if (!testsupport::waitFor([&] { return d.stretchNamed(named.first, named.second); }, std::chrono::seconds(30)))
-            return fail("channel " + std::to_string(named.first) + " went over damaged pictures to "
-                        + clockText(named.second) + " and the stretch was not named");
+    for (const Stretch &named : toBeNamed) {
+        if (!testsupport::waitFor([&] { return d.stretchNamed(named.channel, named.from, named.to); },
+                                  std::chrono::seconds(30)))
+            return fail("channel " + std::to_string(named.channel) + " went over damaged pictures from "
+                        + clockText(named.from) + " to " + clockText(named.to)
+                        + " and the stretch was not named so; named: " + d.namedStretches(named.channel));
         ++tally().named;
     }
     return "";

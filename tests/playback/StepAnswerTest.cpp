@@ -692,13 +692,24 @@ public:
         return !testsupport::haveProgram(QStringLiteral("ffprobe"))
                || commandsequences::probedFrames(m_exportPath) >= 1;
     }
-    bool stretchNamed(int, const Time &to) override
+    bool stretchNamed(int, const Time &from, const Time &to) override
     {
-        const QByteArray end = QByteArray("\n2024-01-31 ") + commandsequences::clockText(to).c_str();
+        const auto timeText = [](const Time &t) {
+            return t.is_not_a_date_time() ? QByteArray("-")
+                                          : QByteArray("2024-01-31 ") + commandsequences::clockText(t).c_str();
+        };
+        const QByteArray named = timeText(from) + '\n' + timeText(to) + '\n';
         for (const QByteArray &text : m_rec.statusTexts(SOURCE_STATUS_DATA_SKIPPED))
-            if (text.contains(end))
+            if (text.startsWith(named))
                 return true;
         return false;
+    }
+    std::string namedStretches(int) override
+    {
+        std::string out;
+        for (QByteArray text : m_rec.statusTexts(SOURCE_STATUS_DATA_SKIPPED))
+            out += "[" + text.replace('\n', ' ').toStdString() + "] ";
+        return out;
     }
     bool showsEveryPicture() const override { return true; }
 
