@@ -862,7 +862,9 @@ RefVerdict expectWholeByReference(quint32 seed)
 // after it end (5105); bytes cut out of the second picture, whose length
 // then ran into the next unit and read past the file's end, so that the
 // rate counted at the file's start was 2 and the AVI held 11 pictures of 60
-// (21189).
+// (21189); zeros over an HEVC slice up to a 01 byte of its data, which made
+// a start code and a header the decoder drops, the slice cut short decoded
+// in silence and written as whole (21267).
 class WholeByReferenceSeeds : public ::testing::TestWithParam<quint32> {};
 
 TEST_P(WholeByReferenceSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
@@ -873,7 +875,7 @@ TEST_P(WholeByReferenceSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 
 INSTANTIATE_TEST_SUITE_P(Kept, WholeByReferenceSeeds, ::testing::Values(quint32(5069), quint32(5040), quint32(5112),
                                                                                 quint32(7161), quint32(5623), quint32(5732),
-                                                                                quint32(5105), quint32(21189)));
+                                                                                quint32(5105), quint32(21189), quint32(21267)));
 
 TEST(WholeByReferenceProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 {
