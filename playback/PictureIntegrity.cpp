@@ -109,6 +109,27 @@ bool PictureIntegrity::unitSizesWhole(const uint8_t *data, int length, bool hevc
     return true;
 }
 
+bool PictureIntegrity::unitHeadersWhole(const uint8_t *data, int length, bool hevc)
+{
+    if (!hevc)
+        return true;
+    constexpr int kUnspecifiedFirst = 48;
+    const auto reserved = [](int type) {
+        return (type >= 10 && type <= 15) || (type >= 22 && type <= 31) || (type >= 41 && type <= 47);
+    };
+    for (const annexb::NalUnit &unit : annexb::split(data, length, hevc)) {
+        if (unit.size < 2)
+            return false; // a header is two bytes
+        const int layer = (data[unit.offset] & 1) << 5 | data[unit.offset + 1] >> 3;
+        const int temporalPlus1 = data[unit.offset + 1] & 7;
+        if (temporalPlus1 == 0)
+            return false;
+        if (unit.type < kUnspecifiedFirst && (layer != 0 || reserved(unit.type)))
+            return false;
+    }
+    return true;
+}
+
 namespace {
 
 // Exp-Golomb values of an H.264 slice header, emulation prevention bytes
@@ -235,7 +256,7 @@ bool PictureIntegrity::note(const READVSTREAM &packet, const uint8_t *payload, i
     // start afresh refers to pictures that were lost.
     const bool lostReference = packet.afterDamage && !refs.startsAfresh;
     const bool ownWhole = !decoderDamaged && structureWhole(payload, length) && unitSizesWhole(payload, length, hevc)
-                          && unitOrderWhole(payload, length, hevc);
+                          && unitOrderWhole(payload, length, hevc) && unitHeadersWhole(payload, length, hevc);
     if (refs.startsAfresh)
         leadingLost = false;
     else if (!refs.leading)

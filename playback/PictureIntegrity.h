@@ -70,6 +70,14 @@ public:
     // header alone, so one with bytes after it is a header that damage
     // turned into it (a slice's, whose picture was lost).
     static bool unitSizesWhole(const uint8_t *data, int length, bool hevc);
+    // HEVC: every NAL unit's header is one a single-layer stream carries
+    // (layer 0, a temporal id, no reserved type; the unspecified types are
+    // left to the recorder). Zeros that run up to a 01 byte of slice data
+    // make a start code of it, and the bytes after it a header that is none
+    // of these: the decoder drops that unit in silence and decodes the
+    // slice the zeros cut short as if whole. H.264 passes (its one-byte
+    // header tells too little, and cameras use its extension types).
+    static bool unitHeadersWhole(const uint8_t *data, int length, bool hevc);
 
     // After a packet went through the decoder: its picture is whole when
     // the structure and the decoder (decoderDamaged) agree, it is no

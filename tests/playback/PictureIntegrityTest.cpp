@@ -101,6 +101,47 @@ INSTANTIATE_TEST_SUITE_P(
         Order{"HevcVpsAfterTheSlice", true, {0, 0, 1, 0x02, 0x01, 0xd0, 0x29, 0, 0, 1, 0x40, 0x01, 0x0c}, false}),
     [](const ::testing::TestParamInfo<Order> &info) { return std::string(info.param.name); });
 
+// HEVC: a header no single-layer stream carries is a start code that zeros
+// over slice data made of a 01 byte; H.264's one-byte header is left alone.
+struct Header {
+    const char *name;
+    bool hevc;
+    std::vector<uint8_t> bytes;
+    bool whole;
+};
+
+void PrintTo(const Header &h, std::ostream *os)
+{
+    *os << h.name;
+}
+
+class HeaderWitness : public ::testing::TestWithParam<Header> {};
+
+TEST_P(HeaderWitness, SeesAHeaderMadeOfSliceData)
+{
+    const Header &h = GetParam();
+    EXPECT_EQ(PictureIntegrity::unitHeadersWhole(h.bytes.data(), int(h.bytes.size()), h.hevc), h.whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, HeaderWitness,
+    ::testing::Values(
+        Header{"HevcAccessUnit", true,
+               {0, 0, 0, 1, 0x40, 0x01, 0x0c, 0, 0, 1, 0x42, 0x01, 0x01, 0, 0, 1, 0x44, 0x01, 0xc1, 0, 0, 1, 0x4e,
+                0x01, 0x05, 0, 0, 1, 0x26, 0x01, 0xaf, 0, 0, 1, 0x02, 0x03, 0xd0},
+               true},
+        Header{"HevcUnspecifiedTypeIsTheRecorders", true, {0, 0, 1, 0x02, 0x01, 0xd0, 0, 0, 1, 0x60, 0x51, 0x17}, true},
+        Header{"HevcReservedTypeOfAnotherLayer", true,
+               {0, 0, 0, 1, 0x02, 0x01, 0xd0, 0xa9, 0, 0, 0, 0, 0, 1, 0x1e, 0xef, 0x3a, 0, 0, 1, 0x02, 0x01, 0x2c},
+               false},
+        Header{"HevcReservedSliceType", true, {0, 0, 1, 0x02, 0x01, 0xd0, 0, 0, 1, 0x18, 0x01, 0x3a}, false},
+        Header{"HevcReservedNonSliceType", true, {0, 0, 1, 0x02, 0x01, 0xd0, 0, 0, 1, 0x54, 0x01, 0x3a}, false},
+        Header{"HevcTrailingPictureOfAnotherLayer", true, {0, 0, 1, 0x02, 0x01, 0xd0, 0, 0, 1, 0x02, 0x09, 0x3a}, false},
+        Header{"HevcTemporalIdZero", true, {0, 0, 1, 0x02, 0x01, 0xd0, 0, 0, 1, 0x02, 0x00, 0x3a}, false},
+        Header{"HevcHeaderCutShort", true, {0, 0, 1, 0x02, 0x01, 0xd0, 0, 0, 1, 0x02}, false},
+        Header{"H264ExtensionTypesPass", false, {0, 0, 1, 0x6e, 0x81, 0, 0, 1, 0x74, 0x81, 0, 0, 1, 0x41, 0x9a}, true}),
+    [](const ::testing::TestParamInfo<Header> &info) { return std::string(info.param.name); });
+
 using Time = PictureIntegrity::Time;
 
 Time timeAt(int ms)
@@ -248,6 +289,12 @@ const std::vector<uint8_t> kHevcCra = {0, 0, 0, 1, 0x2a, 0x01, 0xaf, 0x13};
 const std::vector<uint8_t> kHevcTrail = {0, 0, 0, 1, 0x02, 0x01, 0xd0, 0x29};
 const std::vector<uint8_t> kHevcRasl = {0, 0, 0, 1, 0x10, 0x01, 0xd0, 0x29};
 const std::vector<uint8_t> kHevcRadl = {0, 0, 0, 1, 0x0c, 0x01, 0xd0, 0x29};
+// A trailing picture of two slices, zeros over the first from its fifth
+// byte up to a 01 byte of its data, which reads as a start code: a
+// reserved type of layer 29 the decoder drops in silence.
+const std::vector<uint8_t> kHevcTrailZerosMadeAHeader = {0,    0,    0,    1, 0x02, 0x01, 0xd0, 0xa9, 0xfe, 0, 0, 0,
+                                                         0,    0,    1,    0x1e, 0xef, 0x3a, 0xb3, 0,    0,    1, 0x02,
+                                                         0x01, 0x2c, 0x81, 0x17};
 
 INSTANTIATE_TEST_SUITE_P(
     Codecs, WholeByReference,
@@ -275,6 +322,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {{kHevcIdr, true, false, true}, {kHevcTrail, false, true, false}, {kHevcTrail, false, false, false},
                   {kHevcCra, true, false, true}, {kHevcRasl, false, false, false}, {kHevcRadl, false, false, true},
                   {kHevcTrail, false, false, true}, {kHevcTrail, false, false, true}}},
+        // The decoder passes the picture the zeros cut short in silence.
+        Sequence{"HevcZerosUpToADataByteOfASlice",
+                 true,
+                 {{kHevcIdr, true, false, true}, {kHevcTrail, false, false, true},
+                  {kHevcTrailZerosMadeAHeader, false, false, false}, {kHevcTrail, false, false, false},
+                  {kHevcIdr, true, false, true}}},
         // Without a loss before it, a CRA's RASL pictures are whole.
         Sequence{"HevcCraWithoutALoss",
                  true,

@@ -560,8 +560,9 @@ TEST(WholePictureProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 // in several places at once; H.264 (CAVLC or CABAC, one or two slices) and
 // HEVC, both folder layouts, 12 to 29.97 pictures a second, one or two
 // chained files. Exported to an AVI and an MP4: every AVI picture is the
-// clean picture of its time or a stand-in inside a named stretch, the AVI
-// keeps the recording's time; every MP4 picture is the clean picture of
+// clean picture of its time or a stand-in inside a named stretch (an
+// earlier clean picture encoded again, not one near it on average with a
+// block gone wrong), the AVI keeps the recording's time; every MP4 picture is the clean picture of
 // its own time, a unit left out lies inside a named stretch, and the MP4's
 // count is the units it holds. Noise the decoder decodes in silence is
 // measured (the README's shares), not required; zeros and cuts are.
@@ -571,6 +572,20 @@ TEST(WholePictureProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 namespace {
 
 enum class RefKind { Noise, Zeros, Cut };
+
+// Pixels more than 40 grey levels apart. Encoding a picture into the AVI
+// leaves at most some 20 of 19,200 so (measured); a block decoded from
+// damage in a picture that is otherwise the one before it, 65 and more.
+int wrongPixels(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return int(a.size());
+    int count = 0;
+    for (int i = 0; i < a.size(); ++i)
+        count += std::abs(int(quint8(a[i])) - int(quint8(b[i]))) > 40 ? 1 : 0;
+    return count;
+}
+constexpr int kFewWrongPixels = 40;
 const char *const kRefKindNames[] = {"noise", "zeros", "cut"};
 
 struct RefPlace {
@@ -801,9 +816,13 @@ RefVerdict runReferenceCase(quint32 seed)
         for (int slot = 0; slot < std::min(verdict.aviFrames, verdict.pictures); ++slot) {
             if (difference(got[size_t(slot)], clean[size_t(slot)]) < kSame)
                 continue;
+            // A picture decoded from damage often keeps most of the one
+            // before it, near on average; but its damage is blocks gone
+            // wrong, where an encoded stand-in's loss is spread thin.
             bool standIn = false;
             for (int k = slot - 1; k >= 0 && !standIn; --k)
-                standIn = difference(got[size_t(slot)], clean[size_t(k)]) < kSame;
+                standIn = difference(got[size_t(slot)], clean[size_t(k)]) < kSame
+                          && wrongPixels(got[size_t(slot)], clean[size_t(k)]) <= kFewWrongPixels;
             if (!standIn)
                 verdict.aviWrong.push_back(slot);
             else if (!namedIn(stretches, stampText(*units[size_t(slot)])))
@@ -862,7 +881,9 @@ RefVerdict expectWholeByReference(quint32 seed)
 // after it end (5105); bytes cut out of the second picture, whose length
 // then ran into the next unit and read past the file's end, so that the
 // rate counted at the file's start was 2 and the AVI held 11 pictures of 60
-// (21189).
+// (21189); zeros over an HEVC slice up to a 01 byte of its data, which made
+// a start code and a header the decoder drops, the slice cut short decoded
+// in silence and written as whole (21267).
 class WholeByReferenceSeeds : public ::testing::TestWithParam<quint32> {};
 
 TEST_P(WholeByReferenceSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
@@ -873,7 +894,24 @@ TEST_P(WholeByReferenceSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 
 INSTANTIATE_TEST_SUITE_P(Kept, WholeByReferenceSeeds, ::testing::Values(quint32(5069), quint32(5040), quint32(5112),
                                                                                 quint32(7161), quint32(5623), quint32(5732),
-                                                                                quint32(5105), quint32(21189)));
+                                                                                quint32(5105), quint32(21189), quint32(21267)));
+
+// Noise the decoder passed in silence (the README's measured share), whose
+// pictures keep most of the one before them: once taken by the check for
+// stand-ins outside any named stretch, though each holds blocks decoded
+// from the damage, as the decode of its damaged unit does.
+class NoiseDecodedInSilenceSeeds : public ::testing::TestWithParam<quint32> {};
+
+TEST_P(NoiseDecodedInSilenceSeeds, ItsPicturesAreNoStandInsOutsideANamedStretch)
+{
+    expectWholeByReference(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, NoiseDecodedInSilenceSeeds,
+                         ::testing::Values(quint32(20326), quint32(20511), quint32(20712), quint32(20802),
+                                           quint32(21065), quint32(21140), quint32(21153), quint32(21325),
+                                           quint32(21497), quint32(21541), quint32(21600), quint32(21785),
+                                           quint32(21855), quint32(21935), quint32(22031)));
 
 TEST(WholeByReferenceProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 {
