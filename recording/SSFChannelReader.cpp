@@ -160,6 +160,8 @@ bool SSFChannelReader::openFile(int index)
     m_stall = Stall();
     m_chainFloor = ChainFloor();
     m_toldChange = false;
+    m_left = LeftFile();
+    m_leftCut = false;
     ++m_openSerial;
     m_endsInsideUnit = false;
     m_lastUnitTime = -1;

@@ -139,7 +139,8 @@ public:
     // (SSFile::replacedUnderItsName). True once per opened file that was
     // removed or replaced; the caller then tells it under the source's lock
     // (tellRemovedWhileOpen, status 25 or 26), and the channel plays on
-    // what the open file still holds.
+    // what the open file still holds. Also true once for the last file of
+    // the list read to its end and cut since (told as 19).
     bool findRemovedWhileOpen();
     void tellRemovedWhileOpen();
     static constexpr int OPEN_FILE_CHECK_MS = 1000;
@@ -320,6 +321,20 @@ private:
     quint64 m_removedOpen = 0;
     int m_removedOpenCode = 0;   // what was found of it: removed or replaced
     bool m_endsInsideUnit = false;   // the open file ends inside a unit
+    // The last file of the list, read to its end and left with nothing told
+    // while its pictures still play from what was read: a cut made to it
+    // now is still told (findRemovedWhileOpen). Cleared by the next open or
+    // seek.
+    struct LeftFile {
+        QString path;
+        qint64 size = -1;      // as it was read
+        quint64 device = 0;
+        quint64 inode = 0;
+        quint64 serial = 0;    // m_openSerial when it was left
+    };
+    LeftFile m_left;
+    bool m_leftCut = false;
+    static bool cutSinceLeft(const LeftFile &left);
     struct Stall {
         bool on = false;
         bool readable = false;

@@ -24,6 +24,8 @@ void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss, bool lastWhenPast)
     m_showFrom = Time(boost::posix_time::not_a_date_time);
     m_search = Search();
     m_stall = Stall();
+    m_left = LeftFile();
+    m_leftCut = false;
     if (m_file.handle())
         m_file.close();
     computeKeys();

@@ -9,7 +9,12 @@
 #include "MediaSourceCodes.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 #include <boost/date_time/posix_time/posix_time.hpp>
 
@@ -58,18 +63,49 @@ void SSFChannelReader::tellChangedFile()
     reportStatus(code, path.toUtf8(), quint64(1) << (channel % 64));
 }
 
+bool SSFChannelReader::cutSinceLeft(const LeftFile &left)
+{
+#ifdef Q_OS_UNIX
+    // The same file under its name, smaller than it was read: another file
+    // there now is not this recording's cut.
+    struct stat st;
+    if (::stat(QFile::encodeName(left.path).constData(), &st) != 0)
+        return false;
+    return quint64(st.st_dev) == left.device && quint64(st.st_ino) == left.inode && qint64(st.st_size) < left.size;
+#else
+    const QFileInfo file(left.path);
+    return file.exists() && file.size() < left.size;
+#endif
+}
+
 bool SSFChannelReader::findRemovedWhileOpen()
 {
     QString path;
     quint64 serial = 0;
+    LeftFile left;
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         // A conversion reads its one file to the end and tells it there; a
         // stand has its own word.
-        if (m_info.onlyNamedFile || m_toldChange || m_stall.on || !m_file.handle() || m_removedOpen == m_openSerial)
+        if (m_info.onlyNamedFile || m_toldChange || m_stall.on)
+            return false;
+        if (!m_file.handle() && !m_left.path.isEmpty() && !m_leftCut)
+            left = m_left;
+        else if (!m_file.handle() || m_removedOpen == m_openSerial)
             return false;
         path = m_file.path();
         serial = m_openSerial;
+    }
+    if (!left.path.isEmpty()) {
+        // Read to its end before it was cut: the channel still plays what
+        // it read, and the cut is told now rather than never.
+        if (!cutSinceLeft(left))
+            return false;
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (m_file.handle() || m_toldChange || m_left.serial != left.serial || m_left.path != left.path)
+            return false;
+        m_leftCut = true;
+        return true;
     }
     // Outside the lock: the folder may take its time to answer.
     int code = 0;
@@ -90,6 +126,18 @@ bool SSFChannelReader::findRemovedWhileOpen()
 void SSFChannelReader::tellRemovedWhileOpen()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    if (m_leftCut) {
+        m_leftCut = false;
+        if (m_file.handle() || m_toldChange || m_left.path.isEmpty())
+            return;
+        m_toldChange = true;
+        const QString path = m_left.path;
+        m_left = LeftFile();
+        qWarning("Ch.%d: %s was cut short while it played: playing what was read of it", channel + 1,
+                 qUtf8Printable(path));
+        reportStatus(SOURCE_STATUS_FILE_CUT_SHORT, path.toUtf8(), quint64(1) << (channel % 64));
+        return;
+    }
     if (m_removedOpen != m_openSerial || m_toldChange || !m_file.handle())
         return;
     // Its data stay readable while it is open: the channel plays them to

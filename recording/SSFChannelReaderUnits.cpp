@@ -85,8 +85,22 @@ void SSFChannelReader::readNextUnit()
             // A paused reader stays where it is.
             if (m_direction == Paused)
                 return;
-            // The next file's header may not be readable yet.
-            if (!advanceFile() || m_stall.on)
+            {
+                // Its pictures still play after it is closed: a cut made
+                // now is still the channel's to tell.
+                LeftFile left;
+                if (!m_toldChange && m_direction == Forward && m_file.handle() && !m_info.onlyNamedFile) {
+                    const FileStamp stamp = FileStamp::of(m_file.handle()->handle());
+                    if (stamp.valid)
+                        left = LeftFile{m_file.path(), stamp.size, stamp.device, stamp.inode, m_openSerial};
+                }
+                // The next file's header may not be readable yet.
+                if (!advanceFile()) {
+                    m_left = left;
+                    return;
+                }
+            }
+            if (m_stall.on)
                 return;
             break;
         }

@@ -2045,6 +2045,81 @@ TEST_F(ChannelReaderChangedFiles, AFileCutShortOrRemovedWhilePlayingIsReportedWi
     EXPECT_TRUE(told(h, SOURCE_STATUS_FILE_REMOVED).empty());
 }
 
+// The reader runs ahead of the screen: it may have read the last file to
+// its end, and left it, while the pictures it read still play. A cut made
+// then is still told, once, with the file's path, by the check the source
+// makes about every second; a file left whole, or another file put under
+// its name, is not told cut.
+TEST_F(ChannelReaderChangedFiles, ALastFileCutAfterTheReaderLeftItAtItsEndIsStillTold)
+{
+    enum class Then { Cut, Untouched, OtherSmallerFileUnderItsName, SeekBeforeTheCut };
+    struct Case {
+        const char *name;
+        Then then;
+        bool toldCut;
+    };
+    const Case cases[] = {
+        {"cut to 80 %", Then::Cut, true},
+        {"left whole", Then::Untouched, false},
+        {"a smaller other file under its name", Then::OtherSmallerFileUnderItsName, false},
+        {"a seek to its start, then cut", Then::SeekBeforeTheCut, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m = recgen::Manifest();
+        writeAll();
+        Harness h;
+        reader.reset(new SSFChannelReader(2, h.info));
+        for (int i = 0; i < 3; ++i)
+            reader->addRecordingFile(paths[i]);
+        reader->sortFiles();
+        start(*reader);
+        const auto all = drain(*reader);
+        ASSERT_TRUE(reader->isFinished());
+        EXPECT_EQ(int(all.size()), m.files[0].videoUnits + m.files[1].videoUnits + m.files[2].videoUnits);
+        // Nothing changed while it was read.
+        EXPECT_FALSE(reader->findRemovedWhileOpen());
+        const qint64 cutTo = m.files[2].size * 8 / 10;
+        switch (c.then) {
+        case Then::Cut: {
+            QFile f(paths[2]);
+            ASSERT_TRUE(f.resize(cutTo));
+            break;
+        }
+        case Then::Untouched: break;
+        case Then::OtherSmallerFileUnderItsName: {
+            const QString other = paths[2] + QStringLiteral(".other");
+            ASSERT_TRUE(QFile::copy(paths[2], other));
+            QFile f(other);
+            ASSERT_TRUE(f.resize(cutTo));
+            ASSERT_TRUE(QFile::remove(paths[2]));
+            ASSERT_TRUE(QFile::rename(other, paths[2]));
+            break;
+        }
+        case Then::SeekBeforeTheCut: {
+            // Open again: the file is the reader's again, and its cut is
+            // told where the reader meets it.
+            reader->seekToTime(20240131, 120004);
+            QFile f(paths[2]);
+            ASSERT_TRUE(f.resize(cutTo));
+            drain(*reader);
+            break;
+        }
+        }
+        for (int check = 0; check < 2; ++check)
+            if (reader->findRemovedWhileOpen())
+                reader->tellRemovedWhileOpen();
+        EXPECT_EQ(told(h, SOURCE_STATUS_FILE_CUT_SHORT),
+                  c.toldCut ? std::vector<QByteArray>{paths[2].toUtf8()} : std::vector<QByteArray>{});
+        for (int other : {SOURCE_STATUS_FILE_REMOVED, SOURCE_STATUS_FILE_REMOVED_OPEN, SOURCE_STATUS_FILE_CHANGED,
+                          SOURCE_STATUS_FILE_REPLACED_OPEN}) {
+            EXPECT_TRUE(told(h, other).empty()) << other;
+        }
+        // The recording on disk is the test's to change, never the reader's.
+        EXPECT_EQ(QFileInfo(paths[2]).size(), c.then == Then::Untouched ? m.files[2].size : cutTo);
+    }
+}
+
 namespace {
 
 // Where the reads of a, b, c (12:00:00, :02, :04) fail.
