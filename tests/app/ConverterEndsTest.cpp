@@ -298,8 +298,9 @@ TEST_F(ConverterEnds, ARecordingCutOrWrittenOverUnderItsConversionEndsItEarlyAnd
         const int frames = aviFrames(conversionOutputPath(path));
         EXPECT_GT(frames, 0);
         EXPECT_LT(frames, file.videoUnits);
-        if (c.change == Change::Cut)
+        if (c.change == Change::Cut) {
             EXPECT_LE(frames, 201);
+        }
     }
 }
 
@@ -441,8 +442,9 @@ TEST_F(ConverterEnds, TheRowSaysTryingAgainOnlyWhileTheReaderStandsAtItsFile)
         const bool toldAway = words.contains(away);
         EXPECT_EQ(toldAway, !c.readerDone) << words.join(QStringLiteral(" | ")).toStdString();
         EXPECT_EQ(words.filter(QStringLiteral("trying again")).isEmpty(), c.readerDone);
-        if (c.readable)
+        if (c.readable) {
             EXPECT_TRUE(words.contains(QStringLiteral("Converting...")));
+        }
         EXPECT_EQ(rowText(dialog).toStdString(), c.end.toStdString());
     }
 }
@@ -702,8 +704,9 @@ TEST_F(ConverterEnds, RandomChangesDuringAConversionAreToldAsTheyHappened)
             EXPECT_EQ(lines.value(1).toStdString(), reasons.value(c.change).toStdString());
             EXPECT_GT(frames, 0);
             EXPECT_LE(frames, file.videoUnits);
-            if (c.change == Change::Cut)
+            if (c.change == Change::Cut) {
                 EXPECT_LE(frames, cutUnit + 1);
+            }
         } else if (lines.value(0) == QLatin1String("Convert Failed")) {
             // Before a picture was converted: the reason and the recording.
             EXPECT_TRUE(failedFor.contains(c.change)) << row.toStdString();
@@ -720,10 +723,12 @@ TEST_F(ConverterEnds, RandomChangesDuringAConversionAreToldAsTheyHappened)
             ADD_FAILURE() << "row: " << row.toStdString();
         }
         // What cannot leave the file whole must say so.
-        if (c.change == Change::Cut || c.change == Change::ReplacedInPlace)
+        if (c.change == Change::Cut || c.change == Change::ReplacedInPlace) {
             EXPECT_NE(lines.value(0).toStdString(), "Convert Success");
-        if (c.change == Change::None || c.change == Change::Grown || (c.change == Change::StorageAway && toldAway))
+        }
+        if (c.change == Change::None || c.change == Change::Grown || (c.change == Change::StorageAway && toldAway)) {
             EXPECT_EQ(row.toStdString(), "Convert Success");
+        }
         const int failedAfter = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
         if (failedAfter != failedBefore)
             ++failures;

@@ -230,8 +230,9 @@ TEST_F(DialogKeys, NoConfirmingButtonCarriesACloseCross)
         const std::unique_ptr<QDialog> dialog = shown(c);
         QPushButton *confirm = child<QPushButton>(dialog.get(), c.confirm);
         ASSERT_NE(confirm, nullptr);
-        if (!confirm->icon().isNull())
+        if (!confirm->icon().isNull()) {
             EXPECT_NE(pictureOf(confirm->icon()), cross);
+        }
     }
 }
 

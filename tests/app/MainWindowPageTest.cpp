@@ -846,8 +846,9 @@ TEST_F(WindowOverPage, PageNamesFollowTheLanguageAndTheirTabsReadWhole)
         EXPECT_EQ(tabs->tabText(0).toStdString(), pattern.arg(1).toStdString());
         EXPECT_EQ(tabs->tabText(1).toStdString(), pattern.arg(2).toStdString());
         EXPECT_EQ(tabs->tabText(2), QStringLiteral("Garage")) << "a given name changed";
-        if (QLatin1String(language.code) != QLatin1String("en"))
+        if (QLatin1String(language.code) != QLatin1String("en")) {
             EXPECT_NE(tabs->tabText(0), QStringLiteral("Layout 1"));
+        }
 
         for (const QSize size : {QSize(890, 830), QSize(1300, 877), QSize(1920, 1080), QSize(2560, 1440)}) {
             SCOPED_TRACE(size.width());
@@ -865,8 +866,9 @@ TEST_F(WindowOverPage, PageNamesFollowTheLanguageAndTheirTabsReadWhole)
             // Only the smallest window may be too narrow for three tabs in
             // a wide script; then the strip takes all the room but the
             // window's drag strip.
-            if (size.width() > 890)
+            if (size.width() > 890) {
                 EXPECT_TRUE(whole) << "strip " << strip.width() << ", tabs need " << tabs->sizeHint().width();
+            }
             if (!whole) {
                 EXPECT_LE(ui->wgMoveArea->width(), 60) << "room left unused beside cut tabs";
                 continue;

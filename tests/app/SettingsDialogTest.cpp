@@ -600,8 +600,9 @@ TEST_F(SettingsDialogTest, ListsOpenWithEveryRowInView)
                 EXPECT_LE(last.bottom(), rows->viewport()->height() - 1)
                     << "row " << shown << " at " << last.y() << "+" << last.height() << " of "
                     << rows->viewport()->height();
-                if (list->count() <= list->maxVisibleItems())
+                if (list->count() <= list->maxVisibleItems()) {
                     EXPECT_EQ(rows->verticalScrollBar()->maximum(), 0);
+                }
                 if (QLatin1String(file) == QLatin1String("style_light.css"))
                     dialogtest::saveScreenshot(rows->window(), QStringLiteral("list_%1_%2").arg(QLatin1String(name), QLatin1String(language)));
                 list->hidePopup();

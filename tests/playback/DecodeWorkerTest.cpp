@@ -807,8 +807,9 @@ TEST_P(Standing, LooksOnlyWhenAnEventComesAndAnswersIt)
     // frame 0 held.
     clock.set(frameTime(0));
     feed(units, false, 0, 0, stepping ? 2 : 1);
-    if (stepping)
+    if (stepping) {
         ASSERT_TRUE(recorder.waitCount(1));
+    }
     ASSERT_TRUE(heldAt(frameTime(stepping ? 1 : 0), !stepping));
     ASSERT_TRUE(worker->isStanding());
 

@@ -112,8 +112,9 @@ TEST(ExportOverlay, TheStampFitsEveryPictureSizeWhole)
                 EXPECT_LE(layout.origin.x() + metrics.horizontalAdvance(layout.lines[i]), size.width)
                     << layout.lines[i].toStdString();
             // The name whole where the picture is wide enough for it at all.
-            if (std::string(name).size() < 24)
+            if (std::string(name).size() < 24) {
                 EXPECT_TRUE(shown.startsWith(QString::fromUtf8(name))) << shown.toStdString();
+            }
             // Big pictures keep the stamp where it always was.
             if (size.width >= 640 && std::string(name) == "CAM 01 [CH:1]") {
                 EXPECT_EQ(layout.origin, QPoint(100, 100));

@@ -633,8 +633,9 @@ TEST(BottomBarText, ANoticeKeepsWhatHappenedAndTheNamesChannelAndTime)
                                           && barTextRoom(timeMetrics, text.left(text.indexOf(name) + name.size()))
                                                  <= room
                                           && barTextRoom(timeMetrics, after) <= lastRoom);
-                if (twoWhole)
+                if (twoWhole) {
                     EXPECT_EQ(shownName, name) << fit.lines.join(QLatin1Char('|')).toStdString();
+                }
             }
         }
     }

@@ -244,8 +244,9 @@ TEST_F(PlaybackBar, NarrowBarsShrinkOrDropIconsRatherThanOverlapThem)
             EXPECT_LE(shown[i]->iconSize().width(), r.width()) << "the icon is wider than its button";
             EXPECT_GE(shown[i]->iconSize().width(), 16);
             EXPECT_LE(shown[i]->mapTo(bar, QPoint(r.width(), 0)).x(), c.width) << "out of the bar";
-            if (i + 1 < shown.size())
+            if (i + 1 < shown.size()) {
                 EXPECT_LE(r.right(), shown[i + 1]->geometry().left() - 1) << "overlaps the next button";
+            }
         }
         if (c.width == 415)
             overlaytest::saveScreenshot(bar, QStringLiteral("playback_bar_415.png"));

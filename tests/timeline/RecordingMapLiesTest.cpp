@@ -359,8 +359,9 @@ TEST_F(RecordingMapLies, ATimeTableOrIndexThatLiesGivesWayToItsRecordingsData)
                                        + QFileInfo(side).fileName() + QStringLiteral(".bad")});
         // The other channel keeps its own bars only.
         loader.loadRecordPath(file.path, 1 - file.channel);
-        if (backup)
+        if (backup) {
             EXPECT_EQ(runs(), dataRuns(day, 1 - file.channel));
+        }
         ASSERT_TRUE(TableMender::instance().waitIdle(120000));
         EXPECT_TRUE(named().isEmpty());
         loader.resetSource();

@@ -226,13 +226,15 @@ void BarEdges::checkBars(const QVector<Recording> &recs, const QVector<TIMETABLE
             // A bar's ends where its times are on the scale, to the pixel;
             // a bar's first and last ends are its data's.
             const auto at = [](double edge, double x) { return edge >= x - 0.5 - 1e-6 && edge <= x + 1.5 + 1e-6; };
-            if (run->start == rec.start && exactX(rec.start, from))
+            if (run->start == rec.start && exactX(rec.start, from)) {
                 EXPECT_TRUE(at(left, from)) << where << ": the bar of recording " << owner << " begins at " << left
                                             << ", its data at " << from;
-            if (run->end == rec.end && exactX(rec.end, to))
+            }
+            if (run->end == rec.end && exactX(rec.end, to)) {
                 EXPECT_TRUE(at(right, to) || (right - left <= 1.0 && right >= to - 0.5))
                     << where << ": the bar of recording " << owner << " ends at " << right << ", its data at "
                     << to;
+            }
             // No bar reaches into the hole before or after its recording
             // wherever the hole is wider than a short bar's
             // one pixel.

@@ -669,8 +669,9 @@ TEST_P(TimelineWidgetSizes, TheViewAndTheCursorOutliveHiddenResizes)
     if (zoom > 1)
         view->zoomAt(zoom, QPoint(400, 80), false);
     settle();
-    if (zoom > 1)
+    if (zoom > 1) {
         ASSERT_GT(view->scene()->sceneRect().width(), double(base));
+    }
     QDateTime first, last;
     ASSERT_TRUE(view->tickSpan(first, last));
     const QDateTime t = first.addSecs(first.secsTo(last) / 2);
