@@ -140,7 +140,7 @@ public:
     // removed or replaced; the caller then tells it under the source's lock
     // (tellRemovedWhileOpen, status 25 or 26), and the channel plays on
     // what the open file still holds. Also true once for the last file of
-    // the list read to its end and cut since (told as 19).
+    // the list read to its end and cut (told as 19) or removed (25) since.
     bool findRemovedWhileOpen();
     void tellRemovedWhileOpen();
     static constexpr int OPEN_FILE_CHECK_MS = 1000;
@@ -322,9 +322,9 @@ private:
     int m_removedOpenCode = 0;   // what was found of it: removed or replaced
     bool m_endsInsideUnit = false;   // the open file ends inside a unit
     // The last file of the list, read to its end and left with nothing told
-    // while its pictures still play from what was read: a cut made to it
-    // now is still told (findRemovedWhileOpen). Cleared by the next open or
-    // seek.
+    // while its pictures still play from what was read: a cut made to it, or
+    // its removal, now is still told (findRemovedWhileOpen). Cleared by the
+    // next open or seek.
     struct LeftFile {
         QString path;
         qint64 size = -1;      // as it was read
@@ -334,6 +334,7 @@ private:
     };
     LeftFile m_left;
     bool m_leftCut = false;
+    int m_leftCode = 0;   // what became of it: cut short or removed
     static bool cutSinceLeft(const LeftFile &left);
     struct Stall {
         bool on = false;

@@ -97,14 +97,19 @@ bool SSFChannelReader::findRemovedWhileOpen()
         serial = m_openSerial;
     }
     if (!left.path.isEmpty()) {
-        // Read to its end before it was cut: the channel still plays what
-        // it read, and the cut is told now rather than never.
-        if (!cutSinceLeft(left))
+        // Read to its end before it was cut or removed: the channel still
+        // plays what it read, and what became of it is told now rather
+        // than never.
+        const int code = cutSinceLeft(left)               ? SOURCE_STATUS_FILE_CUT_SHORT
+                         : goneFromItsFolder(left.path) ? SOURCE_STATUS_FILE_REMOVED_OPEN
+                                                          : 0;
+        if (code == 0)
             return false;
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (m_file.handle() || m_toldChange || m_left.serial != left.serial || m_left.path != left.path)
             return false;
         m_leftCut = true;
+        m_leftCode = code;
         return true;
     }
     // Outside the lock: the folder may take its time to answer.
@@ -133,9 +138,9 @@ void SSFChannelReader::tellRemovedWhileOpen()
         m_toldChange = true;
         const QString path = m_left.path;
         m_left = LeftFile();
-        qWarning("Ch.%d: %s was cut short while it played: playing what was read of it", channel + 1,
-                 qUtf8Printable(path));
-        reportStatus(SOURCE_STATUS_FILE_CUT_SHORT, path.toUtf8(), quint64(1) << (channel % 64));
+        qWarning("Ch.%d: %s was %s while it played: playing what was read of it", channel + 1,
+                 qUtf8Printable(path), m_leftCode == SOURCE_STATUS_FILE_REMOVED_OPEN ? "removed" : "cut short");
+        reportStatus(m_leftCode, path.toUtf8(), quint64(1) << (channel % 64));
         return;
     }
     if (m_removedOpen != m_openSerial || m_toldChange || !m_file.handle())

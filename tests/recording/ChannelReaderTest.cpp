@@ -2047,22 +2047,24 @@ TEST_F(ChannelReaderChangedFiles, AFileCutShortOrRemovedWhilePlayingIsReportedWi
 
 // The reader runs ahead of the screen: it may have read the last file to
 // its end, and left it, while the pictures it read still play. A cut made
-// then is still told, once, with the file's path, by the check the source
-// makes about every second; a file left whole, or another file put under
-// its name, is not told cut.
+// then, or its removal, is still told, once, with the file's path, by the
+// check the source makes about every second (removed: as read whole, for
+// it was); a file left whole, or another file put under its name, is not
+// told.
 TEST_F(ChannelReaderChangedFiles, ALastFileCutAfterTheReaderLeftItAtItsEndIsStillTold)
 {
-    enum class Then { Cut, Untouched, OtherSmallerFileUnderItsName, SeekBeforeTheCut };
+    enum class Then { Cut, Untouched, OtherSmallerFileUnderItsName, SeekBeforeTheCut, Removed };
     struct Case {
         const char *name;
         Then then;
-        bool toldCut;
+        int told; // the one status told, 0: none
     };
     const Case cases[] = {
-        {"cut to 80 %", Then::Cut, true},
-        {"left whole", Then::Untouched, false},
-        {"a smaller other file under its name", Then::OtherSmallerFileUnderItsName, false},
-        {"a seek to its start, then cut", Then::SeekBeforeTheCut, true},
+        {"cut to 80 %", Then::Cut, SOURCE_STATUS_FILE_CUT_SHORT},
+        {"left whole", Then::Untouched, 0},
+        {"a smaller other file under its name", Then::OtherSmallerFileUnderItsName, 0},
+        {"a seek to its start, then cut", Then::SeekBeforeTheCut, SOURCE_STATUS_FILE_CUT_SHORT},
+        {"removed", Then::Removed, SOURCE_STATUS_FILE_REMOVED_OPEN},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -2105,18 +2107,21 @@ TEST_F(ChannelReaderChangedFiles, ALastFileCutAfterTheReaderLeftItAtItsEndIsStil
             drain(*reader);
             break;
         }
+        case Then::Removed: ASSERT_TRUE(QFile::remove(paths[2])); break;
         }
         for (int check = 0; check < 2; ++check)
             if (reader->findRemovedWhileOpen())
                 reader->tellRemovedWhileOpen();
-        EXPECT_EQ(told(h, SOURCE_STATUS_FILE_CUT_SHORT),
-                  c.toldCut ? std::vector<QByteArray>{paths[2].toUtf8()} : std::vector<QByteArray>{});
-        for (int other : {SOURCE_STATUS_FILE_REMOVED, SOURCE_STATUS_FILE_REMOVED_OPEN, SOURCE_STATUS_FILE_CHANGED,
-                          SOURCE_STATUS_FILE_REPLACED_OPEN}) {
-            EXPECT_TRUE(told(h, other).empty()) << other;
+        for (int code : {SOURCE_STATUS_FILE_CUT_SHORT, SOURCE_STATUS_FILE_REMOVED, SOURCE_STATUS_FILE_REMOVED_OPEN,
+                         SOURCE_STATUS_FILE_CHANGED, SOURCE_STATUS_FILE_REPLACED_OPEN}) {
+            EXPECT_EQ(told(h, code), code == c.told ? std::vector<QByteArray>{paths[2].toUtf8()}
+                                                    : std::vector<QByteArray>{})
+                << code;
         }
         // The recording on disk is the test's to change, never the reader's.
-        EXPECT_EQ(QFileInfo(paths[2]).size(), c.then == Then::Untouched ? m.files[2].size : cutTo);
+        if (c.then != Then::Removed) {
+            EXPECT_EQ(QFileInfo(paths[2]).size(), c.then == Then::Untouched ? m.files[2].size : cutTo);
+        }
     }
 }
 
