@@ -680,6 +680,7 @@ struct RefVerdict {
     std::string group;
     std::string error;
     std::vector<int> aviWrong, aviUnnamed, mp4Wrong, mp4Unnamed;
+    std::vector<int> damaged, mp4Clean; // pictures the damage is in; MP4 pictures found clean
     int aviFrames = 0, pictures = 0, mp4Frames = 0, mp4Said = -1;
     bool measuredOnly = false; // noise: the decoder may not see it
     bool right() const
@@ -711,7 +712,7 @@ std::vector<double> pictureTimes(const QString &path)
 // summary names, and the count it says the pictures it holds.
 struct Mp4Check {
     std::string error;
-    std::vector<int> wrong, unnamed;
+    std::vector<int> wrong, unnamed, clean;
     int frames = 0, said = -1;
     bool right() const { return error.empty() && wrong.empty() && unnamed.empty() && frames == said; }
 };
@@ -740,8 +741,13 @@ Mp4Check checkMp4(const QString &source, const QString &mp4, const recgen::Video
             check.wrong.push_back(slot);
             continue;
         }
-        if (difference(got[i], clean[size_t(slot)]) >= 5.0)
+        // An MP4 copies the stream: a picture from whole units decodes as
+        // ffmpeg decodes the clean recording, byte for byte, also after a
+        // stretch left out (decoding restarts at a key frame there).
+        if (got[i] != clean[size_t(slot)])
             check.wrong.push_back(slot);
+        else
+            check.clean.push_back(slot);
         present[size_t(slot)] = true;
     }
     if (got.size() != times.size())
@@ -838,6 +844,8 @@ RefVerdict runReferenceCase(quint32 seed)
         places.push_back(place);
     }
     verdict.measuredOnly = anyNoise;
+    for (const RefPlace &p : places)
+        verdict.damaged.push_back(p.picture);
     verdict.group = std::string(hevc ? "hevc" : spec.base.video.cabac ? "h264-cabac" : "h264") + "-"
                     + (anyNoise ? "noise" : "zeros-cuts");
 
@@ -913,6 +921,7 @@ RefVerdict runReferenceCase(quint32 seed)
     verdict.mp4Unnamed = mp4.unnamed;
     verdict.mp4Frames = mp4.frames;
     verdict.mp4Said = mp4.said;
+    verdict.mp4Clean = mp4.clean;
     if (verdict.error.empty())
         verdict.error = mp4.error;
 
@@ -989,6 +998,24 @@ INSTANTIATE_TEST_SUITE_P(Kept, NoiseDecodedInSilenceSeeds,
                                            quint32(21065), quint32(21140), quint32(21153), quint32(21325),
                                            quint32(21497), quint32(21541), quint32(21600), quint32(21785),
                                            quint32(21855), quint32(21935), quint32(22031)));
+
+// Noise the decoder passed in silence, whose MP4 pictures came out a few
+// grey levels from clean on average (1.8 to 4.9): once taken for clean by
+// a check that allowed for that much, so the case passed as whole. The
+// damaged picture must be left out or told apart, never taken for clean.
+class Mp4NoiseDecodedInSilenceSeeds : public ::testing::TestWithParam<quint32> {};
+
+TEST_P(Mp4NoiseDecodedInSilenceSeeds, TheDamagedPictureIsNotTakenForClean)
+{
+    const RefVerdict v = expectWholeByReference(GetParam());
+    ASSERT_FALSE(v.damaged.empty());
+    for (int picture : v.damaged)
+        EXPECT_EQ(std::count(v.mp4Clean.begin(), v.mp4Clean.end(), picture), 0)
+            << "MP4 picture " << picture << " decoded from damage taken for clean";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, Mp4NoiseDecodedInSilenceSeeds,
+                         ::testing::Values(quint32(20054), quint32(20068), quint32(20705)));
 
 TEST(WholeByReferenceProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 {
