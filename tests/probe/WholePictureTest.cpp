@@ -625,7 +625,10 @@ INSTANTIATE_TEST_SUITE_P(
 // not whole, the AVI begun at the next file's start (404); a length made
 // too long whose unit's end was read as a head of a far time, counted as
 // the end of a first second (602). Every key frame
-// damaged: nothing written, and the export says so (1993).
+// damaged: nothing written, and the export says so (1993). Noise inside
+// HEVC pictures decoded in silence, a picture keeping most of the one
+// before it with blocks decoded from the noise: once taken by the check
+// for a stand-in outside any named stretch (1100, 1109, 1362).
 
 class WholePictureSeeds : public ::testing::TestWithParam<quint32> {};
 
@@ -636,7 +639,8 @@ TEST_P(WholePictureSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 
 INSTANTIATE_TEST_SUITE_P(Kept, WholePictureSeeds, ::testing::Values(quint32(189), quint32(220), quint32(1059), quint32(1133), quint32(1968),
                                                      quint32(2), quint32(35), quint32(25), quint32(404),
-                                                     quint32(602), quint32(1993)));
+                                                     quint32(602), quint32(1993), quint32(1100), quint32(1109),
+                                                     quint32(1362)));
 
 TEST(WholePictureProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 {
