@@ -628,7 +628,7 @@ INSTANTIATE_TEST_SUITE_P(
 // damaged: nothing written, and the export says so (1993). Noise inside
 // HEVC pictures decoded in silence, a picture keeping most of the one
 // before it with blocks decoded from the noise: once taken by the check
-// for a stand-in outside any named stretch (1100, 1109, 1362).
+// for a stand-in outside any named stretch (1100, 1109, 1362, 1594).
 
 class WholePictureSeeds : public ::testing::TestWithParam<quint32> {};
 
@@ -640,7 +640,7 @@ TEST_P(WholePictureSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 INSTANTIATE_TEST_SUITE_P(Kept, WholePictureSeeds, ::testing::Values(quint32(189), quint32(220), quint32(1059), quint32(1133), quint32(1968),
                                                      quint32(2), quint32(35), quint32(25), quint32(404),
                                                      quint32(602), quint32(1993), quint32(1100), quint32(1109),
-                                                     quint32(1362)));
+                                                     quint32(1362), quint32(1594)));
 
 TEST(WholePictureProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 {
