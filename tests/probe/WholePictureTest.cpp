@@ -57,6 +57,31 @@ double difference(const QByteArray &a, const QByteArray &b)
     return double(sum) / a.size();
 }
 
+// Pixels more than 40 grey levels apart. Encoding a picture into the AVI
+// leaves at most some 20 of 19,200 so (measured); a block decoded from
+// damage in a picture that is otherwise the one before it, 65 and more.
+int wrongPixels(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return int(a.size());
+    int count = 0;
+    for (int i = 0; i < a.size(); ++i)
+        count += std::abs(int(quint8(a[i])) - int(quint8(b[i]))) > 40 ? 1 : 0;
+    return count;
+}
+constexpr int kFewWrongPixels = 40;
+// An AVI picture against a clean one, after encoding: near on average.
+constexpr double kSame = 5.0;
+
+// Whether an AVI picture is the earlier clean picture `earlier` stood in.
+// A picture decoded from damage often keeps most of the one before it,
+// near on average; but its damage is blocks gone wrong, where an encoded
+// stand-in's loss is spread thin.
+bool standsInFor(const QByteArray &picture, const QByteArray &earlier)
+{
+    return difference(picture, earlier) < kSame && wrongPixels(picture, earlier) <= kFewWrongPixels;
+}
+
 enum class Damage { PartZeros, PartNoise, UnitZeros, UnitNoise, Audio, Length, Cut };
 const char *const kDamageNames[] = {"part-zeros", "part-noise", "unit-zeros", "unit-noise",
                                     "audio",      "length",     "cut"};
@@ -214,14 +239,13 @@ void checkFrames(const std::vector<QByteArray> &got, int pictures, const std::ve
         });
     };
     const QByteArray black(kWidth * kHeight, char(0));
-    constexpr double kSame = 5.0;
     for (int slot = 0; slot < std::min(int(got.size()), pictures); ++slot) {
         const QByteArray &picture = got[size_t(slot)];
         if (difference(picture, clean[size_t(slot)]) < kSame)
             continue;
         bool standIn = difference(picture, black) < 2.0;
         for (int k = slot - 1; k >= 0 && !standIn; --k)
-            standIn = difference(picture, clean[size_t(k)]) < kSame;
+            standIn = standsInFor(picture, clean[size_t(k)]);
         if (!standIn)
             wrong.push_back(slot);
         else if (!named(stampText(*units[size_t(slot)])))
@@ -422,6 +446,77 @@ struct Figures {
 
 } // namespace
 
+// The checker itself, on pictures made here: a picture that keeps most of
+// an earlier clean one but holds a block decoded from damage is no
+// stand-in, even inside a named stretch and near on average.
+struct FrameCheckCase {
+    const char *name;
+    enum Slot2 { Clean, Earlier, EarlierWithBlock, Black } written;
+    bool stretch; // a stretch named over slots 2 and 3
+    const char *wrong, *unnamed;
+};
+
+void PrintTo(const FrameCheckCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class FrameChecker : public ::testing::TestWithParam<FrameCheckCase> {};
+
+TEST_P(FrameChecker, TellsStandInsFromPicturesDecodedFromDamage)
+{
+    const FrameCheckCase &c = GetParam();
+    const int size = kWidth * kHeight;
+    // Clean pictures far apart; AVI encoding stood for by a spread of +-3.
+    std::vector<QByteArray> clean(4, QByteArray(size, char(0)));
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < size; ++i)
+            clean[size_t(k)][i] = char((i % kWidth + 2 * (i / kWidth) + 50 * k) % 200 + 20);
+    const auto encoded = [&](QByteArray picture) {
+        for (int i = 0; i < size; ++i)
+            picture[i] = char(quint8(picture[i]) + (i * 37 % 7) - 3);
+        return picture;
+    };
+    std::vector<QByteArray> got{encoded(clean[0]), encoded(clean[1]), {}, encoded(clean[3])};
+    switch (c.written) {
+    case FrameCheckCase::Clean: got[2] = encoded(clean[2]); break;
+    case FrameCheckCase::Earlier: got[2] = encoded(clean[1]); break;
+    case FrameCheckCase::EarlierWithBlock: {
+        // A 16x8 block gone wrong: 128 pixels 120 levels off, 0.8 on average.
+        got[2] = encoded(clean[1]);
+        for (int y = 40; y < 48; ++y)
+            for (int x = 64; x < 80; ++x)
+                got[2][y * kWidth + x] = char((quint8(got[2][y * kWidth + x]) + 120) % 256);
+        break;
+    }
+    case FrameCheckCase::Black: got[2] = QByteArray(size, char(0)); break;
+    }
+    std::vector<recgen::UnitInfo> info(4);
+    std::vector<const recgen::UnitInfo *> units;
+    for (int k = 0; k < 4; ++k) {
+        info[size_t(k)].date = 20240131;
+        info[size_t(k)].time = 100000;
+        info[size_t(k)].millisecond = 100 * k;
+        units.push_back(&info[size_t(k)]);
+    }
+    QJsonArray stretches;
+    if (c.stretch)
+        stretches.append(QJsonObject{{"from", stampText(info[2])}, {"to", stampText(info[3])}});
+    std::vector<int> wrong, unnamed;
+    checkFrames(got, 4, clean, units, stretches, wrong, unnamed);
+    EXPECT_EQ(listed(wrong), c.wrong);
+    EXPECT_EQ(listed(unnamed), c.unnamed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, FrameChecker,
+    ::testing::Values(FrameCheckCase{"Clean", FrameCheckCase::Clean, false, "", ""},
+                      FrameCheckCase{"StandInInsideAStretch", FrameCheckCase::Earlier, true, "", ""},
+                      FrameCheckCase{"BlackInsideAStretch", FrameCheckCase::Black, true, "", ""},
+                      FrameCheckCase{"StandInOutsideAStretch", FrameCheckCase::Earlier, false, "", "2"},
+                      FrameCheckCase{"BlockFromDamageInsideAStretch", FrameCheckCase::EarlierWithBlock, true, "2", ""}),
+    [](const ::testing::TestParamInfo<FrameCheckCase> &info) { return std::string(info.param.name); });
+
 // One channel, 12 fps, a key frame every 12 pictures, two chained 8 s
 // files; damage inside pictures of the second. Each damaged picture and
 // those after it up to the next key frame are not written: the last whole
@@ -530,7 +625,10 @@ INSTANTIATE_TEST_SUITE_P(
 // not whole, the AVI begun at the next file's start (404); a length made
 // too long whose unit's end was read as a head of a far time, counted as
 // the end of a first second (602). Every key frame
-// damaged: nothing written, and the export says so (1993).
+// damaged: nothing written, and the export says so (1993). Noise inside
+// HEVC pictures decoded in silence, a picture keeping most of the one
+// before it with blocks decoded from the noise: once taken by the check
+// for a stand-in outside any named stretch (1100, 1109, 1362, 1594).
 
 class WholePictureSeeds : public ::testing::TestWithParam<quint32> {};
 
@@ -541,7 +639,8 @@ TEST_P(WholePictureSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 
 INSTANTIATE_TEST_SUITE_P(Kept, WholePictureSeeds, ::testing::Values(quint32(189), quint32(220), quint32(1059), quint32(1133), quint32(1968),
                                                      quint32(2), quint32(35), quint32(25), quint32(404),
-                                                     quint32(602), quint32(1993)));
+                                                     quint32(602), quint32(1993), quint32(1100), quint32(1109),
+                                                     quint32(1362), quint32(1594)));
 
 TEST(WholePictureProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 {
@@ -573,19 +672,6 @@ namespace {
 
 enum class RefKind { Noise, Zeros, Cut };
 
-// Pixels more than 40 grey levels apart. Encoding a picture into the AVI
-// leaves at most some 20 of 19,200 so (measured); a block decoded from
-// damage in a picture that is otherwise the one before it, 65 and more.
-int wrongPixels(const QByteArray &a, const QByteArray &b)
-{
-    if (a.size() != b.size())
-        return int(a.size());
-    int count = 0;
-    for (int i = 0; i < a.size(); ++i)
-        count += std::abs(int(quint8(a[i])) - int(quint8(b[i]))) > 40 ? 1 : 0;
-    return count;
-}
-constexpr int kFewWrongPixels = 40;
 const char *const kRefKindNames[] = {"noise", "zeros", "cut"};
 
 struct RefPlace {
@@ -598,6 +684,7 @@ struct RefVerdict {
     std::string group;
     std::string error;
     std::vector<int> aviWrong, aviUnnamed, mp4Wrong, mp4Unnamed;
+    std::vector<int> damaged, mp4Clean; // pictures the damage is in; MP4 pictures found clean
     int aviFrames = 0, pictures = 0, mp4Frames = 0, mp4Said = -1;
     bool measuredOnly = false; // noise: the decoder may not see it
     bool right() const
@@ -629,7 +716,7 @@ std::vector<double> pictureTimes(const QString &path)
 // summary names, and the count it says the pictures it holds.
 struct Mp4Check {
     std::string error;
-    std::vector<int> wrong, unnamed;
+    std::vector<int> wrong, unnamed, clean;
     int frames = 0, said = -1;
     bool right() const { return error.empty() && wrong.empty() && unnamed.empty() && frames == said; }
 };
@@ -658,8 +745,13 @@ Mp4Check checkMp4(const QString &source, const QString &mp4, const recgen::Video
             check.wrong.push_back(slot);
             continue;
         }
-        if (difference(got[i], clean[size_t(slot)]) >= 5.0)
+        // An MP4 copies the stream: a picture from whole units decodes as
+        // ffmpeg decodes the clean recording, byte for byte, also after a
+        // stretch left out (decoding restarts at a key frame there).
+        if (got[i] != clean[size_t(slot)])
             check.wrong.push_back(slot);
+        else
+            check.clean.push_back(slot);
         present[size_t(slot)] = true;
     }
     if (got.size() != times.size())
@@ -756,6 +848,8 @@ RefVerdict runReferenceCase(quint32 seed)
         places.push_back(place);
     }
     verdict.measuredOnly = anyNoise;
+    for (const RefPlace &p : places)
+        verdict.damaged.push_back(p.picture);
     verdict.group = std::string(hevc ? "hevc" : spec.base.video.cabac ? "h264-cabac" : "h264") + "-"
                     + (anyNoise ? "noise" : "zeros-cuts");
 
@@ -802,7 +896,6 @@ RefVerdict runReferenceCase(quint32 seed)
                    && (s.value("to").isNull() || t <= s.value("to").toString());
         });
     };
-    constexpr double kSame = 5.0;
 
     // The AVI: every slot the clean picture of its time, or a stand-in.
     const QString avi = dir.filePath("out.avi");
@@ -816,13 +909,9 @@ RefVerdict runReferenceCase(quint32 seed)
         for (int slot = 0; slot < std::min(verdict.aviFrames, verdict.pictures); ++slot) {
             if (difference(got[size_t(slot)], clean[size_t(slot)]) < kSame)
                 continue;
-            // A picture decoded from damage often keeps most of the one
-            // before it, near on average; but its damage is blocks gone
-            // wrong, where an encoded stand-in's loss is spread thin.
             bool standIn = false;
             for (int k = slot - 1; k >= 0 && !standIn; --k)
-                standIn = difference(got[size_t(slot)], clean[size_t(k)]) < kSame
-                          && wrongPixels(got[size_t(slot)], clean[size_t(k)]) <= kFewWrongPixels;
+                standIn = standsInFor(got[size_t(slot)], clean[size_t(k)]);
             if (!standIn)
                 verdict.aviWrong.push_back(slot);
             else if (!namedIn(stretches, stampText(*units[size_t(slot)])))
@@ -836,6 +925,7 @@ RefVerdict runReferenceCase(quint32 seed)
     verdict.mp4Unnamed = mp4.unnamed;
     verdict.mp4Frames = mp4.frames;
     verdict.mp4Said = mp4.said;
+    verdict.mp4Clean = mp4.clean;
     if (verdict.error.empty())
         verdict.error = mp4.error;
 
@@ -912,6 +1002,24 @@ INSTANTIATE_TEST_SUITE_P(Kept, NoiseDecodedInSilenceSeeds,
                                            quint32(21065), quint32(21140), quint32(21153), quint32(21325),
                                            quint32(21497), quint32(21541), quint32(21600), quint32(21785),
                                            quint32(21855), quint32(21935), quint32(22031)));
+
+// Noise the decoder passed in silence, whose MP4 pictures came out a few
+// grey levels from clean on average (1.8 to 4.9): once taken for clean by
+// a check that allowed for that much, so the case passed as whole. The
+// damaged picture must be left out or told apart, never taken for clean.
+class Mp4NoiseDecodedInSilenceSeeds : public ::testing::TestWithParam<quint32> {};
+
+TEST_P(Mp4NoiseDecodedInSilenceSeeds, TheDamagedPictureIsNotTakenForClean)
+{
+    const RefVerdict v = expectWholeByReference(GetParam());
+    ASSERT_FALSE(v.damaged.empty());
+    for (int picture : v.damaged)
+        EXPECT_EQ(std::count(v.mp4Clean.begin(), v.mp4Clean.end(), picture), 0)
+            << "MP4 picture " << picture << " decoded from damage taken for clean";
+}
+
+INSTANTIATE_TEST_SUITE_P(Kept, Mp4NoiseDecodedInSilenceSeeds,
+                         ::testing::Values(quint32(20054), quint32(20068), quint32(20705)));
 
 TEST(WholeByReferenceProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 {
