@@ -1175,8 +1175,9 @@ TEST_P(KeyPictureDamage, NoPictureReferringToItIsWhole)
     const std::vector<QJsonObject> statuses = steps.ofType("status");
     const bool told = std::any_of(statuses.begin(), statuses.end(),
                                   [](const QJsonObject &s) { return s.value("code").toInt() == 18; });
-    if (c.steps > c.presented)
+    if (c.steps > c.presented) {
         EXPECT_TRUE(told) << steps.standardOutput.constData();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
