@@ -44,6 +44,60 @@ int firstStartCode(const uint8_t *data, int length)
     return -1;
 }
 
+using Units = std::vector<annexb::NalUnit>;
+
+bool sizesWhole(const Units &units, bool hevc)
+{
+    constexpr int kH264EndOfSequence = 10, kH264EndOfStream = 11;
+    constexpr int kHevcEndOfSequence = 36, kHevcEndOfBitstream = 37;
+    for (const annexb::NalUnit &unit : units) {
+        const bool end = hevc ? unit.type == kHevcEndOfSequence || unit.type == kHevcEndOfBitstream
+                              : unit.type == kH264EndOfSequence || unit.type == kH264EndOfStream;
+        if (end && unit.size > (hevc ? 2 : 1))
+            return false;
+    }
+    return true;
+}
+
+bool headersWhole(const uint8_t *data, const Units &units, bool hevc)
+{
+    if (!hevc)
+        return true;
+    constexpr int kUnspecifiedFirst = 48;
+    const auto reserved = [](int type) {
+        return (type >= 10 && type <= 15) || (type >= 22 && type <= 31) || (type >= 41 && type <= 47);
+    };
+    for (const annexb::NalUnit &unit : units) {
+        if (unit.size < 2)
+            return false; // a header is two bytes
+        const int layer = (data[unit.offset] & 1) << 5 | data[unit.offset + 1] >> 3;
+        const int temporalPlus1 = data[unit.offset + 1] & 7;
+        if (temporalPlus1 == 0)
+            return false;
+        if (unit.type < kUnspecifiedFirst && (layer != 0 || reserved(unit.type)))
+            return false;
+    }
+    return true;
+}
+
+bool orderWhole(const Units &units, bool hevc)
+{
+    // H.264: SEI 6, SPS 7, PPS 8, delimiter 9. HEVC: VPS, SPS, PPS,
+    // delimiter 32 to 35, prefix SEI 39.
+    const auto beforeSlices = [hevc](int type) {
+        return hevc ? (type >= annexb::kHevcVps && type <= annexb::kHevcAud) || type == 39
+                    : type >= 6 && type <= annexb::kH264Aud;
+    };
+    bool sliceSeen = false;
+    for (const annexb::NalUnit &unit : units) {
+        if (annexb::isPicture(unit.type, hevc))
+            sliceSeen = true;
+        else if (sliceSeen && beforeSlices(unit.type))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool PictureIntegrity::structureWhole(const uint8_t *data, int length)
@@ -98,36 +152,12 @@ bool PictureIntegrity::expectsPicture(const uint8_t *data, int length, bool hevc
 
 bool PictureIntegrity::unitSizesWhole(const uint8_t *data, int length, bool hevc)
 {
-    constexpr int kH264EndOfSequence = 10, kH264EndOfStream = 11;
-    constexpr int kHevcEndOfSequence = 36, kHevcEndOfBitstream = 37;
-    for (const annexb::NalUnit &unit : annexb::split(data, length, hevc)) {
-        const bool end = hevc ? unit.type == kHevcEndOfSequence || unit.type == kHevcEndOfBitstream
-                              : unit.type == kH264EndOfSequence || unit.type == kH264EndOfStream;
-        if (end && unit.size > (hevc ? 2 : 1))
-            return false;
-    }
-    return true;
+    return sizesWhole(annexb::split(data, length, hevc), hevc);
 }
 
 bool PictureIntegrity::unitHeadersWhole(const uint8_t *data, int length, bool hevc)
 {
-    if (!hevc)
-        return true;
-    constexpr int kUnspecifiedFirst = 48;
-    const auto reserved = [](int type) {
-        return (type >= 10 && type <= 15) || (type >= 22 && type <= 31) || (type >= 41 && type <= 47);
-    };
-    for (const annexb::NalUnit &unit : annexb::split(data, length, hevc)) {
-        if (unit.size < 2)
-            return false; // a header is two bytes
-        const int layer = (data[unit.offset] & 1) << 5 | data[unit.offset + 1] >> 3;
-        const int temporalPlus1 = data[unit.offset + 1] & 7;
-        if (temporalPlus1 == 0)
-            return false;
-        if (unit.type < kUnspecifiedFirst && (layer != 0 || reserved(unit.type)))
-            return false;
-    }
-    return true;
+    return headersWhole(data, annexb::split(data, length, hevc), hevc);
 }
 
 namespace {
@@ -198,29 +228,21 @@ bool h264IntraSlice(const uint8_t *unit, int size)
 
 bool PictureIntegrity::unitOrderWhole(const uint8_t *data, int length, bool hevc)
 {
-    // H.264: SEI 6, SPS 7, PPS 8, delimiter 9. HEVC: VPS, SPS, PPS,
-    // delimiter 32 to 35, prefix SEI 39.
-    const auto beforeSlices = [hevc](int type) {
-        return hevc ? (type >= annexb::kHevcVps && type <= annexb::kHevcAud) || type == 39
-                    : type >= 6 && type <= annexb::kH264Aud;
-    };
-    bool sliceSeen = false;
-    for (const annexb::NalUnit &unit : annexb::split(data, length, hevc)) {
-        if (annexb::isPicture(unit.type, hevc))
-            sliceSeen = true;
-        else if (sliceSeen && beforeSlices(unit.type))
-            return false;
-    }
-    return true;
+    return orderWhole(annexb::split(data, length, hevc), hevc);
 }
 
 PictureIntegrity::References PictureIntegrity::referencesOf(const uint8_t *data, int length, bool hevc,
                                                             bool flaggedKey)
 {
+    return referencesOf(data, annexb::split(data, length, hevc), hevc, flaggedKey);
+}
+
+PictureIntegrity::References PictureIntegrity::referencesOf(const uint8_t *data, const std::vector<annexb::NalUnit> &units,
+                                                            bool hevc, bool flaggedKey)
+{
     constexpr int kHevcRadlFirst = 6, kHevcRaslLast = 9, kHevcRaslFirst = 8;
     constexpr int kHevcIrapFirst = 16, kHevcIrapLast = 23;
     References refs;
-    const std::vector<annexb::NalUnit> units = annexb::split(data, length, hevc);
     bool anySlice = false, allIntra = true, idr = false;
     for (const annexb::NalUnit &unit : units) {
         if (!annexb::isPicture(unit.type, hevc))
@@ -251,12 +273,14 @@ bool PictureIntegrity::note(const READVSTREAM &packet, const uint8_t *payload, i
     const bool hevc = VideoDecodeStep::codecKindOf(packet) == 1;
     // What the picture refers to is read from its own NAL units, not from
     // the recorder's flag nor from the decoder's silence.
-    const References refs = referencesOf(payload, length, hevc, packet.isKeyFrame != 0);
+    // Split once: every check below reads the same units.
+    const std::vector<annexb::NalUnit> units = annexb::split(payload, length, hevc);
+    const References refs = referencesOf(payload, units, hevc, packet.isKeyFrame != 0);
     // After damaged data the reader went past, a picture that does not
     // start afresh refers to pictures that were lost.
     const bool lostReference = packet.afterDamage && !refs.startsAfresh;
-    const bool ownWhole = !decoderDamaged && structureWhole(payload, length) && unitSizesWhole(payload, length, hevc)
-                          && unitOrderWhole(payload, length, hevc) && unitHeadersWhole(payload, length, hevc);
+    const bool ownWhole = !decoderDamaged && structureWhole(payload, length) && sizesWhole(units, hevc)
+                          && orderWhole(units, hevc) && headersWhole(payload, units, hevc);
     if (refs.startsAfresh)
         leadingLost = false;
     else if (!refs.leading)

@@ -17,8 +17,12 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <vector>
 
 class READVSTREAM;
+namespace annexb {
+struct NalUnit;
+}
 
 class PictureIntegrity
 {
@@ -66,6 +70,9 @@ public:
     // Data without NAL units (no Annex B stream) takes the recorder's key
     // flag for startsAfresh.
     static References referencesOf(const uint8_t *data, int length, bool hevc, bool flaggedKey);
+    // The same from the payload's NAL units, split already.
+    static References referencesOf(const uint8_t *data, const std::vector<annexb::NalUnit> &units, bool hevc,
+                                   bool flaggedKey);
     // The NAL units' own sizes: an end of sequence or of stream is its
     // header alone, so one with bytes after it is a header that damage
     // turned into it (a slice's, whose picture was lost).
