@@ -347,9 +347,10 @@ void VideoExportTap::settleHeld()
         // The picture on the screen went to the file already, or nothing of
         // the present place is painted yet: what waits came after it. Else
         // the screen told of none of them: all go.
-        const qint64 key = keyOnScreen();
-        const bool written = screenTells()
-                             && (key == 0 || std::find(writtenKeys.begin(), writtenKeys.end(), key) != writtenKeys.end());
+        qint64 key = 0;
+        const bool tells = screen && screen(&key);
+        const bool written
+            = tells && (key == 0 || std::find(writtenKeys.begin(), writtenKeys.end(), key) != writtenKeys.end());
         while (!written && !held.empty())
             releaseFront();
     }
