@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QTime>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -171,6 +172,10 @@ bool SSFChannelReader::openFile(int index)
     m_idx.clear();
 
     const QString path = m_files[index].path;
+    // Opened again, it is the open file's checks that tell what became of it.
+    m_passed.erase(std::remove_if(m_passed.begin(), m_passed.end(),
+                                  [&](const LeftFile &left) { return left.path == path; }),
+                   m_passed.end());
     if (!m_file.open(path)) {
         // A conversion is of this one file: there is nothing to wait for.
         if (m_info.onlyNamedFile) {

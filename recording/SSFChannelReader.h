@@ -336,6 +336,17 @@ private:
     bool m_leftCut = false;
     int m_leftCode = 0;   // what became of it: cut short or removed
     static bool cutSinceLeft(const LeftFile &left);
+    // What became of a file left whole since: cut short, removed, or 0.
+    static int changeSinceLeft(const LeftFile &left);
+    // Files of the chain left at their end for the next one, with nothing
+    // told: their pictures may still play, and a seek back would meet them,
+    // so a cut or removal of one is told once (findRemovedWhileOpen), for
+    // the timeline and the list to stop believing it. The latest few only;
+    // cleared by a seek.
+    static constexpr size_t PASSED_FILES_KEPT = 16;
+    std::vector<LeftFile> m_passed;
+    std::vector<std::pair<LeftFile, int>> m_passedChanged;   // found, not yet told
+    bool findPassedChanged();
     struct Stall {
         bool on = false;
         bool readable = false;

@@ -26,6 +26,8 @@ void SSFChannelReader::seekToTime(int yyyymmdd, int hhmmss, bool lastWhenPast)
     m_stall = Stall();
     m_left = LeftFile();
     m_leftCut = false;
+    m_passed.clear();
+    m_passedChanged.clear();
     if (m_file.handle())
         m_file.close();
     computeKeys();

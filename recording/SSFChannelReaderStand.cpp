@@ -8,6 +8,8 @@
 
 #include "MediaSourceCodes.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -78,8 +80,49 @@ bool SSFChannelReader::cutSinceLeft(const LeftFile &left)
 #endif
 }
 
+int SSFChannelReader::changeSinceLeft(const LeftFile &left)
+{
+    return cutSinceLeft(left)               ? SOURCE_STATUS_FILE_CUT_SHORT
+           : goneFromItsFolder(left.path) ? SOURCE_STATUS_FILE_REMOVED_OPEN
+                                            : 0;
+}
+
+bool SSFChannelReader::findPassedChanged()
+{
+    std::vector<LeftFile> passed;
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (m_info.onlyNamedFile || m_passed.empty())
+            return false;
+        passed = m_passed;
+    }
+    // Outside the lock: the folders may take their time to answer.
+    std::vector<std::pair<LeftFile, int>> found;
+    for (const LeftFile &left : passed)
+        if (const int code = changeSinceLeft(left))
+            found.emplace_back(left, code);
+    if (found.empty())
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    bool any = false;
+    for (const auto &change : found) {
+        // Gone from the list meanwhile: a seek, or opened again.
+        const auto it = std::find_if(m_passed.begin(), m_passed.end(), [&](const LeftFile &left) {
+            return left.serial == change.first.serial && left.path == change.first.path;
+        });
+        if (it == m_passed.end())
+            continue;
+        m_passed.erase(it);
+        m_passedChanged.push_back(change);
+        any = true;
+    }
+    return any;
+}
+
 bool SSFChannelReader::findRemovedWhileOpen()
 {
+    // Files left for the next one are told whatever the open file is.
+    const bool passed = findPassedChanged();
     QString path;
     quint64 serial = 0;
     LeftFile left;
@@ -88,11 +131,11 @@ bool SSFChannelReader::findRemovedWhileOpen()
         // A conversion reads its one file to the end and tells it there; a
         // stand has its own word.
         if (m_info.onlyNamedFile || m_toldChange || m_stall.on)
-            return false;
+            return passed;
         if (!m_file.handle() && !m_left.path.isEmpty() && !m_leftCut)
             left = m_left;
         else if (!m_file.handle() || m_removedOpen == m_openSerial)
-            return false;
+            return passed;
         path = m_file.path();
         serial = m_openSerial;
     }
@@ -100,14 +143,12 @@ bool SSFChannelReader::findRemovedWhileOpen()
         // Read to its end before it was cut or removed: the channel still
         // plays what it read, and what became of it is told now rather
         // than never.
-        const int code = cutSinceLeft(left)               ? SOURCE_STATUS_FILE_CUT_SHORT
-                         : goneFromItsFolder(left.path) ? SOURCE_STATUS_FILE_REMOVED_OPEN
-                                                          : 0;
+        const int code = changeSinceLeft(left);
         if (code == 0)
-            return false;
+            return passed;
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (m_file.handle() || m_toldChange || m_left.serial != left.serial || m_left.path != left.path)
-            return false;
+            return passed;
         m_leftCut = true;
         m_leftCode = code;
         return true;
@@ -119,10 +160,10 @@ bool SSFChannelReader::findRemovedWhileOpen()
     else if (m_file.replacedUnderItsName())
         code = SOURCE_STATUS_FILE_REPLACED_OPEN;
     if (code == 0)
-        return false;
+        return passed;
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
     if (serial != m_openSerial || m_toldChange || !m_file.handle())
-        return false;
+        return passed;
     m_removedOpen = serial;
     m_removedOpenCode = code;
     return true;
@@ -131,6 +172,12 @@ bool SSFChannelReader::findRemovedWhileOpen()
 void SSFChannelReader::tellRemovedWhileOpen()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    for (const auto &change : m_passedChanged) {
+        qWarning("Ch.%d: %s was %s after it was read whole", channel + 1, qUtf8Printable(change.first.path),
+                 change.second == SOURCE_STATUS_FILE_REMOVED_OPEN ? "removed" : "cut short");
+        reportStatus(change.second, change.first.path.toUtf8(), quint64(1) << (channel % 64));
+    }
+    m_passedChanged.clear();
     if (m_leftCut) {
         m_leftCut = false;
         if (m_file.handle() || m_toldChange || m_left.path.isEmpty())

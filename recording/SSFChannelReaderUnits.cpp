@@ -99,6 +99,11 @@ void SSFChannelReader::readNextUnit()
                     m_left = left;
                     return;
                 }
+                if (!left.path.isEmpty()) {
+                    if (m_passed.size() >= PASSED_FILES_KEPT)
+                        m_passed.erase(m_passed.begin());
+                    m_passed.push_back(left);
+                }
             }
             if (m_stall.on)
                 return;

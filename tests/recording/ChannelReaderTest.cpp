@@ -2125,6 +2125,109 @@ TEST_F(ChannelReaderChangedFiles, ALastFileCutAfterTheReaderLeftItAtItsEndIsStil
     }
 }
 
+// A file of the chain left at its end for the next one is not the reader's
+// any more, but its pictures may still play and a seek back would meet it:
+// cut or removed afterwards, it is told once with its path, whichever file
+// the reader is in, and the channel plays on; a file left whole, or another
+// file put under its name, is not told.
+TEST_F(ChannelReaderChangedFiles, AFileTheReaderLeftForTheNextOneIsToldWhenCutOrRemovedAfterwards)
+{
+    enum class Then { Cut, Removed, Untouched, OtherSmallerFileUnderItsName, SeekBackThenCut };
+    struct Case {
+        const char *name;
+        int readInto;               // the file the reader is in when the change is made
+        std::vector<int> changed;   // the files changed
+        Then then;
+        int told;                   // the one status told, of each changed file; 0: none
+    };
+    const Case cases[] = {
+        {"first cut to 80 % while the second is read", 1, {0}, Then::Cut, SOURCE_STATUS_FILE_CUT_SHORT},
+        {"first removed while the second is read", 1, {0}, Then::Removed, SOURCE_STATUS_FILE_REMOVED_OPEN},
+        {"first and second removed while the third is read", 2, {0, 1}, Then::Removed,
+         SOURCE_STATUS_FILE_REMOVED_OPEN},
+        {"second cut once the whole chain was read", 3, {1}, Then::Cut, SOURCE_STATUS_FILE_CUT_SHORT},
+        {"first left whole", 1, {0}, Then::Untouched, 0},
+        {"a smaller other file under the first's name", 1, {0}, Then::OtherSmallerFileUnderItsName, 0},
+        {"a seek back into the first, then its cut", 1, {0}, Then::SeekBackThenCut, SOURCE_STATUS_FILE_CUT_SHORT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m = recgen::Manifest();
+        writeAll();
+        Harness h;
+        reader.reset(new SSFChannelReader(2, h.info));
+        for (int i = 0; i < 3; ++i)
+            reader->addRecordingFile(paths[i]);
+        reader->sortFiles();
+        start(*reader);
+        int total = 0;
+        for (int i = 0; i < 3; ++i)
+            total += m.files[i].videoUnits;
+        // A few units into the file, or the whole chain.
+        int taken = 0;
+        for (int i = 0; i < c.readInto && i < 3; ++i)
+            taken += m.files[i].videoUnits;
+        if (c.readInto < 3)
+            taken += 3;
+        ASSERT_EQ(int(drain(*reader, taken).size()), taken);
+        EXPECT_FALSE(reader->findRemovedWhileOpen());
+        std::vector<qint64> cutTo;
+        for (int file : c.changed) {
+            cutTo.push_back(m.files[file].size * 8 / 10);
+            switch (c.then) {
+            case Then::Cut: {
+                QFile f(paths[file]);
+                ASSERT_TRUE(f.resize(cutTo.back()));
+                break;
+            }
+            case Then::Removed: ASSERT_TRUE(QFile::remove(paths[file])); break;
+            case Then::Untouched: break;
+            case Then::OtherSmallerFileUnderItsName: {
+                const QString other = paths[file] + QStringLiteral(".other");
+                ASSERT_TRUE(QFile::copy(paths[file], other));
+                QFile f(other);
+                ASSERT_TRUE(f.resize(cutTo.back()));
+                ASSERT_TRUE(QFile::remove(paths[file]));
+                ASSERT_TRUE(QFile::rename(other, paths[file]));
+                break;
+            }
+            case Then::SeekBackThenCut: {
+                // Open again: its cut is told where the reader meets it.
+                reader->seekToTime(20240131, 120000);
+                QFile f(paths[file]);
+                ASSERT_TRUE(f.resize(cutTo.back()));
+                break;
+            }
+            }
+        }
+        for (int check = 0; check < 2; ++check)
+            if (reader->findRemovedWhileOpen())
+                reader->tellRemovedWhileOpen();
+        // The channel plays on what it has not read yet.
+        const auto rest = drain(*reader);
+        if (c.then != Then::SeekBackThenCut) {
+            EXPECT_EQ(int(rest.size()), total - taken);
+        }
+        for (int check = 0; check < 2; ++check)
+            if (reader->findRemovedWhileOpen())
+                reader->tellRemovedWhileOpen();
+        std::vector<QByteArray> expected;
+        for (int file : c.changed)
+            expected.push_back(paths[file].toUtf8());
+        for (int code : {SOURCE_STATUS_FILE_CUT_SHORT, SOURCE_STATUS_FILE_REMOVED, SOURCE_STATUS_FILE_REMOVED_OPEN,
+                         SOURCE_STATUS_FILE_CHANGED, SOURCE_STATUS_FILE_REPLACED_OPEN}) {
+            EXPECT_EQ(told(h, code), code == c.told ? expected : std::vector<QByteArray>{}) << code;
+        }
+        // The recordings on disk are the test's to change, never the reader's.
+        if (c.then != Then::Removed) {
+            for (size_t k = 0; k < c.changed.size(); ++k) {
+                const int file = c.changed[k];
+                EXPECT_EQ(QFileInfo(paths[file]).size(), c.then == Then::Untouched ? m.files[file].size : cutTo[k]);
+            }
+        }
+    }
+}
+
 namespace {
 
 // Where the reads of a, b, c (12:00:00, :02, :04) fail.
