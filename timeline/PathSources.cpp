@@ -12,12 +12,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QtEndian>
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <cstring>
+#include <mutex>
 
 namespace timeline {
 namespace {
@@ -125,6 +127,37 @@ SourceStatus readRdxChannel(const RdxLocation &where, int channel, RdxChannel &o
     return SourceStatus::Ok;
 }
 
+namespace {
+
+// The recorder-named recordings this session has found, by folder and
+// channel (names lower-cased): one deleted since with its side files has
+// left nothing on disk to say it was there, but it is gone all the same.
+// Kept in memory only.
+class SeenRecordings
+{
+public:
+    // Notes `present` as seen; gives every name seen there.
+    QSet<QString> note(const QString &folder, const QString &channel, const QSet<QString> &present)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        QSet<QString> &seen = m_seen[folder + QLatin1Char('|') + channel];
+        seen += present;
+        return seen;
+    }
+
+private:
+    std::mutex m_mutex;
+    QHash<QString, QSet<QString>> m_seen;
+};
+
+SeenRecordings &seenRecordings()
+{
+    static SeenRecordings seen;
+    return seen;
+}
+
+} // namespace
+
 QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel, int *recordings, int *gone)
 {
     QVector<DataSpan> spans;
@@ -173,6 +206,7 @@ QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel, int
             if (readRecordingData(file.absoluteFilePath(), span) == SourceStatus::Ok)
                 spans.append(span);
         }
+        leftBehind += seenRecordings().note(folder, cc, present);
         if (gone)
             *gone += int((leftBehind - present).size());
     }

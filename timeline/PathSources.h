@@ -63,7 +63,8 @@ SourceStatus readRdxChannel(const RdxLocation &where, int channel, RdxChannel &o
 // for a whole day, in its hour folders. Recordings whose data cannot be
 // read are left out; *recordings, when given, counts them all. *gone, when
 // given, counts the channel's recordings that are not there although
-// their index or time table is (a recording removed).
+// their index or time table is, or although this session found them there
+// before (a recording removed, with its side files or without).
 QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel, int *recordings = nullptr,
                                       int *gone = nullptr);
 

@@ -455,4 +455,109 @@ TEST_F(RecordingMapLies, AChannelWhoseRecordingsAreGoneIsNotDrawnAndItsMapIsMade
     }
 }
 
+// A recorder's recording deleted with its side files once this session had
+// found it: nothing on disk says it was there, but the session knows. At
+// the next listing nothing is drawn for a channel with no recording left,
+// and its map is made again once with the old one kept as .bad (on storage
+// that cannot be written, corrected for this session, named once so). A
+// map of recordings this session never found is drawn as it is. Seen
+// failing: the map's whole minutes were drawn again at the next listing.
+TEST_F(RecordingMapLies, ARecordingDeletedWithItsSideFilesOnceFoundIsNotDrawnAgain)
+{
+    struct Case {
+        const char *name;
+        recgen::Layout layout;
+        int channel;
+        bool foundBefore;   // drawn while it played, before it was deleted
+        bool writable;
+    };
+    const Case cases[] = {
+        {"deleted while it plays", recgen::Layout::Recorder, 1, true, true},
+        {"deleted from its hour folder while it plays", recgen::Layout::RecorderHours, 0, true, true},
+        {"deleted while it plays, on storage that cannot be written", recgen::Layout::Recorder, 0, true, false},
+        {"a map of recordings never found", recgen::Layout::Recorder, 1, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<Day> day = makeDay(QDate(2024, 1, 31), QTime(10, 0, 0), c.layout);
+        ASSERT_TRUE(day);
+        const QByteArray truth = readAll(day->rdxPath);
+        ASSERT_EQ(truth.size(), MAPS_AT + 16 * 1440);
+        ASSERT_GE(firstMarked(truth, c.channel), 0);
+        const recgen::FileInfo *file = nullptr;
+        for (const recgen::FileInfo &f : day->manifest.files)
+            if (f.channel == c.channel)
+                file = &f;
+        ASSERT_TRUE(file);
+        named();
+        corrected();
+        if (c.foundBefore) {
+            loader.loadRecordPath(file->path, c.channel);
+            ASSERT_EQ(runs(), dataRuns(*day, c.channel));
+            ASSERT_TRUE(TableMender::instance().waitIdle(120000));
+            ASSERT_TRUE(named().isEmpty());
+        }
+        if (!c.writable)
+            TableMender::instance().setWritableCheck([](const QString &) { return false; });
+
+        // The recording and every side file of it.
+        for (const QString &path : {file->path, file->idxPath, file->ttxPath})
+            if (!path.isEmpty() && QFileInfo::exists(path)) {
+                ASSERT_TRUE(QFile::remove(path)) << path.toStdString();
+            }
+        const QString folder = QFileInfo(file->path).absolutePath();
+        for (const QString &name : QDir(folder).entryList(QDir::Files))
+            ASSERT_FALSE(name.startsWith(QFileInfo(file->path).completeBaseName(), Qt::CaseInsensitive))
+                << name.toStdString();
+
+        // The next listing.
+        loader.resetSource();
+        loader.loadRecordPath(file->path, c.channel);
+        ASSERT_TRUE(TableMender::instance().waitIdle(120000));
+        if (!c.foundBefore) {
+            // Drawn as the map has it, and left alone.
+            EXPECT_FALSE(runs().isEmpty());
+            EXPECT_EQ(readAll(day->rdxPath), truth);
+            EXPECT_FALSE(QFileInfo::exists(day->rdxPath + QStringLiteral(".bad")));
+            EXPECT_TRUE(named().isEmpty());
+            EXPECT_TRUE(corrected().isEmpty());
+            loader.resetSource();
+            continue;
+        }
+        EXPECT_EQ(runs(), Runs());
+        QByteArray held = truth;
+        held.replace(MAPS_AT + 1440 * c.channel, 1440, QByteArray(1440, '\0'));
+        if (c.writable) {
+            EXPECT_EQ(readAll(day->rdxPath), held);
+            EXPECT_EQ(readAll(day->rdxPath + QStringLiteral(".bad")), truth);
+            EXPECT_EQ(named(), QStringList{QStringLiteral("20240131: 20240131.rdx.bad")});
+            EXPECT_TRUE(corrected().isEmpty());
+        } else {
+            EXPECT_EQ(readAll(day->rdxPath), truth);
+            EXPECT_FALSE(QFileInfo::exists(day->rdxPath + QStringLiteral(".bad")));
+            EXPECT_TRUE(named().isEmpty());
+            const QStringList once = corrected();
+            ASSERT_EQ(once.size(), 1);
+            EXPECT_EQ(once[0], QStringLiteral("20240131: 20240131.rdx"));
+        }
+
+        // The other channel keeps its bars; asked for again, the gone one
+        // stays undrawn and nothing is named twice.
+        loader.loadRecordPath(file->path, 1 - c.channel);
+        EXPECT_EQ(runs(), dataRuns(*day, 1 - c.channel));
+        loader.resetSource();
+        loader.loadRecordPath(file->path, c.channel);
+        EXPECT_EQ(runs(), Runs());
+        ASSERT_TRUE(TableMender::instance().waitIdle(120000));
+        EXPECT_TRUE(named().isEmpty());
+        EXPECT_TRUE(corrected().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(day->rdxPath + QStringLiteral(".bad1")));
+        loader.resetSource();
+        TableMender::instance().setWritableCheck([](const QString &path) {
+            const QFileInfo info(path);
+            return info.isWritable() && QFileInfo(info.absolutePath()).isWritable();
+        });
+    }
+}
+
 } // namespace recording_map_lies_test
