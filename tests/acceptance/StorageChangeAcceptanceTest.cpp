@@ -857,4 +857,137 @@ TEST_F(StorageChange, RecordingsRemovedFromExportingTilesAreToldAtOnceAndTheExpo
     EXPECT_TRUE(told.cutShort.isEmpty()) << told.cutShort.join(QLatin1Char('\n')).toStdString();
 }
 
+// One camera's recordings chained one after another (two files of 15 s in
+// a recorder folder), its tile exporting AVI at x1. Once the tile plays the
+// second file, the first is removed: the tile tells it within seconds, the
+// timeline no longer draws the removed recording's time, the second file
+// plays to its last picture, and the export, stopped there, says it
+// succeeded and holds every picture from its start. Seen failing: nothing
+// was told and the bar kept the removed recording's time.
+TEST_F(StorageChange, AnEarlierFileOfAChainRemovedWhileTheNextPlaysIsToldAndNoLongerDrawn)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffprobe is needed to read the export back";
+    constexpr int kFileSeconds = 15;
+    constexpr int kFps = 10;
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Recorder;
+    spec.channels = 1;
+    spec.filesPerChannel = 2;
+    spec.base.startDate = kStart.date();
+    spec.base.startTime = kStart.time();
+    spec.base.video.width = 320;
+    spec.base.video.height = 240;
+    spec.base.video.fps = kFps;
+    spec.base.video.gop = kFps;
+    spec.base.durationMs = kFileSeconds * 1000;
+    QString error;
+    m_folder.path = m_work.path() + QStringLiteral("/rec");
+    ASSERT_TRUE(recgen::writeFolder(m_folder.path, spec, m_folder.manifest, &error)) << error.toStdString();
+    ASSERT_EQ(m_folder.manifest.files.size(), 2);
+    const recgen::FileInfo &earlier = m_folder.manifest.files[0];
+    const recgen::FileInfo &later = m_folder.manifest.files[1];
+    ASSERT_LT(earlier.startTime, later.startTime);
+    const QString day = QFileInfo(earlier.path).absolutePath();
+
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("earlier-file-removed")));
+    QSignalSpy messages(window(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    const auto said = [&] {
+        QStringList texts;
+        for (const QList<QVariant> &m : messages)
+            texts << m.at(1).toString();
+        return texts;
+    };
+    ChangesTold told;
+    told.watch(page());
+    ui()->cbFileFormat->setCurrentIndex(ui()->cbFileFormat->findText(QStringLiteral("IDX")));
+    ASSERT_NO_FATAL_FAILURE(chooseFolder(day));
+    ASSERT_TRUE(waitFor([&] { return rowCount() == 2 && listingDone(); }, 60000)) << rowCount();
+    QTreeWidgetItem *row = filelist::findRow(ui()->trFileList, QFileInfo(earlier.idxPath).fileName());
+    ASSERT_NE(row, nullptr);
+    ui()->trFileList->setCurrentItem(row);
+    doubleClick(ui()->trFileList->viewport(), ui()->trFileList->visualItemRect(row).center());
+    std::map<int, IDPWidget *> tiles;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            tiles = tilesByChannel(page(), 1);
+            return !tiles.empty() && paintedTime(tiles[0]) >= 0;
+        },
+        30000));
+    IDPWidget *tile = tiles[0];
+    if (!window()->slotBottomBarVisible())
+        QTest::mouseClick(ui()->pbShowHideBottomBar, Qt::LeftButton);
+    const QDateTime start(kStart.date(), kStart.time(), Qt::UTC);
+    QDateTime first, last;
+    ASSERT_TRUE(waitFor([&] { return ui()->timetableView->recordSpan(first, last); }, 10000));
+    ASSERT_LE(start.secsTo(first), 1) << first.toString(Qt::ISODate).toStdString();
+    ASSERT_GE(last, start.addSecs(2 * kFileSeconds - 1)) << last.toString(Qt::ISODate).toStdString();
+
+    QAction *avi = nullptr;
+    for (QAction *a : window()->findChildren<QAction *>())
+        if (a->text() == QLatin1String("Image recording (AVI)"))
+            avi = a;
+    ASSERT_TRUE(avi);
+    page()->slotWidgetMousePress(tile, false, false);
+    page()->slotWidgetMouseRelease(tile, false);
+    ASSERT_EQ(page()->currentWidget(), tile);
+    const QString captures = g_configuration.capturepath;
+    const QStringList aviBefore = QDir(captures).entryList({QStringLiteral("*.avi")}, QDir::Files);
+    const int startedAt = paintedTime(tile);
+    avi->trigger();
+    ASSERT_TRUE(tile->getSite(0)->isExporting(0));
+
+    // Removed once the tile shows the later file, with most of it to play.
+    ASSERT_TRUE(waitFor([&] { return secondsOf(paintedTime(tile)) >= secondsOf(later.startTime) + 2; }, 30000));
+    ASSERT_LT(secondsOf(paintedTime(tile)), secondsOf(lastSecond(0)) - 8) << "play came too far before the removal";
+    screenshot(QStringLiteral("01_later_file_playing"));
+    ASSERT_TRUE(QFile::remove(earlier.path));
+    QElapsedTimer sinceRemoved;
+    sinceRemoved.start();
+    const QString word = QFileInfo(earlier.path).fileName() + QStringLiteral(" was removed");
+    qint64 toldAfter = -1;
+    int toldAtSecond = -1;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (toldAfter < 0 && tile->getBottomText(0) == word) {
+                toldAfter = sinceRemoved.elapsed();
+                toldAtSecond = paintedTime(tile);
+            }
+            return toldAfter >= 0;
+        },
+        30000))
+        << "the tile reads \"" << tile->getBottomText(0).toStdString() << "\"";
+    EXPECT_LE(toldAfter, 4000);
+    EXPECT_LT(secondsOf(toldAtSecond), secondsOf(lastSecond(0)) - 3);
+    // The bar keeps the later file's time only.
+    ASSERT_TRUE(waitFor(
+        [&] { return ui()->timetableView->recordSpan(first, last) && first >= start.addSecs(kFileSeconds - 1); },
+        10000))
+        << "a bar from " << first.toString(Qt::ISODate).toStdString() << " to "
+        << last.toString(Qt::ISODate).toStdString();
+    EXPECT_GE(last, start.addSecs(2 * kFileSeconds - 1)) << last.toString(Qt::ISODate).toStdString();
+    screenshot(QStringLiteral("02_earlier_file_removed_told"));
+
+    // The later file plays to its last picture, the export running.
+    ASSERT_TRUE(waitFor([&] { return paintedTime(tile) >= lastSecond(0); }, 60000)) << paintedTime(tile);
+    EXPECT_TRUE(tile->getSite(0)->isExporting(0)) << "the export ended";
+    for (const QString &text : said())
+        EXPECT_FALSE(text.contains(QLatin1String("ended early"))) << text.toStdString();
+    screenshot(QStringLiteral("03_played_to_the_end"));
+    messages.clear();
+    page()->slotWidgetMousePress(tile, false, false);
+    page()->slotWidgetMouseRelease(tile, false);
+    avi->trigger();
+    EXPECT_EQ(said(), QStringList{QStringLiteral("Avi export success")});
+    const QStringList made = newFiles(captures, QStringLiteral("*.avi"), aviBefore);
+    ASSERT_EQ(made.size(), 1);
+    int after = 0;
+    for (const recgen::UnitInfo &u : m_folder.manifest.units)
+        after += u.video && u.time > startedAt ? 1 : 0;
+    const testsupport::VideoProbe probed = testsupport::probeVideo(QDir(captures).filePath(made.first()));
+    EXPECT_GE(probed.frames, after);
+    EXPECT_EQ(told.removedOrReplaced, QStringList{QStringLiteral("CAM 1: ") + earlier.path});
+    EXPECT_TRUE(told.cutShort.isEmpty()) << told.cutShort.join(QLatin1Char('\n')).toStdString();
+}
+
 } // namespace storage_change_acceptance_test
