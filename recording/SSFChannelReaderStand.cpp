@@ -51,8 +51,8 @@ void SSFChannelReader::tellChangedFile()
         // lists or inside a unit: the rest of the recording is gone. Unless
         // every byte it held when opened was read (played forward from what
         // was read ahead before the cut): then all of its pictures play.
-        const bool readWhole = m_direction == Forward && !m_endsInsideUnit && m_file.openedSize() > 0
-                               && m_unitEnd >= m_file.openedSize();
+        const bool readWhole = m_direction == Forward && !m_endsInsideUnit && size >= 0
+                               && size < m_file.openedSize() && m_unitEnd >= m_file.openedSize();
         if (size >= 0 && (size < m_file.openedSize() || lastEntry >= size || m_endsInsideUnit))
             code = readWhole ? SOURCE_STATUS_FILE_CUT_AFTER_READ : SOURCE_STATUS_FILE_CUT_SHORT;
     }
