@@ -99,7 +99,7 @@ void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int cod
             Qt::QueuedConnection);
         return;
     }
-    if (code >= kStatusFileCutShort && code <= kStatusFileReplacedOpen) {
+    if ((code >= kStatusFileCutShort && code <= kStatusFileReplacedOpen) || code == kStatusFileCutAfterRead) {
         FileLeftOut file;
         if (code != kStatusFileLeftOut)
             file.path = text ? QString::fromUtf8(text) : QString();
@@ -252,6 +252,8 @@ void OCDisplayFrame::tellFileTrouble(quint64 siteKey, quint64 channelMask, int c
     const auto say = [name, keptName, code] {
         switch (code) {
         case kStatusFileCutShort: return tr("%1 was cut short: the recording ends here").arg(name);
+        // Its pictures were all read and still play to where it ended.
+        case kStatusFileCutAfterRead: return tr("%1 was cut short after it was read").arg(name);
         case kStatusFileRemoved:
         case kStatusFileRemovedOpen: return tr("%1 was removed").arg(name);
         case kStatusFileUnreadable: return tr("%1 cannot be read: trying again").arg(name);
@@ -263,7 +265,8 @@ void OCDisplayFrame::tellFileTrouble(quint64 siteKey, quint64 channelMask, int c
     };
     const QString text = say();
     const bool changed = code == kStatusFileCutShort || code == kStatusFileRemoved || code == kStatusFileChanged
-                         || code == kStatusFileRemovedOpen || code == kStatusFileReplacedOpen;
+                         || code == kStatusFileRemovedOpen || code == kStatusFileReplacedOpen
+                         || code == kStatusFileCutAfterRead;
     // Removed or replaced while it plays: the channel is in that file until
     // it leaves it again.
     QSet<QString> &left = leftFiles[site];
@@ -273,7 +276,7 @@ void OCDisplayFrame::tellFileTrouble(quint64 siteKey, quint64 channelMask, int c
         if (!(channelMask & (quint64(1) << channel)))
             continue;
         if (changed)
-            emit signalRecordingChanged(path, channel, code != kStatusFileCutShort);
+            emit signalRecordingChanged(path, channel, code != kStatusFileCutShort && code != kStatusFileCutAfterRead);
         for (IDPWidget *tile : widgetsShowing(site, channel, 2)) {
             if (text.isEmpty()) {
                 // Readable again: the next picture brings the mode text back.

@@ -26,6 +26,7 @@ constexpr int kStatusFileChanged = 24;
 constexpr int kStatusFileRemovedOpen = 25;
 constexpr int kStatusFileReplacedOpen = 26;
 constexpr int kStatusExportStretch = 27;
+constexpr int kStatusFileCutAfterRead = 28;
 // How long a tile's notice of damaged data (or of a file left out) stands
 // over its mode text.
 constexpr int kNoticeMs = 10000;

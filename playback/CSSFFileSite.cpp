@@ -649,6 +649,8 @@ void CSSFFileSite::noteSourceEnded(int code, quint64 channelMask)
     case SOURCE_STATUS_FILE_REMOVED: reason = EXPORT_FAILURE_SOURCE_REMOVED; break;
     case SOURCE_STATUS_FILE_UNREADABLE: reason = EXPORT_FAILURE_SOURCE_UNREADABLE; break;
     case SOURCE_STATUS_FILE_CHANGED: reason = EXPORT_FAILURE_SOURCE_CHANGED; break;
+    // Removed, replaced while open, or cut after it was read whole: every
+    // picture it held still comes, so the export goes on.
     default: return;
     }
     for (int channel = 0; channel < kChannelCount; ++channel) {

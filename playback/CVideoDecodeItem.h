@@ -307,13 +307,10 @@ public:
     }
     // An export runs: false once stopped and after a failed write.
     bool isExporting() { return exportTap.isExporting(); }
-    // See VideoExportTap::endEarly.
-    bool endExportEarly(int reason)
-    {
-        const bool ended = exportTap.endEarly(reason);
-        wakeStanding();
-        return ended;
-    }
+    // See VideoExportTap::endEarly. A file kept inside a stretch of
+    // pictures not whole holds it up to the last picture lost: told as at
+    // stopExport.
+    bool endExportEarly(int reason);
     // Why the last export made no file or ended early; handed over once.
     VideoExportTap::Failure takeExportFailure() { return exportTap.takeFailure(); }
 
@@ -389,6 +386,9 @@ private:
     void tellDamaged(const Time &from, const Time &to);
     // The same with another status code of that text.
     void tellStretch(int code, const Time &from, const Time &to);
+    // The part of an open stretch an export's file holds at its end
+    // (SOURCE_STATUS_EXPORT_STRETCH), in the stretch's own direction.
+    void tellExportStretch(const Time &from, const Time &lastLost, bool reverse);
     // The channel's data is over with a stretch of pictures not whole
     // open: told up to the end.
     void endStretchAtEndOfData();

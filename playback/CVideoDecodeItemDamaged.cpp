@@ -30,15 +30,33 @@ bool CVideoDecodeItem::stopExport()
     const bool inStretch = exportTap.isExporting() && integrity.openStretch(&from, &lastLost, &reverse);
     const bool kept = exportTap.stop();
     wakeStanding();
-    // The stretch is told only when it closes, after the stop; the file
-    // ends inside it all the same.
-    if (kept && inStretch) {
-        if (reverse)
-            tellStretch(SOURCE_STATUS_EXPORT_STRETCH, lastLost, from);
-        else
-            tellStretch(SOURCE_STATUS_EXPORT_STRETCH, from, lastLost);
-    }
+    if (kept && inStretch)
+        tellExportStretch(from, lastLost, reverse);
     return kept;
+}
+
+bool CVideoDecodeItem::endExportEarly(int reason)
+{
+    Time from, lastLost;
+    bool reverse = false;
+    const bool inStretch = exportTap.isExporting() && integrity.openStretch(&from, &lastLost, &reverse);
+    bool kept = false;
+    const bool ended = exportTap.endEarly(reason, &kept);
+    wakeStanding();
+    // Told before the caller reports the end, so that its message has it.
+    if (ended && kept && inStretch)
+        tellExportStretch(from, lastLost, reverse);
+    return ended;
+}
+
+void CVideoDecodeItem::tellExportStretch(const Time &from, const Time &lastLost, bool reverse)
+{
+    // The stretch is told only when it closes, after the export's end; the
+    // file ends inside it all the same.
+    if (reverse)
+        tellStretch(SOURCE_STATUS_EXPORT_STRETCH, lastLost, from);
+    else
+        tellStretch(SOURCE_STATUS_EXPORT_STRETCH, from, lastLost);
 }
 
 void CVideoDecodeItem::tellStretch(int code, const Time &from, const Time &to)

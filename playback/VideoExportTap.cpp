@@ -388,13 +388,17 @@ void VideoExportTap::discard()
     awaitingWriter.store(false);
 }
 
-bool VideoExportTap::endEarly(int reason)
+bool VideoExportTap::endEarly(int reason, bool *keptFile)
 {
     std::lock_guard<std::mutex> guard(lock);
+    if (keptFile)
+        *keptFile = false;
     if (!writer || !writer->isOpen())
         return false;
     const Failure was = running;
     const bool kept = release();
+    if (keptFile)
+        *keptFile = kept;
     exportMode.store(0);
     awaitingWriter.store(false);
     // A file that could not be finished keeps that failure instead.

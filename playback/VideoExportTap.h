@@ -97,8 +97,9 @@ public:
     void discard();
     // The recording ended under the running export: the file is finished
     // with what it holds and the export is reported as ended early for
-    // reason (an ExportFailure) by takeFailure. False when none ran.
-    bool endEarly(int reason);
+    // reason (an ExportFailure) by takeFailure. False when none ran;
+    // *kept (when given) false also when its file could not be finished.
+    bool endEarly(int reason, bool *kept = nullptr);
     // A writer runs: false once stopped and after a failed write.
     bool isExporting();
     // Finishes and releases the writer, leaving the mode as it is (join).

@@ -64,6 +64,13 @@ enum MediaSourceStatus : int {
     // Text: SkippedData's; the mask the channel alone. Only for the
     // export's message: the stretch is told as 18 once it closes.
     SOURCE_STATUS_EXPORT_STRETCH = 27,
+    // A recording cut after the reader had read every byte it held when
+    // opened (read ahead of play, or its last file left at its end with
+    // nothing told): every picture it held was read and plays, so an
+    // export running then is not ended early. Told when found, as 25 is; a
+    // cut that took bytes the reader had not read is 19. Text: the file's
+    // path; the mask the reader's channel alone.
+    SOURCE_STATUS_FILE_CUT_AFTER_READ = 28,
 };
 
 // Fifth argument of the status callback: the number the source was created

@@ -140,7 +140,7 @@ public:
     // removed or replaced; the caller then tells it under the source's lock
     // (tellRemovedWhileOpen, status 25 or 26), and the channel plays on
     // what the open file still holds. Also true once for the last file of
-    // the list read to its end and cut (told as 19) or removed (25) since.
+    // the list read to its end and cut (told as 28) or removed (25) since.
     bool findRemovedWhileOpen();
     void tellRemovedWhileOpen();
     static constexpr int OPEN_FILE_CHECK_MS = 1000;

@@ -50,9 +50,13 @@ void SSFChannelReader::tellChangedFile()
         for (const Entry &entry : m_entries)
             lastEntry = qMax(lastEntry, entry.offset);
         // Smaller than when it was opened, ending before what its side file
-        // lists or inside a unit: the rest of the recording is gone.
+        // lists or inside a unit: the rest of the recording is gone. Unless
+        // every byte it held when opened was read (played forward from what
+        // was read ahead before the cut): then all of its pictures play.
+        const bool readWhole = m_direction == Forward && !m_endsInsideUnit && size >= 0
+                               && size < m_file.openedSize() && m_unitEnd >= m_file.openedSize();
         if (size >= 0 && (size < m_file.openedSize() || lastEntry >= size || m_endsInsideUnit))
-            code = SOURCE_STATUS_FILE_CUT_SHORT;
+            code = readWhole ? SOURCE_STATUS_FILE_CUT_AFTER_READ : SOURCE_STATUS_FILE_CUT_SHORT;
     }
     if (code == 0)
         return;
@@ -61,6 +65,7 @@ void SSFChannelReader::tellChangedFile()
              code == SOURCE_STATUS_FILE_REMOVED_OPEN    ? "removed"
              : code == SOURCE_STATUS_FILE_REPLACED_OPEN ? "replaced"
              : code == SOURCE_STATUS_FILE_CHANGED       ? "rewritten or replaced"
+             : code == SOURCE_STATUS_FILE_CUT_AFTER_READ ? "cut short after it was read"
                                                         : "cut short");
     reportStatus(code, path.toUtf8(), quint64(1) << (channel % 64));
 }
@@ -82,7 +87,7 @@ bool SSFChannelReader::cutSinceLeft(const LeftFile &left)
 
 int SSFChannelReader::changeSinceLeft(const LeftFile &left)
 {
-    return cutSinceLeft(left)               ? SOURCE_STATUS_FILE_CUT_SHORT
+    return cutSinceLeft(left)               ? SOURCE_STATUS_FILE_CUT_AFTER_READ
            : goneFromItsFolder(left.path) ? SOURCE_STATUS_FILE_REMOVED_OPEN
                                             : 0;
 }
@@ -142,7 +147,7 @@ bool SSFChannelReader::findRemovedWhileOpen()
     if (!left.path.isEmpty()) {
         // Read to its end before it was cut or removed: the channel still
         // plays what it read, and what became of it is told now rather
-        // than never.
+        // than never, with a word of its own: nothing of it was lost.
         const int code = changeSinceLeft(left);
         if (code == 0)
             return passed;

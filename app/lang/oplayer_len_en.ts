@@ -78,6 +78,10 @@
         <translation>%1 was cut short: the recording ends here</translation>
     </message>
     <message>
+        <source>%1 was cut short after it was read</source>
+        <translation>%1 was cut short after it was read</translation>
+    </message>
+    <message>
         <source>%1 was replaced: the recording ends here</source>
         <translation>%1 was replaced: the recording ends here</translation>
     </message>

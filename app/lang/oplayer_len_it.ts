@@ -78,6 +78,10 @@
         <translation>%1 è stato troncato: la registrazione finisce qui</translation>
     </message>
     <message>
+        <source>%1 was cut short after it was read</source>
+        <translation>%1 è stato troncato dopo essere stato letto</translation>
+    </message>
+    <message>
         <source>%1 was replaced: the recording ends here</source>
         <translation>%1 è stato sostituito: la registrazione finisce qui</translation>
     </message>

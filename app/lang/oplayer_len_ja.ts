@@ -78,6 +78,10 @@
         <translation>%1 は途中で切れています: 録画はここで終わります</translation>
     </message>
     <message>
+        <source>%1 was cut short after it was read</source>
+        <translation>%1 は読み込み後に途中で切れました</translation>
+    </message>
+    <message>
         <source>%1 was replaced: the recording ends here</source>
         <translation>%1 は置き換えられました: 録画はここで終わります</translation>
     </message>

@@ -78,6 +78,10 @@
         <translation>%1 파일이 잘렸습니다: 녹화가 여기서 끝납니다</translation>
     </message>
     <message>
+        <source>%1 was cut short after it was read</source>
+        <translation>%1 파일이 읽힌 뒤에 잘렸습니다</translation>
+    </message>
+    <message>
         <source>%1 was replaced: the recording ends here</source>
         <translation>%1 파일이 바뀌었습니다: 녹화가 여기서 끝납니다</translation>
     </message>

@@ -23,6 +23,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include "Configuration.h"
 #include "ConversionSource.h"
 #include "DateHelpers.h"
 #include "DialogTestSupport.h"
@@ -371,9 +372,12 @@ TEST_F(Damage, TileTellsTheDamagedStretchItPlaysOver)
     screenshot(QStringLiteral("02_damage_told"));
 
     // An MP4 export runs when the recording is cut to 80 % under it (at
-    // about 8 s): play goes on past the damage to the new end, then the tile
-    // names the file and what became of it, and the export says it ended
-    // early instead of still claiming to record.
+    // about 8 s): play goes on past the damage, the tile names the file and
+    // what became of it, and the export's word follows what it holds. The
+    // reader may meet the cut while reading (play ends at the new end, the
+    // export says it ended early instead of still claiming to record), or
+    // have read the file to its end before it (play goes on to the last
+    // picture read, and the export, stopped there, holds them all).
     QAction *mp4 = nullptr;
     for (QAction *a : window()->findChildren<QAction *>())
         if (a->text() == QLatin1String("Original image recording (MP4)"))
@@ -390,7 +394,12 @@ TEST_F(Damage, TileTellsTheDamagedStretchItPlaysOver)
     ASSERT_TRUE(waitFor([&] { return pictureTime() >= QDateTime(QDate(2024, 3, 15), QTime(9, 30, 7)); }, 30000))
         << pictureTime().toString(Qt::ISODate).toStdString();
     const QString cut = QFileInfo(file.path).fileName() + QStringLiteral(" was cut short: the recording ends here");
-    ASSERT_TRUE(waitFor([&] { return (text = tile->getBottomText(0)) == cut; }, 30000)) << text.toStdString();
+    const QString cutAfterRead = QFileInfo(file.path).fileName() + QStringLiteral(" was cut short after it was read");
+    ASSERT_TRUE(waitFor([&] {
+        text = tile->getBottomText(0);
+        return text == cut || text == cutAfterRead;
+    }, 30000)) << text.toStdString();
+    const bool readWhole = text == cutAfterRead;
     // The timeline's bar now ends where the last whole picture left ends
     // (its time plus the step from the one before), not at the minute's end
     // its time table still lists.
@@ -419,13 +428,98 @@ TEST_F(Damage, TileTellsTheDamagedStretchItPlaysOver)
         const double x = endAt.x() + (nextAt.x() - endAt.x()) * double(second.msecsTo(dataEnd)) / 1000.0;
         EXPECT_NEAR(timeline->mapFromScene(bar.topRight()).x(), x, 2) << "the bar is drawn to another end";
     }
-    ASSERT_TRUE(waitFor([&] { return !messages.isEmpty(); }, 10000));
-    const QString message = messages.last().at(1).toString();
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Mp4 export ended early\nThe recording was cut short.")))
-        << message.toStdString();
+    // The export's own message (the time table may be told made again).
+    const auto exportMessage = [&] {
+        for (const QList<QVariant> &m : messages)
+            if (m.at(1).toString().startsWith(QStringLiteral("Mp4 export")))
+                return m.at(1).toString();
+        return QString();
+    };
+    const QDateTime secondOfLastPicture = QDateTime::fromSecsSinceEpoch(lastPicture.toSecsSinceEpoch(), Qt::UTC);
+    if (!readWhole) {
+        QString message;
+        ASSERT_TRUE(waitFor([&] { return !(message = exportMessage()).isEmpty(); }, 10000));
+        EXPECT_TRUE(message.startsWith(QStringLiteral("Mp4 export ended early\nThe recording was cut short.")))
+            << message.toStdString();
+        EXPECT_FALSE(tile->getSite(0)->isExporting(tile->getChannel(0)));
+        EXPECT_FALSE(tile->isBottomItemVisible(OCScreenBottomMenu::Rec)) << "the tile still claims to record";
+        // Met while reading: nothing after the cut was read, nor played.
+        EXPECT_LE(pictureTime(), QDateTime::fromSecsSinceEpoch(wholePicture.toSecsSinceEpoch(), Qt::UTC))
+            << pictureTime().toString(Qt::ISODate).toStdString() << ": the file was read past the cut";
+        screenshot(QStringLiteral("03_cut_short_told"));
+        closeThroughDialog();
+        return;
+    }
+    // Read whole before the cut: play goes on to its last picture (the
+    // tile shows ffmpeg's decode of the last unit nearest), and the export
+    // with it, until the user stops it.
+    ASSERT_TRUE(waitFor([&] { return pictureTime() == secondOfLastPicture; }, 30000))
+        << pictureTime().toString(Qt::ISODate).toStdString();
+    QVector<QImage> decoded;
+    int best = -1;
+    ASSERT_TRUE(waitFor([&] {
+        QRect area;
+        const QImage shown = shownPicture(tile, &area);
+        if (area.width() < 32 || area.height() < 32)
+            return false;
+        if (decoded.isEmpty() || decoded.first().size() != area.size())
+            decoded = testsupport::decodeWithFfmpeg(file.elementary, QStringLiteral("h264"), area.size());
+        const QRect inner = QRect(QPoint(0, 0), area.size())
+                                .adjusted(area.width() / 5, area.height() / 4, -area.width() / 5, -area.height() / 4);
+        double bestPsnr = 0;
+        for (int k = 0; k < decoded.size(); ++k) {
+            const double p = testsupport::psnr(shown, decoded[k], inner);
+            if (p > bestPsnr) {
+                bestPsnr = p;
+                best = k;
+            }
+        }
+        return !decoded.isEmpty() && best == decoded.size() - 1 && bestPsnr > 28;
+    }, 30000)) << "the tile shows picture " << best << " of " << decoded.size();
+    screenshot(QStringLiteral("03_cut_after_read_told"));
+    EXPECT_TRUE(exportMessage().isEmpty()) << exportMessage().toStdString();
+    ASSERT_TRUE(tile->getSite(0)->isExporting(tile->getChannel(0))) << "the export ended under the cut";
+    mp4->trigger();
+    QString message;
+    ASSERT_TRUE(waitFor([&] { return !(message = exportMessage()).isEmpty(); }, 10000));
+    // Success, and the stretch its file holds where the export began
+    // inside one: nothing runs to the end of the file.
+    const QStringList lines = message.split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.first().toStdString(), "Mp4 export success") << message.toStdString();
+    static const QRegularExpression stretch(QStringLiteral(
+        "^damaged data skipped from 09:30:0\\d\\.\\d to 09:30:0\\d\\.\\d$"));
+    for (const QString &line : lines.mid(1))
+        EXPECT_TRUE(stretch.match(line).hasMatch()) << message.toStdString();
     EXPECT_FALSE(tile->getSite(0)->isExporting(tile->getChannel(0)));
     EXPECT_FALSE(tile->isBottomItemVisible(OCScreenBottomMenu::Rec)) << "the tile still claims to record";
-    screenshot(QStringLiteral("03_cut_short_told"));
+    // The tile still tells the cut.
+    EXPECT_EQ(tile->getBottomText(0), cutAfterRead);
+    // The file holds every picture from the key frame after the damage
+    // (09:30:06) to the recording's last, past the cut, as ffmpeg decodes
+    // the clean stream.
+    const QStringList made = QDir(g_configuration.capturepath).entryList({QStringLiteral("*.mp4")}, QDir::Files);
+    ASSERT_EQ(made.size(), 1) << made.join(' ').toStdString();
+    const QString elementary = m_work.path() + QStringLiteral("/played.h264");
+    {
+        QFile out(elementary);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(file.elementary), file.elementary.size());
+    }
+    const QStringList clean = testsupport::ffmpegFrameHashes({QStringLiteral("-f"), QStringLiteral("h264"),
+                                                              QStringLiteral("-i"), elementary});
+    const QStringList held = testsupport::ffmpegFrameHashes(
+        {QStringLiteral("-i"), QDir(g_configuration.capturepath).filePath(made.first())});
+    int fromSix = 0;
+    const QDateTime six(QDate(2024, 3, 15), QTime(9, 30, 6), Qt::UTC);
+    for (int i : file.unitIndexes) {
+        const recgen::UnitInfo &u = folder.manifest.units[i];
+        fromSix += u.video && toDateTime(u.date, u.time).addMSecs(u.millisecond) >= six ? 1 : 0;
+    }
+    ASSERT_GT(fromSix, 30);
+    ASSERT_GE(held.size(), fromSix) << held.size();
+    EXPECT_EQ(held.mid(held.size() - fromSix).join(' ').toStdString(),
+              clean.mid(clean.size() - fromSix).join(' ').toStdString());
+    screenshot(QStringLiteral("04_export_success"));
     closeThroughDialog();
 }
 
@@ -510,11 +604,42 @@ TEST_F(Damage, FourTilesPrintWhilePlayingAndTellAFileCutShort)
     }
     auto *bar = dynamic_cast<NDWidget *>(cutTile) ? dynamic_cast<NDWidget *>(cutTile)->bottomBar() : nullptr;
     ASSERT_NE(bar, nullptr);
+    // Its word follows what the reader had read when the cut came: met
+    // while reading, the recording ends there; all of it read ahead of
+    // play, the channel plays on to its last picture.
     const QString cut = QFileInfo(file->path).fileName() + QStringLiteral(" was cut short: the recording ends here");
+    const QString cutAfterRead = QFileInfo(file->path).fileName() + QStringLiteral(" was cut short after it was read");
     QString text;
-    ASSERT_TRUE(waitFor([&] { return (text = cutTile->getBottomText(0)) == cut; }, 30000)) << text.toStdString();
+    ASSERT_TRUE(waitFor([&] {
+        text = cutTile->getBottomText(0);
+        return text == cut || text == cutAfterRead;
+    }, 30000)) << text.toStdString();
+    const bool readWhole = text == cutAfterRead;
+    QDateTime lastWhole, lastPicture;
+    for (int i : file->unitIndexes) {
+        const recgen::UnitInfo &u = folder.manifest.units[i];
+        const QDateTime at = toDateTime(u.date, u.time).addMSecs(u.millisecond);
+        if (!u.video)
+            continue;
+        if (!lastPicture.isValid() || at > lastPicture)
+            lastPicture = at;
+        if (u.offset + u.length <= file->size / 2 && (!lastWhole.isValid() || at > lastWhole))
+            lastWhole = at;
+    }
+    const auto second = [](const QDateTime &t) { return QDateTime::fromSecsSinceEpoch(t.toSecsSinceEpoch(), Qt::UTC); };
+    QDateTime shownAt;
+    if (readWhole) {
+        EXPECT_TRUE(waitFor([&] { return cutTile->getFrameDateTime(shownAt, 0) && shownAt == second(lastPicture); },
+                            30000))
+            << shownAt.toString(Qt::ISODate).toStdString() << ": the pictures read before the cut do not play";
+    } else {
+        EXPECT_TRUE(cutTile->getFrameDateTime(shownAt, 0) && shownAt <= second(lastWhole))
+            << shownAt.toString(Qt::ISODate).toStdString() << ": the file was read past the cut";
+    }
     const QString shown = bar->shownNotice().join(QLatin1Char(' '));
-    EXPECT_TRUE(shown.contains(QStringLiteral("was cut short: the recording ends here"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(readWhole ? QStringLiteral("was cut short after it was read")
+                                         : QStringLiteral("was cut short: the recording ends here")))
+        << shown.toStdString();
     screenshot(QStringLiteral("03_four_cut_short_told"));
     closeThroughDialog();
 }

@@ -337,6 +337,8 @@ TEST_F(DisplayFrameTest, ARecordingCutShortRemovedOrUnreadableIsToldInItsTilesSt
         {SOURCE_STATUS_FILE_REMOVED_OPEN, "CH03_20240131_100000.ssf was removed"},
         // Replaced by another file under its name while it played on.
         {SOURCE_STATUS_FILE_REPLACED_OPEN, "CH03_20240131_100000.ssf was replaced"},
+        // Cut after it was read to its end: it plays on to where it ended.
+        {SOURCE_STATUS_FILE_CUT_AFTER_READ, "CH03_20240131_100000.ssf was cut short after it was read"},
     };
     // The timeline hears of each recording cut short, removed or replaced
     // (gone as a removed one: what its name holds is another recording), by
@@ -361,6 +363,7 @@ TEST_F(DisplayFrameTest, ARecordingCutShortRemovedOrUnreadableIsToldInItsTilesSt
                 EXPECT_NE(said, QString::fromLatin1(c.text));
                 EXPECT_TRUE(said.contains(QStringLiteral("CH03_20240131_100000.ssf"))) << said.toStdString();
                 const char *source = c.code == SOURCE_STATUS_FILE_CUT_SHORT ? "%1 was cut short: the recording ends here"
+                                     : c.code == SOURCE_STATUS_FILE_CUT_AFTER_READ ? "%1 was cut short after it was read"
                                      : c.code == SOURCE_STATUS_FILE_REMOVED || c.code == SOURCE_STATUS_FILE_REMOVED_OPEN
                                          ? "%1 was removed"
                                      : c.code == SOURCE_STATUS_FILE_CHANGED ? "%1 was replaced: the recording ends here"
@@ -378,7 +381,8 @@ TEST_F(DisplayFrameTest, ARecordingCutShortRemovedOrUnreadableIsToldInItsTilesSt
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(changed[i][0].toString(), QStringLiteral("/r/a/CH03_20240131_100000.ssf"));
             EXPECT_EQ(changed[i][1].toInt(), i + 1);
-            EXPECT_EQ(changed[i][2].toBool(), c.code != SOURCE_STATUS_FILE_CUT_SHORT);
+            EXPECT_EQ(changed[i][2].toBool(),
+                      c.code != SOURCE_STATUS_FILE_CUT_SHORT && c.code != SOURCE_STATUS_FILE_CUT_AFTER_READ);
         }
     }
     EXPECT_EQ(messages.size(), 0);

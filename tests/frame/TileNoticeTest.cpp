@@ -60,6 +60,7 @@ struct Notice {
 
 const Notice kNotices[] = {
     {"cut short", SOURCE_STATUS_FILE_CUT_SHORT, "%1 was cut short: the recording ends here"},
+    {"cut after it was read", SOURCE_STATUS_FILE_CUT_AFTER_READ, "%1 was cut short after it was read"},
     {"removed", SOURCE_STATUS_FILE_REMOVED, "%1 was removed"},
     {"replaced", SOURCE_STATUS_FILE_CHANGED, "%1 was replaced: the recording ends here"},
     {"cannot be read", SOURCE_STATUS_FILE_UNREADABLE, "%1 cannot be read: trying again"},
@@ -621,6 +622,7 @@ TEST_F(TileNotice, ANoticeStandsUntilANewerEventOnItsTile)
     };
     const Kind kinds[] = {
         {SOURCE_STATUS_FILE_CUT_SHORT, "%1 was cut short: the recording ends here", false},
+        {SOURCE_STATUS_FILE_CUT_AFTER_READ, "%1 was cut short after it was read", false},
         {SOURCE_STATUS_FILE_CHANGED, "%1 was replaced: the recording ends here", false},
         {SOURCE_STATUS_FILE_REMOVED_OPEN, "%1 was removed", false},
         {SOURCE_STATUS_FILE_REMOVED, "%1 was removed", true},

@@ -8,6 +8,7 @@
 #include "IExport.h"
 #include "MediaSourceCodes.h"
 #include "ScriptedMediaSource.h"
+#include "SkippedData.h"
 #include "VideoTestStreams.h"
 
 #include <QFileInfo>
@@ -381,6 +382,74 @@ TEST_F(ScriptedSiteTest, AnExportThatRunsIntoARecordingCutShortEndsEarlyAndSaysS
         site->stop();
         site->close();
         EXPECT_EQ(told.load(), 1);
+    }
+}
+
+// A recording cut short or rewritten under a running export while a
+// stretch of pictures not whole is open (a key frame refused, the pictures
+// after it referring to it): the file ends inside the stretch, and the
+// stretch it holds, from the last whole picture to the last picture lost
+// before the end, is told before the end is, so that the export's message
+// names it. Seen failing: the message named no stretch.
+TEST_F(ScriptedSiteTest, AnExportEndedEarlyInsideAnOpenStretchTellsTheStretchItsFileHolds)
+{
+    const std::vector<QByteArray> steps = streams->accessUnits("steps.h264");
+    ASSERT_EQ(steps.size(), 24u);
+    // Two runs of the stream, 100 ms apart: the second key frame (1.2 s)
+    // zeroed in its middle, so that it and the 11 after it are not whole
+    // up to the key frame at 2.4 s.
+    std::vector<ScriptedMediaSource::Unit> units;
+    for (int i = 0; i < 48; ++i) {
+        ScriptedMediaSource::Unit unit;
+        unit.time = at(120000) + pt::milliseconds(i * 100);
+        unit.key = i % 12 == 0;
+        unit.payload = steps[size_t(i % 24)];
+        if (i == 12) {
+            ASSERT_GT(unit.payload.size(), 400);
+            for (int k = unit.payload.size() / 2; k < unit.payload.size() / 2 + 200; ++k)
+                unit.payload[k] = 0;
+        }
+        units.push_back(unit);
+    }
+    for (const int code : {SOURCE_STATUS_FILE_CUT_SHORT, SOURCE_STATUS_FILE_CHANGED})
+    for (const IExport::Type type : {IExport::TYPE_MP4, IExport::TYPE_AVI}) {
+        SCOPED_TRACE(code);
+        SCOPED_TRACE(int(type));
+        rec.clear();
+        std::atomic<int> ended{0};
+        std::atomic<bool> stretchFirst{false};
+        // The recording ends under the export at 1.8 s, inside the stretch.
+        SitePtr site = open(units, {{code, "/nowhere/rec/CH01_a.ssf", size_t(18)}}, 1, [&](SITEINFO &info) {
+            info.exportFailedCallback = [&](ISite *, int) {
+                stretchFirst = rec.hasStatus(SOURCE_STATUS_EXPORT_STRETCH);
+                ++ended;
+            };
+            source->holdDelivery(true);
+        });
+        ASSERT_TRUE(site);
+        QTemporaryDir out;
+        const QString target = out.path() + (type == IExport::TYPE_MP4 ? "/clip.mp4" : "/clip.avi");
+        site->startExport(target, 0, type, 0, 10);
+        ASSERT_TRUE(site->isExporting(0));
+        source->holdDelivery(false);
+        ASSERT_TRUE(waitFor([&] { return ended.load() > 0; })) << "the export never ended";
+        EXPECT_TRUE(stretchFirst.load()) << "the stretch was not told before the end";
+        EXPECT_EQ(site->takeExportFailure(0, nullptr, nullptr),
+                  code == SOURCE_STATUS_FILE_CUT_SHORT ? EXPORT_FAILURE_SOURCE_CUT_SHORT : EXPORT_FAILURE_SOURCE_CHANGED);
+        const auto told = rec.statusTexts(SOURCE_STATUS_EXPORT_STRETCH);
+        ASSERT_EQ(told.size(), 1u);
+        SkippedData stretch;
+        ASSERT_TRUE(SkippedData::parse(told[0].constData(), &stretch)) << told[0].constData();
+        const QDateTime start(QDate(2024, 1, 31), QTime(12, 0), Qt::UTC);
+        // From the last whole picture (1.1 s) to the last one lost before
+        // the end (at the most 1.7 s: the end came before 1.8 s).
+        EXPECT_EQ(stretch.from, start.addMSecs(1100)) << SkippedData::clockText(stretch.from).toStdString();
+        EXPECT_TRUE(stretch.to.isValid());
+        EXPECT_GE(stretch.to, start.addMSecs(1200)) << SkippedData::clockText(stretch.to).toStdString();
+        EXPECT_LE(stretch.to, start.addMSecs(1700)) << SkippedData::clockText(stretch.to).toStdString();
+        site->stop();
+        site->close();
+        EXPECT_EQ(ended.load(), 1);
     }
 }
 

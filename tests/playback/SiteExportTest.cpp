@@ -6,6 +6,8 @@
 #include "FileSiteTestSupport.h"
 #include "IExport.h"
 #include "MediaSourceCodes.h"
+#include "ObservedMediaSource.h"
+#include "TestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -509,5 +511,100 @@ TEST_P(TileAviOverALostTail, KeepsTheRecordingsTimeAsAConversionDoes)
 INSTANTIATE_TEST_SUITE_P(Codecs, TileAviOverALostTail,
                          ::testing::Values(recgen::VideoCodec::H264, recgen::VideoCodec::HEVC),
                          [](const auto &info) { return info.param == recgen::VideoCodec::H264 ? "H264" : "Hevc"; });
+
+} // namespace site_export_test
+
+namespace site_export_test {
+
+// A tile's export running while the channel's last file is cut after the
+// reader had read it to its end: every picture it held was read and still
+// plays, so the export goes on to hold them all and is not ended early
+// (its stop is a success); the cut is told, in its own word, while the
+// pictures read before it still come. Seen failing: the export ended
+// early with "The recording was cut short." though it held every picture.
+class ExportOverAFileCutAfterItWasRead : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(ExportOverAFileCutAfterItWasRead, HoldsEveryPictureAndIsNoEarlyEnd)
+{
+    const int type = GetParam();
+    const auto folder = makeFolder(1, recgen::VideoCodec::H264);
+    ASSERT_TRUE(folder);
+    const recgen::FileInfo &file = folder->manifest.files.first();
+    const int pictures = kDurationMs / kFrameMs;
+    QTemporaryDir out;
+    const QString source = out.filePath("source.h264");
+    {
+        QFile f(source);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file.elementary);
+    }
+    const QStringList sourceHashes = exporttest::frameHashes(source);
+    ASSERT_EQ(sourceHashes.size(), pictures);
+
+    Recorder rec;
+    ObservedMediaSource *observed = nullptr;
+    std::atomic<int> endedEarly{0};
+    SitePtr site = openSite(folder->path, 1, rec, kDate, 120000, observeSource(&observed), [&](SITEINFO &info) {
+        info.exportFailedCallback = [&](ISite *, int) { ++endedEarly; };
+    });
+    ASSERT_TRUE(site);
+    ASSERT_TRUE(waitFor([&] { return rec.count(0) > 0; }));
+    const QString target = out.filePath(type == IExport::TYPE_MP4 ? "clip.mp4" : "clip.avi");
+    site->startExport(target, 0, type, 0, -1);
+    ASSERT_TRUE(site->isExporting(0));
+    // The reader has read the file to its end and left it; then it is cut.
+    ASSERT_NE(observed, nullptr);
+    ASSERT_TRUE(waitFor([&] { return observed->isChannelFinished(0); }));
+    ASSERT_TRUE(QFile::resize(file.path, file.size * 8 / 10));
+    ASSERT_TRUE(waitFor([&] { return rec.hasStatus(SOURCE_STATUS_FILE_CUT_AFTER_READ); }))
+        << "the cut was not told as one after the file was read";
+    const auto toldOf = rec.statusTexts(SOURCE_STATUS_FILE_CUT_AFTER_READ);
+    ASSERT_EQ(toldOf.size(), 1u);
+    EXPECT_EQ(QFileInfo(QString::fromUtf8(toldOf[0])).absoluteFilePath(), QFileInfo(file.path).absoluteFilePath());
+    EXPECT_FALSE(rec.hasStatus(SOURCE_STATUS_FILE_CUT_SHORT));
+    // Play goes on to the last picture read.
+    const Time last = at(120000) + boost::posix_time::milliseconds((pictures - 1) * kFrameMs);
+    ASSERT_TRUE(waitFor([&] {
+        const auto shown = rec.pictures(0);
+        return !shown.empty() && shown.back().time == last;
+    })) << describe(rec.pictures(0));
+    EXPECT_TRUE(site->isExporting(0)) << "the export ended with play";
+    EXPECT_TRUE(site->stopExport(0));
+    EXPECT_EQ(site->takeExportFailure(0), EXPORT_FAILURE_NONE);
+    site->stop();
+    site->close();
+    EXPECT_EQ(endedEarly.load(), 0) << "told ended early";
+
+    // Every picture from where it began to the recording's last, each once.
+    const auto probed = testsupport::runProcess(
+        "ffprobe", {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                    "stream=nb_read_frames", "-of", "csv=p=0", target});
+    const int frames = QString::fromUtf8(probed.standardOutput).trimmed().toInt();
+    ASSERT_GT(frames, pictures / 2) << probed.standardError.constData();
+    if (type == IExport::TYPE_MP4) {
+        const QStringList exported = exporttest::frameHashes(target);
+        EXPECT_EQ(exported.size(), frames);
+        EXPECT_EQ(exported, sourceHashes.mid(pictures - exported.size()));
+    } else {
+        const std::vector<QByteArray> clean = exporttest::decodeToRgba(source, 64, 64);
+        const std::vector<QByteArray> got = exporttest::decodeToRgba(target, 64, 64);
+        ASSERT_EQ(int(got.size()), frames);
+        const int first = nearest(clean, got.front());
+        EXPECT_EQ(frames, pictures - first) << "first picture " << first;
+        std::string wrong;
+        for (size_t k = 0; k < got.size(); ++k) {
+            const int seen = nearest(clean, got[k]);
+            if (seen != first + int(k))
+                wrong += " " + std::to_string(k) + ":" + std::to_string(seen);
+        }
+        EXPECT_EQ(wrong, "") << "frame:picture";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ExportOverAFileCutAfterItWasRead,
+                         ::testing::Values(int(IExport::TYPE_MP4), int(IExport::TYPE_AVI)),
+                         [](const auto &info) { return info.param == IExport::TYPE_MP4 ? "Mp4" : "Avi"; });
 
 } // namespace site_export_test

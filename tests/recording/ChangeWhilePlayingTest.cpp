@@ -247,12 +247,19 @@ void ChangeWhilePlaying::run(const Case &c)
     ASSERT_TRUE(waitFor([&] { return source->allChannelsFinished(); }));
     ASSERT_TRUE(waitIdle(*source, rec));
 
+    // A cut of bytes the reader had read already (ahead of play) took none
+    // of its pictures: every unit of the file comes, and the cut is told so.
+    int firstCount = 0;
+    for (const Unit &u : ofChannel(rec.units(), 0))
+        firstCount += u.time < 120000 + 3 ? 1 : 0;
+    const bool cutAfterRead = c.change == Change::Cut && firstCount == first.videoUnits;
     // Told once, for what happened, and nothing else of the file.
     const int kinds[] = {SOURCE_STATUS_FILE_CUT_SHORT, SOURCE_STATUS_FILE_REMOVED, SOURCE_STATUS_FILE_UNREADABLE,
                          SOURCE_STATUS_FILE_CHANGED, SOURCE_STATUS_FILE_REMOVED_OPEN,
-                         SOURCE_STATUS_FILE_REPLACED_OPEN};
+                         SOURCE_STATUS_FILE_REPLACED_OPEN, SOURCE_STATUS_FILE_CUT_AFTER_READ};
     const int expected = c.change == Change::Removed     ? SOURCE_STATUS_FILE_REMOVED_OPEN
                          : c.change == Change::Replaced  ? SOURCE_STATUS_FILE_REPLACED_OPEN
+                         : cutAfterRead                  ? SOURCE_STATUS_FILE_CUT_AFTER_READ
                          : c.change == Change::Cut       ? SOURCE_STATUS_FILE_CUT_SHORT
                          : c.change == Change::Rewritten ? SOURCE_STATUS_FILE_CHANGED
                                                          : SOURCE_STATUS_FILE_UNREADABLE;

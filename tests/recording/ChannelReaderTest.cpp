@@ -2048,23 +2048,27 @@ TEST_F(ChannelReaderChangedFiles, AFileCutShortOrRemovedWhilePlayingIsReportedWi
 // The reader runs ahead of the screen: it may have read the last file to
 // its end, and left it, while the pictures it read still play. A cut made
 // then, or its removal, is still told, once, with the file's path, by the
-// check the source makes about every second (removed: as read whole, for
-// it was); a file left whole, or another file put under its name, is not
-// told.
+// check the source makes about every second, each as read whole, for it
+// was (a cut met while reading is cut short: nothing after it was read); a
+// file left whole, or another file put under its name, is not told.
 TEST_F(ChannelReaderChangedFiles, ALastFileCutAfterTheReaderLeftItAtItsEndIsStillTold)
 {
-    enum class Then { Cut, Untouched, OtherSmallerFileUnderItsName, SeekBeforeTheCut, Removed };
+    enum class Then { Cut, Untouched, OtherSmallerFileUnderItsName, SeekBeforeTheCut, Removed, CutBeforeItWasLeft };
     struct Case {
         const char *name;
         Then then;
         int told; // the one status told, 0: none
     };
     const Case cases[] = {
-        {"cut to 80 %", Then::Cut, SOURCE_STATUS_FILE_CUT_SHORT},
+        {"cut to 80 %", Then::Cut, SOURCE_STATUS_FILE_CUT_AFTER_READ},
         {"left whole", Then::Untouched, 0},
         {"a smaller other file under its name", Then::OtherSmallerFileUnderItsName, 0},
         {"a seek to its start, then cut", Then::SeekBeforeTheCut, SOURCE_STATUS_FILE_CUT_SHORT},
         {"removed", Then::Removed, SOURCE_STATUS_FILE_REMOVED_OPEN},
+        // Its last unit read, and the reader not yet at its end: found when
+        // it comes there, with every byte it held read.
+        {"cut after its last unit was read, before it was left", Then::CutBeforeItWasLeft,
+         SOURCE_STATUS_FILE_CUT_AFTER_READ},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -2076,12 +2080,21 @@ TEST_F(ChannelReaderChangedFiles, ALastFileCutAfterTheReaderLeftItAtItsEndIsStil
             reader->addRecordingFile(paths[i]);
         reader->sortFiles();
         start(*reader);
-        const auto all = drain(*reader);
-        ASSERT_TRUE(reader->isFinished());
-        EXPECT_EQ(int(all.size()), m.files[0].videoUnits + m.files[1].videoUnits + m.files[2].videoUnits);
-        // Nothing changed while it was read.
-        EXPECT_FALSE(reader->findRemovedWhileOpen());
+        const int total = m.files[0].videoUnits + m.files[1].videoUnits + m.files[2].videoUnits;
         const qint64 cutTo = m.files[2].size * 8 / 10;
+        const bool beforeLeft = c.then == Then::CutBeforeItWasLeft;
+        auto all = drain(*reader, beforeLeft ? size_t(total - 1) : size_t(100000));
+        if (beforeLeft) {
+            ASSERT_FALSE(reader->isFinished());
+            QFile f(paths[2]);
+            ASSERT_TRUE(f.resize(cutTo));
+            for (const auto &d : drain(*reader))
+                all.push_back(d);
+        }
+        ASSERT_TRUE(reader->isFinished());
+        EXPECT_EQ(int(all.size()), total);
+        // Nothing changed while it was read (or it was told already).
+        EXPECT_FALSE(reader->findRemovedWhileOpen());
         switch (c.then) {
         case Then::Cut: {
             QFile f(paths[2]);
@@ -2108,12 +2121,14 @@ TEST_F(ChannelReaderChangedFiles, ALastFileCutAfterTheReaderLeftItAtItsEndIsStil
             break;
         }
         case Then::Removed: ASSERT_TRUE(QFile::remove(paths[2])); break;
+        case Then::CutBeforeItWasLeft: break;
         }
         for (int check = 0; check < 2; ++check)
             if (reader->findRemovedWhileOpen())
                 reader->tellRemovedWhileOpen();
         for (int code : {SOURCE_STATUS_FILE_CUT_SHORT, SOURCE_STATUS_FILE_REMOVED, SOURCE_STATUS_FILE_REMOVED_OPEN,
-                         SOURCE_STATUS_FILE_CHANGED, SOURCE_STATUS_FILE_REPLACED_OPEN}) {
+                         SOURCE_STATUS_FILE_CHANGED, SOURCE_STATUS_FILE_REPLACED_OPEN,
+                         SOURCE_STATUS_FILE_CUT_AFTER_READ}) {
             EXPECT_EQ(told(h, code), code == c.told ? std::vector<QByteArray>{paths[2].toUtf8()}
                                                     : std::vector<QByteArray>{})
                 << code;
@@ -2141,11 +2156,11 @@ TEST_F(ChannelReaderChangedFiles, AFileTheReaderLeftForTheNextOneIsToldWhenCutOr
         int told;                   // the one status told, of each changed file; 0: none
     };
     const Case cases[] = {
-        {"first cut to 80 % while the second is read", 1, {0}, Then::Cut, SOURCE_STATUS_FILE_CUT_SHORT},
+        {"first cut to 80 % while the second is read", 1, {0}, Then::Cut, SOURCE_STATUS_FILE_CUT_AFTER_READ},
         {"first removed while the second is read", 1, {0}, Then::Removed, SOURCE_STATUS_FILE_REMOVED_OPEN},
         {"first and second removed while the third is read", 2, {0, 1}, Then::Removed,
          SOURCE_STATUS_FILE_REMOVED_OPEN},
-        {"second cut once the whole chain was read", 3, {1}, Then::Cut, SOURCE_STATUS_FILE_CUT_SHORT},
+        {"second cut once the whole chain was read", 3, {1}, Then::Cut, SOURCE_STATUS_FILE_CUT_AFTER_READ},
         {"first left whole", 1, {0}, Then::Untouched, 0},
         {"a smaller other file under the first's name", 1, {0}, Then::OtherSmallerFileUnderItsName, 0},
         {"a seek back into the first, then its cut", 1, {0}, Then::SeekBackThenCut, SOURCE_STATUS_FILE_CUT_SHORT},
@@ -2215,7 +2230,8 @@ TEST_F(ChannelReaderChangedFiles, AFileTheReaderLeftForTheNextOneIsToldWhenCutOr
         for (int file : c.changed)
             expected.push_back(paths[file].toUtf8());
         for (int code : {SOURCE_STATUS_FILE_CUT_SHORT, SOURCE_STATUS_FILE_REMOVED, SOURCE_STATUS_FILE_REMOVED_OPEN,
-                         SOURCE_STATUS_FILE_CHANGED, SOURCE_STATUS_FILE_REPLACED_OPEN}) {
+                         SOURCE_STATUS_FILE_CHANGED, SOURCE_STATUS_FILE_REPLACED_OPEN,
+                         SOURCE_STATUS_FILE_CUT_AFTER_READ}) {
             EXPECT_EQ(told(h, code), code == c.told ? expected : std::vector<QByteArray>{}) << code;
         }
         // The recordings on disk are the test's to change, never the reader's.

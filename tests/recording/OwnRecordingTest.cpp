@@ -204,10 +204,15 @@ protected:
         const auto replaced = rec.statuses(SOURCE_STATUS_FILE_CHANGED);
         const auto skipped = rec.statuses(SOURCE_STATUS_DATA_SKIPPED);
         switch (c.change) {
-        case Change::Cut:
-            EXPECT_EQ(cut.size(), 1u);
+        case Change::Cut: {
+            // Cut where the reader had read ahead already: nothing of it was
+            // lost, and it is told so.
+            const bool readWhole = delivered == mine.size();
+            EXPECT_EQ(cut.size(), readWhole ? 0u : 1u);
+            EXPECT_EQ(rec.statuses(SOURCE_STATUS_FILE_CUT_AFTER_READ).size(), readWhole ? 1u : 0u);
             EXPECT_TRUE(replaced.empty());
             break;
+        }
         case Change::Grown:
         case Change::OtherChannelByRename:
             // The open file is whole: every unit, and nothing told but a
