@@ -3,7 +3,9 @@
 
 #include "PictureIntegrity.h"
 
+#include "AnnexB.h"
 #include "Packets.h"
+#include "VideoEncoder.h"
 
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <gtest/gtest.h>
@@ -142,7 +144,156 @@ INSTANTIATE_TEST_SUITE_P(
         Header{"H264ExtensionTypesPass", false, {0, 0, 1, 0x6e, 0x81, 0, 0, 1, 0x74, 0x81, 0, 0, 1, 0x41, 0x9a}, true}),
     [](const ::testing::TestParamInfo<Header> &info) { return std::string(info.param.name); });
 
+// HEVC, two slices a picture from our generator: zeros over a slice's tail
+// up to the next start code (or the data's end) look like trailing zeros,
+// but the slice cut short reads on into them; whole slices followed by
+// trailing zeros stop where their bytes do.
+enum class SliceEnd { AsEncoded, TrailingZeros, ZerosOverTheTail };
+
+struct SliceCase {
+    const char *name;
+    int picture;      // of four, the first a key picture
+    int slice;        // 0 or 1: where the zeros go
+    SliceEnd end;
+    int tailBytes;    // ZerosOverTheTail: of the slice's last bytes
+    bool withSets;    // the stream's parameter sets given (a key picture carries its own)
+    bool whole;
+};
+
+void PrintTo(const SliceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SliceEndWitness : public ::testing::TestWithParam<SliceCase> {};
+
+// The generator's four pictures and the parameter set units of the first.
+struct TwoSliceStream {
+    std::vector<std::vector<uint8_t>> pictures;
+    std::vector<uint8_t> parameterSets;
+};
+
+const TwoSliceStream &twoSliceStream()
+{
+    static const TwoSliceStream stream = [] {
+        TwoSliceStream s;
+        recgen::VideoOptions options;
+        options.codec = recgen::VideoCodec::HEVC;
+        options.slices = 2;
+        options.gop = 10;
+        recgen::VideoEncoder encoder;
+        QVector<recgen::AccessUnit> units;
+        QString error;
+        if (!encoder.open(options, 0, &error) || !encoder.encode(0, 4, units, &error))
+            return s;
+        for (const recgen::AccessUnit &unit : units)
+            s.pictures.emplace_back(unit.data.begin(), unit.data.end());
+        const std::vector<uint8_t> &key = s.pictures.front();
+        for (const annexb::NalUnit &nal : annexb::split(key.data(), int(key.size()), true)) {
+            if (nal.type >= annexb::kHevcVps && nal.type <= annexb::kHevcPps) {
+                s.parameterSets.insert(s.parameterSets.end(), {0, 0, 1});
+                s.parameterSets.insert(s.parameterSets.end(), key.begin() + nal.offset,
+                                       key.begin() + nal.offset + nal.size);
+            }
+        }
+        return s;
+    }();
+    return stream;
+}
+
+TEST_P(SliceEndWitness, SeesASliceThatReadsOnIntoZeros)
+{
+    const SliceCase &c = GetParam();
+    const TwoSliceStream &stream = twoSliceStream();
+    ASSERT_EQ(stream.pictures.size(), 4u);
+    std::vector<uint8_t> bytes = stream.pictures[size_t(c.picture)];
+    std::vector<annexb::NalUnit> slices;
+    for (const annexb::NalUnit &nal : annexb::split(bytes.data(), int(bytes.size()), true))
+        if (annexb::isPicture(nal.type, true))
+            slices.push_back(nal);
+    ASSERT_EQ(slices.size(), 2u);
+    const annexb::NalUnit &slice = slices[size_t(c.slice)];
+    const int end = slice.offset + slice.size;
+    ASSERT_GT(slice.size, c.tailBytes + 8);
+    if (c.end == SliceEnd::TrailingZeros)
+        bytes.insert(bytes.begin() + end, 6, 0);
+    else if (c.end == SliceEnd::ZerosOverTheTail)
+        std::fill(bytes.begin() + end - c.tailBytes, bytes.begin() + end, 0);
+    // Nothing else sees the zeros.
+    EXPECT_TRUE(PictureIntegrity::structureWhole(bytes.data(), int(bytes.size())));
+    EXPECT_TRUE(PictureIntegrity::unitHeadersWhole(bytes.data(), int(bytes.size()), true));
+    const std::vector<uint8_t> sets = c.withSets ? stream.parameterSets : std::vector<uint8_t>{};
+    EXPECT_EQ(PictureIntegrity::slicesEndWhole(sets, bytes.data(), int(bytes.size()), true), c.whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, SliceEndWitness,
+    ::testing::Values(
+        SliceCase{"AsEncoded", 2, 0, SliceEnd::AsEncoded, 0, true, true},
+        SliceCase{"TrailingZerosAfterTheFirstSlice", 2, 0, SliceEnd::TrailingZeros, 0, true, true},
+        SliceCase{"TrailingZerosAfterTheLastSlice", 2, 1, SliceEnd::TrailingZeros, 0, true, true},
+        SliceCase{"TrailingZerosInAKeyPicture", 0, 0, SliceEnd::TrailingZeros, 0, false, true},
+        SliceCase{"ZerosOverTheFirstSlicesTailUpToTheStartCode", 2, 0, SliceEnd::ZerosOverTheTail, 120, true, false},
+        SliceCase{"FewZerosOverTheFirstSlicesTail", 1, 0, SliceEnd::ZerosOverTheTail, 4, true, false},
+        SliceCase{"ZerosOverTheLastSlicesTailUpToTheEnd", 3, 1, SliceEnd::ZerosOverTheTail, 8, true, false},
+        SliceCase{"ZerosOverAKeyPicturesFirstSliceTail", 0, 0, SliceEnd::ZerosOverTheTail, 200, false, false},
+        SliceCase{"ZerosOverAKeyPicturesLastSliceTail", 0, 1, SliceEnd::ZerosOverTheTail, 60, false, false},
+        // A picture that does not decode alone (no parameter sets known)
+        // is left to the other witnesses.
+        SliceCase{"WithoutParameterSetsNothingIsSaid", 2, 0, SliceEnd::ZerosOverTheTail, 120, false, true}),
+    [](const ::testing::TestParamInfo<SliceCase> &info) { return std::string(info.param.name); });
+
 using Time = PictureIntegrity::Time;
+
+// The same through a decode run: the parameter sets of the key picture
+// before it let a picture without its own decode alone.
+TEST(SliceEndWitnessInARun, APictureWhoseSliceReadsOnIntoZerosIsNotWholeNorWhatFollowsIt)
+{
+    const TwoSliceStream &stream = twoSliceStream();
+    ASSERT_EQ(stream.pictures.size(), 4u);
+    PictureIntegrity integrity([](const Time &, const Time &) {});
+    const auto note = [&](int index, std::vector<uint8_t> bytes, int zerosFrom, int zerosTo) {
+        std::fill(bytes.begin() + zerosFrom, bytes.begin() + zerosTo, 0);
+        READVSTREAM packet;
+        packet.flags = 4; // HEVC
+        packet.isKeyFrame = index == 0 ? 1 : 0;
+        packet.unitTime = 100 * index;
+        return integrity.note(packet, bytes.data(), int(bytes.size()), false,
+                              Time(boost::gregorian::date(2024, 1, 31), boost::posix_time::milliseconds(100 * index)),
+                              false, true);
+    };
+    const std::vector<uint8_t> &damaged = stream.pictures[1];
+    const std::vector<annexb::NalUnit> units = annexb::split(damaged.data(), int(damaged.size()), true);
+    ASSERT_EQ(units.size(), 2u);
+    const int firstEnd = units[0].offset + units[0].size;
+    EXPECT_TRUE(note(0, stream.pictures[0], 0, 0));
+    EXPECT_FALSE(note(1, damaged, firstEnd - 40, firstEnd));
+    EXPECT_FALSE(note(2, stream.pictures[2], 0, 0));
+}
+
+// Trailing zeros are legal between any units: a stream that carries them
+// after every slice of every picture, as some recorders write, is whole.
+TEST(SliceEndWitnessInARun, TrailingZerosAfterEverySliceLeaveEveryPictureWhole)
+{
+    const TwoSliceStream &stream = twoSliceStream();
+    ASSERT_EQ(stream.pictures.size(), 4u);
+    PictureIntegrity integrity([](const Time &, const Time &) {});
+    for (int index = 0; index < 4; ++index) {
+        std::vector<uint8_t> bytes = stream.pictures[size_t(index)];
+        const std::vector<annexb::NalUnit> units = annexb::split(bytes.data(), int(bytes.size()), true);
+        // From the last unit back, so that the offsets before stay right.
+        for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
+            bytes.insert(bytes.begin() + unit->offset + unit->size, size_t(2 + index), 0);
+        READVSTREAM packet;
+        packet.flags = 4; // HEVC
+        packet.isKeyFrame = index == 0 ? 1 : 0;
+        packet.unitTime = 100 * index;
+        EXPECT_TRUE(integrity.note(packet, bytes.data(), int(bytes.size()), false,
+                                   Time(boost::gregorian::date(2024, 1, 31), boost::posix_time::milliseconds(100 * index)),
+                                   false, true))
+            << "picture " << index;
+    }
+}
 
 Time timeAt(int ms)
 {
