@@ -10,6 +10,9 @@
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -224,6 +227,77 @@ TEST_P(SliceEndWitness, SeesASliceThatReadsOnIntoZeros)
     EXPECT_TRUE(PictureIntegrity::unitHeadersWhole(bytes.data(), int(bytes.size()), true));
     const std::vector<uint8_t> sets = c.withSets ? stream.parameterSets : std::vector<uint8_t>{};
     EXPECT_EQ(PictureIntegrity::slicesEndWhole(sets, bytes.data(), int(bytes.size()), true), c.whole);
+}
+
+// Over generated streams of two to four slices a picture, sizes and key
+// frame spacings at random: zeros after every unit of every picture never
+// make a picture not whole; zeros over the tail of one slice up to the
+// next start code are counted where seen (a slice whose last bytes the
+// decode never needed cannot be told). SLICE_SEED and SLICE_COUNT run more.
+TEST(SliceEndProperty, TrailingZerosNeverMakeAPictureNotWhole)
+{
+    const auto env = [](const char *name, unsigned fallback) {
+        const char *text = std::getenv(name);
+        return text ? unsigned(std::strtoul(text, nullptr, 10)) : fallback;
+    };
+    const unsigned first = env("SLICE_SEED", 100), count = env("SLICE_COUNT", 3);
+    int pictures = 0, cutShort = 0, seen = 0;
+    for (unsigned seed = first; seed < first + count; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+        recgen::VideoOptions options;
+        options.codec = recgen::VideoCodec::HEVC;
+        options.slices = pick(2, 4);
+        options.gop = pick(4, 12);
+        options.width = pick(0, 1) ? 352 : 320;
+        options.height = pick(0, 1) ? 288 : 240;
+        recgen::VideoEncoder encoder;
+        QVector<recgen::AccessUnit> units;
+        QString error;
+        ASSERT_TRUE(encoder.open(options, pick(0, 3), &error) && encoder.encode(0, 16, units, &error))
+            << error.toStdString();
+        PictureIntegrity padded([](const PictureIntegrity::Time &, const PictureIntegrity::Time &) {});
+        std::vector<uint8_t> sets;
+        for (int index = 0; index < units.size(); ++index) {
+            const std::vector<uint8_t> clean(units[index].data.begin(), units[index].data.end());
+            const std::vector<annexb::NalUnit> nals = annexb::split(clean.data(), int(clean.size()), true);
+            std::vector<uint8_t> bytes = clean;
+            for (auto nal = nals.rbegin(); nal != nals.rend(); ++nal)
+                bytes.insert(bytes.begin() + nal->offset + nal->size, size_t(pick(2, 8)), 0);
+            READVSTREAM packet;
+            packet.flags = 4; // HEVC
+            packet.isKeyFrame = units[index].key ? 1 : 0;
+            packet.unitTime = 100 * index;
+            const PictureIntegrity::Time time(boost::gregorian::date(2024, 1, 31), boost::posix_time::milliseconds(100 * index));
+            EXPECT_TRUE(padded.note(packet, bytes.data(), int(bytes.size()), false, time, false, true))
+                << "picture " << index;
+            ++pictures;
+            for (const annexb::NalUnit &nal : nals) {
+                if (nal.type >= annexb::kHevcVps && nal.type <= annexb::kHevcPps) {
+                    if (nal.type == annexb::kHevcVps)
+                        sets.clear();
+                    sets.insert(sets.end(), {0, 0, 1});
+                    sets.insert(sets.end(), clean.begin() + nal.offset, clean.begin() + nal.offset + nal.size);
+                }
+            }
+            // One slice but the last, its tail zeroed up to the next start code.
+            std::vector<size_t> slices;
+            for (size_t i = 0; i + 1 < nals.size(); ++i)
+                if (annexb::isPicture(nals[i].type, true) && nals[i].size > 16)
+                    slices.push_back(i);
+            if (slices.empty())
+                continue;
+            const annexb::NalUnit &slice = nals[slices[size_t(pick(0, int(slices.size()) - 1))]];
+            std::vector<uint8_t> cut = clean;
+            const int end = slice.offset + slice.size;
+            std::fill(cut.begin() + end - pick(4, std::min(200, slice.size - 4)), cut.begin() + end, 0);
+            ++cutShort;
+            seen += PictureIntegrity::slicesEndWhole(sets, cut.data(), int(cut.size()), true) ? 0 : 1;
+        }
+    }
+    std::printf("[ slices ] %d pictures with trailing zeros, all whole expected; %d of %d slices cut short seen\n",
+                pictures, seen, cutShort);
 }
 
 INSTANTIATE_TEST_SUITE_P(
