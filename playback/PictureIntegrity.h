@@ -92,8 +92,8 @@ public:
     // as if the zeros were its data; only a decode tells the two apart. The
     // picture is decoded alone twice (parameterSets: the stream's VPS, SPS
     // and PPS units so far, start codes included), the second time with
-    // other bytes after each such slice: a whole slice stops before its last
-    // byte, so the two pictures differ only when a slice read on past it.
+    // other bytes after each such slice: a whole slice's decode ends with
+    // its own bytes, so the two pictures differ only when one read on.
     // True when no slice is followed by such zeros, or the picture does not
     // decode alone. H.264 passes (its decoder tells a slice that runs past
     // its data).
