@@ -2,9 +2,16 @@
 
 #include "AnnexB.h"
 #include "Packets.h"
+#include "FFmpegHandles.h"
 #include "VideoDecodeStep.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
 
 namespace {
 
@@ -162,6 +169,79 @@ bool PictureIntegrity::unitHeadersWhole(const uint8_t *data, int length, bool he
 
 namespace {
 
+// The pictures an HEVC decoder of its own gives for data decoded alone,
+// each as its planes' bytes; empty when it gives none. One thread, so that
+// the same data always decodes the same; its words are not the stream's
+// (references it never saw), so they are kept out of the log.
+std::vector<std::vector<uint8_t>> decodedAlone(const std::vector<uint8_t> &data)
+{
+    std::vector<std::vector<uint8_t>> pictures;
+    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_HEVC);
+    if (!codec || data.empty())
+        return pictures;
+    ffhandles::CodecContextPtr context(avcodec_alloc_context3(codec));
+    ffhandles::PacketPtr packet(av_packet_alloc());
+    ffhandles::FramePtr frame(av_frame_alloc());
+    if (!context || !packet || !frame)
+        return pictures;
+    context->thread_count = 1;
+    context->log_level_offset = 2 * AV_LOG_TRACE;
+    if (avcodec_open2(context.get(), codec, nullptr) < 0 || av_new_packet(packet.get(), int(data.size())) < 0)
+        return pictures;
+    std::memcpy(packet->data, data.data(), data.size());
+    avcodec_send_packet(context.get(), packet.get());
+    avcodec_send_packet(context.get(), nullptr);
+    while (avcodec_receive_frame(context.get(), frame.get()) >= 0) {
+        const auto format = AVPixelFormat(frame->format);
+        const int size = av_image_get_buffer_size(format, frame->width, frame->height, 1);
+        if (size > 0) {
+            std::vector<uint8_t> bytes(size_t(size), 0);
+            av_image_copy_to_buffer(bytes.data(), size, frame->data, frame->linesize, format, frame->width,
+                                    frame->height, 1);
+            pictures.push_back(std::move(bytes));
+        }
+        av_frame_unref(frame.get());
+    }
+    return pictures;
+}
+
+// The end of each slice followed by two or more zeros (a start code's own
+// zero byte is no sign): where other bytes go.
+std::vector<int> endsBeforeZeros(int length, const Units &units)
+{
+    constexpr int kStartCode = 3, kOwnZeroByte = 1;
+    std::vector<int> ends;
+    for (size_t i = 0; i < units.size(); ++i) {
+        if (!annexb::isPicture(units[i].type, true))
+            continue;
+        const int end = units[i].offset + units[i].size;
+        const int next = i + 1 < units.size() ? units[i + 1].offset - kStartCode : length;
+        if (next - end > kOwnZeroByte)
+            ends.push_back(end);
+    }
+    return ends;
+}
+
+bool slicesEndWhere(const std::vector<uint8_t> &parameterSets, const uint8_t *data, int length,
+                    const std::vector<int> &ends)
+{
+    if (ends.empty())
+        return true;
+    // Bytes no start code or emulation prevention can be made of.
+    static const uint8_t kOther[] = {0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55};
+    std::vector<uint8_t> asGiven(parameterSets), withOther(parameterSets);
+    asGiven.insert(asGiven.end(), data, data + length);
+    int from = 0;
+    for (const int end : ends) {
+        withOther.insert(withOther.end(), data + from, data + end);
+        withOther.insert(withOther.end(), std::begin(kOther), std::end(kOther));
+        from = end;
+    }
+    withOther.insert(withOther.end(), data + from, data + length);
+    const auto pictures = decodedAlone(asGiven);
+    return pictures.empty() || pictures == decodedAlone(withOther);
+}
+
 // Exp-Golomb values of an H.264 slice header, emulation prevention bytes
 // skipped; -1 past the end or for a value too long to be one.
 class BitReader
@@ -226,6 +306,14 @@ bool h264IntraSlice(const uint8_t *unit, int size)
 
 } // namespace
 
+bool PictureIntegrity::slicesEndWhole(const std::vector<uint8_t> &parameterSets, const uint8_t *data, int length,
+                                      bool hevc)
+{
+    if (!hevc || !data || length <= 0)
+        return true;
+    return slicesEndWhere(parameterSets, data, length, endsBeforeZeros(length, annexb::split(data, length, true)));
+}
+
 bool PictureIntegrity::unitOrderWhole(const uint8_t *data, int length, bool hevc)
 {
     return orderWhole(annexb::split(data, length, hevc), hevc);
@@ -279,8 +367,20 @@ bool PictureIntegrity::note(const READVSTREAM &packet, const uint8_t *payload, i
     // After damaged data the reader went past, a picture that does not
     // start afresh refers to pictures that were lost.
     const bool lostReference = packet.afterDamage && !refs.startsAfresh;
-    const bool ownWhole = !decoderDamaged && structureWhole(payload, length) && sizesWhole(units, hevc)
-                          && orderWhole(units, hevc) && headersWhole(payload, units, hevc);
+    if (hevc)
+        keepParameterSets(payload, units);
+    bool ownWhole = !decoderDamaged && structureWhole(payload, length) && sizesWhole(units, hevc)
+                    && orderWhole(units, hevc) && headersWhole(payload, units, hevc);
+    if (ownWhole && hevc) {
+        // Rarely any: most slices end at the next start code.
+        const std::vector<int> ends = endsBeforeZeros(length, units);
+        if (!ends.empty()) {
+            std::vector<uint8_t> sets;
+            for (const std::vector<uint8_t> &set : parameterSets)
+                sets.insert(sets.end(), set.begin(), set.end());
+            ownWhole = slicesEndWhere(sets, payload, length, ends);
+        }
+    }
     if (refs.startsAfresh)
         leadingLost = false;
     else if (!refs.leading)
@@ -332,6 +432,26 @@ bool PictureIntegrity::note(const READVSTREAM &packet, const uint8_t *payload, i
         beforeFirstLost = pictureBefore(packet, time);
     }
     return false;
+}
+
+void PictureIntegrity::keepParameterSets(const uint8_t *payload, const std::vector<annexb::NalUnit> &units)
+{
+    // A stream carries a handful; a newer one of the same bytes moves last,
+    // so that decoded in order the latest of each id holds.
+    constexpr size_t kMostKept = 32;
+    static const uint8_t kStartCode[] = {0, 0, 1};
+    for (const annexb::NalUnit &unit : units) {
+        if (unit.type < annexb::kHevcVps || unit.type > annexb::kHevcPps)
+            continue;
+        std::vector<uint8_t> set(std::begin(kStartCode), std::end(kStartCode));
+        set.insert(set.end(), payload + unit.offset, payload + unit.offset + unit.size);
+        if (!parameterSets.empty() && parameterSets.back() == set)
+            continue;
+        parameterSets.erase(std::remove(parameterSets.begin(), parameterSets.end(), set), parameterSets.end());
+        if (parameterSets.size() >= kMostKept)
+            parameterSets.erase(parameterSets.begin());
+        parameterSets.push_back(std::move(set));
+    }
 }
 
 void PictureIntegrity::endRun()

@@ -85,6 +85,20 @@ public:
     // slice the zeros cut short as if whole. H.264 passes (its one-byte
     // header tells too little, and cameras use its extension types).
     static bool unitHeadersWhole(const uint8_t *data, int length, bool hevc);
+    // HEVC: a slice followed by two or more zero bytes (before the next
+    // start code or the data's end) ends where its entropy-coded data ends.
+    // Zeros over a slice's tail up to the next start code look like legal
+    // trailing zeros, and the decoder decodes the cut slice on in silence
+    // as if the zeros were its data; only a decode tells the two apart. The
+    // picture is decoded alone twice (parameterSets: the stream's VPS, SPS
+    // and PPS units so far, start codes included), the second time with
+    // other bytes after each such slice: a whole slice's decode ends with
+    // its own bytes, so the two pictures differ only when one read on.
+    // True when no slice is followed by such zeros, or the picture does not
+    // decode alone. H.264 passes (its decoder tells a slice that runs past
+    // its data).
+    static bool slicesEndWhole(const std::vector<uint8_t> &parameterSets, const uint8_t *data, int length,
+                               bool hevc);
 
     // After a packet went through the decoder: its picture is whole when
     // the structure and the decoder (decoderDamaged) agree, it is no
@@ -122,6 +136,8 @@ public:
     }
 
 private:
+    void keepParameterSets(const uint8_t *payload, const std::vector<annexb::NalUnit> &units);
+
     Tell tell;
     bool chainBroken = false;
     // A CRA or BLA closed a broken chain: its leading pictures that refer
@@ -142,6 +158,9 @@ private:
     Time beforeFirstLost{boost::date_time::not_a_date_time};
     Time lastWhole{boost::date_time::not_a_date_time};
     std::atomic<bool> untold{false};
+    // HEVC: the parameter set units seen so far, with their start codes,
+    // for a picture decoded alone (slicesEndWhole); each kept once.
+    std::vector<std::vector<uint8_t>> parameterSets;
     // Taken by the decode thread where it changes open, reverseStretch,
     // stretchFrom or stretchLastLost, and by openStretch.
     mutable std::mutex shareLock;

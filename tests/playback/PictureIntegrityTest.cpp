@@ -3,11 +3,16 @@
 
 #include "PictureIntegrity.h"
 
+#include "AnnexB.h"
 #include "Packets.h"
+#include "VideoEncoder.h"
 
 #include <boost/date_time/gregorian/gregorian_types.hpp>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,7 +147,227 @@ INSTANTIATE_TEST_SUITE_P(
         Header{"H264ExtensionTypesPass", false, {0, 0, 1, 0x6e, 0x81, 0, 0, 1, 0x74, 0x81, 0, 0, 1, 0x41, 0x9a}, true}),
     [](const ::testing::TestParamInfo<Header> &info) { return std::string(info.param.name); });
 
+// HEVC, two slices a picture from our generator: zeros over a slice's tail
+// up to the next start code (or the data's end) look like trailing zeros,
+// but the slice cut short reads on into them; whole slices followed by
+// trailing zeros stop where their bytes do.
+enum class SliceEnd { AsEncoded, TrailingZeros, ZerosOverTheTail };
+
+struct SliceCase {
+    const char *name;
+    int picture;      // of four, the first a key picture
+    int slice;        // 0 or 1: where the zeros go
+    SliceEnd end;
+    int tailBytes;    // ZerosOverTheTail: of the slice's last bytes
+    bool withSets;    // the stream's parameter sets given (a key picture carries its own)
+    bool whole;
+};
+
+void PrintTo(const SliceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class SliceEndWitness : public ::testing::TestWithParam<SliceCase> {};
+
+// The generator's four pictures and the parameter set units of the first.
+struct TwoSliceStream {
+    std::vector<std::vector<uint8_t>> pictures;
+    std::vector<uint8_t> parameterSets;
+};
+
+const TwoSliceStream &twoSliceStream()
+{
+    static const TwoSliceStream stream = [] {
+        TwoSliceStream s;
+        recgen::VideoOptions options;
+        options.codec = recgen::VideoCodec::HEVC;
+        options.slices = 2;
+        options.gop = 10;
+        recgen::VideoEncoder encoder;
+        QVector<recgen::AccessUnit> units;
+        QString error;
+        if (!encoder.open(options, 0, &error) || !encoder.encode(0, 4, units, &error))
+            return s;
+        for (const recgen::AccessUnit &unit : units)
+            s.pictures.emplace_back(unit.data.begin(), unit.data.end());
+        const std::vector<uint8_t> &key = s.pictures.front();
+        for (const annexb::NalUnit &nal : annexb::split(key.data(), int(key.size()), true)) {
+            if (nal.type >= annexb::kHevcVps && nal.type <= annexb::kHevcPps) {
+                s.parameterSets.insert(s.parameterSets.end(), {0, 0, 1});
+                s.parameterSets.insert(s.parameterSets.end(), key.begin() + nal.offset,
+                                       key.begin() + nal.offset + nal.size);
+            }
+        }
+        return s;
+    }();
+    return stream;
+}
+
+TEST_P(SliceEndWitness, SeesASliceThatReadsOnIntoZeros)
+{
+    const SliceCase &c = GetParam();
+    const TwoSliceStream &stream = twoSliceStream();
+    ASSERT_EQ(stream.pictures.size(), 4u);
+    std::vector<uint8_t> bytes = stream.pictures[size_t(c.picture)];
+    std::vector<annexb::NalUnit> slices;
+    for (const annexb::NalUnit &nal : annexb::split(bytes.data(), int(bytes.size()), true))
+        if (annexb::isPicture(nal.type, true))
+            slices.push_back(nal);
+    ASSERT_EQ(slices.size(), 2u);
+    const annexb::NalUnit &slice = slices[size_t(c.slice)];
+    const int end = slice.offset + slice.size;
+    ASSERT_GT(slice.size, c.tailBytes + 8);
+    if (c.end == SliceEnd::TrailingZeros)
+        bytes.insert(bytes.begin() + end, 6, 0);
+    else if (c.end == SliceEnd::ZerosOverTheTail)
+        std::fill(bytes.begin() + end - c.tailBytes, bytes.begin() + end, 0);
+    // Nothing else sees the zeros.
+    EXPECT_TRUE(PictureIntegrity::structureWhole(bytes.data(), int(bytes.size())));
+    EXPECT_TRUE(PictureIntegrity::unitHeadersWhole(bytes.data(), int(bytes.size()), true));
+    const std::vector<uint8_t> sets = c.withSets ? stream.parameterSets : std::vector<uint8_t>{};
+    EXPECT_EQ(PictureIntegrity::slicesEndWhole(sets, bytes.data(), int(bytes.size()), true), c.whole);
+}
+
+// Over generated streams of two to four slices a picture, sizes and key
+// frame spacings at random: zeros after every unit of every picture never
+// make a picture not whole; zeros over the tail of one slice up to the
+// next start code are counted where seen (a slice whose last bytes the
+// decode never needed cannot be told). SLICE_SEED and SLICE_COUNT run more.
+TEST(SliceEndProperty, TrailingZerosNeverMakeAPictureNotWhole)
+{
+    const auto env = [](const char *name, unsigned fallback) {
+        const char *text = std::getenv(name);
+        return text ? unsigned(std::strtoul(text, nullptr, 10)) : fallback;
+    };
+    const unsigned first = env("SLICE_SEED", 100), count = env("SLICE_COUNT", 3);
+    int pictures = 0, cutShort = 0, seen = 0;
+    for (unsigned seed = first; seed < first + count; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        const auto pick = [&](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+        recgen::VideoOptions options;
+        options.codec = recgen::VideoCodec::HEVC;
+        options.slices = pick(2, 4);
+        options.gop = pick(4, 12);
+        options.width = pick(0, 1) ? 352 : 320;
+        options.height = pick(0, 1) ? 288 : 240;
+        recgen::VideoEncoder encoder;
+        QVector<recgen::AccessUnit> units;
+        QString error;
+        ASSERT_TRUE(encoder.open(options, pick(0, 3), &error) && encoder.encode(0, 16, units, &error))
+            << error.toStdString();
+        PictureIntegrity padded([](const PictureIntegrity::Time &, const PictureIntegrity::Time &) {});
+        std::vector<uint8_t> sets;
+        for (int index = 0; index < units.size(); ++index) {
+            const std::vector<uint8_t> clean(units[index].data.begin(), units[index].data.end());
+            const std::vector<annexb::NalUnit> nals = annexb::split(clean.data(), int(clean.size()), true);
+            std::vector<uint8_t> bytes = clean;
+            for (auto nal = nals.rbegin(); nal != nals.rend(); ++nal)
+                bytes.insert(bytes.begin() + nal->offset + nal->size, size_t(pick(2, 8)), 0);
+            READVSTREAM packet;
+            packet.flags = 4; // HEVC
+            packet.isKeyFrame = units[index].key ? 1 : 0;
+            packet.unitTime = 100 * index;
+            const PictureIntegrity::Time time(boost::gregorian::date(2024, 1, 31), boost::posix_time::milliseconds(100 * index));
+            EXPECT_TRUE(padded.note(packet, bytes.data(), int(bytes.size()), false, time, false, true))
+                << "picture " << index;
+            ++pictures;
+            for (const annexb::NalUnit &nal : nals) {
+                if (nal.type >= annexb::kHevcVps && nal.type <= annexb::kHevcPps) {
+                    if (nal.type == annexb::kHevcVps)
+                        sets.clear();
+                    sets.insert(sets.end(), {0, 0, 1});
+                    sets.insert(sets.end(), clean.begin() + nal.offset, clean.begin() + nal.offset + nal.size);
+                }
+            }
+            // One slice but the last, its tail zeroed up to the next start code.
+            std::vector<size_t> slices;
+            for (size_t i = 0; i + 1 < nals.size(); ++i)
+                if (annexb::isPicture(nals[i].type, true) && nals[i].size > 16)
+                    slices.push_back(i);
+            if (slices.empty())
+                continue;
+            const annexb::NalUnit &slice = nals[slices[size_t(pick(0, int(slices.size()) - 1))]];
+            std::vector<uint8_t> cut = clean;
+            const int end = slice.offset + slice.size;
+            std::fill(cut.begin() + end - pick(4, std::min(200, slice.size - 4)), cut.begin() + end, 0);
+            ++cutShort;
+            seen += PictureIntegrity::slicesEndWhole(sets, cut.data(), int(cut.size()), true) ? 0 : 1;
+        }
+    }
+    std::printf("[ slices ] %d pictures with trailing zeros, all whole expected; %d of %d slices cut short seen\n",
+                pictures, seen, cutShort);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, SliceEndWitness,
+    ::testing::Values(
+        SliceCase{"AsEncoded", 2, 0, SliceEnd::AsEncoded, 0, true, true},
+        SliceCase{"TrailingZerosAfterTheFirstSlice", 2, 0, SliceEnd::TrailingZeros, 0, true, true},
+        SliceCase{"TrailingZerosAfterTheLastSlice", 2, 1, SliceEnd::TrailingZeros, 0, true, true},
+        SliceCase{"TrailingZerosInAKeyPicture", 0, 0, SliceEnd::TrailingZeros, 0, false, true},
+        SliceCase{"ZerosOverTheFirstSlicesTailUpToTheStartCode", 2, 0, SliceEnd::ZerosOverTheTail, 120, true, false},
+        SliceCase{"FewZerosOverTheFirstSlicesTail", 1, 0, SliceEnd::ZerosOverTheTail, 4, true, false},
+        SliceCase{"ZerosOverTheLastSlicesTailUpToTheEnd", 3, 1, SliceEnd::ZerosOverTheTail, 8, true, false},
+        SliceCase{"ZerosOverAKeyPicturesFirstSliceTail", 0, 0, SliceEnd::ZerosOverTheTail, 200, false, false},
+        SliceCase{"ZerosOverAKeyPicturesLastSliceTail", 0, 1, SliceEnd::ZerosOverTheTail, 60, false, false},
+        // A picture that does not decode alone (no parameter sets known)
+        // is left to the other witnesses.
+        SliceCase{"WithoutParameterSetsNothingIsSaid", 2, 0, SliceEnd::ZerosOverTheTail, 120, false, true}),
+    [](const ::testing::TestParamInfo<SliceCase> &info) { return std::string(info.param.name); });
+
 using Time = PictureIntegrity::Time;
+
+// The same through a decode run: the parameter sets of the key picture
+// before it let a picture without its own decode alone.
+TEST(SliceEndWitnessInARun, APictureWhoseSliceReadsOnIntoZerosIsNotWholeNorWhatFollowsIt)
+{
+    const TwoSliceStream &stream = twoSliceStream();
+    ASSERT_EQ(stream.pictures.size(), 4u);
+    PictureIntegrity integrity([](const Time &, const Time &) {});
+    const auto note = [&](int index, std::vector<uint8_t> bytes, int zerosFrom, int zerosTo) {
+        std::fill(bytes.begin() + zerosFrom, bytes.begin() + zerosTo, 0);
+        READVSTREAM packet;
+        packet.flags = 4; // HEVC
+        packet.isKeyFrame = index == 0 ? 1 : 0;
+        packet.unitTime = 100 * index;
+        return integrity.note(packet, bytes.data(), int(bytes.size()), false,
+                              Time(boost::gregorian::date(2024, 1, 31), boost::posix_time::milliseconds(100 * index)),
+                              false, true);
+    };
+    const std::vector<uint8_t> &damaged = stream.pictures[1];
+    const std::vector<annexb::NalUnit> units = annexb::split(damaged.data(), int(damaged.size()), true);
+    ASSERT_EQ(units.size(), 2u);
+    const int firstEnd = units[0].offset + units[0].size;
+    EXPECT_TRUE(note(0, stream.pictures[0], 0, 0));
+    EXPECT_FALSE(note(1, damaged, firstEnd - 40, firstEnd));
+    EXPECT_FALSE(note(2, stream.pictures[2], 0, 0));
+}
+
+// Trailing zeros are legal between any units: a stream that carries them
+// after every slice of every picture, as some recorders write, is whole.
+TEST(SliceEndWitnessInARun, TrailingZerosAfterEverySliceLeaveEveryPictureWhole)
+{
+    const TwoSliceStream &stream = twoSliceStream();
+    ASSERT_EQ(stream.pictures.size(), 4u);
+    PictureIntegrity integrity([](const Time &, const Time &) {});
+    for (int index = 0; index < 4; ++index) {
+        std::vector<uint8_t> bytes = stream.pictures[size_t(index)];
+        const std::vector<annexb::NalUnit> units = annexb::split(bytes.data(), int(bytes.size()), true);
+        // From the last unit back, so that the offsets before stay right.
+        for (auto unit = units.rbegin(); unit != units.rend(); ++unit)
+            bytes.insert(bytes.begin() + unit->offset + unit->size, size_t(2 + index), 0);
+        READVSTREAM packet;
+        packet.flags = 4; // HEVC
+        packet.isKeyFrame = index == 0 ? 1 : 0;
+        packet.unitTime = 100 * index;
+        EXPECT_TRUE(integrity.note(packet, bytes.data(), int(bytes.size()), false,
+                                   Time(boost::gregorian::date(2024, 1, 31), boost::posix_time::milliseconds(100 * index)),
+                                   false, true))
+            << "picture " << index;
+    }
+}
 
 Time timeAt(int ms)
 {

@@ -973,7 +973,10 @@ RefVerdict expectWholeByReference(quint32 seed)
 // rate counted at the file's start was 2 and the AVI held 11 pictures of 60
 // (21189); zeros over an HEVC slice up to a 01 byte of its data, which made
 // a start code and a header the decoder drops, the slice cut short decoded
-// in silence and written as whole (21267).
+// in silence and written as whole (21267); zeros over the end of the first
+// of two HEVC slices up to the second's start code, which look like
+// trailing zeros, the slice cut short decoded on into them in silence and
+// written as whole with its dependants (20612, 21273).
 class WholeByReferenceSeeds : public ::testing::TestWithParam<quint32> {};
 
 TEST_P(WholeByReferenceSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
@@ -984,7 +987,8 @@ TEST_P(WholeByReferenceSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 
 INSTANTIATE_TEST_SUITE_P(Kept, WholeByReferenceSeeds, ::testing::Values(quint32(5069), quint32(5040), quint32(5112),
                                                                                 quint32(7161), quint32(5623), quint32(5732),
-                                                                                quint32(5105), quint32(21189), quint32(21267)));
+                                                                                quint32(5105), quint32(21189), quint32(21267),
+                                                                                quint32(20612), quint32(21273)));
 
 // Noise the decoder passed in silence (the README's measured share), whose
 // pictures keep most of the one before them: once taken by the check for
