@@ -628,7 +628,11 @@ INSTANTIATE_TEST_SUITE_P(
 // damaged: nothing written, and the export says so (1993). Noise inside
 // HEVC pictures decoded in silence, a picture keeping most of the one
 // before it with blocks decoded from the noise: once taken by the check
-// for a stand-in outside any named stretch (1100, 1109, 1362, 1594).
+// for a stand-in outside any named stretch (1100, 1109, 1362, 1594). A
+// tail lost from a damaged unit to the file's end with more damage inside
+// it, whose whole units to the end were not found past the second damage:
+// the AVI ended a picture after the last one read, not at the recording's
+// end (1124, 1309, 1316, 1358, 1446, 1582).
 
 class WholePictureSeeds : public ::testing::TestWithParam<quint32> {};
 
@@ -640,7 +644,8 @@ TEST_P(WholePictureSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 INSTANTIATE_TEST_SUITE_P(Kept, WholePictureSeeds, ::testing::Values(quint32(189), quint32(220), quint32(1059), quint32(1133), quint32(1968),
                                                      quint32(2), quint32(35), quint32(25), quint32(404),
                                                      quint32(602), quint32(1993), quint32(1100), quint32(1109),
-                                                     quint32(1362), quint32(1594)));
+                                                     quint32(1362), quint32(1594), quint32(1124), quint32(1309),
+                                                     quint32(1316), quint32(1358), quint32(1446), quint32(1582)));
 
 TEST(WholePictureProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 {
