@@ -203,10 +203,13 @@ qint64 lastPictureFrom(QIODevice &device, qint64 from, qint64 fileSize, const VO
             unitStart = at;
             at += qint64(head.len);
         }
+        // A run of whole units broken by more damage goes on past it: the
+        // next search starts where it broke, not one unit on, so that a
+        // few searches pass any number of units between two damages.
         if (toTheEnd && runLast >= 0)
             last = runLast;
         else
-            pos = findNextUnit(device, pos + 1, fileSize, header, UnitKind::Any);
+            pos = findNextUnit(device, qMax(pos, at) + 1, fileSize, header, UnitKind::Any);
     }
     if (last >= 0)
         return last;

@@ -82,6 +82,29 @@ bool standsInFor(const QByteArray &picture, const QByteArray &earlier)
     return difference(picture, earlier) < kSame && wrongPixels(picture, earlier) <= kFewWrongPixels;
 }
 
+// Whether an AVI picture is the clean picture of its own time. Encoding
+// it again leaves it near on average. Where damage can reach, a picture
+// decoded from the damage can be near on average too (blocks gone wrong in
+// a picture otherwise right), so there it must be near pixel by pixel as
+// well, as a stand-in must. Where no damage reaches, the encoder's own loss
+// alone can leave more wrong pixels than that (up to 65 measured, in a run
+// of predicted pictures after a stand-in), and the mean decides.
+bool countsClean(const QByteArray &picture, const QByteArray &clean, bool damageReaches)
+{
+    return difference(picture, clean) < kSame && (!damageReaches || wrongPixels(picture, clean) <= kFewWrongPixels);
+}
+
+// The pictures damage can reach: each damaged picture and those after it
+// up to the next key picture.
+std::vector<bool> reachOf(const std::vector<int> &damaged, const std::vector<const recgen::UnitInfo *> &units)
+{
+    std::vector<bool> reach(units.size(), false);
+    for (int d : damaged)
+        for (size_t k = size_t(std::max(0, d)); k < units.size() && (int(k) == d || !units[k]->key); ++k)
+            reach[k] = true;
+    return reach;
+}
+
 enum class Damage { PartZeros, PartNoise, UnitZeros, UnitNoise, Audio, Length, Cut };
 const char *const kDamageNames[] = {"part-zeros", "part-noise", "unit-zeros", "unit-noise",
                                     "audio",      "length",     "cut"};
@@ -226,10 +249,11 @@ QJsonArray stretchesOf(const ProbeRun &run)
 
 // Each frame written against the clean decode: a clean picture, or a
 // stand-in (black or an earlier clean picture) inside a named stretch.
-// The stamp covers a strip of the picture: near, not equal.
+// The stamp covers a strip of the picture: near, not equal. `reach`: the
+// pictures damage can reach (none when empty).
 void checkFrames(const std::vector<QByteArray> &got, int pictures, const std::vector<QByteArray> &clean,
                  const std::vector<const recgen::UnitInfo *> &units, const QJsonArray &stretches,
-                 std::vector<int> &wrong, std::vector<int> &unnamed)
+                 std::vector<int> &wrong, std::vector<int> &unnamed, const std::vector<bool> &reach = {})
 {
     const auto named = [&](const QString &t) {
         return std::any_of(stretches.begin(), stretches.end(), [&](const QJsonValue &v) {
@@ -241,7 +265,7 @@ void checkFrames(const std::vector<QByteArray> &got, int pictures, const std::ve
     const QByteArray black(kWidth * kHeight, char(0));
     for (int slot = 0; slot < std::min(int(got.size()), pictures); ++slot) {
         const QByteArray &picture = got[size_t(slot)];
-        if (difference(picture, clean[size_t(slot)]) < kSame)
+        if (countsClean(picture, clean[size_t(slot)], size_t(slot) < reach.size() && reach[size_t(slot)]))
             continue;
         bool standIn = difference(picture, black) < 2.0;
         for (int k = slot - 1; k >= 0 && !standIn; --k)
@@ -266,8 +290,9 @@ struct Verdict {
     // Every key frame was damaged, so no picture is whole: an export that
     // writes nothing and says so is right.
     bool noneWhole = false;
-    // h264, hevc (zeros, whole units, lengths, cuts, sound), hevc-noise
-    // (noise or zeros to the end inside a picture).
+    // h264, hevc (zeros, whole units, lengths, cuts, sound), h264-noise
+    // (noise inside a picture), hevc-noise (noise or zeros to the end
+    // inside a picture).
     std::string group;
     bool toldNothing = false; // the export wrote nothing and said so
     bool right() const
@@ -321,9 +346,10 @@ Verdict runCase(quint32 seed)
                          && std::any_of(c.places.begin(), c.places.end(), [](const Place &p) {
                                 return p.kind == Damage::PartNoise || (p.kind == Damage::PartZeros && p.toTheEnd);
                             });
-    verdict.group = c.folder.base.video.codec == recgen::VideoCodec::H264 ? "h264"
-                    : verdict.hevcUnseen                                 ? "hevc-noise"
-                                                                         : "hevc";
+    if (c.folder.base.video.codec == recgen::VideoCodec::H264)
+        verdict.group = c.has(Damage::PartNoise) ? "h264-noise" : "h264";
+    else
+        verdict.group = verdict.hevcUnseen ? "hevc-noise" : "hevc";
 
     // The clean pictures of the channel, in time order.
     std::vector<const recgen::UnitInfo *> units;
@@ -373,7 +399,17 @@ Verdict runCase(quint32 seed)
     verdict.ran = true;
     const std::vector<QByteArray> got = decodedGray({"-i", out});
     verdict.frames = int(got.size());
-    checkFrames(got, verdict.pictures, clean, units, stretchesOf(run), verdict.wrong, verdict.unnamed);
+    std::vector<int> damagedPictures;
+    for (const Place &p : c.places) {
+        if (p.kind == Damage::Audio)
+            continue;
+        const qint64 end = p.kind == Damage::Length || p.kind == Damage::Cut ? p.at + 1 : p.spec.at + p.spec.value;
+        for (size_t k = 0; k < units.size(); ++k)
+            if (units[k]->fileIndex == p.file && units[k]->offset < end && p.at < units[k]->offset + units[k]->length)
+                damagedPictures.push_back(int(k));
+    }
+    checkFrames(got, verdict.pictures, clean, units, stretchesOf(run), verdict.wrong, verdict.unnamed,
+                reachOf(damagedPictures, units));
     std::printf(" frames=%d/%d wrong=%zu unnamed=%zu verdict=%s", verdict.frames, verdict.pictures,
                 verdict.wrong.size(), verdict.unnamed.size(), verdict.right() ? "right" : "WRONG");
     if (!verdict.wrong.empty())
@@ -448,12 +484,15 @@ struct Figures {
 
 // The checker itself, on pictures made here: a picture that keeps most of
 // an earlier clean one but holds a block decoded from damage is no
-// stand-in, even inside a named stretch and near on average.
+// stand-in, even inside a named stretch and near on average; nor is its own
+// time's picture with such a block clean where damage reaches, though the
+// encoder's loss spread over as many pixels is where no damage reaches.
 struct FrameCheckCase {
     const char *name;
-    enum Slot2 { Clean, Earlier, EarlierWithBlock, Black } written;
+    enum Slot2 { Clean, Earlier, EarlierWithBlock, Black, CleanWithBlock, CleanWithSpreadLoss } written;
     bool stretch; // a stretch named over slots 2 and 3
     const char *wrong, *unnamed;
+    bool reached = false; // damage can reach slots 2 and 3
 };
 
 void PrintTo(const FrameCheckCase &c, std::ostream *os)
@@ -490,6 +529,20 @@ TEST_P(FrameChecker, TellsStandInsFromPicturesDecodedFromDamage)
         break;
     }
     case FrameCheckCase::Black: got[2] = QByteArray(size, char(0)); break;
+    case FrameCheckCase::CleanWithBlock:
+        // The same 16x8 block, in the picture of its own time.
+        got[2] = encoded(clean[2]);
+        for (int y = 40; y < 48; ++y)
+            for (int x = 64; x < 80; ++x)
+                got[2][y * kWidth + x] = char((quint8(got[2][y * kWidth + x]) + 120) % 256);
+        break;
+    case FrameCheckCase::CleanWithSpreadLoss:
+        // 65 pixels 50 levels off, one in every 295: as the AVI encoder
+        // left a run of predicted pictures after a stand-in.
+        got[2] = encoded(clean[2]);
+        for (int n = 0; n < 65; ++n)
+            got[2][n * 295] = char((quint8(got[2][n * 295]) + 50) % 256);
+        break;
     }
     std::vector<recgen::UnitInfo> info(4);
     std::vector<const recgen::UnitInfo *> units;
@@ -503,7 +556,7 @@ TEST_P(FrameChecker, TellsStandInsFromPicturesDecodedFromDamage)
     if (c.stretch)
         stretches.append(QJsonObject{{"from", stampText(info[2])}, {"to", stampText(info[3])}});
     std::vector<int> wrong, unnamed;
-    checkFrames(got, 4, clean, units, stretches, wrong, unnamed);
+    checkFrames(got, 4, clean, units, stretches, wrong, unnamed, {false, false, c.reached, c.reached});
     EXPECT_EQ(listed(wrong), c.wrong);
     EXPECT_EQ(listed(unnamed), c.unnamed);
 }
@@ -514,7 +567,11 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCheckCase{"StandInInsideAStretch", FrameCheckCase::Earlier, true, "", ""},
                       FrameCheckCase{"BlackInsideAStretch", FrameCheckCase::Black, true, "", ""},
                       FrameCheckCase{"StandInOutsideAStretch", FrameCheckCase::Earlier, false, "", "2"},
-                      FrameCheckCase{"BlockFromDamageInsideAStretch", FrameCheckCase::EarlierWithBlock, true, "2", ""}),
+                      FrameCheckCase{"BlockFromDamageInsideAStretch", FrameCheckCase::EarlierWithBlock, true, "2", ""},
+                      FrameCheckCase{"OwnPictureWithABlockWhereDamageReaches", FrameCheckCase::CleanWithBlock, true,
+                                     "2", "", true},
+                      FrameCheckCase{"EncodersLossWhereNoDamageReaches", FrameCheckCase::CleanWithSpreadLoss, false,
+                                     "", ""}),
     [](const ::testing::TestParamInfo<FrameCheckCase> &info) { return std::string(info.param.name); });
 
 // One channel, 12 fps, a key frame every 12 pictures, two chained 8 s
@@ -628,7 +685,11 @@ INSTANTIATE_TEST_SUITE_P(
 // damaged: nothing written, and the export says so (1993). Noise inside
 // HEVC pictures decoded in silence, a picture keeping most of the one
 // before it with blocks decoded from the noise: once taken by the check
-// for a stand-in outside any named stretch (1100, 1109, 1362, 1594).
+// for a stand-in outside any named stretch (1100, 1109, 1362, 1594). A
+// tail lost from a damaged unit to the file's end with more damage inside
+// it, whose whole units to the end were not found past the second damage:
+// the AVI ended a picture after the last one read, not at the recording's
+// end (1124, 1309, 1316, 1358, 1446, 1582).
 
 class WholePictureSeeds : public ::testing::TestWithParam<quint32> {};
 
@@ -640,7 +701,8 @@ TEST_P(WholePictureSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 INSTANTIATE_TEST_SUITE_P(Kept, WholePictureSeeds, ::testing::Values(quint32(189), quint32(220), quint32(1059), quint32(1133), quint32(1968),
                                                      quint32(2), quint32(35), quint32(25), quint32(404),
                                                      quint32(602), quint32(1993), quint32(1100), quint32(1109),
-                                                     quint32(1362), quint32(1594)));
+                                                     quint32(1362), quint32(1594), quint32(1124), quint32(1309),
+                                                     quint32(1316), quint32(1358), quint32(1446), quint32(1582)));
 
 TEST(WholePictureProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 {
@@ -906,8 +968,9 @@ RefVerdict runReferenceCase(quint32 seed)
         const QJsonArray stretches = stretchesOf(aviRun);
         const std::vector<QByteArray> got = decodedGray({"-i", avi});
         verdict.aviFrames = int(got.size());
+        const std::vector<bool> reach = reachOf(verdict.damaged, units);
         for (int slot = 0; slot < std::min(verdict.aviFrames, verdict.pictures); ++slot) {
-            if (difference(got[size_t(slot)], clean[size_t(slot)]) < kSame)
+            if (countsClean(got[size_t(slot)], clean[size_t(slot)], reach[size_t(slot)]))
                 continue;
             bool standIn = false;
             for (int k = slot - 1; k >= 0 && !standIn; --k)
