@@ -276,7 +276,7 @@ private:
     // Where a whole unit begins inside the unit just read (its payload from
     // payloadAt, its length to unitEnd) when no unit the units after it
     // confirm follows it; -1 else. The file stays at unitEnd.
-    qint64 unitOverlapped(qint64 payloadAt, qint64 unitEnd, uint32_t unitTime);
+    qint64 unitOverlapped(qint64 payloadAt, qint64 unitEnd, uint32_t unitTime, bool endsInZero);
     // The time of the last picture of the open file at or after `from`,
     // going past damage (recformat::lastPictureFrom), and no earlier than
     // the last entry of its table inside the file; not_a_date_time when

@@ -41,13 +41,16 @@ bool SSFChannelReader::runsIntoDamage(const QByteArray &payload)
            && (length < recformat::MIN_UNIT_SIZE || length > recformat::MAX_UNIT_SIZE);
 }
 
-qint64 SSFChannelReader::unitOverlapped(qint64 payloadAt, qint64 unitEnd, uint32_t unitTime)
+qint64 SSFChannelReader::unitOverlapped(qint64 payloadAt, qint64 unitEnd, uint32_t unitTime, bool endsInZero)
 {
     // Read for every picture: a whole head of this recording's streams, a
     // moment after this unit, in the bytes already read is confirmation
     // enough; only a head that is not one is searched on from the file.
+    // Not after a zero byte, which no picture ends in: a unit cut short ends
+    // inside the next unit's head, on its zero high length bytes or flags,
+    // and the bytes after that can read as a head too.
     const bool oldLayout = m_header.usesOldUnitLayout();
-    if (const char *head = m_file.peek(9, false)) {
+    if (const char *head = endsInZero ? nullptr : m_file.peek(9, false)) {
         recformat::UnitHead next;
         if (recformat::parseUnitHead(reinterpret_cast<const uint8_t *>(head), 9, oldLayout, next)
                 == recformat::UnitHeadResult::Ok

@@ -179,7 +179,10 @@ SSFChannelReader::Step SSFChannelReader::readStep(Skip &skip)
                 // short, or a length too large) cannot tell how much of
                 // its bytes are the picture's: it is not taken whole.
                 cut = whole && unit.streamNumber() == m_header.video.streamNumber
-                      && (runsIntoDamage(unit.payload) || unitOverlapped(unitStart + offset, unitEnd, unit.unitTime) > 0);
+                      && (runsIntoDamage(unit.payload)
+                          || unitOverlapped(unitStart + offset, unitEnd, unit.unitTime,
+                                            !unit.payload.isEmpty() && unit.payload.endsWith('\0'))
+                                 > 0);
                 if (cut) {
                     // Its picture would be decoded half from older ones:
                     // the stretch begins with this unit, at its own time.

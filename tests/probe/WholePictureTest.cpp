@@ -1051,7 +1051,7 @@ TEST_P(WholeByReferenceSeeds, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 INSTANTIATE_TEST_SUITE_P(Kept, WholeByReferenceSeeds, ::testing::Values(quint32(5069), quint32(5040), quint32(5112),
                                                                                 quint32(7161), quint32(5623), quint32(5732),
                                                                                 quint32(5105), quint32(21189), quint32(21267),
-                                                                                quint32(20612), quint32(21273)));
+                                                                                quint32(20612), quint32(21273), quint32(22542)));
 
 // Noise the decoder passed in silence (the README's measured share), whose
 // pictures keep most of the one before them: once taken by the check for
