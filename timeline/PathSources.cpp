@@ -409,9 +409,10 @@ void splitAtMidnight(const VORNE_STRUCTURE::ORVA_TTXFILE &table, TimeTableDay &d
 QVector<TimeTableDay> readFolderTimeTables(const QString &path, int channel)
 {
     QVector<TimeTableDay> tables;
-    if (!QFileInfo::exists(path))
-        return tables;
+    // A removed recording's folder still holds the rest of its channel.
     const QDir dir(folderOf(path));
+    if (!dir.exists())
+        return tables;
     QStringList paths;
     const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
     for (const QFileInfo &entry : entries) {

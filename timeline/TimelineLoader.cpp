@@ -138,7 +138,9 @@ void TimelineLoader::loadRecordPath(const QString &path, int channel)
         return;
     if (!takePathSource(path, channel))
         return;
-    if (!QFileInfo::exists(path))
+    // The recording opened from may be gone while the rest of its channel
+    // is still in the folder.
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
         return;
 
     const QVector<TimeTableDay> tables = readFolderTimeTables(path, channel);

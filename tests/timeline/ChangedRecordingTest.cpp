@@ -303,6 +303,25 @@ TEST_F(ChangedRecording, RemovedOrEmptiedRecordingLeavesTheTimeline)
     EXPECT_TRUE(runs().isEmpty());
 }
 
+// The recording the timeline was opened from removed while the next one of
+// its channel plays: the folder still holds that one, and its bar stays,
+// whether the change is told or the source asked for again.
+TEST_F(ChangedRecording, TheRecordingOpenedFromRemovedLeavesTheRestOfItsChannel)
+{
+    const recgen::FileInfo &first = *fileOf(rec->manifest, 0, 0);
+    const recgen::FileInfo &second = *fileOf(rec->manifest, 0, 1);
+    const Runs rest{{at(120204), lastWholeUnit(rec->manifest, second, second.size)}};
+    loader.loadRecordPath(first.path, 0);
+    ASSERT_EQ(runs().size(), 2);
+
+    ASSERT_TRUE(QFile::remove(first.path));
+    ASSERT_TRUE(QFile::exists(first.ttxPath));
+    loader.recordingChanged(first.path, 0, true);
+    EXPECT_EQ(runs(), rest);
+    loader.loadRecordPath(first.path, 0);
+    EXPECT_EQ(runs(), rest);
+}
+
 TEST_F(ChangedRecording, AnotherChannelsRecordingIsRememberedUntilItsChannelIsShown)
 {
     const recgen::FileInfo &other = *fileOf(rec->manifest, 1, 1);
