@@ -122,28 +122,25 @@ void ReadFileThread::slotReadFile(bool _createTTXfile)
             break;
         const QString ttxPath = dir.filePath(name);
         const QString ssfName = names.sideFile(name, QStringLiteral(".ssf"));
-        if (!ssfName.isEmpty()) {
-            // The recording itself, as for one without a table: a table does
-            // not make an empty or damaged recording playable.
-            int badChannel = -1;
-            const QString problem = ttxbuild::buildRefusal(dir.filePath(ssfName), true, false, &badChannel);
-            if (!problem.isEmpty()) {
-                reportUnlisted(ssfName, problem, badChannel);
-                continue;
-            }
+        // A table whose recording is gone places nothing to play.
+        if (ssfName.isEmpty())
+            continue;
+        // The recording itself, as for one without a table: a table does
+        // not make an empty or damaged recording playable.
+        int badChannel = -1;
+        const QString refusal = ttxbuild::buildRefusal(dir.filePath(ssfName), true, false, &badChannel);
+        if (!refusal.isEmpty()) {
+            reportUnlisted(ssfName, refusal, badChannel);
+            continue;
         }
         bool recordingProtected = false;
-        if (!_createTTXfile) {
-            if (!ssfName.isEmpty())
-                recordingProtected = updateProtection(ttxPath, dir.filePath(ssfName));
-        }
+        if (!_createTTXfile)
+            recordingProtected = updateProtection(ttxPath, dir.filePath(ssfName));
 
         VORNE_STRUCTURE::ORVA_TTXFILE table;
         const QString problem = recformat::timeTableProblem(ttxPath, &table);
         if (!problem.isEmpty()) {
-            // A stray table without its recording lists nothing.
-            if (!ssfName.isEmpty())
-                emit signalTableError(ssfName, name, problem);
+            emit signalTableError(ssfName, name, problem);
             continue;
         }
         QByteArray cameraName = table.nameBytes();
@@ -258,20 +255,21 @@ void ReadFileThread::slotReadFileFromIdx()
     for (const QString &name : listFiles(dayFolder, kIdxFilter)) {
         if (stop.load() == 1)
             break;
-        // An index that does not serve its recording is made again, as a
-        // damaged time table is, and the recording named.
-        const QString ssfName = names.sideFile(name, QStringLiteral(".ssf"));
-        if (!ssfName.isEmpty()) {
-            const QString keptAs = remakeIndexFile(dir.filePath(name), dir.filePath(ssfName));
-            if (!keptAs.isEmpty())
-                emit signalTableRemade(ssfName, keptAs);
-        }
         const int hhmmss = name.left(6).toInt();
         const int channel = name.mid(6, 2).toInt();
         if (channel >= recformat::CHANNEL_COUNT) {
             emit signalChannelOutOfRange(name, channel);
             continue;
         }
+        const QString ssfName = names.sideFile(name, QStringLiteral(".ssf"));
+        // An index whose recording is gone places nothing to play.
+        if (ssfName.isEmpty())
+            continue;
+        // An index that does not serve its recording is made again, as a
+        // damaged time table is, and the recording named.
+        const QString keptAs = remakeIndexFile(dir.filePath(name), dir.filePath(ssfName));
+        if (!keptAs.isEmpty())
+            emit signalTableRemade(ssfName, keptAs);
         const QString label = QStringLiteral("[CH:%1] %3/%4/%5 (%6:%7:%8)")
                                   .arg(twoDigits(channel + 1), QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')),
                                        twoDigits(month), twoDigits(dom), twoDigits(hhmmss / 10000),

@@ -1275,4 +1275,56 @@ TEST_F(RecordingList, SideFilesThatLieAndCannotBeWrittenAreNamedAsCorrectedForTh
     saveScreenshot(box, QStringLiteral("side_files_corrected_for_session"), QStringLiteral("list"));
 }
 
+// A recording whose side file stayed behind when it went (copied without
+// it, or deleted alone) is not listed, in either listing: its row would
+// place nothing to play.
+TEST_F(RecordingList, ASideFileWhoseRecordingIsGoneListsNothing)
+{
+    for (const bool recorder : {false, true}) {
+        SCOPED_TRACE(recorder ? "IDX listing of a recorder's day" : "TTX listing");
+        QDir(folder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        recgen::FolderSpec spec;
+        spec.layout = recorder ? recgen::Layout::Recorder : recgen::Layout::Backup;
+        spec.channels = 2;
+        spec.base.startDate = QDate(2024, 1, 31);
+        spec.base.startTime = QTime(12, 0, 0);
+        spec.base.video.width = 96;
+        spec.base.video.height = 64;
+        spec.base.video.fps = 10;
+        spec.base.video.gop = 5;
+        spec.base.durationMs = 3000;
+        recgen::Manifest manifest;
+        QString error;
+        ASSERT_TRUE(recgen::writeFolder(folder(), spec, manifest, &error)) << error.toStdString();
+        ASSERT_EQ(manifest.files.size(), 2);
+        const recgen::FileInfo &gone = manifest.files[0];
+        const recgen::FileInfo &kept = manifest.files[1];
+        const QString side = recorder ? gone.idxPath : gone.ttxPath;
+        ASSERT_TRUE(QFile::exists(side));
+        ASSERT_TRUE(QFile::remove(gone.path));
+
+        auto window = openWindow();
+        Ui_OPlayer *ui = window->form();
+        ui->cbFileFormat->setCurrentIndex(ui->cbFileFormat->findText(recorder ? QStringLiteral("IDX")
+                                                                              : QStringLiteral("TTX")));
+        auto *model = qobject_cast<QFileSystemModel *>(ui->trDriveList->model());
+        ASSERT_NE(model, nullptr);
+        const QModelIndex index = model->index(QFileInfo(kept.path).absolutePath());
+        ASSERT_TRUE(index.isValid());
+        ui->trDriveList->setCurrentIndex(index);
+        window->slotFolderListClicked(index);
+        ASSERT_TRUE(waitFor([&] { return ui->trFileList->topLevelItemCount() >= 1 && ui->pbCreateInxFile->isEnabled(); },
+                            30000));
+        QStringList listed;
+        for (int i = 0; i < ui->trFileList->topLevelItemCount(); ++i)
+            listed << ui->trFileList->topLevelItem(i)->data(1, Qt::UserRole).toString();
+        const QString keptSide = QFileInfo(recorder ? kept.idxPath : kept.ttxPath).fileName();
+        EXPECT_EQ(listed, QStringList{keptSide}) << listed.join(QLatin1Char(' ')).toStdString();
+        // Nothing of the user's is changed for it.
+        EXPECT_TRUE(QFile::exists(side));
+        EXPECT_FALSE(QFile::exists(side + QStringLiteral(".bad")));
+    }
+}
+
 } // namespace recording_list_test

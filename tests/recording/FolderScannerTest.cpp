@@ -589,6 +589,7 @@ TEST(FolderScanner, RecorderDayAndHourFolders)
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath("20240131"));
     writeFile(dir.filePath("20240131/12000003.idx"), "");
+    writeFile(dir.filePath("20240131/12000003.ssf"), "");
     Scanner scanner(dir.filePath("20240131"), 2);
     EXPECT_EQ(scanner.run().labels, QStringList({"[CH:04] 2024/01/31 (12:00:00)"}));
 }
@@ -850,8 +851,10 @@ TEST(FolderScanner, RecorderIndexNamesBeyondThePlayersChannelsAreNamed)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath("20240131"));
-    for (const char *name : {"12000000.idx", "12000063.idx", "12000064.idx", "12000099.idx"})
-        writeFile(dir.filePath(QStringLiteral("20240131/") + name), "");
+    for (const char *name : {"12000000", "12000063", "12000064", "12000099"}) {
+        writeFile(dir.filePath(QStringLiteral("20240131/") + name + ".idx"), "");
+        writeFile(dir.filePath(QStringLiteral("20240131/") + name + ".ssf"), "");
+    }
     Scanner scanner(dir.filePath("20240131"), 2);
     const ScanResult r = scanner.run();
     EXPECT_EQ(r.labels, QStringList({"[CH:01] 2024/01/31 (12:00:00)", "[CH:64] 2024/01/31 (12:00:00)"}));
