@@ -129,7 +129,7 @@ void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int cod
     const bool refused = code == kStatusPasswordMismatch;
     if (!refused && code != kStatusNoTimeTable)
         return;
-    const QString detail = text ? QString::fromLatin1(text) : QString();
+    const QString detail = text ? QString::fromUtf8(text) : QString();
     // The message is made on the window's thread: it holds functions whose
     // captures another thread must not hand over.
     QPointer<OCDisplayFrame> self(this);

@@ -23,6 +23,14 @@ void appendChannel(QString &list, int channel)
     list += QStringLiteral("Ch.%1").arg(channel + 1);
 }
 
+// A recording left out of its channel is named with it: the channel's
+// export and its tile can then tell which time is missing.
+void appendRecording(QString &list, int channel, const QString &fileName)
+{
+    appendChannel(list, channel);
+    list += QStringLiteral(": ") + fileName;
+}
+
 enum class TableRead { Missing, Damaged, Ok };
 
 // The recording's time table, found by the side-file rules.
@@ -134,7 +142,7 @@ bool SSFFolderScan::scanBackupFolder(const QString &path)
         // A table whose entries all lie outside the recording places it
         // nowhere in time: as unusable as an empty one.
         if (table.offsets.isEmpty() || table.entriesInSpan().isEmpty()) {
-            appendChannel(invalid, channel);
+            appendRecording(invalid, channel, entry.fileName());
             return;
         }
         m_addFile(channel, entry.filePath(), sidefiles::findSideFile(entry.filePath(), QStringLiteral(".ttx")),
@@ -151,7 +159,7 @@ bool SSFFolderScan::scanBackupFolder(const QString &path)
             if (read == TableRead::Damaged) {
                 const int channel = recordingChannel(entry.filePath());
                 if (channel >= 0)
-                    appendChannel(invalid, channel);
+                    appendRecording(invalid, channel, entry.fileName());
             }
             if (read == TableRead::Ok)
                 take(entry, table);

@@ -290,6 +290,9 @@ TEST_F(DisplayFrameTest, FileStatusesGiveTheirMessagesAndOnlyThose)
         {6, "Ch.1 / Ch.2", QStringLiteral("File password"), QStringLiteral("File password not matched.\r\nCh.1 / Ch.2")},
         {11, "There is no '*.ttx' file. Please create timetable.", QStringLiteral("Invalid file"),
          QStringLiteral("Invalid file.\r\nThere is no '*.ttx' file. Please create timetable.")},
+        // A recording left out for its table is named as its file is named.
+        {11, "Ch.1: Kamera-\xc3\xbc.ssf", QStringLiteral("Invalid file"),
+         QStringLiteral("Invalid file.\r\nCh.1: Kamera-") + QChar(0xfc) + QStringLiteral(".ssf")},
         {15, "", QString(), QString()},
         {17, "x", QString(), QString()},
     };

@@ -247,6 +247,17 @@ QJsonArray stretchesOf(const ProbeRun &run)
     return stretches;
 }
 
+// The recordings an export names left out of the channel with a reason.
+QStringList leftOutOf(const ProbeRun &run)
+{
+    QStringList names;
+    for (const QJsonObject &line : run.ofType("summary"))
+        for (const QJsonValue &v : line.value("left_out").toArray())
+            if (!v.toObject().value("reason").toString().isEmpty())
+                names << QFileInfo(v.toObject().value("path").toString()).fileName();
+    return names;
+}
+
 // Each frame written against the clean decode: a clean picture, or a
 // stand-in (black or an earlier clean picture) inside a named stretch.
 // The stamp covers a strip of the picture: near, not equal. `reach`: the
@@ -387,7 +398,29 @@ Verdict runCase(quint32 seed)
     const QString out = dir.filePath("out.avi");
     const ProbeRun run = runProbe({"export", folder, "--channel", "0", "--avi", out});
     std::printf("[ case ] %s", c.describe().c_str());
-    if (run.exitCode != 0) {
+    // A recording whose table cannot be used (its key frames damaged) is
+    // left out of the channel: named, the export is incomplete, and the
+    // rest is checked against the recordings kept.
+    const QStringList leftOut = leftOutOf(run);
+    if (!leftOut.isEmpty()) {
+        std::printf(" left-out=%s", qPrintable(leftOut.join(',')));
+        if (!run.standardError.contains("export incomplete") || !run.standardError.contains(leftOut[0].toUtf8())) {
+            verdict.error = "left out unnamed on standard error: " + run.standardError.toStdString();
+            std::printf(" verdict=WRONG\n");
+            return verdict;
+        }
+        std::vector<const recgen::UnitInfo *> keptUnits;
+        std::vector<QByteArray> keptClean;
+        for (size_t k = 0; k < units.size(); ++k)
+            if (!leftOut.contains(QFileInfo(manifest.files[units[k]->fileIndex].path).fileName())) {
+                keptUnits.push_back(units[k]);
+                keptClean.push_back(clean[k]);
+            }
+        units = keptUnits;
+        clean = keptClean;
+        verdict.pictures = int(units.size());
+    }
+    if (run.exitCode != 0 && leftOut.isEmpty()) {
         verdict.noneWhole = everyKeyFrameDamaged(manifest, c.places);
         verdict.toldNothing = run.standardError.contains("nothing exported") && !QFileInfo::exists(out);
         if (!verdict.toldNothing)
@@ -689,7 +722,9 @@ INSTANTIATE_TEST_SUITE_P(
 // tail lost from a damaged unit to the file's end with more damage inside
 // it, whose whole units to the end were not found past the second damage:
 // the AVI ended a picture after the last one read, not at the recording's
-// end (1124, 1309, 1316, 1358, 1446, 1582).
+// end (1124, 1309, 1316, 1358, 1446, 1582). A chained last file whose only
+// key frame was overwritten, head and all: left out of the channel, and the
+// export ended at the file before it saying nothing (1476).
 
 class WholePictureSeeds : public ::testing::TestWithParam<quint32> {};
 
@@ -702,7 +737,80 @@ INSTANTIATE_TEST_SUITE_P(Kept, WholePictureSeeds, ::testing::Values(quint32(189)
                                                      quint32(2), quint32(35), quint32(25), quint32(404),
                                                      quint32(602), quint32(1993), quint32(1100), quint32(1109),
                                                      quint32(1362), quint32(1594), quint32(1124), quint32(1309),
-                                                     quint32(1316), quint32(1358), quint32(1446), quint32(1582)));
+                                                     quint32(1316), quint32(1358), quint32(1446), quint32(1582),
+                                                     quint32(1476)));
+
+// A chained file whose only key frame is overwritten, its unit's head with
+// it: no key frame places its time table, so the channel's export leaves
+// the file out, and must say which file and why rather than end in silence
+// at the file before it.
+struct KeyFrameLost {
+    const char *name;
+    recgen::VideoCodec codec;
+};
+
+void PrintTo(const KeyFrameLost &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class LastFileWithoutKeyFrame : public ::testing::TestWithParam<KeyFrameLost> {};
+
+TEST_P(LastFileWithoutKeyFrame, IsNamedLeftOutAndTheRestIsExportedWhole)
+{
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.filesPerChannel = 2;
+    spec.base = smallSpec(0, 2000, kWidth, kHeight, 20);
+    spec.base.startTime = QTime(10, 0, 0);
+    spec.base.video.codec = GetParam().codec;
+    spec.base.video.fps = 10;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("rec");
+    recgen::Manifest manifest;
+    QString error;
+    ASSERT_TRUE(recgen::writeFolder(folder, spec, manifest, &error)) << error.toStdString();
+    ASSERT_EQ(manifest.files.size(), 2);
+    const recgen::FileInfo &last = manifest.files[1];
+    const auto video = manifest.videoUnitsOf(last);
+    ASSERT_TRUE(video.size() > 1 && video[0]->key);
+    ASSERT_EQ(std::count_if(video.begin(), video.end(), [](const recgen::UnitInfo *u) { return u->key; }), 1);
+    QByteArray bytes = readAll(last.path);
+    recgen::CorruptSpec noise;
+    noise.kind = recgen::Corruption::Garbage;
+    noise.at = video[0]->offset;
+    noise.value = video[0]->length;
+    recgen::corrupt(bytes, last, noise);
+    writeFile(last.path, bytes);
+
+    const QString out = dir.filePath("out.avi");
+    const ProbeRun run = runProbe({"export", folder, "--channel", "0", "--avi", out});
+    const QString name = QFileInfo(last.path).fileName();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.standardError.contains("export incomplete: " + name.toUtf8()))
+        << run.standardError.toStdString();
+    const QJsonObject summary = run.single("summary");
+    EXPECT_FALSE(summary.value("completed").toBool(true));
+    EXPECT_EQ(leftOutOf(run).join(',').toStdString(), name.toStdString());
+    // The first file's pictures are all there, and each is whole.
+    const auto first = manifest.videoUnitsOf(manifest.files[0]);
+    EXPECT_EQ(summary.value("pictures").toInt(), int(first.size()));
+    const QString es = dir.filePath("clean.es");
+    writeFile(es, manifest.files[0].elementary);
+    const auto clean =
+        decodedGray({"-f", GetParam().codec == recgen::VideoCodec::HEVC ? "hevc" : "h264", "-i", es});
+    const auto got = decodedGray({"-i", out});
+    ASSERT_EQ(got.size(), clean.size());
+    std::vector<int> wrong, unnamed;
+    checkFrames(got, int(got.size()), clean, first, stretchesOf(run), wrong, unnamed);
+    EXPECT_EQ(listed(wrong), "");
+    EXPECT_EQ(listed(unnamed), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, LastFileWithoutKeyFrame,
+    ::testing::Values(KeyFrameLost{"H264", recgen::VideoCodec::H264}, KeyFrameLost{"Hevc", recgen::VideoCodec::HEVC}),
+    [](const ::testing::TestParamInfo<KeyFrameLost> &info) { return std::string(info.param.name); });
 
 TEST(WholePictureProperty, EveryPictureIsCleanOrAStandInInsideANamedStretch)
 {

@@ -623,7 +623,8 @@ TEST_F(MediaSource, PasswordMismatchAndEmptyTimeTableAreReportedBeforeOpenFinish
     EXPECT_EQ(s[0].code, SOURCE_STATUS_PASSWORD_MISMATCH);
     EXPECT_EQ(s[0].text, QByteArray("Ch.1 / Ch.1"));
     EXPECT_EQ(s[1].code, SOURCE_STATUS_NO_TIMETABLE);
-    EXPECT_EQ(s[1].text, QByteArray("Ch.2"));
+    // Named with the recording left out, so that its time can be told missing.
+    EXPECT_EQ(s[1].text, "Ch.2: " + backupName(1, QTime(12, 0, 0)).toUtf8());
     EXPECT_EQ(s[2].code, SOURCE_STATUS_OPEN_FINISHED);
     EXPECT_TRUE(s[2].nullText);
     EXPECT_EQ(s[2].kind, SOURCE_KIND_FILE);
@@ -1122,7 +1123,7 @@ TEST_F(MediaSource, StopDuringTheScanKeepsTheLoopFromStarting)
     EXPECT_TRUE(rec.units().empty());
     const std::vector<Status> s = rec.statuses();
     ASSERT_EQ(s.size(), 2u);
-    EXPECT_EQ(s[0].text, QByteArray("Ch.6"));
+    EXPECT_EQ(s[0].text, "Ch.6: " + backupName(5, QTime(12, 0, 0)).toUtf8());
     EXPECT_EQ(s[1].code, SOURCE_STATUS_OPEN_FINISHED);
 }
 

@@ -44,6 +44,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -177,6 +178,9 @@ int exportCommand(const QStringList &args)
     // reader tells what it skipped, the decoder the pictures built on it.
     std::vector<SkippedData> skipped;
     QJsonArray leftOut;
+    // Recordings of the channel left out for a time table that cannot be
+    // used: their time is missing from the export.
+    QStringList unusable;
     // Why the recording ended under the export (empty: it did not).
     QString endedBy;
     bool unreadable = false;
@@ -247,6 +251,17 @@ int exportCommand(const QStringList &args)
             std::lock_guard<std::mutex> lock(skippedLock);
             mergeStretch(&skipped, stretch);
         }
+        if (code == SOURCE_STATUS_NO_TIMETABLE && text != nullptr) {
+            static const QRegularExpression entry(QStringLiteral("Ch\\.(\\d+): (.+)"));
+            for (const QString &part : QString::fromUtf8(text).split(QStringLiteral(" / "))) {
+                const QRegularExpressionMatch m = entry.match(part);
+                if (m.hasMatch() && m.captured(1).toInt() - 1 == o.channel) {
+                    std::lock_guard<std::mutex> lock(skippedLock);
+                    leftOut.append(QJsonObject{{"path", m.captured(2)}, {"reason", "its time table cannot be used"}});
+                    unusable << m.captured(2);
+                }
+            }
+        }
         FileLeftOut file;
         if (code == SOURCE_STATUS_FILE_LEFT_OUT && FileLeftOut::parse(text, &file)) {
             std::lock_guard<std::mutex> lock(skippedLock);
@@ -308,7 +323,16 @@ int exportCommand(const QStringList &args)
     }
     std::lock_guard<std::mutex> lock(count.mutex);
     const bool empty = written.isEmpty() || count.pictures == 0;
-    const QString refused = refusals.message(!empty);
+    QString refused = refusals.message(!empty);
+    {
+        std::lock_guard<std::mutex> skippedGuard(skippedLock);
+        if (!unusable.isEmpty()) {
+            const QString tables = QStringLiteral("%1 of channel %2 left out: its time table cannot be used")
+                                       .arg(unusable.join(QStringLiteral(", ")))
+                                       .arg(o.channel);
+            refused = refused.isEmpty() ? tables : refused + QStringLiteral("; ") + tables;
+        }
+    }
     QJsonObject summary{{"type", "summary"},
                         {"channel", o.channel},
                         {"format", o.type == 0 ? "mp4" : "avi"},
