@@ -107,6 +107,23 @@ class RecordingList : public RecordingFolderTest
 {
 };
 
+// Two channels of 96x64 pictures from 12:00:00 on 2024-01-31, small enough
+// to list and mend at once.
+recgen::FolderSpec smallTwoChannelSpec(recgen::Layout layout, int durationMs)
+{
+    recgen::FolderSpec spec;
+    spec.layout = layout;
+    spec.channels = 2;
+    spec.base.startDate = QDate(2024, 1, 31);
+    spec.base.startTime = QTime(12, 0, 0);
+    spec.base.video.width = 96;
+    spec.base.video.height = 64;
+    spec.base.video.fps = 10;
+    spec.base.video.gop = 5;
+    spec.base.durationMs = durationMs;
+    return spec;
+}
+
 TEST_F(RecordingList, FolderWithoutTablesIsBuiltWithProgressThenEveryRecordingIsListed)
 {
     const QStringList day1 = addRecordings(QDate(2024, 1, 31), 0, 1);
@@ -1115,16 +1132,7 @@ TEST_F(RecordingList, TablesMadeAgainWhileRecordingsPlayAreNamedInOneMessage)
 // own paragraph, in every language.
 TEST_F(RecordingList, SideFilesMadeAgainAreNamedAsTheirKind)
 {
-    recgen::FolderSpec spec;
-    spec.layout = recgen::Layout::Recorder;
-    spec.channels = 2;
-    spec.base.startDate = QDate(2024, 1, 31);
-    spec.base.startTime = QTime(12, 0, 0);
-    spec.base.video.width = 96;
-    spec.base.video.height = 64;
-    spec.base.video.fps = 10;
-    spec.base.video.gop = 5;
-    spec.base.durationMs = 4000;
+    const recgen::FolderSpec spec = smallTwoChannelSpec(recgen::Layout::Recorder, 4000);
     recgen::Manifest manifest;
     QString error;
     ASSERT_TRUE(recgen::writeFolder(folder(), spec, manifest, &error)) << error.toStdString();
@@ -1284,16 +1292,8 @@ TEST_F(RecordingList, ASideFileWhoseRecordingIsGoneListsNothing)
         SCOPED_TRACE(recorder ? "IDX listing of a recorder's day" : "TTX listing");
         QDir(folder()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(folder()));
-        recgen::FolderSpec spec;
-        spec.layout = recorder ? recgen::Layout::Recorder : recgen::Layout::Backup;
-        spec.channels = 2;
-        spec.base.startDate = QDate(2024, 1, 31);
-        spec.base.startTime = QTime(12, 0, 0);
-        spec.base.video.width = 96;
-        spec.base.video.height = 64;
-        spec.base.video.fps = 10;
-        spec.base.video.gop = 5;
-        spec.base.durationMs = 3000;
+        const recgen::FolderSpec spec =
+            smallTwoChannelSpec(recorder ? recgen::Layout::Recorder : recgen::Layout::Backup, 3000);
         recgen::Manifest manifest;
         QString error;
         ASSERT_TRUE(recgen::writeFolder(folder(), spec, manifest, &error)) << error.toStdString();
