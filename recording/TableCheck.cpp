@@ -232,7 +232,11 @@ QString orderMismatch(const QVector<Placed> &entries, qint64 shift, bool timed, 
     // built by the scan lists no such key frame either).
     constexpr qint64 SLACK_MS = 100;
     const qint64 damaged = damageAt > entries.last().offset + shift ? interval : 0;
-    if (last - key > interval + damaged + SLACK_MS)
+    // Key frames may lie further apart than the entries show (one entry
+    // shows no spacing at all): only a key frame after the last entry
+    // proves the table short.
+    if (last - key > interval + damaged + SLACK_MS
+        && findNextUnit(recording, entries.last().offset + shift + 1, fileSize, header, UnitKind::VideoKeyFrame) >= 0)
         return QStringLiteral("the %1 ends before its recording").arg(what);
     return QString();
 }

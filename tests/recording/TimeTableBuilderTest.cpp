@@ -424,6 +424,43 @@ TEST(TimeTableBuilder, ATableCutShortIsNotBelievedWhateverTheSizeOfTheLastUnits)
     }
 }
 
+// Key frames further apart than the table's entries show: a table of one
+// entry (one key frame in three seconds) or of entries a second apart
+// before a longer last gap is the recording's whole table, and a table cut
+// before a key frame the recording has is still short. Seen failing: "the
+// time table ends before its recording" for the recording's own table, and
+// the recording left unlisted.
+TEST(TimeTableBuilder, KeyFramesFurtherApartThanTheEntriesShowAreNoShortTable)
+{
+    struct Case {
+        const char *name;
+        int fps, gop, durationMs;
+    };
+    const Case cases[] = {
+        {"one key frame in three seconds", 10, 30, 3000},
+        {"one key frame in five seconds", 12, 60, 5000},
+        {"key frames four seconds apart", 10, 40, 9000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const recgen::FileSpec spec = withFps(c.fps, c.gop, c.durationMs);
+        recgen::Manifest m;
+        const QString path = dir.filePath("rec.ssf");
+        QString error;
+        ASSERT_TRUE(recgen::writeRecording(path, spec, m, &error)) << qPrintable(error);
+        writeFile(dir.filePath("rec.ttx"), recgen::timeTableBytes(m.files[0], spec));
+        EXPECT_EQ(recformat::timeTableProblem(dir.filePath("rec.ttx")).toStdString(), "");
+        if (m.files[0].keyEntries.size() > 1) {
+            recgen::FileInfo cut = m.files[0];
+            cut.keyEntries.resize(cut.keyEntries.size() - 1);
+            writeFile(dir.filePath("rec.ttx"), recgen::timeTableBytes(cut, spec));
+            EXPECT_EQ(recformat::timeTableProblem(dir.filePath("rec.ttx")).toStdString(),
+                      "the time table ends before its recording");
+        }
+    }
+}
+
 // Damage near a recording's end, before its last key frame or to it: the
 // table that lists the key frames the recording still has is the
 // recording's, and a build keeps the one it made (each build made another
