@@ -99,6 +99,16 @@ std::unique_ptr<Day> makeDay(const QDate &date, const QTime &start, recgen::Layo
     return day;
 }
 
+// The channel's (last) recording of the day; null when it has none.
+const recgen::FileInfo *recordingOf(const Day &day, int channel)
+{
+    const recgen::FileInfo *file = nullptr;
+    for (const recgen::FileInfo &f : day.manifest.files)
+        if (f.channel == channel)
+            file = &f;
+    return file;
+}
+
 class RecordingMapLies : public ::testing::Test
 {
 protected:
@@ -224,10 +234,7 @@ TEST_F(RecordingMapLies, TheChannelIsDrawnWhereItsDataAreAndTheMapIsMadeAgainOnc
             writeAll(day->rdxPath, lying);
             named();
 
-            const recgen::FileInfo *file = nullptr;
-            for (const recgen::FileInfo &f : day->manifest.files)
-                if (f.channel == channel)
-                    file = &f;
+            const recgen::FileInfo *file = recordingOf(*day, channel);
             ASSERT_TRUE(file);
             loader.loadRecordPath(file->path, channel);
             EXPECT_EQ(runs(), dataRuns(*day, channel));
@@ -397,10 +404,7 @@ TEST_F(RecordingMapLies, AChannelWhoseRecordingsAreGoneIsNotDrawnAndItsMapIsMade
         const QByteArray truth = readAll(day->rdxPath);
         ASSERT_EQ(truth.size(), MAPS_AT + 16 * 1440);
         ASSERT_GE(firstMarked(truth, c.channel), 0);
-        const recgen::FileInfo *file = nullptr;
-        for (const recgen::FileInfo &f : day->manifest.files)
-            if (f.channel == c.channel)
-                file = &f;
+        const recgen::FileInfo *file = recordingOf(*day, c.channel);
         ASSERT_TRUE(file);
         named();
         corrected();
@@ -484,10 +488,7 @@ TEST_F(RecordingMapLies, ARecordingDeletedWithItsSideFilesOnceFoundIsNotDrawnAga
         const QByteArray truth = readAll(day->rdxPath);
         ASSERT_EQ(truth.size(), MAPS_AT + 16 * 1440);
         ASSERT_GE(firstMarked(truth, c.channel), 0);
-        const recgen::FileInfo *file = nullptr;
-        for (const recgen::FileInfo &f : day->manifest.files)
-            if (f.channel == c.channel)
-                file = &f;
+        const recgen::FileInfo *file = recordingOf(*day, c.channel);
         ASSERT_TRUE(file);
         named();
         corrected();
