@@ -519,6 +519,9 @@ private:
     QString exportFailureText(int fileType, const QList<int> &reasons, const QStringList &paths) const;
     // The stretches an export's file left out or stood in for, a line each.
     static QString exportStretchesText(const std::vector<SkippedData> &stretches);
+    // The export's message with the recordings its channels left out at
+    // their open, when a file was kept.
+    static QString withLeftOut(const QString &text, const QList<int> &reasons, const QStringList &leftOut);
     static QString withStretches(const QString &text, const QList<int> &reasons,
                                  const std::vector<SkippedData> &stretches);
     QString printFile;

@@ -52,11 +52,17 @@ void OPlayer::slotMp4ExportClicked(QWidget *_displayFrame, IDPWidget *_dpWidget,
     auto *page = qobject_cast<OCDisplayFrame *>(_displayFrame);
     // What the files left out or stood in for, told with their end.
     std::vector<SkippedData> stretches;
+    // Recordings of the channels left out at their open: their time is
+    // not in the files either.
+    QStringList leftOut;
     const auto takeStretches = [&](ISite *site, int channel) {
         if (!page)
             return;
         for (const SkippedData &stretch : page->takeExportStretches(site, channel))
             stretches.push_back(stretch);
+        for (const QString &name : page->recordingsLeftOut(site, channel))
+            if (!leftOut.contains(name))
+                leftOut << name;
     };
     const bool avi = _fileType == 1;
     const QString kind = avi ? QStringLiteral("Avi") : QStringLiteral("Mp4");
@@ -137,19 +143,38 @@ void OPlayer::slotMp4ExportClicked(QWidget *_displayFrame, IDPWidget *_dpWidget,
         reportCaptureFolderError([] { return tr("Export"); }, folder);
     else if (!reasons.isEmpty())
         raiseMessage([] { return tr("Export"); },
-                     [this, failedType, reasons, paths, stretches] {
-                         return withStretches(exportFailureText(failedType, reasons, paths), reasons, stretches);
+                     [this, failedType, reasons, paths, stretches, leftOut] {
+                         return withLeftOut(
+                             withStretches(exportFailureText(failedType, reasons, paths), reasons, stretches), reasons,
+                             leftOut);
                      },
                      10);
-    else if (stopped && !started && !stretches.empty())
+    else if (stopped && !started && (!stretches.empty() || !leftOut.isEmpty()))
         // A message that names stretches stays long enough to be read.
         raiseMessage([] { return tr("Export"); },
-                     [kind, stretches] {
-                         return tr("%1 export success").arg(kind) + QLatin1Char('\n') + exportStretchesText(stretches);
+                     [kind, stretches, leftOut] {
+                         QString text = tr("%1 export success").arg(kind);
+                         if (!stretches.empty())
+                             text += QLatin1Char('\n') + exportStretchesText(stretches);
+                         return withLeftOut(text, {}, leftOut);
                      },
                      10);
     else if (stopped && !started)
         raiseMessage([] { return tr("Export"); }, [kind] { return tr("%1 export success").arg(kind); }, 3);
+}
+
+QString OPlayer::withLeftOut(const QString &text, const QList<int> &reasons, const QStringList &leftOut)
+{
+    // A failure kept no file to leave anything out of.
+    const bool kept = std::all_of(reasons.begin(), reasons.end(), [](int reason) {
+        return reason >= EXPORT_FAILURE_SOURCE_CUT_SHORT && reason <= EXPORT_FAILURE_SOURCE_CHANGED;
+    });
+    if (!kept || leftOut.isEmpty())
+        return text;
+    QStringList lines{text};
+    for (const QString &name : leftOut)
+        lines << tr("%1 was left out: its time table cannot be used").arg(name);
+    return lines.join(QLatin1Char('\n'));
 }
 
 QString OPlayer::withStretches(const QString &text, const QList<int> &reasons, const std::vector<SkippedData> &stretches)
@@ -180,6 +205,7 @@ void OPlayer::slotExportFailed(IDPWidget *_dpWidget)
     QList<int> reasons;
     QStringList paths;
     std::vector<SkippedData> stretches;
+    QStringList leftOut;
     // The page that told it; the shown one when called otherwise.
     OCDisplayFrame *page = qobject_cast<OCDisplayFrame *>(sender());
     if (!page)
@@ -202,17 +228,23 @@ void OPlayer::slotExportFailed(IDPWidget *_dpWidget)
         reasons << reason;
         paths << path;
         failedType = type;
-        if (page)
+        if (page) {
             for (const SkippedData &stretch : page->takeExportStretches(site, channel))
                 stretches.push_back(stretch);
+            for (const QString &name : page->recordingsLeftOut(site, channel))
+                if (!leftOut.contains(name))
+                    leftOut << name;
+        }
     }
     // What it prints and shows must not claim a recording that ended.
     if (!stillRecording)
         _dpWidget->setBottomItemVisible(OCScreenBottomMenu::Rec, false);
     if (!reasons.isEmpty())
         raiseMessage([] { return tr("Export"); },
-                     [this, failedType, reasons, paths, stretches] {
-                         return withStretches(exportFailureText(failedType, reasons, paths), reasons, stretches);
+                     [this, failedType, reasons, paths, stretches, leftOut] {
+                         return withLeftOut(
+                             withStretches(exportFailureText(failedType, reasons, paths), reasons, stretches), reasons,
+                             leftOut);
                      },
                      10);
 }

@@ -154,6 +154,10 @@ public:
     // Those told since the watch began, stretches that share time as one;
     // the watch ends.
     std::vector<SkippedData> takeExportStretches(ISite *site, int channel);
+    // The recordings of the site's channel left out at its open because
+    // their time tables could not be used (file names): an export's message
+    // names the time its file does not hold. GUI thread only.
+    QStringList recordingsLeftOut(ISite *site, int channel) const;
 
     // Times of the current tile.
     bool getCurrentFrameTime(QDateTime &out);
@@ -485,6 +489,9 @@ private:
     // By site key and channel, while the channel exports; any thread.
     std::mutex exportStretchLock;
     std::map<std::pair<quint64, int>, std::vector<SkippedData>> exportStretches;
+    // By site key and channel: see recordingsLeftOut. GUI thread only.
+    std::map<std::pair<quint64, int>, QStringList> leftOutRecordings;
+    void noteRecordingsLeftOut(quint64 siteKey, const QString &detail);
     // A tile's status text that stands over its mode text ("PLAY") for a
     // while, so that the next picture does not wipe it at once. GUI thread only.
     // A notice keeps what it says, not only the words: a language switch

@@ -76,6 +76,9 @@ void OCDisplayFrame::releaseSite(ISite *site)
     }
     toldSkips.erase(site);
     leftFiles.erase(site);
+    if (const SITEINFO *info = site->getSiteInfo())
+        for (auto it = leftOutRecordings.begin(); it != leftOutRecordings.end();)
+            it = it->first.first == info->siteKey ? leftOutRecordings.erase(it) : std::next(it);
     {
         std::lock_guard<std::mutex> lock(heldLock);
         for (auto it = placeOfFirstPicture.begin(); it != placeOfFirstPicture.end();)

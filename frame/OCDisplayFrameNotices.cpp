@@ -25,6 +25,7 @@
 #include <QPainter>
 #include <QParallelAnimationGroup>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -148,6 +149,7 @@ void OCDisplayFrame::callbackError(quint64 siteKey, quint64 channelMask, int cod
             } else {
                 message.title = [] { return tr("Invalid file"); };
                 message.text = [detail] { return tr("Invalid file.") + QStringLiteral("\r\n") + detail; };
+                self->noteRecordingsLeftOut(siteKey, detail);
             }
             self->raiseMessage(message);
         },
@@ -182,6 +184,30 @@ void OCDisplayFrame::tellSkippedData(quint64 siteKey, quint64 channelMask, const
             tileNotices[tile] = TileNotice{say, text, QString(), now() + kNoticeMs};
         }
     }
+}
+
+void OCDisplayFrame::noteRecordingsLeftOut(quint64 siteKey, const QString &detail)
+{
+    // "Ch.2: CH02_20240131_120000.ssf / Ch.5: ..." (a bare "Ch.2" names
+    // no recording).
+    static const QRegularExpression entry(QStringLiteral("^Ch\\.(\\d+): (.+)$"));
+    for (const QString &part : detail.split(QStringLiteral(" / "))) {
+        const QRegularExpressionMatch m = entry.match(part);
+        if (!m.hasMatch())
+            continue;
+        QStringList &names = leftOutRecordings[{siteKey, m.captured(1).toInt() - 1}];
+        if (!names.contains(m.captured(2)))
+            names.append(m.captured(2));
+    }
+}
+
+QStringList OCDisplayFrame::recordingsLeftOut(ISite *site, int channel) const
+{
+    const SITEINFO *info = site ? site->getSiteInfo() : nullptr;
+    if (!info)
+        return {};
+    const auto it = leftOutRecordings.find({info->siteKey, channel});
+    return it == leftOutRecordings.end() ? QStringList() : it->second;
 }
 
 void OCDisplayFrame::watchExportStretches(ISite *site, int channel)

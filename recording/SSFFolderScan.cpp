@@ -173,13 +173,26 @@ bool SSFFolderScan::scanBackupFolder(const QString &path)
         if (recording && readTimeTableOf(target.filePath(), own) == TableRead::Ok)
             chosen = own.channel;
         if (!m_info.onlyNamedFile) {
+            bool unnamed = false;
             forEachRecording(target.absolutePath(), [&](const QFileInfo &entry) {
                 VORNE_STRUCTURE::ORVA_TTXFILE table;
-                if (readTimeTableOf(entry.filePath(), table) != TableRead::Ok)
-                    invalid = QString::fromLatin1(NO_TIMETABLE_TEXT);
-                else if (int(table.channel) == chosen)
-                    take(entry, table);
+                const TableRead read = readTimeTableOf(entry.filePath(), table);
+                if (read == TableRead::Ok) {
+                    if (int(table.channel) == chosen)
+                        take(entry, table);
+                } else if (read == TableRead::Damaged && chosen >= 0 && recordingChannel(entry.filePath()) == chosen) {
+                    // A file of the chosen channel is named, so that its
+                    // time can be told missing.
+                    appendRecording(invalid, chosen, entry.fileName());
+                } else {
+                    unnamed = true;
+                }
             });
+            if (unnamed) {
+                if (!invalid.isEmpty())
+                    invalid += QStringLiteral(" / ");
+                invalid += QString::fromLatin1(NO_TIMETABLE_TEXT);
+            }
         } else if (recording && target.isFile() && m_active) {
             if (chosen < 0)
                 invalid = QString::fromLatin1(NO_TIMETABLE_TEXT);

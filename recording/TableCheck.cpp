@@ -472,6 +472,15 @@ bool holdAgainstRecording(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE 
     return scanInstead(ssfPath, problem, file, size, header, record);
 }
 
+bool hasVideoKeyFrame(const QString &ssfPath)
+{
+    QFile file;
+    VORNE_STRUCTURE::HEADERUNIT header;
+    if (!openRecording(ssfPath, file, header))
+        return true;
+    return findNextUnit(file, header.dataOffset(), file.size(), header, UnitKind::VideoKeyFrame) >= 0;
+}
+
 bool loadCheckedTimeTable(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE &record)
 {
     if (loadTimeTableFor(ssfPath, record))

@@ -70,6 +70,11 @@ QString timeTableProblemEveryEntry(const QString &ttxPath, const QString &ssfPat
 QString indexFileProblemEveryEntry(const QString &idxPath, const QString &ssfPath,
                                    const std::atomic<bool> *cancel = nullptr);
 
+// Whether the recording at ssfPath holds a video key frame a reader can
+// start from; true also when it cannot be read (nothing to tell). One
+// without any is left out by every reader, whatever its side files say.
+bool hasVideoKeyFrame(const QString &ssfPath);
+
 // The index a recording (of size bytes, header read) should have, from a
 // scan of its units: its start time, one entry per key frame. False when
 // the scan finds no key frame or cancel, when given, ends it.

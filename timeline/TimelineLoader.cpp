@@ -263,10 +263,14 @@ bool TimelineLoader::loadIdxFile(const QString &path, int channel)
     // The bars begin and end where the recording's data do.
     DataSpan data;
     readRecordingData(path, data);
+    // Nothing of a recording without a key frame plays: its readers leave
+    // it out, and so does its bar.
+    const bool lies = status != SourceStatus::Ok || !recformat::indexFileProblem(index.filePath, path).isEmpty();
+    if (lies && !recformat::hasVideoKeyFrame(path))
+        return false;
     // An index that is not its recording's gives way to the recording's
     // data, and is made again off this thread.
-    if (data.start.isValid() && data.end.isValid()
-        && (status != SourceStatus::Ok || !recformat::indexFileProblem(index.filePath, path).isEmpty())) {
+    if (data.start.isValid() && data.end.isValid() && lies) {
         TableMender::instance().mend(path, TableMender::Side::IndexFile);
         index.maps = dataMinutesByDay(data);
         index.startDate = data.start.date();

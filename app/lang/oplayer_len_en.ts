@@ -1126,6 +1126,10 @@
         <translation>%1 export success</translation>
     </message>
     <message>
+        <source>%1 was left out: its time table cannot be used</source>
+        <translation>%1 was left out: its time table cannot be used</translation>
+    </message>
+    <message>
         <source>%1 export failed</source>
         <translation>%1 export failed</translation>
     </message>

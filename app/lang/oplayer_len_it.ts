@@ -1126,6 +1126,10 @@
         <translation>Esportazione %1 riuscita</translation>
     </message>
     <message>
+        <source>%1 was left out: its time table cannot be used</source>
+        <translation>%1 è stato escluso: la sua tabella oraria non è utilizzabile</translation>
+    </message>
+    <message>
         <source>%1 export failed</source>
         <translation>Esportazione %1 non riuscita</translation>
     </message>

@@ -1126,6 +1126,10 @@
         <translation>%1 エクスポート成功</translation>
     </message>
     <message>
+        <source>%1 was left out: its time table cannot be used</source>
+        <translation>%1 は除外されました: タイムテーブルを使用できません</translation>
+    </message>
+    <message>
         <source>%1 export failed</source>
         <translation>%1 エクスポート失敗</translation>
     </message>

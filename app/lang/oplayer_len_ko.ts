@@ -1126,6 +1126,10 @@
         <translation>%1 내보내기 성공</translation>
     </message>
     <message>
+        <source>%1 was left out: its time table cannot be used</source>
+        <translation>%1 파일은 제외되었습니다: 시간 테이블을 사용할 수 없습니다</translation>
+    </message>
+    <message>
         <source>%1 export failed</source>
         <translation>%1 내보내기 실패</translation>
     </message>

@@ -930,6 +930,83 @@ TEST_F(Damage, AStepIntoAStretchThatRunsToTheEndNamesIt)
     closeThroughDialog();
 }
 
+// A channel of two chained files whose second's only key frame is
+// overwritten, head and all: the second is left out at the open (the tile
+// names it), and an export of the channel the user stops says what its file
+// holds: success, and the file left out with why. Seen failing: "Mp4 export
+// success" alone.
+TEST_F(Damage, AnExportOfAChannelWithAFileLeftOutNamesIt)
+{
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.filesPerChannel = 2;
+    spec.base.durationMs = 3000;
+    spec.base.startTime = QTime(10, 0, 0);
+    spec.base.video.width = 320;
+    spec.base.video.height = 240;
+    spec.base.video.fps = 10;
+    spec.base.video.gop = 30;
+    GeneratedFolder rec;
+    rec.path = m_work.path() + QStringLiteral("/leftout");
+    QString error;
+    ASSERT_TRUE(recgen::writeFolder(rec.path, spec, rec.manifest, &error)) << error.toStdString();
+    ASSERT_EQ(rec.manifest.files.size(), 2);
+    const recgen::FileInfo &last = rec.manifest.files[1];
+    const auto video = rec.manifest.videoUnitsOf(last);
+    ASSERT_TRUE(video.size() > 1 && video[0]->key);
+    ASSERT_EQ(std::count_if(video.begin(), video.end(), [](const recgen::UnitInfo *u) { return u->key; }), 1);
+    {
+        QFile ssf(last.path);
+        ASSERT_TRUE(ssf.open(QIODevice::ReadWrite));
+        QByteArray bytes = ssf.readAll();
+        recgen::CorruptSpec noise;
+        noise.kind = recgen::Corruption::Garbage;
+        noise.at = video[0]->offset;
+        noise.value = video[0]->length;
+        ASSERT_TRUE(recgen::corrupt(bytes, last, noise));
+        ASSERT_TRUE(ssf.seek(0));
+        ASSERT_EQ(ssf.write(bytes), bytes.size());
+    }
+    const QString name = QFileInfo(last.path).fileName();
+    ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("left_out_file")));
+    QSignalSpy messages(window(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+    IDPWidget *tile = nullptr;
+    // The damaged recording is not listed.
+    ASSERT_NO_FATAL_FAILURE(
+        openTile(QFileInfo(rec.manifest.files[0].path).absolutePath(), 1, rec.manifest.files[0].path, &tile));
+    QAction *action = nullptr;
+    for (QAction *a : window()->findChildren<QAction *>())
+        if (a->text() == QLatin1String("Original image recording (MP4)"))
+            action = a;
+    ASSERT_NE(action, nullptr);
+    action->trigger();
+    ASSERT_TRUE(tile->getSite(0)->isExporting(tile->getChannel(0)));
+    ASSERT_TRUE(waitFor([&] { return pictureTime().time() >= QTime(10, 0, 1); }, 30000))
+        << pictureTime().toString(Qt::ISODate).toStdString();
+    action->trigger();
+    QString message;
+    ASSERT_TRUE(waitFor([&] {
+        for (const QList<QVariant> &m : messages)
+            if (m.at(1).toString().startsWith(QStringLiteral("Mp4 export")))
+                message = m.at(1).toString();
+        return !message.isEmpty();
+    }, 30000));
+    EXPECT_EQ(message, QStringLiteral("Mp4 export success\n") + name
+                           + QStringLiteral(" was left out: its time table cannot be used"));
+    // Named at the open as well, and its time is no bar: nothing of it plays.
+    const bool named = std::any_of(messages.begin(), messages.end(), [&](const QList<QVariant> &m) {
+        return m.at(1).toString() == QStringLiteral("Invalid file.\r\nCh.1: ") + name;
+    });
+    EXPECT_TRUE(named);
+    QDateTime latest;
+    for (const TIMETABLE_RECORD *run : ui()->timetableView->records(false))
+        latest = std::max(latest, run->end);
+    ASSERT_TRUE(latest.isValid());
+    EXPECT_LE(latest.time(), QTime(10, 0, 3)) << latest.toString(Qt::ISODate).toStdString();
+    screenshot(QStringLiteral("01_left_out_named"));
+    closeThroughDialog();
+}
+
 // A tile's export played over the same key picture: the file leaves out
 // (MP4) or stands a picture in for (AVI) the stretch, and the message that
 // ends it says so, in the converter's words: at the user's stop, when the

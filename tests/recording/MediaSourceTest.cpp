@@ -767,6 +767,60 @@ TEST_F(MediaSource, SingleFileOpensEveryFileOfItsChannel)
     }
 }
 
+// A file of the chain without a key frame (its only one overwritten, head
+// and all) has a table that points at nothing: it is left out and named
+// with its channel, whether the channel was opened from one of its files or
+// from the folder; the files around it still play. Seen failing: opened
+// from a file, the text named no recording.
+TEST_F(MediaSource, AChainedFileWithoutAKeyFrameIsNamedLeftOut)
+{
+    const QString folder = dir.filePath(QStringLiteral("chain"));
+    recgen::FolderSpec spec;
+    spec.channels = 1;
+    spec.filesPerChannel = 3;
+    spec.base = smallSpec(0, 10, 1000);
+    recgen::Manifest m;
+    ASSERT_TRUE(recgen::writeFolder(folder, spec, m));
+    ASSERT_EQ(m.files.size(), 3u);
+    const recgen::FileInfo &middle = m.files[1];
+    const auto video = m.videoUnitsOf(middle);
+    ASSERT_EQ(std::count_if(video.begin(), video.end(), [](const recgen::UnitInfo *u) { return u->key; }), 1);
+    {
+        QFile ssf(middle.path);
+        ASSERT_TRUE(ssf.open(QIODevice::ReadWrite));
+        QByteArray bytes = ssf.readAll();
+        recgen::CorruptSpec garbage;
+        garbage.kind = recgen::Corruption::Garbage;
+        garbage.at = video[0]->offset;
+        garbage.value = video[0]->length;
+        ASSERT_TRUE(recgen::corrupt(bytes, middle, garbage));
+        ASSERT_TRUE(ssf.seek(0));
+        ASSERT_EQ(ssf.write(bytes), bytes.size());
+    }
+    // Every video unit of the other two files.
+    recgen::Manifest others = m;
+    others.units.erase(std::remove_if(others.units.begin(), others.units.end(),
+                                      [](const recgen::UnitInfo &u) { return u.fileIndex == 1; }),
+                       others.units.end());
+    std::vector<Unit> want = manifestUnits(others);
+    sortForward(want);
+    const QByteArray named = "Ch.1: " + QFileInfo(middle.path).fileName().toUtf8();
+    for (const QString &from : {m.files[0].path, m.files[2].path, folder}) {
+        SCOPED_TRACE(from.toStdString());
+        Recorder rec;
+        SourcePtr source = makeSource();
+        const MEDIASOURCEINFO info = rec.info(from);
+        ASSERT_TRUE(source->open(&info));
+        ASSERT_TRUE(waitIdle(*source, rec));
+        EXPECT_TRUE(sameOrder(rec.units(), want));
+        const std::vector<Status> s = rec.workerStatuses();
+        ASSERT_EQ(s.size(), 2u);
+        EXPECT_EQ(s[0].code, SOURCE_STATUS_NO_TIMETABLE);
+        EXPECT_EQ(s[0].text, named);
+        EXPECT_EQ(s[1].code, SOURCE_STATUS_OPEN_FINISHED);
+    }
+}
+
 // Opened for one file alone (a conversion), a recording is read by itself:
 // copies of it under other names (same channel and times) and the
 // channel's next file stay out, in both layouts.

@@ -449,4 +449,67 @@ TEST(RecordingBars, EveryBarBeginsAndEndsAtItsData)
     }
 }
 
+// A recording whose only key frame is overwritten, head and all, has side
+// files that point at nothing: its readers leave it out, so it has no bar,
+// while the recordings around it keep theirs. Seen failing: the bar ran
+// over its time, from the table (or the index) as written.
+TEST(RecordingBars, ARecordingWithoutAKeyFrameHasNone)
+{
+    for (const bool viaIndex : {false, true}) {
+        SCOPED_TRACE(viaIndex ? "index" : "time table");
+        QTemporaryDir dir;
+        recgen::FolderSpec spec;
+        spec.layout = recgen::Layout::Backup;
+        spec.channels = 1;
+        spec.filesPerChannel = 3;
+        spec.gapSeconds = 60;
+        spec.ttxVersion = viaIndex ? -1 : 1;
+        spec.writeIdx = viaIndex;
+        spec.base.video.width = 64;
+        spec.base.video.height = 64;
+        spec.base.video.fps = 10;
+        spec.base.video.gop = 50;
+        spec.base.durationMs = 5000;
+        spec.base.startDate = QDate(2024, 1, 31);
+        spec.base.startTime = QTime(10, 0, 0);
+        recgen::Manifest manifest;
+        QString error;
+        ASSERT_TRUE(recgen::writeFolder(dir.path() + QStringLiteral("/rec"), spec, manifest, &error))
+            << error.toStdString();
+        const recgen::FileInfo &middle = *fileOf(manifest, 0, 1);
+        const auto video = manifest.videoUnitsOf(middle);
+        ASSERT_TRUE(!video.empty() && video[0]->key);
+        ASSERT_EQ(std::count_if(video.begin(), video.end(), [](const recgen::UnitInfo *u) { return u->key; }), 1);
+        {
+            QFile ssf(middle.path);
+            ASSERT_TRUE(ssf.open(QIODevice::ReadWrite));
+            QByteArray bytes = ssf.readAll();
+            recgen::CorruptSpec garbage;
+            garbage.kind = recgen::Corruption::Garbage;
+            garbage.at = video[0]->offset;
+            garbage.value = video[0]->length;
+            ASSERT_TRUE(recgen::corrupt(bytes, middle, garbage));
+            ASSERT_TRUE(ssf.seek(0));
+            ASSERT_EQ(ssf.write(bytes), bytes.size());
+        }
+        Runs kept;
+        for (const int k : {0, 2}) {
+            const recgen::FileInfo &file = *fileOf(manifest, 0, k);
+            kept.append({firstKeyFrame(manifest, file), lastWholeUnit(manifest, file, file.size)});
+        }
+        for (int k = 0; k < 3; ++k) {
+            TimelineLoader loader;
+            FakeView view(&loader);
+            loader.setView(&view);
+            loader.loadRecordPath(fileOf(manifest, 0, k)->path, 0);
+            Runs shown;
+            for (const TIMETABLE_RECORD &r : view.selected)
+                shown.append({r.start, r.end});
+            // By index only the opened recording's own bar is known.
+            const Runs expected = !viaIndex ? kept : k == 1 ? Runs{} : Runs{kept[k / 2]};
+            EXPECT_EQ(shown, expected) << "opened " << k;
+        }
+    }
+}
+
 } // namespace changed_recording_test
