@@ -91,10 +91,13 @@ void OPlayer::slotCreateDisplay(QString _title)
     });
     connectIfPresent(frame, SIGNAL(signalLoadingSetRange(int, int)), this, SLOT(slotLoadingSetRange(int, int)));
     connectIfPresent(frame, SIGNAL(signalLoadingSetValue(int)), this, SLOT(slotLoadingSetValue(int)));
+    // Unique, as connectPageStills wires these too: twice would raise every
+    // page message twice.
     connectIfPresent(frame, SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)), this,
-                     SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));
+                     SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)), Qt::UniqueConnection);
     connect(frame, &OCDisplayFrame::signalMessageRaised, this, &OPlayer::rememberPageMessage, Qt::UniqueConnection);
-    connectIfPresent(frame, SIGNAL(signalMaskingSendPath(QString)), this, SLOT(slotMaskingGetPath(QString)));
+    connectIfPresent(frame, SIGNAL(signalMaskingSendPath(QString)), this, SLOT(slotMaskingGetPath(QString)),
+                     Qt::UniqueConnection);
     // A page can also go with the window's widgets: never keep a dangling one.
     connect(frame, &QObject::destroyed, this, [this, frame] {
         frameList.removeAll(frame);

@@ -994,10 +994,10 @@ TEST_F(Damage, AnExportOfAChannelWithAFileLeftOutNamesIt)
     EXPECT_EQ(message, QStringLiteral("Mp4 export success\n") + name
                            + QStringLiteral(" was left out: its time table cannot be used"));
     // Named at the open as well, and its time is no bar: nothing of it plays.
-    const bool named = std::any_of(messages.begin(), messages.end(), [&](const QList<QVariant> &m) {
+    const auto named = std::count_if(messages.begin(), messages.end(), [&](const QList<QVariant> &m) {
         return m.at(1).toString() == QStringLiteral("Invalid file.\r\nCh.1: ") + name;
     });
-    EXPECT_TRUE(named);
+    EXPECT_EQ(named, 1);
     QDateTime latest;
     for (const TIMETABLE_RECORD *run : ui()->timetableView->records(false))
         latest = std::max(latest, run->end);
