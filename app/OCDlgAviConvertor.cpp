@@ -436,13 +436,19 @@ bool OCDlgAviConvertor::openConversion(QTreeWidgetItem *row, const ConversionSou
     // pictures carry. The table's average runs low on short recordings.
     site->startExport(source.aviPath, source.channel, 1, 1, 0);
     if (!site->isExporting(source.channel)) {
-        // The output cannot be written: no conversion to wait for.
+        // The output cannot be written: no conversion to wait for, and the
+        // row says why and which file, as for a write that fails later.
+        QString failedPath;
+        const int failure = site->takeExportFailure(source.channel, nullptr, &failedPath);
         {
             std::lock_guard<std::mutex> lock(m_listLock);
             siteList.erase(std::remove(siteList.begin(), siteList.end(), conversion), siteList.end());
         }
         releaseConversion(*conversion, false);
-        row->setText(1, tr("Export failed"));
+        if (failure == EXPORT_FAILURE_NONE)
+            row->setText(1, tr("Export failed"));
+        else
+            setRowText(row, failureText(failure, failedPath.isEmpty() ? source.aviPath : failedPath));
         return false;
     }
     return true;
