@@ -1103,7 +1103,8 @@ QMap<QString, QByteArray> folderHashes(const QString &folder)
 // which file; nothing places a recording whose only key frame is
 // overwritten, head and all, and nothing is written for it. No user file
 // changes but a table made again, the old one kept as ".bad" and named.
-// Seen failing: "Export failed" alone in a folder that cannot be written.
+// Seen failing: a lying table made again without a word, and "Export
+// failed" alone in a folder that cannot be written.
 TEST_F(ConverterTest, ARecordingWhoseKeyFramesOrTableFailIsToldWithTheFileAndTheReason)
 {
     if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
@@ -1126,6 +1127,8 @@ TEST_F(ConverterTest, ARecordingWhoseKeyFramesOrTableFailIsToldWithTheFileAndThe
          "Convert Success\ndamaged data skipped from the start of the file to 12:00:01.0", 20, 10},
         {"first key picture lost", 10, Damage::KeyPicture, false,
          "Convert Success\ndamaged data skipped from the start of the file to 12:00:01.0", 20, 10},
+        {"table lies", 10, Damage::TableLies, false,
+         "Convert Success\ntime table rebuilt, the damaged one kept as CH01_20240131_120000.ttx.bad", 20, 0},
         {"table lies in a read-only folder", 10, Damage::TableLies, true,
          "Convert Failed\nThe folder cannot be written.\n%avi", 0},
     };
