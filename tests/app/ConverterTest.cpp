@@ -1137,118 +1137,125 @@ TEST_F(ConverterTest, ARecordingWhoseKeyFramesOrTableFailIsToldWithTheFileAndThe
     spec.base.video.width = 96;
     spec.base.video.height = 64;
     spec.base.video.fps = 10;
-    spec.base.video.gop = 10;
     spec.base.durationMs = 2000;
-    // The pictures of the undamaged recording's own AVI.
-    std::vector<QByteArray> clean;
-    {
-        recgen::Manifest manifest;
-        QString error;
-        ASSERT_TRUE(recgen::writeFolder(folder(), spec, manifest, &error)) << error.toStdString();
-        OCDlgAviConvertor dialog;
-        ASSERT_TRUE(convertAll(dialog)) << statuses(dialog).join(", ").toStdString();
-        ASSERT_EQ(statuses(dialog), QStringList{QStringLiteral("Convert Success")});
-        clean = aviPictures(conversionOutputPath(manifest.files[0].path), 96, 64);
-        ASSERT_EQ(clean.size(), 20u);
-    }
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString dir = m_dir.path() + QStringLiteral("/case") + QString::number(&c - cases);
-        spec.base.video.gop = c.gop;
-        recgen::Manifest manifest;
-        QString error;
-        ASSERT_TRUE(recgen::writeFolder(dir, spec, manifest, &error)) << error.toStdString();
-        ASSERT_EQ(manifest.files.size(), 1);
-        const recgen::FileInfo &file = manifest.files[0];
-        const auto units = manifest.videoUnitsOf(file);
-        ASSERT_EQ(int(units.size()), 20);
-        QByteArray lying;
-        if (c.damage == Damage::TableLies) {
-            // The table of a recording of the same time with other key frames.
-            recgen::FolderSpec other = spec;
-            other.base.video.gop = 5;
-            recgen::Manifest otherManifest;
-            ASSERT_TRUE(recgen::writeFolder(dir + QStringLiteral("_other"), other, otherManifest, &error))
-                << error.toStdString();
-            QFile table(otherManifest.files[0].ttxPath);
-            ASSERT_TRUE(table.open(QIODevice::ReadOnly));
-            lying = table.readAll();
-            QFile ttx(file.ttxPath);
-            ASSERT_TRUE(ttx.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ASSERT_EQ(ttx.write(lying), lying.size());
-            ttx.close();
-            ASSERT_FALSE(recformat::timeTableProblem(file.ttxPath).isEmpty());
-        } else {
-            const recgen::UnitInfo &key = *units[0];
-            ASSERT_TRUE(key.key);
-            ASSERT_EQ(std::count_if(units.begin(), units.end(), [](const recgen::UnitInfo *u) { return u->key; }),
-                      20 / c.gop);
-            recgen::CorruptSpec damage;
-            damage.kind = recgen::Corruption::Garbage;
-            damage.value = c.damage == Damage::KeyUnit ? key.length : key.payload.size();
-            damage.at = key.offset + key.length - damage.value;
-            QFile ssf(file.path);
-            ASSERT_TRUE(ssf.open(QIODevice::ReadOnly));
-            QByteArray bytes = ssf.readAll();
-            ssf.close();
-            ASSERT_TRUE(recgen::corrupt(bytes, file, damage));
-            ASSERT_TRUE(ssf.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            ASSERT_EQ(ssf.write(bytes), bytes.size());
-        }
-        const QMap<QString, QByteArray> before = folderHashes(dir);
-        std::unique_ptr<ReadOnlyFolder> readOnly;
-        if (c.readOnly) {
-            readOnly = std::make_unique<ReadOnlyFolder>(dir);
-            if (!readOnly->holds())
-                GTEST_SKIP() << "cannot give up the right to write into any folder here";
-        }
-        const QString avi = conversionOutputPath(file.path);
-        QString row;
+    for (const recgen::VideoCodec codec : {recgen::VideoCodec::H264, recgen::VideoCodec::HEVC}) {
+        spec.base.video.gop = 10;
+        spec.base.video.codec = codec;
+        const QString codecName = codec == recgen::VideoCodec::HEVC ? QStringLiteral("hevc") : QStringLiteral("h264");
+        SCOPED_TRACE(codecName.toStdString());
+        // The pictures of the undamaged recording's own AVI.
+        std::vector<QByteArray> clean;
         {
+            const QString cleanDir = m_dir.path() + QStringLiteral("/clean_") + codecName;
+            recgen::Manifest manifest;
+            QString error;
+            ASSERT_TRUE(recgen::writeFolder(cleanDir, spec, manifest, &error)) << error.toStdString();
             OCDlgAviConvertor dialog;
-            dialog.show();
-            ASSERT_TRUE(convertAll(dialog, dir)) << statuses(dialog).join(", ").toStdString();
-            auto *list = child<QTreeWidget>(&dialog, "twSelectedList");
-            ASSERT_EQ(list->topLevelItemCount(), 1);
-            const QTreeWidgetItem *item = list->topLevelItem(0);
-            // The whole text, as its tip holds it (the row wraps it to its column).
-            row = item->toolTip(1).isEmpty() ? item->text(1) : item->toolTip(1);
-            // A table found lying while it is read is made again off the reader's thread.
-            ASSERT_TRUE(TableMender::instance().waitIdle(120000));
-            readOnly.reset();
-            dialogtest::saveScreenshot(&dialog, QStringLiteral("converter_keys_and_tables_%1").arg(&c - cases));
+            ASSERT_TRUE(convertAll(dialog, cleanDir)) << statuses(dialog).join(", ").toStdString();
+            ASSERT_EQ(statuses(dialog), QStringList{QStringLiteral("Convert Success")});
+            clean = aviPictures(conversionOutputPath(manifest.files[0].path), 96, 64);
+            ASSERT_EQ(clean.size(), 20u);
         }
-        const QString want = QString::fromUtf8(c.row)
-                                 .replace(QStringLiteral("%ssf"), QDir::toNativeSeparators(file.path))
-                                 .replace(QStringLiteral("%avi"), QDir::toNativeSeparators(avi));
-        EXPECT_EQ(row.toStdString(), want.toStdString());
-
-        // Nothing written but the AVI and a table made again; nothing else changed.
-        QMap<QString, QByteArray> after = folderHashes(dir);
-        const QString aviName = QFileInfo(avi).fileName();
-        EXPECT_EQ(after.contains(aviName), c.frames > 0);
-        if (c.frames > 0) {
-            EXPECT_EQ(probe(avi).frames, c.frames);
-            // Every whole picture at its time.
-            const std::vector<QByteArray> got = aviPictures(avi, 96, 64);
-            ASSERT_EQ(got.size(), size_t(c.frames));
-            for (int k = c.wholeFrom; k < c.frames; ++k) {
-                SCOPED_TRACE(k);
-                EXPECT_GT(psnr(got[size_t(k)], clean[size_t(k)]), 30.0);
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            const QString dir =
+                m_dir.path() + QStringLiteral("/case") + QString::number(&c - cases) + QLatin1Char('_') + codecName;
+            spec.base.video.gop = c.gop;
+            recgen::Manifest manifest;
+            QString error;
+            ASSERT_TRUE(recgen::writeFolder(dir, spec, manifest, &error)) << error.toStdString();
+            ASSERT_EQ(manifest.files.size(), 1);
+            const recgen::FileInfo &file = manifest.files[0];
+            const auto units = manifest.videoUnitsOf(file);
+            ASSERT_EQ(int(units.size()), 20);
+            QByteArray lying;
+            if (c.damage == Damage::TableLies) {
+                // The table of a recording of the same time with other key frames.
+                recgen::FolderSpec other = spec;
+                other.base.video.gop = 5;
+                recgen::Manifest otherManifest;
+                ASSERT_TRUE(recgen::writeFolder(dir + QStringLiteral("_other"), other, otherManifest, &error))
+                    << error.toStdString();
+                QFile table(otherManifest.files[0].ttxPath);
+                ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+                lying = table.readAll();
+                QFile ttx(file.ttxPath);
+                ASSERT_TRUE(ttx.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                ASSERT_EQ(ttx.write(lying), lying.size());
+                ttx.close();
+                ASSERT_FALSE(recformat::timeTableProblem(file.ttxPath).isEmpty());
+            } else {
+                const recgen::UnitInfo &key = *units[0];
+                ASSERT_TRUE(key.key);
+                ASSERT_EQ(std::count_if(units.begin(), units.end(), [](const recgen::UnitInfo *u) { return u->key; }),
+                          20 / c.gop);
+                recgen::CorruptSpec damage;
+                damage.kind = recgen::Corruption::Garbage;
+                damage.value = c.damage == Damage::KeyUnit ? key.length : key.payload.size();
+                damage.at = key.offset + key.length - damage.value;
+                QFile ssf(file.path);
+                ASSERT_TRUE(ssf.open(QIODevice::ReadOnly));
+                QByteArray bytes = ssf.readAll();
+                ssf.close();
+                ASSERT_TRUE(recgen::corrupt(bytes, file, damage));
+                ASSERT_TRUE(ssf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                ASSERT_EQ(ssf.write(bytes), bytes.size());
             }
+            const QMap<QString, QByteArray> before = folderHashes(dir);
+            std::unique_ptr<ReadOnlyFolder> readOnly;
+            if (c.readOnly) {
+                readOnly = std::make_unique<ReadOnlyFolder>(dir);
+                if (!readOnly->holds())
+                    GTEST_SKIP() << "cannot give up the right to write into any folder here";
+            }
+            const QString avi = conversionOutputPath(file.path);
+            QString row;
+            {
+                OCDlgAviConvertor dialog;
+                dialog.show();
+                ASSERT_TRUE(convertAll(dialog, dir)) << statuses(dialog).join(", ").toStdString();
+                auto *list = child<QTreeWidget>(&dialog, "twSelectedList");
+                ASSERT_EQ(list->topLevelItemCount(), 1);
+                const QTreeWidgetItem *item = list->topLevelItem(0);
+                // The whole text, as its tip holds it (the row wraps it to its column).
+                row = item->toolTip(1).isEmpty() ? item->text(1) : item->toolTip(1);
+                // A table found lying while it is read is made again off the reader's thread.
+                ASSERT_TRUE(TableMender::instance().waitIdle(120000));
+                readOnly.reset();
+                dialogtest::saveScreenshot(&dialog, QStringLiteral("converter_keys_and_tables_%1_%2").arg(&c - cases).arg(codecName));
+            }
+            const QString want = QString::fromUtf8(c.row)
+                                     .replace(QStringLiteral("%ssf"), QDir::toNativeSeparators(file.path))
+                                     .replace(QStringLiteral("%avi"), QDir::toNativeSeparators(avi));
+            EXPECT_EQ(row.toStdString(), want.toStdString());
+
+            // Nothing written but the AVI and a table made again; nothing else changed.
+            QMap<QString, QByteArray> after = folderHashes(dir);
+            const QString aviName = QFileInfo(avi).fileName();
+            EXPECT_EQ(after.contains(aviName), c.frames > 0);
+            if (c.frames > 0) {
+                EXPECT_EQ(probe(avi).frames, c.frames);
+                // Every whole picture at its time.
+                const std::vector<QByteArray> got = aviPictures(avi, 96, 64);
+                ASSERT_EQ(got.size(), size_t(c.frames));
+                for (int k = c.wholeFrom; k < c.frames; ++k) {
+                    SCOPED_TRACE(k);
+                    EXPECT_GT(psnr(got[size_t(k)], clean[size_t(k)]), 30.0);
+                }
+            }
+            after.remove(aviName);
+            if (c.damage == Damage::TableLies && !c.readOnly) {
+                const QString ttx = QFileInfo(file.ttxPath).fileName();
+                QFile bad(file.ttxPath + QStringLiteral(".bad"));
+                ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+                EXPECT_EQ(bad.readAll(), lying);
+                EXPECT_TRUE(recformat::timeTableProblem(file.ttxPath).isEmpty());
+                after.remove(ttx + QStringLiteral(".bad"));
+                after.remove(ttx);
+                after.insert(ttx, before.value(ttx));
+            }
+            EXPECT_EQ(after, before);
         }
-        after.remove(aviName);
-        if (c.damage == Damage::TableLies && !c.readOnly) {
-            const QString ttx = QFileInfo(file.ttxPath).fileName();
-            QFile bad(file.ttxPath + QStringLiteral(".bad"));
-            ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
-            EXPECT_EQ(bad.readAll(), lying);
-            EXPECT_TRUE(recformat::timeTableProblem(file.ttxPath).isEmpty());
-            after.remove(ttx + QStringLiteral(".bad"));
-            after.remove(ttx);
-            after.insert(ttx, before.value(ttx));
-        }
-        EXPECT_EQ(after, before);
     }
 }
 
