@@ -19,6 +19,7 @@
 #include "MediaSourceCodes.h"
 #include "SideFiles.h"
 #include "SiteRecords.h"
+#include "TimeTable.h"
 #include "TitleAreaDrag.h"
 #include "UiHelpers.h"
 #include "DialogKeys.h"
@@ -327,7 +328,12 @@ bool OCDlgAviConvertor::startConversion(QTreeWidgetItem *row)
     row->setText(1, tr("Converting..."));
     row->setToolTip(1, QString());
     const ConversionSource source = readConversionSource(path);
-    if (source.status == ConversionSource::Status::InvalidTable) {
+    // A table that reads but does not hold against its recording (another
+    // recording's, or pointing where it has no key frame) is made again
+    // first too, so that the row can name it.
+    if (source.status == ConversionSource::Status::InvalidTable
+        || (source.status == ConversionSource::Status::Ready
+            && !recformat::timeTableProblem(source.timeTablePath).isEmpty())) {
         rebuildTable(path);
         return true;
     }
@@ -365,11 +371,13 @@ void OCDlgAviConvertor::tableRebuilt(quint64 id, bool made)
     m_rebuilds.erase(it);
     done->worker.join();
     QTreeWidgetItem *row = selectedRowFor(done->path);
-    const ConversionSource source =
-        made ? readConversionSource(done->path) : ConversionSource{ConversionSource::Status::InvalidTable};
+    // One that could not be made (a folder that cannot be written, no key
+    // frame to place one) but reads: the site holds it against the
+    // recording, corrects it in memory, or tells why nothing can be placed.
+    const ConversionSource source = readConversionSource(done->path);
     bool started = false;
     if (row && source.status == ConversionSource::Status::Ready)
-        started = openConversion(row, source, done->builder->keptAs());
+        started = openConversion(row, source, made ? done->builder->keptAs() : QString());
     else if (row)
         row->setText(1, statusText(source.status));
     // One of the batch ended here.
@@ -436,13 +444,19 @@ bool OCDlgAviConvertor::openConversion(QTreeWidgetItem *row, const ConversionSou
     // pictures carry. The table's average runs low on short recordings.
     site->startExport(source.aviPath, source.channel, 1, 1, 0);
     if (!site->isExporting(source.channel)) {
-        // The output cannot be written: no conversion to wait for.
+        // The output cannot be written: no conversion to wait for, and the
+        // row says why and which file, as for a write that fails later.
+        QString failedPath;
+        const int failure = site->takeExportFailure(source.channel, nullptr, &failedPath);
         {
             std::lock_guard<std::mutex> lock(m_listLock);
             siteList.erase(std::remove(siteList.begin(), siteList.end(), conversion), siteList.end());
         }
         releaseConversion(*conversion, false);
-        row->setText(1, tr("Export failed"));
+        if (failure == EXPORT_FAILURE_NONE)
+            row->setText(1, tr("Export failed"));
+        else
+            setRowText(row, failureText(failure, failedPath.isEmpty() ? source.aviPath : failedPath));
         return false;
     }
     return true;

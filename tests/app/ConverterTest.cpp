@@ -18,6 +18,7 @@
 #include <QScopeGuard>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -27,7 +28,13 @@
 #include "OCDlgAviConvertor.h"
 #include "RecGen.h"
 #include "TestSupport.h"
+#include "TableCheck.h"
+#include "TableMender.h"
 #include "TimeTable.h"
+
+#include <unistd.h>
+
+#include <memory>
 
 namespace converter_test {
 
@@ -1025,6 +1032,231 @@ TEST_F(ConverterTest, RecordingsWithoutATimeTableAreNotListed)
     auto *list = child<QTreeWidget>(&dialog, "trFileList");
     ASSERT_EQ(list->topLevelItemCount(), 1);
     EXPECT_EQ(list->topLevelItem(0)->data(0, Qt::UserRole).toString(), manifest.files[0].path);
+}
+
+
+// ---- recordings whose key frames or table cannot place every picture
+
+namespace {
+
+// A folder this process cannot write, though it runs as root: while it
+// lives the whole process (every thread, the site's among them) acts as
+// nobody, for whom the folder is read-only and the folders above it may be
+// passed.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString &folder) : m_folder(folder), m_parent(QFileInfo(folder).absolutePath())
+    {
+        m_was = QFile::permissions(folder);
+        m_parentWas = QFile::permissions(m_parent);
+        const QFile::Permissions readable = QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+        QFile::setPermissions(folder, readable);
+        QFile::setPermissions(m_parent, m_parentWas | readable);
+        // glibc sets the effective user of every thread of the process.
+        if (::geteuid() == 0)
+            m_active = ::seteuid(kNobody) == 0;
+    }
+    ~ReadOnlyFolder()
+    {
+        if (m_active)
+            (void)::seteuid(0);
+        QFile::setPermissions(m_folder, m_was);
+        QFile::setPermissions(m_parent, m_parentWas);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder &) = delete;
+    ReadOnlyFolder &operator=(const ReadOnlyFolder &) = delete;
+
+    // The folder cannot be written by this process now.
+    bool holds() const
+    {
+        QFile trial(m_folder + QStringLiteral("/.writable"));
+        if (trial.open(QIODevice::WriteOnly)) {
+            trial.remove();
+            return false;
+        }
+        return ::geteuid() != 0;
+    }
+
+private:
+    static constexpr uid_t kNobody = 65534;
+    QString m_folder, m_parent;
+    QFile::Permissions m_was, m_parentWas;
+    bool m_active = false;
+};
+
+// Every file of a folder by name, with its bytes' hash.
+QMap<QString, QByteArray> folderHashes(const QString &folder)
+{
+    QMap<QString, QByteArray> out;
+    for (const QFileInfo &entry : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        out.insert(entry.fileName(), sha256(entry.filePath()));
+    return out;
+}
+
+} // namespace
+
+// A recording whose key frames or time table fail, converted: the row says
+// "Convert Success" only over an AVI that holds every whole picture at its
+// time (stretches without one named), else why nothing was written and
+// which file; nothing places a recording whose only key frame is
+// overwritten, head and all, and nothing is written for it. No user file
+// changes but a table made again, the old one kept as ".bad" and named.
+// Seen failing: a lying table made again without a word, and "Export
+// failed" alone in a folder that cannot be written.
+TEST_F(ConverterTest, ARecordingWhoseKeyFramesOrTableFailIsToldWithTheFileAndTheReason)
+{
+    if (!testsupport::haveProgram(QStringLiteral("ffprobe")))
+        GTEST_SKIP() << "ffprobe is missing";
+    enum class Damage { KeyUnit, KeyPicture, TableLies };
+    struct Case {
+        const char *name;
+        int gop;          // 20: one key frame in the 2 s recording, 10: two
+        Damage damage;    // noise over a key unit, head and all, or over its picture alone
+        bool readOnly;
+        const char *row;  // %ssf, %avi: the recording's and the AVI's paths
+        int frames;       // in the AVI; 0: no AVI
+        int wholeFrom;    // the AVI's pictures from this one on are the recording's own
+    };
+    const Case cases[] = {
+        {"only key frame lost", 20, Damage::KeyUnit, false, "Convert Failed\nNo picture came to record.\n%avi", 0},
+        {"only key picture lost", 20, Damage::KeyPicture, false, "Convert Failed\nNo picture came to record.\n%avi",
+         0},
+        {"first key frame lost", 10, Damage::KeyUnit, false,
+         "Convert Success\ndamaged data skipped from the start of the file to 12:00:01.0", 20, 10},
+        {"first key picture lost", 10, Damage::KeyPicture, false,
+         "Convert Success\ndamaged data skipped from the start of the file to 12:00:01.0", 20, 10},
+        {"table lies", 10, Damage::TableLies, false,
+         "Convert Success\ntime table rebuilt, the damaged one kept as CH01_20240131_120000.ttx.bad", 20, 0},
+        {"table lies in a read-only folder", 10, Damage::TableLies, true,
+         "Convert Failed\nThe folder cannot be written.\n%avi", 0},
+    };
+    recgen::FolderSpec spec;
+    spec.layout = recgen::Layout::Backup;
+    spec.base.video.width = 96;
+    spec.base.video.height = 64;
+    spec.base.video.fps = 10;
+    spec.base.durationMs = 2000;
+    for (const recgen::VideoCodec codec : {recgen::VideoCodec::H264, recgen::VideoCodec::HEVC}) {
+        spec.base.video.gop = 10;
+        spec.base.video.codec = codec;
+        const QString codecName = codec == recgen::VideoCodec::HEVC ? QStringLiteral("hevc") : QStringLiteral("h264");
+        SCOPED_TRACE(codecName.toStdString());
+        // The pictures of the undamaged recording's own AVI.
+        std::vector<QByteArray> clean;
+        {
+            const QString cleanDir = m_dir.path() + QStringLiteral("/clean_") + codecName;
+            recgen::Manifest manifest;
+            QString error;
+            ASSERT_TRUE(recgen::writeFolder(cleanDir, spec, manifest, &error)) << error.toStdString();
+            OCDlgAviConvertor dialog;
+            ASSERT_TRUE(convertAll(dialog, cleanDir)) << statuses(dialog).join(", ").toStdString();
+            ASSERT_EQ(statuses(dialog), QStringList{QStringLiteral("Convert Success")});
+            clean = aviPictures(conversionOutputPath(manifest.files[0].path), 96, 64);
+            ASSERT_EQ(clean.size(), 20u);
+        }
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            const QString dir =
+                m_dir.path() + QStringLiteral("/case") + QString::number(&c - cases) + QLatin1Char('_') + codecName;
+            spec.base.video.gop = c.gop;
+            recgen::Manifest manifest;
+            QString error;
+            ASSERT_TRUE(recgen::writeFolder(dir, spec, manifest, &error)) << error.toStdString();
+            ASSERT_EQ(manifest.files.size(), 1);
+            const recgen::FileInfo &file = manifest.files[0];
+            const auto units = manifest.videoUnitsOf(file);
+            ASSERT_EQ(int(units.size()), 20);
+            QByteArray lying;
+            if (c.damage == Damage::TableLies) {
+                // The table of a recording of the same time with other key frames.
+                recgen::FolderSpec other = spec;
+                other.base.video.gop = 5;
+                recgen::Manifest otherManifest;
+                ASSERT_TRUE(recgen::writeFolder(dir + QStringLiteral("_other"), other, otherManifest, &error))
+                    << error.toStdString();
+                QFile table(otherManifest.files[0].ttxPath);
+                ASSERT_TRUE(table.open(QIODevice::ReadOnly));
+                lying = table.readAll();
+                QFile ttx(file.ttxPath);
+                ASSERT_TRUE(ttx.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                ASSERT_EQ(ttx.write(lying), lying.size());
+                ttx.close();
+                ASSERT_FALSE(recformat::timeTableProblem(file.ttxPath).isEmpty());
+            } else {
+                const recgen::UnitInfo &key = *units[0];
+                ASSERT_TRUE(key.key);
+                ASSERT_EQ(std::count_if(units.begin(), units.end(), [](const recgen::UnitInfo *u) { return u->key; }),
+                          20 / c.gop);
+                recgen::CorruptSpec damage;
+                damage.kind = recgen::Corruption::Garbage;
+                damage.value = c.damage == Damage::KeyUnit ? key.length : key.payload.size();
+                damage.at = key.offset + key.length - damage.value;
+                QFile ssf(file.path);
+                ASSERT_TRUE(ssf.open(QIODevice::ReadOnly));
+                QByteArray bytes = ssf.readAll();
+                ssf.close();
+                ASSERT_TRUE(recgen::corrupt(bytes, file, damage));
+                ASSERT_TRUE(ssf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                ASSERT_EQ(ssf.write(bytes), bytes.size());
+            }
+            const QMap<QString, QByteArray> before = folderHashes(dir);
+            std::unique_ptr<ReadOnlyFolder> readOnly;
+            if (c.readOnly) {
+                readOnly = std::make_unique<ReadOnlyFolder>(dir);
+                if (!readOnly->holds())
+                    GTEST_SKIP() << "cannot give up the right to write into any folder here";
+            }
+            const QString avi = conversionOutputPath(file.path);
+            QString row;
+            {
+                OCDlgAviConvertor dialog;
+                dialog.show();
+                ASSERT_TRUE(convertAll(dialog, dir)) << statuses(dialog).join(", ").toStdString();
+                auto *list = child<QTreeWidget>(&dialog, "twSelectedList");
+                ASSERT_EQ(list->topLevelItemCount(), 1);
+                const QTreeWidgetItem *item = list->topLevelItem(0);
+                // The whole text, as its tip holds it (the row wraps it to its column).
+                row = item->toolTip(1).isEmpty() ? item->text(1) : item->toolTip(1);
+                // A table found lying while it is read is made again off the reader's thread.
+                ASSERT_TRUE(TableMender::instance().waitIdle(120000));
+                readOnly.reset();
+                dialogtest::saveScreenshot(&dialog, QStringLiteral("converter_keys_and_tables_%1_%2").arg(&c - cases).arg(codecName));
+            }
+            const QString want = QString::fromUtf8(c.row)
+                                     .replace(QStringLiteral("%ssf"), QDir::toNativeSeparators(file.path))
+                                     .replace(QStringLiteral("%avi"), QDir::toNativeSeparators(avi));
+            EXPECT_EQ(row.toStdString(), want.toStdString());
+
+            // Nothing written but the AVI and a table made again; nothing else changed.
+            QMap<QString, QByteArray> after = folderHashes(dir);
+            const QString aviName = QFileInfo(avi).fileName();
+            EXPECT_EQ(after.contains(aviName), c.frames > 0);
+            if (c.frames > 0) {
+                EXPECT_EQ(probe(avi).frames, c.frames);
+                // Every whole picture at its time.
+                const std::vector<QByteArray> got = aviPictures(avi, 96, 64);
+                ASSERT_EQ(got.size(), size_t(c.frames));
+                for (int k = c.wholeFrom; k < c.frames; ++k) {
+                    SCOPED_TRACE(k);
+                    EXPECT_GT(psnr(got[size_t(k)], clean[size_t(k)]), 30.0);
+                }
+            }
+            after.remove(aviName);
+            if (c.damage == Damage::TableLies && !c.readOnly) {
+                const QString ttx = QFileInfo(file.ttxPath).fileName();
+                QFile bad(file.ttxPath + QStringLiteral(".bad"));
+                ASSERT_TRUE(bad.open(QIODevice::ReadOnly));
+                EXPECT_EQ(bad.readAll(), lying);
+                EXPECT_TRUE(recformat::timeTableProblem(file.ttxPath).isEmpty());
+                after.remove(ttx + QStringLiteral(".bad"));
+                after.remove(ttx);
+                after.insert(ttx, before.value(ttx));
+            }
+            EXPECT_EQ(after, before);
+        }
+    }
 }
 
 } // namespace
