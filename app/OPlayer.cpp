@@ -303,6 +303,9 @@ void OPlayer::connectFormSignals()
     connect(&backupPack, SIGNAL(signalTTXScanProgress(int)), this, SLOT(slotProgressTTXScan(int)));
     connect(&backupPack, SIGNAL(signalTTXReplaced(QString)), this, SLOT(slotTableReplaced(QString)));
     connect(this, SIGNAL(signalFinishedInxFile()), this, SLOT(slotCancelInxFile()), Qt::QueuedConnection);
+    goneRowsTimer.setSingleShot(true);
+    goneRowsTimer.setInterval(500);
+    connect(&goneRowsTimer, &QTimer::timeout, this, &OPlayer::dropRowsOfGoneRecordings);
     // Tables made again while recordings play, one message for those close
     // together (a page of channels seeking through the same damage).
     mendedTimer.setSingleShot(true);

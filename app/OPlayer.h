@@ -345,6 +345,11 @@ private:
     void watchListedFolder(const QString &path);
     void listedFolderChanged(const QString &path);
     void listedFolderGone();
+    // Drops the rows of recordings the listed folder answers without (the
+    // .ssf beside a row's side file gone); rows of recordings still there
+    // are left alone. A folder that lists no file may be storage that does
+    // not answer: nothing is dropped.
+    void dropRowsOfGoneRecordings();
     // The drive tree shows no folder that has gone: a folder expanded, or
     // one whose listing ended because it went, is looked at, and when it or
     // one of its subfolders is gone (storage taken away, which the tree is
@@ -491,6 +496,9 @@ private:
     QString listedFolder;
     QStringList listedFilters;
     QString goneFolder;   // listed, gone, watched for through its parent
+    // Gathers the listed folder's changes (the builder writes tables there
+    // often) into one look for recordings gone.
+    QTimer goneRowsTimer;
     QThread *fileListThread = nullptr;
     bool configOpen = false;
     QIcon playIcon;

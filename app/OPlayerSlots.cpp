@@ -24,6 +24,7 @@
 #include "DateHelpers.h"
 #include "EngineReasons.h"
 #include "FileListRows.h"
+#include "FolderNames.h"
 #include "OCDlgAbout.h"
 #include "ScaleText.h"
 #include "OCDisplayFrame.h"
@@ -138,11 +139,39 @@ void OPlayer::listedFolderChanged(const QString &)
         emit signalFillFileList(back, listedFilters);
         return;
     }
-    // Files come and go (the builder writes tables): only the folder's own
-    // end matters here.
-    if (listedFolder.isEmpty() || QFileInfo(listedFolder).isDir())
+    if (listedFolder.isEmpty())
         return;
+    if (QFileInfo(listedFolder).isDir()) {
+        // Files come and go (the builder writes tables): one look for
+        // recordings gone, not one for every change.
+        if (!goneRowsTimer.isActive())
+            goneRowsTimer.start();
+        return;
+    }
     listedFolderGone();
+}
+
+void OPlayer::dropRowsOfGoneRecordings()
+{
+    if (listedFolder.isEmpty())
+        return;
+    const FolderNames names(listedFolder);
+    if (names.isEmpty())
+        return;
+    // A row's recording as opening it finds it: the .ssf beside its .ttx
+    // or .idx, by exact name, else without regard to case.
+    const auto gone = [&names](const QString &sideFile) {
+        return names.sideFile(sideFile, QStringLiteral(".ssf")).isEmpty();
+    };
+    for (int i = ui.trFileList->topLevelItemCount() - 1; i >= 0; --i) {
+        const QTreeWidgetItem *row = ui.trFileList->topLevelItem(i);
+        if (!gone(row->data(1, Qt::UserRole).toString()))
+            continue;
+        // The chosen row going must not choose its neighbour for the user.
+        if (row->isSelected() || ui.trFileList->currentItem() == row)
+            ui.trFileList->selectionModel()->clear();
+        delete ui.trFileList->takeTopLevelItem(i);
+    }
 }
 
 void OPlayer::listedFolderGone()

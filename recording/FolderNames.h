@@ -13,6 +13,8 @@ class FolderNames
 public:
     explicit FolderNames(const QString &folder);
 
+    // No file was listed: none there, or the folder did not answer.
+    bool isEmpty() const { return m_exact.isEmpty(); }
     // The name of an existing file matching `name`, or empty.
     QString find(const QString &name) const;
     // The existing side file of a recording's file name with `ext` (".ttx")

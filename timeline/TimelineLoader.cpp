@@ -98,7 +98,9 @@ void TimelineLoader::recordingChanged(const QString &recordingPath, int channel,
         m_changedEnds.insert(QFileInfo(side).absoluteFilePath(), ChangedEnd{recordingPath, end});
         known = true;
     }
-    if (!known || !m_view || m_siteId != PATH_MODE || m_channel != channel || m_recordPath.isEmpty())
+    // Removed with every side file: nothing is left to remember its end
+    // by, but the runs shown were drawn from them and must go.
+    if ((!known && !removed) || !m_view || m_siteId != PATH_MODE || m_channel != channel || m_recordPath.isEmpty())
         return;
     // Loaded again from the side files with the change applied. The same
     // range shown again draws the runs anew and keeps the user's zoom.

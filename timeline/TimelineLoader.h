@@ -77,7 +77,8 @@ public:
     // now on its runs end at the last whole unit it holds now, or are left
     // out (removed, or nothing whole left), whatever its side files still
     // list, which are not touched. When the current source is that channel
-    // in path mode its runs are loaded again; the visible range stays.
+    // in path mode its runs are loaded again (also for one removed with
+    // all its side files); the visible range stays.
     void recordingChanged(const QString &recordingPath, int channel, bool removed);
 
     // Site mode: the channel's runs into the selected list for the days of

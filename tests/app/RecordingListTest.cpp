@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QHash>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -1324,6 +1325,91 @@ TEST_F(RecordingList, ASideFileWhoseRecordingIsGoneListsNothing)
         // Nothing of the user's is changed for it.
         EXPECT_TRUE(QFile::exists(side));
         EXPECT_FALSE(QFile::exists(side + QStringLiteral(".bad")));
+    }
+}
+
+// A recording deleted after the listing leaves the list once its folder
+// answers without it, in either listing, whether its side file went with it
+// or stayed; the other rows stay as they were, a chosen one still chosen
+// (the removed one chosen: none), and nothing in the folder is changed for
+// it.
+TEST_F(RecordingList, ARecordingRemovedAfterTheListingLeavesTheListAndOnlyIt)
+{
+    struct Case {
+        const char *name;
+        bool recorder;
+        bool withSideFile;
+        bool goneChosen;
+    };
+    const Case cases[] = {
+        {"TTX listing, the recording alone", false, false, false},
+        {"TTX listing, the chosen recording with its table", false, true, true},
+        {"IDX listing, the chosen recording alone", true, false, true},
+        {"IDX listing, the recording with its index", true, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(folder()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder()));
+        recgen::FolderSpec spec =
+            smallTwoChannelSpec(c.recorder ? recgen::Layout::Recorder : recgen::Layout::Backup, 3000);
+        spec.filesPerChannel = 2;
+        recgen::Manifest manifest;
+        QString error;
+        ASSERT_TRUE(recgen::writeFolder(folder(), spec, manifest, &error)) << error.toStdString();
+        ASSERT_EQ(manifest.files.size(), 4);
+        const auto sideOf = [&](const recgen::FileInfo &f) { return c.recorder ? f.idxPath : f.ttxPath; };
+        const QString listed = QFileInfo(manifest.files[0].path).absolutePath();
+        for (const recgen::FileInfo &f : manifest.files)
+            ASSERT_EQ(QFileInfo(f.path).absolutePath(), listed);
+        const recgen::FileInfo &gone = manifest.files[1];
+        const recgen::FileInfo &chosen = c.goneChosen ? gone : manifest.files[2];
+        QStringList expected;
+        for (const recgen::FileInfo &f : manifest.files)
+            if (&f != &gone)
+                expected << QFileInfo(sideOf(f)).fileName();
+        expected.sort();
+
+        auto window = openWindow();
+        Ui_OPlayer *ui = window->form();
+        ui->cbFileFormat->setCurrentIndex(
+            ui->cbFileFormat->findText(c.recorder ? QStringLiteral("IDX") : QStringLiteral("TTX")));
+        auto *model = qobject_cast<QFileSystemModel *>(ui->trDriveList->model());
+        ASSERT_NE(model, nullptr);
+        const QModelIndex index = model->index(listed);
+        ASSERT_TRUE(index.isValid());
+        ui->trDriveList->setCurrentIndex(index);
+        window->slotFolderListClicked(index);
+        ASSERT_TRUE(waitFor([&] { return ui->trFileList->topLevelItemCount() == 4 && ui->pbCreateInxFile->isEnabled(); },
+                            30000));
+        QHash<QString, QTreeWidgetItem *> rows;
+        for (const QString &name : expected) {
+            rows.insert(name, filelist::findRow(ui->trFileList, name));
+            ASSERT_NE(rows.value(name), nullptr) << name.toStdString();
+        }
+        const QString chosenName = QFileInfo(sideOf(chosen)).fileName();
+        ui->trFileList->setCurrentItem(c.goneChosen ? filelist::findRow(ui->trFileList, chosenName)
+                                                    : rows.value(chosenName));
+        ASSERT_NE(ui->trFileList->currentItem(), nullptr);
+
+        ASSERT_TRUE(QFile::remove(gone.path));
+        if (c.withSideFile) {
+            ASSERT_TRUE(QFile::remove(sideOf(gone)));
+        }
+        const QStringList filesLeft = QDir(listed).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        EXPECT_TRUE(waitFor([&] { return ui->trFileList->topLevelItemCount() == 3; }, 20000));
+        EXPECT_EQ(rowFiles(*window), expected) << rowFiles(*window).join(QLatin1Char(' ')).toStdString();
+        for (const QString &name : expected)
+            EXPECT_EQ(filelist::findRow(ui->trFileList, name), rows.value(name)) << name.toStdString();
+        const QList<QTreeWidgetItem *> stillChosen =
+            c.goneChosen ? QList<QTreeWidgetItem *>() : QList<QTreeWidgetItem *>{rows.value(chosenName)};
+        EXPECT_EQ(ui->trFileList->selectedItems(), stillChosen);
+        EXPECT_EQ(ui->trFileList->currentItem(), stillChosen.value(0));
+        EXPECT_EQ(QDir(listed).entryList(QDir::Files | QDir::Hidden, QDir::Name), filesLeft);
+        if (c.recorder && c.withSideFile) {
+            QApplication::processEvents();
+            saveScreenshot(window.get(), QStringLiteral("recording_removed_after_listing"), QStringLiteral("list"));
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "DateHelpers.h"
 #include "PathSources.h"
 #include "RecGen.h"
+#include "TableMender.h"
 #include "TimelineTestSupport.h"
 
 #include <QDir>
@@ -31,11 +32,11 @@ struct Recordings {
     recgen::Manifest manifest;
 };
 
-std::shared_ptr<Recordings> makeRecordings(int ttxVersion = 1)
+std::shared_ptr<Recordings> makeRecordings(int ttxVersion = 1, recgen::Layout layout = recgen::Layout::Backup)
 {
     auto out = std::make_shared<Recordings>();
     recgen::FolderSpec spec;
-    spec.layout = recgen::Layout::Backup;
+    spec.layout = layout;
     spec.channels = 2;
     spec.filesPerChannel = 2;
     spec.gapSeconds = 120;
@@ -320,6 +321,84 @@ TEST_F(ChangedRecording, TheRecordingOpenedFromRemovedLeavesTheRestOfItsChannel)
     EXPECT_EQ(runs(), rest);
     loader.loadRecordPath(first.path, 0);
     EXPECT_EQ(runs(), rest);
+}
+
+// A recording deleted with every side file while it plays: nothing on disk
+// names it any more, yet its bar goes when the change is told, and the
+// rest of its channel stays, whether it was the recording the timeline was
+// opened from or another one of the channel.
+TEST_F(ChangedRecording, ARecordingRemovedWithAllItsSideFilesLeavesTheRestOfItsChannel)
+{
+    struct Case {
+        const char *name;
+        int removed; // the channel's recording removed
+        int opened;  // the one the timeline was opened from
+        bool recorder;
+    };
+    const Case cases[] = {
+        {"another recording of the channel", 1, 0, false},
+        {"the recording opened from", 0, 0, false},
+        {"the first, opened from the second", 0, 1, false},
+        // The day's map stays and still marks it.
+        {"a recorder's recording and its index", 1, 0, true},
+        {"a recorder's recording opened from, and its index", 0, 0, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rec = makeRecordings(1, c.recorder ? recgen::Layout::Recorder : recgen::Layout::Backup);
+        ASSERT_TRUE(rec);
+        const recgen::FileInfo &gone = *fileOf(rec->manifest, 0, c.removed);
+        const recgen::FileInfo &kept = *fileOf(rec->manifest, 0, 1 - c.removed);
+        const recgen::FileInfo &opened = *fileOf(rec->manifest, 0, c.opened);
+        const QDateTime keptStart = c.removed == 0 ? at(120204) : at(120000);
+        const Runs rest{{keptStart, lastWholeUnit(rec->manifest, kept, kept.size)}};
+        loader.resetSource();
+        loader.loadRecordPath(opened.path, 0);
+        ASSERT_EQ(runs().size(), 2);
+
+        ASSERT_TRUE(QFile::remove(gone.path));
+        for (const QString &side : {gone.ttxPath, gone.idxPath})
+            ASSERT_TRUE(side.isEmpty() || QFile::remove(side));
+        ASSERT_NE(c.recorder, gone.idxPath.isEmpty());
+        const QMap<QString, QByteArray> files = snapshotFiles(rec->path);
+        QDateTime shownStart, shownEnd;
+        view.range(shownStart, shownEnd);
+        view.forgetCalls();
+        loader.recordingChanged(gone.path, 0, true);
+        EXPECT_EQ(runs(), rest);
+        // The user's zoom stays, and nothing left in the folder is touched.
+        EXPECT_EQ(view.shown.size(), 1);
+        if (!view.shown.isEmpty()) {
+            EXPECT_EQ(view.shown.last().start, shownStart);
+            EXPECT_EQ(view.shown.last().end, shownEnd);
+        }
+        // A recorder's map still marking it is made again, as at a listing.
+        if (!c.recorder) {
+            EXPECT_EQ(snapshotFiles(rec->path), files);
+        }
+        // Asked for again, as at the next load.
+        loader.loadRecordPath(opened.path, 0);
+        EXPECT_EQ(runs(), rest);
+        EXPECT_TRUE(TableMender::instance().waitIdle(120000));
+    }
+}
+
+// Told of a recording of another channel removed with its side files: the
+// channel shown keeps its bars as they are.
+TEST_F(ChangedRecording, AnotherChannelsRecordingRemovedWithItsSideFilesLeavesTheShownChannelAlone)
+{
+    const recgen::FileInfo &shown = *fileOf(rec->manifest, 0, 0);
+    const recgen::FileInfo &other = *fileOf(rec->manifest, 1, 1);
+    loader.loadRecordPath(shown.path, 0);
+    const Runs before = runs();
+    ASSERT_EQ(before.size(), 2);
+    ASSERT_TRUE(QFile::remove(other.path));
+    ASSERT_TRUE(QFile::remove(other.ttxPath));
+    view.forgetCalls();
+    loader.recordingChanged(other.path, 1, true);
+    EXPECT_EQ(view.adds, 0);
+    EXPECT_EQ(view.selectedClears, 0);
+    EXPECT_EQ(runs(), before);
 }
 
 TEST_F(ChangedRecording, AnotherChannelsRecordingIsRememberedUntilItsChannelIsShown)
