@@ -105,6 +105,35 @@ std::vector<bool> reachOf(const std::vector<int> &damaged, const std::vector<con
     return reach;
 }
 
+// For each of the first `count` AVI pictures, whether it is the clean
+// picture of its time. `reach`: the pictures damage can reach (none when
+// empty).
+std::vector<bool> writtenWholeOf(const std::vector<QByteArray> &got, int count, const std::vector<QByteArray> &clean,
+                                 const std::vector<bool> &reach)
+{
+    std::vector<bool> whole(size_t(std::max(0, count)), false);
+    for (int slot = 0; slot < count; ++slot)
+        whole[size_t(slot)] =
+            countsClean(got[size_t(slot)], clean[size_t(slot)], size_t(slot) < reach.size() && reach[size_t(slot)]);
+    return whole;
+}
+
+// Whether the AVI picture in `slot` is an earlier picture stood in. A
+// stand-in is that picture encoded again, over other references than its
+// own frame was: it is held against the AVI's own frame of the picture
+// where the AVI wrote it whole (measured nearer than the clean decode: 25
+// pixels against 45), else against the clean decode. Never against a frame
+// the AVI did not write whole, so a copy of a picture decoded from damage
+// is no stand-in.
+bool standsInForAnEarlier(const std::vector<QByteArray> &got, int slot, const std::vector<QByteArray> &clean,
+                          const std::vector<bool> &writtenWhole)
+{
+    for (int k = slot - 1; k >= 0; --k)
+        if (standsInFor(got[size_t(slot)], writtenWhole[size_t(k)] ? got[size_t(k)] : clean[size_t(k)]))
+            return true;
+    return false;
+}
+
 enum class Damage { PartZeros, PartNoise, UnitZeros, UnitNoise, Audio, Length, Cut };
 const char *const kDamageNames[] = {"part-zeros", "part-noise", "unit-zeros", "unit-noise",
                                     "audio",      "length",     "cut"};
@@ -274,13 +303,13 @@ void checkFrames(const std::vector<QByteArray> &got, int pictures, const std::ve
         });
     };
     const QByteArray black(kWidth * kHeight, char(0));
-    for (int slot = 0; slot < std::min(int(got.size()), pictures); ++slot) {
-        const QByteArray &picture = got[size_t(slot)];
-        if (countsClean(picture, clean[size_t(slot)], size_t(slot) < reach.size() && reach[size_t(slot)]))
+    const int written = std::min(int(got.size()), pictures);
+    const std::vector<bool> writtenWhole = writtenWholeOf(got, written, clean, reach);
+    for (int slot = 0; slot < written; ++slot) {
+        if (writtenWhole[size_t(slot)])
             continue;
-        bool standIn = difference(picture, black) < 2.0;
-        for (int k = slot - 1; k >= 0 && !standIn; --k)
-            standIn = standsInFor(picture, clean[size_t(k)]);
+        const QByteArray &picture = got[size_t(slot)];
+        const bool standIn = difference(picture, black) < 2.0 || standsInForAnEarlier(got, slot, clean, writtenWhole);
         if (!standIn)
             wrong.push_back(slot);
         else if (!named(stampText(*units[size_t(slot)])))
@@ -519,13 +548,19 @@ struct Figures {
 // an earlier clean one but holds a block decoded from damage is no
 // stand-in, even inside a named stretch and near on average; nor is its own
 // time's picture with such a block clean where damage reaches, though the
-// encoder's loss spread over as many pixels is where no damage reaches.
+// encoder's loss spread over as many pixels is where no damage reaches. A
+// stand-in is held against the AVI's own frame of the picture it stands
+// for, where the AVI wrote that picture whole.
 struct FrameCheckCase {
     const char *name;
-    enum Slot2 { Clean, Earlier, EarlierWithBlock, Black, CleanWithBlock, CleanWithSpreadLoss } written;
+    enum Slot2 { Clean, Earlier, EarlierWithBlock, Black, CleanWithBlock, CleanWithSpreadLoss, EarlierAsWritten } written;
     bool stretch; // a stretch named over slots 2 and 3
     const char *wrong, *unnamed;
     bool reached = false; // damage can reach slots 2 and 3
+    // Slot 1: encoded; encoded with the encoder's loss spread over 45
+    // pixels (clean, on the mean); or with a block decoded from damage,
+    // where damage reaches.
+    enum Slot1 { Encoded, EncodedWithLoss, WithBlock } before = Encoded;
 };
 
 void PrintTo(const FrameCheckCase &c, std::ostream *os)
@@ -549,25 +584,32 @@ TEST_P(FrameChecker, TellsStandInsFromPicturesDecodedFromDamage)
             picture[i] = char(quint8(picture[i]) + (i * 37 % 7) - 3);
         return picture;
     };
+    const auto withBlock = [&](QByteArray picture) {
+        // A 16x8 block gone wrong: 128 pixels 120 levels off, 0.8 on average.
+        for (int y = 40; y < 48; ++y)
+            for (int x = 64; x < 80; ++x)
+                picture[y * kWidth + x] = char((quint8(picture[y * kWidth + x]) + 120) % 256);
+        return picture;
+    };
+    // `count` pixels 50 levels off, one in every 401 from `from`.
+    const auto withLoss = [&](QByteArray picture, int count, int from) {
+        for (int n = 0; n < count; ++n)
+            picture[from + n * 401] = char((quint8(picture[from + n * 401]) + 50) % 256);
+        return picture;
+    };
     std::vector<QByteArray> got{encoded(clean[0]), encoded(clean[1]), {}, encoded(clean[3])};
+    if (c.before == FrameCheckCase::EncodedWithLoss)
+        got[1] = withLoss(got[1], 45, 0);
+    else if (c.before == FrameCheckCase::WithBlock)
+        got[1] = withBlock(got[1]);
     switch (c.written) {
     case FrameCheckCase::Clean: got[2] = encoded(clean[2]); break;
     case FrameCheckCase::Earlier: got[2] = encoded(clean[1]); break;
-    case FrameCheckCase::EarlierWithBlock: {
-        // A 16x8 block gone wrong: 128 pixels 120 levels off, 0.8 on average.
-        got[2] = encoded(clean[1]);
-        for (int y = 40; y < 48; ++y)
-            for (int x = 64; x < 80; ++x)
-                got[2][y * kWidth + x] = char((quint8(got[2][y * kWidth + x]) + 120) % 256);
-        break;
-    }
+    case FrameCheckCase::EarlierWithBlock: got[2] = withBlock(encoded(clean[1])); break;
     case FrameCheckCase::Black: got[2] = QByteArray(size, char(0)); break;
     case FrameCheckCase::CleanWithBlock:
-        // The same 16x8 block, in the picture of its own time.
-        got[2] = encoded(clean[2]);
-        for (int y = 40; y < 48; ++y)
-            for (int x = 64; x < 80; ++x)
-                got[2][y * kWidth + x] = char((quint8(got[2][y * kWidth + x]) + 120) % 256);
+        // The same block, in the picture of its own time.
+        got[2] = withBlock(encoded(clean[2]));
         break;
     case FrameCheckCase::CleanWithSpreadLoss:
         // 65 pixels 50 levels off, one in every 295: as the AVI encoder
@@ -575,6 +617,11 @@ TEST_P(FrameChecker, TellsStandInsFromPicturesDecodedFromDamage)
         got[2] = encoded(clean[2]);
         for (int n = 0; n < 65; ++n)
             got[2][n * 295] = char((quint8(got[2][n * 295]) + 50) % 256);
+        break;
+    case FrameCheckCase::EarlierAsWritten:
+        // Slot 1's frame encoded again over other references: it keeps
+        // that frame's loss and adds 20 pixels of its own.
+        got[2] = withLoss(got[1], 20, 200);
         break;
     }
     std::vector<recgen::UnitInfo> info(4);
@@ -589,7 +636,8 @@ TEST_P(FrameChecker, TellsStandInsFromPicturesDecodedFromDamage)
     if (c.stretch)
         stretches.append(QJsonObject{{"from", stampText(info[2])}, {"to", stampText(info[3])}});
     std::vector<int> wrong, unnamed;
-    checkFrames(got, 4, clean, units, stretches, wrong, unnamed, {false, false, c.reached, c.reached});
+    checkFrames(got, 4, clean, units, stretches, wrong, unnamed,
+                {false, c.before == FrameCheckCase::WithBlock, c.reached, c.reached});
     EXPECT_EQ(listed(wrong), c.wrong);
     EXPECT_EQ(listed(unnamed), c.unnamed);
 }
@@ -604,7 +652,16 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCheckCase{"OwnPictureWithABlockWhereDamageReaches", FrameCheckCase::CleanWithBlock, true,
                                      "2", "", true},
                       FrameCheckCase{"EncodersLossWhereNoDamageReaches", FrameCheckCase::CleanWithSpreadLoss, false,
-                                     "", ""}),
+                                     "", ""},
+                      // 65 pixels off the clean picture it stands for, 20 off the AVI's frame of it.
+                      FrameCheckCase{"StandInEncodedAgainNearerTheAvisOwnFrame", FrameCheckCase::EarlierAsWritten,
+                                     true, "", "", false, FrameCheckCase::EncodedWithLoss},
+                      // Near the AVI's frame, but that frame was decoded from damage.
+                      FrameCheckCase{"CopyOfAPictureWrittenFromDamage", FrameCheckCase::EarlierAsWritten, true,
+                                     "1 2", "", false, FrameCheckCase::WithBlock},
+                      // The AVI did not write the picture whole: held against the clean decode.
+                      FrameCheckCase{"StandInForAPictureTheAviDidNotWriteWhole", FrameCheckCase::Earlier, true,
+                                     "1", "", false, FrameCheckCase::WithBlock}),
     [](const ::testing::TestParamInfo<FrameCheckCase> &info) { return std::string(info.param.name); });
 
 // One channel, 12 fps, a key frame every 12 pictures, two chained 8 s
@@ -724,7 +781,10 @@ INSTANTIATE_TEST_SUITE_P(
 // the AVI ended a picture after the last one read, not at the recording's
 // end (1124, 1309, 1316, 1358, 1446, 1582). A chained last file whose only
 // key frame was overwritten, head and all: left out of the channel, and the
-// export ended at the file before it saying nothing (1476).
+// export ended at the file before it saying nothing (1476). Stand-ins
+// the AVI encoder wrote 45 pixels off the clean picture they stood for, 25
+// off its own frame of that picture: once taken by the check for pictures
+// written from damage (2526).
 
 class WholePictureSeeds : public ::testing::TestWithParam<quint32> {};
 
@@ -738,7 +798,7 @@ INSTANTIATE_TEST_SUITE_P(Kept, WholePictureSeeds, ::testing::Values(quint32(189)
                                                      quint32(602), quint32(1993), quint32(1100), quint32(1109),
                                                      quint32(1362), quint32(1594), quint32(1124), quint32(1309),
                                                      quint32(1316), quint32(1358), quint32(1446), quint32(1582),
-                                                     quint32(1476)));
+                                                     quint32(1476), quint32(2526)));
 
 // A chained file whose only key frame is overwritten, its unit's head with
 // it: no key frame places its time table, so the channel's export leaves
@@ -1077,13 +1137,12 @@ RefVerdict runReferenceCase(quint32 seed)
         const std::vector<QByteArray> got = decodedGray({"-i", avi});
         verdict.aviFrames = int(got.size());
         const std::vector<bool> reach = reachOf(verdict.damaged, units);
-        for (int slot = 0; slot < std::min(verdict.aviFrames, verdict.pictures); ++slot) {
-            if (countsClean(got[size_t(slot)], clean[size_t(slot)], reach[size_t(slot)]))
+        const int written = std::min(verdict.aviFrames, verdict.pictures);
+        const std::vector<bool> writtenWhole = writtenWholeOf(got, written, clean, reach);
+        for (int slot = 0; slot < written; ++slot) {
+            if (writtenWhole[size_t(slot)])
                 continue;
-            bool standIn = false;
-            for (int k = slot - 1; k >= 0 && !standIn; --k)
-                standIn = standsInFor(got[size_t(slot)], clean[size_t(k)]);
-            if (!standIn)
+            if (!standsInForAnEarlier(got, slot, clean, writtenWhole))
                 verdict.aviWrong.push_back(slot);
             else if (!namedIn(stretches, stampText(*units[size_t(slot)])))
                 verdict.aviUnnamed.push_back(slot);
