@@ -107,10 +107,12 @@ std::vector<bool> reachOf(const std::vector<int> &damaged, const std::vector<con
 
 // The same picture written again: a run of stand-ins of one picture, each
 // encoded over the one before it, differs from it by next to nothing
-// (measured: 2 pixels at most), though the encoder's loss over the run can
-// take it further from the clean picture than a first stand-in may go (45
-// pixels). Stricter than a stand-in against its clean picture: a picture
-// decoded from damage can keep all but some 30 pixels of an AVI frame.
+// (measured where its clean picture alone would not take it: 2 pixels and
+// 1.2 levels on average at most), though the encoder's loss over the run
+// can take it further from the clean picture than a first stand-in may go
+// (45 pixels). Stricter than a stand-in against its clean picture: a
+// picture decoded from damage can keep all but some 30 pixels of an AVI
+// frame.
 constexpr int kAgainWrongPixels = 8;
 constexpr double kAgainSame = 2.0;
 
