@@ -105,6 +105,33 @@ std::vector<bool> reachOf(const std::vector<int> &damaged, const std::vector<con
     return reach;
 }
 
+// The same picture written again: a run of stand-ins of one picture, each
+// encoded over the one before it, differs from it by next to nothing
+// (measured where its clean picture alone would not take it: 2 pixels and
+// 1.2 levels on average at most), though the encoder's loss over the run
+// can take it further from the clean picture than a first stand-in may go
+// (45 pixels). Stricter than a stand-in against its clean picture: a
+// picture decoded from damage can keep all but some 30 pixels of an AVI
+// frame.
+constexpr int kAgainWrongPixels = 8;
+constexpr double kAgainSame = 2.0;
+
+// Whether the AVI picture in `slot` is an earlier picture stood in: near
+// an earlier clean picture, or the stand-in in the slot before it written
+// again. `stoodIn`: the slots before it found to hold stand-ins.
+bool standsInForAnEarlier(const std::vector<QByteArray> &got, int slot, const std::vector<QByteArray> &clean,
+                          const std::vector<bool> &stoodIn)
+{
+    const QByteArray &picture = got[size_t(slot)];
+    if (slot > 0 && stoodIn[size_t(slot - 1)] && difference(picture, got[size_t(slot - 1)]) < kAgainSame
+        && wrongPixels(picture, got[size_t(slot - 1)]) <= kAgainWrongPixels)
+        return true;
+    for (int k = slot - 1; k >= 0; --k)
+        if (standsInFor(picture, clean[size_t(k)]))
+            return true;
+    return false;
+}
+
 enum class Damage { PartZeros, PartNoise, UnitZeros, UnitNoise, Audio, Length, Cut };
 const char *const kDamageNames[] = {"part-zeros", "part-noise", "unit-zeros", "unit-noise",
                                     "audio",      "length",     "cut"};
@@ -274,13 +301,14 @@ void checkFrames(const std::vector<QByteArray> &got, int pictures, const std::ve
         });
     };
     const QByteArray black(kWidth * kHeight, char(0));
-    for (int slot = 0; slot < std::min(int(got.size()), pictures); ++slot) {
+    const int written = std::min(int(got.size()), pictures);
+    std::vector<bool> stoodIn(size_t(std::max(0, written)), false);
+    for (int slot = 0; slot < written; ++slot) {
         const QByteArray &picture = got[size_t(slot)];
         if (countsClean(picture, clean[size_t(slot)], size_t(slot) < reach.size() && reach[size_t(slot)]))
             continue;
-        bool standIn = difference(picture, black) < 2.0;
-        for (int k = slot - 1; k >= 0 && !standIn; --k)
-            standIn = standsInFor(picture, clean[size_t(k)]);
+        const bool standIn = difference(picture, black) < 2.0 || standsInForAnEarlier(got, slot, clean, stoodIn);
+        stoodIn[size_t(slot)] = standIn;
         if (!standIn)
             wrong.push_back(slot);
         else if (!named(stampText(*units[size_t(slot)])))
@@ -400,11 +428,13 @@ Verdict runCase(quint32 seed)
     std::printf("[ case ] %s", c.describe().c_str());
     // A recording whose table cannot be used (its key frames damaged) is
     // left out of the channel: named, the export is incomplete, and the
-    // rest is checked against the recordings kept.
+    // rest is checked against the recordings kept; with none kept, nothing
+    // is exported and the export says so.
     const QStringList leftOut = leftOutOf(run);
     if (!leftOut.isEmpty()) {
         std::printf(" left-out=%s", qPrintable(leftOut.join(',')));
-        if (!run.standardError.contains("export incomplete") || !run.standardError.contains(leftOut[0].toUtf8())) {
+        if ((!run.standardError.contains("export incomplete") && !run.standardError.contains("nothing exported"))
+            || !run.standardError.contains(leftOut[0].toUtf8())) {
             verdict.error = "left out unnamed on standard error: " + run.standardError.toStdString();
             std::printf(" verdict=WRONG\n");
             return verdict;
@@ -420,7 +450,7 @@ Verdict runCase(quint32 seed)
         clean = keptClean;
         verdict.pictures = int(units.size());
     }
-    if (run.exitCode != 0 && leftOut.isEmpty()) {
+    if (run.exitCode != 0 && (leftOut.isEmpty() || units.empty())) {
         verdict.noneWhole = everyKeyFrameDamaged(manifest, c.places);
         verdict.toldNothing = run.standardError.contains("nothing exported") && !QFileInfo::exists(out);
         if (!verdict.toldNothing)
@@ -519,13 +549,30 @@ struct Figures {
 // an earlier clean one but holds a block decoded from damage is no
 // stand-in, even inside a named stretch and near on average; nor is its own
 // time's picture with such a block clean where damage reaches, though the
-// encoder's loss spread over as many pixels is where no damage reaches.
+// encoder's loss spread over as many pixels is where no damage reaches. A
+// stand-in written again after a stand-in may drift from its clean picture
+// only by next to nothing from the one before it.
 struct FrameCheckCase {
     const char *name;
-    enum Slot2 { Clean, Earlier, EarlierWithBlock, Black, CleanWithBlock, CleanWithSpreadLoss } written;
+    enum Slot2 {
+        Clean,
+        Earlier,
+        EarlierWithBlock,
+        Black,
+        CleanWithBlock,
+        CleanWithSpreadLoss,
+        EarlierWithLoss, // slot 1's clean picture with 39 pixels lost: a stand-in
+        AsSlot1WithLoss  // slot 1's AVI frame with 25 pixels more lost
+    } written;
     bool stretch; // a stretch named over slots 2 and 3
     const char *wrong, *unnamed;
     bool reached = false; // damage can reach slots 2 and 3
+    // Slot 1: encoded; encoded with 20 pixels lost (clean on the mean); or
+    // with a block decoded from damage, where damage reaches.
+    enum Slot1 { Encoded, EncodedWithLoss, WithBlock } before = Encoded;
+    // Slot 3: encoded; slot 2's frame with 3 pixels more lost (written
+    // again); or slot 2's frame with a block decoded from damage.
+    enum Slot3 { Own, Slot2Again, Slot2WithBlock } after = Own;
 };
 
 void PrintTo(const FrameCheckCase &c, std::ostream *os)
@@ -549,25 +596,32 @@ TEST_P(FrameChecker, TellsStandInsFromPicturesDecodedFromDamage)
             picture[i] = char(quint8(picture[i]) + (i * 37 % 7) - 3);
         return picture;
     };
+    const auto withBlock = [&](QByteArray picture) {
+        // A 16x8 block gone wrong: 128 pixels 120 levels off, 0.8 on average.
+        for (int y = 40; y < 48; ++y)
+            for (int x = 64; x < 80; ++x)
+                picture[y * kWidth + x] = char((quint8(picture[y * kWidth + x]) + 120) % 256);
+        return picture;
+    };
+    // `count` pixels 50 levels off, one in every 401 from `from`.
+    const auto withLoss = [&](QByteArray picture, int count, int from) {
+        for (int n = 0; n < count; ++n)
+            picture[from + n * 401] = char((quint8(picture[from + n * 401]) + 50) % 256);
+        return picture;
+    };
     std::vector<QByteArray> got{encoded(clean[0]), encoded(clean[1]), {}, encoded(clean[3])};
+    if (c.before == FrameCheckCase::EncodedWithLoss)
+        got[1] = withLoss(got[1], 20, 0);
+    else if (c.before == FrameCheckCase::WithBlock)
+        got[1] = withBlock(got[1]);
     switch (c.written) {
     case FrameCheckCase::Clean: got[2] = encoded(clean[2]); break;
     case FrameCheckCase::Earlier: got[2] = encoded(clean[1]); break;
-    case FrameCheckCase::EarlierWithBlock: {
-        // A 16x8 block gone wrong: 128 pixels 120 levels off, 0.8 on average.
-        got[2] = encoded(clean[1]);
-        for (int y = 40; y < 48; ++y)
-            for (int x = 64; x < 80; ++x)
-                got[2][y * kWidth + x] = char((quint8(got[2][y * kWidth + x]) + 120) % 256);
-        break;
-    }
+    case FrameCheckCase::EarlierWithBlock: got[2] = withBlock(encoded(clean[1])); break;
     case FrameCheckCase::Black: got[2] = QByteArray(size, char(0)); break;
     case FrameCheckCase::CleanWithBlock:
-        // The same 16x8 block, in the picture of its own time.
-        got[2] = encoded(clean[2]);
-        for (int y = 40; y < 48; ++y)
-            for (int x = 64; x < 80; ++x)
-                got[2][y * kWidth + x] = char((quint8(got[2][y * kWidth + x]) + 120) % 256);
+        // The same block, in the picture of its own time.
+        got[2] = withBlock(encoded(clean[2]));
         break;
     case FrameCheckCase::CleanWithSpreadLoss:
         // 65 pixels 50 levels off, one in every 295: as the AVI encoder
@@ -576,7 +630,13 @@ TEST_P(FrameChecker, TellsStandInsFromPicturesDecodedFromDamage)
         for (int n = 0; n < 65; ++n)
             got[2][n * 295] = char((quint8(got[2][n * 295]) + 50) % 256);
         break;
+    case FrameCheckCase::EarlierWithLoss: got[2] = withLoss(encoded(clean[1]), 39, 0); break;
+    case FrameCheckCase::AsSlot1WithLoss: got[2] = withLoss(got[1], 25, 200); break;
     }
+    if (c.after == FrameCheckCase::Slot2Again)
+        got[3] = withLoss(got[2], 3, 100);
+    else if (c.after == FrameCheckCase::Slot2WithBlock)
+        got[3] = withBlock(got[2]);
     std::vector<recgen::UnitInfo> info(4);
     std::vector<const recgen::UnitInfo *> units;
     for (int k = 0; k < 4; ++k) {
@@ -589,7 +649,8 @@ TEST_P(FrameChecker, TellsStandInsFromPicturesDecodedFromDamage)
     if (c.stretch)
         stretches.append(QJsonObject{{"from", stampText(info[2])}, {"to", stampText(info[3])}});
     std::vector<int> wrong, unnamed;
-    checkFrames(got, 4, clean, units, stretches, wrong, unnamed, {false, false, c.reached, c.reached});
+    checkFrames(got, 4, clean, units, stretches, wrong, unnamed,
+                {false, c.before == FrameCheckCase::WithBlock, c.reached, c.reached});
     EXPECT_EQ(listed(wrong), c.wrong);
     EXPECT_EQ(listed(unnamed), c.unnamed);
 }
@@ -604,7 +665,18 @@ INSTANTIATE_TEST_SUITE_P(
                       FrameCheckCase{"OwnPictureWithABlockWhereDamageReaches", FrameCheckCase::CleanWithBlock, true,
                                      "2", "", true},
                       FrameCheckCase{"EncodersLossWhereNoDamageReaches", FrameCheckCase::CleanWithSpreadLoss, false,
-                                     "", ""}),
+                                     "", ""},
+                      // 42 pixels off the clean picture it stands for, 3 off the stand-in before it.
+                      FrameCheckCase{"StandInWrittenAgainAfterAStandIn", FrameCheckCase::EarlierWithLoss, true, "",
+                                     "", false, FrameCheckCase::Encoded, FrameCheckCase::Slot2Again},
+                      // 45 pixels off the clean picture, 25 off the AVI's frame of it.
+                      FrameCheckCase{"PictureNearAWholeFrameOfTheAviButOffItsCleanPicture",
+                                     FrameCheckCase::AsSlot1WithLoss, false, "2", "", false,
+                                     FrameCheckCase::EncodedWithLoss},
+                      FrameCheckCase{"CopyOfAPictureWrittenFromDamage", FrameCheckCase::AsSlot1WithLoss, true, "1 2",
+                                     "", false, FrameCheckCase::WithBlock},
+                      FrameCheckCase{"AStandInWithABlockAfterAStandIn", FrameCheckCase::Earlier, true, "3", "", false,
+                                     FrameCheckCase::Encoded, FrameCheckCase::Slot2WithBlock}),
     [](const ::testing::TestParamInfo<FrameCheckCase> &info) { return std::string(info.param.name); });
 
 // One channel, 12 fps, a key frame every 12 pictures, two chained 8 s
@@ -724,7 +796,15 @@ INSTANTIATE_TEST_SUITE_P(
 // the AVI ended a picture after the last one read, not at the recording's
 // end (1124, 1309, 1316, 1358, 1446, 1582). A chained last file whose only
 // key frame was overwritten, head and all: left out of the channel, and the
-// export ended at the file before it saying nothing (1476).
+// export ended at the file before it saying nothing (1476). Stand-ins
+// the AVI encoder wrote again after a first one, 45 pixels off the clean
+// picture they stood for and 2 off the stand-in before them: once taken by
+// the check for pictures written from damage (2526). Noise inside an HEVC
+// picture decoded in silence to a picture 29 pixels off the AVI's whole
+// frame of the picture before it (and 45 off its clean picture): no
+// stand-in, so no stand-in outside a named stretch (2016). A recording's
+// only file left out for its table, its one key frame overwritten: nothing
+// exported and the file named, once taken for a failed export (2319).
 
 class WholePictureSeeds : public ::testing::TestWithParam<quint32> {};
 
@@ -738,7 +818,8 @@ INSTANTIATE_TEST_SUITE_P(Kept, WholePictureSeeds, ::testing::Values(quint32(189)
                                                      quint32(602), quint32(1993), quint32(1100), quint32(1109),
                                                      quint32(1362), quint32(1594), quint32(1124), quint32(1309),
                                                      quint32(1316), quint32(1358), quint32(1446), quint32(1582),
-                                                     quint32(1476)));
+                                                     quint32(1476), quint32(2526), quint32(2016),
+                                                     quint32(2319)));
 
 // A chained file whose only key frame is overwritten, its unit's head with
 // it: no key frame places its time table, so the channel's export leaves
@@ -1077,13 +1158,13 @@ RefVerdict runReferenceCase(quint32 seed)
         const std::vector<QByteArray> got = decodedGray({"-i", avi});
         verdict.aviFrames = int(got.size());
         const std::vector<bool> reach = reachOf(verdict.damaged, units);
-        for (int slot = 0; slot < std::min(verdict.aviFrames, verdict.pictures); ++slot) {
+        const int written = std::min(verdict.aviFrames, verdict.pictures);
+        std::vector<bool> stoodIn(size_t(std::max(0, written)), false);
+        for (int slot = 0; slot < written; ++slot) {
             if (countsClean(got[size_t(slot)], clean[size_t(slot)], reach[size_t(slot)]))
                 continue;
-            bool standIn = false;
-            for (int k = slot - 1; k >= 0 && !standIn; --k)
-                standIn = standsInFor(got[size_t(slot)], clean[size_t(k)]);
-            if (!standIn)
+            stoodIn[size_t(slot)] = standsInForAnEarlier(got, slot, clean, stoodIn);
+            if (!stoodIn[size_t(slot)])
                 verdict.aviWrong.push_back(slot);
             else if (!namedIn(stretches, stampText(*units[size_t(slot)])))
                 verdict.aviUnnamed.push_back(slot);
