@@ -127,10 +127,11 @@ void CSSFFileSite::open(const SITEINFO *info)
         const SourceStatusCallback outer = m_info.statusCallback;
         m_sourceInfo.statusCallback = [this, own, outer](quint64 id, quint64 mask, int code, const char *text,
                                                          int kind, quint64 owner) {
-            if (code == SOURCE_STATUS_FILE_FINISHED && text != nullptr
-                && QFileInfo(QString::fromUtf8(text)).absoluteFilePath() == own) {
+            if (code == SOURCE_STATUS_FILE_FINISHED && text != nullptr) {
+                // The source went through a file: it reached the data, even
+                // where no picture of it could be read (a folder's export).
                 m_conversionReached.store(true);
-                if (m_conversionPositioned.load())
+                if (QFileInfo(QString::fromUtf8(text)).absoluteFilePath() == own && m_conversionPositioned.load())
                     m_conversionFileDone.store(true);
             }
             if (code == SOURCE_STATUS_PASSWORD_MISMATCH)

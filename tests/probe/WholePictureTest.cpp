@@ -804,7 +804,10 @@ INSTANTIATE_TEST_SUITE_P(
 // frame of the picture before it (and 45 off its clean picture): no
 // stand-in, so no stand-in outside a named stretch (2016). A recording's
 // only file left out for its table, its one key frame overwritten: nothing
-// exported and the file named, once taken for a failed export (2319).
+// exported and the file named, once taken for a failed export (2319). A
+// folder's only file whose one key frame was cut short, every unit after it
+// whole but none a key frame: the source went through the file without a
+// picture and the export waited for one without end (2325, 2967).
 
 class WholePictureSeeds : public ::testing::TestWithParam<quint32> {};
 
@@ -819,7 +822,7 @@ INSTANTIATE_TEST_SUITE_P(Kept, WholePictureSeeds, ::testing::Values(quint32(189)
                                                      quint32(1362), quint32(1594), quint32(1124), quint32(1309),
                                                      quint32(1316), quint32(1358), quint32(1446), quint32(1582),
                                                      quint32(1476), quint32(2526), quint32(2016),
-                                                     quint32(2319)));
+                                                     quint32(2319), quint32(2325), quint32(2967)));
 
 // A chained file whose only key frame is overwritten, its unit's head with
 // it: no key frame places its time table, so the channel's export leaves
