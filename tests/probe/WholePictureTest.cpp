@@ -805,6 +805,11 @@ INSTANTIATE_TEST_SUITE_P(
 // stand-in, so no stand-in outside a named stretch (2016). A recording's
 // only file left out for its table, its one key frame overwritten: nothing
 // exported and the file named, once taken for a failed export (2319).
+// HEVC at 15 a second, a unit at 0.8 s zeroed or the length of the one
+// before it made short: the bytes of that one's head, its time read as a
+// length, chained on to the unit after the damage and were taken for a
+// unit of time 0, so the first second counted 3 pictures and the AVI ran
+// at 3 a second (3573, 3359).
 
 class WholePictureSeeds : public ::testing::TestWithParam<quint32> {};
 
@@ -819,7 +824,7 @@ INSTANTIATE_TEST_SUITE_P(Kept, WholePictureSeeds, ::testing::Values(quint32(189)
                                                      quint32(1362), quint32(1594), quint32(1124), quint32(1309),
                                                      quint32(1316), quint32(1358), quint32(1446), quint32(1582),
                                                      quint32(1476), quint32(2526), quint32(2016),
-                                                     quint32(2319)));
+                                                     quint32(2319), quint32(3573), quint32(3359)));
 
 // A chained file whose only key frame is overwritten, its unit's head with
 // it: no key frame places its time table, so the channel's export leaves
