@@ -95,12 +95,22 @@ int SSFChannelReader::recordingUnitsPerSecond()
     // The runs of units without damage: their count and span.
     recformat::PictureRuns runs;
     qint64 previous = -1; // where the unit read before began
+    qint64 previousTime = -1; // and its unit time
     // A unit with bytes cut out of it swallowed the next one's head, which
-    // lies before pos: the count begins anew there, as after damage.
+    // lies before pos: the count begins anew there, as after damage. Bytes
+    // inside a unit (its own head's time read as a length) can chain on as
+    // well: only a head whose time goes on from the unit before it is one.
     const auto swallowed = [&]() {
         const qint64 inner =
             previous >= 0 && file ? recformat::unitRunningPast(*file, previous + 1, pos, size, m_header) : -1;
         if (inner <= previous || inner >= pos)
+            return false;
+        uint8_t innerBytes[9] = {};
+        recformat::UnitHead innerHead;
+        if (!m_file.seek(inner) || m_file.read(reinterpret_cast<char *>(innerBytes), headSize, false) < headSize
+            || recformat::parseUnitHead(innerBytes, sizeof innerBytes, oldLayout, innerHead)
+                   != recformat::UnitHeadResult::Ok
+            || qint64(innerHead.unitTime) < previousTime || qint64(innerHead.unitTime) - previousTime > 1000)
             return false;
         if (firstSecond < 0)
             best = qMax(best, count);
@@ -164,6 +174,7 @@ int SSFChannelReader::recordingUnitsPerSecond()
                 break;
         }
         previous = pos;
+        previousTime = unit.unitTime;
         pos += unit.len;
     }
     runs.end();

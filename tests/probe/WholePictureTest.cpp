@@ -808,6 +808,11 @@ INSTANTIATE_TEST_SUITE_P(
 // folder's only file whose one key frame was cut short, every unit after it
 // whole but none a key frame: the source went through the file without a
 // picture and the export waited for one without end (2325, 2967).
+// HEVC at 15 a second, a unit at 0.8 s zeroed or the length of the one
+// before it made short: the bytes of that one's head, its time read as a
+// length, chained on to the unit after the damage and were taken for a
+// unit of time 0, so the first second counted 3 pictures and the AVI ran
+// at 3 a second (3573, 3359).
 
 class WholePictureSeeds : public ::testing::TestWithParam<quint32> {};
 
@@ -822,7 +827,8 @@ INSTANTIATE_TEST_SUITE_P(Kept, WholePictureSeeds, ::testing::Values(quint32(189)
                                                      quint32(1362), quint32(1594), quint32(1124), quint32(1309),
                                                      quint32(1316), quint32(1358), quint32(1446), quint32(1582),
                                                      quint32(1476), quint32(2526), quint32(2016),
-                                                     quint32(2319), quint32(2325), quint32(2967)));
+                                                     quint32(2319), quint32(2325), quint32(2967), quint32(3573),
+                                                     quint32(3359)));
 
 // A chained file whose only key frame is overwritten, its unit's head with
 // it: no key frame places its time table, so the channel's export leaves

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QtEndian>
 #include <QFileInfo>
 #include <QDateTime>
 #include <QTemporaryDir>
@@ -667,6 +668,54 @@ TEST_F(ChannelReader, PacketsTellTheRecordingsRateWhenTheFirstHeadsCannotBeRead)
         for (const Delivered &d : got)
             rates.push_back(d.recordingUnitsPerSecond);
         EXPECT_EQ(rates, std::vector<int>(75, 25));
+    }
+}
+
+// A unit at 0.84 s zeroed, head and all, and bytes inside the picture
+// before it that parse as a head of time 0 whose length runs on to the unit
+// after the zeros: those bytes chain on, but their time does not go on from
+// the picture they lie in, so the first second is not counted from them (4
+// pictures: the AVI ran at 4 a second); the count is made past the damage.
+TEST_F(ChannelReader, PacketsTellTheRecordingsRateWhenBytesInsideAPictureChainOnPastDamage)
+{
+    for (const bool table : {true, false}) {
+        SCOPED_TRACE(table ? "table" : "no table");
+        recgen::Manifest m;
+        const QString path = dir.filePath(QStringLiteral("CH01_chain%1.ssf").arg(int(table)));
+        ASSERT_TRUE(writeFile(path, smallSpec(25, 25, 4000), m));
+        const auto units = videoUnits(m, {0});
+        ASSERT_EQ(units.size(), 100u);
+        const int k = 20;
+        ASSERT_EQ(units[k]->unitTimeMs, 800u);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        file.close();
+        // The head: length (4 bytes), flags (1), unit time (4), little-endian.
+        const qint64 fake = units[k]->offset + 9 + 16;
+        ASSERT_LT(fake + 9, units[k + 1]->offset);
+        qToLittleEndian<quint32>(quint32(units[k + 2]->offset - fake), bytes.data() + fake);
+        bytes[int(fake + 4)] = bytes[int(units[k]->offset + 4)];
+        qToLittleEndian<quint32>(0u, bytes.data() + fake + 5);
+        bytes.replace(int(units[k + 1]->offset), int(units[k + 1]->length), QByteArray(int(units[k + 1]->length), '\0'));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        if (!table) {
+            ASSERT_TRUE(QFile::remove(m.files[0].ttxPath));
+        }
+
+        Harness h;
+        SSFChannelReader reader(0, h.info);
+        reader.addRecordingFile(path);
+        reader.sortFiles();
+        start(reader);
+        const auto got = drain(reader);
+        ASSERT_GE(got.size(), 90u);
+        std::vector<int> rates;
+        for (const Delivered &d : got)
+            rates.push_back(d.recordingUnitsPerSecond);
+        EXPECT_EQ(rates, std::vector<int>(got.size(), 25));
     }
 }
 
