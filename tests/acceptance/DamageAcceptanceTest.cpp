@@ -955,18 +955,7 @@ TEST_F(Damage, AnExportOfAChannelWithAFileLeftOutNamesIt)
     const auto video = rec.manifest.videoUnitsOf(last);
     ASSERT_TRUE(video.size() > 1 && video[0]->key);
     ASSERT_EQ(std::count_if(video.begin(), video.end(), [](const recgen::UnitInfo *u) { return u->key; }), 1);
-    {
-        QFile ssf(last.path);
-        ASSERT_TRUE(ssf.open(QIODevice::ReadWrite));
-        QByteArray bytes = ssf.readAll();
-        recgen::CorruptSpec noise;
-        noise.kind = recgen::Corruption::Garbage;
-        noise.at = video[0]->offset;
-        noise.value = video[0]->length;
-        ASSERT_TRUE(recgen::corrupt(bytes, last, noise));
-        ASSERT_TRUE(ssf.seek(0));
-        ASSERT_EQ(ssf.write(bytes), bytes.size());
-    }
+    ASSERT_TRUE(recgen::overwriteUnit(last, *video[0]));
     const QString name = QFileInfo(last.path).fileName();
     ASSERT_NO_FATAL_FAILURE(start(QStringLiteral("left_out_file")));
     QSignalSpy messages(window(), SIGNAL(signalAutoCloseMessage(QString, QString, int, QString)));

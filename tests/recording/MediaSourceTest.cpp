@@ -785,18 +785,7 @@ TEST_F(MediaSource, AChainedFileWithoutAKeyFrameIsNamedLeftOut)
     const recgen::FileInfo &middle = m.files[1];
     const auto video = m.videoUnitsOf(middle);
     ASSERT_EQ(std::count_if(video.begin(), video.end(), [](const recgen::UnitInfo *u) { return u->key; }), 1);
-    {
-        QFile ssf(middle.path);
-        ASSERT_TRUE(ssf.open(QIODevice::ReadWrite));
-        QByteArray bytes = ssf.readAll();
-        recgen::CorruptSpec garbage;
-        garbage.kind = recgen::Corruption::Garbage;
-        garbage.at = video[0]->offset;
-        garbage.value = video[0]->length;
-        ASSERT_TRUE(recgen::corrupt(bytes, middle, garbage));
-        ASSERT_TRUE(ssf.seek(0));
-        ASSERT_EQ(ssf.write(bytes), bytes.size());
-    }
+    ASSERT_TRUE(recgen::overwriteUnit(middle, *video[0]));
     // Every video unit of the other two files.
     recgen::Manifest others = m;
     others.units.erase(std::remove_if(others.units.begin(), others.units.end(),

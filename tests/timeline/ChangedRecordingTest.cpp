@@ -559,18 +559,7 @@ TEST(RecordingBars, ARecordingWithoutAKeyFrameHasNone)
         const auto video = manifest.videoUnitsOf(middle);
         ASSERT_TRUE(!video.empty() && video[0]->key);
         ASSERT_EQ(std::count_if(video.begin(), video.end(), [](const recgen::UnitInfo *u) { return u->key; }), 1);
-        {
-            QFile ssf(middle.path);
-            ASSERT_TRUE(ssf.open(QIODevice::ReadWrite));
-            QByteArray bytes = ssf.readAll();
-            recgen::CorruptSpec garbage;
-            garbage.kind = recgen::Corruption::Garbage;
-            garbage.at = video[0]->offset;
-            garbage.value = video[0]->length;
-            ASSERT_TRUE(recgen::corrupt(bytes, middle, garbage));
-            ASSERT_TRUE(ssf.seek(0));
-            ASSERT_EQ(ssf.write(bytes), bytes.size());
-        }
+        ASSERT_TRUE(recgen::overwriteUnit(middle, *video[0]));
         Runs kept;
         for (const int k : {0, 2}) {
             const recgen::FileInfo &file = *fileOf(manifest, 0, k);

@@ -2,6 +2,7 @@
 #include "ByteWriter.h"
 #include "RecGen.h"
 
+#include <QFile>
 #include <QMap>
 
 #include <random>
@@ -47,6 +48,19 @@ const QMap<QString, quint32> &tagNames()
 }
 
 } // namespace
+
+bool overwriteUnit(const FileInfo &file, const UnitInfo &unit)
+{
+    QFile ssf(file.path);
+    if (!ssf.open(QIODevice::ReadWrite))
+        return false;
+    QByteArray bytes = ssf.readAll();
+    CorruptSpec garbage;
+    garbage.kind = Corruption::Garbage;
+    garbage.at = unit.offset;
+    garbage.value = unit.length;
+    return corrupt(bytes, file, garbage) && ssf.seek(0) && ssf.write(bytes) == bytes.size();
+}
 
 bool corrupt(QByteArray &bytes, const FileInfo &file, const CorruptSpec &spec, int ttxVersion, QString *error)
 {

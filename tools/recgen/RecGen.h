@@ -259,6 +259,9 @@ struct CorruptSpec {
 // units are for .ssf kinds. Returns false when the spot does not exist.
 bool corrupt(QByteArray &bytes, const FileInfo &file, const CorruptSpec &spec,
              int ttxVersion = 1, QString *error = nullptr);
+// Overwrites a unit of the recording on disk with garbage, its head with
+// it: what a recorder's disk error leaves. False when it cannot.
+bool overwriteUnit(const FileInfo &file, const UnitInfo &unit);
 // Parses "truncate:N", "record-size:video:N", "container-size:N",
 // "unknown-tag:auth", "unit-length:I:N", "end-marker:I", "ttx-count:N",
 // "idx-count:N", "rdx-size:N", "start-date:YYYYMMDD", "no-key-flags",
