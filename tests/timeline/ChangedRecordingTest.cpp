@@ -465,6 +465,27 @@ TEST(RecordingBars, TheLastMinutesBarEndsWhereTheDataEnd)
 namespace {
 
 // The time of the first video key frame the generator wrote into a file.
+// One channel of `files` recordings from 10:00:00, a minute apart, 64x64 at
+// 10 a second, with time tables or (viaIndex) index files only.
+recgen::FolderSpec oneChannel(recgen::Layout layout, bool viaIndex, int files, int gop, int durationMs)
+{
+    recgen::FolderSpec spec;
+    spec.layout = layout;
+    spec.channels = 1;
+    spec.filesPerChannel = files;
+    spec.gapSeconds = 60;
+    spec.ttxVersion = viaIndex ? -1 : 1;
+    spec.writeIdx = viaIndex;
+    spec.base.video.width = 64;
+    spec.base.video.height = 64;
+    spec.base.video.fps = 10;
+    spec.base.video.gop = gop;
+    spec.base.durationMs = durationMs;
+    spec.base.startDate = QDate(2024, 1, 31);
+    spec.base.startTime = QTime(10, 0, 0);
+    return spec;
+}
+
 QDateTime firstKeyFrame(const recgen::Manifest &m, const recgen::FileInfo &file)
 {
     QDateTime first;
@@ -490,20 +511,8 @@ TEST(RecordingBars, EveryBarBeginsAndEndsAtItsData)
         const bool viaIndex = source == Index;
         SCOPED_TRACE(source == TimeTable ? "time table" : viaIndex ? "index" : "the day folder's map");
         QTemporaryDir dir;
-        recgen::FolderSpec spec;
-        spec.layout = source == DayMap ? recgen::Layout::Recorder : recgen::Layout::Backup;
-        spec.channels = 1;
-        spec.filesPerChannel = 2;
-        spec.gapSeconds = 60;
-        spec.ttxVersion = viaIndex ? -1 : 1;
-        spec.writeIdx = viaIndex;
-        spec.base.video.width = 64;
-        spec.base.video.height = 64;
-        spec.base.video.fps = 10;
-        spec.base.video.gop = 10;
-        spec.base.durationMs = 45000;
-        spec.base.startDate = QDate(2024, 1, 31);
-        spec.base.startTime = QTime(10, 0, 0);
+        const recgen::FolderSpec spec =
+            oneChannel(source == DayMap ? recgen::Layout::Recorder : recgen::Layout::Backup, viaIndex, 2, 10, 45000);
         recgen::Manifest manifest;
         QString error;
         ASSERT_TRUE(recgen::writeFolder(dir.path() + QStringLiteral("/rec"), spec, manifest, &error))
@@ -537,20 +546,7 @@ TEST(RecordingBars, ARecordingWithoutAKeyFrameHasNone)
     for (const bool viaIndex : {false, true}) {
         SCOPED_TRACE(viaIndex ? "index" : "time table");
         QTemporaryDir dir;
-        recgen::FolderSpec spec;
-        spec.layout = recgen::Layout::Backup;
-        spec.channels = 1;
-        spec.filesPerChannel = 3;
-        spec.gapSeconds = 60;
-        spec.ttxVersion = viaIndex ? -1 : 1;
-        spec.writeIdx = viaIndex;
-        spec.base.video.width = 64;
-        spec.base.video.height = 64;
-        spec.base.video.fps = 10;
-        spec.base.video.gop = 50;
-        spec.base.durationMs = 5000;
-        spec.base.startDate = QDate(2024, 1, 31);
-        spec.base.startTime = QTime(10, 0, 0);
+        const recgen::FolderSpec spec = oneChannel(recgen::Layout::Backup, viaIndex, 3, 50, 5000);
         recgen::Manifest manifest;
         QString error;
         ASSERT_TRUE(recgen::writeFolder(dir.path() + QStringLiteral("/rec"), spec, manifest, &error))
