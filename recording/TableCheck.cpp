@@ -478,7 +478,11 @@ bool hasVideoKeyFrame(const QString &ssfPath)
     VORNE_STRUCTURE::HEADERUNIT header;
     if (!openRecording(ssfPath, file, header))
         return true;
-    return findNextUnit(file, header.dataOffset(), file.size(), header, UnitKind::VideoKeyFrame) >= 0;
+    // A recording begins with one as a rule: that unit alone is looked at
+    // first, the rest of the file only when it is not one.
+    const qint64 first = header.dataOffset();
+    return findNextUnit(file, first, file.size(), header, UnitKind::VideoKeyFrame, nullptr, first + 1) >= 0
+           || findNextUnit(file, first, file.size(), header, UnitKind::VideoKeyFrame) >= 0;
 }
 
 bool loadCheckedTimeTable(const QString &ssfPath, VORNE_STRUCTURE::ORVA_TTXFILE &record)

@@ -449,11 +449,11 @@ QVector<TimeTableDay> readFolderTimeTables(const QString &path, int channel)
         DataSpan data;
         if (!recording.isEmpty())
             readRecordingData(recording, data);
-        // A recording whose data cannot be read does not tell.
         // Nothing of a recording without a key frame plays: its readers
         // leave it out, and so does its bar.
         if (lies && !recformat::hasVideoKeyFrame(recording))
             continue;
+        // A recording whose data cannot be read does not tell.
         if (lies && data.start.isValid() && data.end.isValid()) {
             TableMender::instance().mend(recording, TableMender::Side::TimeTable);
             // Its recording may be another channel's.
