@@ -156,9 +156,13 @@ SeenRecordings &seenRecordings()
     return seen;
 }
 
+// See its definition below.
+bool readUnplayableSpan(const QString &path, DataSpan &span);
+
 } // namespace
 
-QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel, int *recordings, int *gone)
+QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel, int *recordings, int *gone,
+                                      QVector<DataSpan> *unplayable)
 {
     QVector<DataSpan> spans;
     if (recordings)
@@ -205,6 +209,8 @@ QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel, int
             DataSpan span;
             if (readRecordingData(file.absoluteFilePath(), span) == SourceStatus::Ok)
                 spans.append(span);
+            else if (unplayable && readUnplayableSpan(file.absoluteFilePath(), span))
+                unplayable->append(span);
         }
         leftBehind += seenRecordings().note(folder, cc, present);
         if (gone)
@@ -743,6 +749,28 @@ struct OpenedRecording {
         return SourceStatus::Unreadable;
     }
 };
+
+} // namespace
+
+namespace {
+
+// A recording that can be read but holds no key frame: where its data lie,
+// from its header's start to its last picture, for nothing to be drawn there.
+bool readUnplayableSpan(const QString &path, DataSpan &span)
+{
+    span = DataSpan();
+    OpenedRecording recording(path);
+    if (recording.open() != SourceStatus::Ok || recformat::hasVideoKeyFrame(path))
+        return false;
+    recformat::ClockTime t;
+    QDateTime end;
+    if (!recformat::unitClockTime(recording.header.file, 0, t) || recording.end(end) != SourceStatus::Ok)
+        return false;
+    span.start = toDateTime(t.date, t.time).addMSecs(t.millisecond);
+    span.end = end;
+    span.playable = false;
+    return span.start.isValid() && span.start <= span.end;
+}
 
 } // namespace
 

@@ -65,8 +65,10 @@ SourceStatus readRdxChannel(const RdxLocation &where, int channel, RdxChannel &o
 // given, counts the channel's recordings that are not there although
 // their index or time table is, or although this session found them there
 // before (a recording removed, with its side files or without).
+// *unplayable, when given, gets the spans of those whose data can be read
+// but hold no key frame (playable false), from their start to their end.
 QVector<DataSpan> readRdxChannelSpans(const RdxLocation &where, int channel, int *recordings = nullptr,
-                                      int *gone = nullptr);
+                                      int *gone = nullptr, QVector<DataSpan> *unplayable = nullptr);
 
 // A channel's map of a located .rdx held against its recordings (spans of
 // the readable ones of `recordings` files, as readRdxChannelSpans gives

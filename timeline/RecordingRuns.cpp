@@ -210,7 +210,8 @@ QVector<TIMETABLE_RECORD> runsWithinData(const QVector<TIMETABLE_RECORD> &runs, 
                 if (a > b)
                     continue;
                 touched = true;
-                add(a, b);
+                if (s.playable)
+                    add(a, b);
             }
             if (!touched)
                 add(from, to);

@@ -58,6 +58,9 @@ QVector<TIMETABLE_RECORD> joinedAtMidnight(QVector<TIMETABLE_RECORD> runs);
 struct DataSpan {
     QDateTime start;
     QDateTime end;
+    // False for a recording without a key frame: its readers leave it out,
+    // so its minutes hold nothing to draw, though its data lie there.
+    bool playable = true;
 };
 
 // Runs of a map that several recordings share (a day folder's), cut to the

@@ -184,12 +184,14 @@ bool TimelineLoader::loadRdxFile(const QString &path, int channel)
     const QDateTime end = timeline::dayEnd(where.date);
     int recordings = 0;
     int gone = 0;
-    const QVector<DataSpan> spans = readRdxChannelSpans(where, channel, &recordings, &gone);
+    QVector<DataSpan> unplayable;
+    const QVector<DataSpan> spans = readRdxChannelSpans(where, channel, &recordings, &gone, &unplayable);
     holdRdxAgainstData(where, channel, spans, recordings, gone, data);
     if (data.present && start.isValid() && end.isValid()) {
         // The day's map marks whole minutes for all recordings together:
-        // the bars are cut to where the channel's recordings have data.
-        addRuns(runsWithinData(buildDayRuns(where.date, data.map), spans), false);
+        // the bars are cut to where the channel's recordings have data, and
+        // a minute held only by recordings nothing of which plays has none.
+        addRuns(runsWithinData(buildDayRuns(where.date, data.map), spans + unplayable), false);
         m_dayStart = start;
         m_dayEnd = end;
         showDayRange(PATH_MODE, channel, start, end);

@@ -540,13 +540,17 @@ TEST(RecordingBars, EveryBarBeginsAndEndsAtItsData)
 // A recording whose only key frame is overwritten, head and all, has side
 // files that point at nothing: its readers leave it out, so it has no bar,
 // while the recordings around it keep theirs. Seen failing: the bar ran
-// over its time, from the table (or the index) as written.
+// over its time, from the table (or the index) as written, or from the day
+// folder's map, which kept its minute whole.
 TEST(RecordingBars, ARecordingWithoutAKeyFrameHasNone)
 {
-    for (const bool viaIndex : {false, true}) {
-        SCOPED_TRACE(viaIndex ? "index" : "time table");
+    enum Source { TimeTable, Index, DayMap };
+    for (const Source source : {TimeTable, Index, DayMap}) {
+        const bool viaIndex = source == Index;
+        SCOPED_TRACE(source == TimeTable ? "time table" : viaIndex ? "index" : "the day folder's map");
         QTemporaryDir dir;
-        const recgen::FolderSpec spec = oneChannel(recgen::Layout::Backup, viaIndex, 3, 50, 5000);
+        const recgen::FolderSpec spec =
+            oneChannel(source == DayMap ? recgen::Layout::Recorder : recgen::Layout::Backup, viaIndex, 3, 50, 5000);
         recgen::Manifest manifest;
         QString error;
         ASSERT_TRUE(recgen::writeFolder(dir.path() + QStringLiteral("/rec"), spec, manifest, &error))
